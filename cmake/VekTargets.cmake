@@ -1,0 +1,41 @@
+# Helpers that every area's CMakeLists uses, so that adding a source file to a
+# folder is all it takes to build it.
+
+# vek_library(<name> <folder> [DEPENDS <targets>...])
+# One static library from every .cpp directly in <folder> (relative to the
+# current source dir). A folder that has only headers becomes an INTERFACE
+# library, so the layering is declared before the first source arrives.
+function(vek_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${VEK_INCLUDE_ROOT})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${VEK_INCLUDE_ROOT})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# vek_test(<name> <folder> [TSAN] [DEPENDS <targets>...])
+# One GoogleTest executable from every .cpp in <folder>. Tests marked TSAN are
+# the thread-heavy ones: they are also built and run in the ThreadSanitizer
+# configuration, where the others are left out to keep that build short.
+function(vek_test name folder)
+  cmake_parse_arguments(ARG "TSAN" "" "DEPENDS" ${ARGN})
+  if(VEK_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
+    return()
+  endif()
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vek_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE VEK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/Tests/Data")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

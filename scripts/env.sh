@@ -1,0 +1,9 @@
+# Shared by the build scripts: compiler cache settings that let a fresh clone in
+# another folder reuse the cache, and the sanitizer options of the test runs.
+export CCACHE_BASEDIR="$(pwd)"
+export CCACHE_NOHASHDIR=true
+export CCACHE_COMPILERCHECK=content
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+jobs=$(nproc)
