@@ -1,0 +1,641 @@
+#pragma once
+
+#include "Common/Containers/ContainerCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+// The machinery shared by HashSetRH and HashMapRH: one flat array of entries with
+// linear probing and Robin-Hood placement. Every bucket keeps one byte, the
+// distance of its entry from the entry's home bucket (hash mod bucket count);
+// 255 marks an empty bucket. An insertion opens a slot by shifting the rest of
+// the run forward, an erase shifts the following run back, so there are no
+// tombstones and a probe stops at the first bucket whose entry is closer to home
+// than the probe itself.
+
+namespace vek
+{
+	// Default 32-bit hash of a key. Integers and pointers hash to their value
+	// (folded to 32 bits): the bucket counts are primes, which spreads them well.
+	// Other key types specialise this or pass their own hasher.
+	template<class Key>
+	struct RHHash;
+
+	template<class Key>
+		requires std::integral<Key> || std::is_enum_v<Key>
+	struct RHHash<Key>
+	{
+		uint32_t operator()(Key key) const
+		{
+			const uint64_t v = static_cast<uint64_t>(key);
+			return static_cast<uint32_t>(v ^ (v >> 32));
+		}
+	};
+
+	template<class T>
+	struct RHHash<T*>
+	{
+		uint32_t operator()(const T* key) const
+		{
+			const uint64_t v = reinterpret_cast<uintptr_t>(key);
+			return static_cast<uint32_t>(v ^ (v >> 32));
+		}
+	};
+
+	// Result of a probe: distance -1 when the key is present at bucket, otherwise
+	// the bucket where the key would be placed and the distance it would get there.
+	struct RHPosition
+	{
+		uint32_t bucket = 0;
+		int32_t distance = 0;
+
+		bool Found() const { return distance < 0; }
+	};
+
+	namespace detail
+	{
+		inline constexpr uint8_t emptyBdiValue = 255;
+		inline constexpr float minimumMaxLoadFactor = 1e-3f;
+
+		inline constexpr uint32_t rhPrimes[40] = {
+			7u, 11u, 17u, 29u, 37u, 53u, 67u, 79u, 97u, 131u,
+			193u, 257u, 389u, 521u, 769u, 1031u, 1543u, 2053u, 3079u, 6151u,
+			12289u, 24593u, 49157u, 98317u, 196613u, 393241u, 786433u, 1572869u, 3145739u, 6291469u,
+			12582917u, 25165843u, 50331653u, 100663319u, 201326611u, 402653189u, 805306457u, 1610612741u,
+			3221225473u, 4294967291u};
+
+		// Smallest listed prime not below n; the largest one when n is above them all.
+		inline uint32_t RHNextPrime(uint64_t n)
+		{
+			const uint32_t* end = rhPrimes + std::size(rhPrimes);
+			const uint32_t* it = std::lower_bound(rhPrimes, end, n, [](uint32_t p, uint64_t v) { return p < v; });
+			return it == end ? end[-1] : *it;
+		}
+
+		struct RHKeyIsEntry
+		{
+			template<class E>
+			const E& operator()(const E& entry) const
+			{
+				return entry;
+			}
+		};
+
+		struct RHKeyIsFirst
+		{
+			template<class E>
+			const auto& operator()(const E& entry) const
+			{
+				return entry.first;
+			}
+		};
+
+		// A bucket index and the container it belongs to. Built at a bucket it moves
+		// on to the first occupied bucket at or after it; end() is the bucket count.
+		template<class Table, bool Const>
+		class RHIterator
+		{
+		public:
+			using TablePtr = std::conditional_t<Const, const Table*, Table*>;
+			using value_type = typename Table::entry_type;
+			using reference = std::conditional_t<Const, const value_type&, value_type&>;
+			using pointer = std::conditional_t<Const, const value_type*, value_type*>;
+			using difference_type = std::ptrdiff_t;
+			using iterator_category = std::forward_iterator_tag;
+
+			RHIterator() = default;
+
+			RHIterator(TablePtr map, uint32_t bucket) : i_(bucket), map_(map)
+			{
+				VEK_CONTAINER_CHECK(i_ <= map_->numBuckets_, "i_ <= map_->numBuckets");
+				SkipEmpty();
+			}
+
+			template<bool C = Const>
+				requires C
+			RHIterator(const RHIterator<Table, false>& other) : i_(other.i_), map_(other.map_)
+			{
+			}
+
+			reference operator*() const
+			{
+				VEK_CONTAINER_CHECK(map_ && i_ < map_->numBuckets_, "i < map->numBuckets");
+				return map_->entries_[i_];
+			}
+
+			pointer operator->() const { return &**this; }
+
+			RHIterator& operator++()
+			{
+				VEK_CONTAINER_CHECK(map_ && i_ < map_->numBuckets_, "i < map->numBuckets");
+				++i_;
+				SkipEmpty();
+				return *this;
+			}
+
+			RHIterator operator++(int)
+			{
+				RHIterator before = *this;
+				++*this;
+				return before;
+			}
+
+			bool operator==(const RHIterator& rhs) const
+			{
+				VEK_CONTAINER_CHECK(map_ == rhs.map_, "map == rhs.map");
+				return i_ == rhs.i_;
+			}
+
+			uint32_t GetBucket() const { return i_; }
+
+		private:
+			template<class, bool>
+			friend class RHIterator;
+
+			void SkipEmpty()
+			{
+				while (i_ < map_->numBuckets_ && map_->bdis_[i_] == emptyBdiValue)
+					++i_;
+			}
+
+			uint32_t i_ = 0;
+			TablePtr map_ = nullptr;
+		};
+
+		// Entry: what a bucket stores; KeyOf: the entry's key. The hasher returns a
+		// 32-bit hash of a key; the equality is called as equal(storedKey, probeKey),
+		// so a transparent equality lets callers look up by another key type.
+		template<class Entry, class KeyOf, class Hash, class Equal, bool MutableEntries>
+		class RobinHoodTable
+		{
+		public:
+			using entry_type = Entry;
+			using hasher = Hash;
+			using key_equal = Equal;
+			using size_type = uint32_t;
+			using iterator = RHIterator<RobinHoodTable, !MutableEntries>;
+			using const_iterator = RHIterator<RobinHoodTable, true>;
+
+			// Takes the bucket count as given; 0 allocates nothing until the first insertion.
+			RobinHoodTable(float maxLoadFactor, uint32_t bucketCount, const Hash& hash, const Equal& equal)
+				: maxLoadFactor_(CheckedLoadFactor(maxLoadFactor)),
+				  numBuckets_(bucketCount),
+				  hash_(hash),
+				  equal_(equal)
+			{
+				growThreshold_ = ThresholdFor(numBuckets_, maxLoadFactor_);
+				Allocate();
+			}
+
+			RobinHoodTable(const RobinHoodTable& other)
+				: maxLoadFactor_(other.maxLoadFactor_),
+				  growThreshold_(other.growThreshold_),
+				  numBuckets_(other.numBuckets_),
+				  hash_(other.hash_),
+				  equal_(other.equal_)
+			{
+				Allocate();
+				uint32_t b = 0;
+				try
+				{
+					for (; b < numBuckets_; ++b)
+						if (other.bdis_[b] != emptyBdiValue)
+						{
+							std::construct_at(entries_ + b, other.entries_[b]);
+							bdis_[b] = other.bdis_[b];
+							++numEntries_;
+						}
+				}
+				catch (...)
+				{
+					DestroyAll();
+					Deallocate();
+					throw;
+				}
+			}
+
+			RobinHoodTable(RobinHoodTable&& other) noexcept
+				: maxLoadFactor_(other.maxLoadFactor_),
+				  hash_(other.hash_),
+				  equal_(other.equal_)
+			{
+				SwapStorage(other);
+			}
+
+			RobinHoodTable& operator=(const RobinHoodTable& other)
+			{
+				if (this != &other)
+				{
+					RobinHoodTable copy(other);
+					swap(copy);
+				}
+				return *this;
+			}
+
+			RobinHoodTable& operator=(RobinHoodTable&& other) noexcept
+			{
+				if (this != &other)
+				{
+					RobinHoodTable taken(std::move(other));
+					swap(taken);
+				}
+				return *this;
+			}
+
+			~RobinHoodTable()
+			{
+				DestroyAll();
+				Deallocate();
+			}
+
+			void swap(RobinHoodTable& other) noexcept
+			{
+				std::swap(maxLoadFactor_, other.maxLoadFactor_);
+				std::swap(hash_, other.hash_);
+				std::swap(equal_, other.equal_);
+				SwapStorage(other);
+			}
+
+			uint32_t size() const { return numEntries_; }
+			bool empty() const { return numEntries_ == 0; }
+			uint32_t GetNumBuckets() const { return numBuckets_; }
+			float GetMaxLoadFactor() const { return maxLoadFactor_; }
+			uint32_t GetGrowThreshold() const { return growThreshold_; }
+			// The distance byte of a bucket: 255 when it is empty.
+			uint8_t GetBucketDistance(uint32_t bucket) const { return bdis_[bucket]; }
+			const Hash& hash_function() const { return hash_; }
+			const Equal& key_eq() const { return equal_; }
+
+			iterator begin() { return iterator(this, 0); }
+			iterator end() { return iterator(this, numBuckets_); }
+			const_iterator begin() const { return const_iterator(this, 0); }
+			const_iterator end() const { return const_iterator(this, numBuckets_); }
+			const_iterator cbegin() const { return begin(); }
+			const_iterator cend() const { return end(); }
+			// An iterator at the first occupied bucket at or after bucket.
+			iterator IteratorAt(uint32_t bucket) { return iterator(this, bucket); }
+			const_iterator IteratorAt(uint32_t bucket) const { return const_iterator(this, bucket); }
+
+			template<class K>
+			RHPosition FindPosition(const K& key, uint32_t hash) const
+			{
+				if (numBuckets_ == 0)
+					return {0, 0};
+				uint32_t b = hash % numBuckets_;
+				uint32_t d = 0;
+				while (bdis_[b] != emptyBdiValue && bdis_[b] >= d)
+				{
+					if (equal_(KeyOf()(entries_[b]), key))
+						return {b, -1};
+					b = Next(b);
+					++d;
+					VEK_CONTAINER_CHECK(d != emptyBdiValue, "bdi != emptyBdiValue");
+				}
+				return {b, static_cast<int32_t>(d)};
+			}
+
+			template<class K>
+			iterator find(const K& key, uint32_t hash)
+			{
+				const RHPosition pos = FindPosition(key, hash);
+				return pos.Found() ? iterator(this, pos.bucket) : end();
+			}
+
+			template<class K>
+			const_iterator find(const K& key, uint32_t hash) const
+			{
+				const RHPosition pos = FindPosition(key, hash);
+				return pos.Found() ? const_iterator(this, pos.bucket) : end();
+			}
+
+			// Lookups that hash the key with the container's hasher (which must take K).
+			template<class K>
+			iterator find(const K& key)
+			{
+				return find(key, static_cast<uint32_t>(hash_(key)));
+			}
+
+			template<class K>
+			const_iterator find(const K& key) const
+			{
+				return find(key, static_cast<uint32_t>(hash_(key)));
+			}
+
+			template<class K>
+			bool contains(const K& key) const
+			{
+				return FindPosition(key, static_cast<uint32_t>(hash_(key))).Found();
+			}
+
+			// Removes the entry of an occupied bucket and shifts the rest of its run back.
+			void EraseAt(uint32_t bucket)
+			{
+				VEK_CONTAINER_CHECK(bucket < numBuckets_ && bdis_[bucket] != emptyBdiValue,
+					"bdis[in_bucket] != emptyBdiValue");
+				std::destroy_at(entries_ + bucket);
+				bdis_[bucket] = emptyBdiValue;
+				--numEntries_;
+				ShiftBack(bucket);
+			}
+
+			// Returns the iterator at the same bucket, moved on when that bucket is now
+			// empty, so that a walk from begin() that erases as it goes meets every
+			// remaining entry once. An entry that wraps from bucket 0 into the last
+			// bucket has been met already at the start of such a walk, so erasing the
+			// last bucket then returns end() instead of meeting it a second time.
+			iterator erase(const_iterator it)
+			{
+				VEK_CONTAINER_CHECK(it != cend(), "it != cend()");
+				const uint32_t bucket = it.GetBucket();
+				const bool wrapsIn = numBuckets_ > 1 && bucket == numBuckets_ - 1 && bdis_[0] != emptyBdiValue &&
+					bdis_[0] != 0;
+				EraseAt(bucket);
+				return wrapsIn ? end() : iterator(this, bucket);
+			}
+
+			template<class K>
+				requires(!std::is_convertible_v<const K&, const_iterator>)
+			uint32_t erase(const K& key)
+			{
+				const RHPosition pos = FindPosition(key, static_cast<uint32_t>(hash_(key)));
+				if (!pos.Found())
+					return 0;
+				EraseAt(pos.bucket);
+				return 1;
+			}
+
+			// Every entry removed; the buckets stay allocated.
+			void clear()
+			{
+				DestroyAll();
+				if (numBuckets_ != 0)
+					std::memset(bdis_, emptyBdiValue, numBuckets_);
+				numEntries_ = 0;
+			}
+
+			// Makes room for extra more entries; true when the table was rebuilt.
+			bool Reserve(uint32_t extra) { return Grow(extra); }
+
+			void SetMaxLoadFactor(float value)
+			{
+				maxLoadFactor_ = CheckedLoadFactor(value);
+				growThreshold_ = ThresholdFor(numBuckets_, maxLoadFactor_);
+				if (growThreshold_ < numEntries_)
+				{
+					const uint64_t requested = uint64_t(numEntries_) + numBuckets_ - growThreshold_;
+					if (numBuckets_ < requested)
+						Rebuild(RHNextPrime(requested));
+				}
+			}
+
+			// Checks every invariant of the table: the threshold, the entry count, each
+			// entry's distance from its home bucket, that no distance rises by more than
+			// one from a bucket to the next, and that a probe for each key finds it
+			// where it is (so keys are unique and reachable). Returns false and says
+			// what is wrong in failure when something is.
+			bool CheckConsistency(std::string* failure = nullptr) const
+			{
+				auto fail = [&](const std::string& why, uint64_t bucket) {
+					if (failure)
+						*failure = why + " at bucket " + std::to_string(bucket);
+					return false;
+				};
+				if (growThreshold_ != ThresholdFor(numBuckets_, maxLoadFactor_))
+					return fail("growThreshold does not follow from numBuckets and maxLoadFactor", 0);
+				if (numEntries_ > numBuckets_)
+					return fail("more entries than buckets", 0);
+				uint32_t count = 0;
+				for (uint32_t b = 0; b < numBuckets_; ++b)
+				{
+					const uint8_t d = bdis_[b];
+					if (d == emptyBdiValue)
+						continue;
+					++count;
+					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(entries_[b])));
+					const uint32_t home = hash % numBuckets_;
+					if ((uint64_t(b) + numBuckets_ - home) % numBuckets_ != d)
+						return fail("distance byte " + std::to_string(d) + " does not match home bucket " +
+								std::to_string(home),
+							b);
+					const uint8_t before = bdis_[Prev(b)];
+					if (d != 0 && (before == emptyBdiValue || before + 1 < d))
+						return fail("distance rises by more than one along the run", b);
+					const RHPosition pos = FindPosition(KeyOf()(entries_[b]), hash);
+					if (!pos.Found() || pos.bucket != b)
+						return fail("probe for the entry's key does not end at its bucket", b);
+				}
+				if (count != numEntries_)
+					return fail("numEntries " + std::to_string(numEntries_) + " but occupied buckets " +
+							std::to_string(count),
+						0);
+				return true;
+			}
+
+		protected:
+			// Probes, grows first when the table is at its threshold, and calls
+			// construct(where) to build the entry only when the key is new.
+			template<class K, class Construct>
+			std::pair<iterator, bool> InsertWith(uint32_t hash, const K& key, Construct&& construct)
+			{
+				Grow(1);
+				VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
+				const RHPosition pos = FindPosition(key, hash);
+				if (pos.Found())
+					return {iterator(this, pos.bucket), false};
+				Place(pos, std::forward<Construct>(construct));
+				return {iterator(this, pos.bucket), true};
+			}
+
+		private:
+			template<class, bool>
+			friend class RHIterator;
+
+			static float CheckedLoadFactor(float value)
+			{
+				VEK_CONTAINER_CHECK(value >= minimumMaxLoadFactor, "mlf >= boost::unordered::detail::minimum_max_load_factor");
+				// Release builds: a smaller (or NaN) factor would grow the table on every insertion.
+				return value >= minimumMaxLoadFactor ? value : minimumMaxLoadFactor;
+			}
+
+			static uint32_t ThresholdFor(uint32_t buckets, float maxLoadFactor)
+			{
+				const double limit = std::floor(double(buckets) * double(maxLoadFactor));
+				return limit >= double(buckets) ? buckets : static_cast<uint32_t>(limit);
+			}
+
+			uint32_t Next(uint32_t b) const { return b + 1 == numBuckets_ ? 0 : b + 1; }
+			uint32_t Prev(uint32_t b) const { return b == 0 ? numBuckets_ - 1 : b - 1; }
+
+			void Allocate()
+			{
+				if (numBuckets_ == 0)
+					return;
+				bdis_ = new uint8_t[numBuckets_];
+				std::memset(bdis_, emptyBdiValue, numBuckets_);
+				try
+				{
+					entries_ = std::allocator<Entry>().allocate(numBuckets_);
+				}
+				catch (...)
+				{
+					delete[] bdis_;
+					bdis_ = nullptr;
+					throw;
+				}
+			}
+
+			void Deallocate()
+			{
+				if (entries_)
+					std::allocator<Entry>().deallocate(entries_, numBuckets_);
+				delete[] bdis_;
+				entries_ = nullptr;
+				bdis_ = nullptr;
+			}
+
+			void DestroyAll()
+			{
+				if constexpr (!std::is_trivially_destructible_v<Entry>)
+					for (uint32_t b = 0; b < numBuckets_; ++b)
+						if (bdis_[b] != emptyBdiValue)
+							std::destroy_at(entries_ + b);
+			}
+
+			void SwapStorage(RobinHoodTable& other) noexcept
+			{
+				std::swap(numEntries_, other.numEntries_);
+				std::swap(growThreshold_, other.growThreshold_);
+				std::swap(numBuckets_, other.numBuckets_);
+				std::swap(bdis_, other.bdis_);
+				std::swap(entries_, other.entries_);
+			}
+
+			void MoveEntry(uint32_t from, uint32_t to)
+			{
+				static_assert(std::is_nothrow_move_constructible_v<Entry>,
+					"entries are shifted between buckets and must move without throwing");
+				std::construct_at(entries_ + to, std::move(entries_[from]));
+				std::destroy_at(entries_ + from);
+			}
+
+			// Growth rule: when k more entries would pass the threshold, ask for as many
+			// more buckets as the threshold falls short and round up to a listed prime.
+			bool Grow(uint64_t k)
+			{
+				const uint64_t wanted = uint64_t(numEntries_) + k;
+				if (wanted <= growThreshold_)
+					return false;
+				const uint64_t requested = uint64_t(numBuckets_) + wanted - growThreshold_;
+				if (requested <= numBuckets_)
+					return false;
+				Rebuild(RHNextPrime(requested));
+				return true;
+			}
+
+			void Rebuild(uint32_t bucketCount)
+			{
+				RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
+				for (uint32_t b = 0; b < numBuckets_; ++b)
+				{
+					if (bdis_[b] == emptyBdiValue)
+						continue;
+					Entry& entry = entries_[b];
+					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(entry)));
+					// Keys are unique already: probe for the place without comparing.
+					VEK_CONTAINER_CHECK(fresh.numEntries_ < fresh.numBuckets_, "numEntries < numBuckets");
+					uint32_t to = hash % fresh.numBuckets_;
+					uint32_t d = 0;
+					while (fresh.bdis_[to] != emptyBdiValue && fresh.bdis_[to] >= d)
+					{
+						to = fresh.Next(to);
+						++d;
+						VEK_CONTAINER_CHECK(d != emptyBdiValue, "bdi != emptyBdiValue");
+					}
+					fresh.Place({to, static_cast<int32_t>(d)},
+						[&](Entry* where) noexcept { std::construct_at(where, std::move(entry)); });
+				}
+				// The old arrays go to fresh, whose destructor ends the moved-from entries.
+				SwapStorage(fresh);
+			}
+
+			// Puts a new entry at a free position found by a probe. If building it
+			// throws, the opened slot is closed again by the same shift as an erase.
+			template<class Construct>
+			void Place(RHPosition pos, Construct&& construct)
+			{
+				const uint32_t target = pos.bucket;
+				++numEntries_;
+				if (bdis_[target] != emptyBdiValue)
+					OpenSlot(target);
+				try
+				{
+					construct(entries_ + target);
+				}
+				catch (...)
+				{
+					--numEntries_;
+					ShiftBack(target);
+					throw;
+				}
+				bdis_[target] = static_cast<uint8_t>(pos.distance);
+			}
+
+			// Moves the run from start_b up to the next empty bucket one bucket on,
+			// leaving start_b empty.
+			void OpenSlot(uint32_t start_b)
+			{
+				VEK_CONTAINER_CHECK(start_b < numBuckets_, "start_b < numBuckets");
+				VEK_CONTAINER_CHECK(bdis_[start_b] != emptyBdiValue, "bdis[start_b] != emptyBdiValue");
+				uint32_t opening = Next(start_b);
+				while (bdis_[opening] != emptyBdiValue)
+					opening = Next(opening);
+				while (opening != start_b)
+				{
+					const uint32_t from = Prev(opening);
+					const uint32_t moved = bdis_[from] + 1u;
+					bdis_[opening] = static_cast<uint8_t>(moved);
+					VEK_CONTAINER_CHECK(bdis_[opening] != emptyBdiValue, "bdis[opening] != emptyBdiValue");
+					MoveEntry(from, opening);
+					bdis_[from] = emptyBdiValue;
+					opening = from;
+				}
+			}
+
+			// Backward shift after the entry at hole has gone: each following entry that
+			// is not at its home bucket moves back one bucket.
+			void ShiftBack(uint32_t hole)
+			{
+				for (;;)
+				{
+					const uint32_t next = Next(hole);
+					const uint8_t d = bdis_[next];
+					if (d == emptyBdiValue || d == 0)
+						return;
+					MoveEntry(next, hole);
+					bdis_[hole] = static_cast<uint8_t>(d - 1);
+					bdis_[next] = emptyBdiValue;
+					hole = next;
+				}
+			}
+
+			float maxLoadFactor_;
+			uint32_t numEntries_ = 0;
+			uint32_t growThreshold_ = 0;
+			uint32_t numBuckets_ = 0;
+			uint8_t* bdis_ = nullptr;
+			Entry* entries_ = nullptr;
+			[[no_unique_address]] Hash hash_;
+			[[no_unique_address]] Equal equal_;
+		};
+	}
+}
