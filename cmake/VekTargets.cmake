@@ -1,15 +1,19 @@
 # Helpers that every area's CMakeLists uses, so that adding a source file to a
 # folder is all it takes to build it.
 
-# vek_library(<name> <folder> [DEPENDS <targets>...])
+# vek_library(<name> <folder> [ALSO <folders>...] [DEPENDS <targets>...])
 # One static library from every .cpp directly in <folder> (relative to the
-# current source dir). A folder that has only headers becomes an INTERFACE
-# library, so the layering is declared before the first source arrives.
+# current source dir), and in the ALSO folders: a platform folder whose code
+# and the portable code call each other belong in one library. A folder that
+# has only headers becomes an INTERFACE library, so the layering is declared
+# before the first source arrives.
 function(vek_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+  cmake_parse_arguments(ARG "" "" "ALSO;DEPENDS" ${ARGN})
+  set(_globs)
+  foreach(_folder ${folder} ${ARG_ALSO})
+    list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.c)
+  endforeach()
+  file(GLOB _sources CONFIGURE_DEPENDS ${_globs})
   if(_sources)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${VEK_INCLUDE_ROOT})
