@@ -10,7 +10,7 @@ namespace vek::MathTools
 
 	// The easing curves. Definition files and enumeration tables name them by
 	// the enumerator's name; archives store the value, which must lie in 0 to 11.
-	// Each Inv curve is the mirror 1 − f of its partner's shape.
+	// Each curve's partner (InverseMethod) runs the other way between 0 and 1.
 	enum InterpolationMethodEnum : int32_t
 	{
 		Linear = 0,             // t

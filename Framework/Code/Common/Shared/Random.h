@@ -14,12 +14,14 @@ namespace vek
 	class Random
 	{
 	public:
-		// Seeded with 0 until someone seeds it.
-		Random() { Seed(0); }
+		// Seeded with 1 until someone seeds it (seed 0 would give a generator
+		// that only ever returns 0).
+		Random() { Seed(1); }
 		explicit Random(uint32_t seed) { Seed(seed); }
 		Random(uint32_t w, uint32_t z) : w_(w), z_(z) {}
 
-		// w = seed, z = seed × 16052147 (wrapping).
+		// w = seed, z = seed × 16052147 (wrapping). Seed 0 leaves both words 0,
+		// a fixed point of the step: every draw is then 0.
 		void Seed(uint32_t seed);
 		void SetState(uint32_t w, uint32_t z) { w_ = w; z_ = z; }
 		uint32_t GetW() const { return w_; }

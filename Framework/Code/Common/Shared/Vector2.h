@@ -17,8 +17,8 @@ namespace vek
 
 		bool IsZero() const { return x == 0.0f && y == 0.0f; }
 
-		// The sum of squares is taken in double so that large vectors do not
-		// lose the small component; the root is taken in float.
+		// The squares are summed in double (no rounding between them); the root
+		// is taken in float.
 		float Length() const;
 		float LengthSquared() const { return x * x + y * y; }
 		// The unit vector in this direction, or the zero vector when the length
