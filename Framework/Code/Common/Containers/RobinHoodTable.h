@@ -348,19 +348,17 @@ namespace vek
 				ShiftBack(bucket);
 			}
 
-			// Returns the iterator at the same bucket, moved on when that bucket is now
-			// empty, so that a walk from begin() that erases as it goes meets every
-			// remaining entry once. An entry that wraps from bucket 0 into the last
-			// bucket has been met already at the start of such a walk, so erasing the
-			// last bucket then returns end() instead of meeting it a second time.
+			// Returns the iterator at the same bucket, moved on to the next occupied
+			// bucket when that one is now empty; an entry shifted back into it is met
+			// next. So a walk from begin() that erases as it goes meets every remaining
+			// entry once, except that an entry shifted from bucket 0 into the last
+			// bucket (a run that wraps) is met a second time.
 			iterator erase(const_iterator it)
 			{
 				VEK_CONTAINER_CHECK(it != cend(), "it != cend()");
 				const uint32_t bucket = it.GetBucket();
-				const bool wrapsIn = numBuckets_ > 1 && bucket == numBuckets_ - 1 && bdis_[0] != emptyBdiValue &&
-					bdis_[0] != 0;
 				EraseAt(bucket);
-				return wrapsIn ? end() : iterator(this, bucket);
+				return iterator(this, bucket);
 			}
 
 			template<class K>

@@ -1,0 +1,255 @@
+#include "Common/Containers/HashSetRH.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		// Integers hash to themselves, so a test places keys in buckets it chooses.
+		using IdentitySet = HashSetRH<uint32_t>;
+
+		::testing::AssertionResult Consistent(const IdentitySet& set)
+		{
+			std::string why;
+			if (set.CheckConsistency(&why))
+				return ::testing::AssertionSuccess();
+			return ::testing::AssertionFailure() << why;
+		}
+
+		uint32_t BucketOf(const IdentitySet& set, uint32_t key) { return set.find(key).GetBucket(); }
+	}
+
+	TEST(HashSetRH, GrowsAtTheLoadFactorToTheNextListedPrime)
+	{
+		struct Case
+		{
+			float maxLoadFactor;
+			uint32_t buckets;
+			uint32_t threshold;
+			uint32_t inserts;
+			uint32_t bucketsAfter;
+		};
+		const Case cases[] = {
+			{0.9f, 0, 0, 1, 7},
+			{0.9f, 7, 6, 6, 7},
+			{0.9f, 7, 6, 7, 11},
+			{0.8f, 14057, 11245, 11245, 14057},
+			{0.8f, 14057, 11245, 11246, 24593},
+			{1.0f, 11, 11, 11, 11},
+		};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(testing::Message() << c.buckets << " buckets at " << c.maxLoadFactor << ", " << c.inserts
+											<< " inserts");
+			IdentitySet set(c.maxLoadFactor, c.buckets);
+			EXPECT_EQ(set.GetGrowThreshold(), c.threshold);
+			for (uint32_t i = 0; i < c.inserts; ++i)
+				ASSERT_TRUE(set.Insert(i * 7919u).second);
+			EXPECT_EQ(set.GetNumBuckets(), c.bucketsAfter);
+			EXPECT_EQ(set.size(), c.inserts);
+			EXPECT_TRUE(Consistent(set));
+		}
+	}
+
+	TEST(HashSetRH, ZeroBucketTableAllocatesNothingAndFindsNothing)
+	{
+		IdentitySet set(0.9f, 0);
+		EXPECT_EQ(set.begin(), set.end());
+		EXPECT_EQ(set.find(5u), set.end());
+		const RHPosition pos = set.FindPosition(5u, 5u);
+		EXPECT_EQ(pos.bucket, 0u);
+		EXPECT_EQ(pos.distance, 0);
+		EXPECT_EQ(set.erase(5u), 0u);
+		EXPECT_TRUE(Consistent(set));
+	}
+
+	TEST(HashSetRH, ReserveAndLoadFactorRebuildOnlyWhenTheThresholdFallsShort)
+	{
+		IdentitySet set(0.9f, 7);
+		EXPECT_FALSE(set.Reserve(6));
+		EXPECT_EQ(set.GetNumBuckets(), 7u);
+		EXPECT_TRUE(set.Reserve(7)); // asks for 7 + 7 - 6 = 8 buckets
+		EXPECT_EQ(set.GetNumBuckets(), 11u);
+
+		IdentitySet loaded(0.9f, 29);
+		for (uint32_t i = 0; i < 20; ++i)
+			loaded.Insert(i * 3u);
+		loaded.SetMaxLoadFactor(0.95f);
+		EXPECT_EQ(loaded.GetNumBuckets(), 29u);
+		EXPECT_EQ(loaded.GetGrowThreshold(), 27u);
+		loaded.SetMaxLoadFactor(0.5f); // threshold 14 < 20: asks for 20 + 29 - 14 = 35
+		EXPECT_EQ(loaded.GetNumBuckets(), 37u);
+		EXPECT_EQ(loaded.GetGrowThreshold(), 18u);
+		EXPECT_TRUE(Consistent(loaded));
+		for (uint32_t i = 0; i < 20; ++i)
+			EXPECT_TRUE(loaded.contains(i * 3u)) << i;
+	}
+
+	TEST(HashSetRH, InsertingAKeyTwiceKeepsOneEntry)
+	{
+		IdentitySet set;
+		const auto first = set.Insert(42u);
+		const auto second = set.Insert(42u);
+		EXPECT_TRUE(first.second);
+		EXPECT_FALSE(second.second);
+		EXPECT_EQ(first.first, second.first);
+		EXPECT_EQ(set.size(), 1u);
+		EXPECT_EQ(*second.first, 42u);
+	}
+
+	TEST(HashSetRH, InsertOpensASlotAcrossTheWrap)
+	{
+		IdentitySet set(1.0f, 11);
+		set.Insert(10u); // home 10
+		set.Insert(21u); // home 10, wraps to bucket 0
+		set.Insert(1u);  // home 1
+		set.Insert(32u); // home 10: richer than 1 at bucket 1, which moves on
+		EXPECT_EQ(BucketOf(set, 10u), 10u);
+		EXPECT_EQ(BucketOf(set, 21u), 0u);
+		EXPECT_EQ(BucketOf(set, 32u), 1u);
+		EXPECT_EQ(set.GetBucketDistance(1), 2);
+		EXPECT_EQ(BucketOf(set, 1u), 2u);
+		EXPECT_EQ(set.GetBucketDistance(2), 1);
+		const RHPosition absent = set.FindPosition(43u, 43u); // home 10, lands after the run
+		EXPECT_EQ(absent.bucket, 2u);
+		EXPECT_EQ(absent.distance, 3);
+		EXPECT_TRUE(Consistent(set));
+	}
+
+	TEST(HashSetRH, EraseShiftsTheRunBackAcrossTheWrapAndStopsAtAHomeEntry)
+	{
+		IdentitySet set(1.0f, 11);
+		for (uint32_t key : {9u, 20u, 31u, 42u}) // home 9: buckets 9, 10, 0, 1
+			set.Insert(key);
+		set.Insert(2u); // home 2, right after the run
+		set.Insert(5u);
+		set.Insert(16u); // home 5 at bucket 6
+		set.Insert(7u);  // home 7 at bucket 7, distance 0
+		ASSERT_TRUE(Consistent(set));
+		EXPECT_EQ(BucketOf(set, 42u), 1u);
+		EXPECT_EQ(BucketOf(set, 2u), 2u);
+
+		set.erase(set.find(9u));
+		EXPECT_EQ(BucketOf(set, 20u), 9u);
+		EXPECT_EQ(BucketOf(set, 31u), 10u);
+		EXPECT_EQ(BucketOf(set, 42u), 0u);
+		EXPECT_EQ(set.GetBucketDistance(0), 2);
+		EXPECT_EQ(set.GetBucketDistance(1), 255); // the run ended; 2 stays home
+		EXPECT_EQ(BucketOf(set, 2u), 2u);
+
+		set.erase(set.find(5u));
+		EXPECT_EQ(BucketOf(set, 16u), 5u);
+		EXPECT_EQ(set.GetBucketDistance(5), 0);
+		EXPECT_EQ(set.GetBucketDistance(6), 255);
+		EXPECT_EQ(BucketOf(set, 7u), 7u);
+		EXPECT_EQ(set.size(), 6u);
+		EXPECT_TRUE(Consistent(set));
+	}
+
+	TEST(HashSetRH, ErasingWhileWalkingMeetsEveryEntryOnce)
+	{
+		// Homes in buckets 0 to 12 and at most 13 keys: runs are long and collide
+		// but never reach the last bucket.
+		std::mt19937 random(7);
+		for (int round = 0; round < 200; ++round)
+		{
+			IdentitySet set(1.0f, 31);
+			std::set<uint32_t> keys;
+			const int count = 1 + int(random() % 13);
+			while (int(keys.size()) < count)
+			{
+				const uint32_t key = random() % 13 + 31 * (random() % 5);
+				if (set.Insert(key).second)
+					keys.insert(key);
+			}
+			std::map<uint32_t, int> met;
+			for (auto it = set.begin(); it != set.end();)
+			{
+				++met[*it];
+				if (*it % 2 == 1 || random() % 3 == 0)
+				{
+					keys.erase(*it);
+					it = set.erase(it);
+				}
+				else
+					++it;
+				ASSERT_TRUE(Consistent(set));
+			}
+			for (const auto& [key, times] : met)
+				EXPECT_EQ(times, 1) << "key " << key << " in round " << round;
+			EXPECT_EQ(met.size(), size_t(count));
+			EXPECT_EQ(std::set<uint32_t>(set.begin(), set.end()), keys);
+		}
+	}
+
+	TEST(HashSetRH, EraseWalkMeetsAnEntryShiftedFromBucketZeroIntoTheLastAgain)
+	{
+		IdentitySet set(1.0f, 11);
+		set.Insert(9u);
+		set.Insert(20u); // home 9, bucket 10
+		set.Insert(31u); // home 9, wraps to bucket 0
+		std::vector<uint32_t> met;
+		for (auto it = set.begin(); it != set.end();)
+		{
+			met.push_back(*it);
+			it = *it == 9u ? set.erase(it) : std::next(it);
+		}
+		EXPECT_EQ(met, (std::vector<uint32_t>{31u, 9u, 20u, 31u}));
+		EXPECT_EQ(BucketOf(set, 31u), 10u);
+		EXPECT_TRUE(Consistent(set));
+	}
+
+	TEST(HashSetRH, ClearKeepsTheBucketsAndCopiesAreIndependent)
+	{
+		IdentitySet set(0.9f, 53);
+		for (uint32_t i = 0; i < 40; ++i)
+			set.Insert(i);
+		IdentitySet copy(set);
+		set.clear();
+		EXPECT_TRUE(set.empty());
+		EXPECT_EQ(set.GetNumBuckets(), 53u);
+		EXPECT_EQ(set.begin(), set.end());
+		EXPECT_TRUE(Consistent(set));
+		EXPECT_EQ(copy.size(), 40u);
+		EXPECT_TRUE(copy.contains(39u));
+		EXPECT_TRUE(Consistent(copy));
+	}
+
+#if VEK_CONTAINER_CHECKS
+	TEST(HashSetRHDeathTest, MisuseStopsWithTheCheckText)
+	{
+		GTEST_FLAG_SET(death_test_style, "threadsafe");
+		struct Case
+		{
+			const char* text;
+			std::function<void()> misuse;
+		};
+		const Case cases[] = {
+			{"it != cend\\(\\)", [] { IdentitySet set; set.Insert(1u); set.erase(set.end()); }},
+			{"bdis\\[in_bucket\\] != emptyBdiValue", [] { IdentitySet set(0.9f, 7); set.EraseAt(3); }},
+			{"map == rhs.map", [] { IdentitySet a, b; (void)(a.begin() == b.begin()); }},
+			{"i < map->numBuckets", [] { IdentitySet set(0.9f, 7); (void)*set.end(); }},
+			{"i_ <= map_->numBuckets", [] { IdentitySet set(0.9f, 7); (void)set.IteratorAt(8); }},
+			{"mlf >= boost::unordered::detail::minimum_max_load_factor", [] { IdentitySet set(0.0001f, 7); }},
+			{"bdi != emptyBdiValue",
+				[] {
+					// Every key in one home bucket: the 256th would lie 255 buckets away.
+					HashSetRH<uint32_t, std::function<uint32_t(uint32_t)>> set(
+						0.9f, 389, [](uint32_t) { return 0u; });
+					for (uint32_t i = 0; i < 256; ++i)
+						set.Insert(i);
+				}},
+		};
+		for (const Case& c : cases)
+			EXPECT_DEATH(c.misuse(), c.text);
+	}
+#endif
+}
