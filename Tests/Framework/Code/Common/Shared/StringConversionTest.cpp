@@ -1,0 +1,52 @@
+#include "Common/Shared/StringConversion.h"
+
+#include "Support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+namespace vek
+{
+	TEST(StringConversion, ValidTextConvertsBothWaysWithoutLogging)
+	{
+		test::LogCapture log;
+		EXPECT_EQ(ToWString("abc").size(), 3u);
+		EXPECT_TRUE(ToWString(std::string()).empty());
+		EXPECT_TRUE(FromWString(u"").empty());
+
+		// G clef: a surrogate pair in UTF-16, four bytes in UTF-8.
+		const std::string clef = "x\xF0\x9D\x84\x9E";
+		const std::u16string utf16 = ToWString(clef);
+		EXPECT_EQ(utf16, (std::u16string{u'x', 0xD834, 0xDD1E}));
+		EXPECT_EQ(FromWString(utf16), clef);
+		EXPECT_EQ(FromWString(utf16.c_str()), clef);
+		EXPECT_EQ(ToWString(clef.data(), 1), u"x");
+		EXPECT_TRUE(log.Lines().empty());
+	}
+
+	TEST(StringConversion, InvalidTextIsReplacedAndLoggedAsAnError)
+	{
+		test::LogCapture log;
+		std::u16string utf16;
+		EXPECT_NO_THROW(utf16 = ToWString("a\xFF" "b"));
+		EXPECT_EQ(utf16, u"a\uFFFDb");
+		EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR: ToWString failed for string 'a\xFF" "b', result: 3\n"});
+
+		// The input in the message is what was given, not read past the count.
+		ToWString("\xC3zzzz", 1);
+		EXPECT_TRUE(log.Contains("ToWString failed for string '\xC3', result: 1\n"));
+
+		std::string utf8;
+		EXPECT_NO_THROW(utf8 = FromWString(std::u16string{u'a', char16_t(0xD800)}));
+		EXPECT_EQ(utf8, "a\xEF\xBF\xBD");
+		EXPECT_TRUE(log.Contains("ERROR: FromWString failed for string of size 2, result: 4\n"));
+	}
+
+	TEST(StringConversion, WithoutLogHandlerTheErrorReachesTheDebugOutput)
+	{
+		ASSERT_EQ(LogHandler::Instance(), nullptr);
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(ToWString("\xFF"), u"\uFFFD");
+		EXPECT_NE(testing::internal::GetCapturedStderr().find(" ERROR: ToWString failed for string '\xFF', result: 1\n"),
+			std::string::npos);
+	}
+}
