@@ -1,19 +1,36 @@
 # Helpers that every area's CMakeLists uses, so that adding a source file to a
 # folder is all it takes to build it.
 
-# vek_library(<name> <folder> [ALSO <folders>...] [DEPENDS <targets>...])
+# vek_library(<name> <folder> [ALSO <folders>...] [ONLY|EXCLUDE <names>...]
+#             [DEPENDS <targets>...])
 # One static library from every .cpp directly in <folder> (relative to the
 # current source dir), and in the ALSO folders: a platform folder whose code
 # and the portable code call each other belong in one library. A folder that
 # has only headers becomes an INTERFACE library, so the layering is declared
 # before the first source arrives.
 function(vek_library name folder)
-  cmake_parse_arguments(ARG "" "" "ALSO;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALSO;ONLY;EXCLUDE;DEPENDS" ${ARGN})
   set(_globs)
   foreach(_folder ${folder} ${ARG_ALSO})
     list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.c)
   endforeach()
   file(GLOB _sources CONFIGURE_DEPENDS ${_globs})
+  # ONLY / EXCLUDE take base names without extension: one folder may hold two
+  # layers when the Layout puts them together (see Framework/CMakeLists.txt).
+  if(ARG_ONLY OR ARG_EXCLUDE)
+    set(_kept)
+    foreach(_source ${_sources})
+      get_filename_component(_stem ${_source} NAME_WE)
+      if(ARG_ONLY AND NOT _stem IN_LIST ARG_ONLY)
+        continue()
+      endif()
+      if(_stem IN_LIST ARG_EXCLUDE)
+        continue()
+      endif()
+      list(APPEND _kept ${_source})
+    endforeach()
+    set(_sources ${_kept})
+  endif()
   if(_sources)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${VEK_INCLUDE_ROOT})
