@@ -1,0 +1,147 @@
+#include "Common/Shared/InputArchive.h"
+
+#include <utility>
+
+namespace vek
+{
+	InputArchive::InputArchive(std::shared_ptr<unsigned char[]> bytes, uint32_t size)
+		: InputArchive(std::move(bytes), 0, size)
+	{
+	}
+
+	InputArchive::InputArchive(std::shared_ptr<unsigned char[]> bytes, uint32_t start, uint32_t end)
+		: owner_(std::move(bytes))
+	{
+		// Without an array there is nothing to read, whatever size came with it.
+		if (!owner_)
+			return;
+		data_ = owner_.get();
+		size_ = end;
+		position_ = start < end ? start : end;
+	}
+
+	const unsigned char* InputArchive::Take(uint64_t n)
+	{
+		if (failed_ || n > GetRemaining())
+		{
+			failed_ = true;
+			throw CorruptData("Unexpected end of stream");
+		}
+		const unsigned char* at = data_ + position_;
+		position_ += static_cast<uint32_t>(n);
+		return at;
+	}
+
+	void InputArchive::ReadBytes(uint32_t count, void* dest)
+	{
+		const unsigned char* from = Take(count);
+		if (count != 0)
+			std::memcpy(dest, from, count);
+	}
+
+	uint32_t InputArchive::ReadVarint()
+	{
+		uint32_t byte = *Take(1);
+		uint32_t value = byte & 0x7F;
+		for (uint32_t shift = 7; byte & 0x80; shift += 7)
+		{
+			byte = *Take(1);
+			// The whole byte, continuation bit included, must still fit: at shift 28
+			// that leaves 0 to 0x0F, which also ends the number at 5 bytes.
+			if ((uint64_t(byte) << shift) > 0xFFFFFFFFu)
+				throw CorruptData("Size invalid or out of range");
+			value |= (byte & 0x7F) << shift;
+		}
+		return value;
+	}
+
+	int32_t InputArchive::ReadSignedVarint()
+	{
+		uint32_t byte = *Take(1);
+		const bool negative = (byte & 1) != 0;
+		uint32_t value = (byte >> 1) & 0x3F;
+		for (uint32_t shift = 6; byte & 0x80; shift += 7)
+		{
+			byte = *Take(1);
+			// As for unsigned varints; at shift 27 the byte may be at most 0x1F.
+			if ((uint64_t(byte) << shift) > 0xFFFFFFFFu)
+				throw CorruptData("Variable byte integer invalid or out of range");
+			value |= (byte & 0x7F) << shift;
+		}
+		return static_cast<int32_t>(negative ? ~value : value);
+	}
+
+	bool InputArchive::ReadBool()
+	{
+		const unsigned char byte = *Take(1);
+		Check(byte <= 1, "Invalid bool value");
+		return byte != 0;
+	}
+
+	uint32_t InputArchive::ReadCount(uint32_t minBytesPerElement)
+	{
+		const uint32_t count = ReadVarint();
+		CheckCount(count, minBytesPerElement);
+		return count;
+	}
+
+	void InputArchive::CheckCount(uint32_t count, uint32_t minBytesPerElement)
+	{
+		if (failed_ || uint64_t(count) * minBytesPerElement > GetRemaining())
+		{
+			failed_ = true;
+			throw CorruptData("Unexpected end of stream");
+		}
+	}
+
+	void InputArchive::ExpectTag(const char* tag)
+	{
+		const unsigned char* read = Take(4);
+		Check(std::memcmp(read, tag, 4) == 0, "Invalid tag");
+	}
+
+	uint32_t InputArchive::ReadVersion(uint32_t current)
+	{
+		const uint32_t version = ReadVarint();
+		Check(version <= current, "Invalid version");
+		return version;
+	}
+
+	const_string_range InputArchive::ReadPooledChars()
+	{
+		const uint32_t length = ReadVarint();
+		if (length == 0)
+			return {};
+		// A back-reference counts from the first byte of its own field.
+		const uint32_t backField = position_;
+		const uint32_t back = ReadVarint();
+		const unsigned char* chars;
+		if (back != 0)
+		{
+			Check(back <= backField, "Invalid string offset value");
+			// The earlier copy ends before this field, so it lies inside the buffer.
+			Check(back >= length, "Invalid string offset or size value");
+			chars = data_ + (backField - back);
+		}
+		else
+		{
+			Check(length <= GetRemaining(), "Invalid string size value");
+			chars = Take(length);
+		}
+		if (std::memchr(chars, '\0', length) != nullptr)
+			throw CorruptData("String containing null");
+		return const_string_range(reinterpret_cast<const char*>(chars), length);
+	}
+
+	void InputArchive::ReadPooledString(mapped_const_string_ref& dest)
+	{
+		const const_string_range chars = ReadPooledChars();
+		dest = chars.empty() ? mapped_const_string_ref() : InternStringRange(chars);
+	}
+
+	void InputArchive::ReadPooledString(std::string& dest)
+	{
+		const const_string_range chars = ReadPooledChars();
+		dest.assign(chars.data(), chars.size());
+	}
+}
