@@ -1,8 +1,11 @@
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/StringTable.h"
 #include "Common/Shared/StringTools.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,5 +220,85 @@ namespace vek
 		};
 		for (const Case& c : cases)
 			EXPECT_EQ(ContainsFolder(changes, c.folder, std::strlen(c.folder)), c.contains) << c.folder;
+	}
+
+	namespace
+	{
+		// The bytes of a string table: 16-bit count, then each string as a 16-bit
+		// length and its characters.
+		std::vector<unsigned char> TableBytes(uint16_t count, const std::vector<std::string>& strings)
+		{
+			std::vector<unsigned char> bytes = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8)};
+			for (const std::string& s : strings)
+			{
+				bytes.push_back(static_cast<unsigned char>(s.size()));
+				bytes.push_back(static_cast<unsigned char>(s.size() >> 8));
+				bytes.insert(bytes.end(), s.begin(), s.end());
+			}
+			return bytes;
+		}
+
+		InputArchive ArchiveOf(const std::vector<unsigned char>& bytes, std::size_t keep)
+		{
+			std::shared_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
+			std::copy(bytes.begin(), bytes.end(), copy.get());
+			return InputArchive(copy, static_cast<uint32_t>(keep));
+		}
+	}
+
+	TEST(StringTable, ReadsCountedStrings)
+	{
+		const std::string longName(300, 'n');  // a length above 255 uses both bytes
+		const auto bytes = TableBytes(3, {"root", "", longName});
+		InputArchive archive = ArchiveOf(bytes, bytes.size());
+		StringTable table;
+		table.push_back("stale");
+		EXPECT_EQ(table.Read(archive), 3u);
+		EXPECT_FALSE(archive.HasFailed());
+		EXPECT_EQ(table, (std::vector<std::string>{"root", "", longName}));
+		EXPECT_EQ(archive.GetRemaining(), 0u);
+	}
+
+	TEST(StringTable, ShortDataKeepsTheDeclaredCountAndFailsTheArchiveWithoutThrowing)
+	{
+		const auto bytes = TableBytes(4, {"alpha", "beta", "gamma", "delta"});
+		const std::size_t thirdStart = 2 + (2 + 5) + (2 + 4);
+		struct Case
+		{
+			const char* where;
+			std::size_t keep;
+			uint32_t count;
+			std::vector<std::string> strings;
+		};
+		const Case cases[] = {
+			{"inside the third string", thirdStart + 2 + 3, 4, {"alpha", "beta", "", ""}},
+			{"inside the third length", thirdStart + 1, 4, {"alpha", "beta", "", ""}},
+			{"after the count", 2, 4, {"", "", "", ""}},
+			{"inside the count", 1, 0, {}},
+			{"before anything", 0, 0, {}},
+		};
+		for (const Case& c : cases)
+		{
+			InputArchive archive = ArchiveOf(bytes, c.keep);
+			StringTable table;
+			uint32_t count = 0;
+			EXPECT_NO_THROW(count = table.Read(archive)) << c.where;
+			EXPECT_EQ(count, c.count) << c.where;
+			EXPECT_EQ(table, c.strings) << c.where;
+			EXPECT_TRUE(archive.HasFailed()) << c.where;
+		}
+	}
+
+	TEST(StringTable, HugeDeclaredLengthsEndTheTableInsteadOfAllocating)
+	{
+		// 65535 strings declared, the first claiming 65535 bytes of a 6-byte
+		// archive.
+		const std::vector<unsigned char> bytes = {0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'};
+		InputArchive archive = ArchiveOf(bytes, bytes.size());
+		StringTable table;
+		EXPECT_EQ(table.Read(archive), 65535u);
+		EXPECT_TRUE(archive.HasFailed());
+		EXPECT_EQ(table.size(), 65535u);
+		EXPECT_TRUE(table.front().empty());
 	}
 }
