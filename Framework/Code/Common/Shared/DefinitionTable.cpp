@@ -1,5 +1,6 @@
 #include "Common/Shared/DefinitionTable.h"
 
+#include "Common/Shared/Log.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/Scramble.h"
 #include "Common/Shared/Timer.h"

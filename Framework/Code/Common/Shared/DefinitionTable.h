@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Common/Containers/HashMapRH.h"
-#include "Common/Shared/Log.h"
 #include "Common/Shared/StringPool.h"
 
 #include <pugixml.hpp>
