@@ -1,16 +1,14 @@
 #pragma once
 
-#include <boost/shared_array.hpp>
+#include "Common/Shared/SharedByteArray.h"
 
 #include <cstdint>
 #include <string>
 
 namespace vek
 {
-	// Bytes handed between the package reader, the file handler and their
-	// callers. Arrays made by CompressBuffer release with free, all others with
-	// array delete; the array carries its own deleter, so holders need not know.
-	using SharedByteArray = boost::shared_array<unsigned char>;
+	// Arrays made by CompressBuffer release with free, all others with array
+	// delete; a SharedByteArray carries its own deleter, so holders need not know.
 
 	// Where the bytes of one zip package come from: a file read on demand or a
 	// whole package held in memory. Offsets and sizes are 64-bit so that a range

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <boost/shared_array.hpp>
+#include "Common/Shared/SharedByteArray.h"
+
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -17,7 +18,7 @@ namespace vek
 	class XmlDocument
 	{
 	public:
-		using ByteArray = boost::shared_array<unsigned char>;
+		using ByteArray = SharedByteArray;
 
 		// An empty document: no bytes, an empty tree, a null root.
 		XmlDocument();
