@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -22,6 +23,12 @@
 // the run forward, an erase shifts the following run back, so there are no
 // tombstones and a probe stops at the first bucket whose entry is closer to home
 // than the probe itself.
+//
+// A distance therefore never exceeds 254. A clustering hash (the string hash of
+// numbered names falls into a few narrow bands) makes runs longer than that well
+// below the load threshold, so an insertion or rebuild that would put the new key
+// or a shifted entry 255 buckets from home grows the table to the next listed
+// prime instead and tries again.
 
 namespace vek
 {
@@ -54,6 +61,8 @@ namespace vek
 
 	// Result of a probe: distance -1 when the key is present at bucket, otherwise
 	// the bucket where the key would be placed and the distance it would get there.
+	// A distance of 255 means the key is absent and its run is too long for a
+	// distance byte: inserting it grows the table first.
 	struct RHPosition
 	{
 		uint32_t bucket = 0;
@@ -65,6 +74,13 @@ namespace vek
 	namespace detail
 	{
 		inline constexpr uint8_t emptyBdiValue = 255;
+		// The farthest an entry may lie from its home bucket.
+		inline constexpr uint8_t maxBdiValue = 254;
+		// Growing only for the sake of a long run stops at 16 buckets an entry (or
+		// 65536 buckets for a small table): a hash that still sends more than 254
+		// keys to one place in a table that sparse is broken, and no size helps.
+		inline constexpr uint64_t longRunBucketsPerEntry = 16;
+		inline constexpr uint64_t longRunMinBuckets = 65536;
 		inline constexpr float minimumMaxLoadFactor = 1e-3f;
 
 		inline constexpr uint32_t rhPrimes[40] = {
@@ -293,13 +309,14 @@ namespace vek
 					return {0, 0};
 				uint32_t b = hash % numBuckets_;
 				uint32_t d = 0;
+				// No entry lies farther than 254 from home, so the walk ends by the time
+				// d reaches 255 even in the longest run.
 				while (bdis_[b] != emptyBdiValue && bdis_[b] >= d)
 				{
 					if (equal_(KeyOf()(entries_[b]), key))
 						return {b, -1};
 					b = Next(b);
 					++d;
-					VEK_CONTAINER_CHECK(d != emptyBdiValue, "bdi != emptyBdiValue");
 				}
 				return {b, static_cast<int32_t>(d)};
 			}
@@ -441,17 +458,27 @@ namespace vek
 
 		protected:
 			// Probes, grows first when the table is at its threshold, and calls
-			// construct(where) to build the entry only when the key is new.
+			// construct(where) to build the entry only when the key is new. When the
+			// new key or an entry it would push on would end up 255 buckets from home,
+			// the table grows and the probe starts again.
 			template<class K, class Construct>
 			std::pair<iterator, bool> InsertWith(uint32_t hash, const K& key, Construct&& construct)
 			{
 				Grow(1);
 				VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
-				const RHPosition pos = FindPosition(key, hash);
-				if (pos.Found())
-					return {iterator(this, pos.bucket), false};
-				Place(pos, std::forward<Construct>(construct));
-				return {iterator(this, pos.bucket), true};
+				for (;;)
+				{
+					const RHPosition pos = FindPosition(key, hash);
+					if (pos.Found())
+						return {iterator(this, pos.bucket), false};
+					const uint32_t opening = OpeningFor(pos);
+					if (opening != numBuckets_)
+					{
+						Place(pos, opening, std::forward<Construct>(construct));
+						return {iterator(this, pos.bucket), true};
+					}
+					Rebuild(BucketsForLongRun(numBuckets_));
+				}
 			}
 
 		private:
@@ -540,41 +567,133 @@ namespace vek
 				return true;
 			}
 
-			void Rebuild(uint32_t bucketCount)
+			// The bucket count to try after current when a run has grown too long for
+			// a distance byte: the next listed prime. A table that would get sparser
+			// than longRunBucketsPerEntry buckets an entry (or that has no larger
+			// prime) is keyed by a hash that crowds too many keys into one place,
+			// which no size mends: a programming error, and in release builds an
+			// exception that leaves the table as it was.
+			uint32_t BucketsForLongRun(uint32_t current) const
 			{
-				RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
-				for (uint32_t b = 0; b < numBuckets_; ++b)
-				{
-					if (bdis_[b] == emptyBdiValue)
-						continue;
-					Entry& entry = entries_[b];
-					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(entry)));
-					// Keys are unique already: probe for the place without comparing.
-					VEK_CONTAINER_CHECK(fresh.numEntries_ < fresh.numBuckets_, "numEntries < numBuckets");
-					uint32_t to = hash % fresh.numBuckets_;
-					uint32_t d = 0;
-					while (fresh.bdis_[to] != emptyBdiValue && fresh.bdis_[to] >= d)
-					{
-						to = fresh.Next(to);
-						++d;
-						VEK_CONTAINER_CHECK(d != emptyBdiValue, "bdi != emptyBdiValue");
-					}
-					fresh.Place({to, static_cast<int32_t>(d)},
-						[&](Entry* where) noexcept { std::construct_at(where, std::move(entry)); });
-				}
-				// The old arrays go to fresh, whose destructor ends the moved-from entries.
-				SwapStorage(fresh);
+				const uint32_t next = RHNextPrime(uint64_t(current) + 1);
+				const uint64_t sparsest =
+					std::max(longRunMinBuckets, (uint64_t(numEntries_) + 1) * longRunBucketsPerEntry);
+				const bool helps = next > current && next <= sparsest;
+				VEK_CONTAINER_CHECK(helps, "bdi != emptyBdiValue");
+				if (!helps)
+					throw std::length_error("RobinHoodTable: more than 254 keys crowd into one run");
+				return next;
 			}
 
-			// Puts a new entry at a free position found by a probe. If building it
-			// throws, the opened slot is closed again by the same shift as an erase.
+			// Moves every entry into a table of bucketCount buckets, inserting them in
+			// bucket order. Where that order would make a run too long for a distance
+			// byte, the next larger size is tried. Each attempt lays the new table out
+			// in its distance bytes and a list of where each entry comes from before
+			// anything moves, so a failed attempt or an allocation failure leaves the
+			// table as it was, and every entry moves once.
+			void Rebuild(uint32_t bucketCount)
+			{
+				for (;;)
+				{
+					RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
+					const std::unique_ptr<uint32_t[]> source(new uint32_t[bucketCount]);
+					bool laidOut;
+					try
+					{
+						laidOut = fresh.LayOut(*this, source.get());
+					}
+					catch (...)
+					{
+						fresh.ForgetLayout();
+						throw;
+					}
+					if (!laidOut)
+					{
+						fresh.ForgetLayout();
+						bucketCount = BucketsForLongRun(bucketCount);
+						continue;
+					}
+					for (uint32_t b = 0; b < fresh.numBuckets_; ++b)
+						if (fresh.bdis_[b] != emptyBdiValue)
+							std::construct_at(fresh.entries_ + b, std::move(entries_[source[b]]));
+					// The old arrays go to fresh, whose destructor ends the moved-from entries.
+					SwapStorage(fresh);
+					return;
+				}
+			}
+
+			// Fills the distance bytes of this empty table as inserting the entries of
+			// from in bucket order would, with source[b] the bucket of from whose
+			// entry belongs in bucket b. False when some distance would reach 255.
+			bool LayOut(const RobinHoodTable& from, uint32_t* source)
+			{
+				for (uint32_t b = 0; b < from.numBuckets_; ++b)
+				{
+					if (from.bdis_[b] == emptyBdiValue)
+						continue;
+					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(from.entries_[b])));
+					VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
+					// Keys are unique already: probe for the place without comparing.
+					uint32_t to = hash % numBuckets_;
+					uint32_t d = 0;
+					while (bdis_[to] != emptyBdiValue && bdis_[to] >= d)
+					{
+						to = Next(to);
+						++d;
+					}
+					const uint32_t opening = OpeningFor({to, static_cast<int32_t>(d)});
+					if (opening == numBuckets_)
+						return false;
+					for (uint32_t hole = opening; hole != to;)
+					{
+						const uint32_t before = Prev(hole);
+						bdis_[hole] = static_cast<uint8_t>(bdis_[before] + 1u);
+						source[hole] = source[before];
+						hole = before;
+					}
+					bdis_[to] = static_cast<uint8_t>(d);
+					source[to] = b;
+					++numEntries_;
+				}
+				return true;
+			}
+
+			// Undoes LayOut on a table whose entries were never built.
+			void ForgetLayout()
+			{
+				if (numBuckets_ != 0)
+					std::memset(bdis_, emptyBdiValue, numBuckets_);
+				numEntries_ = 0;
+			}
+
+			// Where opening a slot for a probe's position ends: the bucket itself when
+			// it is empty, otherwise the first empty bucket after it. numBuckets_ when
+			// the new key would lie 255 buckets from home, or one of the entries that
+			// would move one bucket on already lies 254 from its home.
+			uint32_t OpeningFor(RHPosition pos) const
+			{
+				if (pos.distance > maxBdiValue)
+					return numBuckets_;
+				uint32_t b = pos.bucket;
+				while (bdis_[b] != emptyBdiValue)
+				{
+					if (bdis_[b] == maxBdiValue)
+						return numBuckets_;
+					b = Next(b);
+				}
+				return b;
+			}
+
+			// Puts a new entry at a free position found by a probe, where OpeningFor
+			// gave opening. If building it throws, the opened slot is closed again by
+			// the same shift as an erase.
 			template<class Construct>
-			void Place(RHPosition pos, Construct&& construct)
+			void Place(RHPosition pos, uint32_t opening, Construct&& construct)
 			{
 				const uint32_t target = pos.bucket;
 				++numEntries_;
-				if (bdis_[target] != emptyBdiValue)
-					OpenSlot(target);
+				if (opening != target)
+					OpenSlot(target, opening);
 				try
 				{
 					construct(entries_ + target);
@@ -588,15 +707,12 @@ namespace vek
 				bdis_[target] = static_cast<uint8_t>(pos.distance);
 			}
 
-			// Moves the run from start_b up to the next empty bucket one bucket on,
-			// leaving start_b empty.
-			void OpenSlot(uint32_t start_b)
+			// Moves the run from start_b up to opening, the next empty bucket, one
+			// bucket on, leaving start_b empty.
+			void OpenSlot(uint32_t start_b, uint32_t opening)
 			{
 				VEK_CONTAINER_CHECK(start_b < numBuckets_, "start_b < numBuckets");
 				VEK_CONTAINER_CHECK(bdis_[start_b] != emptyBdiValue, "bdis[start_b] != emptyBdiValue");
-				uint32_t opening = Next(start_b);
-				while (bdis_[opening] != emptyBdiValue)
-					opening = Next(opening);
 				while (opening != start_b)
 				{
 					const uint32_t from = Prev(opening);

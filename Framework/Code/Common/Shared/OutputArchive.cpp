@@ -194,8 +194,7 @@ namespace vek
 			return;
 		}
 		WriteVarint(text.size());
-		const uint32_t spreadHash = Spread(hash);
-		const RHPosition found = strings_.FindPosition(text, spreadHash);
+		const RHPosition found = strings_.FindPosition(text, hash);
 		if (found.Found())
 		{
 			// The size is where the back field goes, and the copy lies before it.
@@ -208,7 +207,7 @@ namespace vek
 		log_.push_back(record);
 		try
 		{
-			InsertWrittenString(record, spreadHash);
+			strings_.Insert(hash, record);
 		}
 		catch (...)
 		{
@@ -216,34 +215,6 @@ namespace vek
 			log_.pop_back();
 			throw;
 		}
-	}
-
-	void OutputArchive::InsertWrittenString(const WrittenString& record, uint32_t spreadHash)
-	{
-		// Any growth the insertion needs happens now, so the probe below sees the
-		// table the insertion will use.
-		strings_.Reserve(1);
-		for (;;)
-		{
-			const RHPosition pos = strings_.FindPosition(record, spreadHash);
-			if (pos.Found())
-				return;
-			// The new entry takes pos.distance, and every entry from its bucket up to
-			// the next empty one moves one bucket on.
-			const uint32_t buckets = strings_.GetNumBuckets();
-			uint32_t longest = static_cast<uint32_t>(pos.distance);
-			for (uint32_t b = pos.bucket; strings_.GetBucketDistance(b) != detail::emptyBdiValue;
-				 b = b + 1 == buckets ? 0 : b + 1)
-				longest = std::max<uint32_t>(longest, strings_.GetBucketDistance(b) + 1u);
-			if (longest <= MaxStringDistance)
-				break;
-			// Rebuild with about twice the buckets: the growth rule asks for as many
-			// more as the extra entries pass the threshold.
-			const uint64_t extra = uint64_t(buckets) - strings_.size() + strings_.GetGrowThreshold();
-			if (!strings_.Reserve(static_cast<uint32_t>(std::min<uint64_t>(extra, 0xFFFFFFFFu))))
-				break;
-		}
-		strings_.Insert(spreadHash, record);
 	}
 
 	void OutputArchive::Truncate(uint32_t length)

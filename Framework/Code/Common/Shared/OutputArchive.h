@@ -151,25 +151,12 @@ namespace vek
 			}
 		};
 
-		// The string hash of names that differ only in a few characters (numbered
-		// names above all) falls into a few narrow bands, which in a table of prime
-		// size makes runs longer than the 254 buckets a distance byte can span. The
-		// set therefore spreads it with a 32-bit finaliser; the hash word of an
-		// interned string spreads to the same value as HashRange of its characters.
-		static uint32_t Spread(uint32_t hash)
-		{
-			hash ^= hash >> 16;
-			hash *= 0x85EBCA6Bu;
-			hash ^= hash >> 13;
-			hash *= 0xC2B2AE35u;
-			hash ^= hash >> 16;
-			return hash;
-		}
-
+		// The string hash of the characters, so that an interned string's stored
+		// hash word serves as it is.
 		struct WrittenStringHash
 		{
-			uint32_t operator()(const WrittenString& s) const { return Spread(HashRange(s.Chars().data(), s.length)); }
-			uint32_t operator()(const_string_range text) const { return Spread(HashRange(text.data(), text.size())); }
+			uint32_t operator()(const WrittenString& s) const { return HashRange(s.Chars().data(), s.length); }
+			uint32_t operator()(const_string_range text) const { return HashRange(text.data(), text.size()); }
 		};
 
 		struct WrittenStringEqual
@@ -188,12 +175,6 @@ namespace vek
 		void EnsureRoom(uint64_t count);
 		// hash: HashRange of the characters (or the interned string's hash word).
 		void WritePooled(const_string_range text, uint32_t hash);
-		// Inserts the record of a first copy, rebuilding the set larger first should
-		// the insertion make any probe distance longer than MaxStringDistance.
-		void InsertWrittenString(const WrittenString& record, uint32_t spreadHash);
-
-		// Well below the 254 a distance byte holds, so that a probe never walks to 255.
-		static constexpr uint32_t MaxStringDistance = 200;
 
 		template<std::size_t N, class T>
 		void WriteRaw(const T& value)

@@ -1,12 +1,16 @@
 #include "Common/Containers/HashSetRH.h"
+#include "Common/Shared/StringHash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace vek
@@ -16,7 +20,21 @@ namespace vek
 		// Integers hash to themselves, so a test places keys in buckets it chooses.
 		using IdentitySet = HashSetRH<uint32_t>;
 
-		::testing::AssertionResult Consistent(const IdentitySet& set)
+		// C strings owned elsewhere, hashed with the string hash: the string pool's set.
+		struct CStringHash
+		{
+			uint32_t operator()(const char* text) const { return HashCString(text); }
+		};
+
+		struct CStringEqual
+		{
+			bool operator()(const char* stored, const char* text) const { return std::strcmp(stored, text) == 0; }
+		};
+
+		using CStringSet = HashSetRH<const char*, CStringHash, CStringEqual>;
+
+		template<class Set>
+		::testing::AssertionResult Consistent(const Set& set)
 		{
 			std::string why;
 			if (set.CheckConsistency(&why))
@@ -207,6 +225,111 @@ namespace vek
 		EXPECT_TRUE(Consistent(set));
 	}
 
+	// Keys that all hash to multiples of the bucket count share home bucket 0; a
+	// run of 255 of them leaves the next key, or an entry it would push on, 255
+	// buckets from home. The table grows to the next listed prime instead, where
+	// the multiples spread out.
+	TEST(HashSetRH, ARunTooLongForADistanceByteGrowsTheTable)
+	{
+		struct Case
+		{
+			const char* what;
+			std::vector<uint32_t> keys;
+		};
+		std::vector<uint32_t> probe, shift = {0u};
+		for (uint32_t i = 0; i < 256; ++i)
+			probe.push_back(i * 521u); // the 256th would lie 255 from home 0
+		for (uint32_t i = 0; i < 255; ++i)
+			shift.push_back(1u + i * 521u); // home 1 at buckets 1 to 255, the last 254 from home
+		shift.push_back(521u); // home 0: lands at bucket 1 and pushes that run on
+		const Case cases[] = {{"the new key's probe", probe}, {"an entry moved on to open a slot", shift}};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.what);
+			IdentitySet set(1.0f, 521);
+			for (size_t i = 0; i + 1 < c.keys.size(); ++i)
+				ASSERT_TRUE(set.Insert(c.keys[i]).second);
+			ASSERT_EQ(set.GetNumBuckets(), 521u);
+			ASSERT_TRUE(Consistent(set));
+			const RHPosition last = set.FindPosition(c.keys.back(), c.keys.back());
+			EXPECT_FALSE(last.Found());
+			EXPECT_TRUE(set.Insert(c.keys.back()).second);
+			EXPECT_EQ(set.GetNumBuckets(), 769u);
+			EXPECT_EQ(set.size(), c.keys.size());
+			EXPECT_TRUE(Consistent(set));
+			for (uint32_t key : c.keys)
+				EXPECT_TRUE(set.contains(key)) << key;
+		}
+	}
+
+	TEST(HashSetRH, AnAbsentKeyBehindARunAtTheLongestDistanceIsNotFound)
+	{
+		IdentitySet set(1.0f, 521);
+		for (uint32_t i = 0; i < 255; ++i)
+			set.Insert(i * 521u); // buckets 0 to 254, the last 254 from home
+		set.Insert(255u);         // at home right after them
+		const RHPosition absent = set.FindPosition(255u * 521u, 0u);
+		EXPECT_FALSE(absent.Found());
+		EXPECT_EQ(absent.bucket, 255u);
+		EXPECT_EQ(absent.distance, 255);
+		EXPECT_EQ(set.find(255u * 521u), set.end());
+		EXPECT_FALSE(set.contains(300u * 521u));
+		EXPECT_EQ(set.erase(256u * 521u), 0u);
+		EXPECT_EQ(set.GetNumBuckets(), 521u);
+	}
+
+	// The string hash of numbered names falls into a few narrow bands: in a table
+	// of the string pool's size and load factor, some thousands of them make runs
+	// longer than a distance byte spans before the load threshold. The default
+	// table (0.9, grown from nothing) meets them as the archive's string set.
+	TEST(HashSetRH, TwentyThousandNumberedNamesUnderTheStringHashStayConsistent)
+	{
+		constexpr uint32_t count = 20000;
+		struct Case
+		{
+			const char* prefix;
+			float maxLoadFactor;
+			uint32_t buckets;
+		};
+		const Case cases[] = {
+			{"Entity", 0.8f, 14057},
+			{"Node", 0.8f, 14057},
+			{"Component.Name.", 0.8f, 14057},
+			{"Entity", 0.9f, 0},
+			{"Level_", 0.9f, 0},
+		};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(testing::Message() << c.prefix << " in " << c.buckets << " buckets at " << c.maxLoadFactor);
+			std::vector<std::string> names;
+			names.reserve(count + 1000);
+			for (uint32_t i = 0; i < count + 1000; ++i)
+				names.push_back(c.prefix + std::to_string(i));
+			CStringSet set(c.maxLoadFactor, c.buckets);
+			for (uint32_t i = 0; i < count; ++i)
+			{
+				ASSERT_TRUE(set.Insert(HashCString(names[i].c_str()), names[i].c_str()).second) << i;
+				if ((i + 1) % 1000 == 0)
+				{
+					ASSERT_TRUE(Consistent(set)) << "after " << i + 1 << " names";
+				}
+			}
+			EXPECT_TRUE(Consistent(set));
+			EXPECT_EQ(set.size(), count);
+			for (uint32_t i = 0; i < count; ++i)
+			{
+				const auto it = set.find(names[i].c_str());
+				ASSERT_NE(it, set.end()) << i;
+				ASSERT_EQ(*it, names[i].c_str()) << i;
+				ASSERT_FALSE(set.Insert(names[i].c_str()).second) << i;
+			}
+			// A copy of the characters finds the stored pointer; names never added do not.
+			EXPECT_EQ(*set.find(std::string(names[7]).c_str()), names[7].c_str());
+			for (uint32_t i = count; i < count + 1000; ++i)
+				ASSERT_EQ(set.find(names[i].c_str()), set.end()) << i;
+		}
+	}
+
 	TEST(HashSetRH, ClearKeepsTheBucketsAndCopiesAreIndependent)
 	{
 		IdentitySet set(0.9f, 53);
@@ -241,7 +364,7 @@ namespace vek
 			{"mlf >= boost::unordered::detail::minimum_max_load_factor", [] { IdentitySet set(0.0001f, 7); }},
 			{"bdi != emptyBdiValue",
 				[] {
-					// Every key in one home bucket: the 256th would lie 255 buckets away.
+					// Every key hashes alike: the 256th lies 255 buckets away at any size.
 					HashSetRH<uint32_t, std::function<uint32_t(uint32_t)>> set(
 						0.9f, 389, [](uint32_t) { return 0u; });
 					for (uint32_t i = 0; i < 256; ++i)
@@ -250,6 +373,18 @@ namespace vek
 		};
 		for (const Case& c : cases)
 			EXPECT_DEATH(c.misuse(), c.text);
+	}
+#else
+	TEST(HashSetRH, AHashThatCrowdsEveryKeyTogetherThrowsAndKeepsTheTable)
+	{
+		HashSetRH<uint32_t, std::function<uint32_t(uint32_t)>> set(0.9f, 389, [](uint32_t) { return 0u; });
+		for (uint32_t i = 0; i < 255; ++i)
+			ASSERT_TRUE(set.Insert(i).second);
+		EXPECT_THROW(set.Insert(255u), std::length_error);
+		EXPECT_EQ(set.size(), 255u);
+		EXPECT_FALSE(set.contains(255u));
+		EXPECT_TRUE(set.contains(254u));
+		EXPECT_TRUE(Consistent(set));
 	}
 #endif
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -161,6 +162,30 @@ namespace vek
 		EXPECT_EQ(pool.GetStringCount(), 12000u);
 		for (uint32_t i = 0; i < 12000; ++i)
 			ASSERT_EQ(pool.Intern(const_string_range(Numbered(i, 10 + i % 7))).c_str(), first[i]) << i;
+	}
+
+	// Numbered names are what the string hash crowds together most: thousands of
+	// them make runs in the pool's set longer than its distance bytes span.
+	TEST(StringPool, TwentyThousandNumberedNamesEachGetOneLastingCopy)
+	{
+		constexpr uint32_t count = 20000;
+		for (const char* prefix : {"Entity", "Node", "Component.Name."})
+		{
+			SCOPED_TRACE(prefix);
+			StringPool pool;
+			std::vector<const char*> first;
+			for (uint32_t i = 0; i < count; ++i)
+				first.push_back(pool.Intern((prefix + std::to_string(i)).c_str()).c_str());
+			EXPECT_EQ(pool.GetStringCount(), count);
+			for (uint32_t i = 0; i < count; ++i)
+			{
+				const std::string name = prefix + std::to_string(i);
+				ASSERT_STREQ(first[i], name.c_str()) << i;
+				ASSERT_EQ(pool.Intern(const_string_range(name)).c_str(), first[i]) << i;
+				ASSERT_EQ(pool.Intern(name.c_str()).GetHash(), HashCString(name.c_str())) << i;
+			}
+			EXPECT_EQ(pool.GetStringCount(), count);
+		}
 	}
 
 	TEST(StringPool, InternedNamesKeyHashContainersByTheirStoredHash)
