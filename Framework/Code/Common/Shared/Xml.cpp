@@ -17,6 +17,30 @@ namespace vek
 				++text;
 			return static_cast<float>(ParseFloat(text));
 		}
+
+		fpVector2 ParseLenientVector2(const char* text)
+		{
+			while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
+				++text;
+			fpVector2 result;
+			result.x = static_cast<float>(ParseFloat(text));
+			SkipSeparator(text);
+			result.y = static_cast<float>(ParseFloat(text));
+			return result;
+		}
+
+		std::string ParseOneWord(const char* text)
+		{
+			std::string word;
+			return ParseSafe::detail::IstreamParse(const_string_range(text), word) ? word : std::string();
+		}
+
+		// Whether a list element asks to drop what a template gave.
+		bool DropsInherited(const pugi::xml_node& list)
+		{
+			const pugi::xml_attribute inherit = list.attribute("Inherit");
+			return inherit && !ParseBool(inherit.value());
+		}
 	}
 
 	XmlDocument::XmlDocument() = default;
@@ -139,6 +163,93 @@ namespace vek
 		{
 			const pugi::xml_node child = element.child(name);
 			return child ? ParseLenientFloat(child.child_value()) : defaultValue;
+		}
+	}
+
+	namespace Xml
+	{
+		float GetRequiredAttributeFloat(const pugi::xml_node& element, const char* name)
+		{
+			return ParseLenientFloat(GetRequiredAttribute(element, name).value());
+		}
+
+		int32_t GetRequiredAttributeInt(const pugi::xml_node& element, const char* name)
+		{
+			return ParseInt(GetRequiredAttribute(element, name).value());
+		}
+
+		mapped_const_string_ref GetAttributeInterned(const pugi::xml_node& element, const char* name,
+			mapped_const_string_ref defaultValue)
+		{
+			const pugi::xml_attribute attribute = element.attribute(name);
+			return attribute ? InternString(attribute.value()) : defaultValue;
+		}
+
+		std::string GetAttributeString(const pugi::xml_node& element, const char* name, const std::string& defaultValue)
+		{
+			const pugi::xml_attribute attribute = element.attribute(name);
+			return attribute ? ParseOneWord(attribute.value()) : defaultValue;
+		}
+
+		std::string GetChildString(const pugi::xml_node& element, const char* name, const std::string& defaultValue)
+		{
+			const pugi::xml_node child = element.child(name);
+			return child ? ParseOneWord(child.child_value()) : defaultValue;
+		}
+
+		const char* GetChildText(const pugi::xml_node& element, const char* name, const char* defaultValue)
+		{
+			const pugi::xml_node child = element.child(name);
+			if (!child)
+				return defaultValue;
+			const pugi::xml_node text = child.first_child();
+			const bool hasText = text && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata);
+			return hasText ? text.value() : defaultValue;
+		}
+
+		std::string GetRequiredChildText(const pugi::xml_node& element, const char* name)
+		{
+			return GetRequiredChild(element, name).child_value();
+		}
+
+		fpVector2 GetChildVector2(const pugi::xml_node& element, const char* name, const fpVector2& defaultValue)
+		{
+			const pugi::xml_node child = element.child(name);
+			return child ? ParseLenientVector2(child.child_value()) : defaultValue;
+		}
+
+		fpVector2 GetRequiredChildVector2(const pugi::xml_node& element, const char* name)
+		{
+			return ParseLenientVector2(GetRequiredChild(element, name).child_value());
+		}
+
+		fpVector2 GetAttributeVector2(const pugi::xml_node& element, const char* name, const fpVector2& current)
+		{
+			const pugi::xml_attribute attribute = element.attribute(name);
+			return attribute ? ParseLenientVector2(attribute.value()) : current;
+		}
+
+		void ReadNameList(const pugi::xml_node& element, const char* listName, const char* itemName,
+			std::vector<mapped_const_string_ref>& names)
+		{
+			const pugi::xml_node list = element.child(listName);
+			if (!list)
+				return;
+			if (DropsInherited(list))
+				names.clear();
+			for (pugi::xml_node item = list.child(itemName); item; item = item.next_sibling(itemName))
+				names.push_back(InternString(item.child_value()));
+		}
+
+		void ReadNameSet(const pugi::xml_node& element, const char* listName, const char* itemName, NameSet& names)
+		{
+			const pugi::xml_node list = element.child(listName);
+			if (!list)
+				return;
+			if (DropsInherited(list))
+				names.clear();
+			for (pugi::xml_node item = list.child(itemName); item; item = item.next_sibling(itemName))
+				names.Insert(InternString(item.child_value()));
 		}
 	}
 

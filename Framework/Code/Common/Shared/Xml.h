@@ -1,12 +1,16 @@
 #pragma once
 
+#include "Common/Containers/HashSetRH.h"
 #include "Common/Shared/SharedByteArray.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 
 #include <pugixml.hpp>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -96,6 +100,44 @@ namespace vek
 		// ParseFloat of the child's text after leading white space; the default
 		// only when there is no such child.
 		float GetChildFloat(const pugi::xml_node& element, const char* name, const float& defaultValue);
+
+		// The required attribute read as GetAttributeFloat and GetAttributeInt do
+		// (a value-less attribute reads 0); missing throws as GetRequiredAttribute.
+		float GetRequiredAttributeFloat(const pugi::xml_node& element, const char* name);
+		int32_t GetRequiredAttributeInt(const pugi::xml_node& element, const char* name);
+
+		// The interned value, or the default name when there is no such attribute.
+		mapped_const_string_ref GetAttributeInterned(const pugi::xml_node& element, const char* name,
+			mapped_const_string_ref defaultValue);
+		// The value read as one word through ParseSafe::detail::IstreamParse
+		// (blanks in front allowed, nothing after it); "" when it is not; a copy
+		// of the default when there is no such attribute.
+		std::string GetAttributeString(const pugi::xml_node& element, const char* name, const std::string& defaultValue);
+		// As GetAttributeString, for the text of a named child element.
+		std::string GetChildString(const pugi::xml_node& element, const char* name, const std::string& defaultValue);
+
+		// The child's text; the default when there is no such child or it has no
+		// text.
+		const char* GetChildText(const pugi::xml_node& element, const char* name, const char* defaultValue);
+		// The child's text ("" when it has none); missing throws as GetRequiredChild.
+		std::string GetRequiredChildText(const pugi::xml_node& element, const char* name);
+
+		// Two numbers after leading white space, separated as SkipSeparator
+		// allows; a number that is not there reads 0.
+		fpVector2 GetChildVector2(const pugi::xml_node& element, const char* name, const fpVector2& defaultValue);
+		fpVector2 GetRequiredChildVector2(const pugi::xml_node& element, const char* name);
+		// The current value when there is no such attribute.
+		fpVector2 GetAttributeVector2(const pugi::xml_node& element, const char* name, const fpVector2& current);
+
+		// Lists with inheritance: without the list element nothing changes; an
+		// "Inherit" attribute that reads false empties what a template gave,
+		// otherwise the items are added to it. Every item element's text is
+		// interned and added in document order (an item without text adds the
+		// empty name). A set collapses duplicates.
+		using NameSet = HashSetRH<mapped_const_string_ref>;
+		void ReadNameList(const pugi::xml_node& element, const char* listName, const char* itemName,
+			std::vector<mapped_const_string_ref>& names);
+		void ReadNameSet(const pugi::xml_node& element, const char* listName, const char* itemName, NameSet& names);
 	}
 
 	// The first node or attribute the XPath expression selects from the element;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -226,6 +227,82 @@ namespace vek
 			EXPECT_EQ(Xml::GetChildFloat(setting_, "Value", 42.0f), 1.5f);
 			EXPECT_EQ(Xml::GetChildFloat(setting_, "Blank", 42.0f), 0.0f);
 			EXPECT_EQ(Xml::GetChildFloat(setting_, "Absent", 42.0f), 42.0f);
+		}
+			TEST_F(XmlAccessorTest, WordsVectorsAndChildTexts)
+		{
+			EXPECT_EQ(Xml::GetRequiredAttributeFloat(setting_, "Float"), 2.5f);
+			EXPECT_EQ(Xml::GetRequiredAttributeInt(setting_, "Int"), -7);
+			EXPECT_EQ(ErrorText([&] { Xml::GetRequiredAttributeInt(setting_, "Key"); }),
+				"Missing attribute: /Settings/Setting/@Key");
+
+			EXPECT_EQ(Xml::GetAttributeInterned(setting_, "Name", InternString("d")), InternString("speed"));
+			EXPECT_EQ(Xml::GetAttributeInterned(setting_, "Absent", InternString("d")), InternString("d"));
+
+			// One word reads, blanks in front allowed; two words, or anything after
+			// the word (a trailing blank too), read as "".
+			pugi::xml_document words;
+			ASSERT_TRUE(words.load_string(
+				R"(<W One=" tool" Two="a b" Trail="tool " V="3;4" Short=" 5"><C> x</C><D>p q</D></W>)"));
+			const pugi::xml_node w = words.child("W");
+			EXPECT_EQ(Xml::GetAttributeString(w, "One", "d"), "tool");
+			EXPECT_EQ(Xml::GetAttributeString(w, "Two", "d"), "");
+			EXPECT_EQ(Xml::GetAttributeString(w, "Trail", "d"), "");
+			EXPECT_EQ(Xml::GetAttributeString(w, "Absent", "d"), "d");
+			EXPECT_EQ(Xml::GetChildString(w, "C", "d"), "x");
+			EXPECT_EQ(Xml::GetChildString(w, "D", "d"), "");
+
+			EXPECT_STREQ(Xml::GetChildText(setting_, "Value", "d"), " 1.5");
+			EXPECT_STREQ(Xml::GetChildText(setting_, "Blank", "d"), "d");
+			EXPECT_STREQ(Xml::GetChildText(setting_, "Absent", "d"), "d");
+			EXPECT_EQ(Xml::GetRequiredChildText(setting_, "Blank"), "");
+			EXPECT_EQ(ErrorText([&] { Xml::GetRequiredChildText(setting_, "Absent"); }),
+				"Missing node: /Settings/Setting/Absent");
+
+			const fpVector2 current(7.0f, 8.0f);
+			EXPECT_EQ(Xml::GetAttributeVector2(w, "V", current), fpVector2(3.0f, 4.0f));
+			EXPECT_EQ(Xml::GetAttributeVector2(w, "Short", current), fpVector2(5.0f, 0.0f));
+			EXPECT_EQ(Xml::GetAttributeVector2(w, "Absent", current), current);
+			EXPECT_EQ(Xml::GetChildVector2(setting_, "Blank", current), fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(Xml::GetChildVector2(setting_, "Absent", current), current);
+			EXPECT_EQ(Xml::GetRequiredChildVector2(setting_, "Value"), fpVector2(1.5f, 0.0f));
+		}
+
+		TEST(XmlNameLists, InheritFalseDropsTheTemplatesNamesOtherwiseTheyAreKept)
+		{
+			pugi::xml_document document;
+			ASSERT_TRUE(document.load_string(R"(<R>
+				<Keep><N>b</N><N>a</N><N>b</N><N/></Keep>
+				<Drop Inherit="false"><N>c</N></Drop>
+				<True Inherit="1"><N>d</N></True>
+			</R>)"));
+			const pugi::xml_node r = document.child("R");
+			struct Case
+			{
+				const char* list;
+				std::vector<std::string> expected;
+			} cases[] = {
+				{"Keep", {"t", "b", "a", "b", ""}},
+				{"Drop", {"c"}},
+				{"True", {"t", "d"}},
+				{"Absent", {"t"}},
+			};
+			for (const Case& c : cases)
+			{
+				std::vector<mapped_const_string_ref> names{InternString("t")};
+				Xml::ReadNameList(r, c.list, "N", names);
+				std::vector<std::string> texts;
+				for (const mapped_const_string_ref& name : names)
+					texts.push_back(name.ToStdString());
+				EXPECT_EQ(texts, c.expected) << c.list;
+			}
+
+			Xml::NameSet set;
+			set.Insert(InternString("t"));
+			Xml::ReadNameSet(r, "Keep", "N", set);
+			EXPECT_EQ(set.size(), 4u);  // t, b, a and the empty name; b only once
+			Xml::ReadNameSet(r, "Drop", "N", set);
+			EXPECT_EQ(set.size(), 1u);
+			EXPECT_TRUE(set.find(InternString("c")) != set.end());
 		}
 	}
 }
