@@ -4,7 +4,7 @@
 #include "Common/Shared/StringTools.h"
 #include "Common/Thread/Thread.h"
 #include "Common/Thread/WorkQueues.h"
-#include "Framework/Code/Common/Thread/ThreadTestSupport.h"
+#include "Support/ThreadTestSupport.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"

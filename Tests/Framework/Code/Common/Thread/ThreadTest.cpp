@@ -1,6 +1,6 @@
 #include "Common/Thread/Thread.h"
 
-#include "ThreadTestSupport.h"
+#include "Support/ThreadTestSupport.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>

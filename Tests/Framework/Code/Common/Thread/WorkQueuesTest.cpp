@@ -2,7 +2,7 @@
 
 #include "Common/Shared/Log.h"
 #include "Support/RecordingLogSink.h"
-#include "ThreadTestSupport.h"
+#include "Support/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
