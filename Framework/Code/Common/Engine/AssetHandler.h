@@ -64,16 +64,31 @@ namespace vek
 		FolderLister folderLister;
 	};
 
-	// The part of the texture cache that keeps the asset cache's flush points.
-	// The cache owns it: made before the cache, destroyed after it.
+	// The part of the texture cache that keeps the asset cache's flush points
+	// and loads the textures of asset sets. The cache owns it: made before the
+	// cache, destroyed after it.
 	class ITextureCache
 	{
 	public:
+		// A physical texture as code outside the texture cache keeps it: holding
+		// the pointer keeps the texture out of the texture cache's flushes.
+		// Compared and hashed by address, so one texture is one entry in a set.
+		using PhysicalTextureRef = std::shared_ptr<const void>;
+
 		virtual ~ITextureCache() = default;
 		// Drops every texture that nothing outside the texture cache holds.
 		virtual void Flush() = 0;
 		// The counterpart of AssetHandler::LogAssets for textures.
 		virtual void LogTextures() = 0;
+
+		// The physical texture of the named texture, loaded now when it is not
+		// cached, under the texture cache's own main-thread warnings; null when
+		// the name gives no physical texture. A cache that loads no textures
+		// (the default) gives null.
+		virtual PhysicalTextureRef LoadTexture(const std::string& /*name*/) { return nullptr; }
+		// The physical textures of every texture of the folder, as asset sets
+		// load whole folders; none by default.
+		virtual std::vector<PhysicalTextureRef> LoadFolder(const std::string& /*folder*/) { return {}; }
 	};
 
 	// The cache of every shared, loadable resource: one instance per class and
