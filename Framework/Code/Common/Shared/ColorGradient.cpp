@@ -22,16 +22,8 @@ namespace vek
 
 		// The first stop not before position, kept in [1, size − 1] so that NaN
 		// or stops out of order still name two real stops.
-		size_t lo = 0;
-		size_t hi = stops.size();
-		while (lo < hi)
-		{
-			const size_t mid = lo + (hi - lo) / 2;
-			if (stops[mid].position < position)
-				lo = mid + 1;
-			else
-				hi = mid;
-		}
+		const size_t lo = static_cast<size_t>(
+			std::ranges::lower_bound(stops, position, {}, &ColorStop::position) - stops.begin());
 		const size_t i = std::clamp<size_t>(lo, 1, stops.size() - 1);
 		const ColorStop& s0 = stops[i - 1];
 		const ColorStop& s1 = stops[i];

@@ -66,16 +66,7 @@ namespace vek
 
 		// The first key whose x is not less than x. Kept in [1, size − 1] so that
 		// a NaN or keys out of order still give a segment of two real keys.
-		size_t lo = 0;
-		size_t hi = keys.size();
-		while (lo < hi)
-		{
-			const size_t mid = lo + (hi - lo) / 2;
-			if (keys[mid].x < x)
-				lo = mid + 1;
-			else
-				hi = mid;
-		}
+		const size_t lo = static_cast<size_t>(std::ranges::lower_bound(keys, x, {}, &CurveKey::x) - keys.begin());
 		const size_t k = std::clamp<size_t>(lo, 1, keys.size() - 1);
 		const CurveKey& p = keys[k - 1];
 		const CurveKey& q = keys[k];

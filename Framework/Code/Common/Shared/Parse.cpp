@@ -1,5 +1,6 @@
 #include "Common/Shared/Parse.h"
 
+#include <array>
 #include <cctype>
 
 namespace vek
@@ -197,29 +198,32 @@ namespace vek
 		return {components[0], components[1], components[2], components[3]};
 	}
 
+	namespace
+	{
+		// Four floats after leading white space, separated as SkipSeparator allows.
+		std::array<float, 4> ParseFourFloats(const char* text)
+		{
+			std::array<float, 4> components{};
+			SkipSpace(text);
+			for (size_t i = 0; i < components.size(); ++i)
+			{
+				if (i > 0)
+					SkipSeparator(text);
+				components[i] = static_cast<float>(ParseFloat(text));
+			}
+			return components;
+		}
+	}
+
 	Color4 ParseColor4(const char* text)
 	{
-		float components[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-		SkipSpace(text);
-		for (int i = 0; i < 4; ++i)
-		{
-			if (i > 0)
-				SkipSeparator(text);
-			components[i] = static_cast<float>(ParseFloat(text));
-		}
-		return {components[0], components[1], components[2], components[3]};
+		const std::array<float, 4> c = ParseFourFloats(text);
+		return {c[0], c[1], c[2], c[3]};
 	}
 
 	fpRect ParseFpRect(const char* text)
 	{
-		float components[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-		SkipSpace(text);
-		for (int i = 0; i < 4; ++i)
-		{
-			if (i > 0)
-				SkipSeparator(text);
-			components[i] = static_cast<float>(ParseFloat(text));
-		}
-		return {components[0], components[1], components[2], components[3]};
+		const std::array<float, 4> c = ParseFourFloats(text);
+		return {c[0], c[1], c[2], c[3]};
 	}
 }
