@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Common/Graphics/Viewport.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace vek
+{
+	class QuadBatch;
+	class PrimitiveBatch;
+
+	// What every drawing operation of one view receives: which view it draws,
+	// for which eye, and the view's batches. The application frame fills one
+	// per view and frame; it owns the batches.
+	struct DrawContext
+	{
+		enum Eye : std::int32_t
+		{
+			NoEye = 0,
+			LeftEye = 1,
+			RightEye = 2,
+		};
+
+		// Index into GetViewports().
+		std::int32_t viewIndex = 0;
+		std::int32_t eye = NoEye;
+		QuadBatch* quadBatch = nullptr;
+		PrimitiveBatch* primitiveBatch = nullptr;
+		// Replaces the viewport of viewIndex when set (a menu's scaled variant).
+		std::optional<Viewport> viewport;
+
+		// The override when there is one, else the list's entry at viewIndex.
+		// An index outside the list throws std::out_of_range.
+		Viewport GetViewport() const;
+	};
+}
