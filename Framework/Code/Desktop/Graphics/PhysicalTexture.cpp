@@ -32,15 +32,6 @@ namespace vek
 			return text.substr(first, last - first + 1);
 		}
 
-		// Filters and wrapping of the bound texture.
-		void ApplySampling(const TextureSampling& sampling)
-		{
-			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GetMinFilter(sampling)));
-			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling.filter == 1 ? GL_LINEAR : GL_NEAREST);
-			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampling.repeatU != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-			glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampling.repeatV != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-		}
-
 		GLuint MakeTextureName()
 		{
 			GLuint name = 0;
@@ -126,6 +117,14 @@ namespace vek
 		default:
 			return GL_NEAREST;
 		}
+	}
+
+	void ApplyTextureSampling(const TextureSampling& sampling)
+	{
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GetMinFilter(sampling)));
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling.filter == 1 ? GL_LINEAR : GL_NEAREST);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampling.repeatU != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampling.repeatV != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
 	}
 
 	std::uint32_t GetPixelFormat(std::int32_t channels)
@@ -262,7 +261,7 @@ namespace vek
 		if (glName == 0)
 			glName = MakeTextureName();
 		glBindTexture(GL_TEXTURE_2D, glName);
-		ApplySampling(sampling);
+		ApplyTextureSampling(sampling);
 		// Mipmap parameters have to be in place before the image is given, so
 		// that the levels are generated from it.
 		if (sampling.mipmaps != 0)
@@ -293,7 +292,7 @@ namespace vek
 
 		texture->glName = MakeTextureName();
 		glBindTexture(GL_TEXTURE_2D, texture->glName);
-		ApplySampling(sampling);
+		ApplyTextureSampling(sampling);
 		texture->SetPixels(pixels);
 		return texture;
 	}

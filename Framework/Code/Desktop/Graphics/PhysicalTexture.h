@@ -77,6 +77,10 @@ namespace vek
 	// What the texture fields become in OpenGL (GLenum values).
 	std::uint32_t GetInternalFormat(TextureFormat format, std::int32_t flags);
 	std::uint32_t GetMinFilter(const TextureSampling& sampling);
+	// Sets the filters and both wrap modes of the texture bound to
+	// GL_TEXTURE_2D (the mipmap parameters are the upload's); render targets
+	// use it too.
+	void ApplyTextureSampling(const TextureSampling& sampling);
 	// 1 channel GL_LUMINANCE, 3 GL_RGB, any other count GL_RGBA.
 	std::uint32_t GetPixelFormat(std::int32_t channels);
 	// 4 when a row of pixels fills whole 4-byte words, else 1.

@@ -169,12 +169,4 @@ namespace vek
 		glScissor(Truncate(left), Truncate(bottom), Truncate(s * width), Truncate(s * height));
 		glEnable(GL_SCISSOR_TEST);
 	}
-
-	void ApplyTextureSampling(const TextureSampling& sampling)
-	{
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GetMinFilter(sampling)));
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling.filter == 1 ? GL_LINEAR : GL_NEAREST);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampling.repeatU != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-		glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampling.repeatV != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-	}
 }

@@ -72,8 +72,4 @@ namespace vek
 	// units and enables the scissor test; disabling it is the caller's business.
 	// A negative width or height gives an empty box.
 	void SetScissor(const Viewport& viewport, const fpRect& rect);
-
-	// Sets the filters and both wrap modes of the texture bound to
-	// GL_TEXTURE_2D (the mipmap parameters are the upload's).
-	void ApplyTextureSampling(const TextureSampling& sampling);
 }
