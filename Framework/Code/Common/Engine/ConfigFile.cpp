@@ -13,18 +13,8 @@ namespace vek
 {
 	namespace
 	{
-		constexpr const char* WhiteSpace = " \t\r\n\v\f";
 		constexpr const char* VersionKey = "version";
 		constexpr const char* LineBreak = "\r\n";
-
-		std::string Trim(const std::string& text)
-		{
-			const std::size_t first = text.find_first_not_of(WhiteSpace);
-			if (first == std::string::npos)
-				return {};
-			const std::size_t last = text.find_last_not_of(WhiteSpace);
-			return text.substr(first, last - first + 1);
-		}
 
 		// The whole text as a decimal int, nothing before or after it.
 		bool ToInt(const std::string& text, int& out)
@@ -47,11 +37,11 @@ namespace vek
 		const std::size_t afterRun = line.find_first_not_of('=', first);
 		if (afterRun != std::string::npos && line.find('=', afterRun) != std::string::npos)
 			return false;
-		std::string trimmedKey = Trim(line.substr(0, first));
+		std::string trimmedKey = TrimString(line.substr(0, first));
 		if (trimmedKey.empty())
 			return false;
 		key = std::move(trimmedKey);
-		value = afterRun == std::string::npos ? std::string() : Trim(line.substr(afterRun));
+		value = afterRun == std::string::npos ? std::string() : TrimString(line.substr(afterRun));
 		return true;
 	}
 
@@ -174,7 +164,7 @@ namespace vek
 
 	int ConfigFile::FindKey(const std::string& key, std::string& value) const
 	{
-		const std::string wanted = Trim(key);
+		const std::string wanted = TrimString(key);
 		std::string lineKey;
 		std::string lineValue;
 		for (std::size_t i = 0; i < lines_.size(); ++i)

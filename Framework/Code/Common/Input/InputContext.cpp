@@ -16,17 +16,7 @@ namespace vek
 {
 	namespace
 	{
-		constexpr const char* WhiteSpace = " \t\r\n\v\f";
 		constexpr std::string_view SensitivityPrefix = "Sensitivity:";
-
-		std::string Trim(const std::string& text)
-		{
-			const std::size_t first = text.find_first_not_of(WhiteSpace);
-			if (first == std::string::npos)
-				return {};
-			const std::size_t last = text.find_last_not_of(WhiteSpace);
-			return text.substr(first, last - first + 1);
-		}
 
 		// The whole piece as one finite number. "nan" and "inf" read as numbers
 		// to the stream conversion, but a dead zone or exponent of either would
@@ -69,7 +59,7 @@ namespace vek
 				continue;
 			std::vector<std::string> pieces = SplitString(value, ",");
 			for (std::string& piece : pieces)
-				piece = Trim(piece);
+				piece = TrimString(piece);
 			if (key.starts_with('#'))
 				continue;
 			if (ParseSensitivity(pieces, key))

@@ -178,4 +178,13 @@ namespace vek
 		const auto found = std::lower_bound(changes.paths.begin(), changes.paths.end(), key, RangeLess);
 		return found != changes.paths.end() && found->ToStringView().starts_with(prefix);
 	}
+
+	std::string TrimString(const std::string& text, const char* characters)
+	{
+		const std::size_t first = text.find_first_not_of(characters);
+		if (first == std::string::npos)
+			return {};
+		const std::size_t last = text.find_last_not_of(characters);
+		return text.substr(first, last - first + 1);
+	}
 }

@@ -21,6 +21,9 @@ namespace vek
 	// pieces dropped: ",a,,b," split at "," appends "a" and "b".
 	void SplitStringInto(std::vector<std::string>& out, const std::string& text, const std::string& separators);
 
+	// The text without the white space (or the given characters) at both ends.
+	std::string TrimString(const std::string& text, const char* characters = " \t\r\n\v\f");
+
 	// Lines end at '\n' or '\r'; "\r\n" and "\n\r" are one break, "\n\n" two. The
 	// last line runs to the end of the text, so a text ending in a break gives a
 	// final empty line and an empty text one empty line.

@@ -21,17 +21,6 @@ namespace vek
 		constexpr std::int32_t MissingSide = 16;
 		constexpr std::size_t MissingBytes = MissingSide * MissingSide * 4;
 
-		const char* const OptionBlanks = " \t\r\n\f\v";
-
-		std::string Trimmed(const std::string& text)
-		{
-			const std::size_t first = text.find_first_not_of(OptionBlanks);
-			if (first == std::string::npos)
-				return {};
-			const std::size_t last = text.find_last_not_of(OptionBlanks);
-			return text.substr(first, last - first + 1);
-		}
-
 		GLuint MakeTextureName()
 		{
 			GLuint name = 0;
@@ -49,7 +38,7 @@ namespace vek
 			return options;
 		for (const std::string& piece : SplitString(path.substr(open + 1, close - open - 1), ","))
 		{
-			if (Trimmed(piece) == "nonpremul")
+			if (TrimString(piece) == "nonpremul")
 				options.premultiply = false;
 		}
 		return options;

@@ -301,4 +301,22 @@ namespace vek
 		EXPECT_EQ(table.size(), 65535u);
 		EXPECT_TRUE(table.front().empty());
 	}
+
+	TEST(TrimString, CutsTheGivenCharactersAtBothEndsOnly)
+	{
+		struct Case
+		{
+			const char* text;
+			const char* characters;
+			const char* expected;
+		} cases[] = {
+			{"  a b \t\r\n", " \t\r\n\v\f", "a b"},
+			{" \t ", " \t", ""},
+			{"", " ", ""},
+			{"[x]", "[]", "x"},
+		};
+		for (const Case& c : cases)
+			EXPECT_EQ(TrimString(c.text, c.characters), c.expected) << c.text;
+		EXPECT_EQ(TrimString("\v key \f"), "key");
+	}
 }
