@@ -1,0 +1,322 @@
+#pragma once
+
+#include "Common/Graphics/ITextureBatch.h"
+#include "Common/Shared/Color.h"
+#include "Common/Shared/Matrix4.h"
+#include "Common/Shared/MatrixTools.h"
+#include "Common/Shared/Rect.h"
+#include "Common/Shared/Vector2.h"
+#include "Desktop/Graphics/PhysicalTexture.h"
+#include "Desktop/Graphics/Texture.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace vek
+{
+	// The vertex of every quad batch, 24 bytes in the layout OpenGL reads.
+	struct CommonBatchVertexFormat
+	{
+		float x = 0.0f;
+		float y = 0.0f;
+		float z = 0.0f;  // depth
+		Color32 colour;  // premultiplied by the callers
+		float u = 0.0f;
+		float v = 0.0f;
+	};
+
+	static_assert(sizeof(CommonBatchVertexFormat) == 24, "the vertex is uploaded as 24 bytes");
+
+	// Four vertices: 0 (left, top), 1 (left, bottom), 2 (right, top), 3 (right,
+	// bottom), left and top being the smaller x and y of the local rectangle.
+	// The triangles are (0, 1, 2) and (3, 2, 1).
+	template <class Vertex>
+	struct Quad
+	{
+		Vertex vertices[4];
+	};
+
+	using CommonBatchQuad = Quad<CommonBatchVertexFormat>;
+
+	static_assert(sizeof(CommonBatchQuad) == 96, "a quad is uploaded as 96 bytes");
+
+	// Where the bound texture changes: from quad `first` on, `texture` is drawn.
+	// The texture is not owned; the closing run of a batch has none.
+	struct TextureRun
+	{
+		std::uint32_t first = 0;
+		PhysicalTexture* texture = nullptr;
+	};
+
+	// The part of a quad batch that needs no OpenGL: the quads of one batch,
+	// their texture runs, the batch transform and the drawing operations. The
+	// quad batch adds the buffers, the render state and the draw; the recording
+	// batch of the tests keeps what it is given.
+	//
+	// Holds `capacity` quads and one spare: quads beyond the capacity are
+	// written into the spare slot and never drawn, silently.
+	class GenericBatch : public ITextureBatch
+	{
+	public:
+		explicit GenericBatch(std::uint32_t capacity, float depth = 0.0f)
+			: quads_(new CommonBatchQuad[std::size_t{capacity} + 1]), arrayLength_(capacity + 1), capacity_(capacity),
+			  depth_(depth)
+		{
+		}
+		GenericBatch(const GenericBatch&) = delete;
+		GenericBatch& operator=(const GenericBatch&) = delete;
+
+		void DrawTransformed(const Texture& texture, const fpMatrix4& matrix, const fpRect& region, Color32 colour,
+			Color32 /*secondColour*/, fpVector2 origin, std::uint32_t flags) override
+		{
+			QuadDrawRecord record;
+			record.transform = matrix;
+			record.region = region;
+			record.origin = origin;
+			record.texture = &texture;
+			record.colour = colour;
+			record.flags = flags;
+			DrawRecord(record);
+		}
+
+		void DrawRegion(const Texture& texture, fpVector2 position, const fpRect& region, Color32 colour,
+			Color32 /*secondColour*/, float angle, fpVector2 origin, fpVector2 scale, std::uint32_t flags,
+			float depth) override
+		{
+			QuadDrawRecord record;
+			record.transform = RotationScaleTranslation(angle, scale, position, depth);
+			record.region = region;
+			record.origin = origin;
+			record.texture = &texture;
+			record.colour = colour;
+			record.flags = flags;
+			DrawRecord(record);
+		}
+
+		void DrawTexture(const Texture& texture, fpVector2 position, Color32 colour, Color32 secondColour,
+			float angle, fpVector2 origin, fpVector2 scale, std::uint32_t flags, float depth) override
+		{
+			DrawRegion(texture, position, texture.region, colour, secondColour, angle, origin, scale, flags, depth);
+		}
+
+		void DrawAt(const Texture& texture, fpVector2 position, Color32 colour) override
+		{
+			QuadDrawRecord record;
+			record.transform = RotationScaleTranslation(0.0f, {1.0f, 1.0f}, position, depth_);
+			record.region = texture.region;
+			record.texture = &texture;
+			record.colour = colour;
+			DrawRecord(record);
+		}
+
+		void DrawRotated(const Texture& texture, fpVector2 position, float angle) override
+		{
+			QuadDrawRecord record;
+			record.transform = RotationScaleTranslation(angle, {1.0f, 1.0f}, position, depth_);
+			record.region = texture.region;
+			record.texture = &texture;
+			record.colour = Color32::White();
+			DrawRecord(record);
+		}
+
+		void DrawAtWhite(const Texture& texture, fpVector2 position) override
+		{
+			DrawAt(texture, position, Color32::White());
+		}
+
+		// Every drawing operation ends here. The four corners of the record's
+		// local rectangle go through its transform, and through the batch
+		// transform after it unless that is the identity. A record without a
+		// physical texture adds nothing.
+		virtual void DrawRecord(const QuadDrawRecord& record)
+		{
+			if (!record.texture || !record.texture->physical)
+				return;
+			const fpMatrix4 matrix =
+				transformIsIdentity_ ? record.transform : MatrixTools::Multiply(transform_, record.transform);
+			WriteQuad(*record.texture->physical, MakeQuad(record, *record.texture->physical, matrix));
+		}
+
+		// One axis-aligned quad over the destination (batch coordinates: the
+		// batch transform is not applied) showing the source rectangle (logical
+		// units of the physical texture). A texture without a physical texture
+		// adds nothing.
+		void AddQuad(const fpRect& destination, const Texture& texture, const fpRect& source, Color32 colour,
+			float depth)
+		{
+			if (!texture.physical)
+				return;
+			const fpVector2 scale = texture.physical->texelScale;
+			const float left = destination.x;
+			const float top = destination.y;
+			const float right = destination.x + destination.width;
+			const float bottom = destination.y + destination.height;
+			const float u0 = source.x * scale.x;
+			const float v0 = source.y * scale.y;
+			const float u1 = (source.x + source.width) * scale.x;
+			const float v1 = (source.y + source.height) * scale.y;
+			CommonBatchQuad quad;
+			quad.vertices[0] = {left, top, depth, colour, u0, v0};
+			quad.vertices[1] = {left, bottom, depth, colour, u0, v1};
+			quad.vertices[2] = {right, top, depth, colour, u1, v0};
+			quad.vertices[3] = {right, bottom, depth, colour, u1, v1};
+			WriteQuad(*texture.physical, quad);
+		}
+
+		// Starts a texture run at the current quad unless the texture's GL name
+		// is the current one. Textures are compared by GL name, so regions of
+		// one atlas page share a run; a texture still waiting for its upload
+		// (name 0) right after Begin starts none, and its quads are not drawn.
+		void SetTexture(const Texture& texture)
+		{
+			if (texture.physical)
+				SetTexture(*texture.physical);
+		}
+		void SetTexture(PhysicalTexture& texture)
+		{
+			if (texture.glName == currentGlName_)
+				return;
+			currentGlName_ = texture.glName;
+			runs_.push_back({count_, &texture});
+		}
+
+		// For callers that write quads themselves: after SetTexture, the next
+		// quad to fill, counted at once; the spare slot when the batch is full.
+		CommonBatchQuad* NextQuad()
+		{
+			if (count_ < capacity_)
+				return &quads_[count_++];
+			return &quads_[capacity_];
+		}
+		// Or: SetTexture, write at most GetRoom() quads from GetQuads() +
+		// GetCount(), then AdvanceCount by their number (clamped to the room).
+		CommonBatchQuad* GetQuads() { return quads_.get(); }
+		const CommonBatchQuad* GetQuads() const { return quads_.get(); }
+		std::uint32_t GetRoom() const { return capacity_ - count_; }
+		void AdvanceCount(std::uint32_t quads) { count_ += quads < GetRoom() ? quads : GetRoom(); }
+
+		std::uint32_t GetCount() const { return count_; }
+		std::uint32_t GetCapacity() const { return capacity_; }
+		std::uint32_t GetArrayLength() const { return arrayLength_; }
+		const std::vector<TextureRun>& GetRuns() const { return runs_; }
+		std::uint32_t GetCurrentGlName() const { return currentGlName_; }
+		bool IsOpen() const { return open_; }
+
+		const fpMatrix4& GetTransform() const { return transform_; }
+		bool IsTransformIdentity() const { return transformIsIdentity_; }
+		// The depth of DrawAt, DrawRotated and the sprite quads.
+		float GetDepth() const { return depth_; }
+		void SetDepth(float depth) { depth_ = depth; }
+
+		// [cos a·sx, sin a·sx, 0, 0, −sin a·sy, cos a·sy, 0, 0, 0, 0, 1, 0, x, y,
+		// depth, 1]; an angle of exactly 0 takes no sine or cosine.
+		static fpMatrix4 RotationScaleTranslation(float angle, fpVector2 scale, fpVector2 position, float depth)
+		{
+			const float sine = angle == 0.0f ? 0.0f : std::sin(angle);
+			const float cosine = angle == 0.0f ? 1.0f : std::cos(angle);
+			fpMatrix4 m = fpMatrix4::Identity();
+			float* e = m.Data();
+			e[0] = cosine * scale.x;
+			e[1] = sine * scale.x;
+			e[4] = -sine * scale.y;
+			e[5] = cosine * scale.y;
+			e[12] = position.x;
+			e[13] = position.y;
+			e[14] = depth;
+			return m;
+		}
+
+		// The quad of a record through the matrix, with the record's flags
+		// applied: what DrawRecord adds.
+		static CommonBatchQuad MakeQuad(const QuadDrawRecord& record, const PhysicalTexture& texture,
+			const fpMatrix4& matrix)
+		{
+			const float left = -record.origin.x;
+			const float right = record.region.width - record.origin.x;
+			const float top = -record.origin.y;
+			const float bottom = record.region.height - record.origin.y;
+			const fpVector2 corners[4] = {{left, top}, {left, bottom}, {right, top}, {right, bottom}};
+
+			float u0 = record.region.x * texture.texelScale.x;
+			float u1 = (record.region.x + record.region.width) * texture.texelScale.x;
+			float v0 = record.region.y * texture.texelScale.y;
+			float v1 = (record.region.y + record.region.height) * texture.texelScale.y;
+			if (record.flags & QuadFlagMirrorX)
+				std::swap(u0, u1);
+			if (record.flags & QuadFlagMirrorY)
+				std::swap(v0, v1);
+			const float us[4] = {u0, u0, u1, u1};
+			const float vs[4] = {v0, v1, v0, v1};
+
+			CommonBatchQuad quad;
+			for (int i = 0; i < 4; ++i)
+			{
+				const fpVector3 p = MatrixTools::TransformPoint(matrix, {corners[i].x, corners[i].y, 0.0f});
+				CommonBatchVertexFormat& vertex = quad.vertices[i];
+				vertex.x = p.x;
+				vertex.y = p.y;
+				vertex.z = p.z;
+				if (record.flags & QuadFlagSnap)
+				{
+					vertex.x = SnapToUnit(vertex.x);
+					vertex.y = SnapToUnit(vertex.y);
+				}
+				vertex.colour = record.colour;
+				vertex.u = us[i];
+				vertex.v = vs[i];
+			}
+			return quad;
+		}
+
+		// The nearest whole number, halves away from zero.
+		static float SnapToUnit(float x) { return x > 0.0f ? std::floor(x + 0.5f) : std::ceil(x - 0.5f); }
+
+	protected:
+		// The start of a batch: the transform (compared with the identity once,
+		// so identity batches skip the product per quad), open, no current
+		// texture. Quads and runs are left as the last end left them: empty.
+		void BeginBatch(const fpMatrix4& transform)
+		{
+			transform_ = transform;
+			transformIsIdentity_ = transform == fpMatrix4::Identity();
+			open_ = true;
+			currentGlName_ = 0;
+		}
+		void CloseBatch() { open_ = false; }
+		// What the end of a batch leaves: no quads, no runs.
+		void ClearBatch()
+		{
+			runs_.clear();
+			count_ = 0;
+		}
+		std::vector<TextureRun>& MutableRuns() { return runs_; }
+
+		// Into the next slot with its texture's run, or into the spare slot
+		// without touching the runs when the batch is full.
+		void WriteQuad(PhysicalTexture& texture, const CommonBatchQuad& quad)
+		{
+			if (count_ < capacity_)
+			{
+				SetTexture(texture);
+				quads_[count_++] = quad;
+				return;
+			}
+			quads_[capacity_] = quad;
+		}
+
+	private:
+		fpMatrix4 transform_ = fpMatrix4::Identity();
+		std::unique_ptr<CommonBatchQuad[]> quads_;
+		std::uint32_t count_ = 0;
+		std::uint32_t arrayLength_;
+		std::uint32_t capacity_;
+		std::vector<TextureRun> runs_;
+		std::uint32_t currentGlName_ = 0;
+		bool open_ = false;
+		bool transformIsIdentity_ = true;
+		float depth_;
+	};
+}

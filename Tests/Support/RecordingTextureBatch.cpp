@@ -1,0 +1,44 @@
+#include "Support/RecordingTextureBatch.h"
+
+namespace vek::test
+{
+	RecordingTextureBatch::RecordingTextureBatch(std::uint32_t capacity, float depth) : GenericBatch(capacity, depth)
+	{
+	}
+
+	void RecordingTextureBatch::Begin(const fpMatrix4& transform)
+	{
+		BeginBatch(transform);
+	}
+
+	void RecordingTextureBatch::Reset()
+	{
+		draws_.clear();
+		ClearBatch();
+		CloseBatch();
+	}
+
+	void RecordingTextureBatch::DrawRecord(const QuadDrawRecord& record)
+	{
+		Draw draw;
+		draw.record = record;
+		if (record.texture)
+			draw.texture = *record.texture;
+		if (draw.texture.physical)
+		{
+			const fpMatrix4 matrix = IsTransformIdentity() ? record.transform
+														   : MatrixTools::Multiply(GetTransform(), record.transform);
+			draw.quad = MakeQuad(record, *draw.texture.physical, matrix);
+		}
+		draws_.push_back(draw);
+		// The stored record points at the stored copy, which outlives the
+		// caller's texture.
+		draws_.back().record.texture = &draws_.back().texture;
+		GenericBatch::DrawRecord(record);
+	}
+
+	std::vector<CommonBatchQuad> RecordingTextureBatch::Quads() const
+	{
+		return std::vector<CommonBatchQuad>(GetQuads(), GetQuads() + GetCount());
+	}
+}

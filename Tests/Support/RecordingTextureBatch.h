@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Common/Graphics/GenericBatch.h"
+#include "Desktop/Graphics/Texture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace vek::test
+{
+	// A texture batch that keeps what it is given and draws nothing, so that
+	// sprite, frame, widget and text tests run without OpenGL. Every drawing
+	// operation and every record reaches DrawRecord, which keeps the record
+	// with a copy of its texture and adds its quad as a quad batch would;
+	// quads written directly (AddQuad, NextQuad, SetTexture) land in the
+	// batch's quads and runs as in a quad batch. Reset empties it again.
+	class RecordingTextureBatch : public GenericBatch
+	{
+	public:
+		struct Draw
+		{
+			// As given; its texture pointer points at `texture` below.
+			QuadDrawRecord record;
+			Texture texture;
+			// The quad the record produced, the batch transform applied.
+			CommonBatchQuad quad;
+		};
+
+		explicit RecordingTextureBatch(std::uint32_t capacity = 4096, float depth = 0.0f);
+
+		// Begins a batch with this transform, as QuadBatch::Begin does, keeping
+		// what was recorded.
+		void Begin(const fpMatrix4& transform = fpMatrix4::Identity());
+		// Forgets the records, quads and runs.
+		void Reset();
+
+		void DrawRecord(const QuadDrawRecord& record) override;
+
+		// A deque, so that each record's texture pointer stays on its own copy.
+		const std::deque<Draw>& Draws() const { return draws_; }
+		std::size_t DrawCount() const { return draws_.size(); }
+		const Draw& GetDraw(std::size_t index) const { return draws_.at(index); }
+		// The quads in the batch, in order (not the dropped ones).
+		std::vector<CommonBatchQuad> Quads() const;
+
+	private:
+		std::deque<Draw> draws_;
+	};
+}
