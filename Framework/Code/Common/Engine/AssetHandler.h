@@ -85,10 +85,10 @@ namespace vek
 		// cached, under the texture cache's own main-thread warnings; null when
 		// the name gives no physical texture. A cache that loads no textures
 		// (the default) gives null.
-		virtual PhysicalTextureRef LoadTexture(const std::string& /*name*/) { return nullptr; }
+		virtual PhysicalTextureRef LoadSetTexture(const std::string& /*name*/) { return nullptr; }
 		// The physical textures of every texture of the folder, as asset sets
 		// load whole folders; none by default.
-		virtual std::vector<PhysicalTextureRef> LoadFolder(const std::string& /*folder*/) { return {}; }
+		virtual std::vector<PhysicalTextureRef> LoadSetFolder(const std::string& /*folder*/) { return {}; }
 	};
 
 	// The cache of every shared, loadable resource: one instance per class and

@@ -59,7 +59,7 @@ namespace vek
 		if (entry.type == TextureType)
 		{
 			if (ITextureCache* textures = handler.GetTextureCache())
-				for (ITextureCache::PhysicalTextureRef& texture : textures->LoadFolder(entry.name))
+				for (ITextureCache::PhysicalTextureRef& texture : textures->LoadSetFolder(entry.name))
 					AddTexture(std::move(texture));
 			return;
 		}
@@ -78,7 +78,7 @@ namespace vek
 		if (type == TextureType)
 		{
 			if (ITextureCache* textures = handler.GetTextureCache())
-				AddTexture(textures->LoadTexture(name));
+				AddTexture(textures->LoadSetTexture(name));
 			return;
 		}
 		const std::optional<AssetTypeInfo> info = handler.FindAssetType(type);

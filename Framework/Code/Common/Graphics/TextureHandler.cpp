@@ -205,7 +205,7 @@ namespace vek
 		return textures;
 	}
 
-	std::vector<ITextureCache::PhysicalTextureRef> TextureHandler::LoadFolder(const std::string& folder)
+	std::vector<ITextureCache::PhysicalTextureRef> TextureHandler::LoadSetFolder(const std::string& folder)
 	{
 		std::vector<PhysicalTextureRef> textures;
 		for (const auto& entry : ListFolder(folder, LoadFolderFullPath))
@@ -213,7 +213,7 @@ namespace vek
 		return textures;
 	}
 
-	ITextureCache::PhysicalTextureRef TextureHandler::LoadTexture(const std::string& name)
+	ITextureCache::PhysicalTextureRef TextureHandler::LoadSetTexture(const std::string& name)
 	{
 		return LoadTexture(const_string_range(name)).physical;
 	}

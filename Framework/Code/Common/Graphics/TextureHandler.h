@@ -112,8 +112,10 @@ namespace vek
 		// Visits every loaded physical texture under the lock; reports nothing.
 		void LogTextures() override;
 
-		// The physical texture of LoadFolder's files, for the asset sets.
-		std::vector<PhysicalTextureRef> LoadFolder(const std::string& folder) override;
+		// The asset sets' way in, which gives the physical textures only: of one
+		// texture, or of LoadFolder's files.
+		PhysicalTextureRef LoadSetTexture(const std::string& name) override;
+		std::vector<PhysicalTextureRef> LoadSetFolder(const std::string& folder) override;
 
 		// How many physical textures the handler keeps loaded.
 		std::size_t CountPhysicalTextures();
@@ -143,10 +145,6 @@ namespace vek
 			// names and the atlas map files.
 			HashMapRH<const_string_range, TextureEntry> entries{1.0f, 11};
 		};
-
-		// The asset sets' way in, which gives the physical texture only. Called
-		// through ITextureCache; through the handler LoadTexture gives Textures.
-		PhysicalTextureRef LoadTexture(const std::string& name) override;
 
 		void LoadAtlasMaps();
 		// Enters one map file's names into the indexes.

@@ -81,14 +81,14 @@ namespace vek::assetsettest
 		void Flush() override {}
 		void LogTextures() override {}
 
-		PhysicalTextureRef LoadTexture(const std::string& name) override
+		PhysicalTextureRef LoadSetTexture(const std::string& name) override
 		{
 			shared_->requests.push_back(name);
 			const auto where = shared_->byName.find(name);
 			return where != shared_->byName.end() ? where->second : nullptr;
 		}
 
-		std::vector<PhysicalTextureRef> LoadFolder(const std::string& folder) override
+		std::vector<PhysicalTextureRef> LoadSetFolder(const std::string& folder) override
 		{
 			shared_->requests.push_back("folder " + folder);
 			std::vector<PhysicalTextureRef> textures;

@@ -204,10 +204,10 @@ namespace vek
 
 			// The asset sets get the physical textures.
 			ITextureCache& cache = handler;
-			const std::vector<ITextureCache::PhysicalTextureRef> physical = cache.LoadFolder("F");
+			const std::vector<ITextureCache::PhysicalTextureRef> physical = cache.LoadSetFolder("F");
 			ASSERT_EQ(physical.size(), 1u);
 			EXPECT_EQ(physical[0], handler.GetTexture("F/S/G").physical);
-			EXPECT_EQ(cache.LoadTexture("F/S/G"), physical[0]);
+			EXPECT_EQ(cache.LoadSetTexture("F/S/G"), physical[0]);
 			EXPECT_TRUE(Problems().empty()) << Problems().front();
 		}
 
