@@ -6,10 +6,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace vek::test
 {
+	// A physical texture that never reached OpenGL, with the GL name and
+	// logical size given (texel scale 1 / size): enough for batches that only
+	// compare names and compute texture coordinates. The name is cleared
+	// before it is deleted, so no GL call is made; tests without a context may
+	// give any name.
+	inline std::shared_ptr<PhysicalTexture> MakeTestPhysicalTexture(std::uint32_t glName, fpVector2 size)
+	{
+		std::shared_ptr<PhysicalTexture> texture(new PhysicalTexture, [](PhysicalTexture* p) {
+			p->glName = 0;
+			delete p;
+		});
+		texture->name = "test";
+		texture->size = size;
+		texture->pixelSize = {static_cast<std::int32_t>(size.x), static_cast<std::int32_t>(size.y)};
+		texture->texelScale = {1.0f / size.x, 1.0f / size.y};
+		texture->glName = glName;
+		return texture;
+	}
+
 	// A texture batch that keeps what it is given and draws nothing, so that
 	// sprite, frame, widget and text tests run without OpenGL. Every drawing
 	// operation and every record reaches DrawRecord, which keeps the record

@@ -55,7 +55,8 @@ namespace vek
 		// beyond what the batches ask and is kept in the last class, so no
 		// request indexes past the lists.
 		std::int32_t GetSizeClass(std::uint64_t bytes);
-		// The smallest power of two not below bytes, 0 for 0.
+		// The smallest power of two not below bytes; 0 for 0 and for counts
+		// above 2^63, which have none.
 		std::uint64_t RoundUpToPowerOfTwo(std::uint64_t bytes);
 
 		// Sizes the lists. Called once after the OpenGL context exists.
@@ -97,9 +98,8 @@ namespace vek
 		using DebugTextSink = std::function<void(const std::string& line, Color32 colour)>;
 		void SetDebugTextSink(DebugTextSink sink);
 
-		// Every buffer is in exactly one list, each free buffer in the class of
-		// its size (or, when it was made for a request of its class, a smaller
-		// one); for tests after each step.
+		// Every buffer is in exactly one list and each free buffer in the class
+		// of its size; for tests after each step.
 		bool Validate();
 	}
 }
