@@ -1,19 +1,41 @@
 #include "Support/RecordingTextureBatch.h"
 
+#include <gtest/gtest.h>
+
 namespace vek::test
 {
 	RecordingTextureBatch::RecordingTextureBatch(std::uint32_t capacity, float depth) : GenericBatch(capacity, depth)
 	{
 	}
 
-	void RecordingTextureBatch::Begin(const fpMatrix4& transform)
+	void RecordingTextureBatch::Begin(const fpMatrix4& transform, std::int32_t blendMode, ITextureEffect* effect)
 	{
-		BeginBatch(transform);
+		GenericBatch::Begin(transform, blendMode, effect);
+		Pass pass;
+		pass.transform = transform;
+		pass.blendMode = blendMode;
+		pass.effect = effect;
+		pass.firstDraw = draws_.size();
+		passes_.push_back(pass);
+	}
+
+	void RecordingTextureBatch::End()
+	{
+		if (!IsOpen() || passes_.empty())
+		{
+			ADD_FAILURE() << "End of a texture batch that is not open";
+			return;
+		}
+		Pass& pass = passes_.back();
+		pass.ended = true;
+		pass.draws = draws_.size() - pass.firstDraw;
+		CloseBatch();
 	}
 
 	void RecordingTextureBatch::Reset()
 	{
 		draws_.clear();
+		passes_.clear();
 		ClearBatch();
 		CloseBatch();
 	}

@@ -31,11 +31,14 @@ namespace vek::test
 	}
 
 	// A texture batch that keeps what it is given and draws nothing, so that
-	// sprite, frame, widget and text tests run without OpenGL. Every drawing
-	// operation and every record reaches DrawRecord, which keeps the record
-	// with a copy of its texture and adds its quad as a quad batch would;
-	// quads written directly (AddQuad, NextQuad, SetTexture) land in the
-	// batch's quads and runs as in a quad batch. Reset empties it again.
+	// sprite, frame, fade, widget and text tests run without OpenGL. Every
+	// drawing operation and every record reaches DrawRecord, which keeps the
+	// record with a copy of its texture and adds its quad as a quad batch
+	// would; quads written directly (AddQuad, NextQuad, SetTexture) land in the
+	// batch's quads and runs as in a quad batch. Each Begin and End is kept as
+	// a pass. Unlike a quad batch, End keeps the records, quads and runs, so a
+	// test reads what a drawer drew after it closed the batch; Reset empties
+	// it again.
 	class RecordingTextureBatch : public GenericBatch
 	{
 	public:
@@ -48,12 +51,29 @@ namespace vek::test
 			CommonBatchQuad quad;
 		};
 
+		// One Begin with what it was given, and its End.
+		struct Pass
+		{
+			fpMatrix4 transform;
+			std::int32_t blendMode = 1;
+			ITextureEffect* effect = nullptr;
+			bool ended = false;
+			// The index of the pass's first record, and how many it drew (known
+			// at its End).
+			std::size_t firstDraw = 0;
+			std::size_t draws = 0;
+		};
+
 		explicit RecordingTextureBatch(std::uint32_t capacity = 4096, float depth = 0.0f);
 
 		// Begins a batch with this transform, as QuadBatch::Begin does, keeping
-		// what was recorded.
-		void Begin(const fpMatrix4& transform = fpMatrix4::Identity());
-		// Forgets the records, quads and runs.
+		// what was recorded, and starts a pass.
+		void Begin(const fpMatrix4& transform = fpMatrix4::Identity(), std::int32_t blendMode = 1,
+			ITextureEffect* effect = nullptr) override;
+		// Closes the batch and its pass. Ending a batch that is not open is a
+		// fault of the drawer under test, reported as a test failure.
+		void End() override;
+		// Forgets the records, quads, runs and passes.
 		void Reset();
 
 		void DrawRecord(const QuadDrawRecord& record) override;
@@ -64,8 +84,10 @@ namespace vek::test
 		const Draw& GetDraw(std::size_t index) const { return draws_.at(index); }
 		// The quads in the batch, in order (not the dropped ones).
 		std::vector<CommonBatchQuad> Quads() const;
+		const std::vector<Pass>& Passes() const { return passes_; }
 
 	private:
 		std::deque<Draw> draws_;
+		std::vector<Pass> passes_;
 	};
 }

@@ -46,7 +46,8 @@ namespace vek
 	// and End; the adders store untransformed vertices, End applies the
 	// transform. Consecutive primitives of one kind share one command. The
 	// OpenGL half (PrimitiveBatch) draws them; the collecting half here needs
-	// no OpenGL, so drawing code and its tests can fill one without a context.
+	// no OpenGL, so drawing code and its tests can open, fill and close one
+	// without a context.
 	class CommonPrimitiveBatch
 	{
 	public:
@@ -55,8 +56,9 @@ namespace vek
 		// until the next Begin.
 		virtual void End() = 0;
 
-		// Blend modes as the quad batches have them.
-		void Begin(std::int32_t blendMode, const fpMatrix4& transform)
+		// Blend modes as the quad batches have them. Stores both, opens the
+		// batch and empties the lists; an override calls this first.
+		virtual void Begin(std::int32_t blendMode, const fpMatrix4& transform)
 		{
 			blendMode_ = blendMode;
 			transform_ = transform;

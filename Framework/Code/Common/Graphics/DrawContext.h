@@ -7,12 +7,15 @@
 
 namespace vek
 {
-	class QuadBatch;
-	class PrimitiveBatch;
+	class GenericBatch;
+	class CommonPrimitiveBatch;
 
 	// What every drawing operation of one view receives: which view it draws,
 	// for which eye, and the view's batches. The application frame fills one
-	// per view and frame; it owns the batches.
+	// per view and frame; it owns the batches. They are held by their common
+	// halves, whose Begin and End are virtual, so drawing code of this layer
+	// opens and closes them without OpenGL, and its tests hand in recording
+	// batches.
 	struct DrawContext
 	{
 		enum Eye : std::int32_t
@@ -25,8 +28,8 @@ namespace vek
 		// Index into GetViewports().
 		std::int32_t viewIndex = 0;
 		std::int32_t eye = NoEye;
-		QuadBatch* quadBatch = nullptr;
-		PrimitiveBatch* primitiveBatch = nullptr;
+		GenericBatch* quadBatch = nullptr;
+		CommonPrimitiveBatch* primitiveBatch = nullptr;
 		// Replaces the viewport of viewIndex when set (a menu's scaled variant).
 		std::optional<Viewport> viewport;
 

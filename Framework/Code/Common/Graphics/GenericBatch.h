@@ -51,10 +51,13 @@ namespace vek
 		PhysicalTexture* texture = nullptr;
 	};
 
+	class ITextureEffect;
+
 	// The part of a quad batch that needs no OpenGL: the quads of one batch,
-	// their texture runs, the batch transform and the drawing operations. The
-	// quad batch adds the buffers, the render state and the draw; the recording
-	// batch of the tests keeps what it is given.
+	// their texture runs, the batch transform and the drawing operations, and
+	// Begin and End, so that drawing code of this layer can open and close the
+	// batch it is handed. The quad batch adds the buffers, the render state
+	// and the draw; the recording batch of the tests keeps what it is given.
 	//
 	// Holds `capacity` quads and one spare: quads beyond the capacity are
 	// written into the spare slot and never drawn, silently.
@@ -68,6 +71,26 @@ namespace vek
 		}
 		GenericBatch(const GenericBatch&) = delete;
 		GenericBatch& operator=(const GenericBatch&) = delete;
+
+		// Starts a batch with the transform (applied after each quad's own),
+		// the blend mode and the effect (the batch's default effect when none;
+		// not owned). Here only the transform is kept (compared with the
+		// identity once, so identity batches skip the product per quad), the
+		// batch opened and the current texture forgotten; the blend mode and
+		// the effect are the drawing batch's. Quads and runs are left as the
+		// last End left them: empty. Pair every Begin with an End. Overrides
+		// call this first and keep these defaults, as default arguments follow
+		// the static type.
+		virtual void Begin(const fpMatrix4& transform = fpMatrix4::Identity(), std::int32_t /*blendMode*/ = 1,
+			ITextureEffect* /*effect*/ = nullptr)
+		{
+			transform_ = transform;
+			transformIsIdentity_ = transform == fpMatrix4::Identity();
+			open_ = true;
+			currentGlName_ = 0;
+		}
+		// Draws the quads and empties the batch.
+		virtual void End() = 0;
 
 		void DrawTransformed(const Texture& texture, const fpMatrix4& matrix, const fpRect& region, Color32 colour,
 			Color32 /*secondColour*/, fpVector2 origin, std::uint32_t flags) override
@@ -275,16 +298,6 @@ namespace vek
 		static float SnapToUnit(float x) { return x > 0.0f ? std::floor(x + 0.5f) : std::ceil(x - 0.5f); }
 
 	protected:
-		// The start of a batch: the transform (compared with the identity once,
-		// so identity batches skip the product per quad), open, no current
-		// texture. Quads and runs are left as the last end left them: empty.
-		void BeginBatch(const fpMatrix4& transform)
-		{
-			transform_ = transform;
-			transformIsIdentity_ = transform == fpMatrix4::Identity();
-			open_ = true;
-			currentGlName_ = 0;
-		}
 		void CloseBatch() { open_ = false; }
 		// What the end of a batch leaves: no quads, no runs.
 		void ClearBatch()

@@ -9,6 +9,7 @@
 #include <GL/glew.h>
 
 #include <limits>
+#include <utility>
 
 namespace vek
 {
@@ -20,6 +21,9 @@ namespace vek
 		// The picture of a file that cannot be read: 16 by 16 RGBA, all zero.
 		constexpr std::int32_t MissingSide = 16;
 		constexpr std::size_t MissingBytes = MissingSide * MissingSide * 4;
+
+		// Main thread only, as the uploads that call it.
+		PhysicalTexture::UploadedHook uploadedHook;
 
 		GLuint MakeTextureName()
 		{
@@ -264,6 +268,22 @@ namespace vek
 		glPixelStorei(GL_UNPACK_ALIGNMENT, GetUnpackAlignment(channels, pixelSize.x));
 		glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GetInternalFormat(format, flags)), pixelSize.x, pixelSize.y, 0,
 			GetPixelFormat(channels), channels == 4 ? GL_UNSIGNED_INT_8_8_8_8_REV : GL_UNSIGNED_BYTE, pixels.get());
+
+		// Without a GL name there is no texture to follow up on; without an
+		// owner there is nothing a queued job could hold. The hook runs from a
+		// copy, so it may replace itself.
+		if (!uploadedHook || glName == 0)
+			return;
+		if (const std::shared_ptr<PhysicalTexture> self = weak_from_this().lock())
+		{
+			const UploadedHook hook = uploadedHook;
+			hook(self);
+		}
+	}
+
+	void PhysicalTexture::SetUploadedHook(UploadedHook hook)
+	{
+		uploadedHook = std::move(hook);
 	}
 
 	std::shared_ptr<DynamicTexture> PhysicalTexture::CreateDynamic(TextureFormat format, iVector2 size,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -125,8 +126,16 @@ namespace vek
 
 		// Main thread only: makes the OpenGL texture (on the first call) and gives
 		// it the pixels, pixelSize and channels of this texture, top row first,
-		// rows packed tightly.
+		// rows packed tightly. Then calls the uploaded hook, when one is set and
+		// the texture has a GL name and is held by a shared pointer.
 		void Upload(const SharedByteArray& pixels, const TextureSampling& sampling);
+
+		// What runs at the end of every upload, with the uploaded texture: the
+		// layer above queues its residency check here, which this layer cannot
+		// name. Set and cleared (an empty function) on the main thread, where
+		// the uploads and so the hook run.
+		using UploadedHook = std::function<void(const std::shared_ptr<PhysicalTexture>&)>;
+		static void SetUploadedHook(UploadedHook hook);
 
 		// Main thread only: a texture of the size with the pixels (in the
 		// format's own layout, see GetDynamicChannels and GetDynamicDataType), or

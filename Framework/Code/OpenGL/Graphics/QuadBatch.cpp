@@ -148,7 +148,7 @@ namespace vek
 
 	void QuadBatch::Begin(const fpMatrix4& transform, std::int32_t mode, ITextureEffect* effect)
 	{
-		BeginBatch(transform);
+		GenericBatch::Begin(transform, mode, effect);
 		blendMode = mode;
 		effect_ = effect ? effect : defaultEffect_.get();
 	}

@@ -9,7 +9,6 @@
 namespace vek
 {
 	class ColorTextureEffect;
-	class ITextureEffect;
 	struct VertexBuffer;
 
 	// Indices are 16 bits wide: 4 × (capacity + 1) vertices must stay within
@@ -43,11 +42,11 @@ namespace vek
 		// the blend mode and the effect (the default effect when none). Pair
 		// every Begin with an End.
 		void Begin(const fpMatrix4& transform = fpMatrix4::Identity(), std::int32_t blendMode = 1,
-			ITextureEffect* effect = nullptr);
+			ITextureEffect* effect = nullptr) override;
 		// Draws the quads and empties the batch. With no quads it only resets.
 		// A run whose texture is still waiting for its upload (GL name 0) is
 		// skipped rather than drawn untextured.
-		void End();
+		void End() override;
 
 		std::uint32_t GetIndexBuffer() const { return indexBuffer_; }
 		std::uint32_t GetIndexBufferSize() const { return indexBufferSize_; }

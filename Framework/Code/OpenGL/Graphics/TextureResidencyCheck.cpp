@@ -47,6 +47,11 @@ namespace vek::TextureResidencyCheck
 		return resident != GL_FALSE;
 	}
 
+	void Init()
+	{
+		PhysicalTexture::SetUploadedHook([](const std::shared_ptr<PhysicalTexture>& texture) { Queue(texture); });
+	}
+
 	bool Queue(const std::shared_ptr<PhysicalTexture>& texture)
 	{
 		PumpedWorkQueue* queue = WorkQueues::GetMainThreadQueue();
@@ -76,6 +81,7 @@ namespace vek::TextureResidencyCheck
 
 	void Shutdown()
 	{
+		PhysicalTexture::SetUploadedHook(nullptr);
 		checkBatch.reset();
 	}
 }

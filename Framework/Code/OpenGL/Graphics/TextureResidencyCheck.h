@@ -26,13 +26,17 @@ namespace vek
 		using Query = std::optional<bool> (*)();
 		std::optional<bool> QueryBoundTexture();
 
+		// Hooks Queue into the end of every physical texture upload. On the
+		// main thread, once the context exists; again is harmless.
+		void Init();
 		// Puts the check of the texture on the main-thread queue (holding the
-		// texture until it runs). Call at the end of each upload. False when
-		// there is no main-thread queue.
+		// texture until it runs). Run at the end of each upload once Init has
+		// hooked it there. False when there is no main-thread queue.
 		bool Queue(const std::shared_ptr<PhysicalTexture>& texture);
 		// The check itself, on the main thread.
 		Outcome Run(const std::shared_ptr<PhysicalTexture>& texture, Query query = &QueryBoundTexture);
-		// Destroys the check's batch; at exit while the context exists.
+		// Unhooks the uploads and destroys the check's batch; at exit while the
+		// context exists. Checks already queued still run when pumped.
 		void Shutdown();
 	}
 }

@@ -1,89 +1,27 @@
 #include "Common/Graphics/ScreenFade.h"
 
 #include "Common/Graphics/CommonPrimitiveBatch.h"
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
-#include "Desktop/Graphics/PhysicalTexture.h"
 
+#include "Support/RecordingPrimitiveBatch.h"
 #include "Support/RecordingTextureBatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace vek
 {
-	class ITextureEffect;
-
 	namespace
 	{
-		// The quad batch's begin and end as a fade uses them, recorded.
-		class FakeQuadBatch : public test::RecordingTextureBatch
-		{
-		public:
-			struct Pass
-			{
-				fpMatrix4 transform;
-				std::int32_t blendMode = 0;
-				ITextureEffect* effect = nullptr;
-				bool ended = false;
-				std::size_t draws = 0;
-			};
-
-			void Begin(const fpMatrix4& transform, std::int32_t blendMode, ITextureEffect* effect)
-			{
-				RecordingTextureBatch::Begin(transform);
-				passes.push_back({transform, blendMode, effect, false, DrawCount()});
-			}
-			void End()
-			{
-				ASSERT_FALSE(passes.empty());
-				passes.back().ended = true;
-				passes.back().draws = DrawCount() - passes.back().draws;
-				CloseBatch();
-			}
-
-			std::vector<Pass> passes;
-		};
-
-		class FakePrimitiveBatch : public CommonPrimitiveBatch
-		{
-		public:
-			void End() override
-			{
-				++ends;
-				CloseBatch();
-			}
-			int ends = 0;
-		};
-
-		// What a DrawContext gives a fade, over the fakes.
-		struct FakeContext
-		{
-			std::int32_t viewIndex = 0;
-			FakeQuadBatch* quadBatch = nullptr;
-			FakePrimitiveBatch* primitiveBatch = nullptr;
-			Viewport viewport;
-
-			Viewport GetViewport() const { return viewport; }
-		};
-
-		std::shared_ptr<PhysicalTexture> MakePhysical(fpVector2 size)
-		{
-			std::shared_ptr<PhysicalTexture> texture(new PhysicalTexture, [](PhysicalTexture* p) {
-				p->glName = 0;
-				delete p;
-			});
-			texture->name = "picture";
-			texture->size = size;
-			texture->texelScale = {1.0f / size.x, 1.0f / size.y};
-			texture->glName = 7;
-			return texture;
-		}
+		using test::MakeTestPhysicalTexture;
+		using test::RecordingPrimitiveBatch;
+		using test::RecordingTextureBatch;
 
 		class ScreenFadeTest : public ::testing::Test
 		{
@@ -92,31 +30,30 @@ namespace vek
 			{
 				context.quadBatch = &quads;
 				context.primitiveBatch = &primitives;
-				context.viewport.marginRect = {-40.0f, 10.0f, 200.0f, 100.0f};
+				context.viewport.emplace();
+				context.viewport->marginRect = {-40.0f, 10.0f, 200.0f, 100.0f};
 			}
 
 			// The alpha byte the fade drew its colour with, or -1 when it drew
 			// nothing.
 			int DrawnAlpha(const ScreenFade& fade)
 			{
-				primitives.Begin(1, fpMatrix4::Identity());
-				primitives.End();
-				primitives.ends = 0;
+				primitives.Reset();
 				ScreenFade::Draw(fade, context);
-				if (primitives.ends == 0)
+				if (primitives.EndCount() == 0)
 				{
 					EXPECT_TRUE(primitives.GetVertices().empty());
 					return -1;
 				}
-				EXPECT_EQ(primitives.ends, 1);
+				EXPECT_EQ(primitives.EndCount(), 1u);
 				EXPECT_FALSE(primitives.IsOpen());
 				EXPECT_EQ(primitives.GetVertices().size(), 6u);
 				return primitives.GetVertices().empty() ? -2 : primitives.GetVertices()[0].colour.a;
 			}
 
-			FakeQuadBatch quads;
-			FakePrimitiveBatch primitives;
-			FakeContext context;
+			RecordingTextureBatch quads;
+			RecordingPrimitiveBatch primitives;
+			DrawContext context;
 		};
 
 		std::uint8_t AlphaByte(float alpha) { return static_cast<std::uint8_t>(alpha * 255.0f); }
@@ -195,7 +132,7 @@ namespace vek
 		EXPECT_EQ(right, 160.0f);
 		EXPECT_EQ(bottom, 110.0f);
 		// Without a picture the quad batch is left alone.
-		EXPECT_TRUE(quads.passes.empty());
+		EXPECT_TRUE(quads.Passes().empty());
 
 		EXPECT_EQ(fade.elapsed, before.elapsed);
 		EXPECT_EQ(fade.color, before.color);
@@ -205,12 +142,12 @@ namespace vek
 	{
 		ScreenFade fade({0.0f, 0.0f, 0.0f, 0.5f}, 1.0f, ScreenFade::FadeToColor, MathTools::Linear);
 		fade.elapsed = 0.5f;
-		fade.texture = Texture(MakePhysical({64.0f, 32.0f}));
+		fade.texture = Texture(MakeTestPhysicalTexture(7, {64.0f, 32.0f}));
 		quads.SetDepth(0.25f);
 		ScreenFade::Draw(fade, context);
 
-		ASSERT_EQ(quads.passes.size(), 1u);
-		const FakeQuadBatch::Pass& pass = quads.passes[0];
+		ASSERT_EQ(quads.Passes().size(), 1u);
+		const RecordingTextureBatch::Pass& pass = quads.Passes()[0];
 		EXPECT_EQ(pass.transform, fpMatrix4::Identity());
 		EXPECT_EQ(pass.blendMode, 5);
 		EXPECT_EQ(pass.effect, nullptr);
@@ -218,7 +155,7 @@ namespace vek
 		EXPECT_EQ(pass.draws, 1u);
 
 		ASSERT_EQ(quads.DrawCount(), 1u);
-		const test::RecordingTextureBatch::Draw& draw = quads.GetDraw(0);
+		const RecordingTextureBatch::Draw& draw = quads.GetDraw(0);
 		EXPECT_EQ(draw.texture.physical, fade.texture.physical);
 		EXPECT_EQ(draw.record.colour.ToUInt32(), (Color32{255, 255, 255, AlphaByte(0.25f)}.ToUInt32()));
 		EXPECT_EQ(draw.record.flags, 0u);
@@ -232,7 +169,7 @@ namespace vek
 		EXPECT_FLOAT_EQ(quad.vertices[3].u, 1.0f);
 		EXPECT_FLOAT_EQ(quad.vertices[3].v, 1.0f);
 		// The colour is drawn first, under the picture.
-		EXPECT_EQ(primitives.ends, 1);
+		EXPECT_EQ(primitives.EndCount(), 1u);
 	}
 
 	TEST_F(ScreenFadeTest, FadeDrawsOnlyInItsView)
@@ -255,13 +192,12 @@ namespace vek
 			ScreenFade fade({1.0f, 1.0f, 1.0f, 1.0f}, 1.0f, ScreenFade::FadeToColor, MathTools::Linear);
 			fade.elapsed = 1.0f;
 			fade.viewIndex = c.fadeView;
-			fade.texture = Texture(MakePhysical({8.0f, 8.0f}));
+			fade.texture = Texture(MakeTestPhysicalTexture(7, {8.0f, 8.0f}));
 			context.viewIndex = c.contextView;
 			quads.Reset();
-			quads.passes.clear();
 			const std::string what = std::to_string(c.fadeView) + " in " + std::to_string(c.contextView);
 			EXPECT_EQ(DrawnAlpha(fade), c.drawn ? 255 : -1) << what;
-			EXPECT_EQ(quads.passes.size(), c.drawn ? 1u : 0u) << what;
+			EXPECT_EQ(quads.Passes().size(), c.drawn ? 1u : 0u) << what;
 		}
 	}
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,8 @@ namespace vek
 			void TearDown() override
 			{
 				EXPECT_EQ(test::GLTestContext::TakeError(), static_cast<std::uint32_t>(GL_NO_ERROR));
+				// A test that failed half-way leaves no hook on its locals behind.
+				PhysicalTexture::SetUploadedHook(nullptr);
 				WorkQueues::Destroy();
 			}
 
@@ -271,6 +274,38 @@ namespace vek
 			EXPECT_EQ(texture.use_count(), 1);
 			EXPECT_TRUE(test::PixelsNear(test::GLTestContext::ReadTexture(texture->glName),
 				{{127, 64, 0, 127}, {1, 2, 3, 255}}, 0));
+		}
+
+		TEST_F(PhysicalTextureGLTest, UploadedHookFollowsEveryUploadWhereverTheLoadRan)
+		{
+			WritePng("Textures/hooked", PngImage::FromBytes(1, 1, PngColor::RGBA, {1, 2, 3, 255}));
+			// The hook runs on the main thread only, so plain members will do.
+			std::vector<std::shared_ptr<PhysicalTexture>> seen;
+			std::vector<GLuint> names;
+			PhysicalTexture::SetUploadedHook([&](const std::shared_ptr<PhysicalTexture>& texture) {
+				EXPECT_TRUE(Thread::IsMainThread());
+				seen.push_back(texture);
+				names.push_back(texture->glName);
+			});
+
+			auto here = Load("Textures/hooked");
+			ASSERT_EQ(seen.size(), 1u);
+			EXPECT_EQ(seen[0], here);
+			EXPECT_EQ(names[0], here->glName) << "called once the texture has its name";
+			EXPECT_NE(names[0], 0u);
+
+			std::shared_ptr<PhysicalTexture> late;
+			std::thread worker([&late] { late = PhysicalTexture::LoadFromFile(Nearest(), "Textures/hooked", 1.0f, 0); });
+			worker.join();
+			EXPECT_EQ(seen.size(), 1u) << "nothing before the main thread uploads";
+			Pump();
+			ASSERT_EQ(seen.size(), 2u);
+			EXPECT_EQ(seen[1], late);
+			EXPECT_NE(names[1], 0u);
+
+			PhysicalTexture::SetUploadedHook(nullptr);
+			Load("Textures/hooked");
+			EXPECT_EQ(seen.size(), 2u) << "cleared";
 		}
 
 		TEST_F(PhysicalTextureGLTest, ReleaseOnAWorkerWarnsOnceAndDeletesOnTheNextPump)

@@ -1,6 +1,7 @@
 #include "OpenGL/Graphics/TextureResidencyCheck.h"
 
 #include "Common/Thread/WorkQueues.h"
+#include "Desktop/Graphics/PhysicalTexture.h"
 #include "OpenGL/Graphics/VertexBufferPool.h"
 
 #include "Support/RecordingTextureBatch.h"
@@ -48,6 +49,57 @@ namespace vek
 			EXPECT_FALSE(watched.expired());
 			queue->Pump();
 			EXPECT_TRUE(watched.expired());
+			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+		}
+
+		TEST_F(TextureResidencyCheckTest, EveryUploadQueuesItsCheckWhileInitialised)
+		{
+			WorkQueues::Create();
+			PumpedWorkQueue* queue = WorkQueues::GetMainThreadQueue();
+			const SharedByteArray pixels(new unsigned char[16]());
+			const auto makeTexture = [] {
+				auto texture = std::make_shared<PhysicalTexture>();
+				texture->size = {2.0f, 2.0f};
+				texture->pixelSize = {2, 2};
+				texture->texelScale = {0.5f, 0.5f};
+				texture->channels = 4;
+				return texture;
+			};
+
+			auto before = makeTexture();
+			before->Upload(pixels, {});
+			EXPECT_FALSE(queue->HasPendingWork()) << "not hooked before Init";
+
+			TextureResidencyCheck::Init();
+			TextureResidencyCheck::Init();
+			auto texture = makeTexture();
+			texture->Upload(pixels, {});
+			ASSERT_NE(texture->glName, 0u);
+			EXPECT_TRUE(queue->HasPendingWork());
+			// One check, holding the texture until the main thread runs it.
+			EXPECT_EQ(texture.use_count(), 2);
+			std::weak_ptr<PhysicalTexture> watched = texture;
+			texture.reset();
+			EXPECT_FALSE(watched.expired());
+			queue->Pump();
+			EXPECT_TRUE(watched.expired());
+			EXPECT_FALSE(queue->HasPendingWork());
+
+			// A texture no shared pointer holds has nothing a job could keep.
+			{
+				PhysicalTexture unowned;
+				unowned.pixelSize = {2, 2};
+				unowned.channels = 4;
+				unowned.Upload(pixels, {});
+				EXPECT_NE(unowned.glName, 0u);
+				EXPECT_FALSE(queue->HasPendingWork()) << "unowned texture";
+			}
+
+			TextureResidencyCheck::Shutdown();
+			auto after = makeTexture();
+			after->Upload(pixels, {});
+			EXPECT_FALSE(queue->HasPendingWork()) << "unhooked by Shutdown";
+			EXPECT_EQ(after.use_count(), 1);
 			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
 		}
 
