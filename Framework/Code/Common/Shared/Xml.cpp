@@ -35,11 +35,19 @@ namespace vek
 			return ParseSafe::detail::IstreamParse(const_string_range(text), word) ? word : std::string();
 		}
 
-		// Whether a list element asks to drop what a template gave.
-		bool DropsInherited(const pugi::xml_node& list)
+		// The list-with-inheritance rule for any container of names.
+		template<class Names, class Add>
+		void ReadListedNames(const pugi::xml_node& element, const char* listName, const char* itemName, Names& names,
+			const Add& add)
 		{
+			const pugi::xml_node list = element.child(listName);
+			if (!list)
+				return;
 			const pugi::xml_attribute inherit = list.attribute("Inherit");
-			return inherit && !ParseBool(inherit.value());
+			if (inherit && !ParseBool(inherit.value()))
+				names.clear();
+			for (pugi::xml_node item = list.child(itemName); item; item = item.next_sibling(itemName))
+				add(InternString(item.child_value()));
 		}
 	}
 
@@ -232,24 +240,13 @@ namespace vek
 		void ReadNameList(const pugi::xml_node& element, const char* listName, const char* itemName,
 			std::vector<mapped_const_string_ref>& names)
 		{
-			const pugi::xml_node list = element.child(listName);
-			if (!list)
-				return;
-			if (DropsInherited(list))
-				names.clear();
-			for (pugi::xml_node item = list.child(itemName); item; item = item.next_sibling(itemName))
-				names.push_back(InternString(item.child_value()));
+			ReadListedNames(element, listName, itemName, names,
+				[&](mapped_const_string_ref name) { names.push_back(name); });
 		}
 
 		void ReadNameSet(const pugi::xml_node& element, const char* listName, const char* itemName, NameSet& names)
 		{
-			const pugi::xml_node list = element.child(listName);
-			if (!list)
-				return;
-			if (DropsInherited(list))
-				names.clear();
-			for (pugi::xml_node item = list.child(itemName); item; item = item.next_sibling(itemName))
-				names.Insert(InternString(item.child_value()));
+			ReadListedNames(element, listName, itemName, names, [&](mapped_const_string_ref name) { names.Insert(name); });
 		}
 	}
 
