@@ -3,7 +3,9 @@
 export CCACHE_BASEDIR="$(pwd)"
 export CCACHE_NOHASHDIR=true
 export CCACHE_COMPILERCHECK=content
-export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# intercept_tls_get_addr=0: the leak checker otherwise records a bogus dynamic
+# TLS range for the OpenGL driver's libraries and crashes scanning it at exit.
+export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 jobs=$(nproc)
