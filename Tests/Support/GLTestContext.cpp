@@ -109,8 +109,12 @@ namespace vek::test
 			// points of a context it does not know without it.
 			glewExperimental = GL_TRUE;
 			const GLenum glew = glewInit();
-			if (glew != GLEW_OK)
-				Fail(std::string("GLEW failed: ") + reinterpret_cast<const char*>(glewGetErrorString(glew)));
+			// The OpenGL entry points are loaded before GLEW looks at GLX; now and
+			// then (under load) it finds no current GLX display and says so, which
+			// costs only the GLX extensions, and nothing here uses them.
+			if (glew != GLEW_OK && glew != GLEW_ERROR_NO_GLX_DISPLAY)
+				Fail("GLEW failed with code " + std::to_string(glew) + ": " +
+					reinterpret_cast<const char*>(glewGetErrorString(glew)));
 			if (!GLEW_VERSION_2_1)
 				Fail("OpenGL 2.1 is missing");
 			if (!GLEW_ARB_framebuffer_object && !GLEW_VERSION_3_0 && !GLEW_EXT_framebuffer_object)
