@@ -43,6 +43,18 @@ namespace vek::test
 		return lines;
 	}
 
+	std::vector<std::string> RecordingLogSink::Lines(LogHandler::LevelType minimumLevel) const
+	{
+		std::lock_guard<std::mutex> lock(state_->mutex);
+		std::vector<std::string> lines;
+		for (const Entry& entry : state_->entries)
+		{
+			if (entry.level >= minimumLevel)
+				lines.push_back(entry.line);
+		}
+		return lines;
+	}
+
 	std::size_t RecordingLogSink::Count() const
 	{
 		std::lock_guard<std::mutex> lock(state_->mutex);

@@ -33,6 +33,8 @@ namespace vek::test
 
 		std::vector<Entry> Entries() const;
 		std::vector<std::string> Lines() const;
+		// Lines of entries at or above the level.
+		std::vector<std::string> Lines(LogHandler::LevelType minimumLevel) const;
 		std::size_t Count() const;
 		// Lines that contain text anywhere.
 		std::size_t CountContaining(std::string_view text) const;
@@ -63,6 +65,9 @@ namespace vek::test
 		RecordingLogSink& Sink() { return *sink_; }
 
 		std::vector<std::string> Lines() const { return sink_->Lines(); }
+		// What went wrong: the lines at WARNING and above, without the INFO chatter
+		// of start-up code (thread counts, mounted folders).
+		std::vector<std::string> Problems() const { return sink_->Lines(LogHandler::LevelWarning); }
 		bool Contains(std::string_view text) const { return sink_->Contains(text); }
 		std::size_t CountContaining(std::string_view text) const { return sink_->CountContaining(text); }
 

@@ -133,15 +133,6 @@ namespace vek
 			void Set(const char* counter, int32_t value) { AchievementSystem::UpdateCounter(counter, value, true, false); }
 			void Report(const char* counter, int32_t value) { AchievementSystem::UpdateCounter(counter, value, false, true); }
 
-			std::vector<std::string> Problems() const
-			{
-				std::vector<std::string> lines;
-				for (const std::string& line : log_.Lines())
-					if (line.rfind("INFO", 0) != 0)
-						lines.push_back(line);
-				return lines;
-			}
-
 			std::string SavePath() const { return root_.String() + "/Save/progress.dat"; }
 
 			test::LogCapture log_;
@@ -199,7 +190,7 @@ namespace vek
 				const int32_t expected = c.events.empty() ? c.start : std::stoi(c.events[0].substr(c.events[0].find('=') + 1));
 				EXPECT_EQ(Value(c.counter), expected) << c.what;
 			}
-			EXPECT_THAT(Problems(), ElementsAre(::testing::HasSubstr("ghosts")));
+			EXPECT_THAT(log_.Problems(), ElementsAre(::testing::HasSubstr("ghosts")));
 		}
 
 		TEST_F(AchievementSystemTest, UnknownCounterIsReportedAndIgnored)
@@ -289,7 +280,7 @@ namespace vek
 			EXPECT_EQ(Value("big_total"), IntMax);
 			EXPECT_EQ(Value("items_sold"), 0) << "kept in the save game, not here";
 			EXPECT_FALSE(IsUnlocked("first_ore"));
-			EXPECT_THAT(Problems(), ElementsAre(::testing::HasSubstr("ghosts"), ::testing::HasSubstr("ghosts")));
+			EXPECT_THAT(log_.Problems(), ElementsAre(::testing::HasSubstr("ghosts"), ::testing::HasSubstr("ghosts")));
 		}
 
 		TEST_F(AchievementSystemTest, DamagedProgressFileKeepsWhatWasReadBeforeTheDamage)
@@ -323,7 +314,7 @@ namespace vek
 				Restart();
 				for (const auto& [name, value] : c.values)
 					EXPECT_EQ(Value(name.c_str()), value) << c.what << ": " << name;
-				std::vector<std::string> problems = Problems();
+				std::vector<std::string> problems = log_.Problems();
 				// The linking warning of every start.
 				problems.erase(problems.begin());
 				EXPECT_EQ(problems, c.problems) << c.what;

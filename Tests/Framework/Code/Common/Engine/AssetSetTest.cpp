@@ -155,15 +155,6 @@ namespace vek
 				return names;
 			}
 
-			std::vector<std::string> Problems() const
-			{
-				std::vector<std::string> lines;
-				for (const std::string& line : log_.Lines())
-					if (line.rfind("INFO", 0) != 0)
-						lines.push_back(line);
-				return lines;
-			}
-
 			test::LogCapture log_;
 			test::TempFolder root_;
 			DefinitionTable<AssetSetDefinition> table_{"AssetSets", "AssetSet", "@Name", "Definitions/assetsets.xml", 0};
@@ -179,7 +170,7 @@ namespace vek
 			ASSERT_TRUE(set);
 			EXPECT_EQ(set->GetLoadState(), Asset::StateFailed);
 			EXPECT_THAT(set->GetMembers(), IsEmpty());
-			EXPECT_THAT(Problems(), ElementsAre("WARNING: Missing AssetSet credits\n"));
+			EXPECT_THAT(log_.Problems(), ElementsAre("WARNING: Missing AssetSet credits\n"));
 		}
 
 		TEST_F(AssetSetTest, FolderEntriesLoadWhatEachTypesListerFindsBelowTheFolder)
@@ -195,7 +186,7 @@ namespace vek
 			EXPECT_THAT(Members(*set),
 				UnorderedElementsAre("Font Fonts/title", "Font Fonts/menu/small", "SpriteSet Sprites/hero",
 					"SpriteSet Sprites/enemies/bat", "ParticleSet Particles/dust.pe", "ParticleSet Particles/fire/spark.pe"));
-			EXPECT_THAT(Problems(), IsEmpty());
+			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
 		TEST_F(AssetSetTest, EntriesTheCacheCannotServeAreReportedAndTheRestLoads)
@@ -213,7 +204,7 @@ namespace vek
 
 			EXPECT_EQ(set->GetLoadState(), Asset::StateLoaded);
 			EXPECT_THAT(Members(*set), ElementsAre("Font Fonts/title", "Tileset Tiles/cave"));
-			EXPECT_THAT(Problems(),
+			EXPECT_THAT(log_.Problems(),
 				ElementsAre("ERROR: Asset type 'AssetSet' doesn't support folder.\n",
 					"ERROR: Asset type 'Tileset' doesn't support folder.\n",
 					"ERROR: Asset type 'Music' doesn't support folder.\n", "WARNING: Invalid asset type texture\n",

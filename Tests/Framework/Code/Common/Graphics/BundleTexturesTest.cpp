@@ -40,17 +40,6 @@ namespace vek
 				EXPECT_EQ(test::GLTestContext::TakeError(), static_cast<std::uint32_t>(GL_NO_ERROR));
 			}
 
-			std::vector<std::string> Problems()
-			{
-				std::vector<std::string> lines;
-				for (const auto& entry : log_.Sink().Entries())
-				{
-					if (entry.level >= LogHandler::LevelWarning)
-						lines.push_back(entry.line);
-				}
-				return lines;
-			}
-
 			test::GLTestContext gl_;
 			test::LogCapture log_;
 			test::TempFolder save_;
@@ -66,7 +55,7 @@ namespace vek
 			EXPECT_EQ(pixels[0], (test::Rgba{255, 0, 255, 255}));
 			EXPECT_EQ(pixels[8], (test::Rgba{0, 0, 0, 255}));
 			EXPECT_EQ(pixels[8 * 32 + 8], (test::Rgba{255, 0, 255, 255}));
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(BundleTexturesTest, UiPiecesComeFromTheirPageInEitherAtlasFolder)
@@ -91,7 +80,7 @@ namespace vek
 					EXPECT_EQ(entry.second.physical, cursor.physical);
 				}
 				EXPECT_EQ(keys, (std::set<std::string>{"button_frame", "panel", "cursor"}));
-				EXPECT_TRUE(Problems().empty()) << Problems().front();
+				EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 			}
 		}
 	}

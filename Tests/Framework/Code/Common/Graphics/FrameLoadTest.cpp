@@ -33,7 +33,7 @@ namespace vek::test
 			EXPECT_FALSE(frame.pieces[Frame::BottomRight].IsEmpty());
 			for (const Texture& corner : frame.customCorners)
 				EXPECT_FALSE(corner.IsEmpty());
-			EXPECT_FALSE(Problems().empty());
+			EXPECT_FALSE(log_.Problems().empty());
 
 			RecordingTextureBatch batch;
 			batch.Begin();

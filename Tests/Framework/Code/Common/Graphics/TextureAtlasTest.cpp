@@ -180,7 +180,7 @@ namespace vek
 			EXPECT_EQ(handler.GetTexture("A/D").physical, texture.physical);
 			ExpectRegion(handler.GetTexture("A/D"), {5, 6, 7, 8});
 			EXPECT_EQ(handler.CountPhysicalTextures(), 1u);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 
 			EXPECT_EQ(Keys(handler.LoadFolder("A/B", 0)), (std::set<std::string>{"C"}));
 			EXPECT_EQ(Keys(handler.LoadFolder("A", LoadFolderRelativePath)), (std::set<std::string>{"B/C", "D", "elsewhere"}));
@@ -214,7 +214,7 @@ namespace vek
 			// Without the main map the further ones are read alone.
 			std::filesystem::remove(root_.Path() / "Bundle/Atlases/atlases.map");
 			EXPECT_EQ(Start().LoadTexture("A/x").physical->name, "Atlases/P2");
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(TextureAtlasTest, AtlasScaleScalesTheRegions)
@@ -234,7 +234,7 @@ namespace vek
 			TextureHandler& handler = Start();
 
 			ExpectRegion(handler.LoadTexture("A/x"), {1, 1, 2, 2});
-			EXPECT_EQ(Problems(), (std::vector<std::string>{
+			EXPECT_EQ(log_.Problems(), (std::vector<std::string>{
 									  "WARNING: Atlas page line without a name skipped: Atlases/P.txt, line 2\n",
 									  "WARNING: Atlas page line without a name skipped: Atlases/P.txt, line 3\n",
 									  "WARNING: Weak texture name not in atlas. A/weak\n",
@@ -261,7 +261,7 @@ namespace vek
 			ExpectRegion(texture, {0, 0, 2, 2});
 			log_.Sink().Clear();
 			EXPECT_EQ(handler.LoadTexture("A/main").physical, handler.GetErrorTexture().physical);
-			EXPECT_EQ(Problems(), std::vector<std::string>{"WARNING: Could not load texture A/main.\n"});
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"WARNING: Could not load texture A/main.\n"});
 		}
 
 		TEST_F(TextureAtlasTest, AtlasListLoadsEveryPageAndTheFirstKeepsSharedNames)
@@ -281,7 +281,7 @@ namespace vek
 			EXPECT_EQ(textures.at("n").name.ToStdString(), "Lists/N");
 			// A list's regions are the caller's alone; the pages are loaded as usual.
 			EXPECT_EQ(handler.GetTexture("Lists/M").physical, textures.at("m").physical);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(TextureAtlasTest, PlainListLoadsEachPathBelowTheListsFolderWithItsRuleOrTheDefault)
@@ -299,7 +299,7 @@ namespace vek
 			// No rule: loaded all the same, with the default one.
 			EXPECT_EQ(textures.at("Lists/U").physical->sampling.filter, 1);
 			EXPECT_FLOAT_EQ(textures.at("Lists/U").region.width, 2.0f);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(TextureAtlasTest, MissingListIsEmptyInAPlainFolderAndFatalWithPackagesMounted)

@@ -58,17 +58,6 @@ namespace vek
 				return *rule;
 			}
 
-			std::vector<std::string> Problems()
-			{
-				std::vector<std::string> lines;
-				for (const auto& entry : log_.Sink().Entries())
-				{
-					if (entry.level >= LogHandler::LevelWarning)
-						lines.push_back(entry.line);
-				}
-				return lines;
-			}
-
 			test::LogCapture log_;
 			test::TempFolder root_;
 		};
@@ -186,9 +175,9 @@ namespace vek
 				EXPECT_FLOAT_EQ(rule.scale, c.scale);
 				EXPECT_FLOAT_EQ(rule.atlasScale, c.atlasScale);
 				if (c.warning == nullptr)
-					EXPECT_TRUE(Problems().empty()) << Problems().front();
+					EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 				else
-					EXPECT_EQ(Problems(), std::vector<std::string>{c.warning});
+					EXPECT_EQ(log_.Problems(), std::vector<std::string>{c.warning});
 			}
 		}
 

@@ -76,17 +76,6 @@ namespace vek::test
 			return *handler_;
 		}
 
-		std::vector<std::string> Problems()
-		{
-			std::vector<std::string> lines;
-			for (const auto& entry : log_.Sink().Entries())
-			{
-				if (entry.level >= LogHandler::LevelWarning)
-					lines.push_back(entry.line);
-			}
-			return lines;
-		}
-
 		static void Pump() { WorkQueues::GetMainThreadQueue()->Pump(); }
 
 		GLTestContext gl_;

@@ -60,13 +60,13 @@ namespace vek
 			EXPECT_FLOAT_EQ(loaded.region.width, 4.0f);
 			EXPECT_EQ(handler.GetTexture("Textures/a.PNG").physical, loaded.physical);
 			EXPECT_EQ(handler.LoadTexture("Textures/a.Png").physical, loaded.physical);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 
 			// A name given with the ending is loaded from the file of the name without it.
 			WritePng("Textures/b", 2, 2);
 			Start();
 			EXPECT_EQ(handler_->LoadTexture("Textures/b.PNG").physical->name, "Textures/b");
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(TextureHandlerFixture, SecondLoadOfANameReadsNoFile)
@@ -82,7 +82,7 @@ namespace vek
 			const Texture second = handler.LoadTexture("Textures/a");
 			EXPECT_EQ(second.physical, first.physical);
 			EXPECT_FLOAT_EQ(second.physical->size.x, 4.0f);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 			EXPECT_EQ(handler.CountPhysicalTextures(), 1u);
 		}
 
@@ -104,7 +104,7 @@ namespace vek
 			EXPECT_EQ(handler.CountPhysicalTextures(), 0u);
 			EXPECT_FALSE(glIsTexture(glName));
 			EXPECT_EQ(handler.GetTexture("Textures/a").physical, handler.GetErrorTexture().physical);
-			EXPECT_EQ(Problems(), std::vector<std::string>{"WARNING: Texture 'Textures/a' not loaded.\n"});
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"WARNING: Texture 'Textures/a' not loaded.\n"});
 
 			WritePng("Textures/a", 8, 8);
 			Mount();
@@ -148,7 +148,7 @@ namespace vek
 				log_.Sink().Clear();
 				const Texture texture = handler.LoadTexture(c.name);
 				EXPECT_EQ(texture.physical, error.physical);
-				EXPECT_EQ(Problems(), std::vector<std::string>{c.warning});
+				EXPECT_EQ(log_.Problems(), std::vector<std::string>{c.warning});
 			}
 
 			// An unreadable picture still draws: transparent, and kept like a good one.
@@ -158,8 +158,8 @@ namespace vek
 			EXPECT_NE(missing.physical, error.physical);
 			EXPECT_FLOAT_EQ(missing.physical->size.x, 16.0f);
 			EXPECT_EQ(handler.GetTexture("Textures/none").physical, missing.physical);
-			ASSERT_EQ(Problems().size(), 1u);
-			EXPECT_NE(Problems()[0].find("ERROR: Could not open texture as png Textures/none.png"), std::string::npos);
+			ASSERT_EQ(log_.Problems().size(), 1u);
+			EXPECT_NE(log_.Problems()[0].find("ERROR: Could not open texture as png Textures/none.png"), std::string::npos);
 		}
 
 		TEST_F(TextureHandlerFixture, MissingErrorPictureGivesTheTransparentTexture)
@@ -208,7 +208,7 @@ namespace vek
 			ASSERT_EQ(physical.size(), 1u);
 			EXPECT_EQ(physical[0], handler.GetTexture("F/S/G").physical);
 			EXPECT_EQ(cache.LoadSetTexture("F/S/G"), physical[0]);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(TextureHandlerFixture, AsyncLoadWithoutCallbackQueuesNothingMore)
@@ -236,7 +236,7 @@ namespace vek
 			EXPECT_TRUE(delivered.IsEmpty());
 			results.Pump();
 			EXPECT_EQ(delivered.physical, handler.GetTexture("Textures/b").physical);
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 
 		TEST_F(TextureHandlerFixture, MainThreadLoadsWarnAsTheWarningModeAsks)
@@ -299,7 +299,7 @@ namespace vek
 				handler.Flush();
 				EXPECT_EQ(handler.CountPhysicalTextures(), 0u);
 			}
-			EXPECT_TRUE(Problems().empty()) << Problems().front();
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 	}
 }

@@ -55,17 +55,6 @@ namespace vek
 				return PhysicalTexture::ReadFromFile(sampling, path, scale, flags, pixels);
 			}
 
-			std::vector<std::string> Problems()
-			{
-				std::vector<std::string> lines;
-				for (const auto& entry : log_.Sink().Entries())
-				{
-					if (entry.level >= LogHandler::LevelWarning)
-						lines.push_back(entry.line);
-				}
-				return lines;
-			}
-
 			test::LogCapture log_;
 			test::TempFolder root_;
 		};
@@ -180,7 +169,7 @@ namespace vek
 					c.premultiplied ? std::vector<std::uint8_t>{127, 64, 0, 127} : std::vector<std::uint8_t>{255, 128, 0, 127};
 				EXPECT_EQ(Bytes(pixels, *texture), expected);
 			}
-			EXPECT_TRUE(Problems().empty());
+			EXPECT_TRUE(log_.Problems().empty());
 		}
 
 		TEST_F(PhysicalTextureTest, MissingFileGivesASixteenPixelTransparentTextureAtTheLoadScale)
@@ -201,7 +190,7 @@ namespace vek
 			EXPECT_EQ(texture->glName, 0u);
 			EXPECT_EQ(Bytes(pixels, *texture), std::vector<std::uint8_t>(1024, 0));
 			EXPECT_EQ(Texture(texture).region, (fpRect{0.0f, 0.0f, 12.0f, 12.0f}));
-			EXPECT_EQ(Problems(), std::vector<std::string>{"ERROR: Could not open texture as png Textures/none.png\n"});
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"ERROR: Could not open texture as png Textures/none.png\n"});
 		}
 
 		TEST_F(PhysicalTextureTest, LoadScaleChangesTheLogicalSizeNotThePixels)
