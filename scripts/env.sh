@@ -8,4 +8,5 @@ export CCACHE_COMPILERCHECK=content
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-jobs=$(nproc)
+# VEK_JOBS lets several builds share one machine without running it out of memory.
+jobs=${VEK_JOBS:-$(nproc)}
