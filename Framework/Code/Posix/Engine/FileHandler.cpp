@@ -335,23 +335,21 @@ namespace vek::FileHandler
 			return false;
 		}
 
+		// Every write, of a new file too, goes to the name plus ".temp" and is
+		// renamed into place once its bytes are on the disk: killed part-way, a
+		// first write would otherwise leave a cut-short file under the real name
+		// that reads back as if whole. Only a file that was there is logged as
+		// replaced, and only it can leave a backup.
 		const std::string fullPath = GetFullPath(path, RootPath::SaveData);
-		std::string nameWritten = fullPath;
-		bool usesTemporary = false;
+		const std::string temporary = fullPath + ".temp";
+		PlatformFiles::Attributes attributes;
+		const bool replacing = PlatformFiles::GetAttributes(fullPath, attributes);
 		int error = 0;
-		int descriptor = PlatformFiles::CreateNewFile(fullPath, error);
+		const int descriptor = PlatformFiles::CreateOrTruncateFile(temporary, error);
 		if (descriptor < 0)
 		{
-			if (error != EEXIST)
-				VEK_LOG_WARNING("Create file " << fullPath << " failed, error: " << error);
-			nameWritten += ".temp";
-			descriptor = PlatformFiles::CreateOrTruncateFile(nameWritten, error);
-			if (descriptor < 0)
-			{
-				VEK_LOG_ERROR("Create file " << fullPath << ".temp failed, error: " << error);
-				return false;
-			}
-			usesTemporary = true;
+			VEK_LOG_ERROR("Create file " << temporary << " failed, error: " << error);
+			return false;
 		}
 
 		std::size_t written = 0;
@@ -362,29 +360,35 @@ namespace vek::FileHandler
 			success = false;
 			error = closeError;
 		}
+		// A temporary file that did not make it holds disk space under a name
+		// nobody reads; on a full disk it would make every other save fail too.
+		const auto removeTemporary = [&temporary] {
+			int removeError = 0;
+			PlatformFiles::RemoveFile(temporary, removeError);
+		};
 		if (!success)
 		{
-			VEK_LOG_ERROR("Failed to write " << count << " bytes to file " << nameWritten << ", error: " << error
-											 << ", wrote: " << written);
-			// A new file cut short would pass for a whole one under its real name.
-			// The temporary file is left: it is under no name anyone reads, and
-			// the next write of this file truncates it.
-			if (!usesTemporary)
-				PlatformFiles::RemoveFile(fullPath, closeError);
+			VEK_LOG_ERROR("Failed to write " << count << " bytes to file " << (replacing ? temporary : fullPath)
+											 << ", error: " << error << ", wrote: " << written);
+			removeTemporary();
 			return false;
 		}
-		VEK_LOG_INFO("Succesfully written file: " << nameWritten);
-		if (!usesTemporary)
-			return true;
+		if (replacing)
+			VEK_LOG_INFO("Succesfully written file: " << temporary);
 
 		const std::string backup = fullPath + ".backup";
-		if (PlatformFiles::ReplaceFile(fullPath, nameWritten, (flags & WriteKeepBackup) != 0 ? &backup : nullptr, error))
+		const bool keepBackup = replacing && (flags & WriteKeepBackup) != 0;
+		if (!PlatformFiles::ReplaceFile(fullPath, temporary, keepBackup ? &backup : nullptr, error))
 		{
-			VEK_LOG_INFO("Successfully replaced file " << fullPath);
-			return true;
+			VEK_LOG_ERROR("Failed to replace file " << fullPath << ", error: " << error);
+			removeTemporary();
+			return false;
 		}
-		VEK_LOG_ERROR("Failed to replace file " << fullPath << ", error: " << error);
-		return false;
+		if (replacing)
+			VEK_LOG_INFO("Successfully replaced file " << fullPath);
+		else
+			VEK_LOG_INFO("Succesfully written file: " << fullPath);
+		return true;
 	}
 
 	std::string FormatDate(FileTime time) { return FormatLocalDate(time); }

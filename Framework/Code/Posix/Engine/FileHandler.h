@@ -18,8 +18,8 @@ namespace vek
 // Every file the program reads or writes goes through here, relative to one of
 // two roots and written with '/'. Reads from the bundle are answered by the file
 // directory (the bundle folder, the DLC folders beside it and the packages of
-// both, as one tree); everything written goes into the save folder, and an
-// existing file there is never overwritten in place.
+// both, as one tree); everything written goes into the save folder, and no
+// file there is ever written in place.
 //
 // The roots and the directory are set up once, before other threads start, and
 // only read afterwards: reads from several threads take no lock. Two writes of
@@ -90,14 +90,14 @@ namespace vek::FileHandler
 
 	bool DeleteFile(const std::string& path, RootPath root);
 
-	// Writes count bytes to the path in the save folder, creating its folders. A
-	// new file is written directly; an existing one is written to its name plus
-	// ".temp" and then put in its place in one step, so the name always holds the
-	// old content or the new, whole. With WriteKeepBackup the old content stays
+	// Writes count bytes to the path in the save folder, creating its folders.
+	// The bytes go to the name plus ".temp", reach the disk, and are then put in
+	// place in one step, so the name always holds what it held before (nothing,
+	// for a new file) or the new content, whole, even when the process dies
+	// part-way. With WriteKeepBackup the old content of a replaced file stays
 	// under the name plus ".backup". False, with an ERROR logged, when the bytes
 	// did not all reach the disk or the replacement failed; then the previous
-	// content is untouched, and a file that did not exist before does not exist
-	// afterwards either.
+	// content is untouched and the ".temp" file is gone.
 	bool WriteFile(const std::string& path, std::size_t count, const void* data, std::uint32_t flags);
 
 	// "2017-03-05" and "07:04:09": a file time in local time.

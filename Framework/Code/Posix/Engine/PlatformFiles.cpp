@@ -23,8 +23,13 @@ namespace vek::PlatformFiles
 			return ::write(descriptor, data, count);
 		}
 
+		int SystemSync(int descriptor) { return ::fsync(descriptor); }
+		int SystemClose(int descriptor) { return ::close(descriptor); }
+
 		std::atomic<OpenFunction> openFunction{&SystemOpen};
 		std::atomic<WriteFunction> writeFunction{&SystemWrite};
+		std::atomic<SyncFunction> syncFunction{&SystemSync};
+		std::atomic<CloseFunction> closeFunction{&SystemClose};
 
 		int OpenForWriting(const std::string& path, int flags, int& error)
 		{
@@ -114,8 +119,6 @@ namespace vek::PlatformFiles
 		return false;
 	}
 
-	int CreateNewFile(const std::string& path, int& error) { return OpenForWriting(path, O_EXCL, error); }
-
 	int CreateOrTruncateFile(const std::string& path, int& error) { return OpenForWriting(path, O_TRUNC, error); }
 
 	bool WriteWhole(int descriptor, const void* data, std::size_t count, std::size_t& written, int& error)
@@ -138,7 +141,7 @@ namespace vek::PlatformFiles
 			}
 			written += static_cast<std::size_t>(result);
 		}
-		if (::fsync(descriptor) != 0)
+		if (syncFunction.load(std::memory_order_relaxed)(descriptor) != 0)
 		{
 			error = errno;
 			return false;
@@ -148,7 +151,7 @@ namespace vek::PlatformFiles
 
 	bool CloseFile(int descriptor, int& error)
 	{
-		if (::close(descriptor) == 0)
+		if (closeFunction.load(std::memory_order_relaxed)(descriptor) == 0)
 			return true;
 		error = errno;
 		return false;
@@ -189,9 +192,11 @@ namespace vek::PlatformFiles
 		return false;
 	}
 
-	void SetFileFunctionsForTesting(OpenFunction open, WriteFunction write)
+	void SetFileFunctionsForTesting(const FileFunctions& functions)
 	{
-		openFunction.store(open != nullptr ? open : &SystemOpen, std::memory_order_relaxed);
-		writeFunction.store(write != nullptr ? write : &SystemWrite, std::memory_order_relaxed);
+		openFunction.store(functions.open != nullptr ? functions.open : &SystemOpen, std::memory_order_relaxed);
+		writeFunction.store(functions.write != nullptr ? functions.write : &SystemWrite, std::memory_order_relaxed);
+		syncFunction.store(functions.sync != nullptr ? functions.sync : &SystemSync, std::memory_order_relaxed);
+		closeFunction.store(functions.close != nullptr ? functions.close : &SystemClose, std::memory_order_relaxed);
 	}
 }

@@ -8,7 +8,7 @@
 
 // The Linux side of the file services the file handler needs beyond what the C
 // library's streams give: the documents folder, attributes, the listing of one
-// folder, creating one folder, exclusive creation, whole writes that reach the
+// folder, creating one folder, creating files, whole writes that reach the
 // disk, and replacing a file while keeping its previous version. Paths are UTF-8
 // with '/'. Failures hand back the system's own error number (errno), which is
 // what the file handler's messages show.
@@ -47,11 +47,8 @@ namespace vek::PlatformFiles
 	// the path or its parent is missing.
 	bool CreateFolder(const std::string& path, int& error);
 
-	// Opens a file for writing that must not exist yet (EEXIST when it does).
-	// Returns the descriptor or -1.
-	int CreateNewFile(const std::string& path, int& error);
-
 	// Opens a file for writing, creating it or cutting an existing one to nothing.
+	// Returns the descriptor or -1.
 	int CreateOrTruncateFile(const std::string& path, int& error);
 
 	// Writes all count bytes, going on after short writes and interruptions, then
@@ -63,18 +60,29 @@ namespace vek::PlatformFiles
 	bool CloseFile(int descriptor, int& error);
 
 	// Makes the replacement's content appear under the replaced name in one step
-	// (a rename), so the name always holds either the old or the new content.
-	// With a backup name the old content is first linked there, replacing an older
+	// (a rename), so the name always holds either the old or the new content;
+	// the replaced name need not exist yet. With a backup name the old content is first linked there, replacing an older
 	// backup: a second name for the same bytes, never a copy that could be torn.
 	bool ReplaceFile(const std::string& replaced, const std::string& replacement, const std::string* backup,
 		int& error);
 
 	bool RemoveFile(const std::string& path, int& error);
 
-	// Test seam: the system calls that create and write files, so a test can make
-	// them fail the way a read-only folder or a full disk does. Null restores the
-	// system's own; set them only while no other thread writes files.
+	// Test seam: the system calls that create, write, flush and close files, so a
+	// test can make them fail the way a read-only folder, a full disk or a failing
+	// device does. A stand-in for close must still close the descriptor. A null
+	// member restores the system's own call, so FileFunctions{} restores them
+	// all; set them only while no other thread writes files.
 	using OpenFunction = int (*)(const char* path, int flags, mode_t mode);
 	using WriteFunction = ssize_t (*)(int descriptor, const void* data, std::size_t count);
-	void SetFileFunctionsForTesting(OpenFunction open, WriteFunction write);
+	using SyncFunction = int (*)(int descriptor);
+	using CloseFunction = int (*)(int descriptor);
+	struct FileFunctions
+	{
+		OpenFunction open = nullptr;
+		WriteFunction write = nullptr;
+		SyncFunction sync = nullptr;
+		CloseFunction close = nullptr;
+	};
+	void SetFileFunctionsForTesting(const FileFunctions& functions);
 }

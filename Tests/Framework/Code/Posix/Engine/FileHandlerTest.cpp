@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -259,14 +260,14 @@ namespace vek
 			EXPECT_TRUE(log.Contains("FATAL: Failed to find/create save data folder:\n\n" + root.String() + "/Blocked/Save"));
 		}
 
-		TEST_F(FileHandlerTest, NewFileIsWrittenDirectly)
+		TEST_F(FileHandlerTest, NewFileAppearsUnderItsNameWithNothingBeside)
 		{
+			log_.Sink().Clear();
 			ASSERT_TRUE(Write("slot.sav", "first", FileHandler::WriteKeepBackup));
 			EXPECT_EQ(ReadSave("slot.sav"), "first");
 			EXPECT_FALSE(SaveFileExists("slot.sav.temp"));
 			EXPECT_FALSE(SaveFileExists("slot.sav.backup"));
-			EXPECT_TRUE(log_.Contains("INFO: Succesfully written file: " + SavePath("slot.sav") + "\n"));
-			EXPECT_FALSE(log_.Contains("replaced"));
+			EXPECT_EQ(log_.Lines(), std::vector<std::string>{"INFO: Succesfully written file: " + SavePath("slot.sav") + "\n"});
 		}
 
 		TEST_F(FileHandlerTest, ReplacingKeepsTheBackupOnlyWhenAsked)
@@ -305,161 +306,257 @@ namespace vek
 			EXPECT_TRUE(log_.Contains("ERROR: EnsureDirectory failed for: blocker/x.dat\n"));
 		}
 
-		// Stand-ins for the system calls, as a read-only folder and a full disk
-		// make them behave.
-		int ReadOnlyFolderOpen(const char* path, int flags, mode_t mode)
+		// Stand-ins for the system calls, as a read-only folder, a full disk and a
+		// failing device make them behave.
+		int ReadOnlyFolderOpen(const char*, int, mode_t)
 		{
-			if ((flags & O_EXCL) != 0 && ::access(path, F_OK) == 0)
-				errno = EEXIST;
-			else
-				errno = EACCES;
-			(void)mode;
+			errno = EACCES;
 			return -1;
 		}
 
-		std::atomic<std::size_t> diskRoom{0};
-		ssize_t FullDiskWrite(int descriptor, const void* data, std::size_t count)
+		// A disk of a few kilobytes holding the save folder: a write takes what
+		// room the files in the folder leave.
+		std::string diskFolder;
+		std::uintmax_t diskCapacity = 0;
+		ssize_t SmallDiskWrite(int descriptor, const void* data, std::size_t count)
 		{
-			const std::size_t room = diskRoom.load();
+			std::uintmax_t used = 0;
+			for (const fs::directory_entry& entry : fs::recursive_directory_iterator(diskFolder))
+				if (entry.is_regular_file())
+					used += entry.file_size();
+			const std::size_t room = used < diskCapacity ? static_cast<std::size_t>(diskCapacity - used) : 0;
 			if (room == 0)
 			{
 				errno = ENOSPC;
 				return -1;
 			}
-			const std::size_t taken = std::min(count, room);
-			diskRoom -= taken;
-			return ::write(descriptor, data, taken);
+			return ::write(descriptor, data, std::min(count, room));
+		}
+
+		std::atomic<int> writeCalls{0};
+		ssize_t WriteTakingNothing(int, const void*, std::size_t)
+		{
+			++writeCalls;
+			return 0;
+		}
+		ssize_t WriteTakingHalfThenNothing(int descriptor, const void* data, std::size_t count)
+		{
+			return ++writeCalls == 1 ? ::write(descriptor, data, count / 2) : 0;
+		}
+		int FailingSync(int)
+		{
+			errno = EIO;
+			return -1;
+		}
+		// The descriptor is closed all the same, as the system does when close
+		// reports a late write error.
+		int FailingClose(int descriptor)
+		{
+			::close(descriptor);
+			errno = EIO;
+			return -1;
 		}
 
 		struct FileFunctionsGuard
 		{
-			FileFunctionsGuard(PlatformFiles::OpenFunction open, PlatformFiles::WriteFunction write)
+			explicit FileFunctionsGuard(const PlatformFiles::FileFunctions& functions)
 			{
-				PlatformFiles::SetFileFunctionsForTesting(open, write);
+				PlatformFiles::SetFileFunctionsForTesting(functions);
 			}
-			~FileFunctionsGuard() { PlatformFiles::SetFileFunctionsForTesting(nullptr, nullptr); }
+			~FileFunctionsGuard() { PlatformFiles::SetFileFunctionsForTesting({}); }
 		};
 
 		TEST_F(FileHandlerTest, UnwritableFolderFailsAndKeepsWhatWasThere)
 		{
 			ASSERT_TRUE(Write("kept.sav", "previous", FileHandler::WriteKeepBackup));
 			log_.Sink().Clear();
-			const FileFunctionsGuard guard(&ReadOnlyFolderOpen, nullptr);
-
-			EXPECT_FALSE(Write("new.sav", "data", FileHandler::WriteKeepBackup));
+			const FileFunctionsGuard guard({.open = &ReadOnlyFolderOpen});
 			const std::string code = std::to_string(EACCES);
-			EXPECT_TRUE(log_.Contains("WARNING: Create file " + SavePath("new.sav") + " failed, error: " + code + "\n"));
-			EXPECT_TRUE(log_.Contains("ERROR: Create file " + SavePath("new.sav") + ".temp failed, error: " + code + "\n"));
+
+			for (const char* name : {"new.sav", "kept.sav"})
+			{
+				log_.Sink().Clear();
+				EXPECT_FALSE(Write(name, "replacement", FileHandler::WriteKeepBackup));
+				EXPECT_EQ(log_.Lines(), std::vector<std::string>{"ERROR: Create file " + SavePath(name) +
+																  ".temp failed, error: " + code + "\n"});
+			}
 			EXPECT_FALSE(SaveFileExists("new.sav"));
+			EXPECT_EQ(ReadSave("kept.sav"), "previous");
+			EXPECT_FALSE(SaveFileExists("kept.sav.backup"));
+		}
+
+		TEST_F(FileHandlerTest, FullDiskLosesNothingAndLeavesRoomForTheNextSave)
+		{
+			const std::string previous(10000, 'p');
+			ASSERT_TRUE(Write("kept.sav", previous, FileHandler::WriteKeepBackup));
+			diskFolder = SaveFolder();
+			diskCapacity = 64000;
+			const FileFunctionsGuard guard({.write = &SmallDiskWrite});
+			const std::string code = std::to_string(ENOSPC);
+			const std::string large(60000, 'n');
 
 			log_.Sink().Clear();
-			EXPECT_FALSE(Write("kept.sav", "replacement", FileHandler::WriteKeepBackup));
-			// The file is there: only the temporary file's failure is worth a word.
-			EXPECT_EQ(log_.Lines(), std::vector<std::string>{"ERROR: Create file " + SavePath("kept.sav") +
-															  ".temp failed, error: " + code + "\n"});
-			EXPECT_EQ(ReadSave("kept.sav"), "previous");
+			EXPECT_FALSE(Write("kept.sav", large, FileHandler::WriteKeepBackup));
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"ERROR: Failed to write 60000 bytes to file " +
+				SavePath("kept.sav.temp") + ", error: " + code + ", wrote: 54000\n"});
+			EXPECT_TRUE(ReadSave("kept.sav") == previous);
+			EXPECT_FALSE(SaveFileExists("kept.sav.temp")) << "its bytes would fill the disk for every other save";
 			EXPECT_FALSE(SaveFileExists("kept.sav.backup"));
+
+			log_.Sink().Clear();
+			EXPECT_FALSE(Write("new.sav", large, FileHandler::WriteKeepBackup));
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"ERROR: Failed to write 60000 bytes to file " +
+				SavePath("new.sav") + ", error: " + code + ", wrote: 54000\n"});
+			EXPECT_FALSE(SaveFileExists("new.sav")) << "a cut-short file passes for a whole one";
+			EXPECT_FALSE(SaveFileExists("new.sav.temp"));
+
+			// What the failed saves took is free again.
+			const std::string other(50000, 'o');
+			EXPECT_TRUE(Write("other.sav", other, FileHandler::WriteKeepBackup));
+			EXPECT_TRUE(ReadSave("other.sav") == other);
+			EXPECT_TRUE(ReadSave("kept.sav") == previous);
 		}
 
-		TEST_F(FileHandlerTest, WriteCutShortFailsAndLeavesNoTruncatedFile)
+		// Whatever step of the file layer fails, the write says so, keeps the old
+		// file and leaves no temporary file, and it never waits on a write that
+		// takes nothing.
+		TEST_F(FileHandlerTest, EveryFailureOfTheFileLayerFailsTheWriteAndKeepsTheOldFile)
 		{
-			const std::string data(100000, 'n');
-			ASSERT_TRUE(Write("kept.sav", "previous", FileHandler::WriteKeepBackup));
-			const FileFunctionsGuard guard(nullptr, &FullDiskWrite);
-			const std::string code = std::to_string(ENOSPC);
-
-			diskRoom = 40000;
-			EXPECT_FALSE(Write("new.sav", data, FileHandler::WriteKeepBackup));
-			EXPECT_TRUE(log_.Contains("ERROR: Failed to write 100000 bytes to file " + SavePath("new.sav") +
-				", error: " + code + ", wrote: 40000\n"));
-			EXPECT_FALSE(SaveFileExists("new.sav")) << "a truncated file passes for a whole one";
-
-			diskRoom = 40000;
-			EXPECT_FALSE(Write("kept.sav", data, FileHandler::WriteKeepBackup));
-			EXPECT_TRUE(log_.Contains("ERROR: Failed to write 100000 bytes to file " + SavePath("kept.sav.temp") +
-				", error: " + code + ", wrote: 40000\n"));
-			EXPECT_EQ(ReadSave("kept.sav"), "previous");
-			EXPECT_FALSE(SaveFileExists("kept.sav.backup"));
-			EXPECT_FALSE(log_.Contains("replaced"));
-
-			// Room again: the next write goes through the same temporary name.
-			diskRoom = data.size();
-			EXPECT_TRUE(Write("kept.sav", data, FileHandler::WriteKeepBackup));
-			EXPECT_TRUE(ReadSave("kept.sav") == data);
-			EXPECT_EQ(ReadSave("kept.sav.backup"), "previous");
+			struct Case
+			{
+				const char* what;
+				PlatformFiles::FileFunctions functions;
+				int error;
+				std::size_t wrote;  // of the 1000 bytes
+			};
+			const Case cases[] = {
+				{"write takes nothing", {.write = &WriteTakingNothing}, ENOSPC, 0},
+				{"write takes half, then nothing", {.write = &WriteTakingHalfThenNothing}, ENOSPC, 500},
+				{"flush to the disk fails", {.sync = &FailingSync}, EIO, 1000},
+				{"close fails", {.close = &FailingClose}, EIO, 1000},
+			};
+			const std::string data(1000, 'n');
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				ASSERT_TRUE(Write("kept.sav", "previous", FileHandler::WriteKeepBackup));
+				fs::remove(SavePath("kept.sav.backup"));
+				fs::remove(SavePath("new.sav"));
+				const FileFunctionsGuard guard(c.functions);
+				for (const std::string& name : {std::string("kept.sav"), std::string("new.sav")})
+				{
+					log_.Sink().Clear();
+					writeCalls = 0;
+					EXPECT_FALSE(Write(name, data, FileHandler::WriteKeepBackup));
+					EXPECT_LE(writeCalls.load(), 2);
+					const std::string written = name == "kept.sav" ? SavePath("kept.sav.temp") : SavePath(name);
+					EXPECT_EQ(log_.Problems(), std::vector<std::string>{"ERROR: Failed to write 1000 bytes to file " +
+						written + ", error: " + std::to_string(c.error) + ", wrote: " + std::to_string(c.wrote) + "\n"});
+					EXPECT_FALSE(SaveFileExists(name + ".temp"));
+					EXPECT_FALSE(SaveFileExists(name + ".backup"));
+					EXPECT_FALSE(log_.Contains("INFO"));
+				}
+				EXPECT_EQ(ReadSave("kept.sav"), "previous");
+				EXPECT_FALSE(SaveFileExists("new.sav"));
+			}
 		}
 
+		TEST_F(FileHandlerTest, FailedReplaceRemovesTheTemporaryFile)
+		{
+			// A folder in the place of the file cannot be replaced by one.
+			root_.Write("Save/slot.sav/inside", "x");
+			EXPECT_FALSE(Write("slot.sav", "data", FileHandler::WriteWithoutBackup));
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"ERROR: Failed to replace file " + SavePath("slot.sav") +
+				", error: " + std::to_string(EISDIR) + "\n"});
+			EXPECT_FALSE(SaveFileExists("slot.sav.temp"));
+			EXPECT_EQ(ReadSave("slot.sav/inside"), "x");
+		}
+
+		// Writes in pieces with pauses between, so that a kill at a random moment
+		// lands anywhere from the creation of the temporary file to the rename.
 		ssize_t SlowWrite(int descriptor, const void* data, std::size_t count)
 		{
-			std::this_thread::sleep_for(std::chrono::microseconds(300));
-			return ::write(descriptor, data, std::min<std::size_t>(count, 256 * 1024));
+			std::this_thread::sleep_for(std::chrono::microseconds(150));
+			return ::write(descriptor, data, std::min<std::size_t>(count, 64 * 1024));
 		}
 
-		// A process killed at any moment of a replacement leaves the old content
-		// or the new one under the name, whole, never a mixture or a torn file.
+		// A process killed at any moment of a write leaves under the name what was
+		// there before (nothing, for a new file) or the new content whole, never a
+		// part: for a first write as for a replacement, with a backup or without.
+		// Each run takes other sizes and moments; --gtest_repeat runs it longer.
 		TEST_F(FileHandlerTest, KilledWriterLeavesOldOrNewContentWhole)
 		{
-			const std::string oldContent(4 * 1024 * 1024, 'o');
-			std::string newContent(24 * 1024 * 1024, 'n');
-			newContent.back() = 'e';
-			// How many bytes of the temporary file to wait for before the kill;
-			// -1 lets the writer finish first.
-			const long long killPoints[] = {0, 1, 1024 * 1024, 12 * 1024 * 1024, 23 * 1024 * 1024, -1};
-			int killedMidWrite = 0;
-			for (const long long killPoint : killPoints)
+			const unsigned seed = std::random_device()();
+			std::mt19937 random(seed);
+			auto below = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+			auto content = [&](char fill) {
+				std::string text(below(1024 * 1024 + 1), fill);
+				if (!text.empty())
+					text.back() = static_cast<char>(fill + 1);
+				return text;
+			};
+			constexpr int Rounds = 60;
+			int killedBefore = 0;
+			int killedAfter = 0;
+			for (int round = 0; round < Rounds; ++round)
 			{
-				ASSERT_TRUE(Write("big.sav", oldContent, FileHandler::WriteWithoutBackup));
-				fs::remove(SavePath("big.sav.temp"));
+				SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+				const bool present = below(2) == 0;
+				const std::uint32_t flags = below(2) == 0 ? FileHandler::WriteWithoutBackup : FileHandler::WriteKeepBackup;
+				const std::string oldContent = content('o');
+				const std::string newContent = content('n');
+				fs::remove(SavePath("slot.sav"));
+				fs::remove(SavePath("slot.sav.backup"));
+				if (present)
+				{
+					ASSERT_TRUE(Write("slot.sav", oldContent, FileHandler::WriteWithoutBackup));
+				}
+
 				const pid_t child = ::fork();
 				ASSERT_GE(child, 0);
 				if (child == 0)
 				{
-					PlatformFiles::SetFileFunctionsForTesting(nullptr, &SlowWrite);
-					const bool written = Write("big.sav", newContent, FileHandler::WriteKeepBackup);
-					::_exit(written ? 0 : 1);
+					PlatformFiles::SetFileFunctionsForTesting({.write = &SlowWrite});
+					::_exit(Write("slot.sav", newContent, flags) ? 0 : 1);
 				}
+				// 1 MB takes about 16 pieces; a few kills fall after the end.
+				std::this_thread::sleep_for(std::chrono::microseconds(below(4000)));
 				int status = 0;
-				pid_t reaped = 0;
-				if (killPoint >= 0)
-				{
-					const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-					std::error_code error;
-					while (std::chrono::steady_clock::now() < deadline &&
-						(reaped = ::waitpid(child, &status, WNOHANG)) == 0)
-					{
-						const auto size = fs::file_size(SavePath("big.sav.temp"), error);
-						if (!error && static_cast<long long>(size) >= killPoint)
-							break;
-						std::this_thread::sleep_for(std::chrono::microseconds(100));
-					}
-					// Only a child not yet reaped: its number may already be another's.
-					if (reaped == 0)
-						::kill(child, SIGKILL);
-				}
+				pid_t reaped = ::waitpid(child, &status, WNOHANG);
+				// Only a child not yet reaped: its number may already be another's.
 				if (reaped == 0)
+				{
+					::kill(child, SIGKILL);
 					reaped = ::waitpid(child, &status, 0);
+				}
 				ASSERT_EQ(reaped, child);
-				if (killPoint < 0)
-				{
-					ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-				}
+				ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
 
-				const std::string content = ReadSave("big.sav");
-				EXPECT_TRUE(content == oldContent || content == newContent)
-					<< "kill point " << killPoint << ": " << content.size() << " bytes";
-				std::error_code error;
-				const auto tempSize = fs::file_size(SavePath("big.sav.temp"), error);
-				if (!error && tempSize < newContent.size())
+				if (!SaveFileExists("slot.sav"))
 				{
-					++killedMidWrite;
-					EXPECT_TRUE(content == oldContent) << "kill point " << killPoint << ": the new content showed early";
+					EXPECT_FALSE(present) << "the old file is gone";
+					++killedBefore;
+					continue;
 				}
-				if (content == newContent)
+				const std::string found = ReadSave("slot.sav");
+				if (found == newContent)
 				{
-					EXPECT_TRUE(ReadSave("big.sav.backup") == oldContent) << "kill point " << killPoint << ": no backup";
+					++killedAfter;
+					if (present && flags == FileHandler::WriteKeepBackup)
+					{
+						EXPECT_TRUE(ReadSave("slot.sav.backup") == oldContent) << "no backup of the old content";
+					}
+				}
+				else
+				{
+					EXPECT_TRUE(present && found == oldContent)
+						<< found.size() << " bytes of " << newContent.size() << " under the name";
+					++killedBefore;
 				}
 			}
-			EXPECT_GE(killedMidWrite, 2) << "the kills should land while the temporary file grows";
+			// Both sides of the rename are reached, or the moments miss the write.
+			EXPECT_GT(killedBefore, 0);
+			EXPECT_GT(killedAfter, 0);
 		}
 	}
 }
