@@ -3,6 +3,8 @@
 #include "Common/Engine/ZipCompression.h"
 #include "Common/Shared/Log.h"
 
+#include <zlib.h>
+
 namespace vek
 {
 	namespace
@@ -107,6 +109,7 @@ namespace vek
 			}
 			entry.source = source_.get();
 			entry.localHeaderOffset = U32(header + 42);
+			entry.crc = U32(header + 16);
 			entry.compressedSize = U32(header + 20);
 			entry.uncompressedSize = U32(header + 24);
 			entry.deflated = method == MethodDeflate;
@@ -175,14 +178,21 @@ namespace vek
 			VEK_LOG_ERROR("Could not read file content for entry " << entry.name << " for zip " << name);
 			return false;
 		}
-		if (!entry.deflated)
+		SharedByteArray bytes = packed;
+		if (entry.deflated)
 		{
-			output = packed;
-			return true;
+			bytes = SharedByteArray(new unsigned char[entry.uncompressedSize]);
+			if (!InflateRaw(entry.uncompressedSize, bytes.get(), packed.get(), entry.compressedSize))
+				return false;
 		}
-		SharedByteArray bytes(new unsigned char[entry.uncompressedSize]);
-		if (!InflateRaw(entry.uncompressedSize, bytes.get(), packed.get(), entry.compressedSize))
+		// Damage that still inflates to the stated size, or any damage to a
+		// stored member, is only seen here.
+		const uLong crc = ::crc32(::crc32(0L, Z_NULL, 0), bytes.get(), entry.uncompressedSize);
+		if (crc != entry.crc)
+		{
+			VEK_LOG_ERROR("Checksum mismatch for entry " << entry.name << " in zip " << name);
 			return false;
+		}
 		output = bytes;
 		return true;
 	}

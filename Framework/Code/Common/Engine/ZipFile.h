@@ -24,6 +24,9 @@ namespace vek
 		// threads reading the member first at the same time both store the
 		// same value, so the store needs no lock, only to be atomic.
 		mutable std::atomic<std::int64_t> dataOffset{-1};
+		// The CRC-32 of the member's uncompressed bytes, as the central record
+		// stores it; a read hands out nothing that does not match it.
+		std::uint32_t crc = 0;
 		std::uint32_t compressedSize = 0;
 		std::uint32_t uncompressedSize = 0;
 		// The method is deflate; otherwise the data is stored.
@@ -37,6 +40,7 @@ namespace vek
 			source = other.source;
 			localHeaderOffset = other.localHeaderOffset;
 			dataOffset.store(other.dataOffset.load(std::memory_order_relaxed), std::memory_order_relaxed);
+			crc = other.crc;
 			compressedSize = other.compressedSize;
 			uncompressedSize = other.uncompressedSize;
 			deflated = other.deflated;
@@ -63,8 +67,10 @@ namespace vek
 		static bool LocateData(const ZipEntry& entry);
 
 		// Makes output the member's bytes, as many as its uncompressed size,
-		// read from source (the entry's own). False, with an ERROR logged, when
-		// the member cannot be read; other members are unaffected.
+		// read from source (the entry's own). False, with an ERROR logged and
+		// output unchanged, when the member cannot be read or its bytes do not
+		// match their CRC-32 (damaged data that still inflates is refused too);
+		// other members are unaffected.
 		static bool ReadEntry(const ZipEntry& entry, ZipFileSource& source, SharedByteArray& output);
 
 		const std::shared_ptr<ZipFileSource>& GetSource() const { return source_; }

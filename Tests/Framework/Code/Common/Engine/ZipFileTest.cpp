@@ -1,3 +1,4 @@
+#include "Common/Engine/ZipCompression.h"
 #include "Common/Engine/ZipFile.h"
 #include "Common/Engine/ZipFileSourceFopen.h"
 #include "Common/Engine/ZipFileSourceMemory.h"
@@ -155,7 +156,7 @@ namespace vek
 		EXPECT_EQ(ErrorCount(), 0u);
 	}
 
-	TEST_P(ZipFileTest, CommentsExtraFieldsAndWrongCrcDoNotDisturbReading)
+	TEST_P(ZipFileTest, CommentsAndExtraFieldsDoNotDisturbReading)
 	{
 		ZipWriter writer;
 		ZipMember& first = writer.AddStored("a.txt", "first");
@@ -166,15 +167,66 @@ namespace vek
 		ZipMember& second = writer.AddDeflated("b.txt", LevelData());
 		second.localExtra = std::string(40, 'l');
 		second.centralExtra = std::string(4, 'c');
-		// The CRC is never compared; the stream inflating to its size is enough.
-		ZipMember& third = writer.AddDeflated("c.txt", "checked only by zlib");
-		third.crc = 0x12345678;
+		writer.AddDeflated("c.txt", "third");
 		ASSERT_TRUE(Open(writer.Build()));
 
 		ASSERT_EQ(entries_.size(), 3u);
 		for (const ZipMember& member : writer.members)
 			EXPECT_EQ(Read(member.name), member.data) << member.name;
 		EXPECT_EQ(ErrorCount(), 0u);
+	}
+
+	// Damage that zlib cannot see: a stored member has no check of its own, and
+	// a deflate stream of other bytes of the same length inflates cleanly.
+	TEST_P(ZipFileTest, MemberWhoseBytesDoNotMatchTheirChecksumIsRefused)
+	{
+		std::string flipped = LevelData();
+		flipped[1234] = static_cast<char>(flipped[1234] ^ 0x01);
+		struct Case
+		{
+			const char* what;
+			std::function<ZipMember&(ZipWriter&)> add;
+		} cases[] = {
+			{"stored byte flipped", [&](ZipWriter& w) -> ZipMember& {
+				ZipMember& m = w.AddStored("bad.txt", LevelData());
+				m.payload = flipped;
+				return m;
+			}},
+			{"deflated stream of other bytes", [&](ZipWriter& w) -> ZipMember& {
+				ZipMember& m = w.AddDeflated("bad.txt", LevelData());
+				m.payload = test::DeflateRaw(flipped);
+				return m;
+			}},
+			{"stored checksum wrong", [](ZipWriter& w) -> ZipMember& {
+				ZipMember& m = w.AddStored("bad.txt", "intact bytes");
+				m.crc = 0x12345678;
+				return m;
+			}},
+			{"deflated checksum wrong", [](ZipWriter& w) -> ZipMember& {
+				ZipMember& m = w.AddDeflated("bad.txt", "intact bytes");
+				m.crc = 0x12345678;
+				return m;
+			}},
+		};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.what);
+			ZipWriter writer;
+			writer.AddDeflated("before.txt", "before");
+			c.add(writer);
+			writer.AddStored("after.txt", "after");
+			ASSERT_TRUE(Open(writer.Build()));
+			log_.Sink().Clear();
+
+			SharedByteArray bytes = ToArray("untouched");
+			unsigned char* const before = bytes.get();
+			EXPECT_FALSE(ZipFile::ReadEntry(*Find("bad.txt"), *Find("bad.txt")->source, bytes));
+			EXPECT_EQ(bytes.get(), before) << "nothing is handed out";
+			ExpectErrorNamingPackage("Checksum mismatch for entry bad.txt in zip ");
+			EXPECT_EQ(ErrorCount(), 1u);
+			EXPECT_EQ(Read("before.txt"), "before");
+			EXPECT_EQ(Read("after.txt"), "after");
+		}
 	}
 
 	TEST_P(ZipFileTest, RejectsUnsupportedOrBrokenPackagesWithTheirError)
@@ -266,6 +318,16 @@ namespace vek
 				"Mismatching stored size 5 != 50 for entry bad.txt for zip "},
 			{"size over the cap", [](ZipMember& m) { m.uncompressedSize = 0xFFFFFFFFu; },
 				"Entry bad.txt too large (4294967295 bytes) for zip "},
+			{"size exactly at the cap", [](ZipMember& m) {
+				m.uncompressedSize = MaxUncompressedSize;
+				m.payload = std::string(MaxUncompressedSize / MaxDeflateRatio + 1, '\xff');
+			}, "Entry bad.txt too large (280000000 bytes) for zip "},
+			// Just below the cap, with data enough to hold it, the size is let
+			// through and the stream itself is what fails.
+			{"size one below the cap", [](ZipMember& m) {
+				m.uncompressedSize = MaxUncompressedSize - 1;
+				m.payload = std::string(MaxUncompressedSize / MaxDeflateRatio + 1, '\xff');
+			}, "Corrupted compressed data"},
 			{"size more than the data could hold", [](ZipMember& m) { m.uncompressedSize = 100'000'000; },
 				"Entry bad.txt too large (100000000 bytes) for zip "},
 			{"stream shorter than stated", [](ZipMember& m) { m.uncompressedSize = 9; },
