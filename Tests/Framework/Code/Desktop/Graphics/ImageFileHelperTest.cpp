@@ -2,6 +2,7 @@
 
 #include "Posix/Engine/FileHandler.h"
 
+#include "Support/AllocationWatch.h"
 #include "Support/PngWriter.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -47,6 +48,21 @@ namespace vek
 			for (auto& byte : bytes)
 				byte = static_cast<std::uint8_t>(random());
 			return bytes;
+		}
+
+		// A picture of one RGBA pixel whose header claims another size: a few
+		// bytes of data under a header of the size given.
+		std::string ClaimingSize(std::uint32_t width, std::uint32_t height)
+		{
+			std::string png = test::EncodePng(PngImage::FromBytes(1, 1, PngColor::RGBA, {1, 2, 3, 4}));
+			const std::size_t header = test::FindPngChunk(png, "IHDR");
+			for (int i = 0; i < 4; ++i)
+			{
+				png[header + 8 + i] = static_cast<char>(width >> (24 - 8 * i));
+				png[header + 12 + i] = static_cast<char>(height >> (24 - 8 * i));
+			}
+			test::FixPngChunkCrcs(png);
+			return png;
 		}
 
 		class ImageFileHelperTest : public ::testing::Test
@@ -153,17 +169,7 @@ namespace vek
 			damagedData[data + 8 + 20] = static_cast<char>(damagedData[data + 8 + 20] ^ 0x5A);
 			std::string damagedButSummed = damagedData;
 			test::FixPngChunkCrcs(damagedButSummed);
-			// A header claiming 60000 by 60000 pixels over a few bytes of data.
-			std::string huge = test::EncodePng(PngImage::FromBytes(1, 1, PngColor::RGBA, {1, 2, 3, 4}));
-			const std::size_t header = test::FindPngChunk(huge, "IHDR");
-			for (std::size_t field : {header + 8, header + 12})
-			{
-				huge[field] = 0;
-				huge[field + 1] = 0;
-				huge[field + 2] = static_cast<char>(0xEA);
-				huge[field + 3] = 0x60;
-			}
-			test::FixPngChunkCrcs(huge);
+			const std::string huge = ClaimingSize(60000, 60000);
 
 			const std::string notOpened = "Could not open texture as png ";
 			const std::string notLoaded = "Error while loading png ";
@@ -201,6 +207,47 @@ namespace vek
 				EXPECT_EQ(info.bufferHeight, 4);
 				EXPECT_EQ(info.channels, 5);
 				EXPECT_EQ(Errors(), std::vector<std::string>{"ERROR: " + c.message + "Textures/bad.png\n"});
+			}
+		}
+
+		// The header's size is weighed against the bytes of the file before the
+		// pixels are allocated: a picture within the size limit that its data
+		// could never fill is refused as early as one beyond the limit.
+		TEST_F(ImageFileHelperTest, TinyFileClaimingAHugePictureIsRefusedBeforeAllocating)
+		{
+			// A picture that does decode: the watch sees its pixel buffer.
+			WriteBundleFile("Textures/real.png",
+				test::EncodePng(PngImage::FromBytes(512, 512, PngColor::RGBA, Noise(512 * 512 * 4, 4))));
+			SharedByteArray buffer;
+			ImageInfo info;
+			{
+				const test::AllocationWatch watch;
+				ASSERT_TRUE(ReadPng("Textures/real.png", buffer, info));
+				if (test::AllocationWatch::Available())
+				{
+					EXPECT_GE(watch.Largest(), std::size_t{512 * 512 * 4});
+				}
+			}
+
+			struct Case
+			{
+				std::uint32_t width, height;
+			};
+			// Beyond the size limit, and within it but far beyond the data.
+			for (const Case& c : {Case{60000, 60000}, Case{8000, 8000}})
+			{
+				SCOPED_TRACE(std::to_string(c.width) + " by " + std::to_string(c.height));
+				const std::string bytes = ClaimingSize(c.width, c.height);
+				ASSERT_LT(bytes.size(), 100u);
+				WriteBundleFile("Textures/huge.png", bytes);
+				log_.Sink().Clear();
+				const test::AllocationWatch watch;
+				EXPECT_FALSE(ReadPng("Textures/huge.png", buffer, info));
+				EXPECT_EQ(Errors(), std::vector<std::string>{"ERROR: Error while loading png Textures/huge.png\n"});
+				if (test::AllocationWatch::Available())
+				{
+					EXPECT_LT(watch.Largest(), std::size_t{1024 * 1024});
+				}
 			}
 		}
 

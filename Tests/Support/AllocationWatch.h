@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vek::test
+{
+	// Watches the sizes of heap allocations, for tests that a reader refuses a
+	// size field before it allocates what the field claims. Only the sanitizer
+	// builds can watch (their allocator reports every allocation to a hook);
+	// elsewhere Available() is false and Largest() stays 0.
+	class AllocationWatch
+	{
+	public:
+		static bool Available();
+
+		// Starts watching, from every thread; one watch at a time.
+		AllocationWatch();
+		~AllocationWatch();
+		AllocationWatch(const AllocationWatch&) = delete;
+		AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+		// The largest single allocation since the watch began.
+		std::size_t Largest() const;
+	};
+}
