@@ -554,6 +554,8 @@ namespace vek
 					++killedBefore;
 				}
 			}
+			RecordProperty("killedBeforeTheRename", killedBefore);
+			RecordProperty("killedAfterTheRename", killedAfter);
 			// Both sides of the rename are reached, or the moments miss the write.
 			EXPECT_GT(killedBefore, 0);
 			EXPECT_GT(killedAfter, 0);
