@@ -1,5 +1,7 @@
 #include "Common/Shared/Color.h"
 
+#include "Common/Shared/Vector3.h"
+
 #include <istream>
 #include <ostream>
 
@@ -28,6 +30,17 @@ namespace vek
 	{
 		return {PackChannel(r * a * 255.0f), PackChannel(g * a * 255.0f), PackChannel(b * a * 255.0f),
 			PackChannel(a * 255.0f)};
+	}
+
+	std::istream& operator>>(std::istream& in, Color3& c)
+	{
+		// The components go through fpVector3's reader, so that colours and
+		// vectors in definition texts never drift apart.
+		fpVector3 read;
+		in >> read;
+		if (!in.fail())
+			c = {read.x, read.y, read.z};
+		return in;
 	}
 
 	std::ostream& operator<<(std::ostream& out, const Color4& c)

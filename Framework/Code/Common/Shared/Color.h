@@ -18,6 +18,11 @@ namespace vek
 	inline bool operator==(const Color3& a, const Color3& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 	inline bool operator!=(const Color3& a, const Color3& b) { return !(a == b); }
 
+	// Read the way fpVector3 is: three floats with exactly one character skipped
+	// after each of the first two; on failure the stream is left failed and the
+	// value unchanged.
+	std::istream& operator>>(std::istream& in, Color3& c);
+
 	// A colour with alpha, float channels from 0 to 1 (values outside are kept
 	// and only clamped when packed).
 	struct Color4

@@ -135,6 +135,12 @@ namespace vek
 		return negative ? -value : value;
 	}
 
+	float ParseFloatText(const char* text)
+	{
+		SkipSpace(text);
+		return static_cast<float>(ParseFloat(text));
+	}
+
 	int32_t ParseInt(const char* text)
 	{
 		SkipSpace(text);

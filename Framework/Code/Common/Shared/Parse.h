@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <exception>
 #include <istream>
 #include <streambuf>
 
@@ -31,6 +32,10 @@ namespace vek
 	// an optional exponent after 'e' or 'E'; the cursor is left after the last
 	// character read. Leading white space is not skipped.
 	double ParseFloat(const char*& cursor);
+
+	// ParseFloat of a whole text after its leading white space; 0 when there is
+	// no number.
+	float ParseFloatText(const char* text);
 
 	// White space, an optional '+', an optional '-', then the digits; 0 when
 	// there are none.
@@ -91,6 +96,27 @@ namespace vek
 					in.setstate(std::ios::failbit);
 			}
 			return !in.fail() && !in.bad();
+		}
+	}
+
+	namespace ParseSafe
+	{
+		// The T that IstreamParse reads from the whole text, or the fallback when
+		// the read fails or the extraction throws: for optional values whose
+		// text, when present, must be exactly one value.
+		template<class T>
+		T ParseOr(const T& fallback, const_string_range text)
+		{
+			try
+			{
+				T value = fallback;
+				if (detail::IstreamParse(text, value))
+					return value;
+			}
+			catch (const std::exception&)
+			{
+			}
+			return fallback;
 		}
 	}
 }

@@ -1,9 +1,14 @@
 #include "Common/Shared/Parse.h"
 
+#include "Common/Shared/EnumTools.h"
+#include "Support/RecordingLogSink.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace vek
@@ -248,5 +253,63 @@ namespace vek
 		EXPECT_TRUE(ParseSafe::detail::IstreamParse(const_string_range("word"), word));
 		EXPECT_EQ(word, "word");
 		EXPECT_FALSE(ParseSafe::detail::IstreamParse(const_string_range("two words"), word));
+	}
+
+	TEST(Parse, FloatTextSkipsLeadingWhiteSpaceAndReadsZeroWithoutANumber)
+	{
+		struct Case
+		{
+			const char* text;
+			float expected;
+		} cases[] = {
+			{"2.5", 2.5f},
+			{"  \t-1e2", -100.0f},
+			{"+.5rest", 0.5f},
+			{"", 0.0f},
+			{"   ", 0.0f},
+			{"abc", 0.0f},
+			{" 1e40", std::numeric_limits<float>::infinity()},
+		};
+		for (const Case& c : cases)
+			EXPECT_EQ(ParseFloatText(c.text), c.expected) << '"' << c.text << '"';
+	}
+
+	namespace
+	{
+		// A value whose extraction throws, as a reader may when it meets a text
+		// it cannot take at all.
+		struct Throwing
+		{
+			int value = 0;
+		};
+
+		std::istream& operator>>(std::istream&, Throwing&) { throw std::runtime_error("unreadable"); }
+	}
+
+	TEST(Parse, ParseOrGivesTheValueOfAWholeTextOrTheFallback)
+	{
+		EXPECT_EQ(ParseSafe::ParseOr(7, "42"), 42);
+		EXPECT_EQ(ParseSafe::ParseOr(7, " -3"), -3);
+		EXPECT_EQ(ParseSafe::ParseOr(7, "42x"), 7);
+		EXPECT_EQ(ParseSafe::ParseOr(7, ""), 7);
+		EXPECT_EQ(ParseSafe::ParseOr(7, "x"), 7);
+		EXPECT_EQ(ParseSafe::ParseOr(std::string("none"), "word"), "word");
+		EXPECT_EQ(ParseSafe::ParseOr(std::string("none"), "two words"), "none");
+		EXPECT_EQ(ParseSafe::ParseOr(Throwing{5}, "1").value, 5);
+	}
+
+	TEST(Parse, ParseOrOfAnEnumerationMapsEveryWordThroughItsNameTable)
+	{
+		test::LogCapture log;
+		using MathTools::InterpolationMethodEnum;
+		EXPECT_EQ(ParseSafe::ParseOr(InterpolationMethodEnum::Cubic, "SmoothStep"), InterpolationMethodEnum::SmoothStep);
+		EXPECT_TRUE(log.Problems().empty());
+		// A word that is not a name reads as the first value, not the fallback:
+		// the stream took the word whole.
+		EXPECT_EQ(ParseSafe::ParseOr(InterpolationMethodEnum::Cubic, "Bouncy"), InterpolationMethodEnum::Linear);
+		EXPECT_EQ(log.CountContaining("Failed to parse enum: Bouncy"), 1u);
+		// The empty text fails and keeps the fallback, after logging the empty word.
+		EXPECT_EQ(ParseSafe::ParseOr(InterpolationMethodEnum::Cubic, ""), InterpolationMethodEnum::Cubic);
+		EXPECT_EQ(log.Problems().size(), 2u);
 	}
 }

@@ -163,6 +163,17 @@ namespace vek
 		EXPECT_TRUE(in.fail());
 		EXPECT_EQ(half, fpVector2::One());
 
+		// Colour triples read by the vector rule.
+		std::istringstream rgb("0.25, 0.5 1");
+		Color3 colour;
+		rgb >> colour;
+		EXPECT_EQ(colour, (Color3{0.25f, 0.5f, 1.0f}));
+		std::istringstream cut("1;2");
+		colour = Color3{9, 9, 9};
+		cut >> colour;
+		EXPECT_TRUE(cut.fail());
+		EXPECT_EQ(colour, (Color3{9, 9, 9}));
+
 		// What is written reads back.
 		std::stringstream round;
 		round << fpVector2{-0.25f, 1e-7f};
