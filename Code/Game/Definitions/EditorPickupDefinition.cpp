@@ -1,8 +1,10 @@
 #include "Game/Definitions/EditorPickupDefinition.h"
 
+#include "Game/Definitions/ChildValues.h"
+
 namespace vek
 {
-	void EditorPickupDefinition::Parse(pugi::xml_node) {}
+	void EditorPickupDefinition::Parse(pugi::xml_node element) { ReadChildName(element, "Value", value); }
 
 	template<>
 	DefinitionTable<EditorPickupDefinition>& DefinitionTable<EditorPickupDefinition>::Instance()

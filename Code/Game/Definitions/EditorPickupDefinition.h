@@ -4,11 +4,15 @@
 
 namespace vek
 {
-	// The record of a pickup placed in the level editor. So far it holds its name alone: its fields and
-	// their reader come with the code that uses them.
+	// A name the level editor, the levels and the outsets give a pickup, and the
+	// collectible it stands for. Read from an "EditorPickup" element; without
+	// "Value" the value stays empty (or the template's).
 	class EditorPickupDefinition : public DefinitionBase_AutoDecl<EditorPickupDefinition>
 	{
 	public:
+		// The name of the collectible definition.
+		mapped_const_string_ref value;
+
 		void Parse(pugi::xml_node element) override;
 	};
 

@@ -1,8 +1,24 @@
 #include "Game/Definitions/ResourceDefinition.h"
 
+#include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
+
 namespace vek
 {
-	void ResourceDefinition::Parse(pugi::xml_node) {}
+	void ResourceDefinition::Parse(pugi::xml_node element)
+	{
+		ReadChildName(element, "NameStringId", nameStringId);
+		ReadChildName(element, "DescriptionStringId", descriptionStringId);
+		ReadChildName(element, "InventoryIcon", inventoryIcon);
+		ReadChildInt(element, "MaxCountPerStack", maxCountPerStack);
+		maxCountPerStackUpgrade =
+			Xml::GetAttributeInterned(element.child("MaxCountPerStack"), "Upgrade", maxCountPerStackUpgrade);
+		ReadChildInt(element, "MoneyValue", moneyValue);
+		ReadChildInt(element, "ExperienceValue", experienceValue);
+		ReadChildName(element, "PickupWorldTextEntity", pickupWorldTextEntity);
+		ReadChildBool(element, "IsGemstone", isGemstone);
+		ReadChildBool(element, "CanDouble", canDouble);
+	}
 
 	template<>
 	DefinitionTable<ResourceDefinition>& DefinitionTable<ResourceDefinition>::Instance()
