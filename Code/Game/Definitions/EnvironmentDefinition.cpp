@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
+#include "Common/Shared/StringTools.h"
 #include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
@@ -11,20 +12,11 @@ namespace vek
 {
 	namespace
 	{
-		std::string_view TrimBlanks(std::string_view text)
-		{
-			constexpr std::string_view blanks = " \t\r\n";
-			const std::size_t first = text.find_first_not_of(blanks);
-			if (first == std::string_view::npos)
-				return {};
-			return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-		}
-
 		// One axis of a "Parallax" text: a mode word, or a factor in mode Value.
 		// A mode word leaves the axis's factor as it was.
 		void ReadParallaxAxis(std::string_view part, ParallaxMode& mode, float& value)
 		{
-			const std::string word(TrimBlanks(part));
+			const std::string word = TrimString(std::string(part), " \t\r\n");
 			if (word == "auto" || word == "level_size")
 				mode = ParallaxMode::Auto;
 			else if (word == "foreground")

@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
+#include "Common/Shared/StringTools.h"
 #include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
@@ -47,33 +48,26 @@ namespace vek
 			};
 
 			uint32_t flags = CameraClampNone;
-			const std::string_view whole(text);
-			std::size_t start = 0;
-			while (start <= whole.size())
+			const_string_range rest(text);
+			while (!rest.empty())
 			{
-				std::size_t end = whole.find_first_of(";|", start);
-				if (end == std::string_view::npos)
-					end = whole.size();
-				std::string_view part = whole.substr(start, end - start);
-				const std::size_t first = part.find_first_not_of(" \t");
-				part = first == std::string_view::npos ? std::string_view()
-													   : part.substr(first, part.find_last_not_of(" \t") - first + 1);
-				if (!part.empty())
+				const const_string_range token = NextToken(rest, ";|", " \t");
+				const std::string_view part(token.data(), token.size());
+				// An empty part, between separators, adds nothing.
+				if (part.empty())
+					continue;
+				bool known = false;
+				for (const Name& name : names)
 				{
-					bool known = false;
-					for (const Name& name : names)
+					if (name.name == part)
 					{
-						if (name.name == part)
-						{
-							flags |= name.flags;
-							known = true;
-							break;
-						}
+						flags |= name.flags;
+						known = true;
+						break;
 					}
-					if (!known)
-						VEK_LOG_ERROR("Invalid CameraClamp: " << part);
 				}
-				start = end + 1;
+				if (!known)
+					VEK_LOG_ERROR("Invalid CameraClamp: " << part);
 			}
 			return flags;
 		}
