@@ -1,0 +1,14 @@
+#include "Game/World/WorldAssetTypes.h"
+
+#include "Common/Engine/AssetHandler.h"
+#include "Game/World/FringeSet.h"
+#include "Game/World/Tileset.h"
+
+namespace vek
+{
+	void RegisterWorldAssetTypes(AssetHandler& handler)
+	{
+		handler.RegisterAssetType<Tileset>("Tileset");
+		handler.RegisterAssetType<FringeSet>("FringeSet");
+	}
+}
