@@ -42,30 +42,22 @@ namespace vek
 			return found ? found.node().child_value() : nullptr;
 		}
 
-		const pugi::xpath_query& ParticleEffectQuery()
+		// The Value of the entity's Property of a given Name, as XPath finds it.
+		struct PropertyQueries
 		{
-			static const pugi::xpath_query query("Property[Name='ParticleEffect']/Value");
-			return query;
-		}
-		const pugi::xpath_query& ColorQuery()
+			pugi::xpath_query particleEffect{"Property[Name='ParticleEffect']/Value"};
+			pugi::xpath_query color{"Property[Name='Color']/Value"};
+			pugi::xpath_query cue{"Property[Name='Cue']/Value"};
+			pugi::xpath_query range{"Property[Name='Range']/Value"};
+			pugi::xpath_query volume{"Property[Name='Volume']/Value"};
+		};
+
+		// Compiled once; evaluating a query leaves it unchanged, so loads on
+		// several threads may share them.
+		const PropertyQueries& Queries()
 		{
-			static const pugi::xpath_query query("Property[Name='Color']/Value");
-			return query;
-		}
-		const pugi::xpath_query& CueQuery()
-		{
-			static const pugi::xpath_query query("Property[Name='Cue']/Value");
-			return query;
-		}
-		const pugi::xpath_query& RangeQuery()
-		{
-			static const pugi::xpath_query query("Property[Name='Range']/Value");
-			return query;
-		}
-		const pugi::xpath_query& VolumeQuery()
-		{
-			static const pugi::xpath_query query("Property[Name='Volume']/Value");
-			return query;
+			static const PropertyQueries queries;
+			return queries;
 		}
 
 		float ParseNumber(const char* text)
@@ -291,7 +283,7 @@ namespace vek
 				}
 				else if (definition == "particle_effect")
 				{
-					const char* effect = QueryPropertyValue(element, ParticleEffectQuery());
+					const char* effect = QueryPropertyValue(element, Queries().particleEffect);
 					if (!effect || *effect == '\0')
 					{
 						VEK_LOG_WARNING(Head(patch, layer) << " has an unspecified ParticleEffect in particle_effect: "
@@ -304,18 +296,18 @@ namespace vek
 					visual.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
 					visual.scale = Xml::GetChildVector2(element, "Scale", fpVector2::One());
 					visual.rotation = Xml::GetChildFloat(element, "Rotation", 0.0f);
-					if (const char* color = QueryPropertyValue(element, ColorQuery()))
+					if (const char* color = QueryPropertyValue(element, Queries().color))
 						visual.color = ParseColor32(color);
 					layer.visualEntities.push_back(visual);
 				}
 				else if (definition == "ambient_sound")
 				{
 					Patchset::AmbientSound sound;
-					const char* cue = QueryPropertyValue(element, CueQuery());
+					const char* cue = QueryPropertyValue(element, Queries().cue);
 					sound.cue = InternString(cue ? cue : "");
-					const char* range = QueryPropertyValue(element, RangeQuery());
+					const char* range = QueryPropertyValue(element, Queries().range);
 					sound.range = range ? ParseNumber(range) : 0.0f;
-					const char* volume = QueryPropertyValue(element, VolumeQuery());
+					const char* volume = QueryPropertyValue(element, Queries().volume);
 					sound.volume = volume ? ParseNumber(volume) : 1.0f;
 					sound.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
 					layer.ambientSounds.push_back(sound);

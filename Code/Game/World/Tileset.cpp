@@ -20,44 +20,17 @@ namespace vek
 {
 	namespace
 	{
-		struct NamedValue
-		{
-			const char* name;
-			int32_t value;
-		};
-
-		constexpr NamedValue FissureNames[] = {
-			{"disabled", FissureDisabled},
-			{"above", FissureAbove},
-			{"below", FissureBelow},
-			{"left", FissureLeft},
-			{"right", FissureRight},
-		};
-		constexpr NamedValue SpecialTileNames[] = {
-			{"none", SpecialTileNone},
-			{"sinkstone", SpecialTileSinkstone},
-			{"snake", SpecialTileSnake},
-			{"max_nr", SpecialTileMaxNr},
-		};
-		constexpr NamedValue TileDecalNames[] = {
-			{"none", TileDecalNone},
-			{"fissure", TileDecalFissure},
-			{"snake", TileDecalSnake},
-			{"max_nr", TileDecalMaxNr},
-		};
-
 		// The value of an exact name; the empty text is 0 without a word, any
 		// other text an ERROR "Invalid <kind>: <text>" and 0.
-		template<std::size_t N>
-		int32_t ReadName(std::string_view text, const NamedValue (&names)[N], const char* kind)
+		template<class E>
+		E ReadName(const std::string& text, const char* kind)
 		{
 			if (text.empty())
-				return 0;
-			for (const NamedValue& entry : names)
-				if (text == entry.name)
-					return entry.value;
+				return E(0);
+			if (const int32_t* value = GetEnumNameTable(E()).FindValue(text.c_str()))
+				return E(*value);
 			VEK_LOG_ERROR("Invalid " << kind << ": " << text);
-			return 0;
+			return E(0);
 		}
 
 		// Pieces between ';' and '|', blanks and tabs cut from both ends, their
@@ -70,7 +43,7 @@ namespace vek
 			{
 				const std::size_t end = std::min(text.find_first_of(";|", start), text.size());
 				const std::string piece = TrimString(text.substr(start, end - start), " \t");
-				bits |= uint32_t(ReadName(piece, FissureNames, "Fissure"));
+				bits |= uint32_t(ReadName<Fissure>(piece, "Fissure"));
 				start = end + 1;
 			}
 			return static_cast<uint8_t>(bits);
@@ -93,6 +66,28 @@ namespace vek
 			const auto children = element.children(name);
 			return static_cast<std::size_t>(std::distance(children.begin(), children.end()));
 		}
+	}
+
+	const EnumNameTable& GetEnumNameTable(Fissure)
+	{
+		static const EnumNameTable table{
+			{FissureDisabled, "disabled"}, {FissureAbove, "above"}, {FissureBelow, "below"}, {FissureLeft, "left"},
+			{FissureRight, "right"}};
+		return table;
+	}
+
+	const EnumNameTable& GetEnumNameTable(SpecialTile)
+	{
+		static const EnumNameTable table{{SpecialTileNone, "none"}, {SpecialTileSinkstone, "sinkstone"},
+			{SpecialTileSnake, "snake"}, {SpecialTileMaxNr, "max_nr"}};
+		return table;
+	}
+
+	const EnumNameTable& GetEnumNameTable(TileDecal)
+	{
+		static const EnumNameTable table{{TileDecalNone, "none"}, {TileDecalFissure, "fissure"},
+			{TileDecalSnake, "snake"}, {TileDecalMaxNr, "max_nr"}};
+		return table;
 	}
 
 	Tileset::Tileset() : tileIndices(0.89f), decalEntities(1.0f, 11) {}
@@ -136,7 +131,7 @@ namespace vek
 		{
 			const std::string type = Xml::GetRequiredAttributeText(decal, "TileDecal");
 			const std::string entity = Xml::GetRequiredAttributeText(decal, "Entity");
-			const TileDecal kind = TileDecal(ReadName(type, TileDecalNames, "TileDecal"));
+			const TileDecal kind = ReadName<TileDecal>(type, "TileDecal");
 			if (kind != TileDecalNone && !entity.empty())
 				decalEntities[kind] = InternStdString(entity);
 			else
@@ -167,8 +162,7 @@ namespace vek
 			tile.sinkDps = Xml::GetAttributeFloat(element, "SinkDPS", tile.sinkDps);
 			tile.index = int32_t(tiles.size()) - 1;
 			tile.fissure = ReadFissure(Xml::GetAttributeText(element, "Fissure", ""));
-			tile.specialTile =
-				SpecialTile(ReadName(Xml::GetAttributeText(element, "SpecialTile", ""), SpecialTileNames, "SpecialTile"));
+			tile.specialTile = ReadName<SpecialTile>(Xml::GetAttributeText(element, "SpecialTile", ""), "SpecialTile");
 
 			const std::string fringe = Xml::GetAttributeText(element, "Fringe", "");
 			if (!fringe.empty())

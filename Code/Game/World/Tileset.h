@@ -2,6 +2,7 @@
 
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Engine/Asset.h"
+#include "Common/Shared/EnumTools.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 
@@ -40,6 +41,12 @@ namespace vek
 		TileDecalSnake = 2,
 		TileDecalMaxNr = 3,
 	};
+
+	// The names data files give them ("above", "sinkstone", "fissure", ...),
+	// compared exactly.
+	const EnumNameTable& GetEnumNameTable(Fissure);
+	const EnumNameTable& GetEnumNameTable(SpecialTile);
+	const EnumNameTable& GetEnumNameTable(TileDecal);
 
 	// One tile of a tileset, as its Tile element gives it.
 	struct TilesetTile
