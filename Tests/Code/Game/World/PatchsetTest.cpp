@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Log.h"
 #include "Posix/Engine/FileHandler.h"
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 
@@ -181,9 +182,15 @@ namespace vek
 				std::string rows;
 				for (const std::string& row : c.rows)
 					rows += "<Row>" + row + "</Row>";
+				const test::AllocationWatch watch;
 				const auto patchset = LoadLayers("<TileLayer><Name>ground</Name><TileMapSize>" + std::string(c.size) +
 					"</TileMapSize><Tiles>" + rows + "</Tiles></TileLayer>");
 				const Patchset::Layer& layer = *patchset->patches.at("a").layers.at(0);
+				// A size no map has is refused before anything of that size is allocated.
+				if (test::AllocationWatch::Available())
+				{
+					EXPECT_LT(watch.Largest(), std::size_t(1) << 20);
+				}
 
 				ASSERT_TRUE(layer.tiles);
 				const std::size_t cells = std::size_t(layer.tileMapSize.x) * std::size_t(layer.tileMapSize.y);
