@@ -1,14 +1,24 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+
+#include <cstdint>
 
 namespace vek
 {
-	// The record of a text item. So far it holds its name alone: its fields and their reader come with the
-	// code that uses them.
+	// An image placed inline in text by the "image" macro.
 	class TextItemDefinition : public DefinitionBase_AutoDecl<TextItemDefinition>
 	{
 	public:
+		// The texture name of the picture.
+		mapped_const_string_ref Image;
+		// Vertical offset of the picture's centre from the middle of the line.
+		int32_t CenterOffsetY = 0;
+		float Scale = 1.0f;
+		// The picture takes the text colour.
+		bool Tintable = false;
+
 		void Parse(pugi::xml_node element) override;
 	};
 

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+
+#include <cstdint>
 
 namespace vek
 {
-	// The record of the text settings. So far it holds its name alone: its fields and their reader come with
-	// the code that uses them.
+	// A named bundle of font and fitting parameters that labels apply before
+	// they fit their text: the scales tried run from BaseScale down to
+	// DynamicScaleMin in DynamicScaleAttempts steps.
 	class TextSettingsDefinition : public DefinitionBase_AutoDecl<TextSettingsDefinition>
 	{
 	public:
+		// Looked up in the font set; empty keeps the label's font.
+		mapped_const_string_ref Font;
+		float BaseScale = 1.0f;
+		float DynamicScaleMin = 1.0f;
+		int32_t DynamicScaleAttempts = 3;
+
 		void Parse(pugi::xml_node element) override;
 	};
 
