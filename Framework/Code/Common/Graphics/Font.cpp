@@ -2,6 +2,7 @@
 
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/AssetListers.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/StringTools.h"
@@ -36,6 +37,11 @@ namespace vek
 			const std::size_t stem = StripExtension(const_string_range(path)).size();
 			return path.substr(0, stem) + ResolutionSuffix + path.substr(stem);
 		}
+	}
+
+	void RegisterFontAsset(AssetHandler& handler)
+	{
+		handler.RegisterAssetType<Font>("Font", FileEndingDropEndingAssetLister("*.fnt"));
 	}
 
 	Font::~Font() = default;

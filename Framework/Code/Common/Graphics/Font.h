@@ -62,6 +62,10 @@ namespace vek
 		bool noAlign = false;
 	};
 
+	// Registers Font with the asset cache under the type name "Font"; asset
+	// sets list a folder's fonts by their "*.fnt" files.
+	void RegisterFontAsset(AssetHandler& handler);
+
 	// Reads the font file at path into the font, replacing all it held.
 	// ResolutionSuffix goes before the path's extension; the page is loaded
 	// with textures, relative to the file's folder (no page without textures);
