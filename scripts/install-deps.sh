@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libopenal-dev libglew-dev libpugixml-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev libbox2d-dev libutfcpp-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libopenal1
 )
 
