@@ -50,6 +50,7 @@ namespace vek
 				{"Input.VirtualButtonSensitivity", Variant::TypeFloat},
 				{"Input.VirtualButtonSensitivityHard", Variant::TypeFloat},
 				{"Language.Custom", Variant::TypeString},
+				{"Language.Fallback", Variant::TypeString},
 				{"Game.LostFocusPause", Variant::TypeInt},
 			};
 			for (const Case& c : cases)
@@ -66,6 +67,7 @@ namespace vek
 			EXPECT_EQ(settings.GetVector2("Screen.WindowSize"), (fpVector2{1280, 720}));
 			EXPECT_EQ(settings.GetInt("Screen.VSync"), 1);
 			EXPECT_FLOAT_EQ(settings.GetFloat("Screen.Brightness"), 0.5f);
+			EXPECT_EQ(settings.GetString("Language.Fallback"), "en");
 			EXPECT_LT(settings.GetFloat("Input.VirtualButtonSensitivity"),
 				settings.GetFloat("Input.VirtualButtonSensitivityHard"));
 		}
