@@ -6,7 +6,7 @@
 
 #include "Common/Graphics/FontFile.h"
 
-#include "Common/Shared/Log.h"
+#include "Fuzz/QuietLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,14 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-	// A log without sinks: damaged inputs log warnings, and the fuzzer should
-	// not spend its time writing them out.
-	static vek::LogHandler* log = [] {
-		auto* handler = new vek::LogHandler([] { return std::uint64_t(0); }, false);
-		vek::LogHandler::SetInstance(handler);
-		return handler;
-	}();
-	(void)log;
+	vek::fuzz::InstallQuietLog();
 	const vek::FontFileData font = vek::ReadFontFileData(data, size, "fuzz.fnt");
 	const std::size_t bytes = font.pageName.size() + font.glyphs.size() * sizeof(vek::FontGlyph) +
 		font.kerning.size() * sizeof(vek::FontKerningPair);

@@ -5,21 +5,14 @@
 
 #include "Desktop/Graphics/ImageFileHelper.h"
 
-#include "Common/Shared/Log.h"
+#include "Fuzz/QuietLog.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-	// A log without sinks: rejected inputs log errors, and the fuzzer should
-	// not spend its time writing them out.
-	static vek::LogHandler* log = [] {
-		auto* handler = new vek::LogHandler([] { return std::uint64_t(0); }, false);
-		vek::LogHandler::SetInstance(handler);
-		return handler;
-	}();
-	(void)log;
+	vek::fuzz::InstallQuietLog();
 	vek::SharedByteArray pixels;
 	vek::ImageInfo info;
 	if (vek::DecodePng(data, size, "fuzz.png", pixels, info))
