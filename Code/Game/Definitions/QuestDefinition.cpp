@@ -5,6 +5,9 @@
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/Xml.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace vek
 {
 	namespace
@@ -14,6 +17,17 @@ namespace vek
 		mapped_const_string_ref ReadName(const pugi::xml_node& element, const char* attribute)
 		{
 			return Xml::GetAttributeInterned(element, attribute, mapped_const_string_ref());
+		}
+
+		// One type name with white space around it allowed. The whole-text reader
+		// refuses anything after the value, blanks included, so trailing blanks are
+		// cut first; a second word still gives script, silently.
+		ObjectiveType ReadObjectiveType(const char* text)
+		{
+			std::size_t size = std::strlen(text);
+			while (size > 0 && std::isspace(static_cast<unsigned char>(text[size - 1])))
+				--size;
+			return ParseSafe::ParseOr(ObjectiveType::Script, const_string_range(text, static_cast<uint32_t>(size)));
 		}
 
 		bool HasObjective(const std::vector<QuestDefinition::Objective>& objectives, const mapped_const_string_ref& name)
@@ -84,7 +98,7 @@ namespace vek
 			objective.target = ReadName(item, "Target");
 			objective.screenTutorial = ReadName(item, "ScreenTutorial");
 			if (const pugi::xml_attribute type = item.attribute("Type"))
-				objective.type = ParseSafe::ParseOr(ObjectiveType::Script, type.value());
+				objective.type = ReadObjectiveType(type.value());
 			objective.count = Xml::GetAttributeInt(item, "Count", 1);
 			objective.completeQuest = Xml::GetAttributeBool(item, "CompleteQuest", false);
 			if (objective.name.empty())
