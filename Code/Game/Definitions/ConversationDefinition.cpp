@@ -35,6 +35,16 @@ namespace vek
 			return "";
 		}
 
+		// What a Speak and an Ask both say: who, what, and in which style and name.
+		template<class Line>
+		void ReadLine(Line& line, const pugi::xml_node& element)
+		{
+			line.speaker = ReadName(element, "Speaker");
+			line.text = ReadName(element, "Text");
+			line.styleOverride = ReadName(element, "StyleOverride");
+			line.speakerNameOverride = ReadName(element, "SpeakerNameOverride");
+		}
+
 		std::unordered_map<std::string, ConversationNodeRegistry::Creator>& RegistryMap()
 		{
 			static std::unordered_map<std::string, ConversationNodeRegistry::Creator> map;
@@ -137,10 +147,7 @@ namespace vek
 	void ConversationSpeak::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		speaker = ReadName(element, "Speaker");
-		text = ReadName(element, "Text");
-		styleOverride = ReadName(element, "StyleOverride");
-		speakerNameOverride = ReadName(element, "SpeakerNameOverride");
+		ReadLine(*this, element);
 		if (text.empty())
 			VEK_LOG_ERROR("Text empty in Speak conversation node");
 	}
@@ -153,10 +160,7 @@ namespace vek
 	void ConversationAsk::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		speaker = ReadName(element, "Speaker");
-		text = ReadName(element, "Text");
-		styleOverride = ReadName(element, "StyleOverride");
-		speakerNameOverride = ReadName(element, "SpeakerNameOverride");
+		ReadLine(*this, element);
 		isShop = ReadBool(element, "IsShop");
 		quickSelection = ReadBool(element, "QuickSelection");
 		options.clear();
