@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <string>
+
 namespace vek::test
 {
 	// Reads the document element of an XML text into a record over what it
@@ -24,6 +26,16 @@ namespace vek::test
 	{
 		T record;
 		ParseInto(record, xml);
+		return record;
+	}
+
+	// A record of kind T read over a copy of start, as the loader reads a record
+	// over the copy of its template.
+	template<class T>
+	T ParseDefinitionOver(const T& start, const std::string& xml)
+	{
+		T record = start;
+		ParseInto(record, xml.c_str());
 		return record;
 	}
 }

@@ -1,6 +1,6 @@
 #include "Game/Definitions/ConversationDefinition.h"
 
-#include "RecordReader.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace vek
 	{
 		ConversationDefinition ReadConversation(const std::string& nodes, const ConversationDefinition& start = {})
 		{
-			return test::ReadRecord<ConversationDefinition>("<Conversation Name=\"c\">" + nodes + "</Conversation>", start);
+			return test::ParseDefinitionOver(start, "<Conversation Name=\"c\">" + nodes + "</Conversation>");
 		}
 
 		// The text of a Speak node, "Case" for a Case.
@@ -111,8 +111,8 @@ namespace vek
 		TEST(ConversationDefinition, ATemplateGivesNoNodesAndNoCommonAttributes)
 		{
 			const ConversationDefinition base =
-				test::ReadRecord<ConversationDefinition>("<Conversation Name=\"base\" Id=\"5\" Label=\"l\">"
-														 "<Speak Text=\"t\"/></Conversation>");
+				test::ParseDefinition<ConversationDefinition>("<Conversation Name=\"base\" Id=\"5\" Label=\"l\">"
+															  "<Speak Text=\"t\"/></Conversation>");
 			ASSERT_EQ(base.root.children.size(), 1u);
 
 			const ConversationDefinition copy = ReadConversation("", base);

@@ -1,6 +1,6 @@
 #include "Game/Definitions/QuestDefinition.h"
 
-#include "RecordReader.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,10 @@ namespace vek
 
 		QuestDefinition ReadQuest(const std::string& content, const QuestDefinition& start = {})
 		{
-			return test::ReadRecord<QuestDefinition>("<Quest Name=\"q\">" + content + "</Quest>", start);
+			// Named as the loader names it, for the messages that quote the name.
+			QuestDefinition named = start;
+			named.name = InternString("q");
+			return test::ParseDefinitionOver(named, "<Quest Name=\"q\">" + content + "</Quest>");
 		}
 
 		TEST(QuestDefinition, ReadsItsFlagsRewardsAndPointers)

@@ -1,7 +1,7 @@
 #include "Game/Definitions/SpeakingStyleDefinition.h"
 
 #include "Posix/Engine/FileHandler.h"
-#include "RecordReader.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 
@@ -16,8 +16,7 @@ namespace vek
 	{
 		SpeakingStyleDefinition ReadStyle(const std::string& content, const SpeakingStyleDefinition& start = {})
 		{
-			return test::ReadRecord<SpeakingStyleDefinition>(
-				"<SpeakingStyle Name=\"s\">" + content + "</SpeakingStyle>", start);
+			return test::ParseDefinitionOver(start, "<SpeakingStyle Name=\"s\">" + content + "</SpeakingStyle>");
 		}
 
 		const Color4 Clear{0.0f, 0.0f, 0.0f, 0.0f};

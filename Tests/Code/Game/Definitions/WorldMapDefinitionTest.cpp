@@ -1,7 +1,7 @@
 #include "Game/Definitions/WorldMapDefinition.h"
 #include "Game/Definitions/WorldMapItemsDefinition.h"
 
-#include "RecordReader.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace vek
 	{
 		WorldMapDefinition ReadMap(const std::string& content, const WorldMapDefinition& start = {})
 		{
-			return test::ReadRecord<WorldMapDefinition>("<WorldMap Name=\"m\">" + content + "</WorldMap>", start);
+			return test::ParseDefinitionOver(start, "<WorldMap Name=\"m\">" + content + "</WorldMap>");
 		}
 
 		// Crosshair and name tag given, so that only what a test adds is logged.
@@ -24,8 +24,7 @@ namespace vek
 
 		WorldMapItemsDefinition ReadItems(const std::string& content, const WorldMapItemsDefinition& start = {})
 		{
-			return test::ReadRecord<WorldMapItemsDefinition>(
-				"<WorldMapItems Name=\"i\">" + content + "</WorldMapItems>", start);
+			return test::ParseDefinitionOver(start, "<WorldMapItems Name=\"i\">" + content + "</WorldMapItems>");
 		}
 
 		const iVector2* Area(const WorldMapDefinition& map, const char* level)

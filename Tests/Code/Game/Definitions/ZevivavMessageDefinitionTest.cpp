@@ -1,6 +1,6 @@
 #include "Game/Definitions/ZevivavMessageDefinition.h"
 
-#include "RecordReader.h"
+#include "Support/DefinitionParsing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,7 @@ namespace vek
 	{
 		ZevivavMessageDefinition ReadMessage(const std::string& content, const ZevivavMessageDefinition& start = {})
 		{
-			return test::ReadRecord<ZevivavMessageDefinition>(
-				"<ZevivavMessage Name=\"z\">" + content + "</ZevivavMessage>", start);
+			return test::ParseDefinitionOver(start, "<ZevivavMessage Name=\"z\">" + content + "</ZevivavMessage>");
 		}
 
 		std::vector<std::string> Texts(const ZevivavMessageDefinition& message)
