@@ -11,11 +11,6 @@ namespace vek
 {
 	namespace
 	{
-		mapped_const_string_ref ReadName(const pugi::xml_node& element, const char* attribute)
-		{
-			return Xml::GetAttributeInterned(element, attribute, mapped_const_string_ref());
-		}
-
 		bool ReadBool(const pugi::xml_node& element, const char* attribute)
 		{
 			return Xml::GetAttributeBool(element, attribute, false);
@@ -39,10 +34,10 @@ namespace vek
 		template<class Line>
 		void ReadLine(Line& line, const pugi::xml_node& element)
 		{
-			line.speaker = ReadName(element, "Speaker");
-			line.text = ReadName(element, "Text");
-			line.styleOverride = ReadName(element, "StyleOverride");
-			line.speakerNameOverride = ReadName(element, "SpeakerNameOverride");
+			line.speaker = Xml::GetAttributeInterned(element, "Speaker", {});
+			line.text = Xml::GetAttributeInterned(element, "Text", {});
+			line.styleOverride = Xml::GetAttributeInterned(element, "StyleOverride", {});
+			line.speakerNameOverride = Xml::GetAttributeInterned(element, "SpeakerNameOverride", {});
 		}
 
 		std::unordered_map<std::string, ConversationNodeRegistry::Creator>& RegistryMap()
@@ -94,7 +89,7 @@ namespace vek
 	{
 		id = ParseConversationNodeId(Xml::GetAttributeText(element, "Id", ""));
 		condition = ParseConversationCondition(Xml::GetAttributeText(element, "If", ""));
-		label = ReadName(element, "Label");
+		label = Xml::GetAttributeInterned(element, "Label", {});
 		advertised = ReadBool(element, "IsAdvertised");
 	}
 
@@ -188,8 +183,8 @@ namespace vek
 	void ConversationFace::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		actor = ReadName(element, "Actor");
-		towards = ReadName(element, "Towards");
+		actor = Xml::GetAttributeInterned(element, "Actor", {});
+		towards = Xml::GetAttributeInterned(element, "Towards", {});
 		if (actor.empty())
 			VEK_LOG_ERROR("Actor empty in Face conversation node");
 		if (towards.empty())
@@ -204,8 +199,8 @@ namespace vek
 	void ConversationAnimate::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		actor = ReadName(element, "Actor");
-		input = ReadName(element, "Input");
+		actor = Xml::GetAttributeInterned(element, "Actor", {});
+		input = Xml::GetAttributeInterned(element, "Input", {});
 		inputValue = ReadBool(element, "InputValue");
 		if (actor.empty())
 			VEK_LOG_ERROR("Actor empty in Animate conversation node");
@@ -221,7 +216,7 @@ namespace vek
 	void ConversationScript::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		trigger = ReadName(element, "Trigger");
+		trigger = Xml::GetAttributeInterned(element, "Trigger", {});
 		skippable = ReadBool(element, "Skippable");
 		if (trigger.empty())
 			VEK_LOG_ERROR("Trigger empty in Script conversation node");
@@ -230,7 +225,7 @@ namespace vek
 	void ConversationBeginQuest::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		questName = ReadName(element, "QuestName");
+		questName = Xml::GetAttributeInterned(element, "QuestName", {});
 		if (questName.empty())
 			VEK_LOG_ERROR("QuestName empty in BeginQuest conversation node");
 	}
@@ -238,7 +233,7 @@ namespace vek
 	void ConversationCompleteQuest::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		questName = ReadName(element, "QuestName");
+		questName = Xml::GetAttributeInterned(element, "QuestName", {});
 		if (questName.empty())
 			VEK_LOG_ERROR("QuestName empty in CompleteQuest conversation node");
 	}
@@ -246,8 +241,8 @@ namespace vek
 	void ConversationPlaySound::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		cue = ReadName(element, "Cue");
-		onEntity = ReadName(element, "OnEntity");
+		cue = Xml::GetAttributeInterned(element, "Cue", {});
+		onEntity = Xml::GetAttributeInterned(element, "OnEntity", {});
 		if (cue.empty())
 			VEK_LOG_ERROR("Cue empty in PlaySound conversation node");
 	}
@@ -260,7 +255,7 @@ namespace vek
 	void ConversationPlayQuake::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		quakeId = ReadName(element, "QuakeId");
+		quakeId = Xml::GetAttributeInterned(element, "QuakeId", {});
 		if (quakeId.empty())
 			VEK_LOG_ERROR("QuakeId empty in PlayQuake conversation node");
 	}
@@ -268,8 +263,8 @@ namespace vek
 	void ConversationJump::Parse(pugi::xml_node element)
 	{
 		IConversationNode::Parse(element);
-		targetConversation = ReadName(element, "TargetConversation");
-		targetLabel = ReadName(element, "TargetLabel");
+		targetConversation = Xml::GetAttributeInterned(element, "TargetConversation", {});
+		targetLabel = Xml::GetAttributeInterned(element, "TargetLabel", {});
 		if (targetConversation.empty())
 			VEK_LOG_ERROR("TargetConversation empty in Jump conversation node");
 	}

@@ -4,6 +4,7 @@
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
 
 #include <cctype>
 #include <cstring>
@@ -13,11 +14,6 @@ namespace vek
 	namespace
 	{
 		using ObjectiveType = QuestDefinition::Objective::ObjectiveType;
-
-		mapped_const_string_ref ReadName(const pugi::xml_node& element, const char* attribute)
-		{
-			return Xml::GetAttributeInterned(element, attribute, mapped_const_string_ref());
-		}
 
 		// One type name with white space around it allowed. The whole-text reader
 		// refuses anything after the value, blanks included, so trailing blanks are
@@ -62,27 +58,17 @@ namespace vek
 
 	void QuestDefinition::Parse(pugi::xml_node element)
 	{
-		const auto readName = [&](const char* child, mapped_const_string_ref& field) {
-			if (const pugi::xml_node node = element.child(child))
-				field = InternString(node.child_value());
-		};
-		const auto readBool = [&](const char* child, bool& field) {
-			if (const pugi::xml_node node = element.child(child))
-				field = ParseBool(node.child_value());
-		};
-
-		readName("UnlockedBy", unlockedBy);
-		readName("Description", description);
-		readBool("ObjectivesChecklist", objectivesChecklist);
-		readBool("AutoStart", autoStart);
-		readBool("AutoComplete", autoComplete);
-		readBool("AlwaysDisplayObjectives", alwaysDisplayObjectives);
-		readBool("PopupMap", popupMap);
-		readBool("AllowSkipAhead", allowSkipAhead);
-		readBool("IsMainQuest", isMainQuest);
-		readBool("UpdateQuestThroughMenu", updateQuestThroughMenu);
-		if (const pugi::xml_node reward = element.child("ExperienceReward"))
-			experienceReward = ParseInt(reward.child_value());
+		ReadChildName(element, "UnlockedBy", unlockedBy);
+		ReadChildName(element, "Description", description);
+		ReadChildBool(element, "ObjectivesChecklist", objectivesChecklist);
+		ReadChildBool(element, "AutoStart", autoStart);
+		ReadChildBool(element, "AutoComplete", autoComplete);
+		ReadChildBool(element, "AlwaysDisplayObjectives", alwaysDisplayObjectives);
+		ReadChildBool(element, "PopupMap", popupMap);
+		ReadChildBool(element, "AllowSkipAhead", allowSkipAhead);
+		ReadChildBool(element, "IsMainQuest", isMainQuest);
+		ReadChildBool(element, "UpdateQuestThroughMenu", updateQuestThroughMenu);
+		ReadChildInt(element, "ExperienceReward", experienceReward);
 		if (const pugi::xml_node award = element.child("Achievement"))
 		{
 			achievement = InternString(award.child_value());
@@ -93,10 +79,10 @@ namespace vek
 		for (pugi::xml_node item = element.child("Objective"); item; item = item.next_sibling("Objective"))
 		{
 			Objective& objective = objectives.emplace_back();
-			objective.name = ReadName(item, "Name");
-			objective.description = ReadName(item, "Description");
-			objective.target = ReadName(item, "Target");
-			objective.screenTutorial = ReadName(item, "ScreenTutorial");
+			objective.name = Xml::GetAttributeInterned(item, "Name", {});
+			objective.description = Xml::GetAttributeInterned(item, "Description", {});
+			objective.target = Xml::GetAttributeInterned(item, "Target", {});
+			objective.screenTutorial = Xml::GetAttributeInterned(item, "ScreenTutorial", {});
 			if (const pugi::xml_attribute type = item.attribute("Type"))
 				objective.type = ReadObjectiveType(type.value());
 			objective.count = Xml::GetAttributeInt(item, "Count", 1);
@@ -108,8 +94,8 @@ namespace vek
 		for (pugi::xml_node item = element.child("Pointer"); item; item = item.next_sibling("Pointer"))
 		{
 			QuestPointer& pointer = pointers.emplace_back();
-			pointer.objective = ReadName(item, "Objective");
-			pointer.objectiveCompleted = ReadName(item, "ObjectiveCompleted");
+			pointer.objective = Xml::GetAttributeInterned(item, "Objective", {});
+			pointer.objectiveCompleted = Xml::GetAttributeInterned(item, "ObjectiveCompleted", {});
 			for (const mapped_const_string_ref& bound : {pointer.objective, pointer.objectiveCompleted})
 				if (!bound.empty() && !HasObjective(objectives, bound))
 					VEK_LOG_WARNING("Quest pointer bound to non-existent objective '" << bound << "'. In quest: '"
@@ -117,10 +103,10 @@ namespace vek
 			if (!pointer.objective.empty() && pointer.objective == pointer.objectiveCompleted)
 				VEK_LOG_WARNING("Quest pointer has same objective set as Objective and ObjectiveCompleted '"
 					<< pointer.objective << "'. In quest: " << name);
-			pointer.level = ReadName(item, "Level");
-			pointer.entity = ReadName(item, "Entity");
+			pointer.level = Xml::GetAttributeInterned(item, "Level", {});
+			pointer.entity = Xml::GetAttributeInterned(item, "Entity", {});
 			pointer.mapFallbackToLevel = Xml::GetAttributeBool(item, "MapFallbackToLevel", false);
-			pointer.definition = ReadName(item, "Definition");
+			pointer.definition = Xml::GetAttributeInterned(item, "Definition", {});
 		}
 	}
 

@@ -30,7 +30,7 @@ namespace vek
 				{
 					const pugi::xml_attribute direction = move.attribute("Direction");
 					moves.push_back({direction ? ParseIVector2(direction.value()) : iVector2{},
-						Xml::GetAttributeInterned(move, "ToTeleporter", mapped_const_string_ref())});
+						Xml::GetAttributeInterned(move, "ToTeleporter", {})});
 				}
 			}
 		}

@@ -3,27 +3,18 @@
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
 
 namespace vek
 {
 	namespace
 	{
-		mapped_const_string_ref ReadName(const pugi::xml_node& element, const char* attribute)
-		{
-			return Xml::GetAttributeInterned(element, attribute, mapped_const_string_ref());
-		}
-
-		void ReadChildName(const pugi::xml_node& element, const char* child, mapped_const_string_ref& field)
-		{
-			if (const pugi::xml_node node = element.child(child))
-				field = InternString(node.child_value());
-		}
-
 		WorldMapItemsDefinition::MapItem ReadMapItem(const pugi::xml_node& element)
 		{
 			WorldMapItemsDefinition::MapItem item;
 			for (pugi::xml_node texture = element.child("Texture"); texture; texture = texture.next_sibling("Texture"))
-				item.textures[ReadName(texture, "Name")] = ReadName(texture, "File");
+				item.textures[Xml::GetAttributeInterned(texture, "Name", {})] =
+					Xml::GetAttributeInterned(texture, "File", {});
 			item.origin = Xml::GetChildVector2(element, "Origin", item.origin);
 			if (const pugi::xml_node hover = element.child("Hover"))
 			{
@@ -37,7 +28,7 @@ namespace vek
 	void WorldMapItemsDefinition::Parse(pugi::xml_node element)
 	{
 		for (pugi::xml_node node = element.child("MapItem"); node; node = node.next_sibling("MapItem"))
-			items[ReadName(node, "Name")] = ReadMapItem(node);
+			items[Xml::GetAttributeInterned(node, "Name", {})] = ReadMapItem(node);
 
 		if (const pugi::xml_node node = element.child("Crosshair"))
 		{

@@ -1,7 +1,7 @@
 #include "Game/Definitions/ZevivavMessageDefinition.h"
 
-#include "Common/Shared/Parse.h"
 #include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
 
 namespace vek
 {
@@ -10,10 +10,6 @@ namespace vek
 		// Attributes of a missing child read as missing: its node is null.
 		const auto attributeFloat = [&](const char* child, const char* attribute, float& field) {
 			field = Xml::GetAttributeFloat(element.child(child), attribute, field);
-		};
-		const auto childName = [&](const char* child, mapped_const_string_ref& field) {
-			if (const pugi::xml_node node = element.child(child))
-				field = InternString(node.child_value());
 		};
 
 		blinkDuration = Xml::GetChildFloat(element, "BlinkDuration", blinkDuration);
@@ -26,9 +22,9 @@ namespace vek
 		attributeFloat("BlinkForceSwitchTime", "Start", forcedSwitchStart);
 		attributeFloat("BlinkForceSwitchTime", "End", forcedSwitchEnd);
 		blinkSeed = Xml::GetChildFloat(element, "BlinkSeed", blinkSeed);
-		childName("BlinkSound", blinkSound);
-		childName("MessageAmbientSound", ambientSound);
-		childName("MessageCharacterDisplaySound", characterSound);
+		ReadChildName(element, "BlinkSound", blinkSound);
+		ReadChildName(element, "MessageAmbientSound", ambientSound);
+		ReadChildName(element, "MessageCharacterDisplaySound", characterSound);
 
 		if (const pugi::xml_node list = element.child("Messages"))
 		{
@@ -36,7 +32,7 @@ namespace vek
 			for (pugi::xml_node item = list.child("Message"); item; item = item.next_sibling("Message"))
 			{
 				ZevivavMessageLine& line = messages.emplace_back();
-				line.text = Xml::GetAttributeInterned(item, "Text", mapped_const_string_ref());
+				line.text = Xml::GetAttributeInterned(item, "Text", {});
 				line.delay = Xml::GetAttributeFloat(item, "Delay", 0.0f);
 				line.displayTime = Xml::GetAttributeFloat(item, "DisplayTime", 0.0f);
 				line.duration = Xml::GetAttributeFloat(item, "Duration", 0.0f);
@@ -46,8 +42,7 @@ namespace vek
 
 		attributeFloat("FadeOut", "Delay", fadeOutDelay);
 		attributeFloat("FadeOut", "Duration", fadeOutDuration);
-		if (const pugi::xml_node black = element.child("RemainBlack"))
-			remainBlack = ParseBool(black.child_value());
+		ReadChildBool(element, "RemainBlack", remainBlack);
 		Xml::ReadNameList(element, "Images", "Image", images);
 	}
 
