@@ -126,6 +126,15 @@ namespace vek
 		b.size += count;
 	}
 
+	void OutputArchive::OverwriteRaw4(uint32_t position, uint32_t value)
+	{
+		if (uint64_t(position) + 4 > buffer_->size)
+			throw std::out_of_range("OutputArchive::OverwriteRaw4: outside the written bytes");
+		// Bytes handed out through ShareBytes are never changed under their holders.
+		EnsureRoom(0);
+		std::memcpy(buffer_->data + position, &value, 4);
+	}
+
 	void OutputArchive::WriteVarint(uint32_t value)
 	{
 		unsigned char bytes[5];

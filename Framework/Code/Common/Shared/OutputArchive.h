@@ -88,6 +88,11 @@ namespace vek
 			WriteRaw<24>(value);
 		}
 
+		// Replaces 4 bytes written earlier at position, as they lie in memory: a
+		// size whose place was written before its value was known. The bytes
+		// must lie inside what was written (std::out_of_range otherwise).
+		void OverwriteRaw4(uint32_t position, uint32_t value);
+
 		// A vector of 32-bit values: the count as a varint, then the elements raw.
 		template<class T>
 		void WriteVector(const std::vector<T>& values)
