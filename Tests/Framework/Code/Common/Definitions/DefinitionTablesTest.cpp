@@ -2,7 +2,7 @@
 
 #include "Common/Definitions/AchievementDefinition.h"
 #include "Common/Definitions/AssetSetDefinition.h"
-#include "Common/Definitions/EntityDefinition.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Definitions/LanguageDefinition.h"
 #include "Common/Definitions/RumbleDefinition.h"

@@ -1,0 +1,121 @@
+#include "Common/EntitySystem/ComponentList.h"
+
+#include "Common/EntitySystem/EntitySystem.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace vek
+{
+	namespace
+	{
+		// Freed only at program end.
+		std::vector<ComponentListHandle>& GetPool()
+		{
+			static std::vector<ComponentListHandle> pool;
+			return pool;
+		}
+	}
+
+	void intrusive_ptr_add_ref(ComponentList* list) { ++list->refCount; }
+
+	void intrusive_ptr_release(ComponentList* list)
+	{
+		if (--list->refCount == 0)
+			delete list;
+	}
+
+	ComponentList::Iterator::Iterator(const Entry* current, const ComponentList* list)
+		: current_(current), list_(list)
+	{
+		SkipExcluded();
+	}
+
+	void ComponentList::Iterator::SkipExcluded()
+	{
+		const Entry* end = list_->entries.data() + list_->entries.size();
+		if (list_->system == nullptr)
+			return;
+		while (current_ != end)
+		{
+			if (!list_->system->IsQueuedForRemoval(current_->id))
+				return;
+			++current_;
+		}
+	}
+
+	ComponentList::Iterator ComponentList::begin() const { return Iterator(entries.data(), this); }
+
+	ComponentList::Iterator ComponentList::end() const { return Iterator(entries.data() + entries.size(), this); }
+
+	void ComponentList::Acquire(ComponentListHandle& out)
+	{
+		std::vector<ComponentListHandle>& pool = GetPool();
+		if (pool.empty())
+		{
+			out = ComponentListHandle(new ComponentList());
+			return;
+		}
+		out = std::move(pool.back());
+		pool.pop_back();
+		out->entries.clear();
+	}
+
+	void ComponentList::Release(ComponentListHandle& handle)
+	{
+		assert(handle && "releasing an empty list handle");
+		if (handle->refCount == 1)
+			GetPool().push_back(std::move(handle));
+		else
+			handle.reset();
+	}
+
+	void ComponentList::Assign(ComponentListHandle& target, const ComponentListHandle& source)
+	{
+		// Assigning a list to its own handle changes nothing (and must not
+		// pool the list the handle still holds).
+		if (target == source)
+			return;
+		if (target && target->refCount == 1)
+		{
+			ComponentListHandle old = std::move(target);
+			target = source;
+			GetPool().push_back(std::move(old));
+			return;
+		}
+		target = source;
+	}
+
+	namespace ComponentListPool
+	{
+		std::size_t Size() { return GetPool().size(); }
+
+		bool Contains(const ComponentList* list)
+		{
+			const std::vector<ComponentListHandle>& pool = GetPool();
+			return std::any_of(pool.begin(), pool.end(), [&](const ComponentListHandle& h) { return h.get() == list; });
+		}
+
+		bool CheckConsistency(std::string* failure)
+		{
+			const std::vector<ComponentListHandle>& pool = GetPool();
+			for (std::size_t i = 0; i < pool.size(); ++i)
+			{
+				const char* problem = nullptr;
+				if (!pool[i])
+					problem = "an empty handle";
+				else if (pool[i]->refCount != 1)
+					problem = "a list that another handle still holds";
+				else if (std::count(pool.begin(), pool.end(), pool[i]) != 1)
+					problem = "a list twice";
+				if (problem)
+				{
+					if (failure)
+						*failure = "the free lists hold " + std::string(problem) + " at " + std::to_string(i);
+					return false;
+				}
+			}
+			return true;
+		}
+	}
+}

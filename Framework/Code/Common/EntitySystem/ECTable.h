@@ -1,0 +1,148 @@
+#pragma once
+
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/IECTable.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace vek
+{
+	namespace detail
+	{
+		// Ids are spread well enough to be their own hashes.
+		struct EntityIdHash
+		{
+			std::size_t operator()(EntityId id) const { return id; }
+		};
+
+		// The messages of the section reader, which belong to no one type.
+		void LogComponentWithoutEntity(EntityId id, const mapped_const_string_ref& typeName);
+		[[noreturn]] void ThrowComponentReadError(
+			EntityId id, const mapped_const_string_ref& typeName, const std::runtime_error& error);
+	}
+
+	// The components of type T by value in the nodes of a hash map, so that
+	// neither inserting nor rehashing moves one. T supplies
+	//   Bind(id, definition, system): sets its pointers when it is added;
+	//   SaveData(out, saveKind), LoadData(in, dataVersion, saveKind): its
+	//   snapshot data (appending nothing for a type without any);
+	//   DataVersion, ComponentTypeIndex and ComponentTypeName.
+	template<class T>
+	class ECTable : public IECTable
+	{
+	public:
+		using Map = std::unordered_map<EntityId, T, detail::EntityIdHash>;
+
+		ECTable() : components_(11) { components_.max_load_factor(1.0f); }
+
+		IEntityComponent* Add(EntityId id, const IDefinition* definition, EntitySystem* system) override
+		{
+			T& component = components_.try_emplace(id).first->second;
+			component.Bind(id, definition, *system);
+			return &component;
+		}
+
+		IEntityComponent* Find(EntityId id) override { return FindComponent(id); }
+
+		T* FindComponent(EntityId id)
+		{
+			if (components_.empty())
+				return nullptr;
+			const auto found = components_.find(id);
+			return found != components_.end() ? &found->second : nullptr;
+		}
+
+		std::size_t Remove(EntityId id) override { return components_.erase(id); }
+		std::size_t Size() const override { return components_.size(); }
+
+		Map& GetComponents() { return components_; }
+
+		void Save(const std::vector<Entity*>& entities, OutputArchive& out, uint8_t saveKind) override
+		{
+			const uint32_t sectionStart = out.GetSize();
+			out.WriteTag("ECTa", 0);
+			out.WriteVarint(T::DataVersion);
+			bool wrote = false;
+			for (const Entity* entity : entities)
+			{
+				if (!entity->components.Test(T::ComponentTypeIndex))
+					continue;
+				const T* component = FindComponent(entity->id);
+				if (component == nullptr)
+					continue;
+				const uint32_t idStart = out.GetSize();
+				out.WriteVarint(entity->id);
+				const uint32_t dataStart = out.GetSize();
+				component->SaveData(out, saveKind);
+				if (out.GetSize() == dataStart)
+				{
+					// A type without snapshot data: its id goes too, so that no
+					// section lists an id that is not followed by its data.
+					out.Truncate(idStart);
+					break;
+				}
+				wrote = true;
+			}
+			if (wrote)
+				out.WriteVarint(0);
+			else
+				out.Truncate(sectionStart);
+		}
+
+		void Load(InputArchive& in, uint8_t saveKind) override
+		{
+			in.ExpectTag("ECTa");
+			in.ReadVersion(0);
+			const uint32_t dataVersion = in.ReadVersion(T::DataVersion);
+			for (;;)
+			{
+				const EntityId id = in.ReadVarint();
+				if (id == 0)
+					return;
+				T* component = FindComponent(id);
+				try
+				{
+					if (component != nullptr)
+					{
+						component->LoadData(in, dataVersion, saveKind);
+					}
+					else
+					{
+						// The data is read all the same, to stay in step with
+						// the stream.
+						detail::LogComponentWithoutEntity(id, T::ComponentTypeName);
+						T discarded;
+						discarded.LoadData(in, dataVersion, saveKind);
+					}
+				}
+				catch (const std::runtime_error& error)
+				{
+					detail::ThrowComponentReadError(id, T::ComponentTypeName, error);
+				}
+			}
+		}
+
+		bool CheckConsistency(std::string* failure = nullptr) const override
+		{
+			for (const auto& [id, component] : components_)
+			{
+				if (id == 0 || component.GetEntityId() != id)
+				{
+					if (failure)
+						*failure = std::string(T::ComponentTypeName.c_str()) + " component filed under id "
+							+ std::to_string(id) + " is bound to id " + std::to_string(component.GetEntityId());
+					return false;
+				}
+			}
+			return true;
+		}
+
+	private:
+		Map components_;
+	};
+}

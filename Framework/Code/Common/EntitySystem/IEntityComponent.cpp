@@ -1,0 +1,6 @@
+#include "Common/EntitySystem/IEntityComponent.h"
+
+namespace vek
+{
+	void IEntityComponent::ApplyProperties(const PropertyMap&) {}
+}

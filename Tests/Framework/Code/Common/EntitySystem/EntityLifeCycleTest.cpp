@@ -1,0 +1,153 @@
+#include "TestComponents.h"
+
+#include "Support/EntitySpawner.h"
+#include "Support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vek::test
+{
+	class EntityLifeCycleTest : public ::testing::Test
+	{
+	protected:
+		void ExpectConsistent()
+		{
+			std::string failure;
+			EXPECT_TRUE(system_->CheckConsistency(&failure)) << failure;
+		}
+
+		TestComponentTypes types_;
+		LogCapture log_;
+		std::unique_ptr<EntitySystem> system_ = std::make_unique<EntitySystem>();
+		EntitySpawner spawner_{*system_};
+		// Alpha 2, Beta 1, Gamma 3, in the order a resolved definition lists them.
+		std::shared_ptr<EntityDefinition> full_ = Define("full", {2, 1, 3});
+	};
+
+	TEST_F(EntityLifeCycleTest, CreatingAnnouncesNothingAndAddedFiresInDefinitionOrder)
+	{
+		RecordingEntityListener listener(*system_);
+		Entity& entity = *system_->CreateComponents(7, *full_);
+		EXPECT_TRUE(listener.records.empty());
+		EXPECT_EQ(entity.id, 7u);
+		EXPECT_EQ(entity.definition, full_.get());
+		EXPECT_EQ(entity.system, system_.get());
+		EXPECT_TRUE(entity.components == full_->components);
+		EXPECT_FALSE(entity.keepAlive.Test(0));
+		EXPECT_EQ(entity.keepAlive.Count(), 3);
+		// Between creation and the announcement the components can be found.
+		AlphaComponent* alpha = system_->GetComponent<AlphaComponent>(7);
+		ASSERT_NE(alpha, nullptr);
+		EXPECT_EQ(alpha->owner, &entity);
+		EXPECT_EQ(alpha->definition, full_->records[1].definition.get());
+		EXPECT_EQ(entity.GetComponentIfPresent<BetaComponent>()->GetSiblingComponent<AlphaComponent>(), alpha);
+		ExpectConsistent();
+
+		system_->FireComponentsAdded(entity);
+		EXPECT_EQ(listener.Types(true), (std::vector<int32_t>{0, 2, 1, 3}));
+		EXPECT_EQ(listener.records[0].component, &entity);
+		EXPECT_EQ(listener.records[1].component, alpha);
+	}
+
+	TEST_F(EntityLifeCycleTest, RemovalFiresInReverseAndHidesTheEntityUntilTheFlush)
+	{
+		Entity& entity = spawner_.Spawn(*full_);
+		const EntityId id = entity.id;
+		RecordingEntityListener listener(*system_);
+		spawner_.Remove(id, 2);
+		EXPECT_EQ(entity.removalCause, 2);
+		EXPECT_EQ(listener.Types(false), (std::vector<int32_t>{3, 1, 2, 0}));
+		EXPECT_EQ(listener.records.back().component, &entity);
+		EXPECT_EQ(system_->GetRemovalQueue(), (std::vector<EntityId>{id}));
+		EXPECT_EQ(system_->GetComponent<Entity>(id), nullptr);
+		EXPECT_EQ(system_->GetComponent<AlphaComponent>(id), nullptr);
+		EXPECT_EQ(system_->GetTable<Entity>().Find(id), &entity);
+		ExpectConsistent();
+
+		// A second removal and an unknown id change nothing.
+		system_->RemoveEntity(id);
+		system_->RemoveEntity(12345);
+		EXPECT_EQ(system_->GetRemovalQueue(), (std::vector<EntityId>{id}));
+		EXPECT_EQ(listener.records.size(), 4u);
+		EXPECT_TRUE(log_.Problems().empty());
+	}
+
+	TEST_F(EntityLifeCycleTest, AnEntityRemovedByARemovedHandlerQueuesBehind)
+	{
+		const EntityId first = spawner_.Spawn(*full_).id;
+		const EntityId second = spawner_.Spawn(*full_).id;
+		RecordingEntityListener listener(*system_);
+		listener.onRemoved = [&](int32_t type, IEntityComponent& component) {
+			if (type == 0 && static_cast<Entity&>(component).id == first)
+				system_->RemoveEntity(second);
+		};
+		system_->RemoveEntity(first);
+		EXPECT_EQ(system_->GetRemovalQueue(), (std::vector<EntityId>{first, second}));
+		EXPECT_EQ(listener.records.size(), 8u);
+		ExpectConsistent();
+	}
+
+	TEST_F(EntityLifeCycleTest, AMissingListedComponentIsLoggedAndSkipped)
+	{
+		const EntityId id = spawner_.Spawn(*full_).id;
+		system_->GetTable<AlphaComponent>().Remove(id);
+		RecordingEntityListener listener(*system_);
+		system_->RemoveEntity(id);
+		EXPECT_EQ(listener.Types(false), (std::vector<int32_t>{3, 1, 0}));
+		EXPECT_EQ(log_.Problems(), (std::vector<std::string>{"ERROR: Entity full missing component AlphaComponent\n"}));
+		EXPECT_EQ(system_->GetRemovalQueue(), (std::vector<EntityId>{id}));
+	}
+
+	TEST_F(EntityLifeCycleTest, FlushErasesInRemovalOrderAndFiresNothing)
+	{
+		std::vector<EntityId> ids;
+		for (int i = 0; i < 4; ++i)
+			ids.push_back(spawner_.Spawn(*full_).id);
+		RecordingEntityListener listener(*system_);
+		for (const EntityId id : {ids[2], ids[0], ids[3]})
+			system_->RemoveEntity(id);
+		listener.records.clear();
+		GammaComponent::Destroyed().clear();
+
+		system_->FlushRemovedEntities();
+		EXPECT_EQ(GammaComponent::Destroyed(), (std::vector<EntityId>{ids[2], ids[0], ids[3]}));
+		EXPECT_TRUE(listener.records.empty());
+		EXPECT_TRUE(system_->GetRemovalQueue().empty());
+		EXPECT_EQ(system_->GetTable<Entity>().Size(), 1u);
+		EXPECT_EQ(system_->GetTable<GammaComponent>().Size(), 1u);
+		EXPECT_EQ(system_->GetTable<Entity>().Find(ids[0]), nullptr);
+		ExpectConsistent();
+	}
+
+	TEST_F(EntityLifeCycleTest, AnEntityOfTheRecordAloneKeepsNothingAlive)
+	{
+		auto bare = Define("bare", {});
+		Entity& entity = spawner_.Spawn(*bare);
+		EXPECT_TRUE(entity.keepAlive.None());
+		EXPECT_EQ(entity.components.Count(), 1);
+		EXPECT_TRUE(entity.components.Test(0));
+		EXPECT_EQ(entity.spawnState, 3);
+		EXPECT_EQ(entity.GetComponentIfPresent<AlphaComponent>(), nullptr);
+		EXPECT_FALSE(entity.HasComponent<AlphaComponent>());
+	}
+
+	TEST_F(EntityLifeCycleTest, IdsCountOnFromLastIdAndSkipZero)
+	{
+		system_->lastId = 0xFFFFFFFEu;
+		EXPECT_EQ(spawner_.NextId(), 0xFFFFFFFFu);
+		EXPECT_EQ(spawner_.NextId(), 1u);
+		EXPECT_EQ(system_->lastId, 1u);
+	}
+
+	TEST_F(EntityLifeCycleTest, TheSystemGoesWithItsComponentsInAnyState)
+	{
+		for (int i = 0; i < 5; ++i)
+			spawner_.Spawn(*full_);
+		system_->RemoveEntity(2);
+		GammaComponent::Destroyed().clear();
+		system_.reset();
+		EXPECT_EQ(GammaComponent::Destroyed().size(), 5u);
+	}
+}
