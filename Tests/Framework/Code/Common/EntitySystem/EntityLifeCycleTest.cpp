@@ -1,5 +1,6 @@
 #include "TestComponents.h"
 
+#include "Common/EntitySystem/CastedEntityEvent.h"
 #include "Support/EntitySpawner.h"
 #include "Support/RecordingLogSink.h"
 
@@ -149,5 +150,24 @@ namespace vek::test
 		GammaComponent::Destroyed().clear();
 		system_.reset();
 		EXPECT_EQ(GammaComponent::Destroyed().size(), 5u);
+	}
+
+	namespace
+	{
+		struct AlphaWatcher
+		{
+			std::vector<int32_t> seen;
+			void OnAdded(AlphaComponent& alpha) { seen.push_back(alpha.value + alpha.owner->spawnState); }
+		};
+	}
+
+	TEST_F(EntityLifeCycleTest, TypedHandlersSeeTheirComponentDuringTheSpawn)
+	{
+		AlphaWatcher watcher;
+		EventConnection connection = system_->GetSlot<AlphaComponent>().added.Connect(
+			CastedEntityEvent<AlphaComponent>::Call(watcher, &AlphaWatcher::OnAdded));
+		spawner_.Spawn(*full_);
+		// Added handlers run while spawnState is still 1.
+		EXPECT_EQ(watcher.seen, (std::vector<int32_t>{1}));
 	}
 }

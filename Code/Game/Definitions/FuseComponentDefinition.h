@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Common/Shared/DefinitionTable.h"
+
+namespace vek
+{
+	// The parameters of a fuse component, read from its element inside an entity
+	// definition. It holds no fields yet: they come with the component's own code, and
+	// until then its element reads as nothing.
+	class FuseComponentDefinition : public IDefinition
+	{
+	public:
+		void Parse(pugi::xml_node) override {}
+	};
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Common/EntitySystem/EntityComponent.h"
+#include "Game/Definitions/EmbeddedComponentDefinition.h"
+
+namespace vek
+{
+	// The embedded component of an entity, with its definition record. So far it
+	// carries only the pointers every component has; its state and snapshot data come
+	// with its own code.
+	class EmbeddedComponent : public EntityComponent<EmbeddedComponent, EmbeddedComponentDefinition>
+	{
+	};
+}
