@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/ECTable.h"
+#include "Common/EntitySystem/RegisteredComponent.h"
 #include "Common/Shared/DefinitionTable.h"
 #include "Common/Shared/StringPool.h"
 
@@ -12,11 +13,6 @@
 
 namespace vek
 {
-	// The tag of component types that keep no definition record.
-	struct NoDefinition
-	{
-	};
-
 	// The type object of the component class T, one per class.
 	template<class T>
 	class ECComponentTypeImpl : public ECComponentType

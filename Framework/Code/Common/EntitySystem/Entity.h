@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Common/EntitySystem/ComponentMask.h"
-#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/EntitySystem/RegisteredComponent.h"
 #include "Common/Shared/Rect.h"
-#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 
 #include <cstdint>
@@ -20,14 +19,9 @@ namespace vek
 	// its place in the world and where it stands in its life. The entity
 	// system sets id, components, keepAlive, definition and system; the
 	// level world's spawner and simulators set the rest.
-	class Entity : public IEntityComponent
+	class Entity : public RegisteredComponent<Entity, EntityDefinition>
 	{
 	public:
-		using DefinitionType = EntityDefinition;
-		static inline int32_t ComponentTypeIndex = -1;
-		static inline mapped_const_string_ref ComponentTypeName;
-		static constexpr uint32_t DataVersion = 0;
-
 		EntityId id = 0;
 		// A copy of the definition's mask.
 		ComponentMask components;

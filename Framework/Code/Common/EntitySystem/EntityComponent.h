@@ -4,23 +4,18 @@
 #include "Common/EntitySystem/EntitySystem.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace vek
 {
 	// The base of every component class but the entity record: the pointers
 	// to its definition record and its owning entity, set when it is added
-	// and never saved, the statics its registration fills, and empty snapshot
-	// data. A class with data hides SaveData and LoadData (and DataVersion)
-	// with its own.
+	// and never saved, and empty snapshot data. A class with data hides
+	// SaveData and LoadData (and DataVersion) with its own.
 	template<class Self, class Definition = NoDefinition>
-	class EntityComponent : public IEntityComponent
+	class EntityComponent : public RegisteredComponent<Self, Definition>
 	{
 	public:
-		using DefinitionType = Definition;
-		static inline int32_t ComponentTypeIndex = -1;
-		static inline mapped_const_string_ref ComponentTypeName;
-		static constexpr uint32_t DataVersion = 0;
-
 		// Always null for a type without definition records.
 		const Definition* definition = nullptr;
 		Entity* owner = nullptr;
