@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace vek::test
@@ -169,5 +170,35 @@ namespace vek::test
 		spawner_.Spawn(*full_);
 		// Added handlers run while spawnState is still 1.
 		EXPECT_EQ(watcher.seen, (std::vector<int32_t>{1}));
+	}
+
+	TEST_F(EntityLifeCycleTest, ARandomRunOfSpawnsRemovalsAndFlushesStaysConsistent)
+	{
+		const std::shared_ptr<EntityDefinition> definitions[] = {full_, Define("bare", {}), Define("alpha", {2}),
+			Define("gamma", {3})};
+		std::mt19937 random(29);
+		std::vector<EntityId> live;
+		for (int step = 0; step < 2000; ++step)
+		{
+			const int action = static_cast<int>(random() % 10);
+			if (action < 5 || live.empty())
+			{
+				live.push_back(spawner_.Spawn(*definitions[random() % 4]).id);
+			}
+			else if (action < 9)
+			{
+				const std::size_t which = random() % live.size();
+				system_->RemoveEntity(live[which]);
+				live.erase(live.begin() + which);
+			}
+			else
+			{
+				system_->FlushRemovedEntities();
+			}
+			std::string failure;
+			ASSERT_TRUE(system_->CheckConsistency(&failure)) << step << ": " << failure;
+		}
+		system_->FlushRemovedEntities();
+		EXPECT_EQ(system_->GetTable<Entity>().Size(), live.size());
 	}
 }
