@@ -23,7 +23,7 @@ namespace vek::test
 	TEST_F(ComponentTypeTest, EntityRegisteredThirdTakesIndexZeroAndTheFirstTypeItsPlace)
 	{
 		RegisterTestComponentTypes();
-		EXPECT_EQ(ECComponentType::GetTypeCount(), 4);
+		EXPECT_EQ(ECComponentType::GetTypeCount(), 5);
 		EXPECT_EQ(Entity::ComponentTypeIndex, 0);
 		EXPECT_EQ(AlphaComponent::ComponentTypeIndex, 2);
 		EXPECT_EQ(BetaComponent::ComponentTypeIndex, 1);

@@ -100,6 +100,33 @@ namespace vek::test
 		EXPECT_TRUE(out.CheckConsistency(&failure)) << failure;
 	}
 
+	TEST_F(EntitySaveDataTest, AWriterThatAppendsNothingEndsTheSectionWithoutItsId)
+	{
+		auto withDelta = Define("withDelta", {4});
+		Entity& a = spawner_.Spawn(*withDelta, {}, 3);
+		Entity& b = spawner_.Spawn(*withDelta, {}, 4);
+		Entity& c = spawner_.Spawn(*withDelta, {}, 5);
+		system_.GetComponent<DeltaComponent>(3)->value = 7;
+		system_.GetComponent<DeltaComponent>(4)->silent = true;
+		system_.GetComponent<DeltaComponent>(5)->value = 8;
+		const Bytes saved = Save({&a, &b, &c});
+		// The walk stops at b: a's data, then the terminator, with no id of b.
+		const Bytes section{'E', 'C', 'T', 'a', 0, 0, 3, 7, 0, 0, 0, 0};
+		const Bytes name{14, 0, 'D', 'e', 'l', 't', 'a', 'C', 'o', 'm', 'p', 'o', 'n', 'e', 'n', 't'};
+		Bytes expectedTail{uint8_t(section.size()), 0, 0, 0};
+		expectedTail.insert(expectedTail.end(), name.begin(), name.end());
+		expectedTail.insert(expectedTail.end(), section.begin(), section.end());
+		expectedTail.insert(expectedTail.end(), {0, 0, 0, 0});
+		ASSERT_GE(saved.size(), expectedTail.size());
+		EXPECT_EQ(Bytes(saved.end() - expectedTail.size(), saved.end()), expectedTail);
+
+		system_.GetComponent<DeltaComponent>(3)->value = 0;
+		EXPECT_EQ(LoadError(saved), "");
+		EXPECT_EQ(system_.GetComponent<DeltaComponent>(3)->value, 7);
+		EXPECT_EQ(system_.GetComponent<DeltaComponent>(5)->value, 8);
+		EXPECT_TRUE(log_.Problems().empty());
+	}
+
 	TEST_F(EntitySaveDataTest, ComponentDataRoundTripsInListOrder)
 	{
 		auto full = Define("full", {2, 1, 3});

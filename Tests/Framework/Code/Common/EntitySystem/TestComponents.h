@@ -62,8 +62,24 @@ namespace vek::test
 		void LoadData(InputArchive& in, uint32_t, uint8_t) { flag = in.ReadBool(); }
 	};
 
-	// "Entity" registered third: Alpha 2, Beta 1, Entity 0, Gamma 3. Beta
-	// needs Alpha.
+	// Four bytes of data, or none at all while silent: a writer that appends
+	// nothing for some components only.
+	class DeltaComponent : public EntityComponent<DeltaComponent>
+	{
+	public:
+		int32_t value = 0;
+		bool silent = false;
+
+		void SaveData(OutputArchive& out, uint8_t) const
+		{
+			if (!silent)
+				out.WriteRaw4(value);
+		}
+		void LoadData(InputArchive& in, uint32_t, uint8_t) { in.ReadRaw4(value); }
+	};
+
+	// "Entity" registered third: Alpha 2, Beta 1, Entity 0, Gamma 3, Delta 4.
+	// Beta needs Alpha.
 	inline void RegisterTestComponentTypes()
 	{
 		ECComponentType::ResetRegistration();
@@ -71,6 +87,7 @@ namespace vek::test
 		RegisterComponentType<BetaComponent>("BetaComponent", {"AlphaComponent"});
 		RegisterEntityComponentType();
 		RegisterComponentType<GammaComponent>("GammaComponent", {});
+		RegisterComponentType<DeltaComponent>("DeltaComponent", {});
 		ECComponentType::FinalizeRegistration();
 	}
 
