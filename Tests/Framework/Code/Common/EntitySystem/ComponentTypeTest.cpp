@@ -78,7 +78,7 @@ namespace vek::test
 	namespace
 	{
 		// A bare type for registration lists that never build tables.
-		struct BareType : ECComponentType
+		struct BareType final : ECComponentType
 		{
 			std::unique_ptr<IECTable> CreateTable() const override { return nullptr; }
 			mapped_const_string_ref nameVariable;
