@@ -6,8 +6,7 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Shared/InputArchive.h"
-#include "Common/Shared/Log.h"
-#include "Posix/System/LocalTime.h"
+#include "Fuzz/QuietLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +37,7 @@ namespace
 		World()
 		{
 			// The loader's warnings go nowhere.
-			LogHandler::SetInstance(new LogHandler(&GetSystemTimeAsFileTime, false));
+			fuzz::InstallQuietLog();
 			RegisterComponentType<CounterComponent>("CounterComponent", {});
 			RegisterEntityComponentType();
 			ECComponentType::FinalizeRegistration();
