@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Common/Shared/Mutex.h"
+
+#include <boost/pool/pool.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vek
+{
+	// A thread-safe pool of fixed-size chunks: one per object size, shared by
+	// every pooled class of that size. Blocks grow as the Boost pool grows them:
+	// the first holds the initial count given at creation, each later one twice
+	// the one before.
+	class ObjectPool
+	{
+	public:
+		ObjectPool(std::uint32_t chunkSize, std::uint32_t initialCount);
+		ObjectPool(const ObjectPool&) = delete;
+		ObjectPool& operator=(const ObjectPool&) = delete;
+
+		// A chunk from the free list, or from a new block when the list is empty;
+		// null when the system has no memory.
+		void* Allocate();
+		// Gives the chunk back; a null pointer is ignored.
+		void Free(void* chunk);
+		// Frees every block whose chunks are all free.
+		void ReleaseMemory();
+
+		// Chunks handed out and not yet freed.
+		std::uint32_t GetLiveCount();
+		std::uint32_t GetChunkSize() const { return chunkSize_; }
+		std::uint32_t GetInitialCount() const { return initialCount_; }
+
+	private:
+		Mutex lock_;
+		std::uint32_t chunkSize_;
+		std::uint32_t initialCount_;
+		boost::pool<boost::default_user_allocator_new_delete> chunks_;  // guarded by lock_
+		std::uint32_t live_ = 0;                                        // guarded by lock_
+	};
+
+	// The base of classes whose objects come from the object pool of their size
+	// instead of the general heap. Allocation and freeing are safe on any
+	// thread. Chunks are aligned for pointers and sizes, which covers every class
+	// without an over-aligned member (no such class may derive from this).
+	//
+	// A class chooses the initial chunk count of its pool by declaring its own
+	// operator new that calls AllocateFromPool, with the matching operator
+	// delete that calls FreeToPool; otherwise DefaultInitialCount applies. Only the first allocation of a size creates its pool, so the
+	// count of whichever class of that size allocates first holds.
+	class PooledObjectThreadSafe
+	{
+	public:
+		static constexpr std::uint32_t DefaultInitialCount = 32;
+
+		static void* operator new(std::size_t size) { return AllocateFromPool(size, DefaultInitialCount); }
+		static void operator delete(void* object, std::size_t size) { FreeToPool(object, size); }
+
+		// The pool of the size, created with the count when the size is new.
+		static ObjectPool* GetPool(std::uint32_t size, std::uint32_t initialCount);
+		// The existing pool of the size; null when none was made.
+		static ObjectPool* FindPool(std::uint32_t size);
+
+		// A chunk of the size's pool; throws std::bad_alloc when there is no
+		// memory, as operator new must.
+		static void* AllocateFromPool(std::size_t size, std::uint32_t initialCount);
+		// A null pointer is ignored.
+		static void FreeToPool(void* object, std::size_t size);
+
+		// Gives back every block whose chunks are all free, in every pool; the
+		// pools stay registered. Called when a game ends.
+		static void ReleaseMemory();
+
+		// The check at shutdown: destroys every pool with no live chunk. When all
+		// were empty the registry goes too, silently, and the result is true;
+		// otherwise the busy pools release their free blocks and stay (their
+		// objects may yet be freed), WARNING "One or more object pools wasn't
+		// empty." is logged once and the result is false. A later allocation
+		// makes a new registry.
+		static bool ShutdownCheck();
+
+		// How many pools are registered.
+		static std::size_t CountPools();
+	};
+
+	// Adds arrays to the pooled objects: each array byte size has a pool of its
+	// own, created with ArrayInitialCount chunks, since arrays of one class
+	// differ in length and each length is a size class.
+	class PooledObjectArraysThreadSafe
+	{
+	public:
+		static constexpr std::uint32_t ArrayInitialCount = 4;
+
+		static void* operator new[](std::size_t size)
+		{
+			return PooledObjectThreadSafe::AllocateFromPool(size, ArrayInitialCount);
+		}
+		static void operator delete[](void* array, std::size_t size) { PooledObjectThreadSafe::FreeToPool(array, size); }
+	};
+}

@@ -1,0 +1,138 @@
+#include "Common/Shared/PooledObject.h"
+
+#include "Support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		// Sizes no other test of this program uses, so each test sees its own pools.
+		template <std::size_t Size, std::uint32_t InitialCount>
+		struct Pooled : PooledObjectThreadSafe
+		{
+			static void* operator new(std::size_t size) { return AllocateFromPool(size, InitialCount); }
+			static void operator delete(void* object, std::size_t size) { FreeToPool(object, size); }
+			char bytes[Size] = {};
+		};
+
+		using SharedSizeA = Pooled<173, 7>;
+		using SharedSizeB = Pooled<173, 50>;
+		using Lone = Pooled<181, 4>;
+		using Kept = Pooled<191, 4>;
+
+		struct PooledArrayElement : PooledObjectThreadSafe, PooledObjectArraysThreadSafe
+		{
+			virtual ~PooledArrayElement() = default;
+			std::uint32_t value = 5;
+		};
+
+		class PooledObjectTest : public ::testing::Test
+		{
+		protected:
+			void SetUp() override { PooledObjectThreadSafe::ShutdownCheck(); }
+			void TearDown() override { EXPECT_TRUE(PooledObjectThreadSafe::ShutdownCheck()); }
+
+			test::LogCapture log_;
+		};
+
+		TEST_F(PooledObjectTest, ClassesOfOneSizeShareThePoolOfTheFirstAllocation)
+		{
+			auto* a = new SharedSizeA;
+			auto* b = new SharedSizeB;
+			ObjectPool* pool = PooledObjectThreadSafe::FindPool(sizeof(SharedSizeA));
+			ASSERT_NE(pool, nullptr);
+			EXPECT_EQ(pool->GetInitialCount(), 7u);
+			EXPECT_EQ(pool->GetLiveCount(), 2u);
+			EXPECT_EQ(PooledObjectThreadSafe::GetPool(sizeof(SharedSizeB), 50), pool);
+			delete a;
+			delete b;
+			EXPECT_EQ(pool->GetLiveCount(), 0u);
+		}
+
+		TEST_F(PooledObjectTest, FreeingNullDoesNothing)
+		{
+			auto* object = new Lone;
+			ObjectPool* pool = PooledObjectThreadSafe::FindPool(sizeof(Lone));
+			pool->Free(nullptr);
+			PooledObjectThreadSafe::FreeToPool(nullptr, sizeof(Lone));
+			Lone* none = nullptr;
+			delete none;
+			EXPECT_EQ(pool->GetLiveCount(), 1u);
+			delete object;
+		}
+
+		TEST_F(PooledObjectTest, ShutdownCheckDestroysEmptyPoolsAndWarnsOnceForBusyOnes)
+		{
+			delete new Lone;
+			auto* kept = new Kept;
+			ObjectPool* busy = PooledObjectThreadSafe::FindPool(sizeof(Kept));
+			EXPECT_EQ(PooledObjectThreadSafe::CountPools(), 2u);
+
+			EXPECT_FALSE(PooledObjectThreadSafe::ShutdownCheck());
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{"WARNING: One or more object pools wasn't empty.\n"});
+			EXPECT_EQ(PooledObjectThreadSafe::CountPools(), 1u);
+			EXPECT_EQ(PooledObjectThreadSafe::FindPool(sizeof(Lone)), nullptr);
+			// The object alive is still freed through its pool.
+			EXPECT_EQ(PooledObjectThreadSafe::FindPool(sizeof(Kept)), busy);
+			delete kept;
+			EXPECT_EQ(busy->GetLiveCount(), 0u);
+
+			log_.Sink().Clear();
+			EXPECT_TRUE(PooledObjectThreadSafe::ShutdownCheck());
+			EXPECT_EQ(PooledObjectThreadSafe::CountPools(), 0u);
+			EXPECT_TRUE(log_.Lines().empty());
+		}
+
+		TEST_F(PooledObjectTest, ReleasedPoolStaysRegisteredAndGrowsAgain)
+		{
+			std::vector<Lone*> objects;
+			for (int i = 0; i < 20; ++i)
+				objects.push_back(new Lone);
+			for (Lone* object : objects)
+				delete object;
+			ObjectPool* pool = PooledObjectThreadSafe::FindPool(sizeof(Lone));
+			PooledObjectThreadSafe::ReleaseMemory();
+			EXPECT_EQ(PooledObjectThreadSafe::FindPool(sizeof(Lone)), pool);
+			auto* again = new Lone;
+			again->bytes[0] = 1;
+			EXPECT_EQ(pool->GetLiveCount(), 1u);
+			delete again;
+		}
+
+		TEST_F(PooledObjectTest, ArraysComeFromThePoolOfTheirByteSize)
+		{
+			std::unique_ptr<PooledArrayElement[]> three(new PooledArrayElement[3]);
+			std::unique_ptr<PooledArrayElement[]> five(new PooledArrayElement[5]);
+			EXPECT_EQ(five[4].value, 5u);
+			// Two lengths, two pools, each with one live array.
+			EXPECT_EQ(PooledObjectThreadSafe::CountPools(), 2u);
+			three.reset();
+			five.reset();
+		}
+
+		TEST_F(PooledObjectTest, ThreadsAllocateAndFreeConcurrently)
+		{
+			std::vector<std::thread> threads;
+			for (int t = 0; t < 4; ++t)
+				threads.emplace_back([] {
+					std::vector<std::unique_ptr<Lone>> objects;
+					for (int round = 0; round < 50; ++round)
+					{
+						for (int i = 0; i < 40; ++i)
+							objects.emplace_back(new Lone);
+						objects.clear();
+					}
+				});
+			for (std::thread& thread : threads)
+				thread.join();
+			EXPECT_EQ(PooledObjectThreadSafe::FindPool(sizeof(Lone))->GetLiveCount(), 0u);
+		}
+	}
+}
