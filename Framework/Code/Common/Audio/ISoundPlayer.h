@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Common/Shared/Vector3.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vek
+{
+	// The program's player of short sound effects, as the rest of the program
+	// sees it; held by std::shared_ptr. Callers never see a failure: a cue that
+	// cannot play gives the handle 0.
+	class ISoundPlayer
+	{
+	public:
+		virtual ~ISoundPlayer() = default;
+
+		// Starts the named cue at the position with the volume and pitch factor,
+		// looped when loop is exactly 1; the last argument is reserved (callers
+		// pass 0). Returns the voice handle: the voice index in bits 0 to 15 and
+		// the voice's play count in bits 16 to 31; 0 when nothing played.
+		virtual std::int32_t Play(const std::string& cue, std::int32_t loop, const fpVector3& position, float volume,
+			float pitch, std::int32_t reserved) = 0;
+	};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Common/Audio/ISoundPlayer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	// A sound player that plays nothing and keeps every Play call with its
+	// arguments, for tests of what starts sounds (sprites, menus, widgets).
+	class RecordingSoundPlayer : public ISoundPlayer
+	{
+	public:
+		struct Call
+		{
+			std::string cue;
+			std::int32_t loop = 0;
+			fpVector3 position;
+			float volume = 0.0f;
+			float pitch = 0.0f;
+			std::int32_t reserved = 0;
+		};
+
+		// Answers each call with the next handle, from 1.
+		std::int32_t Play(const std::string& cue, std::int32_t loop, const fpVector3& position, float volume,
+			float pitch, std::int32_t reserved) override
+		{
+			calls.push_back({cue, loop, position, volume, pitch, reserved});
+			return static_cast<std::int32_t>(calls.size());
+		}
+
+		// The cues played, in order.
+		std::vector<std::string> Cues() const
+		{
+			std::vector<std::string> cues;
+			for (const Call& call : calls)
+				cues.push_back(call.cue);
+			return cues;
+		}
+
+		std::vector<Call> calls;
+	};
+}
