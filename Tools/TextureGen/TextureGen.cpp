@@ -1,6 +1,7 @@
 // Draws the bundle's generated pictures into a bundle folder: the error
 // texture, and the user-interface atlas page with its description and the
-// atlas map that leads to it, in the main atlas folder and in the backup one.
+// atlas map that leads to it, in the main atlas folder and in the backup one;
+// the same pieces again as the page of the common menu sprite set.
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -114,9 +115,9 @@ namespace
 	std::vector<Piece> UiPieces()
 	{
 		return {
-			{"UI/button_frame", 0, 0, 48, 24, [](int x, int y) { return ButtonFrame(x, y, 48, 24); }},
-			{"UI/panel", 48, 0, 64, 64, [](int x, int y) { return Panel(x, y, 64, 64); }},
-			{"UI/cursor", 0, 32, 16, 16, Cursor},
+			{"button_frame", 0, 0, 48, 24, [](int x, int y) { return ButtonFrame(x, y, 48, 24); }},
+			{"panel", 48, 0, 64, 64, [](int x, int y) { return Panel(x, y, 64, 64); }},
+			{"cursor", 0, 32, 16, 16, Cursor},
 		};
 	}
 
@@ -147,26 +148,40 @@ namespace
 		return image.WritePng(bundle / "Textures" / "error.png");
 	}
 
-	// The page "UI/ui_0" of one atlas folder, its description and the map.
-	bool WriteUiAtlas(const std::filesystem::path& atlasFolder)
+	// A page of 128 by 128 pixels with the pieces, and its description; each
+	// piece is named with the prefix before its own name.
+	bool WritePage(const std::filesystem::path& page, const std::vector<Piece>& pieces, const std::string& prefix)
 	{
-		const std::string page = "UI/ui_0";
 		Image image(128, 128);
 		std::string description;
-		std::string map = ":" + page + "\n";
-		for (const Piece& piece : UiPieces())
+		for (const Piece& piece : pieces)
 		{
 			for (int y = 0; y < piece.height; ++y)
 			{
 				for (int x = 0; x < piece.width; ++x)
 					image.Set(piece.x + x, piece.y + y, piece.draw(x, y));
 			}
-			description += piece.name + " = " + std::to_string(piece.x) + " " + std::to_string(piece.y) + " " +
-				std::to_string(piece.width) + " " + std::to_string(piece.height) + "\n";
-			map += piece.name + "\n";
+			description += prefix + piece.name + " = " + std::to_string(piece.x) + " " + std::to_string(piece.y) +
+				" " + std::to_string(piece.width) + " " + std::to_string(piece.height) + "\n";
 		}
-		return image.WritePng(atlasFolder / (page + ".png")) && WriteText(atlasFolder / (page + ".txt"), description) &&
-			WriteText(atlasFolder / "atlases.map", map);
+		return image.WritePng(page.string() + ".png") && WriteText(page.string() + ".txt", description);
+	}
+
+	// The page "UI/ui_0" of one atlas folder, its description and the map.
+	bool WriteUiAtlas(const std::filesystem::path& atlasFolder)
+	{
+		const std::string page = "UI/ui_0";
+		std::string map = ":" + page + "\n";
+		for (const Piece& piece : UiPieces())
+			map += "UI/" + piece.name + "\n";
+		return WritePage(atlasFolder / page, UiPieces(), "UI/") && WriteText(atlasFolder / "atlases.map", map);
+	}
+
+	// The same pieces as the page of the common menu sprite set,
+	// which its "atlas.lst" names and whose images go by the pieces' own names.
+	bool WriteUiSpriteSetPage(const std::filesystem::path& bundle)
+	{
+		return WritePage(bundle / "Menus" / "Common" / "common_0", UiPieces(), "");
 	}
 }
 
@@ -182,7 +197,7 @@ int main(int argc, char** argv)
 	{
 		// The page is small enough for the backup folder's limit as it is.
 		const bool written = WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
-			WriteUiAtlas(bundle / "Atlases" / "Backup");
+			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPage(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
