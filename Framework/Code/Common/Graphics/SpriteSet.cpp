@@ -255,6 +255,10 @@ namespace vek
 			reader.Stop();
 			return;
 		}
+		// A count the bytes left cannot hold belongs to a cut file: only the
+		// records the cut may have started get their place.
+		instanceCount = static_cast<std::uint16_t>(
+			std::min<std::size_t>(instanceCount, reader.Left() / InstanceRecordMinimum + 1));
 		const std::size_t firstInstance = instances_.size();
 		instances_.resize(firstInstance + instanceCount);
 		keyframeStarts.resize(instances_.size(), keyframes_.size());
@@ -290,6 +294,8 @@ namespace vek
 				reader.Stop();
 				return;
 			}
+			keyframeCount = static_cast<std::uint16_t>(
+				std::min<std::size_t>(keyframeCount, reader.Left() / KeyframeRecordSize + 1));
 			const std::size_t firstKeyframe = keyframes_.size();
 			keyframes_.resize(firstKeyframe + keyframeCount);
 			instance.keyframeCount = keyframeCount;
@@ -361,7 +367,7 @@ namespace vek
 			reader.U16(pointValueCount);
 			if (reader.Failed())
 				break;
-			shape.keyframes.resize(keyframeCount);
+			shape.keyframes.resize(std::min<std::size_t>(keyframeCount, reader.Left() / KeyframeRecordSize + 1));
 			for (SpriteKeyframe& keyframe : shape.keyframes)
 			{
 				if (reader.Failed())
