@@ -415,116 +415,93 @@ namespace vek
 
 	const std::shared_ptr<ISoundPlayer>& Sprite::GetSoundPlayer() { return SoundPlayer(); }
 
-	template <class Match>
-	const SpriteKeyframe* Sprite::FindShape(const Match& match, Sprite*& owner, const SpriteShape*& shape,
-		bool searchChildren)
+	Sprite::ShapeMatch Sprite::FindShape(const std::function<bool(const SpriteShape&)>& match,
+		bool searchChildren) const
 	{
 		for (const std::unique_ptr<SpriteShape>& candidate : definition->shapes)
 		{
 			if (!match(*candidate))
 				continue;
 			if (const SpriteKeyframe* keyframe = KeyframeOnFrame(*candidate, frame))
-			{
-				owner = this;
-				shape = candidate.get();
-				return keyframe;
-			}
+				return ShapeMatch{this, candidate.get(), keyframe};
 		}
 		if (!searchChildren)
-			return nullptr;
+			return {};
 		for (std::int32_t i = 0; i < childCount; ++i)
 		{
 			if (!children[i].IsPresentOn(frame))
 				continue;
-			if (const SpriteKeyframe* keyframe = children[i].FindShape(match, owner, shape, true))
-				return keyframe;
+			const ShapeMatch found = children[i].FindShape(match, true);
+			if (found.keyframe != nullptr)
+				return found;
 		}
-		return nullptr;
+		return {};
+	}
+
+	bool Sprite::ShapeColor(const ShapeMatch& found, Color4& output, bool multiplyWorldColor)
+	{
+		if (found.keyframe == nullptr)
+			return false;
+		constexpr float ByteToUnit = 1.0f / 255.0f;
+		const std::uint16_t* c = found.keyframe->color;
+		output = Color4{c[0] * ByteToUnit, c[1] * ByteToUnit, c[2] * ByteToUnit, c[3] * ByteToUnit};
+		if (multiplyWorldColor)
+		{
+			const Color4& world = found.owner->worldColor;
+			output = Color4{output.r * world.r, output.g * world.g, output.b * world.b, output.a * world.a};
+		}
+		return true;
+	}
+
+	bool Sprite::ShapePoints(const ShapeMatch& found, std::vector<fpVector2>& output, bool applyWorld)
+	{
+		if (found.keyframe == nullptr)
+			return false;
+		fpMatrix4 matrix = KeyframeMatrix(*found.keyframe);
+		if (applyWorld)
+			matrix = MatrixTools::Multiply(found.owner->worldMatrix, matrix);
+		const std::vector<float>& points = found.shape->points;
+		for (std::size_t i = 0; i + 1 < points.size(); i += 2)
+		{
+			const fpVector3 p = MatrixTools::TransformPoint(matrix, {points[i], points[i + 1], 0.0f});
+			output.push_back({p.x, p.y});
+		}
+		return true;
 	}
 
 	namespace
 	{
-		Color4 ShapeColor(const SpriteKeyframe& keyframe, const Sprite& owner, bool multiplyWorldColor)
+		std::function<bool(const SpriteShape&)> ShapeNamed(const std::string& name)
 		{
-			constexpr float ByteToUnit = 1.0f / 255.0f;
-			Color4 result{keyframe.color[0] * ByteToUnit, keyframe.color[1] * ByteToUnit, keyframe.color[2] * ByteToUnit,
-				keyframe.color[3] * ByteToUnit};
-			if (multiplyWorldColor)
-			{
-				result.r *= owner.worldColor.r;
-				result.g *= owner.worldColor.g;
-				result.b *= owner.worldColor.b;
-				result.a *= owner.worldColor.a;
-			}
-			return result;
+			return [&name](const SpriteShape& shape) { return shape.name == name; };
 		}
 
-		void AppendShapePoints(const SpriteKeyframe& keyframe, const SpriteShape& shape, const Sprite& owner,
-			bool applyWorld, std::vector<fpVector2>& output)
+		std::function<bool(const SpriteShape&)> ShapeOfKind(std::uint8_t kind)
 		{
-			fpMatrix4 matrix = KeyframeMatrix(keyframe);
-			if (applyWorld)
-				matrix = MatrixTools::Multiply(owner.worldMatrix, matrix);
-			for (std::size_t i = 0; i + 1 < shape.points.size(); i += 2)
-			{
-				const fpVector3 p = MatrixTools::TransformPoint(matrix, {shape.points[i], shape.points[i + 1], 0.0f});
-				output.push_back({p.x, p.y});
-			}
+			return [kind](const SpriteShape& shape) { return shape.kind == kind; };
 		}
 	}
 
 	bool Sprite::GetShapeColor(const std::string& name, Color4& output, bool searchChildren, bool multiplyWorldColor)
 	{
-		if (name.empty())
-			return false;
-		Sprite* owner = nullptr;
-		const SpriteShape* shape = nullptr;
-		const SpriteKeyframe* keyframe =
-			FindShape([&name](const SpriteShape& s) { return s.name == name; }, owner, shape, searchChildren);
-		if (keyframe == nullptr)
-			return false;
-		output = ShapeColor(*keyframe, *owner, multiplyWorldColor);
-		return true;
+		return !name.empty() && ShapeColor(FindShape(ShapeNamed(name), searchChildren), output, multiplyWorldColor);
 	}
 
 	bool Sprite::GetShapeColorByKind(std::uint8_t kind, Color4& output, bool searchChildren, bool multiplyWorldColor)
 	{
-		Sprite* owner = nullptr;
-		const SpriteShape* shape = nullptr;
-		const SpriteKeyframe* keyframe =
-			FindShape([kind](const SpriteShape& s) { return s.kind == kind; }, owner, shape, searchChildren);
-		if (keyframe == nullptr)
-			return false;
-		output = ShapeColor(*keyframe, *owner, multiplyWorldColor);
-		return true;
+		return ShapeColor(FindShape(ShapeOfKind(kind), searchChildren), output, multiplyWorldColor);
 	}
 
 	bool Sprite::GetShapePoints(const std::string& name, std::vector<fpVector2>& output, bool searchChildren,
 		bool applyWorld)
 	{
-		if (name.empty())
-			return false;
-		Sprite* owner = nullptr;
-		const SpriteShape* shape = nullptr;
-		const SpriteKeyframe* keyframe =
-			FindShape([&name](const SpriteShape& s) { return s.name == name; }, owner, shape, searchChildren);
-		if (keyframe == nullptr)
-			return false;
-		AppendShapePoints(*keyframe, *shape, *owner, applyWorld, output);
-		return true;
+		return !name.empty() && ShapePoints(FindShape(ShapeNamed(name), searchChildren), output, applyWorld);
 	}
 
 	bool Sprite::GetShapePointsByKind(std::uint8_t kind, std::vector<fpVector2>& output, bool searchChildren,
 		bool applyWorld)
 	{
-		Sprite* owner = nullptr;
-		const SpriteShape* shape = nullptr;
-		const SpriteKeyframe* keyframe =
-			FindShape([kind](const SpriteShape& s) { return s.kind == kind; }, owner, shape, searchChildren);
-		if (keyframe == nullptr)
-			return false;
-		AppendShapePoints(*keyframe, *shape, *owner, applyWorld, output);
-		return true;
+		return ShapePoints(FindShape(ShapeOfKind(kind), searchChildren), output, applyWorld);
 	}
 
 	bool Sprite::GetBoundsShapePoints(std::vector<fpVector2>& output)

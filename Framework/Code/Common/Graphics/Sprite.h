@@ -13,6 +13,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,7 +190,15 @@ namespace vek
 		void RecomputeWorld();
 		void PlayFrameEvents(std::uint32_t oldFrame);
 		bool StartLabel(mapped_const_string_ref name, bool play);
-		template <class Match>
-		const SpriteKeyframe* FindShape(const Match& match, Sprite*& owner, const SpriteShape*& shape, bool searchChildren);
+		// The first shape that matches and has a keyframe on its owner's frame.
+		struct ShapeMatch
+		{
+			const Sprite* owner = nullptr;
+			const SpriteShape* shape = nullptr;
+			const SpriteKeyframe* keyframe = nullptr;
+		};
+		ShapeMatch FindShape(const std::function<bool(const SpriteShape&)>& match, bool searchChildren) const;
+		static bool ShapeColor(const ShapeMatch& found, Color4& output, bool multiplyWorldColor);
+		static bool ShapePoints(const ShapeMatch& found, std::vector<fpVector2>& output, bool applyWorld);
 	};
 }
