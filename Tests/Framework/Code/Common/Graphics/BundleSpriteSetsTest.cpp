@@ -1,23 +1,13 @@
+#include "BuiltBundleFixture.h"
+
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/SpriteManager.h"
-#include "Common/Graphics/TextureAtlas.h"
-#include "Common/Graphics/TextureDefinition.h"
 #include "Common/Graphics/TextureHandler.h"
-#include "Common/Thread/Thread.h"
-#include "Common/Thread/WorkQueues.h"
-#include "Posix/Engine/FileHandler.h"
 
-#include "Support/GLTestContext.h"
-#include "Support/RecordingLogSink.h"
 #include "Support/RecordingTextureBatch.h"
-#include "Support/TempFolder.h"
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 namespace vek
 {
@@ -25,27 +15,7 @@ namespace vek
 	{
 		// The sprite sets of the bundle the build assembles, written by our tool
 		// with the page our texture generator drew.
-		class BundleSpriteSetsTest : public ::testing::Test
-		{
-		protected:
-			void SetUp() override
-			{
-				Thread::Init();
-				WorkQueues::Create();
-				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_.String());
-			}
-
-			void TearDown() override
-			{
-				WorkQueues::Destroy();
-				TextureDefinitions::Clear();
-				EXPECT_EQ(test::GLTestContext::TakeError(), static_cast<std::uint32_t>(GL_NO_ERROR));
-			}
-
-			test::GLTestContext gl_;
-			test::LogCapture log_;
-			test::TempFolder save_;
-		};
+		using BundleSpriteSetsTest = test::BuiltBundleFixture;
 
 		TEST_F(BundleSpriteSetsTest, CommonMenuSetDrawsItsButtonAndKnowsItsLabels)
 		{

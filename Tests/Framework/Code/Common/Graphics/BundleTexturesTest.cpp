@@ -1,17 +1,7 @@
-#include "Common/Graphics/TextureAtlas.h"
-#include "Common/Graphics/TextureDefinition.h"
+#include "BuiltBundleFixture.h"
+
 #include "Common/Graphics/TextureHandler.h"
-#include "Common/Thread/Thread.h"
-#include "Common/Thread/WorkQueues.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
-#include "Posix/Engine/FileHandler.h"
-
-#include "Support/GLTestContext.h"
-#include "Support/RecordingLogSink.h"
-#include "Support/TempFolder.h"
-
-#include <GL/glew.h>
-#include <gtest/gtest.h>
 
 #include <set>
 #include <string>
@@ -22,28 +12,7 @@ namespace vek
 	namespace
 	{
 		// The bundle the build assembles, with the pictures our generator drew.
-		class BundleTexturesTest : public ::testing::Test
-		{
-		protected:
-			void SetUp() override
-			{
-				Thread::Init();
-				WorkQueues::Create();
-				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_.String());
-			}
-
-			void TearDown() override
-			{
-				WorkQueues::Destroy();
-				TextureDefinitions::Clear();
-				UseBackupAtlases = false;
-				EXPECT_EQ(test::GLTestContext::TakeError(), static_cast<std::uint32_t>(GL_NO_ERROR));
-			}
-
-			test::GLTestContext gl_;
-			test::LogCapture log_;
-			test::TempFolder save_;
-		};
+		using BundleTexturesTest = test::BuiltBundleFixture;
 
 		TEST_F(BundleTexturesTest, ErrorTextureIsAMagentaAndBlackChecker)
 		{
