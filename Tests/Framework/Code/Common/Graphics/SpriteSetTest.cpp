@@ -3,6 +3,7 @@
 #include "Common/Shared/Log.h"
 #include "Posix/Engine/FileHandler.h"
 
+#include "Fuzz/SpriteSetFuzzReaders.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/SpriteSetWriter.h"
 #include "Support/TempFolder.h"
@@ -12,7 +13,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,6 +331,71 @@ namespace vek
 			Write(R"(<Definition Name="d"/>)");
 			Mount();
 			EXPECT_TRUE(SpriteSet::Exists("Sprites/Test"));
+		}
+
+		TEST_F(SpriteSetTest, TreesTooDeepToBuildAreCutAtTheDefinitionThatExceedsThem)
+		{
+			// A chain of definitions, each showing the next, one level deeper
+			// than sprites may nest.
+			std::string chain;
+			const int levels = SpriteSet::MaxTreeDepth + 1;
+			for (int i = 0; i < levels; ++i)
+				chain += "<Definition Name=\"d" + std::to_string(i) + "\"><Instance Name=\"i" + std::to_string(i) +
+					"\" Definition=\"d" + std::to_string(i + 1) + "\"/></Definition>";
+			chain += "<Definition Name=\"d" + std::to_string(levels) + "\"/>";
+			Write(chain);
+			const std::shared_ptr<SpriteSet> set = Load();
+			ASSERT_EQ(log_.Problems().size(), 1u) << ::testing::PrintToString(log_.Problems());
+			EXPECT_THAT(log_.Problems()[0], HasSubstr("definition d0 is too large (257 sprites, 257 levels)"));
+			EXPECT_EQ(set->GetDefinitions()[0].instances[0].definition, nullptr);
+			EXPECT_EQ(set->GetDefinitions()[0].descendantCount, 0);
+			EXPECT_EQ(set->GetDefinitions()[1].descendantCount, 256);
+		}
+
+		TEST_F(SpriteSetTest, MutatedFilesNeverReadOutsideTheirBytes)
+		{
+			const std::string valid = Write(R"(<Definition Name="_root" FrameCount="9">
+					<Instance Name="a" Definition="part" LastFrame="8"><Keyframe Last="4"/><Keyframe First="5" Last="8"/>
+					</Instance>
+					<Instance Name="b" Definition="part" LastFrame="8"><Keyframe Last="8"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="4" Name="sound:click"/>
+					<Shape Name="bounds" Kind="3"><Keyframe Last="8"/><Points>0 0 4 4</Points></Shape>
+				</Definition>
+				<Definition Name="part" Image="img"><Label Frame="0" Name="bottom_screen"/></Definition>)");
+			ASSERT_EQ(fuzz::ReadSpriteSet(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()).definitions, 2u);
+
+			std::mt19937 random(20261215);
+			auto pick = [&](std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random); };
+			int whole = 0;
+			for (int run = 0; run < 3000; ++run)
+			{
+				std::string bytes = valid;
+				switch (pick(3))
+				{
+				case 0:  // a few random bytes anywhere
+					for (std::size_t n = 1 + pick(4); n > 0; --n)
+						bytes[pick(bytes.size())] = static_cast<char>(pick(256));
+					break;
+				case 1:  // an extreme 16- or 32-bit field value
+				{
+					static const std::uint32_t values[] = {0, 1, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
+					const std::uint32_t value = values[pick(std::size(values))];
+					const std::size_t width = pick(2) ? 2 : 4;
+					const std::size_t at = pick(bytes.size() - width + 1);
+					for (std::size_t i = 0; i < width; ++i)
+						bytes[at + i] = static_cast<char>(value >> (8 * i));
+					break;
+				}
+				default:  // cut short
+					bytes = bytes.substr(0, pick(bytes.size()));
+					break;
+				}
+				const fuzz::SpriteSetReadResult result =
+					fuzz::ReadSpriteSet(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+				whole += !result.fatal && result.definitions == 2;
+			}
+			// Enough mutations leave both definitions in place to reach the runs.
+			EXPECT_GT(whole, 300);
 		}
 	}
 }
