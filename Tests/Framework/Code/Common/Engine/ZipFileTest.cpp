@@ -4,6 +4,7 @@
 #include "Common/Engine/ZipFileSourceMemory.h"
 
 #include "Fuzz/ZipFuzzReaders.h"
+#include "Support/ByteMutator.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 #include "Support/ZipWriter.h"
@@ -475,28 +476,20 @@ namespace vek
 		ASSERT_EQ(fuzz::ReadZipPackage(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()).membersRead,
 			3u);
 
-		std::mt19937 random(20240601);
-		auto pick = [&](std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random); };
+		test::ByteMutator mutate(20240601);
+		auto pick = [&](std::size_t below) { return mutate.Pick(below); };
 		int opened = 0;
 		for (int run = 0; run < 3000; ++run)
 		{
 			std::string bytes = valid;
 			switch (pick(4))
 			{
-			case 0:  // a few random bytes anywhere
-				for (std::size_t n = 1 + pick(4); n > 0; --n)
-					bytes[pick(bytes.size())] = static_cast<char>(pick(256));
+			case 0:
+				mutate.ChangeBytes(bytes);
 				break;
-			case 1:  // an extreme 16- or 32-bit field value
-			{
-				static const std::uint32_t values[] = {0, 1, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
-				const std::uint32_t value = values[pick(std::size(values))];
-				const std::size_t width = pick(2) ? 2 : 4;
-				const std::size_t at = pick(bytes.size() - width + 1);
-				for (std::size_t i = 0; i < width; ++i)
-					bytes[at + i] = static_cast<char>(value >> (8 * i));
+			case 1:
+				mutate.ExtremeField(bytes);
 				break;
-			}
 			case 2:  // cut short, or cut inside and the end record kept
 			{
 				const std::size_t keep = pick(bytes.size());

@@ -4,6 +4,7 @@
 #include "Posix/Engine/FileHandler.h"
 
 #include "Fuzz/SpriteSetFuzzReaders.h"
+#include "Support/ByteMutator.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/SpriteSetWriter.h"
 #include "Support/TempFolder.h"
@@ -13,9 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,30 +363,21 @@ namespace vek
 				<Definition Name="part" Image="img"><Label Frame="0" Name="bottom_screen"/></Definition>)");
 			ASSERT_EQ(fuzz::ReadSpriteSet(reinterpret_cast<const std::uint8_t*>(valid.data()), valid.size()).definitions, 2u);
 
-			std::mt19937 random(20261215);
-			auto pick = [&](std::size_t below) { return std::uniform_int_distribution<std::size_t>(0, below - 1)(random); };
+			test::ByteMutator mutate(20261215);
 			int whole = 0;
 			for (int run = 0; run < 3000; ++run)
 			{
 				std::string bytes = valid;
-				switch (pick(3))
+				switch (mutate.Pick(3))
 				{
-				case 0:  // a few random bytes anywhere
-					for (std::size_t n = 1 + pick(4); n > 0; --n)
-						bytes[pick(bytes.size())] = static_cast<char>(pick(256));
+				case 0:
+					mutate.ChangeBytes(bytes);
 					break;
-				case 1:  // an extreme 16- or 32-bit field value
-				{
-					static const std::uint32_t values[] = {0, 1, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
-					const std::uint32_t value = values[pick(std::size(values))];
-					const std::size_t width = pick(2) ? 2 : 4;
-					const std::size_t at = pick(bytes.size() - width + 1);
-					for (std::size_t i = 0; i < width; ++i)
-						bytes[at + i] = static_cast<char>(value >> (8 * i));
+				case 1:
+					mutate.ExtremeField(bytes);
 					break;
-				}
 				default:  // cut short
-					bytes = bytes.substr(0, pick(bytes.size()));
+					bytes = bytes.substr(0, mutate.Pick(bytes.size()));
 					break;
 				}
 				const fuzz::SpriteSetReadResult result =
