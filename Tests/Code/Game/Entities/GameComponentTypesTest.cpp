@@ -6,23 +6,15 @@
 #include "Game/Entities/PlayerComponent.h"
 
 #include "Common/EntitySystem/EntityDefinition.h"
+#include "GameComponentTypesFixture.h"
 #include "Support/EntitySpawner.h"
 
 #include <gtest/gtest.h>
 
 namespace vek
 {
-	// The program's list, registered once for the whole executable.
-	class GameComponentTypesTest : public ::testing::Test
+	class GameComponentTypesTest : public test::GameComponentTypesFixture
 	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			ECComponentType::ResetRegistration();
-			RegisterGameComponentTypes();
-			ECComponentType::FinalizeRegistration();
-		}
-		static void TearDownTestSuite() { ECComponentType::ResetRegistration(); }
 	};
 
 	TEST_F(GameComponentTypesTest, TheProgramsListNumbersItsSixtySixTypes)
