@@ -21,14 +21,32 @@ namespace vek
 
 	// An entity type: its flags and its component types in creation order.
 	// The first record is always the entity record (type 0); nothing moves
-	// it. The reader of the component elements comes with the entity
-	// definitions' loading; until then Parse reads nothing.
+	// it. Read from "Definitions/entities.xml" once the component types are
+	// numbered; every problem in an entity's element is a WARNING, after
+	// which the definition is read on and entered all the same.
 	class EntityDefinition : public DefinitionBase_AutoDecl<EntityDefinition>
 	{
 	public:
 		EntityDefinition();
 
+		// The flags, then one component element after another: an element is
+		// named after its type, with or without the "Component" suffix, and
+		// its record is found again when the type is named twice. Its
+		// definition is the current one (inherited from the template entry),
+		// or the one of another entity named by "Template", or the type's
+		// table record named by "Definition"; an element with content of its
+		// own parses a copy of that, an element without shares it. A concrete
+		// definition then gains its missing dependencies (ResolveDependencies).
 		void Parse(pugi::xml_node element) override;
+		// "Persistent", "PersistentInCaves", "AllowedInsideOfSolidTiles" and
+		// "AlwaysUpdate", each when present.
+		void ReadFlags(pugi::xml_node element);
+		// Appends a record, with a definition of defaults, for every type a
+		// record needs and the list lacks (WARNING "missing dependent
+		// component" for a type that keeps definitions), orders the records
+		// so that each comes after everything it needs, and sets the mask bit
+		// of every record.
+		void ResolveDependencies();
 
 		// The entity snapshot keeps such entities in ordinary levels...
 		bool persistent = true;
@@ -41,6 +59,11 @@ namespace vek
 		// A bit for the type of every record.
 		ComponentMask components;
 	};
+
+	// Whether a component element says something of its own: a child
+	// element, or an attribute other than "Definition" and "Template". Text
+	// alone does not count.
+	bool HasContent(pugi::xml_node element);
 
 	// "Definitions/entities.xml", load group 3.
 	template<>
