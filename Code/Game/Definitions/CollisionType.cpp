@@ -9,14 +9,8 @@ namespace vek
 {
 	namespace
 	{
-		struct NamedType
-		{
-			const char* name;
-			uint32_t value;
-		};
-
 		// The order names are tried in; all are distinct, so it decides nothing.
-		constexpr NamedType collisionTypeNames[] = {
+		constexpr NamedBits collisionTypeNames[] = {
 			{"none", CollisionType::None},
 			{"actor", CollisionType::Actor},
 			{"block", CollisionType::Block},
@@ -49,9 +43,8 @@ namespace vek
 	{
 		if (name.empty())
 			return 0;
-		for (const NamedType& entry : collisionTypeNames)
-			if (name.Compare(entry.name) == 0)
-				return entry.value;
+		if (const NamedBits* found = FindNamedBits(collisionTypeNames, name))
+			return found->value;
 		VEK_LOG_ERROR("Invalid CollisionType: " << name);
 		return 0;
 	}

@@ -9,13 +9,7 @@ namespace vek
 {
 	namespace
 	{
-		struct NamedElement
-		{
-			const char* name;
-			uint32_t value;
-		};
-
-		constexpr NamedElement elementNames[] = {
+		constexpr NamedBits elementNames[] = {
 			{"none", ElementType::None},
 			{"earth", ElementType::Earth},
 			{"water", ElementType::Water},
@@ -29,9 +23,8 @@ namespace vek
 	{
 		if (name.empty())
 			return 0;
-		for (const NamedElement& entry : elementNames)
-			if (name.Compare(entry.name) == 0)
-				return entry.value;
+		if (const NamedBits* found = FindNamedBits(elementNames, name))
+			return found->value;
 		VEK_LOG_ERROR("Invalid ElementType: " << name);
 		return 0;
 	}

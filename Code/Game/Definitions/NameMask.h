@@ -3,10 +3,29 @@
 #include "Common/Shared/StringRange.h"
 #include "Common/Shared/StringTools.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vek
 {
+	// One name of a bit-set vocabulary and its bits.
+	struct NamedBits
+	{
+		const char* name;
+		uint32_t value;
+	};
+
+	// The first entry whose name equals the text exactly (case and blanks
+	// count), or null.
+	template<std::size_t N>
+	const NamedBits* FindNamedBits(const NamedBits (&names)[N], const_string_range text)
+	{
+		for (const NamedBits& entry : names)
+			if (text.Compare(entry.name) == 0)
+				return &entry;
+		return nullptr;
+	}
+
 	// The OR of parseName over the pieces of a text cut at any of the
 	// separator characters, each piece without the trim characters at its
 	// ends. A run of separators is one break, so empty pieces (also at either
