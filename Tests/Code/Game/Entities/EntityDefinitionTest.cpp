@@ -171,11 +171,19 @@ namespace vek
 		class EntityDefinitionTableTest : public test::GameComponentTypesFixture
 		{
 		protected:
+			// The table keeps what it read for the rest of the process, so the
+			// file is read only once, also when the suite runs again.
 			static void SetUpTestSuite()
 			{
 				GameComponentTypesFixture::SetUpTestSuite();
-				root_ = new test::TempFolder();
-				root_->Write("Bundle/Definitions/entities.xml", R"(<EntityDefinitions>
+				static const std::vector<std::string> problems = LoadOnce();
+				loadProblems_ = &problems;
+			}
+
+			static std::vector<std::string> LoadOnce()
+			{
+				const test::TempFolder root;
+				root.Write("Bundle/Definitions/entities.xml", R"(<EntityDefinitions>
 					<Entity Name="edt_base" Abstract="true" Persistent="false">
 						<Cell><CollisionType>texture</CollisionType><Bounds>-10;-20;40;60</Bounds></Cell>
 						<Health/>
@@ -185,16 +193,10 @@ namespace vek
 					<Entity Name="edt_plain"/>
 					</EntityDefinitions>)");
 				test::LogCapture log;
-				FileHandler::Initialize(root_->String() + "/Bundle", root_->String() + "/Save");
+				FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
 				auto& table = DefinitionTable<EntityDefinition>::Instance();
 				table.Load(table.GetFileName());
-				loadProblems_ = new std::vector<std::string>(log.Problems());
-			}
-			static void TearDownTestSuite()
-			{
-				delete root_;
-				delete loadProblems_;
-				GameComponentTypesFixture::TearDownTestSuite();
+				return log.Problems();
 			}
 
 			static const EntityDefinition& Entry(const char* name)
@@ -204,8 +206,7 @@ namespace vek
 				return entry ? static_cast<const EntityDefinition&>(*entry) : DefinitionTable<EntityDefinition>::GetFallback();
 			}
 
-			static inline test::TempFolder* root_ = nullptr;
-			static inline std::vector<std::string>* loadProblems_ = nullptr;
+			static inline const std::vector<std::string>* loadProblems_ = nullptr;
 		};
 
 		TEST_F(EntityDefinitionTableTest, TemplatesResolveAndAbstractEntriesAreNeverSpawned)
