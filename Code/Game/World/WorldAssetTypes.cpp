@@ -2,6 +2,7 @@
 
 #include "Common/Engine/AssetHandler.h"
 #include "Game/World/FringeSet.h"
+#include "Game/World/LevelGraph.h"
 #include "Game/World/Tileset.h"
 
 namespace vek
@@ -10,5 +11,6 @@ namespace vek
 	{
 		handler.RegisterAssetType<Tileset>("Tileset");
 		handler.RegisterAssetType<FringeSet>("FringeSet");
+		handler.RegisterAssetType<LevelGraph>("LevelGraph");
 	}
 }
