@@ -214,6 +214,47 @@ namespace vek
 					nonCaveStart));
 		}
 
+		// The graph the game ships, from the bundle the build assembles.
+		TEST(LevelGraphHandler, TheBundlesGraphLinksEveryDoorBothWays)
+		{
+			test::LogCapture log;
+			test::TempFolder save;
+			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save.String());
+			AssetHandler handler;
+			RegisterWorldAssetTypes(handler);
+			const std::shared_ptr<const LevelGraph> graph =
+				handler.Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
+			EXPECT_THAT(log.Problems(), IsEmpty());
+			ASSERT_EQ(graph->levels.size(), 4u);
+
+			std::size_t teleporters = 0;
+			for (const auto& [name, level] : graph->levels)
+			{
+				teleporters += level.teleporters.size();
+				EXPECT_FALSE(level.entityPositions.empty()) << name;
+				for (const auto* list : {&level.doors, &level.secondDoors})
+					for (const LevelDoor& door : *list)
+					{
+						SCOPED_TRACE(name + "/" + door.name.c_str());
+						ASSERT_NE(door.targetDoor, nullptr);
+						EXPECT_EQ(door.targetDoor->targetDoor, &door);
+						EXPECT_EQ(door.targetDoor->targetLevel, &level);
+					}
+			}
+			EXPECT_GE(teleporters, 2u);
+
+			// Out of the deep mine, the canyon is one door away.
+			WorldMapDefinition worldMap;
+			worldMap.levelAreas[InternString("town")] = iVector2{0, 0};
+			worldMap.levelAreas[InternString("canyon")] = iVector2{1, 0};
+			const LevelNode* level = nullptr;
+			const LevelDoor* door = nullptr;
+			ASSERT_TRUE(
+				LevelGraphHandler::FindWorldMapEntrance(graph, InternString("mine_deep"), worldMap, level, door));
+			EXPECT_STREQ(level->name.c_str(), "canyon");
+			EXPECT_STREQ(door->name.c_str(), "cave_mouth");
+		}
+
 		TEST(LevelGraphHandler, TheGraphComesFromTheCacheOnlyOnceLoaded)
 		{
 			test::LogCapture log;
