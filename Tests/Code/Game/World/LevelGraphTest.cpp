@@ -6,6 +6,7 @@
 #include "LevelGraphDescription.h"
 #include "LevelGraphFixture.h"
 #include "Posix/Engine/FileHandler.h"
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingDebugFills.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -26,7 +27,6 @@ namespace vek
 	{
 		using ::testing::ElementsAre;
 		using ::testing::IsEmpty;
-		using ::testing::UnorderedElementsAreArray;
 
 		constexpr const char* FileName = "Levelgraph/levelgraph.bin";
 		constexpr const char* CouldNotRead = "ERROR: Could not read level graph Levelgraph/levelgraph.bin.\n";
@@ -261,6 +261,32 @@ namespace vek
 			EXPECT_EQ(b.width, 3);
 			EXPECT_EQ(b.height, 4);
 			EXPECT_TRUE(b.doors.empty());
+		}
+
+		TEST(LevelGraphFormat, CountsTheFileCannotHoldAllocateNothing)
+		{
+			// Every count of the record set to 65535, and no entries after it.
+			std::vector<uint8_t> bytes = Bytes("level a 10 5");
+			std::fill(bytes.end() - 8, bytes.end(), uint8_t(0xFF));
+			test::LogCapture log;
+			LevelGraph graph;
+			std::size_t largest = 0;
+			{
+				test::AllocationWatch watch;
+				graph.Read(test::ToShared(bytes), uint32_t(bytes.size()), FileName);
+				largest = watch.Largest();
+			}
+			// 65535 doors would take megabytes; the string pool's first block
+			// is the largest thing a read may allocate.
+			if (test::AllocationWatch::Available())
+			{
+				EXPECT_LT(largest, std::size_t(1) << 20);
+			}
+			ASSERT_THAT(LevelNames(graph), ElementsAre("a"));
+			const LevelNode& a = Level(graph, "a");
+			EXPECT_EQ(a.width, 10);
+			EXPECT_TRUE(a.doors.empty() && a.secondDoors.empty() && a.teleporters.empty() && a.entityPositions.empty());
+			EXPECT_THAT(log.Problems(), IsEmpty());
 		}
 
 		TEST_F(LevelGraphLoadTest, ALevelNamedTwiceKeepsTheSecondRecord)
