@@ -2,11 +2,13 @@
 
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Shared/StringTools.h"
+#include "Fuzz/LevelGraphFuzzReaders.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "LevelGraphDescription.h"
 #include "LevelGraphFixture.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/AllocationWatch.h"
+#include "Support/ByteMutator.h"
 #include "Support/RecordingDebugFills.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -150,6 +152,50 @@ namespace vek
 			for (const char* description : {"door d a b 1 2", "level a 1", "level a 1 1 flat", "magic abc",
 					 "version 65536", "level a 1 1\nteleporter t x 1", "level @70000 1 1", "levels"})
 				EXPECT_THROW(Bytes(description), std::runtime_error) << description;
+		}
+
+		TEST(LevelGraphFormat, MutatedFilesNeverReadOutsideTheirBytes)
+		{
+			test::LogCapture log;
+			const std::vector<uint8_t> written = Bytes(R"(
+				level town 160 60
+				door gate mine town_gate 2400 5400
+				second-door map mine map 0 0
+				teleporter tp 9600 5400
+				entity shop 7200 5400
+				level mine 120 200 cave
+				door town_gate town gate 1200 600
+				door down nowhere "" 1 2
+				second-door map town map 0 0
+				entity bench 4800 6000
+			)");
+			const std::string valid(written.begin(), written.end());
+			const auto read = [](const std::string& bytes) {
+				return fuzz::ReadLevelGraphBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+			};
+			ASSERT_EQ(read(valid).linkedDoors, 4u);
+
+			test::ByteMutator mutate(20261215);
+			int whole = 0;
+			for (int run = 0; run < 3000; ++run)
+			{
+				std::string bytes = valid;
+				switch (mutate.Pick(3))
+				{
+				case 0:
+					mutate.ChangeBytes(bytes);
+					break;
+				case 1:
+					mutate.ExtremeField(bytes);
+					break;
+				default:  // cut short
+					bytes = bytes.substr(0, mutate.Pick(bytes.size()));
+					break;
+				}
+				whole += read(bytes).levels == 2;
+			}
+			// Enough mutations keep both levels to reach the linking and searches.
+			EXPECT_GT(whole, 300);
 		}
 
 		class LevelGraphLoadTest : public ::testing::Test
