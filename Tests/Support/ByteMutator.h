@@ -42,6 +42,24 @@ namespace vek::test
 				bytes[at + i] = static_cast<char>(value >> (8 * i));
 		}
 
+		// One mutation, each kind a third of the time: ChangeBytes, ExtremeField,
+		// or the bytes cut short anywhere.
+		void Mutate(std::string& bytes)
+		{
+			switch (Pick(3))
+			{
+			case 0:
+				ChangeBytes(bytes);
+				break;
+			case 1:
+				ExtremeField(bytes);
+				break;
+			default:
+				bytes = bytes.substr(0, Pick(bytes.size()));
+				break;
+			}
+		}
+
 	private:
 		std::mt19937 random_;
 	};

@@ -180,18 +180,7 @@ namespace vek
 			for (int run = 0; run < 3000; ++run)
 			{
 				std::string bytes = valid;
-				switch (mutate.Pick(3))
-				{
-				case 0:
-					mutate.ChangeBytes(bytes);
-					break;
-				case 1:
-					mutate.ExtremeField(bytes);
-					break;
-				default:  // cut short
-					bytes = bytes.substr(0, mutate.Pick(bytes.size()));
-					break;
-				}
+				mutate.Mutate(bytes);
 				whole += read(bytes).levels == 2;
 			}
 			// Enough mutations keep both levels to reach the linking and searches.

@@ -368,18 +368,7 @@ namespace vek
 			for (int run = 0; run < 3000; ++run)
 			{
 				std::string bytes = valid;
-				switch (mutate.Pick(3))
-				{
-				case 0:
-					mutate.ChangeBytes(bytes);
-					break;
-				case 1:
-					mutate.ExtremeField(bytes);
-					break;
-				default:  // cut short
-					bytes = bytes.substr(0, mutate.Pick(bytes.size()));
-					break;
-				}
+				mutate.Mutate(bytes);
 				const fuzz::SpriteSetReadResult result =
 					fuzz::ReadSpriteSet(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 				whole += !result.fatal && result.definitions == 2;
