@@ -14,9 +14,6 @@
 
 namespace vek
 {
-	float UiScale = 1.0f;
-	float TextScale = 1.0f;
-
 	namespace
 	{
 		// The constants are loaded with the system definitions before any font;

@@ -2,6 +2,7 @@
 
 #include "Common/Engine/Asset.h"
 #include "Common/Graphics/FontFile.h"
+#include "Common/Graphics/TextLayoutValues.h"
 #include "Desktop/Graphics/Texture.h"
 
 #include <cstdint>
@@ -12,12 +13,6 @@ namespace vek
 {
 	class AssetHandler;
 	class TextureHandler;
-
-	// The user-interface scale and the text scale of the text layout, which
-	// fonts also apply to their metrics when they load. 1 unless a platform
-	// asks for other sizes; set before any font loads, then only read.
-	extern float UiScale;
-	extern float TextScale;
 
 	// A bitmap font: one page texture with every glyph image, the glyph metrics
 	// and the kerning pairs, from "Fonts/" + its asset name + ".fnt". Fonts are
