@@ -57,14 +57,40 @@ namespace vek::test
 		fpRect bounds_;
 	};
 
-	// Layout over the test font, with the text formats and items below loaded
-	// (once per process: the tables are the program's) and the process-wide
-	// values and hooks put back after each test.
+	// The text formats and items of the layout tests, read into the program's
+	// tables once per process from a bundle in the folder (which stays
+	// mounted until the next FileHandler::Initialize):
 	//     red    colour 1,0,0,1            plain  no colour, scale 1
-	//     wide   scale 1.25                big    the font "big" (advance 20)
+	//     wide   scale 1.25                big    the font "big"
 	//     fade   fade intro                shaky  shakes (amplitude 0.5)
-	//     coin   the image "Textures/coin" (items only answer with a texture
-	//            handler, which the GL tests build)
+	//     coin   the image "Textures/coin"; gem "Textures/gem", tintable, scale 0.5
+	// Items only answer with a texture handler, which the GL tests build.
+	inline void LoadLayoutDefinitions(TempFolder& folder)
+	{
+		auto& formats = DefinitionTable<TextFormatDefinition>::Instance();
+		if (formats.Find(InternString("red")) == nullptr)
+		{
+			folder.Write("Bundle/Definitions/textformats.xml", R"(<TextFormatDefinitions>
+				<TextFormat Name="red"><Color>1;0;0;1</Color></TextFormat>
+				<TextFormat Name="plain"/>
+				<TextFormat Name="wide"><Scale>1.25</Scale></TextFormat>
+				<TextFormat Name="big"><Font>big</Font></TextFormat>
+				<TextFormat Name="fade"><IntroAnimation>fade</IntroAnimation></TextFormat>
+				<TextFormat Name="shaky"><Shake Amplitude="0.5" Frequency="3"/></TextFormat>
+				</TextFormatDefinitions>)");
+			folder.Write("Bundle/Definitions/textitems.xml", R"(<TextItemDefinitions>
+				<TextItem Name="coin"><Image>Textures/coin</Image></TextItem>
+				<TextItem Name="gem"><Image>Textures/gem</Image><Tintable>1</Tintable><Scale>0.5</Scale></TextItem>
+				</TextItemDefinitions>)");
+			FileHandler::Initialize(folder.String() + "/Bundle", folder.String() + "/Save");
+			formats.ParseFile("Definitions/textformats.xml");
+			DefinitionTable<TextItemDefinition>::Instance().ParseFile("Definitions/textitems.xml");
+		}
+	}
+
+	// Layout over the test font and "big" (advance 20, lines 40 apart), with
+	// the layout definitions loaded and the process-wide values and hooks put
+	// back after each test.
 	class TextLayoutTest : public ::testing::Test
 	{
 	protected:
@@ -72,25 +98,7 @@ namespace vek::test
 		{
 			MakeLayoutTestFont(font_);
 			MakeLayoutTestFont(big_, 20.0f, 40);
-			auto& formats = DefinitionTable<TextFormatDefinition>::Instance();
-			if (formats.Find(InternString("red")) == nullptr)
-			{
-				definitions_.Write("Bundle/Definitions/textformats.xml", R"(<TextFormatDefinitions>
-					<TextFormat Name="red"><Color>1;0;0;1</Color></TextFormat>
-					<TextFormat Name="plain"/>
-					<TextFormat Name="wide"><Scale>1.25</Scale></TextFormat>
-					<TextFormat Name="big"><Font>big</Font></TextFormat>
-					<TextFormat Name="fade"><IntroAnimation>fade</IntroAnimation></TextFormat>
-					<TextFormat Name="shaky"><Shake Amplitude="0.5" Frequency="3"/></TextFormat>
-					</TextFormatDefinitions>)");
-				definitions_.Write("Bundle/Definitions/textitems.xml", R"(<TextItemDefinitions>
-					<TextItem Name="coin"><Image>Textures/coin</Image></TextItem>
-					<TextItem Name="gem"><Image>Textures/gem</Image><Tintable>1</Tintable><Scale>0.5</Scale></TextItem>
-					</TextItemDefinitions>)");
-				FileHandler::Initialize(definitions_.String() + "/Bundle", definitions_.String() + "/Save");
-				formats.ParseFile("Definitions/textformats.xml");
-				DefinitionTable<TextItemDefinition>::Instance().ParseFile("Definitions/textitems.xml");
-			}
+			LoadLayoutDefinitions(definitions_);
 			log_.Sink().Clear();
 		}
 
