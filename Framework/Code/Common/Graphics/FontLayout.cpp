@@ -125,21 +125,13 @@ namespace vek
 		const char* end = nullptr;
 		Create(out, font, text, end);
 		FontLayout& layout = *out;
-		iVector2 pen;
-		std::int32_t previous = -1;
-		std::int32_t line = 0;
-		TextFormatState state;
-		std::string formatName;
+		LayoutCursor at;
 		for (const char* it = text.data(); it != end;)
 		{
 			if (OpensMacro(it, end))
-			{
-				++it;
-				ParseMacro(layout, formatName, textures, pen, state, line, it, end, rect, false);
-				previous = -1;
-				continue;
-			}
-			PlaceGlyph(font, AsSpace(NextCode(it)), layout, previous, pen, state, 0);
+				ApplyMacro(layout, at, textures, it, end, rect, false);
+			else
+				PlaceGlyph(font, AsSpace(NextCode(it)), layout, at.previous, at.pen, at.state, 0);
 		}
 		Align(0, layout, rect, alignment);
 		return out;
@@ -151,24 +143,18 @@ namespace vek
 		const char* end = nullptr;
 		Create(out, font, text, end);
 		FontLayout& layout = *out;
-		iVector2 pen;
-		std::int32_t previous = -1;
-		std::int32_t line = 0;
-		TextFormatState state;
-		std::string formatName;
+		LayoutCursor at;
 		const char* it = text.data();
 		while (it != end)
 		{
-			pen.x = 0;
+			at.pen.x = 0;
 			const std::size_t lineStart = layout.entries.size();
 			bool stuck = false;
 			while (it != end)
 			{
 				if (OpensMacro(it, end))
 				{
-					++it;
-					ParseMacro(layout, formatName, textures, pen, state, line, it, end, rect, true);
-					previous = -1;
+					ApplyMacro(layout, at, textures, it, end, rect, true);
 					continue;
 				}
 				const char* next = it;
@@ -179,29 +165,29 @@ namespace vek
 					break;
 				}
 				const FontGlyph& glyph = font.GetGlyph(code);
-				if (DisplayedWidth(glyph) + static_cast<float>(pen.x) + glyph.offsetX > rect.width)
+				if (DisplayedWidth(glyph) + static_cast<float>(at.pen.x) + glyph.offsetX > rect.width)
 				{
 					// A character that an empty line cannot take never fits on
 					// a later one either: nothing more can be placed.
-					stuck = pen.x == 0 && layout.entries.size() == lineStart;
+					stuck = at.pen.x == 0 && layout.entries.size() == lineStart;
 					break;
 				}
-				PlaceGlyph(font, code, layout, previous, pen, state, line);
+				PlaceGlyph(font, code, layout, at.previous, at.pen, at.state, at.line);
 				it = next;
 			}
 			if (stuck || it == end)
 				break;
-			if (static_cast<float>(pen.y + font.lineHeight) > rect.height)
+			if (static_cast<float>(at.pen.y + font.lineHeight) > rect.height)
 			{
 				if (warnOutOfRoom)
-					VEK_LOG_WARNING("Out of vertical room (" << rect.height << " / " << pen.y + font.lineHeight
+					VEK_LOG_WARNING("Out of vertical room (" << rect.height << " / " << at.pen.y + font.lineHeight
 															 << ") for string: " << text);
 				break;
 			}
-			pen.y += font.lineHeight;
-			previous = -1;
+			at.pen.y += font.lineHeight;
+			at.previous = -1;
 			if (layout.entries.size() > lineStart)
-				++line;
+				++at.line;
 		}
 		Align(0, layout, rect, 8);
 		return out;

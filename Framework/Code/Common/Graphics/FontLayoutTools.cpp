@@ -54,6 +54,15 @@ namespace vek::FontLayoutTools
 		return true;
 	}
 
+	void ApplyMacro(FontLayout& layout, LayoutCursor& cursor, TextureHandler* textures, const char*& it,
+		const char* end, const fpRect& rect, bool wrap)
+	{
+		++it;
+		FontLayout::ParseMacro(
+			layout, cursor.formatName, textures, cursor.pen, cursor.state, cursor.line, it, end, rect, wrap);
+		cursor.previous = -1;
+	}
+
 	bool Create(FontLayoutPtr& out, const Font& font, const std::string& text, const char*& end)
 	{
 		out.reset(new FontLayout);

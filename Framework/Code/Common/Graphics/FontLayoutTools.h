@@ -34,6 +34,23 @@ namespace vek::FontLayoutTools
 	// which is then read as the character.
 	bool OpensMacro(const char*& it, const char* end);
 
+	// Where a layout call has got to: the integer pen, the character before
+	// (for kerning; -1 for none), the line index, the markup state and the
+	// name of the active format.
+	struct LayoutCursor
+	{
+		iVector2 pen;
+		std::int32_t previous = -1;
+		std::int32_t line = 0;
+		TextFormatState state;
+		std::string formatName;
+	};
+
+	// FontLayout::ParseMacro of the macro whose "{" is at it, with the
+	// cursor; kerning starts again after it.
+	void ApplyMacro(FontLayout& layout, LayoutCursor& cursor, TextureHandler* textures, const char*& it,
+		const char* end, const fpRect& rect, bool wrap);
+
 	// A new layout of the text and font in out; end is set to the end of the
 	// text's longest valid UTF-8 prefix. Returns false, leaving the layout
 	// empty, when the font's line height is not positive (ERROR once per font).

@@ -322,6 +322,14 @@ namespace vek
 			*continuation = prefix + std::string(begin + from, end);
 		};
 
+		auto finishLine = [&](std::int32_t endX) {
+			lastEndX = endX;
+			lastY = y;
+			lastLine = line;
+			y += lineHeight;
+			++line;
+		};
+
 		bool stopped = false;
 		for (const TextParagraph& paragraph : paragraphs)
 		{
@@ -332,11 +340,7 @@ namespace vek
 				iVector2 pen{0, y};
 				std::int32_t previous = -1;
 				PlaceGlyph(font, ' ', layout, previous, pen, state, line);
-				lastEndX = pen.x;
-				lastY = y;
-				lastLine = line;
-				y += lineHeight;
-				++line;
+				finishLine(pen.x);
 				continue;
 			}
 			const std::int32_t wordCount = static_cast<std::int32_t>(paragraph.words.size());
@@ -380,11 +384,7 @@ namespace vek
 					if (word.spaceFollows)
 						PlaceGlyph(font, ' ', layout, previous, pen, state, line);
 				}
-				lastEndX = pen.x;
-				lastY = y;
-				lastLine = line;
-				y += lineHeight;
-				++line;
+				finishLine(pen.x);
 			}
 		}
 		Align(alignMode, layout, rect, alignment);
@@ -411,15 +411,11 @@ namespace vek
 		const bool spaceWordWrap = UsesSpaceWordWrap();
 		const float lineHeight = static_cast<float>(font.lineHeight);
 
-		std::int32_t line = 0;
-		std::int32_t previous = -1;
-		iVector2 pen;
-		TextFormatState state;
-		std::string formatName;
+		LayoutCursor cursor;
 		// The entries at the end that belong to the current line.
 		auto onLine = [&]() {
 			std::size_t count = 0;
-			while (count < entries.size() && entries[entries.size() - 1 - count].line == line)
+			while (count < entries.size() && entries[entries.size() - 1 - count].line == cursor.line)
 				++count;
 			return count;
 		};
@@ -427,13 +423,13 @@ namespace vek
 		const char* it = begin;
 		while (it != end)
 		{
-			pen.x = 0;
-			const float top = static_cast<float>(pen.y);
+			cursor.pen.x = 0;
+			const float top = static_cast<float>(cursor.pen.y);
 			if (top + lineHeight > rect.height)
 				layout.overflowed = true;
 			bool lastLine = top + 2.0f * lineHeight > rect.height;
 			const std::size_t lineStart = entries.size();
-			if (line > 0)
+			if (cursor.line > 0)
 				while (it != end && *it == ' ')
 					++it;
 
@@ -442,23 +438,21 @@ namespace vek
 				const char* at = it;
 				if (OpensMacro(it, end))
 				{
-					const std::int32_t savedLine = line;
-					const iVector2 savedPen = pen;
+					const std::int32_t savedLine = cursor.line;
+					const iVector2 savedPen = cursor.pen;
 					const std::size_t savedCount = entries.size();
-					++it;
-					ParseMacro(layout, formatName, textures, pen, state, line, it, end, rect, true);
-					previous = -1;
-					if (line != savedLine)
+					ApplyMacro(layout, cursor, textures, it, end, rect, true);
+					if (cursor.line != savedLine)
 					{
 						if (lastLine)
 						{
 							it = at;
-							line = savedLine;
-							pen = savedPen;
+							cursor.line = savedLine;
+							cursor.pen = savedPen;
 							entries.resize(savedCount);
 							break;
 						}
-						lastLine = static_cast<float>(pen.y) + 2.0f * lineHeight > rect.height;
+						lastLine = static_cast<float>(cursor.pen.y) + 2.0f * lineHeight > rect.height;
 					}
 					continue;
 				}
@@ -469,11 +463,11 @@ namespace vek
 					it = next;
 					break;
 				}
-				const Font& glyphFont = state.active && state.font ? *state.font : font;
+				const Font& glyphFont = cursor.state.active && cursor.state.font ? *cursor.state.font : font;
 				const FontGlyph& glyph = glyphFont.GetGlyph(code);
 				if (error && !HasGlyph(glyphFont, code))
 					*error = MissingCharacterError(font, code);
-				const float right = DisplayedWidth(glyph) + static_cast<float>(pen.x) + glyph.offsetX +
+				const float right = DisplayedWidth(glyph) + static_cast<float>(cursor.pen.x) + glyph.offsetX +
 									static_cast<float>(lastLine ? markerWidth : 0);
 				if (right > rect.width)
 				{
@@ -481,7 +475,7 @@ namespace vek
 					if (spaceWordWrap)
 					{
 						// Back to the space (or the macro) before this word: the
-						// word goes whole to the next line.
+						// word goes whole to the next cursor.line.
 						bool found = false;
 						const char* pos = at;
 						for (std::size_t k = 0; pos != begin && k < placed && !found; ++k)
@@ -504,11 +498,11 @@ namespace vek
 						it = at;
 						break;
 					}
-					PlaceGlyph(font, code, layout, previous, pen, state, line);
+					PlaceGlyph(font, code, layout, cursor.previous, cursor.pen, cursor.state, cursor.line);
 					it = next;
 					break;
 				}
-				PlaceGlyph(font, code, layout, previous, pen, state, line);
+				PlaceGlyph(font, code, layout, cursor.previous, cursor.pen, cursor.state, cursor.line);
 				it = next;
 			}
 
@@ -522,10 +516,10 @@ namespace vek
 				}
 				break;
 			}
-			pen.y += font.lineHeight;
-			previous = -1;
+			cursor.pen.y += font.lineHeight;
+			cursor.previous = -1;
 			if (entries.size() > lineStart)
-				++line;
+				++cursor.line;
 		}
 
 		if (continuation)
@@ -538,15 +532,15 @@ namespace vek
 				const float lastWidth = last.glyph ? DisplayedWidth(*last.glyph)
 									  : last.indicator ? last.indicator->GetBounds().width
 													   : last.texture.region.width * last.scale;
-				iVector2 markerPen{Truncate(last.x + lastWidth), pen.y};
+				iVector2 markerPen{Truncate(last.x + lastWidth), cursor.pen.y};
 				std::int32_t markerPrevious = -1;
 				TextFormatState markerState;
-				markerState.colour = state.colour;
-				markerState.active = state.active;
+				markerState.colour = cursor.state.colour;
+				markerState.active = cursor.state.active;
 				const char* markerIt = marker.data();
-				PlaceCharsThatFit(layout, markerPen, markerPrevious, markerIt, markerIt + marker.size(), line,
+				PlaceCharsThatFit(layout, markerPen, markerPrevious, markerIt, markerIt + marker.size(), cursor.line,
 					std::numeric_limits<float>::max(), markerState);
-				*continuation = StatePrefix(formatName, state) + std::string(it, end);
+				*continuation = StatePrefix(cursor.formatName, cursor.state) + std::string(it, end);
 			}
 		}
 		Align(alignMode, layout, rect, alignment);
