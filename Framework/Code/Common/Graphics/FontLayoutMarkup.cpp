@@ -33,19 +33,10 @@ namespace vek
 		void PlaceImage(FontLayout& layout, TextureHandler* textures, iVector2& pen, const TextFormatState& state,
 			std::int32_t& line, const std::string& argument, const fpRect& rect, bool wrap)
 		{
-			const TextItemDefinition* item =
-				DefinitionTable<TextItemDefinition>::Instance().Find(InternStringRange(argument));
+			Texture texture;
+			const TextItemDefinition* item = FindTextItem(argument, textures, texture);
 			if (!item)
-			{
-				VEK_LOG_WARNING("Unknown textitem " << argument << " in string.");
 				return;
-			}
-			const Texture texture = textures ? textures->GetTexture(const_string_range(item->Image.c_str())) : Texture();
-			if (!texture.physical)
-			{
-				VEK_LOG_WARNING("Unknown texture " << argument << " in string.");
-				return;
-			}
 			const float itemsScale = TextItemsScale();
 			const float w = itemsScale * (texture.region.width * item->Scale * UiScale);
 			const float gap = WrapOrGap(layout, pen, line, rect, w, wrap);
@@ -64,18 +55,10 @@ namespace vek
 		void PlaceIndicator(FontLayout& layout, iVector2& pen, const TextFormatState& state, std::int32_t& line,
 			const std::string& argument, bool high, const fpRect& rect, bool wrap)
 		{
-			if (!FontLayout::CreateIndicator)
-			{
-				VEK_LOG_ERROR("No create indicator function set");
-				return;
-			}
 			const Font& font = *layout.font;
-			std::shared_ptr<IIndicator> indicator = FontLayout::CreateIndicator(argument, Truncate(font.fontHeight * 1.2f));
+			std::shared_ptr<IIndicator> indicator = MakeIndicator(argument, font);
 			if (!indicator)
-			{
-				VEK_LOG_WARNING("Unknown indicator " << argument << " in string.");
 				return;
-			}
 			const float w = indicator->GetBounds().width;
 			const float gap = WrapOrGap(layout, pen, line, rect, w, wrap);
 			const FontGlyph& capital = font.GetGlyph('M');

@@ -1,7 +1,10 @@
 #include "Common/Graphics/FontLayoutTools.h"
 
 #include "Common/Definitions/FrameworkConstants.h"
+#include "Common/Definitions/TextItemDefinition.h"
 #include "Common/Graphics/Font.h"
+#include "Common/Graphics/IIndicator.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Common/Shared/Log.h"
 
 #include <utf8cpp/utf8.h>
@@ -101,6 +104,36 @@ namespace vek::FontLayoutTools
 		macro.argument = argument;
 		macro.close = close;
 		return true;
+	}
+
+	const TextItemDefinition* FindTextItem(const std::string& argument, TextureHandler* textures, Texture& texture)
+	{
+		const TextItemDefinition* item = DefinitionTable<TextItemDefinition>::Instance().Find(InternStdString(argument));
+		if (!item)
+		{
+			VEK_LOG_WARNING("Unknown textitem " << argument << " in string.");
+			return nullptr;
+		}
+		texture = textures ? textures->GetTexture(const_string_range(item->Image.c_str())) : Texture();
+		if (!texture.physical)
+		{
+			VEK_LOG_WARNING("Unknown texture " << argument << " in string.");
+			return nullptr;
+		}
+		return item;
+	}
+
+	std::shared_ptr<IIndicator> MakeIndicator(const std::string& argument, const Font& font)
+	{
+		if (!FontLayout::CreateIndicator)
+		{
+			VEK_LOG_ERROR("No create indicator function set");
+			return nullptr;
+		}
+		std::shared_ptr<IIndicator> indicator = FontLayout::CreateIndicator(argument, Truncate(font.fontHeight * 1.2f));
+		if (!indicator)
+			VEK_LOG_WARNING("Unknown indicator " << argument << " in string.");
+		return indicator;
 	}
 
 	float TextItemsScale()

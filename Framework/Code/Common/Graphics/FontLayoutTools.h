@@ -3,10 +3,16 @@
 #include "Common/Graphics/FontLayout.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // What the text layout's source files share among themselves; not for callers.
+namespace vek
+{
+	class TextItemDefinition;
+}
+
 namespace vek::FontLayoutTools
 {
 	// Towards zero, as the layout truncates pen positions; values past the
@@ -66,6 +72,16 @@ namespace vek::FontLayoutTools
 		const char* close = nullptr;
 	};
 	bool SplitMacro(const char* it, const char* end, MacroText& macro);
+
+	// The item of an "image" macro and its texture, as far as both exist;
+	// otherwise WARNING "Unknown textitem <argument> in string." or "Unknown
+	// texture <argument> in string." and null.
+	const TextItemDefinition* FindTextItem(const std::string& argument, TextureHandler* textures, Texture& texture);
+	// The indicator of an "indicator" macro from the CreateIndicator hook,
+	// 1.2 font heights high at most; otherwise ERROR "No create indicator
+	// function set" or WARNING "Unknown indicator <argument> in string." and
+	// null.
+	std::shared_ptr<IIndicator> MakeIndicator(const std::string& argument, const Font& font);
 
 	// The framework constants' scale of inline images.
 	float TextItemsScale();

@@ -27,37 +27,14 @@ namespace vek
 			const std::string argument(macro.argument);
 			if (macro.name == "image")
 			{
-				const TextItemDefinition* item =
-					DefinitionTable<TextItemDefinition>::Instance().Find(InternStringRange(argument));
-				if (!item)
-				{
-					VEK_LOG_WARNING("Unknown textitem " << argument << " in string.");
-					return 0;
-				}
-				const Texture texture =
-					textures ? textures->GetTexture(const_string_range(item->Image.c_str())) : Texture();
-				if (!texture.physical)
-				{
-					VEK_LOG_WARNING("Unknown texture " << argument << " in string.");
-					return 0;
-				}
-				return Truncate(SnapValueToPixel(texture.region.width * item->Scale * UiScale * TextItemsScale()));
+				Texture texture;
+				const TextItemDefinition* item = FindTextItem(argument, textures, texture);
+				return item ? Truncate(SnapValueToPixel(texture.region.width * item->Scale * UiScale * TextItemsScale())) : 0;
 			}
 			if (macro.name == "indicator" || macro.name == "indicator_high")
 			{
-				if (!FontLayout::CreateIndicator)
-				{
-					VEK_LOG_ERROR("No create indicator function set");
-					return 0;
-				}
-				const std::shared_ptr<IIndicator> indicator =
-					FontLayout::CreateIndicator(argument, Truncate(base.fontHeight * 1.2f));
-				if (!indicator)
-				{
-					VEK_LOG_WARNING("Unknown indicator " << argument << " in string.");
-					return 0;
-				}
-				return Truncate(SnapValueToPixel(indicator->GetBounds().width));
+				const std::shared_ptr<IIndicator> indicator = MakeIndicator(argument, base);
+				return indicator ? Truncate(SnapValueToPixel(indicator->GetBounds().width)) : 0;
 			}
 			return 0;
 		}
