@@ -93,6 +93,16 @@ namespace vek::test
 			}
 		}
 
+		TEST(LineBreakingTest, BalancedBreakerEndsWithAFontNarrowerThanAPixel)
+		{
+			// An "m" of 1 would narrow the width by 0 each step.
+			Font narrow;
+			MakeLayoutTestFont(narrow, 1.0f);
+			std::vector<TextLine> lines;
+			BreakLinesBalanced(lines, Paragraph({40, 40, 30, 40, 40, 30}, 10, &narrow), 6, 100);
+			EXPECT_EQ(Counts(lines), (std::vector<std::int32_t>{2, 2, 2}));
+		}
+
 		TEST(LineBreakingTest, LineCostChargesSquaredSlack)
 		{
 			const TextParagraph paragraph = Paragraph({40, 40, 150}, 10, nullptr);
