@@ -180,8 +180,7 @@ namespace vek
 				break;
 			const std::string_view name = all.substr(nameStart, close - nameStart);
 			if (name != "reset")
-				if (const TextFormatDefinition* format =
-						DefinitionTable<TextFormatDefinition>::Instance().Find(InternStringRange(name)))
+				if (const TextFormatDefinition* format = FindTextFormat(name))
 				{
 					formats.push_back(format);
 					++added;

@@ -100,8 +100,7 @@ namespace vek
 				return;
 			}
 			formatName = argument;
-			const TextFormatDefinition* format =
-				DefinitionTable<TextFormatDefinition>::Instance().Find(InternStringRange(argument));
+			const TextFormatDefinition* format = FindTextFormat(argument);
 			if (!format)
 			{
 				VEK_LOG_ERROR("Invalid TextFormat " << argument);

@@ -106,9 +106,23 @@ namespace vek::FontLayoutTools
 		return true;
 	}
 
+	namespace
+	{
+		// The concrete record of the name; only a name some record has is interned.
+		template<class T>
+		const T* FindRecord(std::string_view name)
+		{
+			const std::string text(name);
+			const DefinitionTable<T>& table = DefinitionTable<T>::Instance();
+			return table.FindByName(text.c_str()) ? table.Find(InternStdString(text)) : nullptr;
+		}
+	}
+
+	const TextFormatDefinition* FindTextFormat(std::string_view name) { return FindRecord<TextFormatDefinition>(name); }
+
 	const TextItemDefinition* FindTextItem(const std::string& argument, TextureHandler* textures, Texture& texture)
 	{
-		const TextItemDefinition* item = DefinitionTable<TextItemDefinition>::Instance().Find(InternStdString(argument));
+		const TextItemDefinition* item = FindRecord<TextItemDefinition>(argument);
 		if (!item)
 		{
 			VEK_LOG_WARNING("Unknown textitem " << argument << " in string.");
@@ -153,7 +167,7 @@ namespace vek::FontLayoutTools
 		if (!formatName.empty())
 		{
 			prefix = "{format " + formatName + "}";
-			format = DefinitionTable<TextFormatDefinition>::Instance().Find(InternStdString(formatName));
+			format = FindTextFormat(formatName);
 		}
 		if (!format || state.colour != format->Color.ToRGBA8())
 		{

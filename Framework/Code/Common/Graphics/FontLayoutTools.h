@@ -73,6 +73,10 @@ namespace vek::FontLayoutTools
 	};
 	bool SplitMacro(const char* it, const char* end, MacroText& macro);
 
+	// The text format of the name, or null. Names that no record has are not
+	// added to the string pool, so texts cannot grow it.
+	const TextFormatDefinition* FindTextFormat(std::string_view name);
+
 	// The item of an "image" macro and its texture, as far as both exist;
 	// otherwise WARNING "Unknown textitem <argument> in string." or "Unknown
 	// texture <argument> in string." and null.

@@ -152,8 +152,7 @@ namespace vek
 						font_ = &base_;
 						scale_ = 1.0f;
 					}
-					else if (const TextFormatDefinition* format = DefinitionTable<TextFormatDefinition>::Instance().Find(
-								 InternStringRange(std::string(macro.argument))))
+					else if (const TextFormatDefinition* format = FindTextFormat(macro.argument))
 					{
 						const Font* named = format->Font.empty() ? nullptr : FontLayout::ResolveFont(format->Font.c_str());
 						font_ = named ? named : &base_;
