@@ -35,6 +35,14 @@ namespace vek
 				[&](Key* where) { std::construct_at(where, std::forward<K>(key)); });
 		}
 
+		// Inserts a key that FindPosition(key, hash) has just reported absent at pos,
+		// with the set unchanged since: a lookup that goes on to insert probes once.
+		template<class K = Key>
+		iterator InsertAt(RHPosition pos, uint32_t hash, K&& key)
+		{
+			return this->InsertAtWith(pos, hash, [&](Key* where) { std::construct_at(where, std::forward<K>(key)); });
+		}
+
 		// The same, hashing the key with the set's hasher.
 		template<class K = Key>
 		std::pair<iterator, bool> Insert(K&& key)

@@ -17,18 +17,26 @@
 #include <utility>
 
 // The machinery shared by HashSetRH and HashMapRH: one flat array of entries with
-// linear probing and Robin-Hood placement. Every bucket keeps one byte, the
-// distance of its entry from the entry's home bucket (hash mod bucket count);
-// 255 marks an empty bucket. An insertion opens a slot by shifting the rest of
-// the run forward, an erase shifts the following run back, so there are no
-// tombstones and a probe stops at the first bucket whose entry is closer to home
-// than the probe itself.
+// linear probing and Robin-Hood placement. Every bucket keeps two bytes: the
+// distance of its entry from the entry's home bucket (255 marks an empty bucket)
+// and eight bits of the entry's hash, so that a probe compares keys only where
+// those bits agree. An insertion opens a slot by shifting the rest of the run
+// forward, an erase shifts the following run back, so there are no tombstones and
+// a probe stops at the first bucket whose entry is closer to home than the probe
+// itself.
 //
-// A distance therefore never exceeds 254. A clustering hash (the string hash of
-// numbered names falls into a few narrow bands) makes runs longer than that well
-// below the load threshold, so an insertion or rebuild that would put the new key
-// or a shifted entry 255 buckets from home grows the table to the next listed
-// prime instead and tries again.
+// The home bucket is not the hash mod the bucket count: the 32-bit hash is first
+// spread by a 64-bit multiply, and its high word scaled to the bucket count. The
+// string hash of numbered names ("Node1", "Node2", ...) falls into a few narrow
+// bands, and integer keys often count up; both would otherwise pile into long
+// runs. A hasher whose values already say where a key belongs (a test that places
+// keys in chosen buckets) declares rhModuloPlacement, and its keys go to hash mod
+// the bucket count.
+//
+// A distance never exceeds 254. A hash that still crowds keys together makes runs
+// longer than that below the load threshold, so an insertion or rebuild that would
+// put the new key or a shifted entry 255 buckets from home grows the table to the
+// next listed prime instead and tries again.
 
 namespace vek
 {
@@ -82,6 +90,38 @@ namespace vek
 		inline constexpr uint64_t longRunBucketsPerEntry = 16;
 		inline constexpr uint64_t longRunMinBuckets = 65536;
 		inline constexpr float minimumMaxLoadFactor = 1e-3f;
+
+		// What a bucket keeps besides its entry: the entry's distance from home
+		// (emptyBdiValue when the bucket is empty) and eight bits of its hash.
+		struct RHMeta
+		{
+			uint8_t distance;
+			uint8_t tag;
+		};
+
+		template<class Hash>
+		concept RHModuloPlacement = requires {
+			{ Hash::rhModuloPlacement } -> std::convertible_to<bool>;
+		} && Hash::rhModuloPlacement;
+
+		// Where a hash puts its key in a table of numBuckets buckets, and the bits
+		// of it that its bucket keeps.
+		struct RHPlace
+		{
+			uint32_t home;
+			uint8_t tag;
+		};
+
+		template<bool Modulo>
+		inline RHPlace RHPlaceOf(uint32_t hash, uint32_t numBuckets)
+		{
+			const uint64_t mixed = uint64_t(hash) * 0x9E3779B97F4A7C15ull;
+			const uint8_t tag = static_cast<uint8_t>(mixed >> 24);
+			if constexpr (Modulo)
+				return {hash % numBuckets, tag};
+			else
+				return {static_cast<uint32_t>((uint64_t(static_cast<uint32_t>(mixed >> 32)) * numBuckets) >> 32), tag};
+		}
 
 		inline constexpr uint32_t rhPrimes[40] = {
 			7u, 11u, 17u, 29u, 37u, 53u, 67u, 79u, 97u, 131u,
@@ -180,7 +220,7 @@ namespace vek
 
 			void SkipEmpty()
 			{
-				while (i_ < map_->numBuckets_ && map_->bdis_[i_] == emptyBdiValue)
+				while (i_ < map_->numBuckets_ && map_->meta_[i_].distance == emptyBdiValue)
 					++i_;
 			}
 
@@ -225,10 +265,10 @@ namespace vek
 				try
 				{
 					for (; b < numBuckets_; ++b)
-						if (other.bdis_[b] != emptyBdiValue)
+						if (other.meta_[b].distance != emptyBdiValue)
 						{
 							std::construct_at(entries_ + b, other.entries_[b]);
-							bdis_[b] = other.bdis_[b];
+							meta_[b] = other.meta_[b];
 							++numEntries_;
 						}
 				}
@@ -288,7 +328,9 @@ namespace vek
 			float GetMaxLoadFactor() const { return maxLoadFactor_; }
 			uint32_t GetGrowThreshold() const { return growThreshold_; }
 			// The distance byte of a bucket: 255 when it is empty.
-			uint8_t GetBucketDistance(uint32_t bucket) const { return bdis_[bucket]; }
+			uint8_t GetBucketDistance(uint32_t bucket) const { return meta_[bucket].distance; }
+			// The bucket where a probe for a key of this hash starts.
+			uint32_t GetHomeBucket(uint32_t hash) const { return numBuckets_ == 0 ? 0 : PlaceOf(hash).home; }
 			const Hash& hash_function() const { return hash_; }
 			const Equal& key_eq() const { return equal_; }
 
@@ -307,13 +349,18 @@ namespace vek
 			{
 				if (numBuckets_ == 0)
 					return {0, 0};
-				uint32_t b = hash % numBuckets_;
+				const RHPlace place = PlaceOf(hash);
+				uint32_t b = place.home;
 				uint32_t d = 0;
 				// No entry lies farther than 254 from home, so the walk ends by the time
-				// d reaches 255 even in the longest run.
-				while (bdis_[b] != emptyBdiValue && bdis_[b] >= d)
+				// d reaches 255 even in the longest run. Keys are compared only where
+				// the bucket's hash bits agree.
+				for (;;)
 				{
-					if (equal_(KeyOf()(entries_[b]), key))
+					const RHMeta meta = meta_[b];
+					if (meta.distance == emptyBdiValue || meta.distance < d)
+						break;
+					if (meta.tag == place.tag && equal_(KeyOf()(entries_[b]), key))
 						return {b, -1};
 					b = Next(b);
 					++d;
@@ -357,10 +404,10 @@ namespace vek
 			// Removes the entry of an occupied bucket and shifts the rest of its run back.
 			void EraseAt(uint32_t bucket)
 			{
-				VEK_CONTAINER_CHECK(bucket < numBuckets_ && bdis_[bucket] != emptyBdiValue,
+				VEK_CONTAINER_CHECK(bucket < numBuckets_ && meta_[bucket].distance != emptyBdiValue,
 					"bdis[in_bucket] != emptyBdiValue");
 				std::destroy_at(entries_ + bucket);
-				bdis_[bucket] = emptyBdiValue;
+				meta_[bucket].distance = emptyBdiValue;
 				--numEntries_;
 				ShiftBack(bucket);
 			}
@@ -393,8 +440,7 @@ namespace vek
 			void clear()
 			{
 				DestroyAll();
-				if (numBuckets_ != 0)
-					std::memset(bdis_, emptyBdiValue, numBuckets_);
+				ClearMeta();
 				numEntries_ = 0;
 			}
 
@@ -414,10 +460,10 @@ namespace vek
 			}
 
 			// Checks every invariant of the table: the threshold, the entry count, each
-			// entry's distance from its home bucket, that no distance rises by more than
-			// one from a bucket to the next, and that a probe for each key finds it
-			// where it is (so keys are unique and reachable). Returns false and says
-			// what is wrong in failure when something is.
+			// entry's distance from its home bucket and its hash bits, that no distance
+			// rises by more than one from a bucket to the next, and that a probe for
+			// each key finds it where it is (so keys are unique and reachable). Returns
+			// false and says what is wrong in failure when something is.
 			bool CheckConsistency(std::string* failure = nullptr) const
 			{
 				auto fail = [&](const std::string& why, uint64_t bucket) {
@@ -432,17 +478,19 @@ namespace vek
 				uint32_t count = 0;
 				for (uint32_t b = 0; b < numBuckets_; ++b)
 				{
-					const uint8_t d = bdis_[b];
+					const uint8_t d = meta_[b].distance;
 					if (d == emptyBdiValue)
 						continue;
 					++count;
 					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(entries_[b])));
-					const uint32_t home = hash % numBuckets_;
-					if ((uint64_t(b) + numBuckets_ - home) % numBuckets_ != d)
+					const RHPlace place = PlaceOf(hash);
+					if ((uint64_t(b) + numBuckets_ - place.home) % numBuckets_ != d)
 						return fail("distance byte " + std::to_string(d) + " does not match home bucket " +
-								std::to_string(home),
+								std::to_string(place.home),
 							b);
-					const uint8_t before = bdis_[Prev(b)];
+					if (meta_[b].tag != place.tag)
+						return fail("hash bits do not match the entry's hash", b);
+					const uint8_t before = meta_[Prev(b)].distance;
 					if (d != 0 && (before == emptyBdiValue || before + 1 < d))
 						return fail("distance rises by more than one along the run", b);
 					const RHPosition pos = FindPosition(KeyOf()(entries_[b]), hash);
@@ -474,8 +522,39 @@ namespace vek
 					const uint32_t opening = OpeningFor(pos);
 					if (opening != numBuckets_)
 					{
-						Place(pos, opening, std::forward<Construct>(construct));
+						Place(pos, PlaceOf(hash).tag, opening, std::forward<Construct>(construct));
 						return {iterator(this, pos.bucket), true};
+					}
+					Rebuild(BucketsForLongRun(numBuckets_));
+				}
+			}
+
+			// Inserts a key the caller has just probed for with FindPosition(key, hash)
+			// and not found, with nothing changed in between: saves the second probe.
+			template<class Construct>
+			iterator InsertAtWith(RHPosition pos, uint32_t hash, Construct&& construct)
+			{
+				VEK_CONTAINER_CHECK(!pos.Found(), "!pos.Found()");
+				if (numEntries_ + 1u <= growThreshold_ && numBuckets_ != 0)
+				{
+					const uint32_t opening = OpeningFor(pos);
+					if (opening != numBuckets_)
+					{
+						Place(pos, PlaceOf(hash).tag, opening, std::forward<Construct>(construct));
+						return iterator(this, pos.bucket);
+					}
+				}
+				// The table grows first: probe again in the new layout, without key
+				// compares, since the key is known to be absent.
+				Grow(1);
+				for (;;)
+				{
+					const RHPosition again = ProbeAbsent(hash);
+					const uint32_t opening = OpeningFor(again);
+					if (opening != numBuckets_)
+					{
+						Place(again, PlaceOf(hash).tag, opening, std::forward<Construct>(construct));
+						return iterator(this, again.bucket);
 					}
 					Rebuild(BucketsForLongRun(numBuckets_));
 				}
@@ -498,23 +577,44 @@ namespace vek
 				return limit >= double(buckets) ? buckets : static_cast<uint32_t>(limit);
 			}
 
+			RHPlace PlaceOf(uint32_t hash) const { return RHPlaceOf<RHModuloPlacement<Hash>>(hash, numBuckets_); }
+
 			uint32_t Next(uint32_t b) const { return b + 1 == numBuckets_ ? 0 : b + 1; }
 			uint32_t Prev(uint32_t b) const { return b == 0 ? numBuckets_ - 1 : b - 1; }
+
+			// Where a key known to be absent would go: the probe without key compares.
+			RHPosition ProbeAbsent(uint32_t hash) const
+			{
+				uint32_t b = PlaceOf(hash).home;
+				uint32_t d = 0;
+				while (meta_[b].distance != emptyBdiValue && meta_[b].distance >= d)
+				{
+					b = Next(b);
+					++d;
+				}
+				return {b, static_cast<int32_t>(d)};
+			}
+
+			void ClearMeta()
+			{
+				for (uint32_t b = 0; b < numBuckets_; ++b)
+					meta_[b] = RHMeta{emptyBdiValue, 0};
+			}
 
 			void Allocate()
 			{
 				if (numBuckets_ == 0)
 					return;
-				bdis_ = new uint8_t[numBuckets_];
-				std::memset(bdis_, emptyBdiValue, numBuckets_);
+				meta_ = new RHMeta[numBuckets_];
+				ClearMeta();
 				try
 				{
 					entries_ = std::allocator<Entry>().allocate(numBuckets_);
 				}
 				catch (...)
 				{
-					delete[] bdis_;
-					bdis_ = nullptr;
+					delete[] meta_;
+					meta_ = nullptr;
 					throw;
 				}
 			}
@@ -523,16 +623,16 @@ namespace vek
 			{
 				if (entries_)
 					std::allocator<Entry>().deallocate(entries_, numBuckets_);
-				delete[] bdis_;
+				delete[] meta_;
 				entries_ = nullptr;
-				bdis_ = nullptr;
+				meta_ = nullptr;
 			}
 
 			void DestroyAll()
 			{
 				if constexpr (!std::is_trivially_destructible_v<Entry>)
 					for (uint32_t b = 0; b < numBuckets_; ++b)
-						if (bdis_[b] != emptyBdiValue)
+						if (meta_[b].distance != emptyBdiValue)
 							std::destroy_at(entries_ + b);
 			}
 
@@ -541,7 +641,7 @@ namespace vek
 				std::swap(numEntries_, other.numEntries_);
 				std::swap(growThreshold_, other.growThreshold_);
 				std::swap(numBuckets_, other.numBuckets_);
-				std::swap(bdis_, other.bdis_);
+				std::swap(meta_, other.meta_);
 				std::swap(entries_, other.entries_);
 			}
 
@@ -588,7 +688,7 @@ namespace vek
 			// Moves every entry into a table of bucketCount buckets, inserting them in
 			// bucket order. Where that order would make a run too long for a distance
 			// byte, the next larger size is tried. Each attempt lays the new table out
-			// in its distance bytes and a list of where each entry comes from before
+			// in its bucket bytes and a list of where each entry comes from before
 			// anything moves, so a failed attempt or an allocation failure leaves the
 			// table as it was, and every entry moves once.
 			void Rebuild(uint32_t bucketCount)
@@ -614,7 +714,7 @@ namespace vek
 						continue;
 					}
 					for (uint32_t b = 0; b < fresh.numBuckets_; ++b)
-						if (fresh.bdis_[b] != emptyBdiValue)
+						if (fresh.meta_[b].distance != emptyBdiValue)
 							std::construct_at(fresh.entries_ + b, std::move(entries_[source[b]]));
 					// The old arrays go to fresh, whose destructor ends the moved-from entries.
 					SwapStorage(fresh);
@@ -622,36 +722,31 @@ namespace vek
 				}
 			}
 
-			// Fills the distance bytes of this empty table as inserting the entries of
+			// Fills the bucket bytes of this empty table as inserting the entries of
 			// from in bucket order would, with source[b] the bucket of from whose
 			// entry belongs in bucket b. False when some distance would reach 255.
 			bool LayOut(const RobinHoodTable& from, uint32_t* source)
 			{
 				for (uint32_t b = 0; b < from.numBuckets_; ++b)
 				{
-					if (from.bdis_[b] == emptyBdiValue)
+					if (from.meta_[b].distance == emptyBdiValue)
 						continue;
 					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(from.entries_[b])));
 					VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
 					// Keys are unique already: probe for the place without comparing.
-					uint32_t to = hash % numBuckets_;
-					uint32_t d = 0;
-					while (bdis_[to] != emptyBdiValue && bdis_[to] >= d)
-					{
-						to = Next(to);
-						++d;
-					}
-					const uint32_t opening = OpeningFor({to, static_cast<int32_t>(d)});
+					const RHPosition pos = ProbeAbsent(hash);
+					const uint32_t to = pos.bucket;
+					const uint32_t opening = OpeningFor(pos);
 					if (opening == numBuckets_)
 						return false;
 					for (uint32_t hole = opening; hole != to;)
 					{
 						const uint32_t before = Prev(hole);
-						bdis_[hole] = static_cast<uint8_t>(bdis_[before] + 1u);
+						meta_[hole] = RHMeta{static_cast<uint8_t>(meta_[before].distance + 1u), meta_[before].tag};
 						source[hole] = source[before];
 						hole = before;
 					}
-					bdis_[to] = static_cast<uint8_t>(d);
+					meta_[to] = RHMeta{static_cast<uint8_t>(pos.distance), PlaceOf(hash).tag};
 					source[to] = b;
 					++numEntries_;
 				}
@@ -661,8 +756,7 @@ namespace vek
 			// Undoes LayOut on a table whose entries were never built.
 			void ForgetLayout()
 			{
-				if (numBuckets_ != 0)
-					std::memset(bdis_, emptyBdiValue, numBuckets_);
+				ClearMeta();
 				numEntries_ = 0;
 			}
 
@@ -675,9 +769,9 @@ namespace vek
 				if (pos.distance > maxBdiValue)
 					return numBuckets_;
 				uint32_t b = pos.bucket;
-				while (bdis_[b] != emptyBdiValue)
+				while (meta_[b].distance != emptyBdiValue)
 				{
-					if (bdis_[b] == maxBdiValue)
+					if (meta_[b].distance == maxBdiValue)
 						return numBuckets_;
 					b = Next(b);
 				}
@@ -688,7 +782,7 @@ namespace vek
 			// gave opening. If building it throws, the opened slot is closed again by
 			// the same shift as an erase.
 			template<class Construct>
-			void Place(RHPosition pos, uint32_t opening, Construct&& construct)
+			void Place(RHPosition pos, uint8_t tag, uint32_t opening, Construct&& construct)
 			{
 				const uint32_t target = pos.bucket;
 				++numEntries_;
@@ -704,7 +798,7 @@ namespace vek
 					ShiftBack(target);
 					throw;
 				}
-				bdis_[target] = static_cast<uint8_t>(pos.distance);
+				meta_[target] = RHMeta{static_cast<uint8_t>(pos.distance), tag};
 			}
 
 			// Moves the run from start_b up to opening, the next empty bucket, one
@@ -712,15 +806,15 @@ namespace vek
 			void OpenSlot(uint32_t start_b, uint32_t opening)
 			{
 				VEK_CONTAINER_CHECK(start_b < numBuckets_, "start_b < numBuckets");
-				VEK_CONTAINER_CHECK(bdis_[start_b] != emptyBdiValue, "bdis[start_b] != emptyBdiValue");
+				VEK_CONTAINER_CHECK(meta_[start_b].distance != emptyBdiValue, "bdis[start_b] != emptyBdiValue");
 				while (opening != start_b)
 				{
 					const uint32_t from = Prev(opening);
-					const uint32_t moved = bdis_[from] + 1u;
-					bdis_[opening] = static_cast<uint8_t>(moved);
-					VEK_CONTAINER_CHECK(bdis_[opening] != emptyBdiValue, "bdis[opening] != emptyBdiValue");
+					const uint32_t moved = meta_[from].distance + 1u;
+					meta_[opening] = RHMeta{static_cast<uint8_t>(moved), meta_[from].tag};
+					VEK_CONTAINER_CHECK(meta_[opening].distance != emptyBdiValue, "bdis[opening] != emptyBdiValue");
 					MoveEntry(from, opening);
-					bdis_[from] = emptyBdiValue;
+					meta_[from].distance = emptyBdiValue;
 					opening = from;
 				}
 			}
@@ -732,12 +826,12 @@ namespace vek
 				for (;;)
 				{
 					const uint32_t next = Next(hole);
-					const uint8_t d = bdis_[next];
-					if (d == emptyBdiValue || d == 0)
+					const RHMeta meta = meta_[next];
+					if (meta.distance == emptyBdiValue || meta.distance == 0)
 						return;
 					MoveEntry(next, hole);
-					bdis_[hole] = static_cast<uint8_t>(d - 1);
-					bdis_[next] = emptyBdiValue;
+					meta_[hole] = RHMeta{static_cast<uint8_t>(meta.distance - 1), meta.tag};
+					meta_[next].distance = emptyBdiValue;
 					hole = next;
 				}
 			}
@@ -746,7 +840,7 @@ namespace vek
 			uint32_t numEntries_ = 0;
 			uint32_t growThreshold_ = 0;
 			uint32_t numBuckets_ = 0;
-			uint8_t* bdis_ = nullptr;
+			RHMeta* meta_ = nullptr;
 			Entry* entries_ = nullptr;
 			[[no_unique_address]] Hash hash_;
 			[[no_unique_address]] Equal equal_;

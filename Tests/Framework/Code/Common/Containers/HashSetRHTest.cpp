@@ -17,8 +17,15 @@ namespace vek
 {
 	namespace
 	{
-		// Integers hash to themselves, so a test places keys in buckets it chooses.
-		using IdentitySet = HashSetRH<uint32_t>;
+		// Integers hash to themselves and go to hash mod the bucket count, so a test
+		// places keys in buckets it chooses.
+		struct PlacingHash
+		{
+			static constexpr bool rhModuloPlacement = true;
+			uint32_t operator()(uint32_t key) const { return key; }
+		};
+
+		using IdentitySet = HashSetRH<uint32_t, PlacingHash>;
 
 		// C strings owned elsewhere, hashed with the string hash: the string pool's set.
 		struct CStringHash
