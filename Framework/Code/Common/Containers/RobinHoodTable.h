@@ -67,6 +67,66 @@ namespace vek
 		}
 	};
 
+	namespace detail
+	{
+		inline uint64_t RHLoad8(const unsigned char* p)
+		{
+			uint64_t v;
+			std::memcpy(&v, p, 8);
+			return v;
+		}
+
+		inline uint64_t RHLoad4(const unsigned char* p)
+		{
+			uint32_t v;
+			std::memcpy(&v, p, 4);
+			return v;
+		}
+
+		// The 128-bit product of a and b, its halves folded together by XOR.
+		inline uint64_t RHFoldMultiply(uint64_t a, uint64_t b)
+		{
+			const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+			return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+		}
+	}
+
+	// A fast 32-bit hash of bytes for tables keyed by text that is not pooled.
+	// It takes 16 bytes a step instead of one character, and its values never
+	// leave the process (unlike HashCString, which pooled strings and save files
+	// carry), so tables are free to use it.
+	inline uint32_t RHHashBytes(const void* data, std::size_t length)
+	{
+		constexpr uint64_t k0 = 0x9E3779B97F4A7C15ull;
+		constexpr uint64_t k1 = 0xBF58476D1CE4E5B9ull;
+		constexpr uint64_t k2 = 0x94D049BB133111EBull;
+		const auto* p = static_cast<const unsigned char*>(data);
+		uint64_t h = k2 ^ (uint64_t(length) * k0);
+		std::size_t left = length;
+		while (left > 16)
+		{
+			h = detail::RHFoldMultiply(detail::RHLoad8(p) ^ k0, detail::RHLoad8(p + 8) ^ h);
+			p += 16;
+			left -= 16;
+		}
+		uint64_t a = 0, b = 0;
+		if (left >= 8)
+		{
+			a = detail::RHLoad8(p);
+			b = detail::RHLoad8(p + left - 8);
+		}
+		else if (left >= 4)
+		{
+			a = detail::RHLoad4(p);
+			b = detail::RHLoad4(p + left - 4);
+		}
+		else if (left > 0)
+			a = (uint64_t(p[0]) << 16) | (uint64_t(p[left >> 1]) << 8) | p[left - 1];
+		h = detail::RHFoldMultiply(a ^ k1 ^ h, b ^ k0);
+		h = detail::RHFoldMultiply(h ^ k2, uint64_t(length) ^ k1);
+		return static_cast<uint32_t>(h ^ (h >> 32));
+	}
+
 	// Result of a probe: distance -1 when the key is present at bucket, otherwise
 	// the bucket where the key would be placed and the distance it would get there.
 	// A distance of 255 means the key is absent and its run is too long for a

@@ -115,7 +115,7 @@ namespace vek
 		for (;;)
 		{
 			const const_string_range folder = FolderOf(path);
-			const auto [where, inserted] = folders_.TryEmplace(hash_value(folder), folder);
+			const auto [where, inserted] = folders_.TryEmplace(folders_.hash_function()(folder), folder);
 			where->second.Files.push_back(path);
 			where->second.IsFolders.push_back(isFolder);
 			if (!inserted || folder.empty())

@@ -93,10 +93,12 @@ namespace vek
 
 	inline uint32_t hash_value(const_string_range range) { return HashRange(range.data(), range.size()); }
 
+	// Tables keyed by text that is not pooled hash with the tables' fast byte hash;
+	// its values stay inside the table.
 	template<>
 	struct RHHash<const_string_range>
 	{
-		uint32_t operator()(const_string_range range) const { return hash_value(range); }
+		uint32_t operator()(const_string_range range) const { return RHHashBytes(range.data(), range.size()); }
 	};
 
 	// Maps keyed by std::string can then be searched with a const_string_range.
