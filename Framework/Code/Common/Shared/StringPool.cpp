@@ -15,16 +15,6 @@ namespace vek
 
 	std::ostream& operator<<(std::ostream& out, const mapped_const_string_ref& name) { return out << name.c_str(); }
 
-	bool StringPool::PooledEqual::operator()(const char* pooled, const_string_range text) const
-	{
-		// Stop at the pooled string's NUL so a longer view never reads past it.
-		const uint32_t size = text.size();
-		for (uint32_t i = 0; i < size; ++i)
-			if (pooled[i] == '\0' || pooled[i] != text[i])
-				return false;
-		return pooled[size] == '\0';
-	}
-
 	StringPool& StringPool::Instance()
 	{
 		// Made on the first call from whichever thread comes first; the language
@@ -39,12 +29,7 @@ namespace vek
 	{
 		if (text == nullptr || text[0] == '\0')
 			return mapped_const_string_ref();
-		const uint32_t hash = HashCString(text);
-		Mutex::ScopedLock lock(lock_);
-		const RHPosition pos = set_.FindPosition(text, hash);
-		if (pos.Found())
-			return mapped_const_string_ref(*set_.IteratorAt(pos.bucket));
-		return mapped_const_string_ref(Add(text, static_cast<uint32_t>(std::strlen(text))));
+		return Intern(MakeProbe(text, static_cast<uint32_t>(std::strlen(text))));
 	}
 
 	mapped_const_string_ref StringPool::Intern(const_string_range text)
@@ -55,15 +40,30 @@ namespace vek
 			text = const_string_range(text.data(), static_cast<uint32_t>(static_cast<const char*>(nul) - text.data()));
 		if (text.empty())
 			return mapped_const_string_ref();
-		const uint32_t hash = HashRange(text.data(), text.size());
+		return Intern(MakeProbe(text.data(), text.size()));
+	}
+
+	mapped_const_string_ref StringPool::Intern(const Probe& probe)
+	{
+		// One hash and one probe: a miss inserts where the probe ended.
 		Mutex::ScopedLock lock(lock_);
-		const RHPosition pos = set_.FindPosition(text, hash);
+		const RHPosition pos = set_.FindPosition(probe, probe.hash);
 		if (pos.Found())
-			return mapped_const_string_ref(*set_.IteratorAt(pos.bucket));
-		return mapped_const_string_ref(Add(text.data(), text.size()));
+			return mapped_const_string_ref(set_.IteratorAt(pos.bucket)->text);
+		const char* result = Store(probe.data, probe.length);
+		set_.InsertAt(pos, probe.hash, Pooled{result, probe.hash, probe.length});
+		return mapped_const_string_ref(result);
 	}
 
 	const char* StringPool::Add(const char* chars, uint32_t length)
+	{
+		const Probe probe = MakeProbe(chars, length);
+		const char* result = Store(chars, length);
+		set_.Insert(probe.hash, Pooled{result, probe.hash, length});
+		return result;
+	}
+
+	const char* StringPool::Store(const char* chars, uint32_t length)
 	{
 		char* result;
 		if (length <= MaxBlockStringLength)
@@ -85,7 +85,6 @@ namespace vek
 			result = text.data() + 4;
 		}
 		const uint32_t hash = HashRange(result, length);
-		set_.Insert(hash, static_cast<const char*>(result));
 		std::memcpy(result - 4, &hash, sizeof hash);
 		return result;
 	}

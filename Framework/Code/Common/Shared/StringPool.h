@@ -110,18 +110,54 @@ namespace vek
 		uint32_t GetLastBlockUsed();
 
 	private:
+		// One pooled string in the set. The set probes with the tables' fast byte
+		// hash: the string hash walks one character at a time, and on a re-intern
+		// that chain alone would cost more than the rest of the lookup. The stored
+		// hash word in front of the characters stays HashCString; it is computed
+		// once, when the string enters the pool. Keeping the length lets a match be
+		// one memcmp.
+		struct Pooled
+		{
+			const char* text;
+			uint32_t hash;
+			uint32_t length;
+		};
+
+		// The characters a caller asks for, with their length and fast hash.
+		struct Probe
+		{
+			const char* data;
+			uint32_t length;
+			uint32_t hash;
+		};
+
 		struct PooledHash
 		{
-			uint32_t operator()(const char* pooled) const { return HashCString(pooled); }
-			uint32_t operator()(const_string_range text) const { return HashRange(text.data(), text.size()); }
+			uint32_t operator()(const Pooled& pooled) const { return pooled.hash; }
+			uint32_t operator()(const Probe& probe) const { return probe.hash; }
 		};
 
 		struct PooledEqual
 		{
-			bool operator()(const char* pooled, const char* text) const { return std::strcmp(pooled, text) == 0; }
-			// The characters agree and the pooled string ends right after them.
-			bool operator()(const char* pooled, const_string_range text) const;
+			bool operator()(const Pooled& pooled, const Probe& probe) const
+			{
+				return pooled.hash == probe.hash && pooled.length == probe.length &&
+					   std::memcmp(pooled.text, probe.data, probe.length) == 0;
+			}
+			bool operator()(const Pooled& pooled, const Pooled& other) const
+			{
+				return (*this)(pooled, Probe{other.text, other.length, other.hash});
+			}
 		};
+
+		static Probe MakeProbe(const char* data, uint32_t length)
+		{
+			return Probe{data, length, RHHashBytes(data, length)};
+		}
+
+		// Copies the characters into the pool's storage and writes the hash word.
+		const char* Store(const char* chars, uint32_t length);
+		mapped_const_string_ref Intern(const Probe& probe);
 
 		struct Block
 		{
@@ -130,7 +166,7 @@ namespace vek
 		};
 
 		Mutex lock_;
-		HashSetRH<const char*, PooledHash, PooledEqual> set_;
+		HashSetRH<Pooled, PooledHash, PooledEqual> set_;
 		std::vector<Block> blocks_;
 		std::list<std::string> longStrings_;
 	};
