@@ -7,8 +7,10 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libopenal-dev libglew-dev libpugixml-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev libbox2d-dev libutfcpp-dev libboost-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3
   libfreetype-dev fonts-dejavu-core
+  # Benchmark-only peers, the libraries our kernels are compared with.
+  libabsl-dev libgeos-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libopenal1
 )
 
