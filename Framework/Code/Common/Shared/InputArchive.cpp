@@ -107,41 +107,67 @@ namespace vek
 		return version;
 	}
 
-	const_string_range InputArchive::ReadPooledChars()
+	InputArchive::PooledField InputArchive::ReadPooledField()
 	{
-		const uint32_t length = ReadVarint();
-		if (length == 0)
-			return {};
+		PooledField field;
+		field.length = ReadVarint();
+		if (field.length == 0)
+			return field;
 		// A back-reference counts from the first byte of its own field.
 		const uint32_t backField = position_;
 		const uint32_t back = ReadVarint();
-		const unsigned char* chars;
 		if (back != 0)
 		{
 			Check(back <= backField, "Invalid string offset value");
 			// The earlier copy ends before this field, so it lies inside the buffer.
-			Check(back >= length, "Invalid string offset or size value");
-			chars = data_ + (backField - back);
+			Check(back >= field.length, "Invalid string offset or size value");
+			field.offset = backField - back;
+			field.backReference = true;
 		}
 		else
 		{
-			Check(length <= GetRemaining(), "Invalid string size value");
-			chars = Take(length);
+			Check(field.length <= GetRemaining(), "Invalid string size value");
+			field.offset = position_;
+			Take(field.length);
 		}
-		if (std::memchr(chars, '\0', length) != nullptr)
+		return field;
+	}
+
+	const_string_range InputArchive::CheckedChars(const PooledField& field) const
+	{
+		const unsigned char* chars = data_ + field.offset;
+		if (std::memchr(chars, '\0', field.length) != nullptr)
 			throw CorruptData("String containing null");
-		return const_string_range(reinterpret_cast<const char*>(chars), length);
+		return const_string_range(reinterpret_cast<const char*>(chars), field.length);
 	}
 
 	void InputArchive::ReadPooledString(mapped_const_string_ref& dest)
 	{
-		const const_string_range chars = ReadPooledChars();
-		dest = chars.empty() ? mapped_const_string_ref() : InternStringRange(chars);
+		const PooledField field = ReadPooledField();
+		if (field.length == 0)
+		{
+			dest = mapped_const_string_ref();
+			return;
+		}
+		// A back-reference to a copy this archive has interned already is one
+		// lookup; the copy's characters were checked when it was read.
+		if (field.backReference)
+		{
+			const auto known = handles_.find(field.offset);
+			if (known != handles_.end() && known->second.length == field.length)
+			{
+				dest = known->second.handle;
+				return;
+			}
+		}
+		dest = InternStringRange(CheckedChars(field));
+		handles_.TryEmplace(handles_.hash_function()(field.offset), field.offset, InternedCopy{dest, field.length});
 	}
 
 	void InputArchive::ReadPooledString(std::string& dest)
 	{
-		const const_string_range chars = ReadPooledChars();
+		const PooledField field = ReadPooledField();
+		const const_string_range chars = field.length == 0 ? const_string_range() : CheckedChars(field);
 		dest.assign(chars.data(), chars.size());
 	}
 }

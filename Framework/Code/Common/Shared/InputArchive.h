@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/MathTools.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/StringRange.h"
@@ -206,8 +207,25 @@ namespace vek
 		// are not all there or the archive has failed already.
 		const unsigned char* Take(uint64_t n);
 
-		// The characters of a pooled string, checked, still inside the buffer.
-		const_string_range ReadPooledChars();
+		// The fields of a pooled string: its length and where its characters start
+		// in the buffer, all checked but for NULs among the characters.
+		struct PooledField
+		{
+			uint32_t length = 0;
+			uint32_t offset = 0;
+			bool backReference = false;
+		};
+
+		// An interned copy of the characters that start at some offset.
+		struct InternedCopy
+		{
+			mapped_const_string_ref handle;
+			uint32_t length;
+		};
+
+		PooledField ReadPooledField();
+		// The field's characters, or "String containing null".
+		const_string_range CheckedChars(const PooledField& field) const;
 
 		template<std::size_t N, class T>
 		void ReadRaw(T& dest)
@@ -235,5 +253,8 @@ namespace vek
 		uint32_t size_ = 0;
 		uint32_t position_ = 0;
 		bool failed_ = false;
+		// The handle of each pooled string interned so far, by the offset of its
+		// characters, so that a back-reference to it costs one lookup.
+		HashMapRH<uint32_t, InternedCopy> handles_;
 	};
 }

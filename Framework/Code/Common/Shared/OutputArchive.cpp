@@ -203,7 +203,8 @@ namespace vek
 			return;
 		}
 		WriteVarint(text.size());
-		const RHPosition found = strings_.FindPosition(text, hash);
+		// One probe: a new string goes in where it ended.
+		const RHPosition found = strings_.FindPosition(TextProbe{text, hash}, hash);
 		if (found.Found())
 		{
 			// The size is where the back field goes, and the copy lies before it.
@@ -211,12 +212,12 @@ namespace vek
 			return;
 		}
 		WriteVarint(0);
-		const WrittenString record{buffer_.get(), GetSize(), text.size()};
+		const WrittenString record{buffer_.get(), GetSize(), text.size(), hash};
 		WriteBytes(text.data(), text.size());
 		log_.push_back(record);
 		try
 		{
-			strings_.Insert(hash, record);
+			strings_.InsertAt(found, hash, record);
 		}
 		catch (...)
 		{
@@ -233,7 +234,7 @@ namespace vek
 		// all there for later writes to refer to.
 		while (!log_.empty() && uint64_t(log_.back().position) + log_.back().length > length)
 		{
-			strings_.erase(log_.back().Chars());
+			strings_.erase(log_.back());
 			log_.pop_back();
 		}
 		buffer_->size = std::min(length, buffer_->size);
@@ -263,7 +264,9 @@ namespace vek
 			end = uint64_t(record.position) + record.length;
 			if (end > buffer_->size)
 				return fail(where + " runs past the written bytes");
-			const auto it = strings_.find(record.Chars());
+			if (record.hash != HashRange(record.Chars().data(), record.length))
+				return fail(where + " keeps a hash that is not its characters' hash");
+			const auto it = strings_.find(record);
 			if (it == strings_.end() || it->position != record.position)
 				return fail(where + " is not the set's record of its characters");
 		}

@@ -143,12 +143,15 @@ namespace vek
 		};
 
 		// The first copy of a string: offsets, not pointers, so the record stays
-		// valid when the buffer moves as it grows.
+		// valid when the buffer moves as it grows. It keeps the string hash of its
+		// characters, so that the set never hashes characters again (a rebuild
+		// reads the word) and compares them only when the hashes agree.
 		struct WrittenString
 		{
 			const Buffer* archive;
 			uint32_t position;
 			uint32_t length;
+			uint32_t hash;
 
 			const_string_range Chars() const
 			{
@@ -156,23 +159,29 @@ namespace vek
 			}
 		};
 
-		// The string hash of the characters, so that an interned string's stored
-		// hash word serves as it is.
+		// Characters to look up, with their string hash (HashRange, which is also
+		// an interned string's stored hash word).
+		struct TextProbe
+		{
+			const_string_range text;
+			uint32_t hash;
+		};
+
 		struct WrittenStringHash
 		{
-			uint32_t operator()(const WrittenString& s) const { return HashRange(s.Chars().data(), s.length); }
-			uint32_t operator()(const_string_range text) const { return HashRange(text.data(), text.size()); }
+			uint32_t operator()(const WrittenString& s) const { return s.hash; }
+			uint32_t operator()(const TextProbe& probe) const { return probe.hash; }
 		};
 
 		struct WrittenStringEqual
 		{
 			bool operator()(const WrittenString& stored, const WrittenString& other) const
 			{
-				return stored.Chars() == other.Chars();
+				return stored.hash == other.hash && stored.Chars() == other.Chars();
 			}
-			bool operator()(const WrittenString& stored, const_string_range text) const
+			bool operator()(const WrittenString& stored, const TextProbe& probe) const
 			{
-				return stored.Chars() == text;
+				return stored.hash == probe.hash && stored.Chars() == probe.text;
 			}
 		};
 
