@@ -3,6 +3,7 @@
 #include "Common/Containers/ContainerCheck.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstddef>
@@ -15,6 +16,14 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#define VEK_RH_GROUPS 1
+#else
+#define VEK_RH_GROUPS 0
+#endif
 
 // The machinery shared by HashSetRH and HashMapRH: one flat array of entries with
 // linear probing and Robin-Hood placement. Every bucket keeps two bytes: the
@@ -152,12 +161,17 @@ namespace vek
 		inline constexpr float minimumMaxLoadFactor = 1e-3f;
 
 		// What a bucket keeps besides its entry: the entry's distance from home
-		// (emptyBdiValue when the bucket is empty) and eight bits of its hash.
+		// (emptyBdiValue when the bucket is empty) and eight bits of its hash. Read
+		// as a little-endian 16-bit word, the distance is the low byte.
 		struct RHMeta
 		{
 			uint8_t distance;
 			uint8_t tag;
 		};
+		static_assert(sizeof(RHMeta) == 2);
+
+		// Lookups read this many buckets' bytes at once where the CPU allows.
+		inline constexpr uint32_t rhGroupSize = 8;
 
 		template<class Hash>
 		concept RHModuloPlacement = requires {
@@ -412,6 +426,42 @@ namespace vek
 				const RHPlace place = PlaceOf(hash);
 				uint32_t b = place.home;
 				uint32_t d = 0;
+#if VEK_RH_GROUPS
+				// The first rhGroupSize buckets from home at once: where the probe
+				// would stop (an empty bucket, or an entry closer to its home than the
+				// probe) and which buckets before that carry the key's hash bits. Most
+				// probes end inside the group, and with no loop whose length depends
+				// on the data, lookups do not stall one another on mispredictions.
+				if (place.home + rhGroupSize <= numBuckets_)
+				{
+					// A key that is there lies mostly at or right after home: fetch its
+					// entry while the bucket bytes are read, not after.
+					_mm_prefetch(reinterpret_cast<const char*>(entries_ + place.home), _MM_HINT_T0);
+					const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meta_ + place.home));
+					const __m128i distances = _mm_and_si128(group, _mm_set1_epi16(0x00FF));
+					const __m128i stops = _mm_or_si128(_mm_cmpeq_epi16(distances, _mm_set1_epi16(emptyBdiValue)),
+						_mm_cmplt_epi16(distances, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+					const __m128i tags = _mm_cmpeq_epi16(_mm_and_si128(group, _mm_set1_epi16(int16_t(0xFF00))),
+						_mm_set1_epi16(int16_t(uint16_t(place.tag) << 8)));
+					const uint32_t stop = uint32_t(_mm_movemask_epi8(stops));
+					const uint32_t before = stop == 0 ? 0xFFFFu : (stop & (0u - stop)) - 1u;
+					uint32_t candidates = uint32_t(_mm_movemask_epi8(tags)) & 0x5555u & before;
+					while (candidates != 0)
+					{
+						const uint32_t at = place.home + (uint32_t(std::countr_zero(candidates)) >> 1);
+						if (equal_(KeyOf()(entries_[at]), key))
+							return {at, -1};
+						candidates &= candidates - 1;
+					}
+					if (stop != 0)
+					{
+						const uint32_t i = uint32_t(std::countr_zero(stop)) >> 1;
+						return {place.home + i, static_cast<int32_t>(i)};
+					}
+					b = place.home + rhGroupSize == numBuckets_ ? 0 : place.home + rhGroupSize;
+					d = rhGroupSize;
+				}
+#endif
 				// No entry lies farther than 254 from home, so the walk ends by the time
 				// d reaches 255 even in the longest run. Keys are compared only where
 				// the bucket's hash bits agree.
