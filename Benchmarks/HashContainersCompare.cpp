@@ -155,7 +155,7 @@ namespace vek::bench
 				fill(map);
 				Lookups(state, map, absent);
 			});
-			if (!insertGoal.empty())
+			if (who == "ours" || !insertGoal.empty())
 				registerAs("insert/" + kind + size, insertGoal, [fill, n](benchmark::State& state) {
 					for (auto _ : state)
 					{
