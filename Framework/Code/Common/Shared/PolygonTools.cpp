@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 
 namespace vek
@@ -82,7 +83,11 @@ namespace vek
 
 		// Whether the ring of points is a simple polygon: edges meet only where
 		// consecutive edges share their corner, and no edge folds back along the
-		// one before it. Quadratic, which is fine for the polygons levels use.
+		// one before it. A sweep from left to right over the edges' end points
+		// (Shamos and Hoey): the edges that cross the sweep line are kept in their
+		// order along it, and if any two edges meet, two that are neighbours in
+		// that order meet no later than the leftmost meeting point. So only
+		// neighbours are tested, and the test takes n log n steps.
 		bool IsSimple(const std::vector<Point>& p)
 		{
 			const size_t n = p.size();
@@ -94,11 +99,92 @@ namespace vek
 				// a, b, c on one line with c back towards a: the edges overlap.
 				if (Orient(a, b, c) == 0 && (a.x - b.x) * (c.x - b.x) + (a.y - b.y) * (c.y - b.y) > 0)
 					return false;
-				for (size_t j = i + 2; j < n; ++j)
+			}
+
+			auto before = [&p](size_t u, size_t v) {
+				return p[u].x < p[v].x || (p[u].x == p[v].x && p[u].y < p[v].y);
+			};
+			// Edge i runs from corner i to corner i + 1; its left and right ends are
+			// its end points in sweep order.
+			std::vector<size_t> leftEnd(n), rightEnd(n);
+			for (size_t e = 0; e < n; ++e)
+			{
+				const bool forward = before(e, (e + 1) % n);
+				leftEnd[e] = forward ? e : (e + 1) % n;
+				rightEnd[e] = forward ? (e + 1) % n : e;
+			}
+			auto left = [&leftEnd](size_t edge) { return leftEnd[edge]; };
+			auto right = [&rightEnd](size_t edge) { return rightEnd[edge]; };
+
+			// Edges that do not meet keep one order along every sweep line that
+			// crosses both: compare where the one that starts later starts, against
+			// the line of the other (and its far end when they share that start).
+			auto below = [&](size_t e, size_t f) {
+				if (e == f)
+					return false;
+				const bool eFirst = !before(left(f), left(e));
+				const size_t first = eFirst ? e : f;
+				const size_t second = eFirst ? f : e;
+				const Point& a = p[left(first)];
+				const Point& b = p[right(first)];
+				double side = Orient(a, b, p[left(second)]);
+				if (side == 0)
+					side = Orient(a, b, p[right(second)]);
+				if (side == 0)
+					return e < f;
+				// side > 0: the second edge lies above the first.
+				return eFirst ? side > 0 : side < 0;
+			};
+			std::set<size_t, decltype(below)> active(below);
+
+			auto adjacent = [n](size_t e, size_t f) { return (e + 1) % n == f || (f + 1) % n == e; };
+			auto meet = [&](size_t e, size_t f) {
+				return !adjacent(e, f) && SegmentsMeet(p[e], p[(e + 1) % n], p[f], p[(f + 1) % n]);
+			};
+
+			// Events: each edge starts at its left end and ends at its right end. At
+			// one point, edges end before others start there.
+			struct Event
+			{
+				size_t corner;
+				size_t edge;
+				bool start;
+			};
+			std::vector<Event> events;
+			events.reserve(2 * n);
+			for (size_t e = 0; e < n; ++e)
+			{
+				events.push_back({left(e), e, true});
+				events.push_back({right(e), e, false});
+			}
+			std::sort(events.begin(), events.end(), [&](const Event& u, const Event& v) {
+				if (u.corner != v.corner)
+					return before(u.corner, v.corner);
+				if (u.start != v.start)
+					return !u.start;
+				return u.edge < v.edge;
+			});
+
+			for (const Event& event : events)
+			{
+				if (event.start)
 				{
-					if (i == 0 && j == n - 1)
-						continue; // neighbours through the closing corner
-					if (SegmentsMeet(a, b, p[j], p[(j + 1) % n]))
+					const auto [at, inserted] = active.insert(event.edge);
+					if (!inserted)
+						return false;
+					if (at != active.begin() && meet(*std::prev(at), event.edge))
+						return false;
+					if (const auto next = std::next(at); next != active.end() && meet(*next, event.edge))
+						return false;
+				}
+				else
+				{
+					const auto at = active.find(event.edge);
+					// Not found: the order broke down, which only meeting edges do.
+					if (at == active.end())
+						return false;
+					const auto next = active.erase(at);
+					if (next != active.begin() && next != active.end() && meet(*std::prev(next), *next))
 						return false;
 				}
 			}
@@ -143,6 +229,75 @@ namespace vek
 			int32_t neighbour[3];
 		};
 
+		// Some corners bucketed in a grid over the polygon's bounds, about one a
+		// cell, so that an ear test looks only at the corners near its triangle
+		// instead of the whole ring. Corners that drop out stay listed; the caller
+		// skips them.
+		class CornerGrid
+		{
+		public:
+			CornerGrid(const std::vector<Point>& p, const std::vector<int32_t>& corners)
+			{
+				minX_ = maxX_ = p[0].x;
+				minY_ = maxY_ = p[0].y;
+				for (const Point& q : p)
+				{
+					minX_ = std::min(minX_, q.x);
+					maxX_ = std::max(maxX_, q.x);
+					minY_ = std::min(minY_, q.y);
+					maxY_ = std::max(maxY_, q.y);
+				}
+				const double count = std::max<double>(1.0, double(corners.size()));
+				side_ = std::clamp<int32_t>(int32_t(std::sqrt(count)), 1, 1024);
+				cellW_ = (maxX_ - minX_) / side_;
+				cellH_ = (maxY_ - minY_) / side_;
+				std::vector<int32_t> counts(size_t(side_) * side_ + 1, 0);
+				for (int32_t v : corners)
+					++counts[Cell(p[v]) + 1];
+				for (size_t i = 1; i < counts.size(); ++i)
+					counts[i] += counts[i - 1];
+				start_ = counts;
+				members_.resize(corners.size());
+				for (int32_t v : corners)
+					members_[counts[Cell(p[v])]++] = v;
+			}
+
+			// Calls visit(v) for each listed corner in the cells that the box of
+			// a, b, c touches, until visit returns false; false then.
+			template<class Visit>
+			bool ForEachNear(const Point& a, const Point& b, const Point& c, Visit&& visit) const
+			{
+				const int32_t x0 = Column(std::min({a.x, b.x, c.x})), x1 = Column(std::max({a.x, b.x, c.x}));
+				const int32_t y0 = Row(std::min({a.y, b.y, c.y})), y1 = Row(std::max({a.y, b.y, c.y}));
+				for (int32_t y = y0; y <= y1; ++y)
+					for (int32_t x = x0; x <= x1; ++x)
+					{
+						const size_t cell = size_t(y) * side_ + x;
+						for (int32_t i = start_[cell]; i < start_[cell + 1]; ++i)
+							if (!visit(members_[i]))
+								return false;
+					}
+				return true;
+			}
+
+		private:
+			int32_t Column(double x) const
+			{
+				return cellW_ > 0 ? std::clamp(int32_t((x - minX_) / cellW_), 0, side_ - 1) : 0;
+			}
+			int32_t Row(double y) const
+			{
+				return cellH_ > 0 ? std::clamp(int32_t((y - minY_) / cellH_), 0, side_ - 1) : 0;
+			}
+			size_t Cell(const Point& q) const { return size_t(Row(q.y)) * side_ + Column(q.x); }
+
+			double minX_, maxX_, minY_, maxY_;
+			double cellW_ = 0, cellH_ = 0;
+			int32_t side_ = 1;
+			std::vector<int32_t> start_;
+			std::vector<int32_t> members_;
+		};
+
 		// Cuts ears off the polygon until one triangle is left. Every remaining
 		// polygon stays simple, so each pass round the ring finds an ear; a pass
 		// without one (only possible through rounding) ends the loop, so a bad
@@ -159,6 +314,23 @@ namespace vek
 				prev[i] = counterClockwise ? before : after;
 			}
 
+			// Only corners that are not strictly convex can lie in or on an ear: a
+			// strictly convex corner there brings a reflex one with it. Cutting ears
+			// makes corners convex, never reflex, so the set only shrinks.
+			std::vector<char> blocking(n, 0);
+			std::vector<int32_t> reflexCorners;
+			for (int32_t w = 0; w < n; ++w)
+				if (Orient(p[prev[w]], p[w], p[next[w]]) <= 0)
+				{
+					blocking[w] = 1;
+					reflexCorners.push_back(w);
+				}
+			const CornerGrid grid(p, reflexCorners);
+			auto recheck = [&](int32_t w) {
+				if (blocking[w] && Orient(p[prev[w]], p[w], p[next[w]]) > 0)
+					blocking[w] = 0;
+			};
+
 			auto isEar = [&](int32_t v) {
 				const int32_t a = prev[v];
 				const int32_t c = next[v];
@@ -166,13 +338,12 @@ namespace vek
 					return false;
 				// Any other corner in or on the triangle (on the cut a-c too)
 				// makes the cut leave the polygon or touch its boundary.
-				for (int32_t w = next[c]; w != a; w = next[w])
-				{
-					if (Orient(p[a], p[v], p[w]) >= 0 && Orient(p[v], p[c], p[w]) >= 0
-						&& Orient(p[c], p[a], p[w]) >= 0)
-						return false;
-				}
-				return true;
+				return grid.ForEachNear(p[a], p[v], p[c], [&](int32_t w) {
+					if (!blocking[w] || w == a || w == v || w == c)
+						return true;
+					return !(Orient(p[a], p[v], p[w]) >= 0 && Orient(p[v], p[c], p[w]) >= 0 &&
+							 Orient(p[c], p[a], p[w]) >= 0);
+				});
 			};
 
 			int32_t remaining = n;
@@ -183,9 +354,16 @@ namespace vek
 				if (isEar(v))
 				{
 					out.push_back({{prev[v], v, next[v]}, {-1, -1, -1}});
+					blocking[v] = 0;
 					next[prev[v]] = next[v];
 					prev[next[v]] = prev[v];
-					v = prev[v];
+					recheck(prev[v]);
+					recheck(next[v]);
+					// Going on two corners later, not back at the corner before, keeps
+					// the cuts from fanning out of one corner: a fan's triangles grow
+					// across the whole polygon, and each ear test would then look at
+					// most of the corners.
+					v = next[next[v]];
 					--remaining;
 					sinceEar = 0;
 				}

@@ -143,6 +143,35 @@ namespace vek
 			}
 		}
 
+		// Whether two closed segments share a point, all pairs against each other:
+		// the plain reference for the polygon's own test of crossing edges.
+		bool SegmentsShareAPoint(const fpVector2& a, const fpVector2& b, const fpVector2& c, const fpVector2& d)
+		{
+			auto within = [](const fpVector2& p, const fpVector2& q, const fpVector2& r) {
+				return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+					   r.y <= std::max(p.y, q.y);
+			};
+			const double o1 = Orient(a, b, c), o2 = Orient(a, b, d), o3 = Orient(c, d, a), o4 = Orient(c, d, b);
+			return CrossProperly(a, b, c, d) || (o1 == 0 && within(a, b, c)) || (o2 == 0 && within(a, b, d)) ||
+				   (o3 == 0 && within(c, d, a)) || (o4 == 0 && within(c, d, b));
+		}
+
+		bool EdgesCrossOrTouch(const Points& ring)
+		{
+			const size_t n = ring.size();
+			for (size_t i = 0; i < n; ++i)
+			{
+				const fpVector2 &a = ring[i], &b = ring[(i + 1) % n], &c = ring[(i + 2) % n];
+				// An edge that folds back along the one before it.
+				if (Orient(a, b, c) == 0 && (double(a.x) - b.x) * (double(c.x) - b.x) + (double(a.y) - b.y) * (double(c.y) - b.y) > 0)
+					return true;
+				for (size_t j = i + 2; j < n; ++j)
+					if (!(i == 0 && j == n - 1) && SegmentsShareAPoint(a, b, ring[j], ring[(j + 1) % n]))
+						return true;
+			}
+			return false;
+		}
+
 		// A star-shaped polygon round the origin: distinct increasing angles
 		// and random radii, closed.
 		Points RandomStar(std::mt19937& random, int count)
@@ -299,36 +328,57 @@ namespace vek
 
 	// Corners on a small grid make crossings, touching corners, repeats and
 	// straight runs common: each list is either refused with one warning or
-	// triangulated correctly, and none of them makes the call run on.
+	// triangulated correctly, and none of them makes the call run on. Lists
+	// without repeats or straight runs are refused for crossing edges exactly
+	// when some two edges meet.
 	TEST(Polygon, RandomCornerListsAreRefusedOrTriangulated)
 	{
-		std::mt19937 random(77);
-		std::uniform_int_distribution<int> coordinate(0, 4);
-		std::uniform_int_distribution<int> size(3, 12);
-		int triangulated = 0;
-		for (int round = 0; round < 400; ++round)
+		struct Case
 		{
-			Points points(size_t(size(random)));
-			for (fpVector2& p : points)
-				p = {float(coordinate(random)), float(coordinate(random))};
-			points.push_back(points.front());
-
-			test::LogCapture log;
-			std::vector<PolygonTriangle> triangles;
-			TriangulatePolygon(points, triangles);
-			SCOPED_TRACE(testing::Message() << "round " << round);
-			if (triangles.empty())
-				EXPECT_EQ(log.CountContaining("WARNING: Polygon not triangulated"), 1u);
-			else
+			int largestCoordinate;
+			int fewest, most;
+			int rounds;
+		};
+		const Case cases[] = {{4, 3, 12, 400}, {12, 4, 16, 400}, {40, 5, 10, 400}};
+		std::mt19937 random(77);
+		for (const Case& c : cases)
+		{
+			std::uniform_int_distribution<int> coordinate(0, c.largestCoordinate);
+			std::uniform_int_distribution<int> size(c.fewest, c.most);
+			int triangulated = 0, crossing = 0;
+			for (int round = 0; round < c.rounds; ++round)
 			{
-				EXPECT_TRUE(log.Lines().empty());
-				ExpectConstrainedDelaunay(points, triangles);
-				++triangulated;
+				Points points(size_t(size(random)));
+				for (fpVector2& p : points)
+					p = {float(coordinate(random)), float(coordinate(random))};
+				points.push_back(points.front());
+
+				test::LogCapture log;
+				std::vector<PolygonTriangle> triangles;
+				TriangulatePolygon(points, triangles);
+				SCOPED_TRACE(testing::Message() << "grid " << c.largestCoordinate << ", round " << round);
+				if (triangles.empty())
+					EXPECT_EQ(log.CountContaining("WARNING: Polygon not triangulated"), 1u);
+				else
+				{
+					EXPECT_TRUE(log.Lines().empty());
+					ExpectConstrainedDelaunay(points, triangles);
+					++triangulated;
+				}
+				if (!log.Contains("a point is repeated") && !log.Contains("all points lie on one line"))
+				{
+					const bool meet = EdgesCrossOrTouch(OpenRing(points));
+					EXPECT_EQ(log.Contains("edges cross or touch"), meet);
+					EXPECT_EQ(triangles.empty(), meet);
+					crossing += meet ? 1 : 0;
+				}
+				if (HasFailure())
+					return;
 			}
-			if (HasFailure())
-				return;
+			// The grid must also have produced simple polygons and crossing ones,
+			// or this shows little.
+			EXPECT_GT(triangulated, 5) << "grid " << c.largestCoordinate;
+			EXPECT_GT(crossing, 5) << "grid " << c.largestCoordinate;
 		}
-		// The grid must also have produced simple polygons, or this shows little.
-		EXPECT_GT(triangulated, 20);
 	}
 }
