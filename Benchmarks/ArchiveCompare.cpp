@@ -45,7 +45,7 @@ namespace vek::bench
 
 		void Cases(size_t distinct)
 		{
-			const std::string suffix = "/" + std::to_string(distinct);
+			const std::string suffix = SizePart(distinct);
 			Ours("pooled_write" + suffix, [distinct](benchmark::State& state) {
 				const Draw draw = MakeDraw(distinct);
 				std::vector<mapped_const_string_ref> handles;

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,6 +21,15 @@ namespace vek::bench
 	{
 		benchmark::RegisterBenchmark(name.c_str(), [body = std::move(body)](benchmark::State& state) { body(state); })
 			->Unit(benchmark::kNanosecond);
+	}
+
+	// "/" and the number, for case names. (Built by appending: g++ 12 warns
+	// wrongly about "/" + std::to_string(n).)
+	inline std::string SizePart(std::size_t n)
+	{
+		std::string part = "/";
+		part += std::to_string(n);
+		return part;
 	}
 
 	inline void Ours(const std::string& name, Body body) { Register(name + "/ours", std::move(body)); }

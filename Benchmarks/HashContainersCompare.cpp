@@ -124,43 +124,55 @@ namespace vek::bench
 			}
 		};
 
+		// The keys of a size, made when a benchmark first asks for them.
+		template<class Key>
+		struct KeySource
+		{
+			const std::vector<Key>& (*present)(size_t);
+			const std::vector<Key>& (*absent)(size_t);
+		};
+
+		template<class Map, class Key>
+		void Fill(Map& map, const std::vector<Key>& present)
+		{
+			for (uint32_t i = 0; i < present.size(); ++i)
+			{
+				if constexpr (requires { map.Insert(present[i], i); })
+					map.Insert(present[i], i);
+				else
+					map.emplace(present[i], i);
+			}
+		}
+
 		// Registers find-hit, find-miss and insert for one map type under its kind.
 		template<class Map, class Key>
 		void MapCases(const std::string& kind, const std::string& who, const std::string& findGoal,
-			const std::string& insertGoal, size_t n, const std::vector<Key>& present, const std::vector<Key>& absent)
+			const std::string& insertGoal, size_t n, KeySource<Key> keys)
 		{
-			auto fill = [&present](Map& map) {
-				for (uint32_t i = 0; i < present.size(); ++i)
-				{
-					if constexpr (requires { map.Insert(present[i], i); })
-						map.Insert(present[i], i);
-					else
-						map.emplace(present[i], i);
-				}
-			};
-			const std::string size = "/" + std::to_string(n);
+			const std::string size = SizePart(n);
 			auto registerAs = [&](const std::string& name, const std::string& goal, Body body) {
 				if (who == "ours")
 					Ours(name, std::move(body));
 				else
 					Peer(name, who, goal, std::move(body));
 			};
-			registerAs("find_hit/" + kind + size, findGoal, [fill, &present](benchmark::State& state) {
+			registerAs("find_hit/" + kind + size, findGoal, [keys, n](benchmark::State& state) {
 				Map map;
-				fill(map);
-				Lookups(state, map, present);
+				Fill(map, keys.present(n));
+				Lookups(state, map, keys.present(n));
 			});
-			registerAs("find_miss/" + kind + size, findGoal, [fill, &absent](benchmark::State& state) {
+			registerAs("find_miss/" + kind + size, findGoal, [keys, n](benchmark::State& state) {
 				Map map;
-				fill(map);
-				Lookups(state, map, absent);
+				Fill(map, keys.present(n));
+				Lookups(state, map, keys.absent(n));
 			});
 			if (who == "ours" || !insertGoal.empty())
-				registerAs("insert/" + kind + size, insertGoal, [fill, n](benchmark::State& state) {
+				registerAs("insert/" + kind + size, insertGoal, [keys, n](benchmark::State& state) {
+					const std::vector<Key>& present = keys.present(n);
 					for (auto _ : state)
 					{
 						Map map;
-						fill(map);
+						Fill(map, present);
 						benchmark::DoNotOptimize(map.size());
 					}
 					state.counters["ns_per_key"] =
@@ -169,25 +181,25 @@ namespace vek::bench
 		}
 
 		template<class Key>
-		void KindCases(const std::string& kind, size_t n, const std::vector<Key>& present, const std::vector<Key>& absent)
+		void KindCases(const std::string& kind, size_t n, KeySource<Key> keys)
 		{
 			using Ours = HashMapRH<Key, uint32_t>;
-			MapCases<Ours>(kind, "ours", "", "", n, present, absent);
-			MapCases<std::unordered_map<Key, uint32_t>>(kind, "std", "<1", "", n, present, absent);
+			MapCases<Ours>(kind, "ours", "", "", n, keys);
+			MapCases<std::unordered_map<Key, uint32_t>>(kind, "std", "<1", "", n, keys);
 #ifdef VEK_BENCH_ABSL
 			if constexpr (std::is_same_v<Key, mapped_const_string_ref>)
-				MapCases<absl::flat_hash_map<Key, uint32_t, PointerHash>>(kind, "absl", "<=1.5", "<=2", n, present, absent);
+				MapCases<absl::flat_hash_map<Key, uint32_t, PointerHash>>(kind, "absl", "<=1.5", "<=2", n, keys);
 			else
-				MapCases<absl::flat_hash_map<Key, uint32_t>>(kind, "absl", "<=1.5", "<=2", n, present, absent);
+				MapCases<absl::flat_hash_map<Key, uint32_t>>(kind, "absl", "<=1.5", "<=2", n, keys);
 #endif
 		}
 
 		// Re-interning a name the pool holds already.
 		void InternCases(size_t n)
 		{
-			const std::string name = "reintern/" + std::to_string(n);
-			const TextKeys& keys = TextKeysOf(n);
-			Ours(name, [&keys](benchmark::State& state) {
+			const std::string name = "reintern" + SizePart(n);
+			Ours(name, [n](benchmark::State& state) {
+				const TextKeys& keys = TextKeysOf(n);
 				StringPool pool;
 				for (const auto& text : keys.present)
 					pool.Intern(const_string_range(text));
@@ -200,7 +212,8 @@ namespace vek::bench
 				}
 			});
 #ifdef VEK_BENCH_ABSL
-			Peer(name, "absl_set_lookup", "<=1.5", [&keys](benchmark::State& state) {
+			Peer(name, "absl_set_lookup", "<=1.5", [n](benchmark::State& state) {
+				const TextKeys& keys = TextKeysOf(n);
 				// The peer owns its characters as the pool does.
 				std::vector<std::string> owned(keys.present.begin(), keys.present.end());
 				absl::flat_hash_set<std::string_view> set;
@@ -220,11 +233,15 @@ namespace vek::bench
 		const int registered = [] {
 			for (size_t n : sizes)
 			{
-				const IntKeys& ints = IntKeysOf(n);
-				KindCases<uint32_t>("uint32", n, ints.present, ints.absent);
-				const TextKeys& texts = TextKeysOf(n);
-				KindCases<mapped_const_string_ref>("interned", n, texts.presentNames, texts.absentNames);
-				KindCases<std::string>("std_string", n, texts.present, texts.absent);
+				KindCases<uint32_t>("uint32", n,
+					{[](size_t m) -> const std::vector<uint32_t>& { return IntKeysOf(m).present; },
+						[](size_t m) -> const std::vector<uint32_t>& { return IntKeysOf(m).absent; }});
+				KindCases<mapped_const_string_ref>("interned", n,
+					{[](size_t m) -> const std::vector<mapped_const_string_ref>& { return TextKeysOf(m).presentNames; },
+						[](size_t m) -> const std::vector<mapped_const_string_ref>& { return TextKeysOf(m).absentNames; }});
+				KindCases<std::string>("std_string", n,
+					{[](size_t m) -> const std::vector<std::string>& { return TextKeysOf(m).present; },
+						[](size_t m) -> const std::vector<std::string>& { return TextKeysOf(m).absent; }});
 				InternCases(n);
 			}
 			return 0;
