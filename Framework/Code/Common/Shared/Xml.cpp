@@ -250,9 +250,44 @@ namespace vek
 		}
 	}
 
+	namespace
+	{
+		// A path that is one plain name, with or without '@': a child element or
+		// an attribute, which needs no XPath machinery.
+		bool IsPlainName(const char* name)
+		{
+			const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+			if (!letter(name[0]))
+				return false;
+			for (const char* c = name + 1; *c != '\0'; ++c)
+				if (!letter(*c) && !(*c >= '0' && *c <= '9') && *c != '-' && *c != '.')
+					return false;
+			return true;
+		}
+
+		// What the XPath "name" or "@name" selects from element: the first child
+		// element of that name, or the attribute.
+		pugi::xpath_node SelectPlainName(const pugi::xml_node& element, const char* xpath)
+		{
+			if (xpath[0] == '@')
+			{
+				const pugi::xml_attribute attribute = element.attribute(xpath + 1);
+				return attribute ? pugi::xpath_node(attribute, element) : pugi::xpath_node();
+			}
+			for (pugi::xml_node child = element.child(xpath); child; child = child.next_sibling(xpath))
+				if (child.type() == pugi::node_element)
+					return pugi::xpath_node(child);
+			return pugi::xpath_node();
+		}
+	}
+
 	pugi::xpath_node SelectNodeChecked(const pugi::xml_node& element, const char* xpath)
 	{
-		const pugi::xpath_node result = element.select_node(xpath);
+		// Compiling an XPath costs more than reading a whole record: definition
+		// tables select each record's name this way.
+		const pugi::xpath_node result = IsPlainName(xpath[0] == '@' ? xpath + 1 : xpath)
+			? SelectPlainName(element, xpath)
+			: element.select_node(xpath);
 		if (!result)
 			throw std::runtime_error(
 				std::string("Missing result for xpath: ") + xpath + " from node " + Xml::GetPath(element));

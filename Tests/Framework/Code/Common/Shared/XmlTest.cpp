@@ -202,6 +202,30 @@ namespace vek
 			EXPECT_STREQ(SelectNodeChecked(setting_, "Value").node().child_value(), " 1.5");
 		}
 
+		// Plain names are selected without the XPath engine; what they select is
+		// what the engine selects, node for node.
+		TEST(SelectNodeChecked, PlainNamesSelectWhatTheXPathSelects)
+		{
+			pugi::xml_document document;
+			ASSERT_TRUE(document.load_string(
+				R"(<R Name="n" a-b.c="d"><?File pi?><!--File--><File>first</File><File>second</File><x_1/></R>)",
+				pugi::parse_default | pugi::parse_pi | pugi::parse_comments));
+			const pugi::xml_node r = document.child("R");
+			for (const char* xpath : {"@Name", "@a-b.c", "File", "x_1", "R", "@Missing", "Missing", "File[2]", "*"})
+			{
+				const pugi::xpath_node expected = r.select_node(xpath);
+				if (!expected)
+				{
+					EXPECT_THROW(SelectNodeChecked(r, xpath), std::runtime_error) << xpath;
+					continue;
+				}
+				const pugi::xpath_node selected = SelectNodeChecked(r, xpath);
+				EXPECT_EQ(selected.node(), expected.node()) << xpath;
+				EXPECT_EQ(selected.attribute(), expected.attribute()) << xpath;
+				EXPECT_EQ(selected.parent(), expected.parent()) << xpath;
+			}
+		}
+
 		TEST_F(XmlAccessorTest, OptionalValuesAreLenient)
 		{
 			struct FloatCase
