@@ -10,7 +10,7 @@ source scripts/env.sh
 cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/rel -j "$jobs" --target vek_benchmarks
 out=build/rel/benchmarks.json
-build/rel/Benchmarks/vek_benchmarks --benchmark_filter='/ours$|/[a-z_]+[<]' \
+build/rel/Benchmarks/vek_benchmarks --benchmark_filter='/ours$|/[a-z0-9_]+[<]' \
   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.1 --benchmark_out="$out" --benchmark_out_format=json "$@" >/dev/null
 python3 scripts/bench_ratios.py "$out"

@@ -21,7 +21,7 @@ def main(path):
             continue
         times[run["run_name"]].append(run["real_time"])
     medians = {name: statistics.median(values) for name, values in times.items()}
-    peer_name = re.compile(r"^(.*)/([A-Za-z_]+)(<=?)([0-9.]+)$")
+    peer_name = re.compile(r"^(.*)/([A-Za-z0-9_]+)(<=?)([0-9.]+)$")
     rows = []
     for name, peer_time in medians.items():
         match = peer_name.match(name)
