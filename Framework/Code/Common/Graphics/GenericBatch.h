@@ -158,6 +158,23 @@ namespace vek
 		{
 			if (!record.texture || !record.texture->physical)
 				return;
+			if (transformIsIdentity_ && IsPlaneTransform(record.transform))
+			{
+				// The transforms of the drawing calls turn, scale and move in the
+				// plane and set the depth: four products a corner instead of a
+				// 4x4 transform, with the same sums in the same order.
+				// Built straight into its slot.
+				const float* e = record.transform.Data();
+				PhysicalTexture& texture = *record.texture->physical;
+				BuildQuad(
+					record, texture,
+					[e](fpVector2 corner) {
+						return fpVector3{
+							corner.x * e[0] + corner.y * e[4] + e[12], corner.x * e[1] + corner.y * e[5] + e[13], e[14]};
+					},
+					SlotFor(texture));
+				return;
+			}
 			const fpMatrix4 matrix =
 				transformIsIdentity_ ? record.transform : MatrixTools::Multiply(transform_, record.transform);
 			WriteQuad(*record.texture->physical, MakeQuad(record, *record.texture->physical, matrix));
@@ -257,6 +274,30 @@ namespace vek
 		static CommonBatchQuad MakeQuad(const QuadDrawRecord& record, const PhysicalTexture& texture,
 			const fpMatrix4& matrix)
 		{
+			CommonBatchQuad quad;
+			BuildQuad(
+				record, texture,
+				[&matrix](fpVector2 corner) { return MatrixTools::TransformPoint(matrix, {corner.x, corner.y, 0.0f}); },
+				quad);
+			return quad;
+		}
+
+		// Whether the matrix only turns, scales and moves in the plane and sets a
+		// depth: [a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, x, y, z, 1], the form of
+		// RotationScaleTranslation.
+		static bool IsPlaneTransform(const fpMatrix4& matrix)
+		{
+			const float* e = matrix.Data();
+			return e[2] == 0.0f && e[3] == 0.0f && e[6] == 0.0f && e[7] == 0.0f && e[8] == 0.0f && e[9] == 0.0f &&
+				   e[10] == 1.0f && e[11] == 0.0f && e[15] == 1.0f;
+		}
+
+		// The quad of a record whose corners (local, z 0) go through transform,
+		// with the record's flags applied.
+		template<class Transform>
+		static void BuildQuad(const QuadDrawRecord& record, const PhysicalTexture& texture, Transform&& transform,
+			CommonBatchQuad& quad)
+		{
 			const float left = -record.origin.x;
 			const float right = record.region.width - record.origin.x;
 			const float top = -record.origin.y;
@@ -274,10 +315,9 @@ namespace vek
 			const float us[4] = {u0, u0, u1, u1};
 			const float vs[4] = {v0, v1, v0, v1};
 
-			CommonBatchQuad quad;
 			for (int i = 0; i < 4; ++i)
 			{
-				const fpVector3 p = MatrixTools::TransformPoint(matrix, {corners[i].x, corners[i].y, 0.0f});
+				const fpVector3 p = transform(corners[i]);
 				CommonBatchVertexFormat& vertex = quad.vertices[i];
 				vertex.x = p.x;
 				vertex.y = p.y;
@@ -291,7 +331,6 @@ namespace vek
 				vertex.u = us[i];
 				vertex.v = vs[i];
 			}
-			return quad;
 		}
 
 		// The nearest whole number, halves away from zero.
@@ -307,18 +346,19 @@ namespace vek
 		}
 		std::vector<TextureRun>& MutableRuns() { return runs_; }
 
-		// Into the next slot with its texture's run, or into the spare slot
+		// The next slot, counted, with its texture's run; or the spare slot
 		// without touching the runs when the batch is full.
-		void WriteQuad(PhysicalTexture& texture, const CommonBatchQuad& quad)
+		CommonBatchQuad& SlotFor(PhysicalTexture& texture)
 		{
 			if (count_ < capacity_)
 			{
 				SetTexture(texture);
-				quads_[count_++] = quad;
-				return;
+				return quads_[count_++];
 			}
-			quads_[capacity_] = quad;
+			return quads_[capacity_];
 		}
+
+		void WriteQuad(PhysicalTexture& texture, const CommonBatchQuad& quad) { SlotFor(texture) = quad; }
 
 	private:
 		fpMatrix4 transform_ = fpMatrix4::Identity();

@@ -158,6 +158,47 @@ namespace vek
 			}
 		}
 
+		// The drawing calls' transforms take a shorter way into the batch than a
+		// full 4x4 transform; the quads must be the same to the bit.
+		TEST_F(GenericBatchTest, TurnedScaledAndFlaggedQuadsMatchTheFullTransform)
+		{
+			struct Case
+			{
+				float angle;
+				fpVector2 scale;
+				fpVector2 origin;
+				std::uint32_t flags;
+				float depth;
+			};
+			const Case cases[] = {
+				{0.0f, {1.0f, 1.0f}, {0.0f, 0.0f}, 0, 0.0f},
+				{0.7f, {1.5f, 0.5f}, {8.0f, 4.0f}, 0, 0.25f},
+				{-2.0f, {-1.0f, 2.0f}, {3.0f, 7.0f}, QuadFlagMirrorX, -0.5f},
+				{1.5707964f, {3.0f, 3.0f}, {16.0f, 8.0f}, QuadFlagMirrorY | QuadFlagSnap, 1.0f},
+				{100.0f, {0.1f, 0.2f}, {-4.0f, 2.5f}, QuadFlagSnap, 0.75f},
+			};
+			for (const Case& c : cases)
+				batch_.DrawRegion(sprite_, {20.25f, -30.5f}, sprite_.region, Color32::White(), {}, c.angle, c.origin,
+					c.scale, c.flags, c.depth);
+			ASSERT_EQ(batch_.Draws().size(), std::size(cases));
+			for (std::size_t i = 0; i < std::size(cases); ++i)
+			{
+				SCOPED_TRACE(cases[i].angle);
+				const CommonBatchQuad expected = GenericBatch::MakeQuad(
+					batch_.Draws()[i].record, *page_, batch_.Draws()[i].record.transform);
+				for (int k = 0; k < 4; ++k)
+				{
+					const CommonBatchVertexFormat& got = batch_.GetQuads()[i].vertices[k];
+					const CommonBatchVertexFormat& want = expected.vertices[k];
+					EXPECT_EQ(got.x, want.x) << k;
+					EXPECT_EQ(got.y, want.y) << k;
+					EXPECT_EQ(got.z, want.z) << k;
+					EXPECT_EQ(got.u, want.u) << k;
+					EXPECT_EQ(got.v, want.v) << k;
+				}
+			}
+		}
+
 		TEST_F(GenericBatchTest, BatchTransformAppliesAfterTheRecordTransform)
 		{
 			batch_.Begin(Translation(100.0f, 0.0f));
