@@ -622,7 +622,7 @@ namespace vek
 			template<class K, class Construct>
 			std::pair<iterator, bool> InsertWith(uint32_t hash, const K& key, Construct&& construct)
 			{
-				Grow(1);
+				Grow(1, true);
 				VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
 				for (;;)
 				{
@@ -656,7 +656,7 @@ namespace vek
 				}
 				// The table grows first: probe again in the new layout, without key
 				// compares, since the key is known to be absent.
-				Grow(1);
+				Grow(1, true);
 				for (;;)
 				{
 					const RHPosition again = ProbeAbsent(hash);
@@ -765,14 +765,19 @@ namespace vek
 
 			// Growth rule: when k more entries would pass the threshold, ask for as many
 			// more buckets as the threshold falls short and round up to a listed prime.
-			bool Grow(uint64_t k)
+			// An insertion asks for at least twice the buckets: the listed primes
+			// grow by less than half at small sizes, and every step moves every
+			// entry.
+			bool Grow(uint64_t k, bool doubling = false)
 			{
 				const uint64_t wanted = uint64_t(numEntries_) + k;
 				if (wanted <= growThreshold_)
 					return false;
-				const uint64_t requested = uint64_t(numBuckets_) + wanted - growThreshold_;
+				uint64_t requested = uint64_t(numBuckets_) + wanted - growThreshold_;
 				if (requested <= numBuckets_)
 					return false;
+				if (doubling)
+					requested = std::max(requested, 2 * uint64_t(numBuckets_));
 				Rebuild(RHNextPrime(requested));
 				return true;
 			}
@@ -879,6 +884,28 @@ namespace vek
 				if (pos.distance > maxBdiValue)
 					return numBuckets_;
 				uint32_t b = pos.bucket;
+#if VEK_RH_GROUPS
+				// Eight buckets at a time while they do not run past the end.
+				while (b + rhGroupSize <= numBuckets_)
+				{
+					const __m128i distances = _mm_and_si128(
+						_mm_loadu_si128(reinterpret_cast<const __m128i*>(meta_ + b)), _mm_set1_epi16(0x00FF));
+					const uint32_t empty =
+						uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(distances, _mm_set1_epi16(emptyBdiValue))));
+					const uint32_t farthest =
+						uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(distances, _mm_set1_epi16(maxBdiValue))));
+					if (empty != 0)
+					{
+						const uint32_t before = (empty & (0u - empty)) - 1u;
+						return (farthest & before) != 0 ? numBuckets_ : b + (uint32_t(std::countr_zero(empty)) >> 1);
+					}
+					if (farthest != 0)
+						return numBuckets_;
+					b += rhGroupSize;
+				}
+				if (b == numBuckets_)
+					b = 0;
+#endif
 				while (meta_[b].distance != emptyBdiValue)
 				{
 					if (meta_[b].distance == maxBdiValue)

@@ -52,6 +52,8 @@ namespace vek
 		uint32_t BucketOf(const IdentitySet& set, uint32_t key) { return set.find(key).GetBucket(); }
 	}
 
+	// An insertion past the threshold asks for at least twice the buckets and
+	// takes the listed prime at or above that.
 	TEST(HashSetRH, GrowsAtTheLoadFactorToTheNextListedPrime)
 	{
 		struct Case
@@ -65,9 +67,9 @@ namespace vek
 		const Case cases[] = {
 			{0.9f, 0, 0, 1, 7},
 			{0.9f, 7, 6, 6, 7},
-			{0.9f, 7, 6, 7, 11},
+			{0.9f, 7, 6, 7, 17},
 			{0.8f, 14057, 11245, 11245, 14057},
-			{0.8f, 14057, 11245, 11246, 24593},
+			{0.8f, 14057, 11245, 11246, 49157},
 			{1.0f, 11, 11, 11, 11},
 		};
 		for (const Case& c : cases)
