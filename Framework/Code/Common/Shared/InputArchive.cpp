@@ -41,6 +41,28 @@ namespace vek
 
 	uint32_t InputArchive::ReadVarint()
 	{
+		// A varint ends or fails its range check by its fifth byte, so with five
+		// bytes left it cannot run out: read them in place, without a bounds
+		// check each.
+		if (!failed_ && GetRemaining() >= 5)
+		{
+			const unsigned char* at = data_ + position_;
+			uint32_t byte = at[0];
+			uint32_t value = byte & 0x7F;
+			uint32_t used = 1;
+			for (uint32_t shift = 7; byte & 0x80; shift += 7)
+			{
+				byte = at[used++];
+				if ((uint64_t(byte) << shift) > 0xFFFFFFFFu)
+				{
+					position_ += used;
+					throw CorruptData("Size invalid or out of range");
+				}
+				value |= (byte & 0x7F) << shift;
+			}
+			position_ += used;
+			return value;
+		}
 		uint32_t byte = *Take(1);
 		uint32_t value = byte & 0x7F;
 		for (uint32_t shift = 7; byte & 0x80; shift += 7)
