@@ -1,5 +1,6 @@
 #include "Common/Shared/InputArchive.h"
 
+#include <bit>
 #include <utility>
 
 namespace vek
@@ -41,27 +42,31 @@ namespace vek
 
 	uint32_t InputArchive::ReadVarint()
 	{
-		// A varint ends or fails its range check by its fifth byte, so with five
-		// bytes left it cannot run out: read them in place, without a bounds
-		// check each.
-		if (!failed_ && GetRemaining() >= 5)
+		// A varint ends or fails its range check by its fifth byte, so with eight
+		// bytes left it cannot run past the end: its groups are taken out of one
+		// 8-byte read without a bounds check or a branch per byte.
+		if (!failed_ && GetRemaining() >= 8)
 		{
-			const unsigned char* at = data_ + position_;
-			uint32_t byte = at[0];
-			uint32_t value = byte & 0x7F;
-			uint32_t used = 1;
-			for (uint32_t shift = 7; byte & 0x80; shift += 7)
+			uint64_t word;
+			std::memcpy(&word, data_ + position_, 8);
+			// The last byte of the number is the first without bit 7.
+			const uint64_t ends = ~word & 0x8080808080808080ull;
+			const uint32_t length = ends == 0 ? 9u : uint32_t(std::countr_zero(ends) >> 3) + 1u;
+			if (length >= 5)
 			{
-				byte = at[used++];
-				if ((uint64_t(byte) << shift) > 0xFFFFFFFFu)
+				// At shift 28 the whole fifth byte, bit 7 included, must fit in the
+				// four bits left; that also ends the number there.
+				if (((word >> 32) & 0xFF) > 0x0F)
 				{
-					position_ += used;
+					position_ += 5;
 					throw CorruptData("Size invalid or out of range");
 				}
-				value |= (byte & 0x7F) << shift;
 			}
-			position_ += used;
-			return value;
+			else
+				word &= (uint64_t(1) << (8 * length)) - 1;
+			position_ += length;
+			return static_cast<uint32_t>((word & 0x7F) | ((word >> 1) & 0x3F80) | ((word >> 2) & 0x1FC000) |
+				((word >> 3) & 0xFE00000) | ((word >> 4) & 0xF0000000));
 		}
 		uint32_t byte = *Take(1);
 		uint32_t value = byte & 0x7F;

@@ -75,6 +75,23 @@ namespace vek
 			EXPECT_EQ(in.ReadVarint(), c.value);
 			EXPECT_EQ(in.GetPosition(), c.bytes.size()) << c.value;
 		}
+		// With bytes to spare after the number the reader takes it in one piece:
+		// the same values, positions and errors.
+		for (const Case& c : cases)
+		{
+			Bytes padded = c.bytes;
+			padded.insert(padded.end(), 8, 0xFF);
+			InputArchive in = ArchiveOf(padded);
+			EXPECT_EQ(in.ReadVarint(), c.value);
+			EXPECT_EQ(in.GetPosition(), c.bytes.size()) << c.value;
+		}
+		for (Bytes bad : {Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x1F}, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x8F},
+				 Bytes{0x80, 0x80, 0x80, 0x80, 0x10}, Bytes{0x80, 0x80, 0x80, 0x80, 0x80, 0x00}})
+		{
+			bad.insert(bad.end(), 8, 0x00);
+			InputArchive in = ArchiveOf(bad);
+			EXPECT_EQ(MessageOf([&] { in.ReadVarint(); }), "Size invalid or out of range");
+		}
 	}
 
 	TEST(Archive, SignedVarintsCarryTheSignInBitZeroAndStoreNegativesAsTheirComplement)
