@@ -182,7 +182,7 @@ namespace vek
 			WriteVarint(0);
 		else
 			// A pooled string carries its hash, which is HashRange of its characters.
-			WritePooled(const_string_range(text.c_str(), text.size()), text.GetHash());
+			WritePooled(const_string_range(text.c_str(), text.size()), text.GetHash(), text.c_str());
 	}
 
 	void OutputArchive::WritePooledString(const_string_range text)
@@ -190,21 +190,21 @@ namespace vek
 		if (text.empty())
 			WriteVarint(0);
 		else
-			WritePooled(text, HashRange(text.data(), text.size()));
+			WritePooled(text, HashRange(text.data(), text.size()), nullptr);
 	}
 
-	void OutputArchive::WritePooled(const_string_range text, uint32_t hash)
+	void OutputArchive::WritePooled(const_string_range text, uint32_t hash, const char* pooled)
 	{
 		if (IsInside(text.data(), buffer_->data, buffer_->capacity))
 		{
 			// Characters out of this archive's own bytes would move as it grows.
 			const std::string copy = text.ToStdString();
-			WritePooled(const_string_range(copy), hash);
+			WritePooled(const_string_range(copy), hash, nullptr);
 			return;
 		}
 		WriteVarint(text.size());
 		// One probe: a new string goes in where it ended.
-		const RHPosition found = strings_.FindPosition(TextProbe{text, hash}, hash);
+		const RHPosition found = strings_.FindPosition(TextProbe{text, hash, pooled}, hash);
 		if (found.Found())
 		{
 			// The size is where the back field goes, and the copy lies before it.
@@ -212,7 +212,7 @@ namespace vek
 			return;
 		}
 		WriteVarint(0);
-		const WrittenString record{buffer_.get(), GetSize(), text.size(), hash};
+		const WrittenString record{buffer_.get(), GetSize(), text.size(), hash, pooled};
 		WriteBytes(text.data(), text.size());
 		log_.push_back(record);
 		try
@@ -266,6 +266,8 @@ namespace vek
 				return fail(where + " runs past the written bytes");
 			if (record.hash != HashRange(record.Chars().data(), record.length))
 				return fail(where + " keeps a hash that is not its characters' hash");
+			if (record.pooled != nullptr && !(const_string_range(record.pooled, record.length) == record.Chars()))
+				return fail(where + " names pooled characters that are not its own");
 			const auto it = strings_.find(record);
 			if (it == strings_.end() || it->position != record.position)
 				return fail(where + " is not the set's record of its characters");

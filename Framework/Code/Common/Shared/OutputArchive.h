@@ -152,6 +152,9 @@ namespace vek
 			uint32_t position;
 			uint32_t length;
 			uint32_t hash;
+			// The pooled characters this copy was written from, or null: the same
+			// pooled string again matches without comparing the bytes.
+			const char* pooled;
 
 			const_string_range Chars() const
 			{
@@ -165,6 +168,7 @@ namespace vek
 		{
 			const_string_range text;
 			uint32_t hash;
+			const char* pooled; // the interned string's characters, or null
 		};
 
 		struct WrittenStringHash
@@ -181,14 +185,16 @@ namespace vek
 			}
 			bool operator()(const WrittenString& stored, const TextProbe& probe) const
 			{
-				return stored.hash == probe.hash && stored.Chars() == probe.text;
+				return stored.hash == probe.hash &&
+					   ((probe.pooled != nullptr && stored.pooled == probe.pooled) || stored.Chars() == probe.text);
 			}
 		};
 
 		// Grows (or takes a shared block over) so that count more bytes fit.
 		void EnsureRoom(uint64_t count);
-		// hash: HashRange of the characters (or the interned string's hash word).
-		void WritePooled(const_string_range text, uint32_t hash);
+		// hash: HashRange of the characters (or the interned string's hash word);
+		// pooled: the interned string's characters, or null.
+		void WritePooled(const_string_range text, uint32_t hash, const char* pooled);
 
 		template<std::size_t N, class T>
 		void WriteRaw(const T& value)
