@@ -251,6 +251,12 @@ namespace vek
 				SkipEmpty();
 			}
 
+			// At a bucket known to be occupied (or at end()): nothing to skip.
+			struct AtEntry
+			{
+			};
+			RHIterator(TablePtr map, uint32_t bucket, AtEntry) : i_(bucket), map_(map) {}
+
 			template<bool C = Const>
 				requires C
 			RHIterator(const RHIterator<Table, false>& other) : i_(other.i_), map_(other.map_)
@@ -409,9 +415,9 @@ namespace vek
 			const Equal& key_eq() const { return equal_; }
 
 			iterator begin() { return iterator(this, 0); }
-			iterator end() { return iterator(this, numBuckets_); }
+			iterator end() { return iterator(this, numBuckets_, typename iterator::AtEntry()); }
 			const_iterator begin() const { return const_iterator(this, 0); }
-			const_iterator end() const { return const_iterator(this, numBuckets_); }
+			const_iterator end() const { return const_iterator(this, numBuckets_, typename const_iterator::AtEntry()); }
 			const_iterator cbegin() const { return begin(); }
 			const_iterator cend() const { return end(); }
 			// An iterator at the first occupied bucket at or after bucket.
@@ -482,14 +488,14 @@ namespace vek
 			iterator find(const K& key, uint32_t hash)
 			{
 				const RHPosition pos = FindPosition(key, hash);
-				return pos.Found() ? iterator(this, pos.bucket) : end();
+				return iterator(this, pos.Found() ? pos.bucket : numBuckets_, typename iterator::AtEntry());
 			}
 
 			template<class K>
 			const_iterator find(const K& key, uint32_t hash) const
 			{
 				const RHPosition pos = FindPosition(key, hash);
-				return pos.Found() ? const_iterator(this, pos.bucket) : end();
+				return const_iterator(this, pos.Found() ? pos.bucket : numBuckets_, typename const_iterator::AtEntry());
 			}
 
 			// Lookups that hash the key with the container's hasher (which must take K).
