@@ -3,9 +3,45 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 
+#include <algorithm>
+
 namespace vek
 {
 	static_assert(sizeof(fpVector2) == 8, "a direction is stored as two raw floats");
+
+	void DamageParameters::Add(const DamageParameters& other)
+	{
+		amount += other.amount;
+		if (amountEasy >= 0.0f && other.amountEasy >= 0.0f)
+			amountEasy += other.amountEasy;
+		reduction += other.reduction;
+		resourceReduction += other.resourceReduction;
+		knockbackMultiplier = std::max(knockbackMultiplier, other.knockbackMultiplier);
+		knockbackMultiplierTime += other.knockbackMultiplierTime;
+		knockbackMinDirection += other.knockbackMinDirection;
+		knockbackMaxDirection += other.knockbackMaxDirection;
+		knockbackTileCrushHardness += other.knockbackTileCrushHardness;
+		percentAmount += other.percentAmount;
+		friendlyFireMultiplier = std::max(friendlyFireMultiplier, other.friendlyFireMultiplier);
+		nonPlayerMultiplier = std::max(nonPlayerMultiplier, other.nonPlayerMultiplier);
+		totalHits += other.totalHits;
+		tileHardness = std::max(tileHardness, other.tileHardness);
+		if (damageType.empty())
+			damageType = other.damageType;
+		if (damageMaterialType.empty())
+			damageMaterialType = other.damageMaterialType;
+		if (element == 0)
+			element = other.element;
+		ignoreSingleHit = ignoreSingleHit || other.ignoreSingleHit;
+		ignoreInvulnerable = ignoreInvulnerable || other.ignoreInvulnerable;
+		reductionSet = reductionSet || other.reductionSet;
+		instaDestroyPush = instaDestroyPush || other.instaDestroyPush;
+	}
+
+	DamageParameters::operator bool() const
+	{
+		return amount != 0.0f || reductionSet || percentAmount != 0.0f || totalHits != 0 || poke;
+	}
 
 	void DamageParameters::Save(OutputArchive& archive) const
 	{
@@ -31,11 +67,11 @@ namespace vek
 		archive.WriteBool(ignoreInvulnerable);
 		archive.WriteBool(poke);
 		archive.WriteBool(minorHit);
-		archive.WriteBool(reductionGiven);
+		archive.WriteBool(reductionSet);
 		archive.WriteBool(instaDestroyPush);
-		archive.WriteRaw4(firstExtraValue);
+		archive.WriteRaw4(resourceExploder);
 		archive.WriteBool(onlySingleHit);
-		archive.WriteRaw4(secondExtraValue);
+		archive.WriteRaw4(noWaterPickup);
 	}
 
 	void DamageParameters::Load(InputArchive& archive)
@@ -63,10 +99,10 @@ namespace vek
 		ignoreInvulnerable = archive.ReadBool();
 		poke = archive.ReadBool();
 		minorHit = archive.ReadBool();
-		reductionGiven = archive.ReadBool();
+		reductionSet = archive.ReadBool();
 		instaDestroyPush = archive.ReadBool();
-		archive.ReadRaw4(firstExtraValue);
+		archive.ReadRaw4(resourceExploder);
 		onlySingleHit = archive.ReadBool();
-		archive.ReadRaw4(secondExtraValue);
+		archive.ReadRaw4(noWaterPickup);
 	}
 }

@@ -24,10 +24,12 @@ namespace vek
 		float amountEasy = -1.0f;
 		int32_t reduction = 0;
 		int32_t resourceReduction = 0;
-		// Not read from definitions: game code raises the first on the player's
-		// tile damage by the resource-exploder upgrade.
-		int32_t firstExtraValue = 0;
-		int32_t secondExtraValue = 0;
+		// Not read from definitions: the player's upgrades raise it on the
+		// pickaxe's tile damage.
+		int32_t resourceExploder = 0;
+		// Not read from definitions: above 0, "pressure_bomb" tile damage does
+		// not roll the upgrades' chance of a water pickup.
+		int32_t noWaterPickup = 0;
 		float knockbackMultiplier = 1.0f;
 		float knockbackMultiplierTime = 0.0f;
 		fpVector2 knockbackMinDirection;
@@ -46,10 +48,31 @@ namespace vek
 		bool ignoreInvulnerable = false;
 		bool poke = false;
 		bool minorHit = false;
-		// The definition gave a non-empty "Reduction".
-		bool reductionGiven = false;
+		// The definition gave a non-empty "Reduction": the reduction then
+		// applies to entities too, not only to tiles.
+		bool reductionSet = false;
 		bool instaDestroyPush = false;
 		bool onlySingleHit = false;
+
+		DamageParameters() = default;
+		// Damage made in code: the defaults with these two set.
+		DamageParameters(float amountGiven, float knockbackMultiplierGiven)
+			: amount(amountGiven), knockbackMultiplier(knockbackMultiplierGiven)
+		{
+		}
+
+		// Merges other into this record, as a second weapon's damage joins the
+		// first's: amounts, knockback times and directions, percentages and
+		// hit counts add up; multipliers and the tile hardness take the larger;
+		// names and the element come from other only where this one has none;
+		// four flags are or-ed; poke, minor hit, only-single-hit and the two
+		// upgrade values stay this record's. The easy amount adds up only when
+		// both give one (0 or above).
+		void Add(const DamageParameters& other);
+
+		// Whether the record does anything at all: an amount, a reduction, a
+		// percentage, a hit count or a poke. Knockback alone is no damage.
+		explicit operator bool() const;
 
 		// Appends the record: a varint version, no tag, then the fields in the
 		// stored order (which is not the declared one).

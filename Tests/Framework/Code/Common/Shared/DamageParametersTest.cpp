@@ -54,8 +54,8 @@ namespace vek
 			r.amountEasy = 6.25f;
 			r.reduction = -3;
 			r.resourceReduction = 4;
-			r.firstExtraValue = 5;
-			r.secondExtraValue = -6;
+			r.resourceExploder = 5;
+			r.noWaterPickup = -6;
 			r.knockbackMultiplier = 2.0f;
 			r.knockbackMultiplierTime = 0.75f;
 			r.knockbackMinDirection = {0.5f, -1.0f};
@@ -73,7 +73,7 @@ namespace vek
 			r.ignoreInvulnerable = true;
 			r.poke = true;
 			r.minorHit = true;
-			r.reductionGiven = true;
+			r.reductionSet = true;
 			r.instaDestroyPush = true;
 			r.onlySingleHit = true;
 			return r;
@@ -100,9 +100,9 @@ namespace vek
 			0x00, 0x00,                                     // two empty names
 			0x00, 0x00, 0x00, 0x00,                         // element
 			0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // six flags
-			0x00, 0x00, 0x00, 0x00,                         // first extra value
+			0x00, 0x00, 0x00, 0x00,                         // resource exploder
 			0x00,                                           // only single hit
-			0x00, 0x00, 0x00, 0x00,                         // second extra value
+			0x00, 0x00, 0x00, 0x00,                         // no water pickup
 		};
 		ASSERT_EQ(golden.size(), 86u);
 		EXPECT_EQ(Saved(DamageParameters()), golden);
@@ -121,8 +121,8 @@ namespace vek
 			const void* field;
 		} placed[] = {
 			{5, &f.amountEasy}, {17, &f.knockbackMultiplier}, {37, &f.knockbackMaxDirection.y},
-			{61, &f.tileHardness}, {FilledS, &f.element}, {FilledS + 10, &f.firstExtraValue},
-			{FilledS + 15, &f.secondExtraValue},
+			{61, &f.tileHardness}, {FilledS, &f.element}, {FilledS + 10, &f.resourceExploder},
+			{FilledS + 15, &f.noWaterPickup},
 		};
 		for (const auto& p : placed)
 			EXPECT_EQ(std::memcmp(bytes.data() + p.offset, p.field, 4), 0) << "offset " << p.offset;
@@ -214,13 +214,138 @@ namespace vek
 		EXPECT_EQ(record.damageMaterialType, Filled().damageMaterialType);
 		EXPECT_EQ(record.element, fresh.element);
 		EXPECT_EQ(record.onlySingleHit, fresh.onlySingleHit);
-		EXPECT_EQ(record.secondExtraValue, fresh.secondExtraValue);
+		EXPECT_EQ(record.noWaterPickup, fresh.noWaterPickup);
 
 		// Whatever the cut, the reader throws and never reads past the bytes.
 		for (std::size_t length = 0; length < saved.size(); ++length)
 		{
 			DamageParameters cut;
 			EXPECT_NE(LoadMessage(cut, Bytes(saved.begin(), saved.begin() + length)), "") << length << " bytes";
+		}
+	}
+}
+
+namespace vek
+{
+	TEST(DamageParametersTest, AddSumsTakesTheLargerFillsEmptyNamesAndKeepsItsOwnFlags)
+	{
+		DamageParameters first;
+		first.amount = 1.0f;
+		first.amountEasy = 2.0f;
+		first.reduction = 1;
+		first.knockbackMultiplier = 3.0f;
+		first.knockbackMinDirection = {1.0f, 2.0f};
+		first.tileHardness = 3;
+		first.damageType = InternString("pick");
+		first.friendlyFireMultiplier = 0.5f;
+		first.ignoreSingleHit = true;
+		first.minorHit = true;
+
+		DamageParameters second;
+		second.amount = 4.0f;
+		second.amountEasy = 1.0f;
+		second.reduction = 2;
+		second.resourceReduction = 5;
+		second.knockbackMultiplier = 2.0f;
+		second.knockbackMultiplierTime = 0.25f;
+		second.knockbackMinDirection = {0.5f, 0.5f};
+		second.knockbackMaxDirection = {3.0f, 4.0f};
+		second.knockbackTileCrushHardness = 6;
+		second.percentAmount = 0.1f;
+		second.friendlyFireMultiplier = 2.0f;
+		second.nonPlayerMultiplier = 1.5f;
+		second.totalHits = 7;
+		second.tileHardness = -5;
+		second.damageType = InternString("fire");
+		second.damageMaterialType = InternString("rock");
+		second.element = 0x10;
+		second.ignoreInvulnerable = true;
+		second.reductionSet = true;
+		second.instaDestroyPush = true;
+		second.poke = true;
+		second.onlySingleHit = true;
+		second.resourceExploder = 8;
+		second.noWaterPickup = 9;
+
+		DamageParameters sum = first;
+		sum.Add(second);
+
+		DamageParameters expected = first;
+		expected.amount = 5.0f;
+		expected.amountEasy = 3.0f;
+		expected.reduction = 3;
+		expected.resourceReduction = 5;
+		expected.knockbackMultiplierTime = 0.25f;
+		expected.knockbackMinDirection = {1.5f, 2.5f};
+		expected.knockbackMaxDirection = {3.0f, 4.0f};
+		expected.knockbackTileCrushHardness = 6;
+		expected.percentAmount = 0.1f;
+		expected.friendlyFireMultiplier = 2.0f;
+		expected.nonPlayerMultiplier = 1.5f;
+		expected.totalHits = 7;
+		expected.damageMaterialType = InternString("rock");
+		expected.element = 0x10;
+		expected.ignoreInvulnerable = true;
+		expected.reductionSet = true;
+		expected.instaDestroyPush = true;
+		// Kept as this record has them: the type name (it has one), the larger
+		// multiplier and hardness (3 over -5, signed), poke, minor hit,
+		// only-single-hit and the two upgrade values.
+		EXPECT_EQ(sum, expected);
+
+		// A set element stays; an easy amount stays unless both records give one.
+		const struct
+		{
+			float thisEasy, otherEasy, expected;
+		} easy[] = {{2.0f, -1.0f, 2.0f}, {-1.0f, 2.0f, -1.0f}, {2.0f, 1.0f, 3.0f}, {0.0f, 0.0f, 0.0f}};
+		for (const auto& c : easy)
+		{
+			DamageParameters a, b;
+			a.amountEasy = c.thisEasy;
+			a.element = 0x4;
+			b.amountEasy = c.otherEasy;
+			b.element = 0x8;
+			a.Add(b);
+			EXPECT_EQ(a.amountEasy, c.expected) << c.thisEasy << " + " << c.otherEasy;
+			EXPECT_EQ(a.element, 0x4);
+		}
+	}
+
+	TEST(DamageParametersTest, RecordCountsAsDamageOnlyWithAnAmountReductionPercentHitsOrPoke)
+	{
+		EXPECT_FALSE(DamageParameters());
+		EXPECT_TRUE(DamageParameters(0.5f, 1.0f));
+		const DamageParameters fromCode(3.0f, 2.0f);
+		EXPECT_EQ(fromCode.amountEasy, -1.0f);
+		EXPECT_EQ(fromCode.knockbackMultiplier, 2.0f);
+
+		const struct
+		{
+			const char* what;
+			void (*set)(DamageParameters&);
+			bool expected;
+		} cases[] = {
+			{"negative amount", [](DamageParameters& d) { d.amount = -1.0f; }, true},
+			{"reduction set", [](DamageParameters& d) { d.reductionSet = true; }, true},
+			{"reduction alone", [](DamageParameters& d) { d.reduction = 2; }, false},
+			{"percent", [](DamageParameters& d) { d.percentAmount = 0.2f; }, true},
+			{"total hits", [](DamageParameters& d) { d.totalHits = 1; }, true},
+			{"poke", [](DamageParameters& d) { d.poke = true; }, true},
+			{"easy amount", [](DamageParameters& d) { d.amountEasy = 4.0f; }, false},
+			{"knockback only",
+				[](DamageParameters& d) {
+					d.knockbackMultiplier = 5.0f;
+					d.knockbackMultiplierTime = 1.0f;
+					d.knockbackMaxDirection = {1.0f, 1.0f};
+					d.knockbackTileCrushHardness = 3;
+				},
+				false},
+		};
+		for (const auto& c : cases)
+		{
+			DamageParameters d;
+			c.set(d);
+			EXPECT_EQ(static_cast<bool>(d), c.expected) << c.what;
 		}
 	}
 }
