@@ -5,13 +5,14 @@
 #include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Shared/Parse.h"
+#include "Common/Shared/StringTools.h"
 #include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/DamageParametersParse.h"
 
-#include <cstring>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -73,38 +74,23 @@ namespace vek
 			}
 		}
 
-		// The pieces of a text cut at ',', in order; a run of commas gives
-		// empty pieces.
-		template<class Each>
-		void ForEachCommaPiece(const char* text, Each each)
-		{
-			const char* piece = text;
-			for (;;)
-			{
-				const char* comma = std::strchr(piece, ',');
-				const std::string part(piece, comma ? comma : piece + std::strlen(piece));
-				each(part, comma == nullptr);
-				if (!comma)
-					return;
-				piece = comma + 1;
-			}
-		}
-
 		void ReadCooldowns(const pugi::xml_node& element, const mapped_const_string_ref& weapon, std::vector<float>& list)
 		{
 			const char* text = element.child("Cooldown").child_value();
 			if (*text != '\0')
 			{
 				list.clear();
-				ForEachCommaPiece(text, [&](const std::string& piece, bool last) {
-					const float value = ParseFloatText(piece.c_str());
+				const std::vector<std::string> pieces = SplitString(text, ",");
+				for (std::size_t i = 0; i < pieces.size(); ++i)
+				{
+					const float value = ParseFloatText(pieces[i].c_str());
 					// A zero cooldown in the middle would let two uses happen in
 					// one frame; only the last entry may be 0.
-					if (value <= 0.0f && !last)
+					if (value <= 0.0f && i + 1 < pieces.size())
 						VEK_LOG_WARNING("Invalid cooldown on weapon \"" << weapon.c_str()
 																		<< "\". Repeated cooldowns must be positive.");
 					list.push_back(value);
-				});
+				}
 			}
 			else if (list.empty())
 				list.push_back(0.0f);
@@ -237,7 +223,8 @@ namespace vek
 		if (*parts != '\0')
 		{
 			hidePartIds.clear();
-			ForEachCommaPiece(parts, [&](const std::string& piece, bool) { hidePartIds.push_back(InternString(piece.c_str())); });
+			for (const std::string& piece : SplitString(parts, ","))
+				hidePartIds.push_back(InternString(piece.c_str()));
 		}
 	}
 
