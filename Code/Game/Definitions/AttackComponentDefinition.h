@@ -1,15 +1,33 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+#include "Game/Definitions/WeaponDefinition.h"
+
+#include <unordered_map>
 
 namespace vek
 {
-	// The parameters of a attack component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// The parameters of an attack component: the character's own weapons by
+	// name, which the component looks a weapon up in after its own map.
 	class AttackComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		using Weapons = std::unordered_map<mapped_const_string_ref, WeaponDefinition, MappedStringHash>;
+
+		AttackComponentDefinition();
+
+		// With a "Weapons" element: an "Inherit" that reads false empties the
+		// map, then each "Weapon" child (by its "Name", the empty name when it
+		// has none) replaces its entry with a new weapon read from the child,
+		// so a template's weapon of that name is not merged into. Without
+		// "Weapons" the map stays as the template left it. Throws what the
+		// weapon reader throws.
+		void Parse(pugi::xml_node element) override;
+
+		Weapons weapons;
+		fpVector2 fixedAttackDir;
+		bool isCrusherKillCounter = false;
 	};
 }
