@@ -5,6 +5,7 @@
 #include "Common/Shared/OutputArchive.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/AllocationWatch.h"
+#include "Support/ByteMutator.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -373,6 +374,33 @@ namespace vek
 				test::AllocationWatch watch;
 				EXPECT_EQ(ReadMessage(bytes), "Unexpected end of stream") << "offset " << offset;
 				EXPECT_LT(watch.Largest(), 4096u) << "offset " << offset;
+			}
+		}
+
+		// What the fuzz target does, briefly and with a fixed seed: damaged
+		// records read through or throw CorruptData, and never read past the
+		// bytes (the sanitizer build would see it).
+		TEST(WeaponDefinitionTest, DamagedRecordsReadThroughOrThrowCorruptData)
+		{
+			const Bytes written = Written(Filled());
+			const std::string original(written.begin(), written.end());
+			test::ByteMutator mutator(32);
+			for (int run = 0; run < 2000; ++run)
+			{
+				std::string bytes = original;
+				switch (mutator.Pick(3))
+				{
+				case 0:
+					mutator.ChangeBytes(bytes);
+					break;
+				case 1:
+					mutator.ExtremeField(bytes);
+					break;
+				default:
+					bytes.resize(mutator.Pick(bytes.size()));
+					break;
+				}
+				ReadMessage(Bytes(bytes.begin(), bytes.end()));
 			}
 		}
 	}
