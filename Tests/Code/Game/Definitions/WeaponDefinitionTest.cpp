@@ -388,18 +388,7 @@ namespace vek
 			for (int run = 0; run < 2000; ++run)
 			{
 				std::string bytes = original;
-				switch (mutator.Pick(3))
-				{
-				case 0:
-					mutator.ChangeBytes(bytes);
-					break;
-				case 1:
-					mutator.ExtremeField(bytes);
-					break;
-				default:
-					bytes.resize(mutator.Pick(bytes.size()));
-					break;
-				}
+				mutator.Mutate(bytes);
 				ReadMessage(Bytes(bytes.begin(), bytes.end()));
 			}
 		}
