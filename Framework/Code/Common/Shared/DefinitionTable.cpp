@@ -75,6 +75,9 @@ namespace vek
 			if (registration.loadGroup == group)
 				for (const std::shared_ptr<DefinitionBase>& record : registration.table->records_)
 					record->OnLoaded();
+		for (const DefinitionTableRegistration& registration : registrations)
+			if (registration.loadGroup == group)
+				registration.table->OnTableLoaded();
 		return static_cast<int32_t>(registrations.size());
 	}
 

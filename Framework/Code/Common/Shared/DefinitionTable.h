@@ -104,8 +104,9 @@ namespace vek
 		static void ClearRegistrations();
 
 		// Loads every table registered under the group, in registration order,
-		// then calls OnLoaded on each of their concrete records. Returns the
-		// number of registrations of all groups.
+		// then calls OnLoaded on each of their concrete records, then
+		// OnTableLoaded on each of the tables. Returns the number of
+		// registrations of all groups.
 		static int32_t LoadAll(int32_t group);
 
 		// Reads the main file, then the extra files beside it ("weapons.*.xml"
@@ -133,6 +134,10 @@ namespace vek
 		std::size_t GetAbstractCount() const { return abstracts_.size(); }
 
 	protected:
+		// Called by LoadAll once the table's group is loaded and its records'
+		// hooks have run: for a check of the table as a whole.
+		virtual void OnTableLoaded() {}
+
 		// The concrete record of that name or null; the pooled name's stored
 		// hash is the key's hash.
 		DefinitionBase* FindConcrete(const mapped_const_string_ref& name) const;
@@ -204,6 +209,15 @@ namespace vek
 				static_cast<T&>(destination) = static_cast<const T&>(*source);
 			else
 				static_cast<T&>(destination) = T();
+		}
+
+		// A kind that must check its table as a whole once loaded (a record it
+		// cannot do without) declares "static void OnTableLoaded(const
+		// DefinitionTable<T>&)"; a LogFatal there ends the load.
+		void OnTableLoaded() override
+		{
+			if constexpr (requires(const DefinitionTable& table) { T::OnTableLoaded(table); })
+				T::OnTableLoaded(*this);
 		}
 
 		// The concrete record of that name. A missing name logs ERROR "<root
