@@ -1,8 +1,14 @@
 #include "Game/Definitions/CollectibleValueTableDefinition.h"
 
+#include "Common/Shared/Xml.h"
+
 namespace vek
 {
-	void CollectibleValueTableDefinition::Parse(pugi::xml_node) {}
+	void CollectibleValueTableDefinition::Parse(pugi::xml_node element)
+	{
+		for (pugi::xml_node tier = element.child("ValueTier"); tier; tier = tier.next_sibling("ValueTier"))
+			values[Xml::GetAttributeInt(tier, "Tier", 0)] = Xml::GetAttributeInt(tier, "Value", 0);
+	}
 
 	template<>
 	DefinitionTable<CollectibleValueTableDefinition>& DefinitionTable<CollectibleValueTableDefinition>::Instance()

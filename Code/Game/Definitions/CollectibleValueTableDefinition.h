@@ -1,14 +1,20 @@
 #pragma once
 
+#include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/DefinitionTable.h"
+
+#include <cstdint>
 
 namespace vek
 {
-	// The record of a table of what collectibles are worth. So far it holds its name alone: its fields and
-	// their reader come with the code that uses them.
+	// What a collectible's value tier is worth to a collector; the collector
+	// simulation uses the table named "default". Never reports anything.
 	class CollectibleValueTableDefinition : public DefinitionBase_AutoDecl<CollectibleValueTableDefinition>
 	{
 	public:
+		// Tier to value; a repeated tier keeps the later value.
+		HashMapRH<int32_t, int32_t> values{1.0f, 11};
+
 		void Parse(pugi::xml_node element) override;
 	};
 
