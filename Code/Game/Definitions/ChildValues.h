@@ -2,10 +2,13 @@
 
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/StringPool.h"
+#include "Common/Shared/StringTools.h"
 
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vek
 {
@@ -30,5 +33,14 @@ namespace vek
 	{
 		if (const pugi::xml_node child = element.child(name))
 			field = ParseInt(child.child_value());
+	}
+
+	// Appends the numbers of a child's text, cut at every ",", to the list (a
+	// template's numbers stay first). Every piece counts and reads as ParseInt
+	// does, so an empty piece, a missing child and an empty text each add a 0.
+	inline void AppendChildIntList(const pugi::xml_node& element, const char* name, std::vector<int32_t>& list)
+	{
+		for (const std::string& piece : SplitString(element.child(name).child_value(), ","))
+			list.push_back(ParseInt(piece.c_str()));
 	}
 }

@@ -1,8 +1,72 @@
 #include "Game/Definitions/OutsetDefinition.h"
 
+#include "Common/Shared/Log.h"
+#include "Common/Shared/Parse.h"
+#include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
+#include "Game/Definitions/ExperienceDefinition.h"
+
+#include <limits>
+
 namespace vek
 {
-	void OutsetDefinition::Parse(pugi::xml_node) {}
+	void OutsetDefinition::Parse(pugi::xml_node element)
+	{
+		ReadChildName(element, "Level", level);
+		ReadChildName(element, "Entrance", entrance);
+		ReadChildInt(element, "Money", money);
+		ReadChildInt(element, "Cogs", cogs);
+		ReadChildInt(element, "Playtime", playtime);
+		ReadChildInt(element, "Deaths", deaths);
+		ReadChildInt(element, "ExperienceLevel", experienceLevel);
+		// An index into the experience table: below 0 it would read before it.
+		if (experienceLevel < 0)
+		{
+			VEK_LOG_ERROR("Bad ExperienceLevel " << experienceLevel << " in outset " << name << "; using 0");
+			experienceLevel = 0;
+		}
+
+		for (pugi::xml_node item = element.child("Resource"); item; item = item.next_sibling("Resource"))
+			resources[Xml::GetAttributeInterned(item, "Name", mapped_const_string_ref())] =
+				Xml::GetAttributeInt(item, "Amount", 1);
+
+		for (pugi::xml_node item = element.child("Upgrade"); item; item = item.next_sibling("Upgrade"))
+		{
+			const mapped_const_string_ref upgrade = Xml::GetAttributeInterned(item, "Name", mapped_const_string_ref());
+			const int32_t tier = Xml::GetAttributeInt(item, "Tier", 1);
+			if (!upgrade.empty() && tier >= 0)
+				upgrades[upgrade] = tier;
+			else
+				VEK_LOG_ERROR("Bad upgrade definition " << upgrade << "=" << tier);
+		}
+
+		for (pugi::xml_node item = element.child("Quest"); item; item = item.next_sibling("Quest"))
+		{
+			const pugi::xml_attribute state = item.attribute("State");
+			quests[InternString(item.child_value())] = state
+				? ParseSafe::ParseOr(QuestState::Locked, const_string_range(state.value()))
+				: QuestState::Completed;
+		}
+
+		for (pugi::xml_node item = element.child("Collectible"); item; item = item.next_sibling("Collectible"))
+			collectibles[InternString(item.child_value())] =
+				Xml::GetAttributeInterned(item, "GiftedTo", mapped_const_string_ref());
+
+		Xml::ReadNameList(element, "Blueprints", "Blueprint", blueprints);
+		for (pugi::xml_node item = element.child("Teleporter"); item; item = item.next_sibling("Teleporter"))
+			teleporters.push_back(InternString(item.child_value()));
+		Xml::ReadNameList(element, "Conversations", "Conversation", conversations);
+	}
+
+	int32_t OutsetDefinition::GetStartExperience(const ExperienceDefinition& experience) const
+	{
+		const std::vector<int32_t>& table = experience.experienceLevels;
+		if (experienceLevel < 0)
+			return table.empty() ? 0 : table.front();
+		if (static_cast<std::size_t>(experienceLevel) >= table.size())
+			return std::numeric_limits<int32_t>::max();
+		return table[static_cast<std::size_t>(experienceLevel)];
+	}
 
 	template<>
 	DefinitionTable<OutsetDefinition>& DefinitionTable<OutsetDefinition>::Instance()
