@@ -1,0 +1,78 @@
+#include "Game/Entities/CollectorComponent.h"
+
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "GameComponentTypesFixture.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/DefinitionParsing.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		// The collectors come from the program's table, read from a small file
+		// once per process; every name in it is this test's.
+		class CollectorComponentTest : public test::GameComponentTypesFixture
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				GameComponentTypesFixture::SetUpTestSuite();
+				static const std::vector<std::string> problems = LoadOnce();
+				loadProblems_ = &problems;
+			}
+
+			static std::vector<std::string> LoadOnce()
+			{
+				const test::TempFolder root;
+				root.Write("Bundle/Definitions/collectors.xml", R"(<CollectorDefinitions>
+					<Collector Name="cct_c1"><Rewards><Reward Threshold="5" Cogs="1"/></Rewards></Collector>
+					</CollectorDefinitions>)");
+				test::LogCapture log;
+				FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+				auto& table = DefinitionTable<CollectorDefinition>::Instance();
+				table.Load(table.GetFileName());
+				return log.Problems();
+			}
+
+			static std::shared_ptr<const IDefinition> CollectorRecord(const char* xml)
+			{
+				EntityDefinition entity;
+				entity.name = InternString("cct_entity");
+				test::ParseInto(entity, xml);
+				for (const ComponentRecord& record : entity.records)
+					if (record.type == CollectorComponent::ComponentTypeIndex)
+						return record.definition;
+				return nullptr;
+			}
+
+			static inline const std::vector<std::string>* loadProblems_ = nullptr;
+		};
+
+		TEST_F(CollectorComponentTest, DefinitionAttributeSharesTheTablesRecordAndContentReadsItsOwn)
+		{
+			EXPECT_TRUE(loadProblems_->empty());
+			test::LogCapture log;
+			const std::shared_ptr<const CollectorDefinition> c1 =
+				DefinitionTable<CollectorDefinition>::Instance().FindShared(InternString("cct_c1"));
+			ASSERT_NE(c1, nullptr);
+			EXPECT_EQ(CollectorRecord("<Entity><Collector Definition='cct_c1'/></Entity>"), c1);
+
+			const std::shared_ptr<const IDefinition> own = CollectorRecord(
+				"<Entity><CollectorComponent><Rewards><Reward Threshold='2'/></Rewards></CollectorComponent></Entity>");
+			ASSERT_NE(own, nullptr);
+			EXPECT_NE(own, c1);
+			const auto& rewards = static_cast<const CollectorDefinition&>(*own).rewards;
+			ASSERT_EQ(rewards.size(), 1u);
+			EXPECT_EQ(rewards[0].threshold, 2);
+			EXPECT_TRUE(log.Problems().empty());
+		}
+	}
+}
