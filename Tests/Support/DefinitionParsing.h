@@ -1,11 +1,15 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 namespace vek::test
 {
@@ -37,5 +41,28 @@ namespace vek::test
 		T record = start;
 		ParseInto(record, xml.c_str());
 		return record;
+	}
+
+	// The texts of pooled names, in order, for comparing lists of names.
+	inline std::vector<std::string> Texts(const std::vector<mapped_const_string_ref>& names)
+	{
+		std::vector<std::string> texts;
+		for (const mapped_const_string_ref& name : names)
+			texts.push_back(name.ToStdString());
+		return texts;
+	}
+
+	// Reads the table's file, the XML text given, from a temporary bundle that
+	// holds it alone, and gives the warnings and errors of the load. For the
+	// program's own tables, which keep what they read for the rest of the
+	// process: call it once per process, with names no other test uses.
+	inline std::vector<std::string> LoadTableFromText(DefinitionTableBase& table, const std::string& xml)
+	{
+		const TempFolder root;
+		root.Write("Bundle/" + table.GetFileName(), xml);
+		LogCapture log;
+		FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+		table.Load(table.GetFileName());
+		return log.Problems();
 	}
 }

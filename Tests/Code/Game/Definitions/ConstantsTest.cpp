@@ -29,14 +29,6 @@ namespace vek
 			return test::ParseDefinitionOver(start, "<Settings>" + content + "</Settings>");
 		}
 
-		std::vector<std::string> Names(const std::vector<mapped_const_string_ref>& names)
-		{
-			std::vector<std::string> texts;
-			for (const mapped_const_string_ref& name : names)
-				texts.push_back(name.ToStdString());
-			return texts;
-		}
-
 		TEST(Constants, FieldsComeFromChildTextGrandchildrenAndAttributes)
 		{
 			test::LogCapture log;
@@ -232,7 +224,7 @@ namespace vek
 			EXPECT_EQ(derived.secretsPerArea.size(), 1u);
 			ASSERT_EQ(derived.hellCaves.size(), 1u);
 			EXPECT_TRUE(derived.hellCaves[0].transit.Equals("t3"));
-			EXPECT_EQ(Names(derived.hookshotBodyParts), (std::vector<std::string>{"chain", "hook", "grip"}));
+			EXPECT_EQ(test::Texts(derived.hookshotBodyParts), (std::vector<std::string>{"chain", "hook", "grip"}));
 			EXPECT_TRUE(ReadOver(read, R"(<HookshotBodyParts Inherit="false"/>)").hookshotBodyParts.empty());
 			EXPECT_TRUE(ReadOver(read, "<HellCaves/>").hellCaves.empty());
 			EXPECT_EQ(ReadOver(read, "").hellCaves.size(), 2u);

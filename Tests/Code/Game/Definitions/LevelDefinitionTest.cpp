@@ -30,14 +30,6 @@ namespace vek
 			return test::ParseDefinition<LevelDefinition>(LevelXml(content).c_str());
 		}
 
-		std::vector<std::string> Names(const std::vector<mapped_const_string_ref>& names)
-		{
-			std::vector<std::string> texts;
-			for (const mapped_const_string_ref& name : names)
-				texts.push_back(name.ToStdString());
-			return texts;
-		}
-
 		TEST(LevelDefinition, CameraClampTextJoinsEdgeNames)
 		{
 			struct Case
@@ -165,10 +157,10 @@ namespace vek
 			LevelDefinition level;
 			test::ParseInto(level, LevelXml("<DisabledUpgrades><Upgrade>jetpack</Upgrade></DisabledUpgrades>").c_str());
 			test::ParseInto(level, LevelXml("<DisabledUpgrades><Upgrade>drill</Upgrade></DisabledUpgrades>").c_str());
-			EXPECT_EQ(Names(level.disabledUpgrades), (std::vector<std::string>{"jetpack", "drill"}));
+			EXPECT_EQ(test::Texts(level.disabledUpgrades), (std::vector<std::string>{"jetpack", "drill"}));
 			test::ParseInto(
 				level, LevelXml(R"(<DisabledUpgrades Inherit="false"><Upgrade>lamp</Upgrade></DisabledUpgrades>)").c_str());
-			EXPECT_EQ(Names(level.disabledUpgrades), (std::vector<std::string>{"lamp"}));
+			EXPECT_EQ(test::Texts(level.disabledUpgrades), (std::vector<std::string>{"lamp"}));
 		}
 
 		TEST(LevelDefinition, SettingsReadTheirItems)

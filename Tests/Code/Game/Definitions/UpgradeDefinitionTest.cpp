@@ -23,14 +23,6 @@ namespace vek
 			return upgrade;
 		}
 
-		std::vector<std::string> Names(const std::vector<mapped_const_string_ref>& names)
-		{
-			std::vector<std::string> texts;
-			for (const mapped_const_string_ref& name : names)
-				texts.push_back(name.ToStdString());
-			return texts;
-		}
-
 		TEST(UpgradeDefinition, TiersReadTheirCostsValuesAndBodyParts)
 		{
 			test::LogCapture log;
@@ -51,7 +43,7 @@ namespace vek
 			ASSERT_EQ(first.bodyPartReplacements.size(), 1u);
 			EXPECT_TRUE(first.bodyPartReplacements[0].part.Equals("arm"));
 			EXPECT_EQ(first.bodyPartReplacements[0].texture, "arm_gold.png");
-			EXPECT_EQ(Names(first.disableBodyParts), std::vector<std::string>{"glove"});
+			EXPECT_EQ(test::Texts(first.disableBodyParts), std::vector<std::string>{"glove"});
 			// Each tier starts from the defaults.
 			EXPECT_EQ(upgrade.tiers[1].moneyCost, 0);
 			EXPECT_TRUE(upgrade.tiers[1].icon.Equals("drill_2"));
@@ -110,7 +102,7 @@ namespace vek
 			const UpgradeDefinition base = Read(R"(<Tier/><Tier/><DisableBodyPartTierZero>drill_head</DisableBodyPartTierZero>
 				<DisableBodyPartTierZero>drill_body</DisableBodyPartTierZero>
 				<LockedUpgrades><LockedUpgrade Id="drill.gold" AfterTier="2" IsSecret="true"/></LockedUpgrades>)");
-			EXPECT_EQ(Names(base.disableBodyPartTierZero), (std::vector<std::string>{"drill_head", "drill_body"}));
+			EXPECT_EQ(test::Texts(base.disableBodyPartTierZero), (std::vector<std::string>{"drill_head", "drill_body"}));
 			EXPECT_TRUE(log.Problems().empty());
 
 			UpgradeDefinition derived = base;

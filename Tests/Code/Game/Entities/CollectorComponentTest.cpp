@@ -2,10 +2,8 @@
 
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "GameComponentTypesFixture.h"
-#include "Posix/Engine/FileHandler.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
-#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +29,9 @@ namespace vek
 
 			static std::vector<std::string> LoadOnce()
 			{
-				const test::TempFolder root;
-				root.Write("Bundle/Definitions/collectors.xml", R"(<CollectorDefinitions>
+				return test::LoadTableFromText(DefinitionTable<CollectorDefinition>::Instance(), R"(<CollectorDefinitions>
 					<Collector Name="cct_c1"><Rewards><Reward Threshold="5" Cogs="1"/></Rewards></Collector>
 					</CollectorDefinitions>)");
-				test::LogCapture log;
-				FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
-				auto& table = DefinitionTable<CollectorDefinition>::Instance();
-				table.Load(table.GetFileName());
-				return log.Problems();
 			}
 
 			static std::shared_ptr<const IDefinition> CollectorRecord(const char* xml)

@@ -7,10 +7,8 @@
 
 #include "Common/EntitySystem/ECComponentType.h"
 #include "GameComponentTypesFixture.h"
-#include "Posix/Engine/FileHandler.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
-#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -182,8 +180,7 @@ namespace vek
 
 			static std::vector<std::string> LoadOnce()
 			{
-				const test::TempFolder root;
-				root.Write("Bundle/Definitions/entities.xml", R"(<EntityDefinitions>
+				return test::LoadTableFromText(DefinitionTable<EntityDefinition>::Instance(), R"(<EntityDefinitions>
 					<Entity Name="edt_base" Abstract="true" Persistent="false">
 						<Cell><CollisionType>texture</CollisionType><Bounds>-10;-20;40;60</Bounds></Cell>
 						<Health/>
@@ -192,11 +189,6 @@ namespace vek
 					<Entity Name="edt_mover_sketch" Template="edt_mover" Abstract="true"><Turret/></Entity>
 					<Entity Name="edt_plain"/>
 					</EntityDefinitions>)");
-				test::LogCapture log;
-				FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
-				auto& table = DefinitionTable<EntityDefinition>::Instance();
-				table.Load(table.GetFileName());
-				return log.Problems();
 			}
 
 			static const EntityDefinition& Entry(const char* name)
