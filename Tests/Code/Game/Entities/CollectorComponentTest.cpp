@@ -15,25 +15,21 @@ namespace vek
 {
 	namespace
 	{
-		// The collectors come from the program's table, read from a small file
-		// once per process; every name in it is this test's.
+		// The collectors come from the program's table, which keeps what it
+		// reads for the rest of the process: its file is read once, also when
+		// the test runs again, and every name in it is this test's.
+		const std::vector<std::string>& LoadCollectorsOnce()
+		{
+			static const std::vector<std::string> problems =
+				test::LoadTableFromText(DefinitionTable<CollectorDefinition>::Instance(), R"(<CollectorDefinitions>
+					<Collector Name="cct_c1"><Rewards><Reward Threshold="5" Cogs="1"/></Rewards></Collector>
+					</CollectorDefinitions>)");
+			return problems;
+		}
+
 		class CollectorComponentTest : public test::GameComponentTypesFixture
 		{
 		protected:
-			static void SetUpTestSuite()
-			{
-				GameComponentTypesFixture::SetUpTestSuite();
-				static const std::vector<std::string> problems = LoadOnce();
-				loadProblems_ = &problems;
-			}
-
-			static std::vector<std::string> LoadOnce()
-			{
-				return test::LoadTableFromText(DefinitionTable<CollectorDefinition>::Instance(), R"(<CollectorDefinitions>
-					<Collector Name="cct_c1"><Rewards><Reward Threshold="5" Cogs="1"/></Rewards></Collector>
-					</CollectorDefinitions>)");
-			}
-
 			static std::shared_ptr<const IDefinition> CollectorRecord(const char* xml)
 			{
 				EntityDefinition entity;
@@ -44,13 +40,11 @@ namespace vek
 						return record.definition;
 				return nullptr;
 			}
-
-			static inline const std::vector<std::string>* loadProblems_ = nullptr;
 		};
 
 		TEST_F(CollectorComponentTest, DefinitionAttributeSharesTheTablesRecordAndContentReadsItsOwn)
 		{
-			EXPECT_TRUE(loadProblems_->empty());
+			EXPECT_TRUE(LoadCollectorsOnce().empty());
 			test::LogCapture log;
 			const std::shared_ptr<const CollectorDefinition> c1 =
 				DefinitionTable<CollectorDefinition>::Instance().FindShared(InternString("cct_c1"));
