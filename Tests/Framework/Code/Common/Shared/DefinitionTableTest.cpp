@@ -64,6 +64,18 @@ namespace vek
 
 		using TestTable = DefinitionTable<TestRecord>;
 
+		// A kind that checks its table as a whole once the group has loaded.
+		class CheckedRecord : public DefinitionBase_AutoDecl<CheckedRecord>
+		{
+		public:
+			void Parse(pugi::xml_node) override { Events().push_back("parse " + name.ToStdString()); }
+			void OnLoaded() override { Events().push_back("loaded " + name.ToStdString()); }
+			static void OnTableLoaded(const DefinitionTable<CheckedRecord>& table)
+			{
+				Events().push_back("table " + table.GetRootElement() + " of " + std::to_string(table.Size()));
+			}
+		};
+
 		mapped_const_string_ref Name(const char* text) { return InternString(text); }
 
 		std::vector<std::string> Names(const TestTable& table)
@@ -433,6 +445,17 @@ namespace vek
 			EXPECT_EQ(DefinitionTableBase::LoadAll(2), 3);
 			EXPECT_THAT(Events(), ElementsAre("parse c1", "loaded c1"));
 			EXPECT_EQ(DefinitionTableBase::LoadAll(4), 3);
+		}
+
+		TEST_F(LoadGroupTest, KindsThatAskCheckTheirTableAfterEveryRecordsHook)
+		{
+			Write("Definitions/checked.xml", Weapons(R"(<Weapon Name="k1"/><Weapon Name="k2"/>)"));
+			Mount();
+			DefinitionTable<CheckedRecord> checked{"Checked", "Weapon", "@Name", "Definitions/checked.xml", 2};
+			checked.Register();
+			DefinitionTableBase::LoadAll(2);
+			EXPECT_THAT(Events(), ElementsAre("parse c1", "parse k1", "parse k2", "loaded c1", "loaded k1", "loaded k2",
+									  "table Checked of 2"));
 		}
 
 		TEST_F(LoadGroupTest, GroupLoadsAsOneWorkerJob)
