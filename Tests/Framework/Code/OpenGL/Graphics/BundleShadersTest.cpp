@@ -67,6 +67,16 @@ namespace vek
 			{"BasicEffect_ColorTexture.vert", "BasicEffect_ColorTexture.frag", ""},
 			{"BasicEffect_ColorTexture.vert", "BasicEffect_ColorTextureUVClamp.frag", UVClampOn},
 			{"BasicEffect_ColorTexture.vert", "BasicEffect_ColorTextureUVClamp.frag", UVClampOff},
+			{"BasicEffect_ColorTexture.vert", "ColorTextureBloomBlend.frag", UVClampOn},
+			{"BasicEffect_ColorTexture.vert", "ColorTextureBlur.frag", "#define NUM_SAMPLES 2\n"
+																	  "#define clamp_uv(uv) clamp(uv, u_uvClamp.xy, u_uvClamp.zw)\n"
+																	  "uniform mediump vec4 u_uvClamp;\n"},
+			{"BasicEffect_ColorTexture.vert", "ColorTextureGamma.frag", UVClampOff},
+			{"BasicEffect_ColorTexture.vert", "ColorTextureRescaleColor.frag", ""},
+			{"ColorTextureOverlay.vert", "ColorTextureOverlayFakeNearest.frag", ""},
+			{"LightOverlayEffect2.vert", "LightOverlayEffect2.frag", ""},
+			{"LightOverlayEffect2.vert", "LightOverlayEffect2.frag", "#define WRITE_DEPTH"},
+			{"LightOverlayEffect2.vert", "LightOverlayEffect2.frag", "#define AO"},
 		};
 
 		TEST_F(BundleShadersTest, EveryShaderFileIsPartOfAProgramThatLinks)

@@ -25,11 +25,13 @@ namespace vek::test
 	// The side of the test context's square render target.
 	inline constexpr int TargetSize = 64;
 
-	// Pixels of the render target with y growing downwards, the whole target.
-	inline ViewProjection PixelProjection()
+	// Pixels of the render target with y growing downwards, the whole target,
+	// depths from −depthRange to depthRange.
+	inline ViewProjection PixelProjection(float depthRange = 1.0f)
 	{
 		ViewProjection vp;
-		ViewProjection::Orthographic(vp, {0, 0, TargetSize, TargetSize}, fpMatrix4::Identity(), -1.0f, 1.0f, true);
+		ViewProjection::Orthographic(vp, {0, 0, TargetSize, TargetSize}, fpMatrix4::Identity(), -depthRange, depthRange,
+			true);
 		return vp;
 	}
 
@@ -90,17 +92,18 @@ namespace vek::test
 
 	// One quad over the pixel rectangle through the effect, from client-side
 	// arrays, as a batch would feed it: the effect's Apply, the attribute
-	// pointers at its locations, a draw, the arrays disabled again.
+	// pointers at its locations, a draw, the arrays disabled again. The quad
+	// lies at the depth, which may be up to ±1000.
 	inline void DrawQuad(OGLColorEffect& effect, float left, float top, float right, float bottom, Color32 color,
-		std::int32_t texCoordLocation = -1)
+		std::int32_t texCoordLocation = -1, float depth = 0.0f)
 	{
 		const TestVertex vertices[] = {
-			{left, top, 0, color, 0, 0},
-			{right, top, 0, color, 1, 0},
-			{right, bottom, 0, color, 1, 1},
-			{left, bottom, 0, color, 0, 1},
+			{left, top, depth, color, 0, 0},
+			{right, top, depth, color, 1, 0},
+			{right, bottom, depth, color, 1, 1},
+			{left, bottom, depth, color, 0, 1},
 		};
-		effect.SetMatrices(PixelProjection());
+		effect.SetMatrices(PixelProjection(1000.0f));
 		effect.Apply();
 		glBindBuffer(GL_ARRAY_BUFFER, 0);
 		const GLsizei stride = sizeof(TestVertex);
