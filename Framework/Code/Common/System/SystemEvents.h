@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Common/Shared/AbstractSingleton.h"
+#include "Common/Shared/Event.h"
+
+namespace vek
+{
+	// The program-wide events without arguments that screens and widgets
+	// listen to. One instance, made and published by the system at start-up
+	// (SetInstance) and deleted at shutdown; code that connects asks Instance()
+	// and connects nothing while there is none.
+	class SystemEvents : public AbstractSingleton<SystemEvents>
+	{
+	public:
+		SystemEvents() = default;
+
+		// The window's drawable size changed, after view 0 was laid out for
+		// it; menus and HUD screens lay themselves out again.
+		Event<> screenSizeChanged;
+		// The key bindings shown on screen changed; button glyphs refresh.
+		Event<> controlsChanged;
+		// The system cleared the debug drawing; the game clears its own.
+		Event<> debugDrawCleared;
+	};
+}
