@@ -22,9 +22,7 @@ namespace vek
 		if (!HasValidShader())
 			return;
 		OGLTextureEffect::Apply();
-		glActiveTexture(GL_TEXTURE1);
-		glBindTexture(GL_TEXTURE_2D, targetTexture);
-		glActiveTexture(GL_TEXTURE0);
+		BindExtraTexture(1, targetTexture);
 		// A valid program of this effect has all three; a missing one gives −1,
 		// which OpenGL ignores.
 		glUniform1i(targetLocation, 1);

@@ -19,9 +19,7 @@ namespace vek
 		if (!HasValidShader())
 			return;
 		OGLTextureEffect::Apply();
-		glActiveTexture(GL_TEXTURE1);
-		glBindTexture(GL_TEXTURE_2D, overlayTexture);
-		glActiveTexture(GL_TEXTURE0);
+		BindExtraTexture(1, overlayTexture);
 		glUniform1i(overlayLocation, 1);
 		glUniformMatrix4fv(overlayTexGenLocation, 1, GL_FALSE, overlayTexGen.Data());
 	}

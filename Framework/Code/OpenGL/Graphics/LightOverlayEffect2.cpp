@@ -24,9 +24,7 @@ namespace vek
 		if (!HasValidShader())
 			return;
 		OGLTextureEffect::Apply();
-		glActiveTexture(GL_TEXTURE1);
-		glBindTexture(GL_TEXTURE_2D, overlayTexture);
-		glActiveTexture(GL_TEXTURE0);
+		BindExtraTexture(1, overlayTexture);
 		if (overlayLocation >= 0)
 			glUniform1i(overlayLocation, 1);
 		if (lightSettingLocation >= 0)
@@ -67,11 +65,8 @@ namespace vek
 		if (!HasValidShader())
 			return;
 		LightOverlayEffect2Base::Apply();
-		glActiveTexture(GL_TEXTURE2);
-		glBindTexture(GL_TEXTURE_2D, depthTexture);
-		glActiveTexture(GL_TEXTURE3);
-		glBindTexture(GL_TEXTURE_2D, rotationTexture);
-		glActiveTexture(GL_TEXTURE0);
+		BindExtraTexture(2, depthTexture);
+		BindExtraTexture(3, rotationTexture);
 		if (depthTextureLocation >= 0)
 			glUniform1i(depthTextureLocation, 2);
 		if (rotationTextureLocation >= 0)

@@ -30,6 +30,13 @@ namespace vek
 		glActiveTexture(GL_TEXTURE0);
 	}
 
+	void OGLTextureEffect::BindExtraTexture(std::uint32_t unit, std::uint32_t name)
+	{
+		glActiveTexture(GL_TEXTURE0 + unit);
+		glBindTexture(GL_TEXTURE_2D, name);
+		glActiveTexture(GL_TEXTURE0);
+	}
+
 	void OGLTextureEffect::BindTexture(PhysicalTexture* texture)
 	{
 		glBindTexture(GL_TEXTURE_2D, texture ? texture->glName : 0);

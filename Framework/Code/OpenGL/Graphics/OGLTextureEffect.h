@@ -25,6 +25,11 @@ namespace vek
 		virtual std::int32_t GetTexCoordLocation() const { return texCoordLocation; }
 
 	protected:
+		// Binds a GL texture name to GL_TEXTURE_2D of a further unit (1 to 3:
+		// overlays, bloom targets, depth and rotation textures) and makes unit 0
+		// active again, where the batch binds each run's texture.
+		static void BindExtraTexture(std::uint32_t unit, std::uint32_t name);
+
 		std::int32_t textureLocation = -1;
 		std::int32_t texCoordLocation = -1;
 	};
