@@ -34,6 +34,9 @@ namespace vek
 		const Variant* Find(std::string_view name) const;
 		void Set(std::string_view name, const Variant& value);
 		uint32_t Size() const { return properties_.size(); }
+		void Clear() { properties_.clear(); }
+		// Makes room for that many more properties before the next growth.
+		void Reserve(uint32_t count) { properties_.Reserve(count); }
 
 		// The property's direct float conversion (0 when it has none), or the
 		// default when there is no such property.
