@@ -1,0 +1,6 @@
+#include "Common/UserInterface/Panel.h"
+
+namespace vek
+{
+	Panel::~Panel() = default;
+}
