@@ -46,6 +46,8 @@ namespace vek
 				{"Screen.DisablePostProcess", Variant::TypeInt},
 				{"Screen.KeepMouseInsideFullscreen", Variant::TypeInt},
 				{"Screen.KeepMouseInsideWindowed", Variant::TypeInt},
+				{"Screen.SafeAreaScale", Variant::TypeFloat},
+				{"Screen.CustomScale", Variant::TypeFloat},
 				{"Input.RumbleFactor", Variant::TypeFloat},
 				{"Input.VirtualButtonSensitivity", Variant::TypeFloat},
 				{"Input.VirtualButtonSensitivityHard", Variant::TypeFloat},
@@ -68,6 +70,9 @@ namespace vek
 			EXPECT_EQ(settings.GetInt("Screen.VSync"), 1);
 			EXPECT_FLOAT_EQ(settings.GetFloat("Screen.Brightness"), 0.5f);
 			EXPECT_EQ(settings.GetString("Language.Fallback"), "en");
+			// Menus start without a margin and unscaled.
+			EXPECT_EQ(settings.GetFloat("Screen.SafeAreaScale"), 0.0f);
+			EXPECT_EQ(settings.GetFloat("Screen.CustomScale"), 1.0f);
 			EXPECT_LT(settings.GetFloat("Input.VirtualButtonSensitivity"),
 				settings.GetFloat("Input.VirtualButtonSensitivityHard"));
 		}
