@@ -153,9 +153,13 @@ namespace vek
 		const fpRect anchor = GetAnchorOffset();
 		const fpRect rect{box.x - anchor.x + totalOffset.x, box.y - anchor.y + totalOffset.y, box.width - anchor.width,
 			box.height - anchor.height};
-		designRect = localRect = baseRect = rect;
+		designRect = localRect = rect;
 		UpdateLayout();
 		frameOrigin = sprite->GetCurrentKeyframe().offset;
+		// The outline stands where the current keyframe puts it; the base
+		// rectangle is the one without that motion, so that a later keyframe's
+		// offset is not added to this one's.
+		baseRect = fpRect{rect.x - frameOrigin.x, rect.y - frameOrigin.y, rect.width, rect.height};
 	}
 
 	void MenuItem::SyncRectToSpriteFrame()

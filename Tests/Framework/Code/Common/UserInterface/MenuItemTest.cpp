@@ -224,13 +224,14 @@ namespace vek
 
 		TEST_F(MenuItemTest, TheRectangleFollowsTheKeyframeAndTheSpriteFollowsTheLayout)
 		{
+			// Built on a frame whose keyframe displaces the instance by -40.
 			const char* const set = R"(
 				<Definition Name="box" FrameCount="1">
 					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 10 0 10 10 0 10</Points></Shape>
 				</Definition>
 				<Definition Name="screen" FrameCount="2">
 					<Instance Name="moving__align$e" Definition="box" X="50" Y="60" LastFrame="1">
-						<Keyframe First="0" Last="0"/><Keyframe First="1" Last="1" X="5"/>
+						<Keyframe First="0" Last="0" X="-40"/><Keyframe First="1" Last="1"/>
 					</Instance>
 				</Definition>)";
 			manager_ = Manager(set);
@@ -238,22 +239,24 @@ namespace vek
 				SpriteRef(manager_->CreateSprite("screen")));
 			ASSERT_EQ(root.children.size(), 1u);
 			MenuItem& item = *root.children[0];
-			EXPECT_EQ(item.screenRect, (fpRect{50.0f, 60.0f, 10.0f, 10.0f}));
+			EXPECT_EQ(item.screenRect, (fpRect{10.0f, 60.0f, 10.0f, 10.0f}));
+			EXPECT_EQ(item.baseRect, (fpRect{50.0f, 60.0f, 10.0f, 10.0f}));
 
 			// The parent grows by 20: the right-anchored item and its sprite move 20.
 			root.SetScreenRect(fpRect{0.0f, 0.0f, 120.0f, 100.0f});
 			UpdateContext still{0.0f, 0.0};
 			root.Update(still);
-			EXPECT_EQ(item.screenRect.x, 70.0f);
+			EXPECT_EQ(item.screenRect.x, 30.0f);
 			EXPECT_EQ(item.sprite->position.x, 70.0f);
 
-			// The timeline's keyframe shifts by 5: so does the rectangle.
+			// The next keyframe puts the instance back at rest: so the rectangle,
+			// once, without the first keyframe's offset left in it.
 			root.sprite->SetFrame(1);
 			root.sprite->dirty = true;
 			root.sprite->Update(0.0f, false, true);
 			root.Update(still);
-			EXPECT_EQ(item.frameOrigin.x, 5.0f);
-			EXPECT_EQ(item.screenRect.x, 75.0f);
+			EXPECT_EQ(item.frameOrigin.x, 0.0f);
+			EXPECT_EQ(item.screenRect.x, 70.0f);
 			EXPECT_EQ(item.sprite->position.x, 70.0f);
 		}
 	}
