@@ -1,7 +1,7 @@
 // Draws the bundle's generated pictures into a bundle folder: the error
 // texture, and the user-interface atlas page with its description and the
 // atlas map that leads to it, in the main atlas folder and in the backup one;
-// the same pieces again as the page of the common menu sprite set.
+// the same pieces again as the pages of the menu sprite sets.
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -177,11 +177,13 @@ namespace
 		return WritePage(atlasFolder / page, UiPieces(), "UI/") && WriteText(atlasFolder / "atlases.map", map);
 	}
 
-	// The same pieces as the page of the common menu sprite set,
-	// which its "atlas.lst" names and whose images go by the pieces' own names.
-	bool WriteUiSpriteSetPage(const std::filesystem::path& bundle)
+	// The same pieces as the pages of the menu sprite sets (the common one
+	// and the demo menu), which their "atlas.lst" files name and whose images
+	// go by the pieces' own names.
+	bool WriteUiSpriteSetPages(const std::filesystem::path& bundle)
 	{
-		return WritePage(bundle / "Menus" / "Common" / "common_0", UiPieces(), "");
+		return WritePage(bundle / "Menus" / "Common" / "common_0", UiPieces(), "") &&
+			WritePage(bundle / "Menus" / "Demo" / "demo_0", UiPieces(), "");
 	}
 }
 
@@ -197,7 +199,7 @@ int main(int argc, char** argv)
 	{
 		// The page is small enough for the backup folder's limit as it is.
 		const bool written = WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
-			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPage(bundle);
+			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
