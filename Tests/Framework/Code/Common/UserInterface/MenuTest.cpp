@@ -225,10 +225,7 @@ namespace vek
 
 		using MenuAnimationTest = test::MenuFixture;
 
-		const char* const AnimatedMenu = R"(
-			<Definition Name="box" FrameCount="1">
-				<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 100 0 100 50 0 50</Points></Shape>
-			</Definition>
+		const std::string AnimatedMenu = std::string(test::BoxDefinition) + R"(
 			<Definition Name="menu" FrameCount="15">
 				<Instance Name="button_a" Definition="box" LastFrame="14"><Keyframe Last="14"/></Instance>
 				<Label Frame="0" Name="intro"/><Label Frame="5" Name="idle"/><Label Frame="10" Name="outro"/>

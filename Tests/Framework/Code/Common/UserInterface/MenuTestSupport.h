@@ -21,6 +21,13 @@
 
 namespace vek::test
 {
+	// A definition "box" whose bounds outline is 100 by 50 from its origin:
+	// the look of the test widgets.
+	inline constexpr const char* BoxDefinition = R"(
+		<Definition Name="box" FrameCount="1">
+			<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 100 0 100 50 0 50</Points></Shape>
+		</Definition>)";
+
 	// A selectable widget that counts what reaches it and, when told, takes
 	// the input it is offered.
 	class RecordingItem : public MenuItem

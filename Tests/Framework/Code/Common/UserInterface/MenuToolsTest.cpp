@@ -65,10 +65,7 @@ namespace vek
 
 		using MenuBuildTest = test::MenuFixture;
 
-		const char* const WidgetSet = R"(
-			<Definition Name="box" FrameCount="1">
-				<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 100 0 100 50 0 50</Points></Shape>
-			</Definition>
+		const std::string WidgetSet = std::string(test::BoxDefinition) + R"(
 			<Definition Name="menu" FrameCount="10">
 				<Instance Name="title__text$menu_title" Definition="box" LastFrame="9"><Keyframe Last="9"/></Instance>
 				<Instance Name="label_score__text$hud_score" Definition="box" X="0" Y="100" LastFrame="9"><Keyframe Last="9"/></Instance>
