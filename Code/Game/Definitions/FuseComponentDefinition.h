@@ -1,15 +1,28 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The parameters of a fuse component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A fuse that explodes after a countdown, started by hurt or by proximity.
+	// Read from its element inside an entity definition; an absent child keeps
+	// the template's value.
 	class FuseComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		void Parse(pugi::xml_node element) override;
+
+		float fuseTime = 0.0f;
+		bool triggerOnHurt = false;
+		bool triggerOnProximity = false;
+		bool countdownOnProximity = false;
+		bool affectLight = false;
+		float fuseAddOnHurt = 0.0f;
+		float proximityRadius = 0.0f;
+		mapped_const_string_ref countdownAudioLoop;
+		mapped_const_string_ref shakeRumble;
+		// Attribute "Cooldown" of "ShakeRumble": least seconds between two rumbles.
+		float shakeRumbleCooldown = 1.0f;
 	};
 }

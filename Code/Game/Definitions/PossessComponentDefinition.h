@@ -1,15 +1,22 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Vector2.h"
 
 namespace vek
 {
-	// The parameters of a possess component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// An entity a ghost can possess. Read from its element inside an entity
+	// definition; an absent child keeps the template's value.
 	class PossessComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		void Parse(pugi::xml_node element) override;
+
+		float possessTime = 0.0f;
+		// Attribute of "PossessTime".
+		bool duringAlarm = false;
+		bool cameraFocus = false;
+		bool hideGhostDuringAlarm = false;
+		fpVector2 offset{0.0f, 0.0f};
 	};
 }

@@ -4,12 +4,19 @@
 
 namespace vek
 {
-	// The parameters of a roaming component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A mover that roams back and forth. Read from its element inside an entity
+	// definition; an absent child keeps the template's value.
 	class RoamingComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		void Parse(pugi::xml_node element) override;
+
+		float roamDistance = 0.0f;
+		// Attributes of "RoamInterval", in seconds.
+		float roamIntervalMin = 0.0f;
+		float roamIntervalMax = 0.0f;
+		bool startAtRandomPosition = false;
+		bool stopNearPlayer = false;
+		bool randomStartDirection = false;
 	};
 }
