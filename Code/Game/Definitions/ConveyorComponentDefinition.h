@@ -1,15 +1,27 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+
+#include <cstdint>
 
 namespace vek
 {
-	// The parameters of a conveyor component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A conveyor belt and what it carries. Read from its element inside an
+	// entity definition; an absent child keeps the template's value.
 	class ConveyorComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		// A start-stop time of exactly 0 becomes 1 s: the belt would otherwise
+		// divide by it when it speeds up.
+		void Parse(pugi::xml_node element) override;
+
+		float speed = 0.0f;
+		// Seconds to reach full speed or to stop.
+		float startStopTime = 0.5f;
+		uint32_t conveyedObjectsMask = 0;
+		bool throwObjects = false;
+		mapped_const_string_ref endPiece;
+		float endPieceNormalSpeed = 100.0f;
 	};
 }

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The parameters of a ladder component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A ladder: the sound played while climbing it. Read from its element
+	// inside an entity definition; an absent child keeps the template's value.
 	class LadderComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		void Parse(pugi::xml_node element) override;
+
+		mapped_const_string_ref climbSound;
 	};
 }

@@ -1,15 +1,22 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+
+#include <cstdint>
 
 namespace vek
 {
-	// The parameters of a rope component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A rope and how it is drawn. Read from its element inside an entity
+	// definition; an absent child keeps the template's value.
 	class RopeComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		void Parse(pugi::xml_node element) override;
+
+		mapped_const_string_ref texture;
+		int32_t renderingPriority = 0;
+		// Length cut from the front of the drawn rope.
+		float trimFrontLength = 0.0f;
 	};
 }

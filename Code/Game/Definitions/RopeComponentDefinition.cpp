@@ -1,0 +1,14 @@
+#include "Game/Definitions/RopeComponentDefinition.h"
+
+#include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
+
+namespace vek
+{
+	void RopeComponentDefinition::Parse(pugi::xml_node element)
+	{
+		ReadChildName(element, "Texture", texture);
+		ReadChildInt(element, "RenderingPriority", renderingPriority);
+		trimFrontLength = Xml::GetChildFloat(element, "TrimFrontLength", trimFrontLength);
+	}
+}
