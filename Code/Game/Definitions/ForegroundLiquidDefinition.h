@@ -1,15 +1,22 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 
 namespace vek
 {
-	// The record of a liquid drawn in front of the world. So far it holds its name alone: its fields and
-	// their reader come with the code that uses them.
+	// A liquid the level places in front of the tile map: the entity spawned
+	// for it and the direction of its flow.
 	class ForegroundLiquidDefinition : public DefinitionBase_AutoDecl<ForegroundLiquidDefinition>
 	{
 	public:
+		// The direction, read or kept, is made a unit vector; one of no length
+		// (or not a number) becomes (0, 0).
 		void Parse(pugi::xml_node element) override;
+
+		mapped_const_string_ref entity;
+		fpVector2 direction{0.0f, 0.0f};
 	};
 
 	// "Definitions/foreground_liquids.xml", load group 3.
