@@ -4,12 +4,19 @@
 
 namespace vek
 {
-	// The parameters of a fly movement component, read from its element inside an
-	// entity definition. It holds no fields yet: they come with the component's own
-	// code, and until then its element reads as nothing.
+	// The parameters of a free-flying creature, read from its
+	// "FlyMovementComponent" element inside an entity definition; an absent
+	// field keeps what the template or the defaults (all 0) gave.
 	class FlyMovementComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		float acceleration = 0.0f;
+		float maxSpeed = 0.0f;
+		// "MaxSpeedIncrease" and "Time" on "Bounce": a bounce raises the top
+		// speed by up to the increase, fading over the time.
+		float bounceMaxSpeedIncrease = 0.0f;
+		float bounceTime = 0.0f;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }
