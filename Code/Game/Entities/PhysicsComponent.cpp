@@ -1,0 +1,55 @@
+#include "Game/Entities/PhysicsComponent.h"
+
+#include "Common/Shared/Random.h"
+
+namespace vek
+{
+	void PhysicsComponent::Bind(EntityId id, const IDefinition* record, EntitySystem& system)
+	{
+		EntityComponent::Bind(id, record, system);
+		resting = true;
+		if (definition != nullptr)
+		{
+			gravityMultiplier = definition->gravityMultiplier;
+			if (definition->declumpifyTimer > 0.0f)
+				declumpTimer = definition->declumpifyTimer * GetGlobalRandom()->NextUnit();
+		}
+	}
+
+	bool PhysicsComponent::IsMovedExternally() const
+	{
+		return inForceField || !motion.transientVelocity.IsZero();
+	}
+
+	void PhysicsComponent::SaveData(OutputArchive& out, uint8_t saveKind) const
+	{
+		// A level's persistent data (saveKind 0) keeps no motion; snapshots
+		// do.
+		if (saveKind >= 1)
+		{
+			out.WriteRaw8(bodyPosition);
+			motion.Save(out);
+			out.WriteRaw4(gravityMultiplier);
+		}
+		out.WriteRaw8(attachedCell);
+		out.WriteVarint(ignoredEntity);
+		out.WriteBool(solid);
+		out.WriteBool(canBeHooked);
+		out.WriteVarint(liquid);
+	}
+
+	void PhysicsComponent::LoadData(InputArchive& in, uint32_t, uint8_t saveKind)
+	{
+		if (saveKind >= 1)
+		{
+			in.ReadRaw8(bodyPosition);
+			motion.Load(in);
+			in.ReadRaw4(gravityMultiplier);
+		}
+		in.ReadRaw8(attachedCell);
+		ignoredEntity = in.ReadVarint();
+		solid = in.ReadBool();
+		canBeHooked = in.ReadBool();
+		liquid = in.ReadVarint();
+	}
+}
