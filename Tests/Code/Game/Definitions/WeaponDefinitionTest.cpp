@@ -5,6 +5,7 @@
 #include "Common/Shared/OutputArchive.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/AllocationWatch.h"
+#include "Support/ArchiveBytes.h"
 #include "Support/ByteMutator.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
@@ -30,14 +31,7 @@ namespace vek
 			return Bytes(out.GetData(), out.GetData() + out.GetSize());
 		}
 
-		// Exactly as many bytes as given, so a read past the end is a heap overflow.
-		InputArchive ArchiveOf(const Bytes& bytes)
-		{
-			std::shared_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
-			if (!bytes.empty())
-				std::memcpy(copy.get(), bytes.data(), bytes.size());
-			return InputArchive(copy, static_cast<uint32_t>(bytes.size()));
-		}
+		using test::ArchiveOf;
 
 		// The CorruptData message of reading bytes into a new record, "" when none.
 		std::string ReadMessage(const Bytes& bytes)

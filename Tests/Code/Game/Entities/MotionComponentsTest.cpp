@@ -9,6 +9,7 @@
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Shared/Random.h"
 #include "GameComponentTypesFixture.h"
+#include "Support/ArchiveBytes.h"
 #include "Support/EntitySpawner.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,15 @@ namespace vek
 {
 	namespace
 	{
-		using Bytes = std::vector<unsigned char>;
+		using test::ArchiveOf;
+		using test::Bytes;
 
 		template<class T>
 		Bytes DataOf(const T& component, uint8_t saveKind = 0)
 		{
 			OutputArchive out;
 			component.SaveData(out, saveKind);
-			return Bytes(out.GetData(), out.GetData() + out.GetSize());
-		}
-
-		InputArchive ArchiveOf(const Bytes& bytes)
-		{
-			std::shared_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
-			if (!bytes.empty())
-				std::memcpy(copy.get(), bytes.data(), bytes.size());
-			return InputArchive(copy, static_cast<uint32_t>(bytes.size()));
+			return test::BytesOf(out);
 		}
 
 		// Reads the bytes into the component; the message of the error, or ""
@@ -381,7 +375,7 @@ namespace vek
 				const Bytes rest(gone.begin() + 2, gone.end());
 				out.WriteBytes(rest.data(), static_cast<uint32_t>(rest.size()));
 				WispMovementComponent target;
-				EXPECT_EQ(LoadInto(target, Bytes(out.GetData(), out.GetData() + out.GetSize())), c.error)
+				EXPECT_EQ(LoadInto(target, test::BytesOf(out)), c.error)
 					<< c.state << ", " << c.approachMode;
 			}
 		}

@@ -1,6 +1,7 @@
 #include "Common/Shared/DamageParameters.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
+#include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ namespace vek
 			return Bytes(out.GetData(), out.GetData() + out.GetSize());
 		}
 
-		// Exactly as many bytes as given, so a read past the end is a heap overflow.
-		InputArchive ArchiveOf(const Bytes& bytes)
-		{
-			std::shared_ptr<unsigned char[]> copy(new unsigned char[bytes.size()]);
-			if (!bytes.empty())
-				std::memcpy(copy.get(), bytes.data(), bytes.size());
-			return InputArchive(copy, static_cast<uint32_t>(bytes.size()));
-		}
+		using test::ArchiveOf;
 
 		// Loads bytes into record; the CorruptData message, or "" when none.
 		std::string LoadMessage(DamageParameters& record, const Bytes& bytes)
