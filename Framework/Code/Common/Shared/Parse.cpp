@@ -126,10 +126,9 @@ namespace vek
 					exponent = exponent * 10u + static_cast<uint32_t>(*cursor - '0');
 			if (exponent > MaxExponent)
 				exponent = MaxExponent;
-			if (negativeExponent)
-				value /= PowerOfTen(exponent);
-			else
-				value *= PowerOfTen(exponent);
+			// A zero mantissa stays zero: times an infinite power it would be NaN.
+			if (value != 0.0)
+				value = negativeExponent ? value / PowerOfTen(exponent) : value * PowerOfTen(exponent);
 		}
 
 		return negative ? -value : value;

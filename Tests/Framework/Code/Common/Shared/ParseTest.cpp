@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -66,6 +67,34 @@ namespace vek
 		{
 			const char* cursor = c.text;
 			EXPECT_DOUBLE_EQ(ParseFloat(cursor), c.expected) << c.text;
+			EXPECT_EQ(*cursor, '\0') << c.text;
+		}
+	}
+
+	TEST(Parse, FloatZeroMantissaReadsZeroWhateverTheExponent)
+	{
+		// Zero times an infinite power would be NaN; any other overflow stays infinite.
+		struct Case
+		{
+			const char* text;
+			double expected;
+		};
+		const double infinity = std::numeric_limits<double>::infinity();
+		const Case cases[] = {
+			{"0e400", 0.0},
+			{"0e999", 0.0},
+			{"-0e999", -0.0},
+			{"0.0e309", 0.0},
+			{"0e-999", 0.0},
+			{"1e999", infinity},
+			{"-1e999", -infinity},
+		};
+		for (const Case& c : cases)
+		{
+			const char* cursor = c.text;
+			const double value = ParseFloat(cursor);
+			EXPECT_EQ(value, c.expected) << c.text;
+			EXPECT_EQ(std::signbit(value), std::signbit(c.expected)) << c.text;
 			EXPECT_EQ(*cursor, '\0') << c.text;
 		}
 	}
