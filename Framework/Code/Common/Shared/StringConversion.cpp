@@ -1,24 +1,20 @@
 #include "Common/Shared/StringConversion.h"
 
-#include "Common/Shared/Log.h"
 #include "Posix/System/StringHelpers.h"
 
 #include <cstring>
 
 namespace vek
 {
-	// The platform conversion only says whether it had to repair the text; the
-	// report is made here, where the log is within reach. The log's own debug
-	// output never converts, so this can never call back into itself.
+	// The platform conversion says whether it had to repair the text, and the
+	// answer is dropped on purpose: a repaired text is not a failure. A player's
+	// file with Latin-1 names would otherwise log an ERROR for every name read.
+	// The conversion itself cannot come up short, so there is no failure left
+	// to report.
 	std::u16string ToWString(const char* text, std::size_t count)
 	{
 		std::u16string result;
-		if (!ConvertUtf8ToUtf16(text, count, result))
-		{
-			// The input as given, count bytes, never read past them.
-			const std::string input = text != nullptr ? std::string(text, count) : std::string();
-			VEK_LOG_ERROR("ToWString failed for string '" << input << "', result: " << result.size());
-		}
+		ConvertUtf8ToUtf16(text, count, result);
 		return result;
 	}
 
@@ -35,8 +31,7 @@ namespace vek
 	std::string FromWString(const char16_t* units, std::size_t count)
 	{
 		std::string result;
-		if (!ConvertUtf16ToUtf8(units, count, result))
-			VEK_LOG_ERROR("FromWString failed for string of size " << count << ", result: " << result.size());
+		ConvertUtf16ToUtf8(units, count, result);
 		return result;
 	}
 

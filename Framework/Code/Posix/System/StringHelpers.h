@@ -13,7 +13,7 @@
 //
 // This layer sits below the log, so it does not report: each conversion replaces
 // every invalid sequence with U+FFFD and returns false when it had to, and the
-// caller decides what to say (the shared ToWString/FromWString log an ERROR).
+// caller decides what to say (the shared ToWString/FromWString say nothing).
 namespace vek
 {
 	// Converts count bytes of UTF-8. Invalid or truncated sequences, overlong

@@ -23,30 +23,19 @@ namespace vek
 		EXPECT_TRUE(log.Lines().empty());
 	}
 
-	TEST(StringConversion, InvalidTextIsReplacedAndLoggedAsAnError)
+	TEST(StringConversion, InvalidTextIsReplacedWithoutLogging)
 	{
 		test::LogCapture log;
 		std::u16string utf16;
 		EXPECT_NO_THROW(utf16 = ToWString("a\xFF" "b"));
 		EXPECT_EQ(utf16, u"a\uFFFDb");
-		EXPECT_EQ(log.Lines(), std::vector<std::string>{"ERROR: ToWString failed for string 'a\xFF" "b', result: 3\n"});
-
-		// The input in the message is what was given, not read past the count.
-		ToWString("\xC3zzzz", 1);
-		EXPECT_TRUE(log.Contains("ToWString failed for string '\xC3', result: 1\n"));
+		// A Latin-1 name: one replacement per bad byte, a truncated sequence at the count.
+		EXPECT_EQ(ToWString("J\xF6rg M\xFCller"), u"J\uFFFDrg M\uFFFDller");
+		EXPECT_EQ(ToWString("\xC3zzzz", 1), u"\uFFFD");
 
 		std::string utf8;
 		EXPECT_NO_THROW(utf8 = FromWString(std::u16string{u'a', char16_t(0xD800)}));
 		EXPECT_EQ(utf8, "a\xEF\xBF\xBD");
-		EXPECT_TRUE(log.Contains("ERROR: FromWString failed for string of size 2, result: 4\n"));
-	}
-
-	TEST(StringConversion, WithoutLogHandlerTheErrorReachesTheDebugOutput)
-	{
-		ASSERT_EQ(LogHandler::Instance(), nullptr);
-		testing::internal::CaptureStderr();
-		EXPECT_EQ(ToWString("\xFF"), u"\uFFFD");
-		EXPECT_NE(testing::internal::GetCapturedStderr().find(" ERROR: ToWString failed for string '\xFF', result: 1\n"),
-			std::string::npos);
+		EXPECT_TRUE(log.Lines().empty());
 	}
 }
