@@ -13,6 +13,7 @@
 
 #include <cctype>
 #include <cfloat>
+#include <charconv>
 #include <limits>
 #include <map>
 #include <optional>
@@ -22,6 +23,41 @@ namespace vek
 {
 	namespace
 	{
+		// A float in the fewest digits that read back to the same float, so that a
+		// stored value survives the next start unchanged (six digits would turn
+		// 1/3 into 0.333332986); 0.5 is still "0.5".
+		void AppendShortest(std::string& out, float value)
+		{
+			char digits[32];
+			const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+			out.append(digits, written.ptr);
+		}
+
+		template<class... Components>
+		std::string JoinShortest(Components... components)
+		{
+			std::string text;
+			((text.empty() ? void() : text.push_back(';'), AppendShortest(text, components)), ...);
+			return text;
+		}
+
+		// The text a stored setting is written as: Variant::ToString, except that
+		// floats, alone or as components, keep every digit they need.
+		std::string StoredText(const Variant& value)
+		{
+			if (const float* held = value.GetIf<float>())
+				return JoinShortest(*held);
+			if (const fpVector2* held = value.GetIf<fpVector2>())
+				return JoinShortest(held->x, held->y);
+			if (const fpVector3* held = value.GetIf<fpVector3>())
+				return JoinShortest(held->x, held->y, held->z);
+			if (const fpRect* held = value.GetIf<fpRect>())
+				return JoinShortest(held->x, held->y, held->width, held->height);
+			if (const Color4* held = value.GetIf<Color4>())
+				return JoinShortest(held->r, held->g, held->b, held->a);
+			return value.ToString();
+		}
+
 		const char* SkipWhiteSpace(const char* text)
 		{
 			while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
@@ -191,7 +227,7 @@ namespace vek
 			for (const auto& [name, record] : settings_)
 			{
 				if (IsStoredPersistence(record.persistence))
-					stored.emplace(name, record.value.ToString());
+					stored.emplace(name, StoredText(record.value));
 			}
 		}
 

@@ -239,6 +239,12 @@ namespace vek
 				{"Size", Variant(fpVector2{-0.25f, 1e6f})},
 				{"Colour", Variant(fpVector3{0.5f, -1, 4096})},
 				{"Flag", Variant(int32_t(0))},
+				// More digits than six significant ones.
+				{"Volume", Variant(1.0f / 3.0f)},
+				{"Volume", Variant(std::numeric_limits<float>::max())},
+				{"Volume", Variant(16777215.0f)},
+				{"Size", Variant(fpVector2{0.1f, 2.0f / 3.0f})},
+				{"Colour", Variant(fpVector3{1.0f / 7.0f, -1.2345678e-8f, 98765.43f})},
 			};
 			for (const Case& c : cases)
 			{
@@ -255,6 +261,19 @@ namespace vek
 				EXPECT_TRUE(settings.GetValue(c.key).GetStorage() == c.value.GetStorage()) << Stored();
 				EXPECT_FALSE(settings.IsDirty());
 			}
+		}
+
+		TEST_F(SettingsFilesTest, FloatsAreStoredInTheFewestDigitsThatReadBackExactly)
+		{
+			SettingsHandler settings;
+			DeclareEachKind(settings);
+			settings.Set("Volume", Variant(1.0f / 3.0f));
+			settings.Set("Size", Variant(fpVector2{0.5f, 0.1f}));
+			ASSERT_TRUE(settings.Save());
+			EXPECT_NE(Stored().find(R"(<Setting Key="Volume" Value="0.33333334" />)"), std::string::npos) << Stored();
+			EXPECT_NE(Stored().find(R"(<Setting Key="Size" Value="0.5;0.1" />)"), std::string::npos) << Stored();
+			// The display text keeps its six digits.
+			EXPECT_EQ(VariantToString(Variant(1.0f / 3.0f)), "0.333333");
 		}
 
 		TEST_F(SettingsFilesTest, LoadSkipsUnknownKeysUnstoredSettingsAndValuesThatDoNotParse)
