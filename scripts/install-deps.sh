@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git python3
+  clang libclang-rt-dev
   libsdl2-dev libopenal-dev libglew-dev libpugixml-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev libbox2d-dev libutfcpp-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3
