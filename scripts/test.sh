@@ -22,7 +22,7 @@ run_ctest() {
 }
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVEK_SANITIZE="address;undefined" >/dev/null
+  -DVEK_SANITIZE="address;undefined" -DVEK_VALIDATE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 run_ctest build/asan
 

@@ -526,6 +526,7 @@ namespace vek
 				meta_[bucket].distance = emptyBdiValue;
 				--numEntries_;
 				ShiftBack(bucket);
+				VEK_CHECK_CONSISTENCY(*this);
 			}
 
 			// Returns the iterator at the same bucket, moved on to the next occupied
@@ -558,10 +559,16 @@ namespace vek
 				DestroyAll();
 				ClearMeta();
 				numEntries_ = 0;
+				VEK_CHECK_CONSISTENCY(*this);
 			}
 
 			// Makes room for extra more entries; true when the table was rebuilt.
-			bool Reserve(uint32_t extra) { return Grow(extra); }
+			bool Reserve(uint32_t extra)
+			{
+				const bool rebuilt = Grow(extra);
+				VEK_CHECK_CONSISTENCY(*this);
+				return rebuilt;
+			}
 
 			void SetMaxLoadFactor(float value)
 			{
@@ -573,6 +580,7 @@ namespace vek
 					if (numBuckets_ < requested)
 						Rebuild(RHNextPrime(requested));
 				}
+				VEK_CHECK_CONSISTENCY(*this);
 			}
 
 			// Checks every invariant of the table: the threshold, the entry count, each
@@ -628,17 +636,23 @@ namespace vek
 			template<class K, class Construct>
 			std::pair<iterator, bool> InsertWith(uint32_t hash, const K& key, Construct&& construct)
 			{
-				Grow(1, true);
+				[[maybe_unused]] const bool rebuilt = Grow(1, true);
 				VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
 				for (;;)
 				{
 					const RHPosition pos = FindPosition(key, hash);
 					if (pos.Found())
+					{
+						// Only the growth changed the table.
+						if (rebuilt)
+							VEK_CHECK_CONSISTENCY(*this);
 						return {iterator(this, pos.bucket), false};
+					}
 					const uint32_t opening = OpeningFor(pos);
 					if (opening != numBuckets_)
 					{
 						Place(pos, PlaceOf(hash).tag, opening, std::forward<Construct>(construct));
+						VEK_CHECK_CONSISTENCY(*this);
 						return {iterator(this, pos.bucket), true};
 					}
 					Rebuild(BucketsForLongRun(numBuckets_));
@@ -657,6 +671,7 @@ namespace vek
 					if (opening != numBuckets_)
 					{
 						Place(pos, PlaceOf(hash).tag, opening, std::forward<Construct>(construct));
+						VEK_CHECK_CONSISTENCY(*this);
 						return iterator(this, pos.bucket);
 					}
 				}
@@ -670,6 +685,7 @@ namespace vek
 					if (opening != numBuckets_)
 					{
 						Place(again, PlaceOf(hash).tag, opening, std::forward<Construct>(construct));
+						VEK_CHECK_CONSISTENCY(*this);
 						return iterator(this, again.bucket);
 					}
 					Rebuild(BucketsForLongRun(numBuckets_));

@@ -1,5 +1,6 @@
 #include "Common/Engine/FileDirectory.h"
 
+#include "Common/Containers/ContainerCheck.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/StringTools.h"
 
@@ -85,11 +86,13 @@ namespace vek
 		FileRecord& record = GetOrAddRecord(key);
 		record.diskPath = diskPath;
 		record.compressed = compressed;
+		VEK_CHECK_CONSISTENCY(*this);
 	}
 
 	void FileDirectory::AddZipEntry(const ZipEntry& entry, const std::string& key)
 	{
 		GetOrAddRecord(key).member = entry;
+		VEK_CHECK_CONSISTENCY(*this);
 	}
 
 	void FileDirectory::MountPackage(const std::string& mountFolder, const std::shared_ptr<ZipFileSource>& source)

@@ -212,7 +212,7 @@ namespace vek
 			debugTextSink = std::move(sink);
 		}
 
-		bool Validate()
+		bool CheckConsistency()
 		{
 			std::vector<const VertexBuffer*> seen;
 			auto once = [&seen](const VertexBuffer* buffer) {

@@ -100,6 +100,6 @@ namespace vek
 
 		// Every buffer is in exactly one list and each free buffer in the class
 		// of its size; for tests after each step.
-		bool Validate();
+		bool CheckConsistency();
 	}
 }

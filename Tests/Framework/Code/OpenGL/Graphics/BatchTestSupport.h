@@ -28,7 +28,7 @@ namespace vek::test
 
 		void TearDown() override
 		{
-			EXPECT_TRUE(VertexBufferPool::Validate());
+			EXPECT_TRUE(VertexBufferPool::CheckConsistency());
 			VertexBufferPool::Shutdown();
 			glBindTexture(GL_TEXTURE_2D, 0);
 			GraphicsTest::TearDown();

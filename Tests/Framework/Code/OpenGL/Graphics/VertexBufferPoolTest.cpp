@@ -61,7 +61,7 @@ namespace vek
 			VertexBuffer* second = VertexBufferPool::Acquire(1);
 			EXPECT_NE(second, first) << "still in flight in this frame";
 			VertexBufferPool::Release(second);
-			EXPECT_TRUE(VertexBufferPool::Validate());
+			EXPECT_TRUE(VertexBufferPool::CheckConsistency());
 
 			VertexBufferPool::FrameFlip();
 			EXPECT_EQ(VertexBufferPool::GetFreeCount(0), 2u);
