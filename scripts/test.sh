@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the thread-heavy tests under ThreadSanitizer.
-# Window and OpenGL tests need a display: without one, the tests run under Xvfb.
+# UndefinedBehaviorSanitizer with the data structures' own checks on, then
+# with clang, which compiles our code warning-free too and runs each libFuzzer
+# target over its seed corpus for a fixed number of inputs, then the
+# thread-heavy tests under ThreadSanitizer. Warnings are errors in the first
+# two. Window and OpenGL tests need a display: without one, the tests run under
+# Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,11 +26,19 @@ run_ctest() {
 }
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DVEK_SANITIZE="address;undefined" -DVEK_VALIDATE=ON >/dev/null
+  -DVEK_SANITIZE="address;undefined" -DVEK_VALIDATE=ON -DVEK_WERROR=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 run_ctest build/asan
 
+# The unit tests are built once, by the first compiler; clang builds the rest
+# of our code and the fuzz targets, whose runs are the only tests here.
+cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVEK_WERROR=ON \
+  -DVEK_BUILD_TESTS=OFF -DVEK_BUILD_FUZZ=ON >/dev/null
+cmake --build build/clang -j "$jobs"
+ctest --test-dir build/clang --output-on-failure -j "$jobs"
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVEK_SANITIZE=thread -DVEK_BUILD_BENCHMARKS=OFF -DVEK_BUILD_GAME=OFF >/dev/null
+  -DVEK_SANITIZE=thread -DVEK_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build/tsan -j "$jobs"
 run_ctest build/tsan

@@ -1,0 +1,180 @@
+// Makes the seed corpus of the fuzz targets: a few valid inputs of each reader,
+// written by our own writers, so that the short fixed runs of the test command
+// start inside the formats instead of at their first magic number.
+//
+//   vek_fuzz_seeds <folder>
+//
+// writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png" and
+// "font", and empties <folder>/<target>/found of every target there, where each
+// run puts the inputs it finds new (libFuzzer writes into the first corpus
+// folder it is given). Emptying it keeps every run of the test command the
+// same run. Seeds copied from the bundle by the build are left as they are.
+
+#include "Common/Engine/ZipCompression.h"
+#include "Common/Graphics/FontFile.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Fuzz/ArchiveFuzzReaders.h"
+#include "Support/PngWriter.h"
+#include "Support/ZipWriter.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+	namespace fs = std::filesystem;
+	using vek::test::PngColor;
+	using vek::test::PngImage;
+
+	void WriteSeed(const fs::path& folder, const std::string& name, const std::string& bytes)
+	{
+		std::ofstream out(folder / name, std::ios::binary);
+		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+		if (!out)
+			throw std::runtime_error("cannot write " + (folder / name).string());
+	}
+
+	fs::path MakeSeedFolder(const fs::path& root, const char* target)
+	{
+		fs::remove_all(root / target / "seeds");
+		fs::create_directories(root / target / "seeds");
+		return root / target / "seeds";
+	}
+
+	void EmptyFoundFolders(const fs::path& root)
+	{
+		for (const fs::directory_entry& target : fs::directory_iterator(root))
+		{
+			if (!target.is_directory())
+				continue;
+			fs::remove_all(target.path() / "found");
+			fs::create_directories(target.path() / "found");
+		}
+	}
+
+	// Sample records as the archive target's record reader expects them, back
+	// references included, and an empty record list.
+	void WriteArchiveSeeds(const fs::path& folder)
+	{
+		const uint32_t counts[] = {0, 3, 20};
+		for (uint32_t i = 0; i < std::size(counts); ++i)
+		{
+			vek::OutputArchive out(0);
+			vek::fuzz::WriteSampleRecords(out, i + 1, counts[i]);
+			const auto* bytes = reinterpret_cast<const char*>(out.ShareBytes().get());
+			WriteSeed(folder, "records" + std::to_string(counts[i]) + ".bin", std::string(bytes, out.GetSize()));
+		}
+	}
+
+	// Packages with stored and deflated members, a folder entry and a comment,
+	// and a size-prefixed buffer as ".z" files and save data hold.
+	void WriteZipSeeds(const fs::path& folder)
+	{
+		vek::test::ZipWriter stored;
+		stored.AddStored("readme.txt", "a stored member\n");
+		WriteSeed(folder, "stored.vekpak", stored.Build());
+
+		vek::test::ZipWriter mixed;
+		mixed.AddDeflated("Definitions/items.xml", std::string(200, 'x') + "<Items><Item Name=\"a\"/></Items>");
+		mixed.AddStored("Textures/", "");
+		mixed.AddStored("Textures/one.bin", std::string("\x00\x01\x02\x03", 4));
+		mixed.archiveComment = "seed";
+		WriteSeed(folder, "mixed.vekpak", mixed.Build());
+
+		const std::string text = "size-prefixed buffer, size-prefixed buffer, size-prefixed buffer";
+		vek::SharedByteArray packed;
+		std::size_t packedSize = 0;
+		if (!vek::CompressBuffer(text.size(), reinterpret_cast<const unsigned char*>(text.data()), packedSize, packed))
+			throw std::runtime_error("cannot compress the size-prefixed seed");
+		WriteSeed(folder, "buffer.z", std::string(reinterpret_cast<const char*>(packed.get()), packedSize));
+	}
+
+	// Pictures of several colour types and depths, one interlaced, one with a
+	// palette and its transparency.
+	void WritePngSeeds(const fs::path& folder)
+	{
+		std::vector<uint8_t> rgba;
+		for (int i = 0; i < 4 * 4 * 4; ++i)
+			rgba.push_back(static_cast<uint8_t>(i * 17));
+		WriteSeed(folder, "rgba.png", vek::test::EncodePng(PngImage::FromBytes(4, 4, PngColor::RGBA, rgba)));
+
+		PngImage palette;
+		palette.width = 3;
+		palette.height = 2;
+		palette.color = PngColor::Palette;
+		palette.samples = {0, 1, 2, 2, 1, 0};
+		palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+		palette.paletteAlpha = {0, 128};
+		WriteSeed(folder, "palette.png", vek::test::EncodePng(palette));
+
+		PngImage grey;
+		grey.width = 5;
+		grey.height = 3;
+		grey.color = PngColor::Grey;
+		grey.bitDepth = 16;
+		grey.interlaced = true;
+		for (int i = 0; i < 15; ++i)
+			grey.samples.push_back(static_cast<uint16_t>(i * 4000));
+		WriteSeed(folder, "grey16-interlaced.png", vek::test::EncodePng(grey));
+
+		PngImage bits;
+		bits.width = 9;
+		bits.height = 2;
+		bits.color = PngColor::Grey;
+		bits.bitDepth = 1;
+		bits.samples = {1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0};
+		bits.transparentColor = std::array<uint16_t, 3>{1, 0, 0};
+		WriteSeed(folder, "grey1-transparent.png", vek::test::EncodePng(bits));
+	}
+
+	// A font with a page name, glyphs in code order and a kerning pair, and one
+	// with empty tables.
+	void WriteFontSeeds(const fs::path& folder)
+	{
+		vek::FontFileData font;
+		font.lineHeight = 18;
+		font.defaultCode = '?';
+		font.pageName = "seed_0.png";
+		float x = 0.0f;
+		for (std::uint32_t code : {std::uint32_t(' '), std::uint32_t('?'), std::uint32_t('A'), std::uint32_t('V'),
+				 std::uint32_t(0xE4)})
+		{
+			font.glyphs.push_back({code, x, 0.0f, 9.0f, 14.0f, 0.5f, 2.0f, 10.0f});
+			x += 10.0f;
+		}
+		font.kerning.push_back({vek::FontKerningKey('A', 'V'), -1.5f});
+		const std::vector<unsigned char> bytes = vek::WriteFontFileData(font);
+		WriteSeed(folder, "glyphs.fnt", std::string(bytes.begin(), bytes.end()));
+
+		const std::vector<unsigned char> empty = vek::WriteFontFileData(vek::FontFileData{});
+		WriteSeed(folder, "empty.fnt", std::string(empty.begin(), empty.end()));
+	}
+}
+
+int main(int argc, char** argv)
+{
+	if (argc != 2)
+	{
+		std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+		return 2;
+	}
+	try
+	{
+		const fs::path root = argv[1];
+		WriteArchiveSeeds(MakeSeedFolder(root, "archive"));
+		WriteZipSeeds(MakeSeedFolder(root, "zip"));
+		WritePngSeeds(MakeSeedFolder(root, "png"));
+		WriteFontSeeds(MakeSeedFolder(root, "font"));
+		EmptyFoundFolders(root);
+	}
+	catch (const std::exception& error)
+	{
+		std::fprintf(stderr, "vek_fuzz_seeds: %s\n", error.what());
+		return 1;
+	}
+	return 0;
+}
