@@ -56,6 +56,8 @@ function(vek_test name folder)
     return()
   endif()
   add_executable(${name} ${_sources})
+  # The target vek_tests (Tests/CMakeLists.txt) builds every test and only what they need.
+  set_property(GLOBAL APPEND PROPERTY VEK_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vek_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE VEK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/Tests/Data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

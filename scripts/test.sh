@@ -40,5 +40,6 @@ ctest --test-dir build/clang --output-on-failure -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEK_SANITIZE=thread -DVEK_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build/tsan -j "$jobs"
+# The test executables alone: the rest was built and checked above.
+cmake --build build/tsan -j "$jobs" --target vek_tests
 run_ctest build/tsan
