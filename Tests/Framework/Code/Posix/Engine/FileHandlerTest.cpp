@@ -495,6 +495,33 @@ namespace vek
 					text.back() = static_cast<char>(fill + 1);
 				return text;
 			};
+			// The moments of the kills are spread over the time a whole write of
+			// the largest content takes here, measured first: a loaded machine (or
+			// a sanitizer build) writes slower, and fixed moments would all fall
+			// before the rename.
+			const auto writeInChild = [&](const std::string& text, std::uint32_t flags) {
+				const pid_t child = ::fork();
+				if (child == 0)
+				{
+					PlatformFiles::SetFileFunctionsForTesting({.write = &SlowWrite});
+					::_exit(Write("slot.sav", text, flags) ? 0 : 1);
+				}
+				return child;
+			};
+			std::chrono::microseconds wholeWrite{0};
+			for (int trial = 0; trial < 2; ++trial)
+			{
+				const auto start = std::chrono::steady_clock::now();
+				const pid_t child = writeInChild(std::string(1024 * 1024, 'c'), FileHandler::WriteKeepBackup);
+				ASSERT_GE(child, 0);
+				int status = 0;
+				ASSERT_EQ(::waitpid(child, &status, 0), child);
+				ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+				wholeWrite = std::max(wholeWrite, std::chrono::duration_cast<std::chrono::microseconds>(
+					std::chrono::steady_clock::now() - start));
+			}
+			const std::size_t killWindow = static_cast<std::size_t>(wholeWrite.count()) * 5 / 4 + 1;
+
 			constexpr int Rounds = 60;
 			int killedBefore = 0;
 			int killedAfter = 0;
@@ -512,15 +539,10 @@ namespace vek
 					ASSERT_TRUE(Write("slot.sav", oldContent, FileHandler::WriteWithoutBackup));
 				}
 
-				const pid_t child = ::fork();
+				const pid_t child = writeInChild(newContent, flags);
 				ASSERT_GE(child, 0);
-				if (child == 0)
-				{
-					PlatformFiles::SetFileFunctionsForTesting({.write = &SlowWrite});
-					::_exit(Write("slot.sav", newContent, flags) ? 0 : 1);
-				}
-				// 1 MB takes about 16 pieces; a few kills fall after the end.
-				std::this_thread::sleep_for(std::chrono::microseconds(below(4000)));
+				// Some kills fall after the end, more so for the smaller contents.
+				std::this_thread::sleep_for(std::chrono::microseconds(below(killWindow)));
 				int status = 0;
 				pid_t reaped = ::waitpid(child, &status, WNOHANG);
 				// Only a child not yet reaped: its number may already be another's.
