@@ -5,7 +5,7 @@
 //   vek_fuzz_seeds <folder>
 //
 // writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png" and
-// "font", and empties <folder>/<target>/found of every target there, where each
+// "font" and "tile_mask", and empties <folder>/<target>/found of every target there, where each
 // run puts the inputs it finds new (libFuzzer writes into the first corpus
 // folder it is given). Emptying it keeps every run of the test command the
 // same run. Seeds copied from the bundle by the build are left as they are.
@@ -14,6 +14,7 @@
 #include "Common/Graphics/FontFile.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Fuzz/ArchiveFuzzReaders.h"
+#include "Game/World/ByteGrid.h"
 #include "Support/PngWriter.h"
 #include "Support/ZipWriter.h"
 
@@ -153,6 +154,24 @@ namespace
 		const std::vector<unsigned char> empty = vek::WriteFontFileData(vek::FontFileData{});
 		WriteSeed(folder, "empty.fnt", std::string(empty.begin(), empty.end()));
 	}
+
+	// Tile flag grids: empty, one row, and a few rows of varied flags.
+	void WriteTileMaskSeeds(const fs::path& folder)
+	{
+		const vek::iVector2 sizes[] = {{0, 0}, {5, 1}, {7, 4}};
+		for (const vek::iVector2 size : sizes)
+		{
+			vek::ByteGrid grid;
+			grid.Resize(size);
+			for (std::size_t i = 0; i < grid.GetCellCount(); ++i)
+				grid.GetCells()[i] = static_cast<uint8_t>(i * 37u);
+			vek::OutputArchive out(0);
+			grid.WriteChunk(out);
+			const auto* bytes = reinterpret_cast<const char*>(out.GetData());
+			WriteSeed(folder, "grid" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".bin",
+				std::string(bytes, out.GetSize()));
+		}
+	}
 }
 
 int main(int argc, char** argv)
@@ -169,6 +188,7 @@ int main(int argc, char** argv)
 		WriteZipSeeds(MakeSeedFolder(root, "zip"));
 		WritePngSeeds(MakeSeedFolder(root, "png"));
 		WriteFontSeeds(MakeSeedFolder(root, "font"));
+		WriteTileMaskSeeds(MakeSeedFolder(root, "tile_mask"));
 		EmptyFoundFolders(root);
 	}
 	catch (const std::exception& error)
