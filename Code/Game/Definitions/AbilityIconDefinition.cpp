@@ -1,8 +1,14 @@
 #include "Game/Definitions/AbilityIconDefinition.h"
 
+#include "Game/Definitions/ChildValues.h"
+
 namespace vek
 {
-	void AbilityIconDefinition::Parse(pugi::xml_node) {}
+	void AbilityIconDefinition::Parse(pugi::xml_node element)
+	{
+		ReadChildName(element, "Sprite", sprite);
+		ReadChildName(element, "Image", image);
+	}
 
 	template<>
 	DefinitionTable<AbilityIconDefinition>& DefinitionTable<AbilityIconDefinition>::Instance()

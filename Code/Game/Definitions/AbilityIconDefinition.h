@@ -1,15 +1,21 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The record of the icon of an ability on the ability bar. So far it holds its name alone: its fields
-	// and their reader come with the code that uses them.
+	// One icon of the ability bar, which orders its icons by their place in
+	// the table (file order). Absent elements keep the record's value.
 	class AbilityIconDefinition : public DefinitionBase_AutoDecl<AbilityIconDefinition>
 	{
 	public:
 		void Parse(pugi::xml_node element) override;
+
+		// The sprite the icon widget is built from.
+		mapped_const_string_ref sprite;
+		// Shown in the icon's parts "dynimage_bar" and "dynimage_bg".
+		mapped_const_string_ref image;
 	};
 
 	// "Definitions/ability_icons.xml", load group 3.

@@ -1,8 +1,36 @@
 #include "Game/Definitions/BannerDefinition.h"
 
+#include "Common/Shared/EnumTools.h"
+#include "Common/Shared/Parse.h"
+#include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
+
 namespace vek
 {
-	void BannerDefinition::Parse(pugi::xml_node) {}
+	const EnumNameTable& GetEnumNameTable(BannerDefinition::BannerLayer)
+	{
+		static const EnumNameTable table{{0, "below_status_ui"}, {1, "above_status_ui"}, {2, "above_screen_fades"}};
+		return table;
+	}
+
+	std::istream& operator>>(std::istream& in, BannerDefinition::BannerLayer& value)
+	{
+		return EnumTools::ReadEnum(in, value);
+	}
+
+	void BannerDefinition::Parse(pugi::xml_node element)
+	{
+		ReadChildName(element, "Sprite", sprite);
+		ReadChildName(element, "Channel", channel);
+		ReadChildName(element, "Sound", sound);
+		ReadChildName(element, "Rumble", rumble);
+		ReadChildName(element, "ParticleEffect", particleEffect);
+		life = Xml::GetChildFloat(element, "Life", life);
+		ReadChildBool(element, "HideInCutscenes", hideInCutscenes);
+		if (const pugi::xml_node text = element.child("Layer"))
+			layer = ParseSafe::ParseOr(BannerLayer::BelowStatusUI, const_string_range(text.child_value()));
+		ReadChildBool(element, "Unique", unique);
+	}
 
 	template<>
 	DefinitionTable<BannerDefinition>& DefinitionTable<BannerDefinition>::Instance()

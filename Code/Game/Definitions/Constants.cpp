@@ -126,6 +126,7 @@ namespace vek
 	{
 		ParseGameBlocks(element);
 		ParsePresentationBlocks(element);
+		ParseInterfaceBlocks(element);
 	}
 
 	void Constants::ParseGameBlocks(const pugi::xml_node& element)

@@ -410,6 +410,169 @@ namespace vek
 		// Game-wide layer filters, after a template's.
 		std::vector<LayerFilter> layerFilters;
 
+		// ---- Interface ----
+
+		struct ExperienceMeter
+		{
+			float startupDelay = 0.0f;
+			// Pending experience is claimed at the pending amount divided by this;
+			// its user counts a value of 0 or less as 1.
+			float claimTime = 3.0f;
+			float displayTimeMin = 0.0f;
+			float sequenceDelay = 0.0f;
+			mapped_const_string_ref tickCue;
+			mapped_const_string_ref fullCue;
+			float tickCueDelay = 0.2f;
+			float barFullDelay = 0.0f;
+		};
+
+		// How the status display presents a change of money or cogs.
+		struct StatusUI
+		{
+			float currencyPresentationDelay = 0.0f;
+			float moneyPresentationTime = 0.0f;
+			float cogsPresentationTime = 0.0f;
+			float currencyPresentationSoundMinInterval = 0.0f;
+			fpVector2 steampackUIOffset{0.0f, 0.0f};
+			mapped_const_string_ref moneyGainSound;
+
+			// How long the presentation of one change runs: its delay, then its
+			// own presentation time.
+			float GetMoneyPresentationDuration() const { return currencyPresentationDelay + moneyPresentationTime; }
+			float GetCogsPresentationDuration() const { return currencyPresentationDelay + cogsPresentationTime; }
+		};
+
+		struct QuestObjective
+		{
+			float displayTime = 0.0f;
+			float fadeInSpeed = 0.0f;
+			float fadeOutSpeed = 0.0f;
+		};
+
+		struct QuestPresentation
+		{
+			float waitShowOld = 0.0f;
+			float waitPlayEffect = 0.0f;
+			float waitHideNew = 0.0f;
+			mapped_const_string_ref completionSound;
+			mapped_const_string_ref newQuestSound;
+		};
+
+		struct MapPing
+		{
+			// Between the screen edge and the centre, as a share of the screen size.
+			float startEdgeCenterDistance = 0.15f;
+			// In screen sizes.
+			float thresholdScreens = 1.0f;
+		};
+
+		struct TalkUIFadeTime
+		{
+			float defaultTime = 0.0f;
+			float choiceTime = 0.0f;
+		};
+
+		struct InteractableAdvertisementPopIn
+		{
+			// The pop-in timer is capped at this.
+			float time = 0.3f;
+			mapped_const_string_ref audio;
+			float areaScale = 1.0f;
+		};
+
+		// A pointer that walks through a sequence of targets.
+		struct SequencedWorldPointer
+		{
+			float waitBeforeMoveTime = 0.0f;
+			float moveTime = 0.0f;
+			float waitBeforeMoveNextTime = 0.0f;
+		};
+
+		// The upgrade podium's sequence.
+		struct Podium
+		{
+			float initialDelay = 0.0f;
+			float repositionDelay = 0.0f;
+			mapped_const_string_ref soundPodiumElevate;
+			mapped_const_string_ref soundPodiumClose;
+			mapped_const_string_ref soundPodiumReopen;
+			mapped_const_string_ref soundAbilityGain;
+			// The player's animation at the ability-gain step. No element sets
+			// it, so the step plays the empty animation unless code sets one.
+			mapped_const_string_ref playerAbilityGainAnimation;
+			mapped_const_string_ref playerInteractBeginAnimation;
+			mapped_const_string_ref playerInteractEndAnimation;
+			float afterAbilityGainDelay = 0.0f;
+			float upgradeActivateTime = 0.0f;
+			float upgradeActiveTime = 0.0f;
+			float abilityGainDelay = 0.0f;
+		};
+
+		// The steps of a teleport by the zevivav teleporter.
+		struct ZevivavTeleporter
+		{
+			float initialDelay = 0.0f;
+			float hideDelay = 0.0f;
+			float endDelay = 0.0f;
+			// The entity definition spawned at the player.
+			mapped_const_string_ref effect;
+		};
+
+		struct EnemyHealthBar
+		{
+			mapped_const_string_ref backTexture;
+			mapped_const_string_ref fillTexture;
+			// How long the bar stays after a hit.
+			float visibilityTime = 0.0f;
+			float fadeOutTime = 0.0f;
+		};
+
+		// The targets of the credits menu's buttons, plain text from the file.
+		struct Contact
+		{
+			mapped_const_string_ref website;
+			mapped_const_string_ref email;
+			mapped_const_string_ref twitter;
+			mapped_const_string_ref facebook;
+			mapped_const_string_ref youtube;
+		};
+
+		ExperienceMeter experienceMeter;
+		// Its user puts a floor under it, so that 0 still means "at once".
+		float levelUpBannerDelay = 0.0f;
+		// How far the game state's counter must advance before the reminder
+		// about unspent upgrade cogs is due.
+		float unusedCogsUntilReminder = 0.0f;
+		StatusUI statusUI;
+		QuestObjective questObjective;
+		QuestPresentation questPresentation;
+		MapPing mapPing;
+		// Raised by the minimap's visibility upgrade.
+		int32_t mapBaseVisibilityRange = 0;
+		// Added to the buddy's ping countdown when it runs out.
+		float buddyPingDelay = 0.0f;
+		float talkUIDefaultFinishTalkTime = 0.0f;
+		float talkUIChoiceFinishTalkTime = 0.0f;
+		TalkUIFadeTime talkUIFadeTime;
+		float talkUIChoiceDelay = 0.0f;
+		float talkUIWidthScale = 1.0f;
+		// Talk boxes stay this far inside the screen's edges.
+		fpVector2 conversationBoxSafeZoneInset{100.0f, 100.0f};
+		mapped_const_string_ref conversationAdvertisementTexture;
+		InteractableAdvertisementPopIn interactableAdvertisementPopIn;
+		// Above the player.
+		float tutorialIndicatorOffsetY = 0.0f;
+		SequencedWorldPointer sequencedWorldPointer;
+		Podium podium;
+		ZevivavTeleporter zevivavTeleporter;
+		EnemyHealthBar enemyHealthBar;
+		// The actions the options menu offers for binding, in order.
+		std::vector<mapped_const_string_ref> bindableInputs;
+		// False: the game is drawn under an in-game menu only when that menu
+		// asks for it.
+		bool drawGameUnderGameMenus = true;
+		Contact contact;
+
 		// Reads one "Settings" element, block by block.
 		void Parse(pugi::xml_node element) override;
 		// Makes the kept record named "default" current. A second item of that
@@ -426,6 +589,7 @@ namespace vek
 	private:
 		void ParseGameBlocks(const pugi::xml_node& element);
 		void ParsePresentationBlocks(const pugi::xml_node& element);
+		void ParseInterfaceBlocks(const pugi::xml_node& element);
 	};
 
 	// "Definitions/constants.xml", load group 1, before every table that may
