@@ -13,8 +13,8 @@ namespace vek
 	template<>
 	DefinitionTable<AbilityIconDefinition>& DefinitionTable<AbilityIconDefinition>::Instance()
 	{
-		static DefinitionTable<AbilityIconDefinition> table(
-			"AbilityIconDefinitions", "AbilityIcon", "@Name", "Definitions/ability_icons.xml", 3);
+		static DefinitionTable<AbilityIconDefinition> table("AbilityIconDefinitions", "AbilityIcon", "@Name",
+			"Definitions/ability_icons.xml", 3);
 		return table;
 	}
 }

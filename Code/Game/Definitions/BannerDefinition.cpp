@@ -28,15 +28,14 @@ namespace vek
 		life = Xml::GetChildFloat(element, "Life", life);
 		ReadChildBool(element, "HideInCutscenes", hideInCutscenes);
 		if (const pugi::xml_node text = element.child("Layer"))
-			layer = ParseSafe::ParseOr(BannerLayer::BelowStatusUI, const_string_range(text.child_value()));
+			layer = ParseEnumWord(BannerLayer::BelowStatusUI, text.child_value());
 		ReadChildBool(element, "Unique", unique);
 	}
 
 	template<>
 	DefinitionTable<BannerDefinition>& DefinitionTable<BannerDefinition>::Instance()
 	{
-		static DefinitionTable<BannerDefinition> table(
-			"Banners", "Banner", "@Name", "Definitions/banners.xml", 3);
+		static DefinitionTable<BannerDefinition> table("Banners", "Banner", "@Name", "Definitions/banners.xml", 3);
 		return table;
 	}
 }

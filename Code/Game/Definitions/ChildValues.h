@@ -6,7 +6,9 @@
 
 #include <pugixml.hpp>
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,20 @@ namespace vek
 	{
 		if (const pugi::xml_node child = element.child(name))
 			field = ParseInt(child.child_value());
+	}
+
+	// One enumeration name with white space around it allowed, else the
+	// fallback. The whole-text reader refuses anything after the value, blanks
+	// included, so trailing blanks are cut first. A word that is no name (the
+	// empty text too) logs ERROR "Failed to parse enum: <word>"; a second word
+	// after a name gives the fallback without a message.
+	template<class E>
+	E ParseEnumWord(const E& fallback, const char* text)
+	{
+		std::size_t size = std::strlen(text);
+		while (size > 0 && std::isspace(static_cast<unsigned char>(text[size - 1])))
+			--size;
+		return ParseSafe::ParseOr(fallback, const_string_range(text, static_cast<uint32_t>(size)));
 	}
 
 	// Appends the numbers of a child's text, cut at every ",", to the list (a

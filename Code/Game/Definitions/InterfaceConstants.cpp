@@ -33,8 +33,8 @@ namespace vek
 			const pugi::xml_node time = block.child("CurrencyPresentationTime");
 			status.moneyPresentationTime = Xml::GetAttributeFloat(time, "Money", status.moneyPresentationTime);
 			status.cogsPresentationTime = Xml::GetAttributeFloat(time, "Cogs", status.cogsPresentationTime);
-			status.currencyPresentationSoundMinInterval = Xml::GetChildFloat(
-				block, "CurrencyPresentationSoundMinInterval", status.currencyPresentationSoundMinInterval);
+			status.currencyPresentationSoundMinInterval = Xml::GetChildFloat(block,
+				"CurrencyPresentationSoundMinInterval", status.currencyPresentationSoundMinInterval);
 			status.steampackUIOffset = Xml::GetChildVector2(block, "SteampackUIOffset", status.steampackUIOffset);
 			ReadChildName(block, "MoneyGainSound", status.moneyGainSound);
 		}
@@ -66,7 +66,8 @@ namespace vek
 			ReadChildName(block, "SoundAbilityGain", podium.soundAbilityGain);
 			ReadChildName(block, "PlayerInteractBeginAnimation", podium.playerInteractBeginAnimation);
 			ReadChildName(block, "PlayerInteractEndAnimation", podium.playerInteractEndAnimation);
-			podium.afterAbilityGainDelay = Xml::GetChildFloat(block, "AfterAbilityGainDelay", podium.afterAbilityGainDelay);
+			podium.afterAbilityGainDelay =
+				Xml::GetChildFloat(block, "AfterAbilityGainDelay", podium.afterAbilityGainDelay);
 			podium.upgradeActivateTime = Xml::GetChildFloat(block, "UpgradeActivateTime", podium.upgradeActivateTime);
 			podium.upgradeActiveTime = Xml::GetChildFloat(block, "UpgradeActiveTime", podium.upgradeActiveTime);
 			podium.abilityGainDelay = Xml::GetChildFloat(block, "AbilityGainDelay", podium.abilityGainDelay);
@@ -118,7 +119,8 @@ namespace vek
 
 		talkUIDefaultFinishTalkTime =
 			Xml::GetChildFloat(element, "TalkUIDefaultFinishTalkTime", talkUIDefaultFinishTalkTime);
-		talkUIChoiceFinishTalkTime = Xml::GetChildFloat(element, "TalkUIChoiceFinishTalkTime", talkUIChoiceFinishTalkTime);
+		talkUIChoiceFinishTalkTime =
+			Xml::GetChildFloat(element, "TalkUIChoiceFinishTalkTime", talkUIChoiceFinishTalkTime);
 		const pugi::xml_node fade = element.child("TalkUIFadeTime");
 		talkUIFadeTime.defaultTime = Xml::GetAttributeFloat(fade, "Default", talkUIFadeTime.defaultTime);
 		talkUIFadeTime.choiceTime = Xml::GetAttributeFloat(fade, "Choice", talkUIFadeTime.choiceTime);
@@ -128,7 +130,8 @@ namespace vek
 			Xml::GetChildVector2(element, "ConversationBoxSafeZoneInset", conversationBoxSafeZoneInset);
 		ReadChildName(element, "ConversationAdvertisementTexture", conversationAdvertisementTexture);
 		const pugi::xml_node popIn = element.child("InteractableAdvertisementPopIn");
-		interactableAdvertisementPopIn.time = Xml::GetAttributeFloat(popIn, "Time", interactableAdvertisementPopIn.time);
+		interactableAdvertisementPopIn.time =
+			Xml::GetAttributeFloat(popIn, "Time", interactableAdvertisementPopIn.time);
 		interactableAdvertisementPopIn.audio =
 			Xml::GetAttributeInterned(popIn, "Audio", interactableAdvertisementPopIn.audio);
 		interactableAdvertisementPopIn.areaScale =

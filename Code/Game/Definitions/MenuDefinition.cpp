@@ -98,8 +98,8 @@ namespace vek
 	template<>
 	DefinitionTable<MenuDefinition>& DefinitionTable<MenuDefinition>::Instance()
 	{
-		static DefinitionTable<MenuDefinition> table(
-			"MenuDefinitions", "MenuDefinition", "@Name", "Definitions/menus.xml", 0);
+		static DefinitionTable<MenuDefinition> table("MenuDefinitions", "MenuDefinition", "@Name",
+			"Definitions/menus.xml", 0);
 		return table;
 	}
 }

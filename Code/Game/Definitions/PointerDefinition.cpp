@@ -59,7 +59,7 @@ namespace vek
 		minimapHideTime = Xml::GetAttributeFloat(minimap, "HideTime", minimapHideTime);
 		minimapHysteresisInflation = Xml::GetAttributeFloat(minimap, "HysteresisInflation", minimapHysteresisInflation);
 		if (const pugi::xml_attribute restriction = minimap.attribute("DistanceRestriction"))
-			minimapDistanceRestriction = ParseSafe::ParseOr(RestrictionType::Final, const_string_range(restriction.value()));
+			minimapDistanceRestriction = ParseEnumWord(RestrictionType::Final, restriction.value());
 
 		ReadChildBool(element, "OnlyCurrentMap", onlyCurrentMap);
 		ReadChildName(element, "Sound", sound);
@@ -83,8 +83,8 @@ namespace vek
 	template<>
 	DefinitionTable<PointerDefinition>& DefinitionTable<PointerDefinition>::Instance()
 	{
-		static DefinitionTable<PointerDefinition> table(
-			"PointerDefinitions", "Pointer", "@Name", "Definitions/pointers.xml", 3);
+		static DefinitionTable<PointerDefinition> table("PointerDefinitions", "Pointer", "@Name",
+			"Definitions/pointers.xml", 3);
 		return table;
 	}
 }

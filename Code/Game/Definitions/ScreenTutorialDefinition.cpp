@@ -21,7 +21,7 @@ namespace vek
 			// One word with blanks around it; a second word reads "input" without
 			// a message, a word that is no name with the ERROR.
 			if (const pugi::xml_attribute type = element.attribute("Type"))
-				step.type = ParseSafe::ParseOr(StepType::Input, const_string_range(type.value()));
+				step.type = ParseEnumWord(StepType::Input, type.value());
 			ReadAttributeName(element, "Target", step.target);
 			ReadAttributeName(element, "Title", step.title);
 			ReadAttributeName(element, "Text", step.text);
@@ -67,8 +67,8 @@ namespace vek
 	template<>
 	DefinitionTable<ScreenTutorialDefinition>& DefinitionTable<ScreenTutorialDefinition>::Instance()
 	{
-		static DefinitionTable<ScreenTutorialDefinition> table(
-			"ScreenTutorials", "ScreenTutorial", "@Name", "Definitions/screen_tutorials.xml", 3);
+		static DefinitionTable<ScreenTutorialDefinition> table("ScreenTutorials", "ScreenTutorial", "@Name",
+			"Definitions/screen_tutorials.xml", 3);
 		return table;
 	}
 }

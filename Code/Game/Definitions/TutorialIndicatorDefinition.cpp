@@ -42,8 +42,8 @@ namespace vek
 	template<>
 	DefinitionTable<TutorialIndicatorDefinition>& DefinitionTable<TutorialIndicatorDefinition>::Instance()
 	{
-		static DefinitionTable<TutorialIndicatorDefinition> table(
-			"TutorialIndicators", "Tutorial", "@Name", "Definitions/tutorial_indicators.xml", 3);
+		static DefinitionTable<TutorialIndicatorDefinition> table("TutorialIndicators", "Tutorial", "@Name",
+			"Definitions/tutorial_indicators.xml", 3);
 		return table;
 	}
 }

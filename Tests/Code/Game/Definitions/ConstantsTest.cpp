@@ -230,6 +230,71 @@ namespace vek
 			EXPECT_EQ(ReadOver(read, "").hellCaves.size(), 2u);
 		}
 
+		TEST(Constants, InterfaceBlocksKeepTheirDefaultsAndReadWhatIsGiven)
+		{
+			const Constants defaults;
+			EXPECT_EQ(defaults.experienceMeter.claimTime, 3.0f);
+			EXPECT_EQ(defaults.experienceMeter.tickCueDelay, 0.2f);
+			EXPECT_EQ(defaults.talkUIWidthScale, 1.0f);
+			EXPECT_EQ(defaults.conversationBoxSafeZoneInset, (fpVector2{100.0f, 100.0f}));
+			EXPECT_EQ(defaults.interactableAdvertisementPopIn.time, 0.3f);
+			EXPECT_EQ(defaults.interactableAdvertisementPopIn.areaScale, 1.0f);
+			EXPECT_EQ(defaults.mapPing.startEdgeCenterDistance, 0.15f);
+			EXPECT_EQ(defaults.mapPing.thresholdScreens, 1.0f);
+			EXPECT_TRUE(defaults.drawGameUnderGameMenus);
+
+			test::LogCapture log;
+			const Constants read = Read(R"(
+				<ExperienceMeter StartupDelay="1" TickCue="tick"/><LevelUpBannerDelay>0</LevelUpBannerDelay>
+				<StatusUI><CurrencyPresentationDelay>0.5</CurrencyPresentationDelay>
+					<CurrencyPresentationTime Money="1"/><SteampackUIOffset>4;-8</SteampackUIOffset></StatusUI>
+				<QuestPresentation><NewQuestSound>fanfare</NewQuestSound></QuestPresentation>
+				<MapPing ThresholdScreens="2"/><MapBaseVisibilityRange>5</MapBaseVisibilityRange>
+				<BuddyPing Delay="7"/><TalkUIFadeTime Choice="0.4"/>
+				<InteractableAdvertisementPopIn Audio="pop"/>
+				<Podium><InitialDelay>2</InitialDelay><SoundAbilityGain>gain</SoundAbilityGain></Podium>
+				<ZevivavTeleporter><Effect>warp</Effect></ZevivavTeleporter>
+				<EnemyHealthBar FillTexture="red" FadeOutTime="0.5"/>
+				<BindableInputs><Action>jump</Action><Action>dig</Action></BindableInputs>
+				<DrawGameUnderGameMenus>false</DrawGameUnderGameMenus>
+				<Contact Website="site" Email="mail"/>)");
+			EXPECT_TRUE(log.Problems().empty());
+			EXPECT_EQ(read.experienceMeter.startupDelay, 1.0f);
+			EXPECT_TRUE(read.experienceMeter.tickCue.Equals("tick"));
+			EXPECT_EQ(read.experienceMeter.claimTime, 3.0f);
+			// Stored as written; the banner's user puts its floor under it.
+			EXPECT_EQ(read.levelUpBannerDelay, 0.0f);
+			EXPECT_EQ(read.statusUI.GetMoneyPresentationDuration(), 1.5f);
+			EXPECT_EQ(read.statusUI.GetCogsPresentationDuration(), 0.5f);
+			EXPECT_EQ(read.statusUI.steampackUIOffset, (fpVector2{4.0f, -8.0f}));
+			EXPECT_TRUE(read.questPresentation.newQuestSound.Equals("fanfare"));
+			EXPECT_EQ(read.mapPing.thresholdScreens, 2.0f);
+			EXPECT_EQ(read.mapPing.startEdgeCenterDistance, 0.15f);
+			EXPECT_EQ(read.mapBaseVisibilityRange, 5);
+			EXPECT_EQ(read.buddyPingDelay, 7.0f);
+			EXPECT_EQ(read.talkUIFadeTime.choiceTime, 0.4f);
+			EXPECT_TRUE(read.interactableAdvertisementPopIn.audio.Equals("pop"));
+			EXPECT_EQ(read.interactableAdvertisementPopIn.time, 0.3f);
+			EXPECT_EQ(read.podium.initialDelay, 2.0f);
+			EXPECT_TRUE(read.podium.soundAbilityGain.Equals("gain"));
+			EXPECT_TRUE(read.podium.playerAbilityGainAnimation.empty());
+			EXPECT_TRUE(read.zevivavTeleporter.effect.Equals("warp"));
+			EXPECT_TRUE(read.enemyHealthBar.fillTexture.Equals("red"));
+			EXPECT_EQ(read.enemyHealthBar.fadeOutTime, 0.5f);
+			EXPECT_FALSE(read.drawGameUnderGameMenus);
+			EXPECT_TRUE(read.contact.website.Equals("site"));
+			EXPECT_TRUE(read.contact.youtube.empty());
+
+			// Over a template: bindable actions append, or start again empty.
+			EXPECT_EQ(test::Texts(ReadOver(read, "<BindableInputs><Action>map</Action></BindableInputs>").bindableInputs),
+				(std::vector<std::string>{"jump", "dig", "map"}));
+			EXPECT_TRUE(ReadOver(read, R"(<BindableInputs Inherit="false"/>)").bindableInputs.empty());
+			const Constants derived = ReadOver(read, R"(<Contact Youtube="tube"/><StatusUI/>)");
+			EXPECT_TRUE(derived.contact.website.Equals("site"));
+			EXPECT_TRUE(derived.contact.youtube.Equals("tube"));
+			EXPECT_EQ(derived.statusUI.GetMoneyPresentationDuration(), 1.5f);
+		}
+
 		TEST(Constants, MedalsRateByReachingTheirThresholds)
 		{
 			const Constants::Rank more{10, 20, false};
