@@ -1,14 +1,24 @@
 #pragma once
 
+#include "Common/Shared/Color.h"
 #include "Common/Shared/DefinitionTable.h"
 
 namespace vek
 {
-	// The record of a flash of the whole screen. So far it holds its name alone: its fields and their reader
-	// come with the code that uses them.
+	// A coloured flash of the whole screen, played by name as an up-and-down
+	// fade. Every field is an optional child element; it never throws and logs
+	// nothing.
 	class ScreenFlashDefinition : public DefinitionBase_AutoDecl<ScreenFlashDefinition>
 	{
 	public:
+		Color4 color{0.0f, 0.0f, 0.0f, 0.0f};
+		// Seconds.
+		float time = 0.0f;
+		// Drawn over the user interface.
+		bool afterUI = false;
+		// Not played while the player has asked for no flashing.
+		bool photosensitivityHazard = false;
+
 		void Parse(pugi::xml_node element) override;
 	};
 

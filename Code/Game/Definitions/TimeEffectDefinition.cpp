@@ -1,8 +1,30 @@
 #include "Game/Definitions/TimeEffectDefinition.h"
 
+#include "Common/Shared/EnumTools.h"
+#include "Common/Shared/Xml.h"
+#include "Game/Definitions/ChildValues.h"
+
 namespace vek
 {
-	void TimeEffectDefinition::Parse(pugi::xml_node) {}
+	namespace
+	{
+		MathTools::InterpolationMethodEnum ReadEasing(const pugi::xml_node& transition)
+		{
+			return EnumTools::ParseEnum(Xml::GetAttributeText(transition, "Easing", "Linear"), MathTools::Zero);
+		}
+	}
+
+	void TimeEffectDefinition::Parse(pugi::xml_node element)
+	{
+		factor = Xml::GetChildFloat(element, "Factor", factor);
+		ReadChildInt(element, "Prio", prio);
+		inTransitionTime = Xml::GetChildFloat(element, "InTransitionTime", inTransitionTime);
+		inEasing = ReadEasing(element.child("InTransitionTime"));
+		duration = Xml::GetChildFloat(element, "Duration", duration);
+		outTransitionTime = Xml::GetChildFloat(element, "OutTransitionTime", outTransitionTime);
+		outEasing = ReadEasing(element.child("OutTransitionTime"));
+		ReadChildBool(element, "RequireSignalToEnd", requireSignalToEnd);
+	}
 
 	template<>
 	DefinitionTable<TimeEffectDefinition>& DefinitionTable<TimeEffectDefinition>::Instance()
