@@ -1,15 +1,33 @@
 #pragma once
 
+#include "Common/Shared/Color.h"
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+
+#include <optional>
 
 namespace vek
 {
-	// The parameters of a minimap component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// How an entity shows on the minimap. Read from the "MinimapComponent"
+	// element inside an entity definition; an absent field keeps what the
+	// template or the defaults gave. It never throws.
 	class MinimapComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		mapped_const_string_ref texture;
+		mapped_const_string_ref topTexture;
+		mapped_const_string_ref levelDoneTexture;
+		mapped_const_string_ref caveTexture;
+		mapped_const_string_ref mapPing;
+		mapped_const_string_ref mapPingFow;
+		float textureOffsetY = 0.0f;
+		bool alwaysVisible = false;
+		bool blockPath = false;
+		bool noFlip = false;
+		// Present once a "FillColor" element is read, whatever its text: four
+		// numbers, those not given 0 (so three numbers give alpha 0).
+		std::optional<Color4> fillColor;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

@@ -1,15 +1,30 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+
+#include <cstdint>
 
 namespace vek
 {
-	// The parameters of a rigid character component, read from its element inside an
-	// entity definition. It holds no fields yet: they come with the component's own
-	// code, and until then its element reads as nothing.
+	// The skeletal character an entity is drawn as. Read from the
+	// "RigidCharacterComponent" element inside an entity definition; an absent
+	// field keeps what the template or the defaults gave. It never throws.
 	class RigidCharacterComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		// The rigid-character file.
+		mapped_const_string_ref file;
+		int32_t priority = 0;
+		float scale = 120.0f;
+		fpVector2 offset;
+		// The parts whose names begin with blinkPartPrefix blink.
+		bool blinkEnabled = false;
+		mapped_const_string_ref blinkPartPrefix = InternString("Eye");
+		// Played on start.
+		mapped_const_string_ref animation;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

@@ -4,12 +4,16 @@
 
 namespace vek
 {
-	// The parameters of a visual effect component, read from its element inside an
-	// entity definition. It holds no fields yet: they come with the component's own
-	// code, and until then its element reads as nothing.
+	// The fade of an entity's visual effect. Read from the
+	// "VisualEffectComponent" element inside an entity definition; an absent
+	// field keeps what the template or the defaults gave. A fade time of 0 or
+	// less is logged as WARNING and kept. It never throws.
 	class VisualEffectComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		// Seconds.
+		float fadeTime = 1.0f;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }
