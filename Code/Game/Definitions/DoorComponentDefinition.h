@@ -1,15 +1,23 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The parameters of a door component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A door between levels: the walk on entering and leaving and its sound.
+	// Where a door leads is a property of each placed door, not of this
+	// record. Read from the "DoorComponent" element inside an entity
+	// definition; an absent field keeps what the template or the defaults
+	// gave. It never throws.
 	class DoorComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		float walkTime = 0.0f;
+		float exitWalkTime = 0.0f;
+		mapped_const_string_ref onEnterCue;
+		bool hellCaveDoor = false;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

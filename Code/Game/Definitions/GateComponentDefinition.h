@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The parameters of a gate component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// The sounds of a gate opening and closing. Read from the "GateComponent"
+	// element inside an entity definition; an absent field keeps what the
+	// template or the defaults gave. It never throws.
 	class GateComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		mapped_const_string_ref onOpeningCue;
+		mapped_const_string_ref onClosingCue;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

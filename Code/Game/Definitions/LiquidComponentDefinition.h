@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The parameters of a liquid component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// The liquid an entity holds, by the name of its liquid definition, which
+	// its users look up. Read from the "LiquidComponent" element inside an
+	// entity definition; an absent field keeps what the template gave. It
+	// never throws.
 	class LiquidComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		mapped_const_string_ref type;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

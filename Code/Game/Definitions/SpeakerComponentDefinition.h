@@ -1,15 +1,32 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+#include "Common/Shared/Xml.h"
 
 namespace vek
 {
-	// The parameters of a speaker component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// A character that speaks: its talk animation, the states in which that
+	// animation is not played, its speech bubble and speaking style. Read from
+	// the "SpeakerComponent" element inside an entity definition; an absent
+	// field keeps what the template or the defaults gave. It never throws.
 	class SpeakerComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		mapped_const_string_ref talkAnimationName = InternString("Talk");
+		mapped_const_string_ref talkAnimationBones;
+		float talkAnimationBlendTimeIn = 0.15f;
+		float talkAnimationBlendTimeOut = 0.15f;
+		float talkAnimationExtraTime = 0.3f;
+		bool talkAnimationIgnoreHiddenParts = false;
+		// Added to the inherited ones unless "Inherit" reads false.
+		Xml::NameSet prohibitedTalkAnimationStates;
+		fpVector2 speechBubbleOffset;
+		bool facePlayer = true;
+		// Looked up by the talk interface, which reports a missing one.
+		mapped_const_string_ref speakingStyle = InternString("default");
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

@@ -2,14 +2,18 @@
 
 #include "Common/Shared/DefinitionTable.h"
 
+#include <cstdint>
+
 namespace vek
 {
-	// The parameters of a spread component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// An object that spreads: how many times. Read from the "SpreadComponent"
+	// element inside an entity definition; an absent field keeps what the
+	// template gave. It never throws.
 	class SpreadComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		int32_t numSpreads = 0;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
-	// The parameters of a vendor component, read from its element inside an entity
-	// definition. It holds no fields yet: they come with the component's own code, and
-	// until then its element reads as nothing.
+	// What is shown at a vendor: its pointer and its tutorial indicator. Read
+	// from the "VendorComponent" element inside an entity definition; an
+	// absent field keeps what the template gave. It never throws.
 	class VendorComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		mapped_const_string_ref pointer;
+		mapped_const_string_ref tutorialIndicator;
+
+		void Parse(pugi::xml_node element) override;
 	};
 }
