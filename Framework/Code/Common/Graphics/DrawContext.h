@@ -3,6 +3,7 @@
 #include "Common/Graphics/Viewport.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vek
@@ -32,6 +33,11 @@ namespace vek
 		CommonPrimitiveBatch* primitiveBatch = nullptr;
 		// Replaces the viewport of viewIndex when set (a menu's scaled variant).
 		std::optional<Viewport> viewport;
+		// Clips later drawing to the rectangle (margin-layout units of the
+		// viewport), or with no rectangle stops clipping. The application
+		// frame fills it with the OpenGL scissor; left empty, nothing clips.
+		using ScissorHook = std::function<void(const Viewport& viewport, const std::optional<fpRect>& rect)>;
+		ScissorHook scissor;
 
 		// The override when there is one, else the list's entry at viewIndex.
 		// An index outside the list throws std::out_of_range.

@@ -169,4 +169,12 @@ namespace vek
 		glScissor(Truncate(left), Truncate(bottom), Truncate(s * width), Truncate(s * height));
 		glEnable(GL_SCISSOR_TEST);
 	}
+
+	void ApplyScissor(const Viewport& viewport, const std::optional<fpRect>& rect)
+	{
+		if (rect)
+			SetScissor(viewport, *rect);
+		else
+			glDisable(GL_SCISSOR_TEST);
+	}
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace vek
 {
@@ -72,4 +73,7 @@ namespace vek
 	// units and enables the scissor test; disabling it is the caller's business.
 	// A negative width or height gives an empty box.
 	void SetScissor(const Viewport& viewport, const fpRect& rect);
+	// The draw context's scissor hook: SetScissor with a rectangle, the
+	// scissor test disabled without one.
+	void ApplyScissor(const Viewport& viewport, const std::optional<fpRect>& rect);
 }
