@@ -41,7 +41,11 @@ namespace vek
 			rangeEnd = points[1];
 			return;
 		}
-		VEK_LOG_WARNING("Slider range marker non-existant or invalid.\n");
+		// The track is read every update: once per slider is enough to point
+		// at the sprite, and keeps the log from growing with every frame.
+		if (!rangeWarned_)
+			VEK_LOG_WARNING("Slider range marker non-existant or invalid.\n");
+		rangeWarned_ = true;
 		rangeStart = rangeEnd = fpVector2{};
 	}
 

@@ -40,8 +40,9 @@ namespace vek
 		// Switches adjusting mode.
 		void Activate() override;
 
-		// The track from the "range" shape, in view coordinates; kept as it is
-		// without a sprite.
+		// The track from the "range" shape (exactly two points) of the current
+		// frame, in view coordinates; kept as it is without a sprite. Anything
+		// else gives a track of zero length, with a WARNING the first time.
 		void ReadRange();
 
 		std::int32_t orientation = Free;
@@ -56,5 +57,7 @@ namespace vek
 	private:
 		void SetValue(float newValue);
 		void PlaceKnob();
+
+		bool rangeWarned_ = false;
 	};
 }

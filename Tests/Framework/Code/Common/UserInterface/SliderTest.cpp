@@ -88,6 +88,11 @@ namespace vek
 					c.warns ? 1u : 0u)
 					<< c.name << ::testing::PrintToString(log_.Lines());
 				ASSERT_NE(slider->knob, nullptr) << c.name;
+				// Read again every update, but reported once.
+				UpdateContext step = Step(0.1f);
+				slider->Update(step);
+				slider->Update(step);
+				EXPECT_EQ(log_.CountContaining("Slider range marker"), c.warns ? 1u : 0u) << c.name;
 			}
 			const auto slider = Make("horizontal");
 			EXPECT_EQ(slider->rangeStart, (fpVector2{100.0f, 50.0f}));
