@@ -105,6 +105,7 @@ namespace vek
 					button.unselectable = c.unselectable;
 					const std::int32_t expected = setName == "full" ? c.full : c.bare;
 					EXPECT_EQ(button.GetLook(), expected) << set << ": " << c.name;
+					const std::uint32_t before = sprite->frame;
 					button.UpdateLook();
 					EXPECT_EQ(button.look, expected) << set << ": " << c.name;
 					// A look without its label leaves the sprite where it was.
@@ -112,6 +113,10 @@ namespace vek
 					{
 						const std::int32_t frame = sprite->FindLabel(InternStdString(Button::LookLabel(expected)));
 						EXPECT_EQ(sprite->frame, static_cast<std::uint32_t>(frame)) << set << ": " << c.name;
+					}
+					else
+					{
+						EXPECT_EQ(sprite->frame, before) << set << ": " << c.name;
 					}
 				}
 			}
