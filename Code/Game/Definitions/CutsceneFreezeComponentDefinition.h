@@ -4,12 +4,15 @@
 
 namespace vek
 {
-	// The parameters of a cutscene freeze component, read from its element inside an
-	// entity definition. It holds no fields yet: they come with the component's own
-	// code, and until then its element reads as nothing.
+	// Whether entities of a type stand still while a cutscene plays. Read
+	// from the "Enable" attribute of its element inside an entity definition:
+	// absent keeps the value (true for a new record), present reads as
+	// ParseBool, so Enable="" is false. Nothing is logged.
 	class CutsceneFreezeComponentDefinition : public IDefinition
 	{
 	public:
-		void Parse(pugi::xml_node) override {}
+		void Parse(pugi::xml_node element) override;
+
+		bool enable = true;
 	};
 }
