@@ -5,9 +5,10 @@
 
 namespace vek
 {
-	// The cutscene freeze component of an entity, with its definition record. So far
-	// it carries only the pointers every component has; its state and snapshot data
-	// come with its own code.
+	// Marks an entity that stands still while a cutscene plays. The entity
+	// simulator copies the definition's enable into the entity's scriptFlag
+	// when the component is added; the movement and physics updates skip
+	// flagged entities during cutscenes. No snapshot data.
 	class CutsceneFreezeComponent : public EntityComponent<CutsceneFreezeComponent, CutsceneFreezeComponentDefinition>
 	{
 	};

@@ -3,12 +3,27 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Game/Definitions/DeathCharacterComponentDefinition.h"
 
+#include <cstdint>
+
 namespace vek
 {
-	// The death character component of an entity, with its definition record. So far
-	// it carries only the pointers every component has; its state and snapshot data
-	// come with its own code.
+	// A character that plays a death sequence. So far it keeps what a
+	// snapshot must carry: the stage of the sequence and the time left in it.
+	//
+	// Snapshot data: the timer as 4 raw bytes, then the stage as a signed
+	// varint. A stage outside 0 to 3 throws InputArchive::CorruptData
+	// "Invalid enum value." after it was stored; data ending early throws too.
 	class DeathCharacterComponent : public EntityComponent<DeathCharacterComponent, DeathCharacterComponentDefinition>
 	{
+	public:
+		static constexpr int32_t StageCount = 4;
+
+		// Seconds left in the current stage.
+		float stageTimer = 0.0f;
+		// 0 to 3, as the death-character simulation runs them.
+		int32_t deathStage = 0;
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }

@@ -5,10 +5,22 @@
 
 namespace vek
 {
-	// The podium component of an entity, with its definition record. So far it carries
-	// only the pointers every component has; its state and snapshot data come with its
-	// own code.
+	// An upgrade podium. So far it keeps what a snapshot must carry: the
+	// entity placed in front of it and whether it has handed out its ability.
+	//
+	// Snapshot data: the front entity as a varint, then used as a bool byte.
+	// A bool byte above 1 or data ending early throws
+	// InputArchive::CorruptData; the front entity is kept when used fails.
 	class PodiumComponent : public EntityComponent<PodiumComponent, PodiumComponentDefinition>
 	{
+	public:
+		// Spawned by the interactable simulation when the podium is added; 0
+		// while there is none. A load does not check that it exists.
+		EntityId frontEntity = 0;
+		// Set by the podium's upgrade sequence.
+		bool used = false;
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }
