@@ -4,8 +4,8 @@
 //
 //   vek_fuzz_seeds <folder>
 //
-// writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png" and
-// "font" and "tile_mask", and empties <folder>/<target>/found of every target there, where each
+// writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png",
+// "font", "tile_mask" and "component_data", and empties <folder>/<target>/found of every target there, where each
 // run puts the inputs it finds new (libFuzzer writes into the first corpus
 // folder it is given). Emptying it keeps every run of the test command the
 // same run. Seeds copied from the bundle by the build are left as they are.
@@ -15,6 +15,7 @@
 #include "Common/Shared/OutputArchive.h"
 #include "Fuzz/ArchiveFuzzReaders.h"
 #include "Game/World/ByteGrid.h"
+#include "Fuzz/ComponentDataFuzzTypes.h"
 #include "Support/PngWriter.h"
 #include "Support/ZipWriter.h"
 
@@ -23,6 +24,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -174,6 +178,85 @@ namespace
 	}
 }
 
+namespace
+{
+	// One component of each type with every saved field away from its
+	// default, names twice so that the second is a back reference, behind
+	// the byte that picks its type.
+	template<std::size_t I>
+	using ComponentDataType = std::tuple_element_t<I, vek::fuzz::ComponentDataTypes>;
+
+	template<std::size_t I, class T>
+	void WriteComponentDataSeed(const fs::path& folder, const T& sample)
+	{
+		static_assert(std::is_same_v<T, ComponentDataType<I>>, "the byte must pick the sample's type");
+		vek::OutputArchive out;
+		out.WriteRaw1(static_cast<unsigned char>(I));
+		sample.SaveData(out, 0);
+		sample.SaveData(out, 0);
+		WriteSeed(folder, "type" + std::to_string(I) + ".bin",
+			std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+	}
+
+	void WriteComponentDataSeeds(const fs::path& folder)
+	{
+		using namespace vek;
+		const mapped_const_string_ref name = InternString("patch_seed");
+
+		ActorComponent actor;
+		actor.spawnZonePatch = name;
+		actor.spawnZoneId = 300;
+		WriteComponentDataSeed<0>(folder, actor);
+
+		DeathCharacterComponent death;
+		death.stageTimer = 0.25f;
+		death.deathStage = 3;
+		WriteComponentDataSeed<1>(folder, death);
+
+		PodiumComponent podium;
+		podium.frontEntity = 70000;
+		podium.used = true;
+		WriteComponentDataSeed<2>(folder, podium);
+
+		PickupComponent pickup;
+		pickup.scatterTime = 1.0f;
+		pickup.editorPickup = name;
+		pickup.extraOrb = true;
+		pickup.bobTime = 2.0f;
+		WriteComponentDataSeed<3>(folder, pickup);
+
+		PlayerMovementComponent playerMovement;
+		playerMovement.jumpHeld = true;
+		playerMovement.speedHistoryIndex = 5;
+		playerMovement.ladder = 200;
+		playerMovement.hook = 0x10000000u;
+		playerMovement.hookUsed = true;
+		playerMovement.pushDirection = {-1, 1};
+		playerMovement.steampackInput = true;
+		WriteComponentDataSeed<4>(folder, playerMovement);
+
+		PlayerComponent player;
+		player.aimDirection = {0.0f, -1.0f};
+		player.carrying = true;
+		player.carryAnimationInput = name;
+		player.walkSpeedMultiplier = 0.5f;
+		WriteComponentDataSeed<5>(folder, player);
+
+		EditorComponent editor;
+		editor.name = "door_seed";
+		WriteComponentDataSeed<6>(folder, editor);
+
+		EditorShapeComponent shape;
+		shape.name = "zone_seed";
+		shape.patch = name;
+		shape.id = 129;
+		shape.kind = EditorShapeKind::Rectangle;
+		shape.size = {240.0f, 120.0f};
+		WriteComponentDataSeed<7>(folder, shape);
+		static_assert(fuzz::ComponentDataTypeCount == 8, "a seed for every type");
+	}
+}
+
 int main(int argc, char** argv)
 {
 	if (argc != 2)
@@ -189,6 +272,7 @@ int main(int argc, char** argv)
 		WritePngSeeds(MakeSeedFolder(root, "png"));
 		WriteFontSeeds(MakeSeedFolder(root, "font"));
 		WriteTileMaskSeeds(MakeSeedFolder(root, "tile_mask"));
+		WriteComponentDataSeeds(MakeSeedFolder(root, "component_data"));
 		EmptyFoundFolders(root);
 	}
 	catch (const std::exception& error)

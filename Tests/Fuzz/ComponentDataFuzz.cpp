@@ -1,0 +1,55 @@
+// libFuzzer entry point for the snapshot data of the actor, death-character,
+// podium, pickup, player movement, player and editor components: the first
+// byte picks the type (ComponentDataFuzzTypes.h), and the rest is read as the
+// data of one component of it after another until the bytes run out, so that
+// pooled names refer back across components as they do in a section.
+// Anything but InputArchive::CorruptData (a crash, an overread, another
+// exception) is a find.
+
+#include "Fuzz/ComponentDataFuzzTypes.h"
+
+#include "Common/Shared/InputArchive.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace
+{
+	using namespace vek;
+
+	template<class T>
+	void ReadAll(InputArchive& in)
+	{
+		try
+		{
+			while (in.GetRemaining() != 0)
+			{
+				T component;
+				component.LoadData(in, 0, 0);
+			}
+		}
+		catch (const InputArchive::CorruptData&)
+		{
+		}
+	}
+
+	template<std::size_t... I>
+	void ReadAs(std::size_t type, InputArchive& in, std::index_sequence<I...>)
+	{
+		((type == I ? ReadAll<std::tuple_element_t<I, fuzz::ComponentDataTypes>>(in) : void()), ...);
+	}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+	if (size == 0)
+		return 0;
+	std::shared_ptr<unsigned char[]> bytes(new unsigned char[size]);
+	std::memcpy(bytes.get(), data, size);
+	InputArchive in(bytes, 1, static_cast<uint32_t>(size));
+	ReadAs(data[0] % fuzz::ComponentDataTypeCount, in, std::make_index_sequence<fuzz::ComponentDataTypeCount>());
+	return 0;
+}

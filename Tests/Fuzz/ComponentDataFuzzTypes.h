@@ -1,0 +1,23 @@
+#pragma once
+
+// The component types whose snapshot data the component_data fuzz target
+// reads, in the order its first byte picks them; the seed writer writes each
+// type's data behind the same byte.
+
+#include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/DeathCharacterComponent.h"
+#include "Game/Entities/EditorComponent.h"
+#include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/PickupComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Entities/PodiumComponent.h"
+
+#include <tuple>
+
+namespace vek::fuzz
+{
+	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
+		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent>;
+	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
+}
