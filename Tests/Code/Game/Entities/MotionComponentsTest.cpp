@@ -8,6 +8,7 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Shared/Random.h"
+#include "ComponentData.h"
 #include "GameComponentTypesFixture.h"
 #include "Support/ArchiveBytes.h"
 #include "Support/EntitySpawner.h"
@@ -23,33 +24,9 @@ namespace vek
 {
 	namespace
 	{
-		using test::ArchiveOf;
 		using test::Bytes;
-
-		template<class T>
-		Bytes DataOf(const T& component, uint8_t saveKind = 0)
-		{
-			OutputArchive out;
-			component.SaveData(out, saveKind);
-			return test::BytesOf(out);
-		}
-
-		// Reads the bytes into the component; the message of the error, or ""
-		// when the whole data was read.
-		template<class T>
-		std::string LoadInto(T& component, const Bytes& bytes, uint8_t saveKind = 0)
-		{
-			InputArchive in = ArchiveOf(bytes);
-			try
-			{
-				component.LoadData(in, 0, saveKind);
-			}
-			catch (const InputArchive::CorruptData& error)
-			{
-				return error.what();
-			}
-			return in.GetRemaining() == 0 ? "" : "bytes left";
-		}
+		using test::DataOf;
+		using test::LoadInto;
 
 		class MotionComponentsTest : public test::GameComponentTypesFixture
 		{
