@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/EntityComponent.h"
 
 #include <string>
@@ -22,4 +23,20 @@ namespace vek
 		void SaveData(OutputArchive& out, uint8_t) const { out.WritePooledString(name); }
 		void LoadData(InputArchive& in, uint32_t, uint8_t) { in.ReadPooledString(name); }
 	};
+
+	// The entity whose editor component (T = EditorComponent) or editor
+	// shape (T = EditorShapeComponent) bears the name, or 0. Level designers
+	// may give two objects one name: the last in the table's order wins, as
+	// level scripts have always found them. Entities queued for removal are
+	// not found.
+	template<class T>
+	EntityId FindEntityByEditorName(EntitySystem& system, const std::string& name)
+	{
+		EntityId found = 0;
+		const ComponentListHandle list = system.GetAll<T>();
+		for (const ComponentList::Entry& entry : *list)
+			if (entry.Get<T>().name == name)
+				found = entry.id;
+		return found;
+	}
 }

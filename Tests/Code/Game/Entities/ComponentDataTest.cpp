@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vek
 {
@@ -158,6 +159,32 @@ namespace vek
 
 			EditorComponent target;
 			EXPECT_EQ(LoadInto(target, Bytes{0x04, 0x00, 'd', 0x00, 'o', 'r'}), "String containing null");
+		}
+
+		using EditorNameLookupTest = test::GameComponentTypesFixture;
+
+		TEST_F(EditorNameLookupTest, TheLastOfTwoEqualNamesInTableOrderWins)
+		{
+			EntityDefinition kind;
+			kind.name = InternString("placed");
+			test::ParseInto(kind, "<Entity><Editor/></Entity>");
+			EntitySystem system;
+			test::EntitySpawner spawner(system);
+			for (const char* name : {"door", "lever", "door", "door"})
+				spawner.Spawn(kind).GetComponentIfPresent<EditorComponent>()->name = name;
+
+			std::vector<EntityId> doors;
+			const ComponentListHandle all = system.GetAll<EditorComponent>();
+			for (const ComponentList::Entry& entry : *all)
+				if (entry.Get<EditorComponent>().name == "door")
+					doors.push_back(entry.id);
+			ASSERT_EQ(doors.size(), 3u);
+			EXPECT_EQ(FindEntityByEditorName<EditorComponent>(system, "door"), doors.back());
+			EXPECT_EQ(FindEntityByEditorName<EditorComponent>(system, "gate"), 0u);
+			EXPECT_EQ(FindEntityByEditorName<EditorShapeComponent>(system, "door"), 0u);
+
+			system.RemoveEntity(doors.back());
+			EXPECT_EQ(FindEntityByEditorName<EditorComponent>(system, "door"), doors[1]) << "a removed one is not found";
 		}
 
 		TEST(EditorComponentDataTest, PointShapesLeaveTheSizeOut)
