@@ -7,6 +7,7 @@
 #include "Common/Shared/MatrixTools.h"
 
 #include "Framework/Code/Common/Graphics/FontFixture.h"
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingPrimitiveBatch.h"
 #include "Support/RecordingTextureBatch.h"
@@ -179,6 +180,29 @@ namespace vek
 			ASSERT_GE(live, 1u);
 			held.clear();
 			EXPECT_EQ(pool->GetLiveCount(), live - 1);
+		}
+
+		TEST_F(DebugDrawTest, OnceThePoolsHaveGrownFillsComeAndGoWithoutTheHeap)
+		{
+			if (!test::AllocationWatch::Available())
+				GTEST_SKIP() << "only the sanitizer builds watch allocations";
+			// Grows the pool and the list to what the loop below needs.
+			for (int i = 0; i < 4; ++i)
+				draw_.AddFill(fpRect{}, 0.0f, Color32::Red());
+			draw_.Update(0.1f);
+			draw_.Update(0.1f);
+			ASSERT_EQ(Count(DebugDraw::FillList), 0u);
+
+			const test::AllocationWatch watch;
+			for (int round = 0; round < 10; ++round)
+			{
+				for (int i = 0; i < 4; ++i)
+					draw_.AddFill(fpRect{static_cast<float>(i), 0.0f, 1.0f, 1.0f}, 0.0f, Color32::Red());
+				draw_.Update(0.1f);
+				draw_.Update(0.1f);
+			}
+			EXPECT_EQ(watch.Largest(), 0u);
+			EXPECT_EQ(Count(DebugDraw::FillList), 0u);
 		}
 
 		TEST_F(DebugDrawTest, DrawShowsTheQueueThroughTheViewOntoTheFillLayout)
