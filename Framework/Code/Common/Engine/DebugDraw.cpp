@@ -95,11 +95,6 @@ namespace vek
 		record->text = text;
 		record->colour = colour;
 		record->remainingTime = duration > 0.0f ? duration : 0.0f;
-		// A new group is made outside the lock; it is dropped when the key
-		// turns out to have one already.
-		const boost::intrusive_ptr<TextGroupData> fresh(new TextGroupData);
-		fresh->key = key;
-		fresh->box = box;
 
 		Mutex::ScopedLock lock(lock_);
 		std::vector<ShapePtr>& groups = lists_[GroupList];
@@ -115,8 +110,11 @@ namespace vek
 		}
 		if (group == nullptr)
 		{
-			groups.push_back(fresh);
-			group = fresh.get();
+			// The pool has a lock of its own, so the group is made in place.
+			group = new TextGroupData;
+			groups.push_back(ShapePtr(group));
+			group->key = key;
+			group->box = box;
 		}
 		group->items.push_back(record);
 	}
