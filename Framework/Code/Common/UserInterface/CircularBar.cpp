@@ -30,12 +30,21 @@ namespace vek
 		const SpriteRef& spriteRef)
 		: MenuItem(menuComponents, newParent, properties, spriteRef, NeverSelectable)
 	{
-		angleMin = properties.GetFloat("angleMin", -90.0f) * Pi / 180.0f;
-		angleMax = properties.GetFloat("angleMax", 270.0f) * Pi / 180.0f;
+		// Divided first: multiples of 45 degrees then land exactly on the
+		// sector boundaries of the fan.
+		angleMin = properties.GetFloat("angleMin", -90.0f) / 180.0f * Pi;
+		angleMax = properties.GetFloat("angleMax", 270.0f) / 180.0f * Pi;
 		clockwise = properties.GetBool("clockwise", true);
-		// Equal angles make a full turn ending at angleMax.
-		while (angleMin >= angleMax)
-			angleMin -= 2.0f * Pi;
+		// angleMin goes down by whole turns until it lies below angleMax, so
+		// equal angles make a full turn ending at angleMax. Counted rather than
+		// looped: a huge angle from the data would not move by one turn.
+		if (angleMin >= angleMax)
+		{
+			const float turns = std::floor((angleMin - angleMax) / (2.0f * Pi)) + 1.0f;
+			angleMin -= turns * 2.0f * Pi;
+			if (!(angleMin < angleMax))
+				angleMin = angleMax - 2.0f * Pi;
+		}
 
 		if (MenuItem* fill = FindChildPtr("fill"))
 		{
@@ -104,33 +113,36 @@ namespace vek
 			quad.vertices[3] = quad.vertices[1];
 			quads.push_back(quad);
 		};
+		// Walked by whole sectors, so that a boundary that rounds onto the wrong
+		// side cannot hold the walk in place. Past one whole turn the pie only
+		// covers itself again: an outsize value is cut to one turn, which also
+		// keeps the sector numbers small.
+		if (!std::isfinite(a0) || !std::isfinite(a1))
+			return;
+		a1 = std::clamp(a1, a0 - 2.0f * Pi, a0 + 2.0f * Pi);
 		if (a0 < a1)
 		{
-			while (a0 < a1)
+			float t = a0;
+			for (int k = SectorOf(a0), end = SectorOf(a1); k < end; ++k)
 			{
-				if (SectorOf(a0) == SectorOf(a1))
-				{
-					wedge(a0, a1);
-					break;
-				}
-				const float b = static_cast<float>(SectorOf(a0) + 1) * Sector;
-				wedge(a0, b);
-				a0 = b;
+				const float b = static_cast<float>(k + 1) * Sector;
+				wedge(t, b);
+				t = b;
 			}
+			if (t < a1)
+				wedge(t, a1);
 		}
 		else
 		{
-			while (a1 < a0)
+			float t = a1;
+			for (int k = SectorOf(a1), end = SectorOf(a0); k < end; ++k)
 			{
-				if (SectorOf(a1) == SectorOf(a0))
-				{
-					wedge(a1, a0);
-					break;
-				}
-				const float b = static_cast<float>(SectorOf(a1) + 1) * Sector;
-				wedge(b, a1);
-				a1 = b;
+				const float b = static_cast<float>(k + 1) * Sector;
+				wedge(b, t);
+				t = b;
 			}
+			if (t < a0)
+				wedge(t, a0);
 		}
 	}
 
