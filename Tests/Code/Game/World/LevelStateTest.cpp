@@ -4,6 +4,8 @@
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Entities/PlayerComponent.h"
+#include "Common/Engine/CellSystem.h"
+#include "Game/Physics/MotionState.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Physics/PhysicsSystem.h"
 #include "Support/CountingLevelFakes.h"
@@ -220,12 +222,21 @@ namespace vek
 			int sequences = 0;
 			auto kept = std::make_shared<test::CountingSequence>(sequences, "WalkTo");
 			std::weak_ptr<Sequence> dropped;
+			MotionState still;
+			fpVector2 origin;
+			ObjectPool* objects = PooledObjectThreadSafe::GetPool(sizeof(PhysicalObject), 32);
+			ObjectPool* rects = PooledObjectThreadSafe::GetPool(sizeof(RectShape), 32);
+			const uint32_t liveObjects = objects->GetLiveCount();
+			const uint32_t liveRects = rects->GetLiveCount();
 			{
 				LevelState state;
 				state.particles = std::make_unique<test::CountingParticleHandler>(handlers);
 				state.scriptGraph = std::make_unique<test::CountingScriptGraph>(graphs);
-				state.physicsSystem = std::make_unique<PhysicsSystem>();
-				state.tileMapBody = std::make_unique<PhysicalObject>();
+				state.physicsSystem = std::make_unique<PhysicsSystem>(
+					std::make_shared<CellSystem>(fpVector2{120.0f, 120.0f}, fpRect{0, 0, 1200, 1200}, -1.0f));
+				state.tileMapBody = std::make_unique<PhysicalObject>(&still, &origin, -1);
+				state.boundsBody = std::make_unique<PhysicalObject>(&still, &origin, -2);
+				state.boundsBody->AddBody(ShapeRef(new RectShape({0, 0, 1, 1}, false)), 0x1, 0);
 				auto onlyHeld = std::make_shared<test::CountingSequence>(sequences, "Death");
 				dropped = onlyHeld;
 				state.activeSequences = {kept, std::move(onlyHeld)};
@@ -235,6 +246,8 @@ namespace vek
 			EXPECT_TRUE(dropped.expired());
 			EXPECT_EQ(sequences, 1);
 			EXPECT_EQ(kept.use_count(), 1);
+			EXPECT_EQ(objects->GetLiveCount(), liveObjects);
+			EXPECT_EQ(rects->GetLiveCount(), liveRects);
 		}
 
 		TEST_F(LevelStateTest, CameraViewsSnapAfterAMarkAndBlendOtherwise)
