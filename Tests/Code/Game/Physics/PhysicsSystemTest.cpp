@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace vek
 {
 	using test::PhysicsWorld;
@@ -34,6 +37,159 @@ namespace vek
 		world.physics.StepObject(o, 0.5f);
 		EXPECT_EQ(o.GetPosition(), (fpVector2{0.5f * 10.0f, 0.5f * (0.5f * 100.0f)}));
 		EXPECT_EQ(o.motion->velocity, (fpVector2{10, 50}));
+	}
+
+	TEST(PhysicsSystemTest, RungeKuttaAppliesAirResistanceAndZeroesTinyComponents)
+	{
+		// No forces but drag 0.5 × 2 × 1: v' = -v, so one step of RK4 scales
+		// the velocity by the fourth-order series of e^-dt.
+		{
+			PhysicsWorld world;
+			PhysicalObject& o = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+			o.highQualityIntegration = true;
+			o.airResistance = 2.0f;
+			o.motion->velocity = {100, 0};
+			const float h = 0.1f;
+			world.physics.StepObject(o, h);
+			const float series = 1 - h + h * h / 2 - h * h * h / 6 + h * h * h * h / 24;
+			EXPECT_NEAR(o.motion->velocity.x, 100 * series, 1e-3f);
+			EXPECT_NEAR(o.GetPosition().x, 100 * (1 - std::exp(-h)), 1e-3f);
+		}
+
+		struct Case
+		{
+			float component, expected;
+		};
+		for (const Case c : {Case{1e-6f, 0}, Case{-1e-5f, 0}, Case{1e-5f, 0}, Case{2e-5f, 2e-5f}})
+		{
+			PhysicsWorld still;
+			PhysicalObject& t = still.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+			t.highQualityIntegration = true;
+			t.motion->velocity = {c.component, 50};
+			still.physics.StepObject(t, 0.01f);
+			EXPECT_EQ(t.motion->velocity.x, c.expected) << c.component;
+			EXPECT_EQ(t.motion->velocity.y, 50.0f);
+		}
+	}
+
+	TEST(PhysicsSystemTest, PendingVelocityAppliesOnceAndTransientForOneStep)
+	{
+		PhysicsWorld world;
+		PhysicalObject& o = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+		o.motion->pendingVelocity = {10, 0};
+		o.motion->transientVelocity = {0, 20};
+		world.physics.StepObject(o, 0.5f);
+		EXPECT_EQ(o.GetPosition(), (fpVector2{5, 10}));
+		EXPECT_EQ(o.motion->velocity, (fpVector2{10, 0})) << "the transient part is taken off again";
+		EXPECT_EQ(o.motion->pendingVelocity, (fpVector2{}));
+		EXPECT_EQ(o.motion->transientVelocity, (fpVector2{}));
+		world.physics.StepObject(o, 0.5f);
+		EXPECT_EQ(o.GetPosition(), (fpVector2{10, 10})) << "the pending velocity was added only once";
+	}
+
+	TEST(PhysicsSystemTest, BarrierClampsOneStep)
+	{
+		struct Case
+		{
+			int32_t kind;
+			fpVector2 velocity, clamped;
+		};
+		const Case cases[] = {
+			{PhysicalObject::BarrierMinX, {-100, 0}, {-4, 0}},
+			{PhysicalObject::BarrierMaxX, {100, 0}, {4, 0}},
+			{PhysicalObject::BarrierMinY, {0, -100}, {0, -4}},
+			{PhysicalObject::BarrierMaxY, {0, 100}, {0, 4}},
+		};
+		for (const Case& c : cases)
+		{
+			PhysicsWorld world;
+			PhysicalObject& o = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+			o.motion->velocity = c.velocity;
+			o.barrierKind = c.kind;
+			o.barrierValue = c.kind == PhysicalObject::BarrierMinX || c.kind == PhysicalObject::BarrierMinY ? -4 : 4;
+			world.physics.StepObject(o, 0.1f);
+			EXPECT_EQ(o.GetPosition(), c.clamped) << c.kind;
+			EXPECT_EQ(o.barrierKind, PhysicalObject::BarrierNone);
+			world.physics.StepObject(o, 0.1f);
+			EXPECT_EQ(o.GetPosition(), c.clamped + 0.1f * c.velocity) << "the next step is free, kind " << c.kind;
+		}
+	}
+
+	TEST(PhysicsSystemTest, RestingFallsAsleepAfterASecondAndMovingRestartsTheTimer)
+	{
+		{
+			PhysicsWorld world;
+			PhysicalObject& o = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+			o.canSleep = true;
+			// A drift that stays within 0.1 over the whole 1.01 seconds.
+			o.motion->velocity = {0.09f, 0};
+			for (int i = 0; i < 9; ++i)
+				world.physics.StepObject(o, 0.101f);
+			EXPECT_TRUE(o.awake) << "0.909 s is not yet a second";
+			world.physics.StepObject(o, 0.101f);
+			EXPECT_FALSE(o.awake);
+			EXPECT_EQ(o.restTimer, 0.0f);
+		}
+		PhysicsWorld again;
+		PhysicalObject& m = again.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+		m.canSleep = true;
+		for (int i = 0; i < 5; ++i)
+			again.physics.StepObject(m, 0.101f);
+		// Exactly 0.1 in one step counts as moving.
+		m.motion->velocity = {0.2f, 0};
+		again.physics.StepObject(m, 0.5f);
+		EXPECT_EQ(m.GetPosition().x, 0.1f);
+		EXPECT_EQ(m.restTimer, 0.0f);
+		EXPECT_EQ(m.restPosition, m.GetPosition());
+		m.motion->velocity = {};
+		for (int i = 0; i < 9; ++i)
+			again.physics.StepObject(m, 0.101f);
+		EXPECT_TRUE(m.awake) << "the time before the move no longer counts";
+		again.physics.StepObject(m, 0.101f);
+		EXPECT_FALSE(m.awake);
+	}
+
+	TEST(PhysicsSystemTest, MovingCarrierCarriesWhatRestsOnIt)
+	{
+		PhysicsWorld world;
+		PhysicalObject& carrier = world.Box({0, 100}, {0, 0, 200, 20}, PhysicsWorld::Solid, 0);
+		carrier.carryMask = PhysicsWorld::Mover;
+		carrier.motion->velocity = {100, 0};
+		PhysicalObject& rider = world.Box({50, 90}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+		rider.supportObject = &carrier;
+		PhysicalObject& bystander = world.Box({80, 90}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+		world.physics.StepObject(carrier, 0.1f);
+		EXPECT_FLOAT_EQ(carrier.GetPosition().x, 10.0f);
+		EXPECT_FLOAT_EQ(rider.motion->transientVelocity.x, 100.0f);
+		EXPECT_EQ(bystander.motion->transientVelocity, (fpVector2{})) << "it does not rest on the carrier";
+		world.physics.StepObject(rider, 0.1f);
+		EXPECT_FLOAT_EQ(rider.GetPosition().x, 60.0f);
+		EXPECT_EQ(rider.motion->velocity, (fpVector2{})) << "carried, not launched";
+	}
+
+	TEST(PhysicsSystemTest, WakeMaskWakesSleepersAroundTheStartBounds)
+	{
+		constexpr uint32_t Crate = 0x4;
+		PhysicsWorld world;
+		PhysicalObject& mover = world.Box({100, 100}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+		mover.wakeMask = Crate;
+		// Half a unit left of the start bounds; far along the path; beside the
+		// start but of another category.
+		PhysicalObject& near = world.Box({89.5f, 100}, {0, 0, 10, 10}, Crate, 0);
+		PhysicalObject& far = world.Box({150, 100}, {0, 0, 10, 10}, Crate, 0);
+		PhysicalObject& other = world.Box({110.5f, 100}, {0, 0, 10, 10}, PhysicsWorld::Solid, 0);
+		for (PhysicalObject* o : {&near, &far, &other})
+			o->awake = false;
+
+		world.physics.StepObject(mover, 0.1f);
+		EXPECT_FALSE(near.awake) << "a mover standing still wakes nothing";
+		mover.motion->velocity = {500, 0};
+		world.physics.StepObject(mover, 0.1f);
+		EXPECT_FLOAT_EQ(mover.GetPosition().x, 150.0f);
+		EXPECT_TRUE(near.awake);
+		EXPECT_TRUE(near.woken);
+		EXPECT_FALSE(far.awake);
+		EXPECT_FALSE(other.awake);
 	}
 
 	TEST(PhysicsSystemTest, LandingAppliesFrictionAndBounce)
@@ -75,6 +231,91 @@ namespace vek
 		EXPECT_EQ(at, (fpVector2{40, 0}));
 		EXPECT_EQ(calls, 2);
 		EXPECT_TRUE(world.log.Sink().Contains("WARNING: Reached maximum collision runs. Investigate!"));
+	}
+
+	TEST(PhysicsSystemTest, TouchingContactsAllReachTheCallbackBeforeOneStops)
+	{
+		// Two boxes touching the mover's right side, one further along.
+		struct Case
+		{
+			int ignored;
+			int calls;
+			float stop;
+		};
+		for (const Case c : {Case{0, 2, 0}, Case{1, 2, 0}, Case{2, 3, 20}})
+		{
+			PhysicsWorld world;
+			world.Box({10, 0}, {0, 0, 10, 4}, PhysicsWorld::Solid, 0);
+			world.Box({10, 5}, {0, 0, 10, 4}, PhysicsWorld::Solid, 0);
+			world.Box({30, 0}, {0, 0, 10, 10}, PhysicsWorld::Solid, 0);
+			PhysicalObject& o = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, PhysicsWorld::Solid);
+			std::vector<float> distances;
+			world.physics.SetContactCallback([&](Contact& contact) {
+				distances.push_back(contact.distance);
+				contact.ignore = int(distances.size()) <= c.ignored;
+			});
+			fpVector2 at, normal;
+			uint8_t flags[2] = {};
+			int32_t counters[2] = {};
+			EXPECT_FALSE(world.physics.Move(o, {40, 0}, at, normal, nullptr, 0, flags, counters)) << c.ignored;
+			EXPECT_EQ(int(distances.size()), c.calls) << c.ignored;
+			EXPECT_EQ(distances[0], 0.0f);
+			EXPECT_EQ(distances[1], 0.0f);
+			EXPECT_FLOAT_EQ(at.x, c.stop) << c.ignored;
+			EXPECT_EQ(normal, (fpVector2{-1, 0}));
+		}
+	}
+
+	TEST(PhysicsSystemTest, AbortLeavesTheObjectWhereItWas)
+	{
+		PhysicsWorld world;
+		world.Box({20, 0}, {0, 0, 10, 10}, PhysicsWorld::Solid, 0);
+		PhysicalObject& o = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, PhysicsWorld::Solid);
+		world.physics.SetContactCallback([](Contact& c) {
+			c.abort = true;
+			c.velocityHandled = true;
+		});
+		fpVector2 at{-1, -1}, normal;
+		uint8_t flags[2] = {};
+		int32_t counters[2] = {};
+		EXPECT_TRUE(world.physics.Move(o, {40, 0}, at, normal, nullptr, 0, flags, counters));
+		EXPECT_EQ(at, (fpVector2{0, 0}));
+		EXPECT_EQ(flags[0], 1) << "an aborting contact's flags still count";
+		EXPECT_EQ(counters[1], 1);
+
+		o.motion->velocity = {400, 0};
+		world.physics.StepObject(o, 0.1f);
+		EXPECT_EQ(o.GetPosition(), (fpVector2{0, 0}));
+		EXPECT_EQ(o.motion->velocity, (fpVector2{400, 0}));
+	}
+
+	TEST(PhysicsSystemTest, ObjectThatDoesNotCollideMovesFreelyAndIsSeenByNobody)
+	{
+		PhysicsWorld world;
+		world.Box({20, 0}, {0, 0, 10, 10}, PhysicsWorld::Solid, 0);
+		PhysicalObject& ghost = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Solid, PhysicsWorld::Solid);
+		ghost.collides = false;
+		int calls = 0;
+		world.physics.SetContactCallback([&](Contact&) { ++calls; });
+		fpVector2 at, normal;
+		uint8_t flags[2] = {};
+		int32_t counters[2] = {};
+		EXPECT_TRUE(world.physics.Move(ghost, {40, 0}, at, normal, nullptr, 0, flags, counters));
+		EXPECT_EQ(at, (fpVector2{40, 0}));
+		EXPECT_EQ(counters[0], 0);
+
+		// The ghost now stands at (60, 0), in the way of a mover from (40, 0).
+		ghost.SetPosition({60, 0});
+		PhysicalObject& o = world.Box({40, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, PhysicsWorld::Solid);
+		EXPECT_TRUE(world.physics.Move(o, {80, 0}, at, normal, nullptr, 0, flags, counters));
+		EXPECT_EQ(at, (fpVector2{80, 0}));
+		EXPECT_EQ(calls, 0);
+		EXPECT_FALSE(world.physics.TestRect({55, 0, 20, 10}, PhysicsWorld::Solid));
+		std::vector<PhysicalObject*> found;
+		EXPECT_FALSE(world.physics.QueryRect({55, 0, 20, 10}, PhysicsWorld::Solid, found));
+		float distance = 0;
+		EXPECT_FALSE(world.physics.RayCast({50, 5}, {1, 0}, 100, PhysicsWorld::Solid, nullptr, distance));
+		EXPECT_EQ(distance, 100.0f);
 	}
 
 	TEST(PhysicsSystemTest, SensorsReportFirstAndNeverBlock)
