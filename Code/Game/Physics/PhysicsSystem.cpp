@@ -157,7 +157,9 @@ namespace vek
 		{
 			const fpVector2 before = c;
 			int32_t counters[2] = {0, 0};
-			if (Move(object, c + r, c, n, nullptr, 0, flags, counters))
+			const bool free = Move(object, c + r, c, n, nullptr, 0, flags, counters);
+			moveTestCount_ += counters[0];
+			if (free)
 				break;
 			r -= c - before;
 			if (n == fpVector2{})
@@ -464,5 +466,6 @@ namespace vek
 		integratedCount_ = 0;
 		sleepingCount_ = 0;
 		testCount_ = 0;
+		moveTestCount_ = 0;
 	}
 }

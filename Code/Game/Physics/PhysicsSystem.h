@@ -82,6 +82,9 @@ namespace vek
 		int32_t GetIntegratedCount() const { return integratedCount_; }
 		int32_t GetSleepingCount() const { return sleepingCount_; }
 		int32_t GetTestCount() const { return testCount_; }
+		// Candidate bodies the steps' moves tested since the last report; not
+		// one of the reported lines, it is there to measure the steps.
+		int32_t GetMoveTestCount() const { return moveTestCount_; }
 
 	private:
 		// The candidate list of the current depth, filled from the grid; null
@@ -100,6 +103,7 @@ namespace vek
 		int32_t sleepingCount_ = 0;
 		int32_t integratedCount_ = 0;
 		int32_t testCount_ = 0;
+		int32_t moveTestCount_ = 0;
 		bool debugReport_ = false;
 		LineSink lineSink_;
 	};

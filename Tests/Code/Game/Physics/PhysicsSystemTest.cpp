@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace vek
@@ -211,7 +212,32 @@ namespace vek
 			EXPECT_NEAR(o.GetPosition().y, 90.0f, 1e-3f);
 			EXPECT_NEAR(o.motion->velocity.x, c.velocity.x, 1e-3f) << c.friction;
 			EXPECT_NEAR(o.motion->velocity.y, c.velocity.y, 1e-3f) << c.bounce;
+			EXPECT_GE(world.physics.GetMoveTestCount(), 1);
+			world.physics.ReportDebugCounts();
+			EXPECT_EQ(world.physics.GetMoveTestCount(), 0);
 		}
+	}
+
+	TEST(PhysicsSystemTest, DebugCountsAreReportedWhenAskedAndAlwaysReset)
+	{
+		PhysicsWorld world;
+		PhysicalObject& mover = world.Box({0, 0}, {0, 0, 10, 10}, PhysicsWorld::Mover, 0);
+		PhysicalObject& sleeper = world.Box({100, 0}, {0, 0, 10, 10}, PhysicsWorld::Solid, 0);
+		sleeper.awake = false;
+		std::vector<std::string> lines;
+		world.physics.SetLineSink([&](const std::string& line) { lines.push_back(line); });
+		for (const bool report : {false, true})
+		{
+			world.physics.StepObject(mover, 0.1f);
+			world.physics.StepObject(sleeper, 0.1f);
+			world.physics.TestRect({95, -5, 20, 20}, PhysicsWorld::Solid);
+			world.physics.SetDebugReport(report);
+			world.physics.ReportDebugCounts();
+			EXPECT_EQ(world.physics.GetIntegratedCount(), 0);
+			EXPECT_EQ(world.physics.GetSleepingCount(), 0);
+			EXPECT_EQ(world.physics.GetTestCount(), 0);
+		}
+		EXPECT_EQ(lines, (std::vector<std::string>{"Awake: 1", "Sleeping: 1", "Tests: 1"}));
 	}
 
 	TEST(PhysicsSystemTest, RetryingForeverEndsWithAWarningAndAFreeMove)
