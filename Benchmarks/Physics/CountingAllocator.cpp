@@ -1,0 +1,24 @@
+#include "Physics/CountingAllocator.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Kept in a file of its own so that no caller sees the pair inlined.
+namespace
+{
+	std::atomic<int64_t> allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+	allocations.fetch_add(1, std::memory_order_relaxed);
+	if (void* p = std::malloc(size == 0 ? 1 : size))
+		return p;
+	throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int64_t vek::bench::AllocationCount() { return allocations.load(std::memory_order_relaxed); }

@@ -1,0 +1,131 @@
+#include "Common/Engine/CellSystem.h"
+#include "Game/Physics/MotionState.h"
+#include "Game/Physics/PhysicalObject.h"
+#include "Game/Physics/PhysicsSystem.h"
+#include "Game/World/ByteGrid.h"
+#include "Physics/CountingAllocator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <random>
+
+namespace
+{
+	using namespace vek;
+
+	constexpr uint32_t Solid = 0x1;
+	constexpr uint32_t Body = 0x2;
+	constexpr int32_t TilesWide = 200;
+	constexpr int32_t TilesHigh = 150;
+	constexpr float Tile = 120.0f;
+	constexpr float FrameTime = 1.0f / 60.0f;
+
+	// A 200 x 150 tile level walled in, with scattered ledges, its cell grid
+	// as the level builds it, the two world objects and N awake bodies that
+	// fall, bounce and pile up on each other.
+	struct Level
+	{
+		explicit Level(int64_t count)
+		{
+			tiles.Resize({TilesWide, TilesHigh});
+			std::mt19937 random(5);
+			uint8_t* cells = tiles.GetCells();
+			for (int32_t y = 0; y < TilesHigh; ++y)
+				for (int32_t x = 0; x < TilesWide; ++x)
+				{
+					const bool wall = x == 0 || y == 0 || x == TilesWide - 1 || y == TilesHigh - 1;
+					const bool ledge = y % 6 == 5 && random() % 4 == 0;
+					cells[x + y * TilesWide] = wall || ledge ? 0x01 : 0x00;
+				}
+			const fpRect area{0.0f, 0.0f, TilesWide * Tile, TilesHigh * Tile};
+			cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
+			physics = std::make_unique<PhysicsSystem>(cellSystem);
+
+			AddWorldObject(ShapeRef(new TilemapShape(&tiles)), -1);
+			AddWorldObject(ShapeRef(new BoundsShape(area)), -2);
+
+			std::uniform_int_distribution<int32_t> column(1, TilesWide - 2);
+			std::uniform_int_distribution<int32_t> row(1, TilesHigh - 2);
+			std::uniform_real_distribution<float> speed(-300.0f, 300.0f);
+			while (int64_t(bodies.size()) < count)
+			{
+				const int32_t x = column(random);
+				const int32_t y = row(random);
+				if (cells[x + y * TilesWide] != 0)
+					continue;
+				PhysicalObject& o = Add({x * Tile + 30.0f, y * Tile + 30.0f}, int32_t(bodies.size()) + 1);
+				o.AddBody(ShapeRef(new RectShape({0.0f, 0.0f, 60.0f, 60.0f}, true)), Body, Solid | Body);
+				o.motion->velocity = {speed(random), speed(random)};
+				o.motion->gravity = {0.0f, 1500.0f};
+				o.bounce = 0.3f;
+				o.groundFriction = 0.2f;
+				physics->AttachObject(o);
+				bodies.push_back(&o);
+			}
+		}
+
+		~Level()
+		{
+			for (auto& o : objects)
+				physics->RemoveObject(*o);
+		}
+
+		PhysicalObject& Add(const fpVector2& at, int32_t id)
+		{
+			motions.emplace_back();
+			positions.push_back(at);
+			objects.push_back(std::make_unique<PhysicalObject>(&motions.back(), &positions.back(), id));
+			return *objects.back();
+		}
+
+		void AddWorldObject(const ShapeRef& shape, int32_t id)
+		{
+			PhysicalObject& o = Add({}, id);
+			o.AddBody(shape, Solid, 0);
+			physics->AttachObject(o);
+		}
+
+		void Step()
+		{
+			for (PhysicalObject* o : bodies)
+				physics->StepObject(*o, FrameTime);
+		}
+
+		ByteGrid tiles;
+		std::shared_ptr<CellSystem> cellSystem;
+		std::unique_ptr<PhysicsSystem> physics;
+		std::deque<MotionState> motions;
+		std::deque<fpVector2> positions;
+		std::deque<std::unique_ptr<PhysicalObject>> objects;
+		std::vector<PhysicalObject*> bodies;
+	};
+
+	// One step of every body. Goal: 1000 bodies within 6 times the time of
+	// 200, and "allocs" (per step) 0 once warm.
+	void PhysicsStep(benchmark::State& state)
+	{
+		Level level(state.range(0));
+		// Twenty seconds of play: the bodies have landed and piled up, and the
+		// lists and cells the steps use have grown to their size (after two
+		// seconds a few cells still grow now and then).
+		for (int i = 0; i < 1200; ++i)
+			level.Step();
+		level.physics->ReportDebugCounts();
+		int64_t tests = 0;
+		const int64_t allocationsBefore = bench::AllocationCount();
+		for (auto _ : state)
+		{
+			level.Step();
+			tests += level.physics->GetMoveTestCount();
+			level.physics->ReportDebugCounts();
+		}
+		const double steps = double(state.iterations());
+		state.counters["tests"] = double(tests) / steps;
+		state.counters["allocs"] = double(bench::AllocationCount() - allocationsBefore) / steps;
+		state.SetItemsProcessed(state.iterations() * state.range(0));
+	}
+	BENCHMARK(PhysicsStep)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+}
