@@ -1,0 +1,27 @@
+#pragma once
+
+namespace vek
+{
+	struct DrawContext;
+
+	// The in-game menu screens (inventory, tools, map, system). Made by the
+	// menu handler; its calls are virtual and neutral until the screens are
+	// written, so that tests can put a recording stand-in in its place.
+	class GameMenus
+	{
+	public:
+		GameMenus() = default;
+		virtual ~GameMenus() = default;
+		GameMenus(const GameMenus&) = delete;
+		GameMenus& operator=(const GameMenus&) = delete;
+
+		// False pauses the game's time step while the menus are active.
+		virtual bool LetsWorldRun() const { return true; }
+		virtual bool IsShown() const { return false; }
+		// A page that keeps the world visible is open...
+		virtual bool HasWorldPage() const { return false; }
+		// ...and its selected entry keeps the world undimmed.
+		virtual bool WorldPageKeepsUndimmed() const { return false; }
+		virtual void Draw(DrawContext& /*view*/) {}
+	};
+}

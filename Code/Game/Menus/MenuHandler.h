@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+namespace vek
+{
+	class GameComponents;
+	class GameMenus;
+	class ScreenTutorial;
+	struct UpdateContext;
+	struct UserInput;
+
+	// Keeps the in-game menus, embedded in the game world: the active menu,
+	// the game menus and the tutorial screen. Its calls take and change
+	// nothing until the menus are written.
+	class MenuHandler
+	{
+	public:
+		MenuHandler();
+		~MenuHandler();
+		MenuHandler(const MenuHandler&) = delete;
+		MenuHandler& operator=(const MenuHandler&) = delete;
+
+		// Creates the game menus and the tutorial screen.
+		void Init(const std::shared_ptr<GameComponents>& components);
+		// The unscaled step.
+		void Update(const UpdateContext&) {}
+		bool HandleInput(UserInput&) { return false; }
+		// Opens the game menus, or closes them when they are open.
+		void ToggleGameMenus() {}
+		void OpenGameMenus(int /*mode*/) {}
+
+		// Released in this order when the world goes.
+		std::shared_ptr<GameMenus> activeMenu;
+		std::shared_ptr<GameMenus> gameMenus;
+		std::shared_ptr<ScreenTutorial> screenTutorial;
+	};
+}

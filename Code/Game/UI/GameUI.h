@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+namespace vek
+{
+	class BannerHandler;
+	class GameComponents;
+	struct DrawContext;
+	struct UpdateContext;
+	struct UserInput;
+
+	// The in-game HUD's root, embedded in the game world. So far it holds the
+	// banner handler and the two flags the game writes before every update;
+	// its calls draw and take nothing until the HUD is written.
+	class GameUI
+	{
+	public:
+		GameUI();
+		~GameUI();
+		GameUI(const GameUI&) = delete;
+		GameUI& operator=(const GameUI&) = delete;
+
+		// Creates the HUD's parts over the game's components.
+		void Init(const std::shared_ptr<GameComponents>& components);
+		// The unscaled step.
+		void Update(const UpdateContext&) {}
+		// cinematic: the letterboxed presentation of cutscenes.
+		void Draw(DrawContext&, bool /*cinematic*/) {}
+		// The HUD parts drawn above the game menus.
+		void DrawOverMenus(DrawContext&) {}
+		bool HandleInput(UserInput&) { return false; }
+		// The on-screen buttons see input before anything else of the game.
+		bool HandleButtonsInput(UserInput&) { return false; }
+
+		// Made by Init; asking before is a programming error.
+		std::shared_ptr<BannerHandler> bannerHandler;
+		// Written by the game before every update: the game menus exist; the
+		// player is frozen.
+		bool menusOpen = false;
+		bool playerFrozen = false;
+	};
+}
