@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Common/Shared/EnumTools.h"
+#include "Common/Shared/Event.h"
+#include "Common/Shared/StringPool.h"
+
+#include <cstdint>
+#include <istream>
+#include <string>
+
+namespace vek
+{
+	// Why a level is entered. Kept in the level state (entryKind, as its
+	// number), where the simulators read it.
+	enum class LevelEntryReason : int32_t
+	{
+		// A door sequence started by a door or a script.
+		Door = 0,
+		// A door sequence to a teleporter picked on the world map.
+		FastTravel = 1,
+		// Revival after death, and the system menu's town portal.
+		DeathRevive = 2,
+		// Set by the load itself for a new game or a loaded save game.
+		LoadSavegame = 3,
+		// Set by the load itself when a snapshot is restored.
+		LoadCheckpoint = 4,
+		// The debug level menu.
+		Debug = 5,
+	};
+
+	const EnumNameTable& GetEnumNameTable(LevelEntryReason);
+	std::istream& operator>>(std::istream& in, LevelEntryReason& value);
+
+	// The game-wide requests: process-wide events without a sender, fired by
+	// the game, its simulators and menus and handled by the in-game state,
+	// synchronously on the firing thread.
+	class GameEvents
+	{
+	public:
+		// The payload of a level-change request.
+		struct ChangeLevelRequestParameters
+		{
+			// Empty keeps the level the persistent state names.
+			mapped_const_string_ref level;
+			// Where the player enters: a door, teleporter or spawn point.
+			mapped_const_string_ref entity;
+			// The loading screen waits 3.0 s instead of 0.3 s before it shows.
+			bool delayLoadingScreen = false;
+			int32_t reason = int32_t(LevelEntryReason::Door);
+		};
+
+		static Event<const ChangeLevelRequestParameters&> ChangeLevelRequestEvent;
+		// A snapshot file to reload from.
+		static Event<const std::string&> LoadSnapshotEvent;
+		// The outset a new game starts from.
+		static Event<const mapped_const_string_ref&> NewGameEvent;
+		static Event<> StoreLevelStateEvent;
+		static Event<> SaveGameEvent;
+		static Event<> CheckpointEvent;
+		static Event<> ReloadLevelEvent;
+		// The player's death has played out.
+		static Event<> DeathFinishedEvent;
+		static Event<> QuitToMenuEvent;
+		static Event<> ImportantActionEvent;
+		static Event<> GameCompletedEvent;
+	};
+}
