@@ -1,0 +1,31 @@
+#pragma once
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+	struct UpdateContext;
+	struct UserInput;
+
+	// Runs conversations. Built with the collection and the world, which it keeps; the
+	// calls that the collection and the game make are virtual and change nothing until
+	// the simulation itself is written, so that tests can put recording stand-ins in
+	// its place.
+	class ConversationSimulator
+	{
+	public:
+		ConversationSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~ConversationSimulator() = default;
+		ConversationSimulator(const ConversationSimulator&) = delete;
+		ConversationSimulator& operator=(const ConversationSimulator&) = delete;
+
+		virtual void Update(const UpdateContext& /*time*/) {}
+		// The game offers it every input that reached it; the result is not used.
+		virtual bool HandleInput(UserInput& /*input*/) { return false; }
+		// A conversation is running: no quick save meanwhile.
+		virtual bool IsConversationActive() const { return false; }
+
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}

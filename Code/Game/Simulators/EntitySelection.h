@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vek
+{
+	// Which of a level's entities a pass over them takes: the ones the
+	// profile keeps between visits, the others, or all.
+	enum class EntitySelection : int32_t
+	{
+		PersistentOnly = 0,
+		NonPersistentOnly = 1,
+		AllEntities = 2,
+	};
+}

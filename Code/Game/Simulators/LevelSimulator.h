@@ -1,0 +1,30 @@
+#pragma once
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+	struct UpdateContext;
+
+	// Damages, digs, regrows and crumbles the level's tiles. Built with the collection
+	// and the world, which it keeps; the calls that the collection and the game make
+	// are virtual and change nothing until the simulation itself is written, so that
+	// tests can put recording stand-ins in its place.
+	class LevelSimulator
+	{
+	public:
+		LevelSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~LevelSimulator() = default;
+		LevelSimulator(const LevelSimulator&) = delete;
+		LevelSimulator& operator=(const LevelSimulator&) = delete;
+
+		virtual void Update(const UpdateContext& /*time*/) {}
+		// The level-start calls of a fresh start and of a restore.
+		virtual void RegrowInitialTiles() {}
+		virtual void RegisterEmbeddedEntities() {}
+		virtual void RebuildTileDecals() {}
+
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+	struct UpdateContext;
+
+	// Moves characters: walking, jumping, climbing, gliding. Built with the collection
+	// and the world, which it keeps; the calls that the collection and the game make
+	// are virtual and change nothing until the simulation itself is written, so that
+	// tests can put recording stand-ins in its place.
+	class MovementSimulator
+	{
+	public:
+		MovementSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~MovementSimulator() = default;
+		MovementSimulator(const MovementSimulator&) = delete;
+		MovementSimulator& operator=(const MovementSimulator&) = delete;
+
+		// Steps 14 and 22 of the fixed step, before and after the physics.
+		virtual void UpdateFirst(const UpdateContext& /*time*/) {}
+		virtual void UpdateSecond(const UpdateContext& /*time*/) {}
+
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+	struct UpdateContext;
+
+	// Moves projectiles and resolves their hits. Built with the collection and the
+	// world, which it keeps; the calls that the collection and the game make are
+	// virtual and change nothing until the simulation itself is written, so that tests
+	// can put recording stand-ins in its place.
+	class ProjectileSimulator
+	{
+	public:
+		ProjectileSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~ProjectileSimulator() = default;
+		ProjectileSimulator(const ProjectileSimulator&) = delete;
+		ProjectileSimulator& operator=(const ProjectileSimulator&) = delete;
+
+		virtual void Update(const UpdateContext& /*time*/) {}
+
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+	struct UpdateContext;
+
+	// Advances quests and objectives. Built with the collection and the world, which
+	// it keeps; the calls that the collection and the game make are virtual and change
+	// nothing until the simulation itself is written, so that tests can put recording
+	// stand-ins in its place.
+	class QuestSimulator
+	{
+	public:
+		QuestSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~QuestSimulator() = default;
+		QuestSimulator(const QuestSimulator&) = delete;
+		QuestSimulator& operator=(const QuestSimulator&) = delete;
+
+		virtual void Update(const UpdateContext& /*time*/) {}
+
+		// Set when a level is entered in which quest progress counts.
+		bool levelFlag = false;
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+
+	// Animates the skeletal characters. Built with the collection and the world, which
+	// it keeps; the calls that the collection and the game make are virtual and change
+	// nothing until the simulation itself is written, so that tests can put recording
+	// stand-ins in its place.
+	class RigidCharacterSimulator
+	{
+	public:
+		RigidCharacterSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~RigidCharacterSimulator() = default;
+		RigidCharacterSimulator(const RigidCharacterSimulator&) = delete;
+		RigidCharacterSimulator& operator=(const RigidCharacterSimulator&) = delete;
+
+		virtual void UpdateFrame(float /*frameTime*/, float /*interpolation*/) {}
+
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace vek
+{
+	class GameWorld;
+	class SimulatorCollection;
+	struct UpdateContext;
+
+	// Runs the level's script graph. Built with the collection and the world, which it
+	// keeps; the calls that the collection and the game make are virtual and change
+	// nothing until the simulation itself is written, so that tests can put recording
+	// stand-ins in its place.
+	class ScriptSimulator
+	{
+	public:
+		ScriptSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		virtual ~ScriptSimulator() = default;
+		ScriptSimulator(const ScriptSimulator&) = delete;
+		ScriptSimulator& operator=(const ScriptSimulator&) = delete;
+
+		virtual void Update(const UpdateContext& /*time*/) {}
+		virtual void OnLevelStart() {}
+
+		// A script froze the player's input (a cutscene while set).
+		bool playerInputFrozen = false;
+		// The freezing script asked for no letterbox bars.
+		bool letterboxingProhibited = false;
+		// A special interactive event ran; holds the player frozen for as long
+		// as the simulator lives.
+		bool specialEvent = false;
+		SimulatorCollection& collection;
+		GameWorld& world;
+	};
+}
