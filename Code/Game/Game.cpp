@@ -1,0 +1,626 @@
+#include "Game/Game.h"
+
+#include "Common/Engine/DebugDraw.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/CommonPrimitiveBatch.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Input/InputHandler.h"
+#include "Common/Shared/Color.h"
+#include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/Log.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/System/SystemEvents.h"
+#include "Game/Definitions/Constants.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/MenuDefinition.h"
+#include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/GameComponents.h"
+#include "Game/GameEvents.h"
+#include "Game/GameWorld.h"
+#include "Game/Medializers/Audiolizer.h"
+#include "Game/Medializers/EnvironmentFader.h"
+#include "Game/Medializers/RumbleHandler.h"
+#include "Game/Medializers/Visualizer.h"
+#include "Game/Menus/GameMenus.h"
+#include "Game/Menus/ScreenTutorial.h"
+#include "Game/Simulators/BirthSimulator.h"
+#include "Game/Simulators/CameraSimulator.h"
+#include "Game/Simulators/ConversationSimulator.h"
+#include "Game/Simulators/DebugSimulator.h"
+#include "Game/Simulators/LevelSimulator.h"
+#include "Game/Simulators/PhysicsSimulator.h"
+#include "Game/Simulators/PlayerSimulator.h"
+#include "Game/Simulators/RespawnSimulator.h"
+#include "Game/Simulators/ScriptSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/SimulatorOverrides.h"
+#include "Game/Simulators/TimeEffectSimulator.h"
+#include "Game/Snapshot.h"
+#include "Game/State/Persistent.h"
+#include "Game/UI/BannerHandler.h"
+#include "Game/World/EmbeddedGenerator.h"
+#include "Game/World/LevelGenerator.h"
+#include "Game/World/LevelGraphHandler.h"
+#include "Menus/PopupMenu.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace vek
+{
+	namespace
+	{
+		// A declaration builds the entry's key and drops it: nothing registers
+		// the entry, so its byte keeps its default.
+		void DeclareDebugEntries()
+		{
+			static const struct
+			{
+				const char* group;
+				const char* name;
+				int32_t flag;
+			} entries[] = {
+				{"game cheats", "levels", DebugSwitchKey::OneShot},
+				{"game cheats", "outsets", DebugSwitchKey::OneShot},
+				{"game cheats", "stateSave", DebugSwitchKey::OneShot},
+				{"game cheats", "stateLoad", DebugSwitchKey::OneShot},
+				{"game cheats", "resetLevels", DebugSwitchKey::OneShot},
+				{"game cheats", "resetSaveGame", DebugSwitchKey::OneShot},
+				{"game debug", "visualizeLevelGraphData", DebugSwitchKey::Toggle},
+				{"game debug", "pathfindToLevel", DebugSwitchKey::OneShot},
+				{"game debug", "hideHud", DebugSwitchKey::Toggle},
+			};
+			for (const auto& entry : entries)
+			{
+				const DebugSwitchKey key(entry.flag, entry.name, entry.group);
+				(void)key;
+			}
+		}
+
+		// The entry's text before " - ", the level or outset name a debug list
+		// shows first.
+		std::string NameBeforeDash(const std::string& entry)
+		{
+			const std::size_t dash = entry.find(" - ");
+			return dash == std::string::npos ? entry : entry.substr(0, dash);
+		}
+
+		const char* const SnapshotFileName = "snapshot.arc";
+	}
+
+	Game::Game(SystemComponents& systemComponents, EnvironmentFader& environmentFader,
+		std::shared_ptr<Persistent> persistent, bool loadedFromSave, std::shared_ptr<Snapshot> snapshot)
+		: loadedFromSave(loadedFromSave), systemComponents(systemComponents)
+	{
+		DeclareDebugEntries();
+		if (SystemEvents* events = SystemEvents::Instance())
+			connections.push_back(events->debugDrawCleared.Connect([] { GetDebugDraw().Clear(); }));
+
+		world = std::make_unique<GameWorld>(systemComponents, environmentFader);
+		world->persistent = std::move(persistent);
+		Persistent& state = *world->persistent;
+
+		const PersistentLevelData* data = state.FindLevelData(state.level.ToStdString());
+		const bool stillFresh = !data || data->isFresh;
+
+		if (snapshot && snapshot->HasData())
+		{
+			VEK_LOG_INFO("Restoring game from snapshot");
+			RestoreFromSnapshot(*snapshot);
+			restoredFromSnapshot = true;
+			if (snapshot->kind == Snapshot::Checkpoint)
+				world->checkpointSnapshot = snapshot;
+		}
+		else
+		{
+			StartLevel();
+		}
+		ApplyCameraToView();
+		ShowAreaBanner(stillFresh);
+		state.header.isNewGame = false;
+	}
+
+	Game::~Game()
+	{
+		// The fader outlives the game: it must no longer refer to this level.
+		world->environmentFader.Reset();
+		rumble.reset();
+		audiolizer.reset();
+		visualizer.reset();
+		simulators.reset();
+		world.reset();
+		connections.clear();
+		popup.reset();
+		components.reset();
+	}
+
+	void Game::StartLevel()
+	{
+		CreateWorld();
+		Persistent& state = *world->persistent;
+		LevelState& level = world->levelState;
+		BirthSimulator& birth = simulators->GetBirthSimulator();
+
+		bool generated = false;
+		if (state.FindLevelData(state.level.ToStdString()))
+		{
+			try
+			{
+				RestoreLevelState();
+			}
+			catch (const FatalError&)
+			{
+				throw;
+			}
+			catch (const std::runtime_error& error)
+			{
+				// The message says the save is deleted, yet nothing here deletes
+				// or writes it: a later build may still read what this one
+				// cannot, and the player's progress stays on disk.
+				VEK_LOG_FATAL("Failed to start game: "
+					<< error.what() << "; save data is likely corrupt, deleting save game; please restart");
+			}
+		}
+		else
+		{
+			birth.CreatePatchEntities(EntitySelection::PersistentOnly);
+			TraceStep("generate embedded");
+			EmbeddedGenerator::Generate(level);
+			// A scattered entry whose name became empty holds nothing.
+			for (auto entry = level.tileTable.begin(); entry != level.tileTable.end();)
+			{
+				if (entry->second.empty())
+					entry = level.tileTable.erase(entry);
+				else
+					++entry;
+			}
+			generated = true;
+		}
+
+		birth.CreatePatchEntities(EntitySelection::NonPersistentOnly);
+		simulators->GetPhysicsSimulator().SettleAll();
+		simulators->GetPlayerSimulator().SpawnPlayer();
+		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
+		levelSimulator.RegrowInitialTiles();
+		simulators->GetScriptSimulator().OnLevelStart();
+		simulators->GetRespawnSimulator().OnLevelStart();
+		levelSimulator.RegisterEmbeddedEntities();
+		levelSimulator.RebuildTileDecals();
+
+		state.environmentOverride = mapped_const_string_ref();
+		if (generated)
+		{
+			StoreLevelState();
+			saveOnEnterPending = level.currentLevel && level.currentLevel->saveOnEnter;
+		}
+	}
+
+	void Game::RestoreFromSnapshot(Snapshot& snapshot)
+	{
+		snapshot.RestorePersistent(*world->persistent);
+		CreateWorld();
+		LevelState& level = world->levelState;
+		snapshot.RestoreLevel(*simulators, level);
+
+		PlayerSimulator& player = simulators->GetPlayerSimulator();
+		if (level.playerId == 0)
+		{
+			VEK_LOG_WARNING("Snapshot failed to restore player, creating one at default location");
+			player.SpawnPlayer();
+		}
+		// A checkpoint puts the player back at rest.
+		if (snapshot.kind == Snapshot::Checkpoint)
+		{
+			if (PlayerComponent* component = level.GetPlayerComponent(); component && component->physics)
+			{
+				component->physics->motion.velocity = fpVector2{0.0f, 0.0f};
+				component->physics->motion.acceleration = fpVector2{0.0f, 0.0f};
+			}
+		}
+
+		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
+		levelSimulator.RegrowInitialTiles();
+		simulators->GetScriptSimulator().OnLevelStart();
+		levelSimulator.RegisterEmbeddedEntities();
+		levelSimulator.RebuildTileDecals();
+	}
+
+	void Game::CreateWorld()
+	{
+		Persistent& state = *world->persistent;
+		LevelState& level = world->levelState;
+		level.currentLevel = DefinitionTable<LevelDefinition>::Instance().Find(state.level);
+		TraceStep("generate level");
+		LevelGenerator::Generate(world->assetHandler, level.level, state.level, state.questState);
+		if (world->assetHandler)
+			level.levelGraph = LevelGraphHandler::GetLevelGraph(*world->assetHandler);
+
+		// A second call replaces what the first made.
+		popup.reset();
+		rumble.reset();
+		audiolizer.reset();
+		visualizer.reset();
+		components.reset();
+		simulators.reset();
+
+		simulators = std::make_unique<SimulatorCollection>(*world);
+		components = std::make_shared<GameComponents>(
+			systemComponents, DefinitionTable<MenuDefinition>::Instance().GetDefault(), *world, *simulators);
+
+		const SimulatorOverrides* overrides = SimulatorOverrides::active;
+		const auto make = [&](const auto& factory, auto fallback) {
+			return overrides && factory ? factory(components) : fallback();
+		};
+		const SimulatorOverrides none;
+		const SimulatorOverrides& table = overrides ? *overrides : none;
+		visualizer = make(table.visualizer, [&] { return std::make_unique<Visualizer>(components); });
+		audiolizer = make(table.audiolizer, [&] { return std::make_unique<Audiolizer>(components); });
+		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
+
+		world->menus.Init(components);
+		if (table.gameMenus)
+			world->menus.gameMenus = table.gameMenus(components);
+		if (table.screenTutorial)
+			world->menus.screenTutorial = table.screenTutorial(components);
+		world->hud.Init(components);
+		if (table.bannerHandler)
+			world->hud.bannerHandler = table.bannerHandler(components);
+
+		popup = make(table.popupMenu, [&] { return std::make_shared<PopupMenu>(components); });
+		ApplyCameraToView();
+	}
+
+	void Game::ApplyCameraToView()
+	{
+		if (!simulators || GetViewports().empty())
+			return;
+		simulators->GetCameraSimulator().SetViewport(GetViewports().front());
+	}
+
+	void Game::ShowAreaBanner(bool stillFresh)
+	{
+		Persistent& state = *world->persistent;
+		const LevelDefinition* current = world->levelState.currentLevel;
+		if (!current)
+			return;
+		const LevelDefinition* previous = DefinitionTable<LevelDefinition>::Instance().Find(state.lastBannerLevel);
+		bool wanted = !previous ||
+			(previous->displayNameStringId != current->displayNameStringId && !current->displayNameStringId.empty());
+		// A level may keep its name to itself until the player has left it once.
+		if (wanted && stillFresh && current->hideNameInitially)
+			wanted = false;
+		if (wanted && !current->displayNameStringId.empty())
+		{
+			assert(world->hud.bannerHandler);
+			world->hud.bannerHandler->ShowBanner(InternString("banner_area"), current->displayNameStringId, "", "", "");
+		}
+		state.lastBannerLevel = current->name;
+	}
+
+	void Game::OnLevelEntered()
+	{
+		simulators->OnLevelEntered();
+		visualizer->EnterLevel();
+
+		Persistent& state = *world->persistent;
+		EnvironmentFader& fader = world->environmentFader;
+		if (!state.environmentOverride.empty())
+		{
+			fader.SetPendingEnvironment(state.environmentOverride, true, -1.0f, false);
+			fader.SetPaused(true);
+		}
+		fader.resetMark = false;
+		const LevelDefinition* level = world->levelState.currentLevel;
+		fader.SetMusicCue(level ? level->musicCue : mapped_const_string_ref());
+		fader.SetNoLightCue(level ? level->musicNoLightCue : mapped_const_string_ref());
+		fader.SetAlarmCue(level ? level->musicAlarmCue : mapped_const_string_ref());
+
+		// A game made right after loading a save counts its time since the
+		// save from here, whether or not the level has a definition.
+		const bool enteredFromSave = loadedFromSave;
+		if (level)
+		{
+			const bool saveOnEnter =
+				!restoredFromSnapshot && !loadedFromSave && !state.skipEntrySave && level->saveOnEnter;
+			if (saveOnEnterPending || saveOnEnter)
+				GameEvents::SaveGameEvent.Fire();
+			loadedFromSave = false;
+			saveOnEnterPending = false;
+			state.skipEntrySave = false;
+			if (!restoredFromSnapshot && level->isChallengeCave)
+				GameEvents::CheckpointEvent.Fire();
+		}
+		if (enteredFromSave)
+			state.timeSinceSave = 0.0f;
+	}
+
+	void Game::Update(const UpdateContext& time)
+	{
+		ApplyCameraToView();
+		ProcessDebugCommands();
+		UpdateContext scaled = time;
+		scaled.timeStep = ScaleTimeStep(time.timeStep);
+
+		simulators->GetDebugSimulator().Update(time);
+		simulators->Update(scaled, time);
+		visualizer->Update(scaled);
+		audiolizer->Update(scaled);
+		rumble->Update();
+
+		popup->Update(time);
+		TraceStep("update menu handler", time.timeStep);
+		world->menus.Update(time);
+		world->hud.menusOpen = world->menus.gameMenus != nullptr;
+		world->hud.playerFrozen = simulators->IsPlayerFrozen();
+		TraceStep("update hud", time.timeStep);
+		world->hud.Update(time);
+
+		Persistent& state = *world->persistent;
+		state.timeInLevel += scaled.timeStep;
+		state.timeSinceSave += scaled.timeStep;
+		state.header.playTime += scaled.timeStep;
+
+		GetDebugDraw().Update(time.timeStep);
+	}
+
+	float Game::ScaleTimeStep(float step)
+	{
+		if (paused)
+			return 0.0f;
+		const MenuHandler& menus = world->menus;
+		if (menus.gameMenus && menus.activeMenu && !menus.activeMenu->LetsWorldRun())
+			return 0.0f;
+		TimeEffectSimulator& timeEffects = simulators->GetTimeEffectSimulator();
+		// Below a tenth the world stands still rather than crawl.
+		if (timeEffects.timeScale < 0.1f)
+			timeEffects.timeScale = 0.0f;
+		return step * timeEffects.timeScale;
+	}
+
+	bool Game::GameMenusActive() const
+	{
+		const MenuHandler& menus = world->menus;
+		return menus.gameMenus && menus.activeMenu == menus.gameMenus;
+	}
+
+	bool Game::MenusCoverWorld() const
+	{
+		const bool keepWorldShown = Constants::Current && Constants::Current->drawGameUnderGameMenus;
+		return GameMenusActive() && !world->menus.gameMenus->HasWorldPage() && !keepWorldShown;
+	}
+
+	void Game::UpdateFrame(float frameTime, float interpolation)
+	{
+		const GameMenus* menus = world->menus.gameMenus.get();
+		const bool dim = GameMenusActive() && !(menus->HasWorldPage() && menus->WorldPageKeepsUndimmed());
+		const float target = dim ? 1.0f : 0.0f;
+		float& fade = world->levelState.menuFade;
+		const float direction = target > fade ? 1.0f : (target < fade ? -1.0f : 0.0f);
+		fade = std::clamp(fade + direction * frameTime * 10.0f, 0.0f, 1.0f);
+
+		if (MenusCoverWorld())
+			return;
+		const float scaledFrameTime = ScaleTimeStep(frameTime);
+		simulators->UpdateFrame(scaledFrameTime, interpolation);
+		visualizer->Prepare(scaledFrameTime, interpolation);
+	}
+
+	void Game::Cover(DrawContext& view, float alpha)
+	{
+		if (!view.primitiveBatch)
+			return;
+		view.primitiveBatch->Begin(1, fpMatrix4::Identity());
+		view.primitiveBatch->AddRect(view.GetViewport().marginRect,
+			Color4{0.0f, 0.0f, 0.0f, alpha}.ToPremultipliedColor32());
+		view.primitiveBatch->End();
+	}
+
+	void Game::Draw(DrawContext& view)
+	{
+		if (MenusCoverWorld())
+		{
+			Cover(view, 1.0f);
+		}
+		else
+		{
+			TraceStep("draw world");
+			visualizer->Draw(view);
+			const float fade = world->levelState.menuFade;
+			if (view.viewIndex == 0 && fade > 0.0f)
+				Cover(view, fade * 0.5f);
+		}
+
+		PlayerSimulator& player = simulators->GetPlayerSimulator();
+		const MenuHandler& menus = world->menus;
+		const bool cinematic = (player.IsInputBlocked() || !world->levelState.activeSequences.empty()) &&
+			!(menus.activeMenu && menus.activeMenu->IsShown()) &&
+			!simulators->GetScriptSimulator().letterboxingProhibited && player.messageState == 0;
+
+		TraceStep("draw hud", cinematic ? 1.0f : 0.0f);
+		world->hud.Draw(view, cinematic);
+		if (!debug.hideHud && menus.gameMenus)
+		{
+			TraceStep("draw menus");
+			menus.gameMenus->Draw(view);
+			if (menus.screenTutorial)
+			{
+				TraceStep("draw tutorial");
+				menus.screenTutorial->Draw(view);
+			}
+		}
+		TraceStep("draw over menus");
+		world->hud.DrawOverMenus(view);
+		if (!debug.hideHud && popup->IsOpen())
+			popup->Draw(view);
+		TraceStep("flush");
+		if (view.quadBatch)
+			view.quadBatch->End();
+
+		DebugSimulator& debugSimulator = simulators->GetDebugSimulator();
+		if (debugSimulator.HasOpenMenu() && view.viewIndex + 1 == static_cast<int32_t>(GetViewports().size()))
+			debugSimulator.DrawMenu(view);
+		if (view.viewIndex == 0)
+			GetDebugDraw().Draw(view);
+	}
+
+	bool Game::HandleInput(UserInput& input)
+	{
+		DebugSimulator& debugSimulator = simulators->GetDebugSimulator();
+		if (debugSimulator.HasOpenMenu())
+		{
+			debugSimulator.HandleMenuInput(input);
+			return true;
+		}
+		TraceStep("input buttons");
+		if (world->hud.HandleButtonsInput(input))
+			return true;
+		if (popup->IsOpen() && popup->HandleInput(input))
+			return true;
+		TraceStep("input menu handler");
+		if (world->menus.HandleInput(input))
+			return true;
+		TraceStep("input hud");
+		if (world->hud.HandleInput(input))
+			return true;
+		if (visualizer->HandleInput(input))
+			return true;
+		simulators->GetConversationSimulator().HandleInput(input);
+		if (TryOpenSystemMenu(input))
+			return true;
+		return simulators->HandleInput(input);
+	}
+
+	bool Game::CanOpenSystemMenu()
+	{
+		PlayerSimulator& player = simulators->GetPlayerSimulator();
+		return !player.IsInputBlocked() && !simulators->IsInCutscene() && player.messageState == 0;
+	}
+
+	bool Game::TryOpenSystemMenu(UserInput& input)
+	{
+		if (!CanOpenSystemMenu() || !InputHandler::WasActionPressed(input, "menu_pause"))
+			return false;
+		TraceStep("toggle game menus");
+		world->menus.ToggleGameMenus();
+		return true;
+	}
+
+	void Game::StoreLevelState()
+	{
+		world->storeEvent.Fire();
+		Persistent& state = *world->persistent;
+		PersistentLevelData& data = state.GetLevelData(state.level.ToStdString());
+		// So far the head alone: a reader of the stored state finds it well
+		// formed and the level is generated again on the next visit.
+		OutputArchive out(1024);
+		out.WriteTag("PLDT", 0);
+		data.blob = out.ShareBytes();
+		data.blobSize = out.GetSize();
+		data.isCompressed = false;
+	}
+
+	void Game::RestoreLevelState()
+	{
+		Persistent& state = *world->persistent;
+		const PersistentLevelData& data = state.GetLevelData(state.level.ToStdString());
+		InputArchive in(data.GetUncompressed(), data.GetBlobSize());
+		in.ExpectTag("PLDT");
+		in.ReadVersion(0);
+	}
+
+	void Game::ProcessDebugCommands()
+	{
+		DebugSimulator& debugSimulator = simulators->GetDebugSimulator();
+		Persistent& state = *world->persistent;
+		const auto consume = [](uint8_t& command) {
+			const bool pending = command != 0;
+			command = 0;
+			return pending;
+		};
+
+		if (consume(debug.levels))
+		{
+			if (debugSimulator.HasOpenMenu())
+			{
+				debugSimulator.CloseMenu();
+			}
+			else
+			{
+				std::vector<std::string> entries;
+				for (const LevelDefinition& level : DefinitionTable<LevelDefinition>::Instance())
+					entries.push_back(level.name.ToStdString());
+				debugSimulator.OpenDebugListMenu("Set Level", entries, [](const std::string& entry) {
+					GameEvents::ChangeLevelRequestParameters parameters;
+					parameters.level = InternString(NameBeforeDash(entry).c_str());
+					parameters.reason = int32_t(LevelEntryReason::Debug);
+					GameEvents::ChangeLevelRequestEvent.Fire(parameters);
+					return true;
+				});
+			}
+		}
+		if (consume(debug.outsets))
+		{
+			if (debugSimulator.HasOpenMenu())
+			{
+				debugSimulator.CloseMenu();
+			}
+			else
+			{
+				std::vector<std::string> entries;
+				for (const OutsetDefinition& outset : DefinitionTable<OutsetDefinition>::Instance())
+					entries.push_back(outset.name.ToStdString());
+				debugSimulator.OpenDebugListMenu("Load Outset", entries, [](const std::string& entry) {
+					GameEvents::NewGameEvent.Fire(InternString(NameBeforeDash(entry).c_str()));
+					return true;
+				});
+			}
+		}
+		if (consume(debug.stateSave))
+		{
+			if (simulators->GetConversationSimulator().IsConversationActive())
+			{
+				VEK_LOG_ERROR("Can't quicksave while a conversation is active");
+			}
+			else
+			{
+				GameEvents::StoreLevelStateEvent.Fire();
+				Snapshot snapshot;
+				snapshot.TakeQuickSave(*world, *simulators);
+				snapshot.WriteToFile(SnapshotFileName);
+			}
+		}
+		if (consume(debug.stateLoad))
+			GameEvents::LoadSnapshotEvent.Fire(SnapshotFileName);
+		if (consume(debug.resetSaveGame))
+		{
+			// Deleting the profile's save belongs to the game session, which
+			// the components do not carry yet: only the new game starts.
+			if (Constants::Current)
+				GameEvents::NewGameEvent.Fire(Constants::Current->startOutset);
+		}
+		if (consume(debug.resetLevels))
+			state.levelData.clear();
+		if (consume(debug.pathfindToLevel))
+		{
+			std::vector<std::string> entries;
+			for (const LevelDefinition& level : DefinitionTable<LevelDefinition>::Instance())
+				entries.push_back(level.name.ToStdString());
+			LevelState& level = world->levelState;
+			debugSimulator.OpenDebugListMenu("Pathfind To Level", entries, [&level, &state](const std::string& entry) {
+				LevelGraphHandler::Path path;
+				LevelGraphHandler::FindPath(level.levelGraph, state.level, InternString(NameBeforeDash(entry).c_str()), path);
+				return true;
+			});
+		}
+	}
+}

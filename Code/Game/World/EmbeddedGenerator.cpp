@@ -1,0 +1,6 @@
+#include "Game/World/EmbeddedGenerator.h"
+
+namespace vek
+{
+	void EmbeddedGenerator::Generate(LevelState&) {}
+}
