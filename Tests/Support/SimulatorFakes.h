@@ -1,0 +1,399 @@
+#pragma once
+
+#include "Common/Engine/UpdateContext.h"
+#include "Game/Medializers/Audiolizer.h"
+#include "Game/Medializers/EnvironmentFader.h"
+#include "Game/Medializers/RumbleHandler.h"
+#include "Game/Medializers/Visualizer.h"
+#include "Game/Menus/GameMenus.h"
+#include "Game/Simulators/BirthSimulator.h"
+#include "Game/Simulators/CameraSimulator.h"
+#include "Game/Simulators/ConversationSimulator.h"
+#include "Game/Simulators/DebugSimulator.h"
+#include "Game/Simulators/FlashSimulator.h"
+#include "Game/Simulators/FowSimulator.h"
+#include "Game/Simulators/LevelSimulator.h"
+#include "Game/Simulators/PhysicsSimulator.h"
+#include "Game/Simulators/PlayerSimulator.h"
+#include "Game/Simulators/RespawnSimulator.h"
+#include "Game/Simulators/ScriptSimulator.h"
+#include "Game/Simulators/SequenceSimulator.h"
+#include "Game/Simulators/SimulatorOverrides.h"
+#include "Game/UI/BannerHandler.h"
+#include "Menus/PopupMenu.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vek::test
+{
+	// One list of calls, in the order they happened, that the collection's
+	// and the game's trace and every recording fake below write to.
+	class CallRecorder
+	{
+	public:
+		struct Call
+		{
+			std::string what;
+			float value = 0.0f;
+		};
+
+		void Add(std::string_view what, float value = 0.0f) { calls.push_back({std::string(what), value}); }
+		void Clear() { calls.clear(); }
+		// The names of the calls, in order.
+		std::vector<std::string> Names() const;
+		// The names of the calls that begin with the prefix, in order.
+		std::vector<std::string> NamesStartingWith(std::string_view prefix) const;
+		// The value of the first call of that name; fails the test without one.
+		float ValueOf(std::string_view what) const;
+		bool Contains(std::string_view what) const;
+
+		std::vector<Call> calls;
+	};
+
+	// The stand-ins. Each records its calls into the recorder under names
+	// like "spawn player"; flags of the tests' choosing give the answers.
+	class RecordingDebugSimulator : public DebugSimulator
+	{
+	public:
+		RecordingDebugSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: DebugSimulator(collection, world), calls(calls)
+		{
+		}
+		void Update(const UpdateContext& time) override { calls.Add("update Debug", time.timeStep); }
+		bool HasOpenMenu() const override { return menuOpen; }
+		bool HandleMenuInput(UserInput&) override
+		{
+			calls.Add("input debug menu");
+			return false;
+		}
+		void DrawMenu(DrawContext&) override { calls.Add("draw debug menu"); }
+
+		CallRecorder& calls;
+		bool menuOpen = false;
+	};
+
+	class RecordingBirthSimulator : public BirthSimulator
+	{
+	public:
+		RecordingBirthSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: BirthSimulator(collection, world), calls(calls)
+		{
+		}
+		void CreatePatchEntities(EntitySelection selection) override
+		{
+			calls.Add(selection == EntitySelection::PersistentOnly ? "patch entities persistent"
+																	: "patch entities non-persistent");
+		}
+
+		CallRecorder& calls;
+	};
+
+	class RecordingLevelSimulator : public LevelSimulator
+	{
+	public:
+		RecordingLevelSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: LevelSimulator(collection, world), calls(calls)
+		{
+		}
+		void RegrowInitialTiles() override { calls.Add("regrow initial tiles"); }
+		void RegisterEmbeddedEntities() override { calls.Add("register embedded entities"); }
+		void RebuildTileDecals() override { calls.Add("rebuild tile decals"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingCameraSimulator : public CameraSimulator
+	{
+	public:
+		RecordingCameraSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: CameraSimulator(collection, world), calls(calls)
+		{
+		}
+		void Update(const UpdateContext& time, const UpdateContext& unscaledTime) override
+		{
+			calls.Add("camera time", time.timeStep);
+			calls.Add("camera unscaled time", unscaledTime.timeStep);
+		}
+		bool HandleDebugInput(UserInput&) override
+		{
+			calls.Add("input camera");
+			return takesInput;
+		}
+
+		CallRecorder& calls;
+		bool takesInput = false;
+	};
+
+	class RecordingPlayerSimulator : public PlayerSimulator
+	{
+	public:
+		RecordingPlayerSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: PlayerSimulator(collection, world), calls(calls)
+		{
+		}
+		void Update(const UpdateContext& time) override { calls.Add("player time", time.timeStep); }
+		bool HandleInput(UserInput&) override
+		{
+			calls.Add("input player");
+			return takesInput;
+		}
+		void SpawnPlayer() override { calls.Add("spawn player"); }
+		bool IsInputBlocked() const override { return inputBlocked; }
+
+		CallRecorder& calls;
+		bool takesInput = false;
+		bool inputBlocked = false;
+	};
+
+	class RecordingPhysicsSimulator : public PhysicsSimulator
+	{
+	public:
+		RecordingPhysicsSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: PhysicsSimulator(collection, world), calls(calls)
+		{
+		}
+		void SettleAll() override { calls.Add("settle physics"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingSequenceSimulator : public SequenceSimulator
+	{
+	public:
+		RecordingSequenceSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: SequenceSimulator(collection, world), calls(calls)
+		{
+		}
+		bool HandleInput(UserInput&) override
+		{
+			calls.Add("input sequence");
+			return takesInput;
+		}
+
+		CallRecorder& calls;
+		bool takesInput = false;
+	};
+
+	class RecordingConversationSimulator : public ConversationSimulator
+	{
+	public:
+		RecordingConversationSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: ConversationSimulator(collection, world), calls(calls)
+		{
+		}
+		bool HandleInput(UserInput&) override
+		{
+			calls.Add("input conversation");
+			return true;
+		}
+		bool IsConversationActive() const override { return active; }
+
+		CallRecorder& calls;
+		bool active = false;
+	};
+
+	class RecordingScriptSimulator : public ScriptSimulator
+	{
+	public:
+		RecordingScriptSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: ScriptSimulator(collection, world), calls(calls)
+		{
+		}
+		void OnLevelStart() override { calls.Add("script level start"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingRespawnSimulator : public RespawnSimulator
+	{
+	public:
+		RecordingRespawnSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: RespawnSimulator(collection, world), calls(calls)
+		{
+		}
+		void OnLevelStart() override { calls.Add("respawn level start"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingFowSimulator : public FowSimulator
+	{
+	public:
+		RecordingFowSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: FowSimulator(collection, world), calls(calls)
+		{
+		}
+		void OnLevelEntered() override { calls.Add("fow level entered"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingFlashSimulator : public FlashSimulator
+	{
+	public:
+		RecordingFlashSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: FlashSimulator(collection, world), calls(calls)
+		{
+		}
+		void OnLevelEntered() override { calls.Add("flash level entered"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingVisualizer : public Visualizer
+	{
+	public:
+		RecordingVisualizer(const std::shared_ptr<GameComponents>& components, CallRecorder& calls)
+			: Visualizer(components), calls(calls)
+		{
+		}
+		~RecordingVisualizer() override { calls.Add("delete Visualizer"); }
+		void EnterLevel() override { calls.Add("visualizer enter level"); }
+		void Update(const UpdateContext& time) override { calls.Add("visualizer time", time.timeStep); }
+		void Prepare(float frameTime, float) override { calls.Add("visualizer frame time", frameTime); }
+		void Draw(DrawContext&) override { calls.Add("visualizer draw"); }
+		bool HandleInput(UserInput&) override
+		{
+			calls.Add("input visualizer");
+			return takesInput;
+		}
+
+		CallRecorder& calls;
+		bool takesInput = false;
+	};
+
+	class RecordingAudiolizer : public Audiolizer
+	{
+	public:
+		RecordingAudiolizer(const std::shared_ptr<GameComponents>& components, CallRecorder& calls)
+			: Audiolizer(components), calls(calls)
+		{
+		}
+		~RecordingAudiolizer() override { calls.Add("delete Audiolizer"); }
+		void Update(const UpdateContext& time) override { calls.Add("audiolizer time", time.timeStep); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingRumbleHandler : public RumbleHandler
+	{
+	public:
+		RecordingRumbleHandler(const std::shared_ptr<GameComponents>& components, CallRecorder& calls)
+			: RumbleHandler(components), calls(calls)
+		{
+		}
+		~RecordingRumbleHandler() override { calls.Add("delete RumbleHandler"); }
+
+		CallRecorder& calls;
+	};
+
+	class RecordingPopupMenu : public PopupMenu
+	{
+	public:
+		RecordingPopupMenu(const std::shared_ptr<MenuComponents>& components, CallRecorder& calls)
+			: PopupMenu(components), calls(calls)
+		{
+		}
+		void Update(const UpdateContext& time) override { calls.Add("popup time", time.timeStep); }
+		bool HandleInput(UserInput&) override
+		{
+			calls.Add("input popup");
+			return takesInput;
+		}
+		void Draw(DrawContext&) override { calls.Add("draw popup"); }
+		bool IsOpen() const override { return open; }
+
+		CallRecorder& calls;
+		bool open = false;
+		bool takesInput = false;
+	};
+
+	class RecordingBannerHandler : public BannerHandler
+	{
+	public:
+		struct Banner
+		{
+			std::string definition;
+			std::string key;
+			std::string header;
+			std::string text;
+			std::string icon;
+		};
+
+		void ShowBanner(mapped_const_string_ref definition, mapped_const_string_ref key, const std::string& header,
+			const std::string& text, const std::string& icon) override
+		{
+			banners.push_back({definition.ToStdString(), key.ToStdString(), header, text, icon});
+		}
+
+		std::vector<Banner> banners;
+	};
+
+	// Game menus whose answers the test sets.
+	class RecordingGameMenus : public GameMenus
+	{
+	public:
+		bool LetsWorldRun() const override { return letsWorldRun; }
+		bool IsShown() const override { return shown; }
+		bool HasWorldPage() const override { return worldPage; }
+		bool WorldPageKeepsUndimmed() const override { return keepsUndimmed; }
+
+		bool letsWorldRun = true;
+		bool shown = false;
+		bool worldPage = false;
+		bool keepsUndimmed = false;
+	};
+
+	class RecordingEnvironmentFader : public EnvironmentFader
+	{
+	public:
+		explicit RecordingEnvironmentFader(CallRecorder& calls) : calls(calls) {}
+		void SetPendingEnvironment(mapped_const_string_ref name, bool, float fadeTime, bool) override
+		{
+			calls.Add("fader pending " + name.ToStdString(), fadeTime);
+		}
+		void SetPaused(bool paused) override { calls.Add(paused ? "fader paused" : "fader resumed"); }
+		void Reset() override { calls.Add("reset fader"); }
+
+		CallRecorder& calls;
+	};
+
+	// While alive, the collection and Game::CreateWorld build the stand-ins
+	// above in place of their parts, and the trace writes into the recorder.
+	// The pointers name the last ones built (they live as long as their
+	// owner). A test may change `overrides` before anything is built.
+	class SimulatorFakes
+	{
+	public:
+		explicit SimulatorFakes(CallRecorder& calls);
+		~SimulatorFakes();
+		SimulatorFakes(const SimulatorFakes&) = delete;
+		SimulatorFakes& operator=(const SimulatorFakes&) = delete;
+
+		CallRecorder& calls;
+		SimulatorOverrides overrides;
+
+		RecordingDebugSimulator* debug = nullptr;
+		RecordingBirthSimulator* birth = nullptr;
+		RecordingLevelSimulator* level = nullptr;
+		RecordingCameraSimulator* camera = nullptr;
+		RecordingPlayerSimulator* player = nullptr;
+		RecordingPhysicsSimulator* physics = nullptr;
+		RecordingSequenceSimulator* sequence = nullptr;
+		RecordingConversationSimulator* conversation = nullptr;
+		RecordingScriptSimulator* script = nullptr;
+		RecordingRespawnSimulator* respawn = nullptr;
+		RecordingFowSimulator* fow = nullptr;
+		RecordingFlashSimulator* flash = nullptr;
+		RecordingVisualizer* visualizer = nullptr;
+		RecordingAudiolizer* audiolizer = nullptr;
+		RecordingPopupMenu* popup = nullptr;
+		RecordingBannerHandler* banners = nullptr;
+		RecordingGameMenus* gameMenus = nullptr;
+
+	private:
+		SimulatorOverrides* previous_;
+	};
+}
