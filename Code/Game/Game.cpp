@@ -462,8 +462,9 @@ namespace vek
 		world->hud.DrawOverMenus(view);
 		if (!debug.hideHud && popup->IsOpen())
 			popup->Draw(view);
+		// What the HUD and menus left open goes out now, below the debug menu.
 		TraceStep("flush");
-		if (view.quadBatch)
+		if (view.quadBatch && view.quadBatch->IsOpen())
 			view.quadBatch->End();
 
 		DebugSimulator& debugSimulator = simulators->GetDebugSimulator();
@@ -517,6 +518,7 @@ namespace vek
 
 	void Game::StoreLevelState()
 	{
+		TraceStep("store level state");
 		world->storeEvent.Fire();
 		Persistent& state = *world->persistent;
 		PersistentLevelData& data = state.GetLevelData(state.level.ToStdString());

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Code/Game/Entities/GameComponentTypesFixture.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Game/GameEvents.h"
+#include "Support/TestGameWorld.h"
+
+#include <memory>
+#include <string>
+
+namespace vek::test
+{
+	// A test game world for the game object's tests, counting the game-wide
+	// events the game fires.
+	class GameFixture : public GameComponentTypesFixture
+	{
+	protected:
+		GameFixture()
+		{
+			connections_.push_back(GameEvents::SaveGameEvent.Connect([this] { ++saves; }));
+			connections_.push_back(GameEvents::CheckpointEvent.Connect([this] { ++checkpoints; }));
+			connections_.push_back(GameEvents::StoreLevelStateEvent.Connect([this] { ++storeRequests; }));
+		}
+
+		// Stored data for the level, as a visit before left it: the saved
+		// state's head and the fresh flag.
+		void StoreLevelData(const std::string& level, bool fresh)
+		{
+			PersistentLevelData& data = game_.persistent->GetLevelData(level);
+			OutputArchive out(16);
+			out.WriteTag("PLDT", 0);
+			data.blob = out.ShareBytes();
+			data.blobSize = out.GetSize();
+			data.isFresh = fresh;
+		}
+
+		// A snapshot that holds data, of the kind.
+		static std::shared_ptr<Snapshot> SnapshotWithData(int32_t kind)
+		{
+			auto snapshot = std::make_shared<Snapshot>();
+			snapshot->kind = kind;
+			snapshot->hasData = true;
+			return snapshot;
+		}
+
+		TestGameWorld game_;
+		int saves = 0;
+		int checkpoints = 0;
+		int storeRequests = 0;
+
+	private:
+		std::vector<EventConnection> connections_;
+	};
+}
