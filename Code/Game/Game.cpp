@@ -254,8 +254,8 @@ namespace vek
 		simulators.reset();
 
 		simulators = std::make_unique<SimulatorCollection>(*world);
-		components = std::make_shared<GameComponents>(
-			systemComponents, DefinitionTable<MenuDefinition>::Instance().GetDefault(), *world, *simulators);
+		components = std::make_shared<GameComponents>(systemComponents,
+			DefinitionTable<MenuDefinition>::Instance().GetDefault(), *world, *simulators);
 
 		const SimulatorOverrides* overrides = SimulatorOverrides::active;
 		const auto make = [&](const auto& factory, auto fallback) {
@@ -620,7 +620,8 @@ namespace vek
 			LevelState& level = world->levelState;
 			debugSimulator.OpenDebugListMenu("Pathfind To Level", entries, [&level, &state](const std::string& entry) {
 				LevelGraphHandler::Path path;
-				LevelGraphHandler::FindPath(level.levelGraph, state.level, InternString(NameBeforeDash(entry).c_str()), path);
+				LevelGraphHandler::FindPath(level.levelGraph, state.level, InternString(NameBeforeDash(entry).c_str()),
+					path);
 				return true;
 			});
 		}

@@ -7,8 +7,7 @@ namespace vek
 	GameComponents::GameComponents(const SystemComponents& system, const MenuDefinition& menuDefinition,
 		GameWorld& world, SimulatorCollection& simulators)
 		: MenuComponents(system, menuDefinition.defaultMenuSounds), world(&world), simulators(&simulators)
-	{
-	}
+	{}
 
 	GameComponents::~GameComponents() = default;
 }

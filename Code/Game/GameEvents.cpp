@@ -15,7 +15,10 @@ namespace vek
 		return table;
 	}
 
-	std::istream& operator>>(std::istream& in, LevelEntryReason& value) { return EnumTools::ReadEnum(in, value); }
+	std::istream& operator>>(std::istream& in, LevelEntryReason& value)
+	{
+		return EnumTools::ReadEnum(in, value);
+	}
 
 	Event<const GameEvents::ChangeLevelRequestParameters&> GameEvents::ChangeLevelRequestEvent;
 	Event<const std::string&> GameEvents::LoadSnapshotEvent;

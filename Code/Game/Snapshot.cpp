@@ -6,9 +6,15 @@ namespace vek
 
 	void Snapshot::TakeCheckpoint(GameWorld&, SimulatorCollection&) {}
 
-	bool Snapshot::WriteToFile(const std::string&) const { return false; }
+	bool Snapshot::WriteToFile(const std::string&) const
+	{
+		return false;
+	}
 
-	bool Snapshot::ReadFromFile(const std::string&) { return false; }
+	bool Snapshot::ReadFromFile(const std::string&)
+	{
+		return false;
+	}
 
 	void Snapshot::RestorePersistent(Persistent&) const {}
 

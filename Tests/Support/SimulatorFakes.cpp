@@ -103,5 +103,8 @@ namespace vek::test
 		SimulatorOverrides::active = &overrides;
 	}
 
-	SimulatorFakes::~SimulatorFakes() { SimulatorOverrides::active = previous_; }
+	SimulatorFakes::~SimulatorFakes()
+	{
+		SimulatorOverrides::active = previous_;
+	}
 }

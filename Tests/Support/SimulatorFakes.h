@@ -59,8 +59,7 @@ namespace vek::test
 	public:
 		RecordingDebugSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: DebugSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void Update(const UpdateContext& time) override { calls.Add("update Debug", time.timeStep); }
 		bool HasOpenMenu() const override { return menuOpen; }
 		bool HandleMenuInput(UserInput&) override
@@ -79,12 +78,11 @@ namespace vek::test
 	public:
 		RecordingBirthSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: BirthSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void CreatePatchEntities(EntitySelection selection) override
 		{
 			calls.Add(selection == EntitySelection::PersistentOnly ? "patch entities persistent"
-																	: "patch entities non-persistent");
+																   : "patch entities non-persistent");
 		}
 
 		CallRecorder& calls;
@@ -95,8 +93,7 @@ namespace vek::test
 	public:
 		RecordingLevelSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: LevelSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void RegrowInitialTiles() override { calls.Add("regrow initial tiles"); }
 		void RegisterEmbeddedEntities() override { calls.Add("register embedded entities"); }
 		void RebuildTileDecals() override { calls.Add("rebuild tile decals"); }
@@ -109,8 +106,7 @@ namespace vek::test
 	public:
 		RecordingCameraSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: CameraSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void Update(const UpdateContext& time, const UpdateContext& unscaledTime) override
 		{
 			calls.Add("camera time", time.timeStep);
@@ -131,8 +127,7 @@ namespace vek::test
 	public:
 		RecordingPlayerSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: PlayerSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void Update(const UpdateContext& time) override { calls.Add("player time", time.timeStep); }
 		bool HandleInput(UserInput&) override
 		{
@@ -152,8 +147,7 @@ namespace vek::test
 	public:
 		RecordingPhysicsSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: PhysicsSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void SettleAll() override { calls.Add("settle physics"); }
 
 		CallRecorder& calls;
@@ -164,8 +158,7 @@ namespace vek::test
 	public:
 		RecordingSequenceSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: SequenceSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		bool HandleInput(UserInput&) override
 		{
 			calls.Add("input sequence");
@@ -181,8 +174,7 @@ namespace vek::test
 	public:
 		RecordingConversationSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: ConversationSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		bool HandleInput(UserInput&) override
 		{
 			calls.Add("input conversation");
@@ -199,8 +191,7 @@ namespace vek::test
 	public:
 		RecordingScriptSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: ScriptSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void OnLevelStart() override { calls.Add("script level start"); }
 
 		CallRecorder& calls;
@@ -211,8 +202,7 @@ namespace vek::test
 	public:
 		RecordingRespawnSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: RespawnSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void OnLevelStart() override { calls.Add("respawn level start"); }
 
 		CallRecorder& calls;
@@ -223,8 +213,7 @@ namespace vek::test
 	public:
 		RecordingFowSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: FowSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void OnLevelEntered() override { calls.Add("fow level entered"); }
 
 		CallRecorder& calls;
@@ -235,8 +224,7 @@ namespace vek::test
 	public:
 		RecordingFlashSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: FlashSimulator(collection, world), calls(calls)
-		{
-		}
+		{}
 		void OnLevelEntered() override { calls.Add("flash level entered"); }
 
 		CallRecorder& calls;
@@ -247,8 +235,7 @@ namespace vek::test
 	public:
 		RecordingVisualizer(const std::shared_ptr<GameComponents>& components, CallRecorder& calls)
 			: Visualizer(components), calls(calls)
-		{
-		}
+		{}
 		~RecordingVisualizer() override { calls.Add("delete Visualizer"); }
 		void EnterLevel() override { calls.Add("visualizer enter level"); }
 		void Update(const UpdateContext& time) override { calls.Add("visualizer time", time.timeStep); }
@@ -269,8 +256,7 @@ namespace vek::test
 	public:
 		RecordingAudiolizer(const std::shared_ptr<GameComponents>& components, CallRecorder& calls)
 			: Audiolizer(components), calls(calls)
-		{
-		}
+		{}
 		~RecordingAudiolizer() override { calls.Add("delete Audiolizer"); }
 		void Update(const UpdateContext& time) override { calls.Add("audiolizer time", time.timeStep); }
 
@@ -282,8 +268,7 @@ namespace vek::test
 	public:
 		RecordingRumbleHandler(const std::shared_ptr<GameComponents>& components, CallRecorder& calls)
 			: RumbleHandler(components), calls(calls)
-		{
-		}
+		{}
 		~RecordingRumbleHandler() override { calls.Add("delete RumbleHandler"); }
 
 		CallRecorder& calls;
@@ -294,8 +279,7 @@ namespace vek::test
 	public:
 		RecordingPopupMenu(const std::shared_ptr<MenuComponents>& components, CallRecorder& calls)
 			: PopupMenu(components), calls(calls)
-		{
-		}
+		{}
 		void Update(const UpdateContext& time) override { calls.Add("popup time", time.timeStep); }
 		bool HandleInput(UserInput&) override
 		{

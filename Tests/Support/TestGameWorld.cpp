@@ -14,8 +14,8 @@ namespace vek::test
 	{
 		static const bool loaded = [] {
 			const auto level = [](const char* name, const char* display, const char* more) {
-				return std::string("<Level Name=\"") + name + "\"><AssetSet>a</AssetSet><DisplayNameStringId>" + display +
-					"</DisplayNameStringId>" + more + "</Level>";
+				return std::string("<Level Name=\"") + name + "\"><AssetSet>a</AssetSet><DisplayNameStringId>" +
+					display + "</DisplayNameStringId>" + more + "</Level>";
 			};
 			const std::string levels = "<LevelDefinitions>" +
 				level("tg_plain", "area_plain", "<SaveOnEnter>false</SaveOnEnter>") +
@@ -23,7 +23,8 @@ namespace vek::test
 				level("tg_hidden", "area_hidden",
 					"<HideNameInitially>true</HideNameInitially><SaveOnEnter>false</SaveOnEnter>") +
 				level("tg_saving", "area_saving", "<SaveOnEnter>true</SaveOnEnter>") +
-				level("tg_cave", "area_cave", "<IsChallengeCave>true</IsChallengeCave><SaveOnEnter>false</SaveOnEnter>") +
+				level("tg_cave", "area_cave",
+					"<IsChallengeCave>true</IsChallengeCave><SaveOnEnter>false</SaveOnEnter>") +
 				"</LevelDefinitions>";
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<LevelDefinition>::Instance(), levels),
 				std::vector<std::string>{});

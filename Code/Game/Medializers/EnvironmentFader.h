@@ -22,8 +22,7 @@ namespace vek
 		// A negative fade time takes the constants' default.
 		virtual void SetPendingEnvironment(mapped_const_string_ref /*name*/, bool /*flag*/, float /*fadeTime*/,
 			bool /*further*/)
-		{
-		}
+		{}
 		virtual void SetPaused(bool /*paused*/) {}
 		// An empty cue clears it.
 		virtual void SetMusicCue(mapped_const_string_ref /*cue*/) {}

@@ -14,7 +14,8 @@ namespace vek
 	class ConversationSimulator
 	{
 	public:
-		ConversationSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		ConversationSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world)
+		{}
 		virtual ~ConversationSimulator() = default;
 		ConversationSimulator(const ConversationSimulator&) = delete;
 		ConversationSimulator& operator=(const ConversationSimulator&) = delete;

@@ -13,7 +13,9 @@ namespace vek
 	class DeathCharacterSimulator
 	{
 	public:
-		DeathCharacterSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		DeathCharacterSimulator(SimulatorCollection& collection, GameWorld& world)
+			: collection(collection), world(world)
+		{}
 		virtual ~DeathCharacterSimulator() = default;
 		DeathCharacterSimulator(const DeathCharacterSimulator&) = delete;
 		DeathCharacterSimulator& operator=(const DeathCharacterSimulator&) = delete;

@@ -36,7 +36,9 @@ namespace vek
 		virtual void CloseMenu() {}
 		// Opens a list menu of the entries (replacing an open menu); a pick calls
 		// pick with the entry's text, and a true answer closes the menu.
-		virtual void OpenDebugListMenu(const std::string& /*title*/, const std::vector<std::string>& /*entries*/, PickCallback /*pick*/) {}
+		virtual void OpenDebugListMenu(const std::string& /*title*/, const std::vector<std::string>& /*entries*/,
+			PickCallback /*pick*/)
+		{}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

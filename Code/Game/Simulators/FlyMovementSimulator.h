@@ -13,7 +13,8 @@ namespace vek
 	class FlyMovementSimulator
 	{
 	public:
-		FlyMovementSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		FlyMovementSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world)
+		{}
 		virtual ~FlyMovementSimulator() = default;
 		FlyMovementSimulator(const FlyMovementSimulator&) = delete;
 		FlyMovementSimulator& operator=(const FlyMovementSimulator&) = delete;

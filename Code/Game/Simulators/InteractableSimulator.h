@@ -13,7 +13,8 @@ namespace vek
 	class InteractableSimulator
 	{
 	public:
-		InteractableSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		InteractableSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world)
+		{}
 		virtual ~InteractableSimulator() = default;
 		InteractableSimulator(const InteractableSimulator&) = delete;
 		InteractableSimulator& operator=(const InteractableSimulator&) = delete;

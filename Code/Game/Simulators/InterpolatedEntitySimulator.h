@@ -12,7 +12,9 @@ namespace vek
 	class InterpolatedEntitySimulator
 	{
 	public:
-		InterpolatedEntitySimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		InterpolatedEntitySimulator(SimulatorCollection& collection, GameWorld& world)
+			: collection(collection), world(world)
+		{}
 		virtual ~InterpolatedEntitySimulator() = default;
 		InterpolatedEntitySimulator(const InterpolatedEntitySimulator&) = delete;
 		InterpolatedEntitySimulator& operator=(const InterpolatedEntitySimulator&) = delete;

@@ -12,7 +12,9 @@ namespace vek
 	class RigidCharacterSimulator
 	{
 	public:
-		RigidCharacterSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		RigidCharacterSimulator(SimulatorCollection& collection, GameWorld& world)
+			: collection(collection), world(world)
+		{}
 		virtual ~RigidCharacterSimulator() = default;
 		RigidCharacterSimulator(const RigidCharacterSimulator&) = delete;
 		RigidCharacterSimulator& operator=(const RigidCharacterSimulator&) = delete;

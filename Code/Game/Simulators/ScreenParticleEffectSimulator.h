@@ -12,7 +12,9 @@ namespace vek
 	class ScreenParticleEffectSimulator
 	{
 	public:
-		ScreenParticleEffectSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		ScreenParticleEffectSimulator(SimulatorCollection& collection, GameWorld& world)
+			: collection(collection), world(world)
+		{}
 		virtual ~ScreenParticleEffectSimulator() = default;
 		ScreenParticleEffectSimulator(const ScreenParticleEffectSimulator&) = delete;
 		ScreenParticleEffectSimulator& operator=(const ScreenParticleEffectSimulator&) = delete;

@@ -23,8 +23,8 @@
 #include "Game/Simulators/CrusherSimulator.h"
 #include "Game/Simulators/DeathCharacterSimulator.h"
 #include "Game/Simulators/DebugSimulator.h"
-#include "Game/Simulators/DropSimulator.h"
 #include "Game/Simulators/DropShadowSimulator.h"
+#include "Game/Simulators/DropSimulator.h"
 #include "Game/Simulators/EarthquakeSimulator.h"
 #include "Game/Simulators/EffectSimulator.h"
 #include "Game/Simulators/EntitySimulator.h"
@@ -54,13 +54,13 @@
 #include "Game/Simulators/ScreenParticleEffectSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
 #include "Game/Simulators/SequenceSimulator.h"
+#include "Game/Simulators/SimulatorOverrides.h"
 #include "Game/Simulators/TextSimulator.h"
 #include "Game/Simulators/TextureSimulator.h"
 #include "Game/Simulators/TimeEffectSimulator.h"
 #include "Game/Simulators/TurretSimulator.h"
 #include "Game/Simulators/TutorialSimulator.h"
 #include "Game/Simulators/VisualEffectSimulator.h"
-#include "Game/Simulators/SimulatorOverrides.h"
 
 #include <utility>
 
@@ -137,7 +137,10 @@ namespace vek
 			"disableDropShado",
 		};
 
-		void Trace(const char* what) { TraceStep(what); }
+		void Trace(const char* what)
+		{
+			TraceStep(what);
+		}
 	}
 
 	SimulatorCollection::SimulatorCollection(GameWorld& world) : world(world)
@@ -243,9 +246,11 @@ namespace vek
 		Trace("build DeathCharacter");
 		deathCharacter_ = Make<DeathCharacterSimulator>(overrides ? &overrides->deathCharacter : nullptr, *this, world);
 		Trace("build ScreenParticleEffect");
-		screenParticleEffect_ = Make<ScreenParticleEffectSimulator>(overrides ? &overrides->screenParticleEffect : nullptr, *this, world);
+		screenParticleEffect_ =
+			Make<ScreenParticleEffectSimulator>(overrides ? &overrides->screenParticleEffect : nullptr, *this, world);
 		Trace("build InterpolatedEntity");
-		interpolatedEntity_ = Make<InterpolatedEntitySimulator>(overrides ? &overrides->interpolatedEntity : nullptr, *this, world);
+		interpolatedEntity_ =
+			Make<InterpolatedEntitySimulator>(overrides ? &overrides->interpolatedEntity : nullptr, *this, world);
 		Trace("build DropShadow");
 		dropShadow_ = Make<DropShadowSimulator>(overrides ? &overrides->dropShadow : nullptr, *this, world);
 		Trace("build Overlay");

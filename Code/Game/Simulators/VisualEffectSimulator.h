@@ -13,7 +13,8 @@ namespace vek
 	class VisualEffectSimulator
 	{
 	public:
-		VisualEffectSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		VisualEffectSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world)
+		{}
 		virtual ~VisualEffectSimulator() = default;
 		VisualEffectSimulator(const VisualEffectSimulator&) = delete;
 		VisualEffectSimulator& operator=(const VisualEffectSimulator&) = delete;

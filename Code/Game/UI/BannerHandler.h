@@ -22,7 +22,6 @@ namespace vek
 		// key that is already queued or shown.
 		virtual void ShowBanner(mapped_const_string_ref /*definition*/, mapped_const_string_ref /*key*/,
 			const std::string& /*header*/, const std::string& /*text*/, const std::string& /*icon*/)
-		{
-		}
+		{}
 	};
 }

@@ -7,5 +7,8 @@ namespace vek
 	GameUI::GameUI() = default;
 	GameUI::~GameUI() = default;
 
-	void GameUI::Init(const std::shared_ptr<GameComponents>&) { bannerHandler = std::make_shared<BannerHandler>(); }
+	void GameUI::Init(const std::shared_ptr<GameComponents>&)
+	{
+		bannerHandler = std::make_shared<BannerHandler>();
+	}
 }

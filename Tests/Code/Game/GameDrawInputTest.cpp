@@ -1,11 +1,10 @@
-#include "Game/Game.h"
-
 #include "Code/Game/GameFixture.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
+#include "Game/Game.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -162,8 +161,9 @@ namespace vek
 		{
 			game_.fakes.popup->open = true;
 			Draw();
-			EXPECT_EQ(DrawSteps(), (std::vector<std::string>{"draw world", "visualizer draw", "draw hud", "draw menus",
-									   "draw tutorial", "draw over menus", "draw popup", "flush"}));
+			EXPECT_EQ(DrawSteps(),
+				(std::vector<std::string>{"draw world", "visualizer draw", "draw hud", "draw menus", "draw tutorial",
+					"draw over menus", "draw popup", "flush"}));
 
 			game.debug.hideHud = 1;
 			Draw();

@@ -1,7 +1,6 @@
-#include "Game/Game.h"
-
 #include "Code/Game/GameFixture.h"
 #include "Common/Shared/Log.h"
+#include "Game/Game.h"
 #include "Game/GameWorld.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Posix/Engine/FileHandler.h"
@@ -24,8 +23,7 @@ namespace vek
 	namespace
 	{
 		class GameEnteringTest : public test::GameFixture
-		{
-		};
+		{};
 
 		// The calls of a level's start and restore, in order.
 		std::vector<std::string> StartCalls(const test::CallRecorder& calls)

@@ -1,6 +1,5 @@
-#include "Game/Game.h"
-
 #include "Code/Game/GameFixture.h"
+#include "Game/Game.h"
 #include "Game/GameWorld.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Support/CountingLevelFakes.h"
@@ -16,8 +15,7 @@ namespace vek
 	namespace
 	{
 		class GameLifetimeTest : public test::GameFixture
-		{
-		};
+		{};
 
 		TEST_F(GameLifetimeTest, DeletingTheGameResetsTheFaderFirstThenThePartsInOrder)
 		{
@@ -31,8 +29,8 @@ namespace vek
 					deletions.push_back(name);
 			ASSERT_GE(deletions.size(), 4u + 54u);
 			EXPECT_EQ(std::vector<std::string>(deletions.begin(), deletions.begin() + 5),
-				(std::vector<std::string>{
-					"reset fader", "delete RumbleHandler", "delete Audiolizer", "delete Visualizer", "delete FlyMovement"}));
+				(std::vector<std::string>{"reset fader", "delete RumbleHandler", "delete Audiolizer",
+					"delete Visualizer", "delete FlyMovement"}));
 			EXPECT_EQ(deletions.back(), "delete Debug");
 		}
 

@@ -1,7 +1,6 @@
-#include "Game/Game.h"
-
 #include "Code/Game/GameFixture.h"
 #include "Common/Engine/UpdateContext.h"
+#include "Game/Game.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/TimeEffectSimulator.h"
@@ -37,7 +36,8 @@ namespace vek
 
 			bool FramePassRan() const
 			{
-				return !game_.calls.NamesStartingWith("frame ").empty() && game_.calls.Contains("visualizer frame time");
+				return !game_.calls.NamesStartingWith("frame ").empty() &&
+					game_.calls.Contains("visualizer frame time");
 			}
 
 			Game& game;

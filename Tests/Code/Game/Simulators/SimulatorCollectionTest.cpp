@@ -49,22 +49,22 @@ namespace vek
 			return result;
 		}
 
-		const std::vector<std::string> BuildOrder = {"Debug", "Entity", "Birth", "Level", "Camera", "Movement",
-			"Cell", "Physics", "Player", "Collision", "Graphics", "RigidCharacter", "Texture", "Text", "Attack",
-			"Animation", "Health", "Behavior", "Actor", "Sequence", "Fow", "VisualEffect", "Script", "Boss",
-			"Conversation", "Interactable", "Pickup", "Effect", "Quest", "Drop", "Earthquake", "Tutorial",
-			"Projectile", "Respawn", "Light", "Sandstorm", "Audio", "Fuse", "Blocker", "Crusher", "Collector",
-			"Liquid", "TimeEffect", "Alarm", "Ghost", "Noise", "Turret", "DeathCharacter", "ScreenParticleEffect",
-			"InterpolatedEntity", "DropShadow", "Overlay", "Flash", "FlyMovement"};
+		const std::vector<std::string> BuildOrder = {"Debug", "Entity", "Birth", "Level", "Camera", "Movement", "Cell",
+			"Physics", "Player", "Collision", "Graphics", "RigidCharacter", "Texture", "Text", "Attack", "Animation",
+			"Health", "Behavior", "Actor", "Sequence", "Fow", "VisualEffect", "Script", "Boss", "Conversation",
+			"Interactable", "Pickup", "Effect", "Quest", "Drop", "Earthquake", "Tutorial", "Projectile", "Respawn",
+			"Light", "Sandstorm", "Audio", "Fuse", "Blocker", "Crusher", "Collector", "Liquid", "TimeEffect", "Alarm",
+			"Ghost", "Noise", "Turret", "DeathCharacter", "ScreenParticleEffect", "InterpolatedEntity", "DropShadow",
+			"Overlay", "Flash", "FlyMovement"};
 
 		// The slots in declaration order: deletion runs from the last.
-		const std::vector<std::string> SlotOrder = {"Debug", "Entity", "Birth", "Boss", "Level", "Camera",
-			"Movement", "Player", "Cell", "Physics", "Collision", "Graphics", "RigidCharacter", "Texture", "Text",
-			"Attack", "Animation", "Health", "Behavior", "Actor", "Fow", "Sequence", "Interactable", "VisualEffect",
+		const std::vector<std::string> SlotOrder = {"Debug", "Entity", "Birth", "Boss", "Level", "Camera", "Movement",
+			"Player", "Cell", "Physics", "Collision", "Graphics", "RigidCharacter", "Texture", "Text", "Attack",
+			"Animation", "Health", "Behavior", "Actor", "Fow", "Sequence", "Interactable", "VisualEffect",
 			"Conversation", "Script", "Pickup", "Effect", "Quest", "Drop", "Earthquake", "Tutorial", "Projectile",
-			"Respawn", "Light", "Sandstorm", "Audio", "Fuse", "Blocker", "Crusher", "Collector", "Liquid",
-			"TimeEffect", "Alarm", "Ghost", "Noise", "Turret", "DeathCharacter", "ScreenParticleEffect",
-			"InterpolatedEntity", "DropShadow", "Overlay", "Flash", "FlyMovement"};
+			"Respawn", "Light", "Sandstorm", "Audio", "Fuse", "Blocker", "Crusher", "Collector", "Liquid", "TimeEffect",
+			"Alarm", "Ghost", "Noise", "Turret", "DeathCharacter", "ScreenParticleEffect", "InterpolatedEntity",
+			"DropShadow", "Overlay", "Flash", "FlyMovement"};
 
 		// Steps 1 to 45 of the fixed step.
 		const std::vector<std::string> FixedSteps = {"update Birth", "update TimeEffect", "update Sequence",
@@ -282,8 +282,7 @@ namespace vek
 				game_.calls.Clear();
 				Collection().OnLevelEntered();
 				EXPECT_EQ(Collection().GetQuestSimulator().levelFlag, c.questFlag) << c.level << " " << c.entryKind;
-				EXPECT_EQ(game_.calls.Names(),
-					(std::vector<std::string>{"flash level entered", "fow level entered"}));
+				EXPECT_EQ(game_.calls.Names(), (std::vector<std::string>{"flash level entered", "fow level entered"}));
 			}
 		}
 
