@@ -589,7 +589,7 @@ namespace vek
 		}
 		if (consume(debug.stateSave))
 		{
-			if (simulators->GetConversationSimulator().IsConversationActive())
+			if (!simulators->GetConversationSimulator().FindRunningConversation().empty())
 			{
 				VEK_LOG_ERROR("Can't quicksave while a conversation is active");
 			}

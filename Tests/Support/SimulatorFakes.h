@@ -180,7 +180,10 @@ namespace vek::test
 			calls.Add("input conversation");
 			return true;
 		}
-		bool IsConversationActive() const override { return active; }
+		mapped_const_string_ref FindRunningConversation() const override
+		{
+			return active ? InternString("tg_talk") : mapped_const_string_ref();
+		}
 
 		CallRecorder& calls;
 		bool active = false;

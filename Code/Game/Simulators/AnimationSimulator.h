@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
+	class AnimationComponent;
 	class GameWorld;
 	class SimulatorCollection;
 
@@ -18,6 +22,8 @@ namespace vek
 		AnimationSimulator& operator=(const AnimationSimulator&) = delete;
 
 		virtual void Update() {}
+		virtual void TriggerEntityInput(EntityId /*entity*/, mapped_const_string_ref /*input*/) {}
+		virtual void TriggerInput(AnimationComponent& /*component*/, mapped_const_string_ref /*input*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

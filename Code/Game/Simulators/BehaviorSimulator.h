@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vek
 {
+	class BehaviorComponent;
 	class GameWorld;
 	class SimulatorCollection;
 	struct UpdateContext;
@@ -19,6 +22,8 @@ namespace vek
 		BehaviorSimulator& operator=(const BehaviorSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Runs the component's program once, at once.
+		virtual void RunEntity(BehaviorComponent& /*component*/, int32_t /*start*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

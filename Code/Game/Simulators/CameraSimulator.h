@@ -32,6 +32,7 @@ namespace vek
 		// The zoom-bias test switch: only while it is on does the camera see
 		// input (its debug zoom).
 		uint8_t zoomBiasTest = 0;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -23,8 +25,12 @@ namespace vek
 		virtual void Update(const UpdateContext& /*time*/) {}
 		// The game offers it every input that reached it; the result is not used.
 		virtual bool HandleInput(UserInput& /*input*/) { return false; }
-		// A conversation is running: no quick save meanwhile.
-		virtual bool IsConversationActive() const { return false; }
+		// The running conversation; empty while none runs (no quick save
+		// meanwhile).
+		virtual mapped_const_string_ref FindRunningConversation() const { return mapped_const_string_ref(); }
+		virtual bool IsAutoStart(mapped_const_string_ref /*conversation*/) { return false; }
+		virtual bool IsConversationRunning() const { return false; }
+		virtual void StartConversation(mapped_const_string_ref /*conversation*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+
+#include <optional>
+
 namespace vek
 {
 	class GameWorld;
@@ -19,6 +24,10 @@ namespace vek
 		EarthquakeSimulator& operator=(const EarthquakeSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Starts the shake, or restarts it when it runs.
+		virtual void TriggerEarthquake(mapped_const_string_ref /*earthquake*/, float /*strength*/,
+			std::optional<fpVector2> /*position*/)
+		{}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
+	class Entity;
 	class GameWorld;
 	class SimulatorCollection;
+	struct TileDamageRequest;
 
 	// Plays the entities' particle effects and hit feedback. Built with the collection
 	// and the world, which it keeps; the calls that the collection and the game make
@@ -19,6 +24,13 @@ namespace vek
 
 		virtual void Update() {}
 		virtual void UpdateFrame(float /*frameTime*/, float /*interpolation*/) {}
+		virtual void PlayHitFeedback(mapped_const_string_ref /*theme*/, mapped_const_string_ref /*material*/,
+			bool /*weak*/, mapped_const_string_ref /*cue*/, float /*pitch*/, const TileDamageRequest& /*request*/)
+		{}
+		virtual void PlayMaterialEffect(mapped_const_string_ref /*theme*/, mapped_const_string_ref /*material*/,
+			const fpVector2& /*position*/, bool /*player*/)
+		{}
+		virtual void SetEffectsActive(Entity& /*entity*/, bool /*active*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

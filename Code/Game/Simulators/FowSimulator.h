@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace vek
 {
 	class GameWorld;
@@ -19,6 +21,8 @@ namespace vek
 
 		virtual void Update() {}
 		virtual void OnLevelEntered() {}
+		// Reveals the tile when a neighbour is revealed.
+		virtual void RevealDugTile(int32_t /*x*/, int32_t /*y*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -3,6 +3,7 @@
 namespace vek
 {
 	class GameWorld;
+	class GhostComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -19,6 +20,8 @@ namespace vek
 		GhostSimulator& operator=(const GhostSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Clears the ghost's target and moves it back.
+		virtual void ResetGhost(GhostComponent& /*ghost*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Color.h"
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -16,6 +20,9 @@ namespace vek
 		virtual ~GraphicsSimulator() = default;
 		GraphicsSimulator(const GraphicsSimulator&) = delete;
 		GraphicsSimulator& operator=(const GraphicsSimulator&) = delete;
+
+		virtual void SetRenderColor(EntityId /*entity*/, const Color4& /*color*/) {}
+		virtual void SetRenderOffset(EntityId /*entity*/, const fpVector2& /*offset*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

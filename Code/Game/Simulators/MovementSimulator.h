@@ -1,8 +1,13 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Rect.h"
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
 	class GameWorld;
+	class PlayerComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -21,6 +26,15 @@ namespace vek
 		// Steps 14 and 22 of the fixed step, before and after the physics.
 		virtual void UpdateFirst(const UpdateContext& /*time*/) {}
 		virtual void UpdateSecond(const UpdateContext& /*time*/) {}
+		virtual void ApplyKnockback(EntityId /*entity*/, const fpVector2& /*velocity*/, float /*time*/,
+			float /*further*/)
+		{}
+		// True when the player is on a ladder.
+		virtual bool PlaceOnLadder(PlayerComponent& /*player*/, const iVector2& /*direction*/,
+			const fpRect& /*rectangle*/, bool /*force*/)
+		{
+			return false;
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+
 #include <cstdint>
 
 namespace vek
@@ -29,10 +31,33 @@ namespace vek
 		virtual void SpawnPlayer() {}
 		// True while the player may not act (a sequence, a script, a message).
 		virtual bool IsInputBlocked() const { return false; }
+		// Zero or negative amounts are ignored.
+		virtual void AddExperience(int32_t /*amount*/, bool /*showMeter*/) {}
+		virtual void AddMoney(int32_t /*amount*/, int32_t /*displayKind*/) {}
+		// The chance, 0 to 1, that a broken tile of hardness 2 yields a diesel orb.
+		virtual float GetDieselOrbChance() const { return 0.0f; }
+		virtual void GiveBlueprint(mapped_const_string_ref /*upgrade*/, bool /*showBanner*/) {}
+		virtual void GiveUpgrade(mapped_const_string_ref /*upgrade*/, bool /*silent*/) {}
+		virtual bool HasUpgradedLamp() const { return false; }
+		virtual bool HasWaterTool() const { return false; }
+		// Health, lamp light and water to their upgraded maxima, the steam charge to 1.
+		virtual void RefillAll() {}
+		virtual void RefillWater() {}
+		virtual void RestoreHealth() {}
+		virtual void SetHeldItem(mapped_const_string_ref /*item*/) {}
+		// Never below 0.
+		virtual void SpendLight(float /*amount*/) {}
+		virtual void SpendWater(float /*amount*/) {}
+		// Carrying the companion holds the player frozen.
+		virtual void StartCarry() {}
+		virtual void EndCarry() {}
 
+		// The player holds the upgrade that makes broken tiles explode.
+		bool resourceExploder = false;
 		// Whether and how the player is shown a message: 2 and above is a
 		// cutscene; anything but 0 keeps the system menu shut.
 		int32_t messageState = 0;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

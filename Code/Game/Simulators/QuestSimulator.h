@@ -22,6 +22,7 @@ namespace vek
 
 		// Set when a level is entered in which quest progress counts.
 		bool levelFlag = false;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
 	class GameWorld;
+	class RigidCharacterComponent;
+	class RigidCharacterComponentDefinition;
 	class SimulatorCollection;
 
 	// Animates the skeletal characters. Built with the collection and the world, which
@@ -20,6 +24,9 @@ namespace vek
 		RigidCharacterSimulator& operator=(const RigidCharacterSimulator&) = delete;
 
 		virtual void UpdateFrame(float /*frameTime*/, float /*interpolation*/) {}
+		virtual void SetupCharacter(RigidCharacterComponent& /*target*/,
+			const RigidCharacterComponentDefinition& /*definition*/, mapped_const_string_ref /*file*/)
+		{}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

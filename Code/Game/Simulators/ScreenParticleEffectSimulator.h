@@ -3,6 +3,7 @@
 namespace vek
 {
 	class GameWorld;
+	class ScreenParticleEffectComponent;
 	class SimulatorCollection;
 
 	// Switches the screen-space particle effects. Built with the collection and the
@@ -20,6 +21,7 @@ namespace vek
 		ScreenParticleEffectSimulator& operator=(const ScreenParticleEffectSimulator&) = delete;
 
 		virtual void Update() {}
+		virtual void SetActive(ScreenParticleEffectComponent& /*component*/, bool /*active*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdint>
+#include "Common/Shared/Event.h"
+#include "Common/Shared/StringPool.h"
 
 namespace vek
 {
@@ -23,13 +24,19 @@ namespace vek
 		virtual void Update(const UpdateContext& /*time*/) {}
 		virtual void OnLevelStart() {}
 
+		// Fires with a signal's name when a script sends it.
+		Event<const mapped_const_string_ref&> signalEvent;
 		// A script froze the player's input (a cutscene while set).
 		bool playerInputFrozen = false;
 		// The freezing script asked for no letterbox bars.
 		bool letterboxingProhibited = false;
+		// Stored by the freezing script, cleared when it unfreezes.
+		bool allowPlayerDamage = false;
+		bool hideBanners = false;
 		// A special interactive event ran; holds the player frozen for as long
 		// as the simulator lives.
 		bool specialEvent = false;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

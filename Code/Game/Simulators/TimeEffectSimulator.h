@@ -23,6 +23,7 @@ namespace vek
 		// The factor of the game's time step; the game treats a factor below 0.1
 		// as 0 and stores that back.
 		float timeScale = 1.0f;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

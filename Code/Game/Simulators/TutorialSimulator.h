@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
+	class Entity;
 	class GameWorld;
 	class SimulatorCollection;
 
@@ -18,6 +21,7 @@ namespace vek
 		TutorialSimulator& operator=(const TutorialSimulator&) = delete;
 
 		virtual void Update() {}
+		virtual void ShowIndicator(Entity& /*entity*/, mapped_const_string_ref /*indicator*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;
