@@ -5,7 +5,7 @@
 namespace vek
 {
 	class AssetHandler;
-	class LevelTilemap;
+	struct LevelTilemap;
 	class QuestState;
 
 	// Stitches a level's tile map from the patches its definition names.
