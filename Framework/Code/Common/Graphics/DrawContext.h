@@ -29,10 +29,17 @@ namespace vek
 		// Index into GetViewports().
 		std::int32_t viewIndex = 0;
 		std::int32_t eye = NoEye;
+		// How far the frame lies between the last update and the next, in
+		// steps (1 without a fixed step).
+		float interpolation = 1.0f;
+		// Seconds since the last drawn frame, after the time controls.
+		float frameTime = 0.0f;
 		GenericBatch* quadBatch = nullptr;
 		CommonPrimitiveBatch* primitiveBatch = nullptr;
 		// Replaces the viewport of viewIndex when set (a menu's scaled variant).
 		std::optional<Viewport> viewport;
+		// Set while the frame capturer redraws the screen.
+		bool capturePass = false;
 		// Clips later drawing to the rectangle (margin-layout units of the
 		// viewport), or with no rectangle stops clipping. The application
 		// frame fills it with the OpenGL scissor; left empty, nothing clips.

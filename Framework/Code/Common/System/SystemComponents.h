@@ -7,10 +7,12 @@ namespace vek
 	class AssetHandler;
 	class Font;
 	class FontSet;
+	class GameSession;
 	class IInputHandler;
 	class IRumblePlayer;
 	class ISoundPlayer;
 	class MenuComponents;
+	class SpriteSet;
 
 	// The program-wide services that the system hands to screens, menus and
 	// overlays once it has built them. Every member is owned elsewhere (the
@@ -28,7 +30,11 @@ namespace vek
 
 		// The fonts by name (text layout, labels).
 		FontSet* fonts = nullptr;
+		// The game's profiles and save games; the framework only hands it on.
+		GameSession* gameSession = nullptr;
 		IInputHandler* inputHandler = nullptr;
+		// The sprite set shared by the screens, when the program has one.
+		SpriteSet* spriteSet = nullptr;
 		std::shared_ptr<ISoundPlayer> soundPlayer;
 		// Only held and handed on to the game's screens.
 		std::shared_ptr<IRumblePlayer> rumblePlayer;

@@ -14,9 +14,20 @@ namespace vek
 	public:
 		SystemEvents() = default;
 
+		// The window lost or gained the keyboard focus; the game and the music
+		// pause and resume.
+		Event<> focusLost;
+		Event<> focusGained;
+		// The work queues have stopped and the graphics are still there.
+		Event<> shutdown;
 		// The window's drawable size changed, after view 0 was laid out for
 		// it; menus and HUD screens lay themselves out again.
 		Event<> screenSizeChanged;
+		// A game controller was opened, or the active one removed.
+		Event<> controllerAttached;
+		Event<> controllerDetached;
+		// The window entered or left full-screen mode.
+		Event<> fullscreenChanged;
 		// The key bindings shown on screen changed; button glyphs refresh.
 		Event<> controlsChanged;
 		// The system cleared the debug drawing; the game clears its own.
