@@ -40,6 +40,7 @@ namespace vek
 		void SetGameHooks(GameHooks hooks);
 		void SetAudioHooks(AudioHooks hooks);
 		void SetBatchHooks(BatchHooks hooks);
+		void SetUserInterfaceHooks(UserInterfaceHooks hooks);
 		// Where the vertex-buffer statistics go: the platform hands in the pool's
 		// sink setter, which Init gives the last view's debug drawing and
 		// DeinitSystems clears.
@@ -57,6 +58,10 @@ namespace vek
 		// game's types, the services and the game's start. A FatalError inside
 		// halts the system and returns normally.
 		void Init();
+		// Init's fresh start: total time 0, not halted, the transition at its
+		// start values, mouse and keyboard. Tests that drive the update without
+		// the services call it alone.
+		void Reset();
 		// The services, in their order; called by Init.
 		void InitSystems();
 

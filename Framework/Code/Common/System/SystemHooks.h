@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace vek
 {
+	class AssetHandler;
 	class CommonPrimitiveBatch;
+	class IIndicator;
+	class MenuComponents;
 	class GameSession;
 	class GenericBatch;
 	class ISoundPlayer;
@@ -32,6 +36,9 @@ namespace vek
 		// The game's widget kinds, asset kinds and screen factories
 		// (System::RegisterScreenFactory), before the services start.
 		std::function<void()> registerGameTypes;
+		// The game's asset kinds, once the cache exists and holds the
+		// framework's.
+		std::function<void(AssetHandler& assets)> registerGameAssetTypes;
 		// The profile and save-game manager, the first service made; null
 		// when the game has none.
 		std::function<std::shared_ptr<GameSession>()> createGameSession;
@@ -54,6 +61,20 @@ namespace vek
 		std::function<void(UpdateContext& update)> updateAudio;
 		// After the system let go of the player.
 		std::function<void()> shutdownAudio;
+	};
+
+	// The user interface's part of the start-up: the widget kinds by name,
+	// and the button glyphs that text markup places inline. The system wraps
+	// createIndicator as the text layout's indicator factory, keeps what it
+	// makes by weak reference and updates the live ones every step.
+	struct UserInterfaceHooks
+	{
+		std::function<void()> registerWidgetFactories;
+		// The glyph of a name, at most the height tall (no limit at 0 or less).
+		std::function<std::shared_ptr<IIndicator>(const std::string& name, std::int32_t height)> createIndicator;
+		std::function<void(IIndicator& indicator, UpdateContext& update)> updateIndicator;
+		// The services the glyphs are made with; null at shutdown.
+		std::function<void(MenuComponents* components)> bindIndicatorComponents;
 	};
 
 	// The batches every view is drawn with. Common code knows them only by
