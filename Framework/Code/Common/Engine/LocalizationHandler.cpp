@@ -3,6 +3,7 @@
 #include "Common/Definitions/LanguageDefinition.h"
 #include "Common/Containers/HashSetRH.h"
 #include "Common/Engine/SettingsHandler.h"
+#include "Common/Shared/DebugSwitchKey.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/SharedByteArray.h"
@@ -81,6 +82,10 @@ namespace vek
 	LocalizationHandler::LocalizationHandler(const DefinitionTable<LanguageDefinition>& languages)
 		: languages_(languages)
 	{
+		const DebugSwitchKey longestKey(DebugSwitchKey::Toggle, LongestSwitchName, SwitchGroup);
+		const DebugSwitchKey shortestKey(DebugSwitchKey::Toggle, ShortestSwitchName, SwitchGroup);
+		static_cast<void>(longestKey);
+		static_cast<void>(shortestKey);
 		SetLineLookup(this);
 	}
 

@@ -47,7 +47,8 @@ namespace vek
 		// "languageShortest": while one is set, a load reads the files of every
 		// defined language and keeps, per key, the longest text (or the
 		// shortest not empty one), so that layouts can be checked against every
-		// language at once. Off at start; nothing here sets them.
+		// language at once. Declared by the constructor, off at start; nothing
+		// here sets them.
 		static constexpr const char* SwitchGroup = "system";
 		static constexpr const char* LongestSwitchName = "languageLongest";
 		static constexpr const char* ShortestSwitchName = "languageShortest";

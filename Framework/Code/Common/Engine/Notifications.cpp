@@ -4,6 +4,7 @@
 #include "Common/Engine/SettingsHandler.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/GenericBatch.h"
+#include "Common/Shared/DebugSwitchKey.h"
 #include "Common/Shared/Mutex.h"
 
 #include <vector>
@@ -36,6 +37,8 @@ namespace vek
 	void Notifications::Initialize(const SystemComponents& components)
 	{
 		GetQueue().components = &components;
+		const DebugSwitchKey key(DebugSwitchKey::Toggle, SwitchName, SwitchGroup);
+		static_cast<void>(key);
 	}
 
 	const SystemComponents* Notifications::GetSystemComponents()

@@ -19,7 +19,8 @@ namespace vek
 	// move the posted ones; updates, drawing and removals run outside it.
 	namespace Notifications
 	{
-		// The debug switch that hides the column. Nothing here sets it.
+		// The debug switch that hides the column, declared by Initialize.
+		// Nothing here sets it.
 		inline constexpr const char* SwitchGroup = "game debug";
 		inline constexpr const char* SwitchName = "hideNotifications";
 		extern bool HideSwitch;

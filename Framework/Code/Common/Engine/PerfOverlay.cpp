@@ -4,6 +4,7 @@
 #include "Common/Graphics/Font.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
+#include "Common/Shared/DebugSwitchKey.h"
 #include "Common/Shared/Timer.h"
 #include "Common/System/SystemComponents.h"
 
@@ -58,8 +59,14 @@ namespace vek
 		components_ = &components;
 		// Declaring "minmax" leaves it as it is (off at start); the second
 		// switch starts on when there is more than one view.
+		const DebugSwitchKey minmaxKey(DebugSwitchKey::Toggle, "minmax", "perf");
+		static_cast<void>(minmaxKey);
 		if (GetViewports().size() >= 2)
+		{
+			const DebugSwitchKey firstScreenKey(DebugSwitchKey::Toggle, "logFPSFirstScreen", "perf");
+			static_cast<void>(firstScreenKey);
 			logFPSFirstScreen = true;
+		}
 	}
 
 	void PerfOverlay::Shutdown()

@@ -102,9 +102,8 @@ namespace vek
 		void SetShown(bool shown) { shown_ = shown; }
 		bool IsShown() const { return shown_; }
 
-		// The debug switches of the group "perf"; plain flags until the system
-		// core declares its switches. "minmax" shows ranges instead of
-		// averages.
+		// The debug switches of the group "perf", declared by Initialize.
+		// "minmax" shows ranges instead of averages.
 		bool minmax = false;
 		bool logFPSFirstScreen = false;
 

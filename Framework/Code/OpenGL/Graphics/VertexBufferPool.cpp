@@ -1,5 +1,7 @@
 #include "OpenGL/Graphics/VertexBufferPool.h"
 
+#include "Common/Shared/DebugSwitchKey.h"
+
 #include <GL/glew.h>
 
 #include <array>
@@ -114,6 +116,8 @@ namespace vek
 		{
 			if (inFlight.empty())
 				inFlight.resize(1);
+			const DebugSwitchKey key(DebugSwitchKey::Toggle, SwitchName, SwitchGroup);
+			static_cast<void>(key);
 		}
 
 		VertexBuffer* Acquire(std::uint32_t bytes)

@@ -86,15 +86,16 @@ namespace vek
 		// Free buffers in the class, for tests.
 		std::size_t GetFreeCount(std::int32_t sizeClass);
 
-		// The debug switch "vbpool" of the group "perf": while set, FrameFlip
-		// hands the statistic lines in opaque white to the debug text sink.
-		// Nothing in the pool sets it.
+		// The debug switch "vbpool" of the group "perf", declared by Init:
+		// while set, FrameFlip hands the statistic lines in opaque white to the
+		// debug text sink. Nothing in the pool sets it.
 		inline constexpr const char* SwitchGroup = "perf";
 		inline constexpr const char* SwitchName = "vbpool";
 		extern bool StatisticsSwitch;
 
-		// Where the statistic lines go: the debug text of the last view once
-		// the debug drawing offers a way in. Without a sink they are dropped.
+		// Where the statistic lines go: the system hands in the debug text of
+		// the last view (System::SetDebugTextSinkHook). Without a sink they are
+		// dropped.
 		using DebugTextSink = std::function<void(const std::string& line, Color32 colour)>;
 		void SetDebugTextSink(DebugTextSink sink);
 
