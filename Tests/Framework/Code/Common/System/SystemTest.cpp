@@ -1,4 +1,7 @@
 #include "Common/Audio/IRumblePlayer.h"
+#include "Common/Definitions/AchievementDefinition.h"
+#include "Common/Engine/AchievementSystem.h"
+#include "Common/Engine/DebugDraw.h"
 #include "Common/Engine/LeaderboardSystem.h"
 #include "Common/Engine/Notification.h"
 #include "Common/Engine/Notifications.h"
@@ -94,6 +97,8 @@ namespace vek
 					[this](GenericBatch&, CommonPrimitiveBatch&, const Viewport&) { ++projections_; },
 				});
 
+				System::SetDebugTextSinkHook([this](System::DebugTextSink sink) { debugTextSink_ = std::move(sink); });
+
 				GameHooks game;
 				game.version = {1, 2, 3, 4};
 				const auto screenFails = failAt == FailAt::ScreenInput ? test::RecordingScreen::FailInInput
@@ -130,6 +135,7 @@ namespace vek
 				System::DeinitBase();
 				test::ResetSystemForSteps();
 				System::SetBatchHooks({});
+				System::SetDebugTextSinkHook({});
 				PlatformComponents::Current.reset();
 				DefinitionTableBase::ClearRegistrations();
 				TextureDefinitions::Clear();
@@ -179,6 +185,7 @@ namespace vek
 			SystemRequestSink sink_;
 			SystemComponents* components_ = nullptr;
 			std::shared_ptr<CountingNotification> notification_;
+			System::DebugTextSink debugTextSink_;
 		};
 	}
 
@@ -280,6 +287,28 @@ namespace vek
 			journal_ = {};
 			gameUpdates_ = 0;
 		}
+	}
+
+	TEST_F(StartedSystemTest, AchievementLinesAndStatisticsGoToTheDebugTools)
+	{
+		Start();
+		AchievementSystem::UpdateCounter("ore_mined", 5, true, true);
+		System::Switches::showAchievements = true;
+		System::Update(Step);
+		const std::vector<std::string>& lines = System::GetAchievementLines();
+		ASSERT_GE(lines.size(), 3u);
+		EXPECT_EQ(lines[0], "-Achievements-");
+		EXPECT_EQ(lines[1], "first_ore >GOT< [1/1]");
+		EXPECT_EQ(lines[2], "* prospector [5/1000]");
+		EXPECT_EQ(lines.size(), 1 + DefinitionTable<AchievementDefinition>::Instance().Size());
+
+		// The vertex-buffer statistics land in the last view's debug drawing.
+		ASSERT_TRUE(debugTextSink_);
+		debugTextSink_("buffers: 3", Color32::White());
+		EXPECT_EQ(GetViewDebugDraw().GetRecords(DebugDraw::GroupList).size(), 1u);
+		// Shutdown takes the sink back (and may run twice).
+		System::Deinit();
+		EXPECT_FALSE(debugTextSink_);
 	}
 
 	TEST_F(StartedSystemTest, WorkerExceptionReachesTheCallback)
