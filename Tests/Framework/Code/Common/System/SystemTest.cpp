@@ -7,6 +7,7 @@
 #include "Common/Engine/Notifications.h"
 #include "Common/Engine/SettingsHandler.h"
 #include "Common/Graphics/FontLayout.h"
+#include "Common/Graphics/IIndicator.h"
 #include "Common/Graphics/TextureDefinition.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
@@ -56,6 +57,16 @@ namespace vek
 			bool finished = false;
 		};
 
+		class GlyphStandIn : public IIndicator
+		{
+		public:
+			void Draw(ITextureBatch&, float) override {}
+			fpRect GetBounds() const override { return {}; }
+			void SetPosition(fpVector2) override {}
+			void SetColour(Color32) override {}
+			int updates = 0;
+		};
+
 		enum class FailAt
 		{
 			Nowhere,
@@ -97,6 +108,14 @@ namespace vek
 					[this](GenericBatch&, CommonPrimitiveBatch&, const Viewport&) { ++projections_; },
 				});
 
+				UserInterfaceHooks userInterface;
+				userInterface.createIndicator = [](const std::string&, std::int32_t) {
+					return std::make_shared<GlyphStandIn>();
+				};
+				userInterface.updateIndicator = [](IIndicator& indicator, UpdateContext&) {
+					++static_cast<GlyphStandIn&>(indicator).updates;
+				};
+				System::SetUserInterfaceHooks(std::move(userInterface));
 				System::SetDebugTextSinkHook([this](System::DebugTextSink sink) { debugTextSink_ = std::move(sink); });
 
 				GameHooks game;
@@ -309,6 +328,46 @@ namespace vek
 		// Shutdown takes the sink back (and may run twice).
 		System::Deinit();
 		EXPECT_FALSE(debugTextSink_);
+	}
+
+	TEST_F(StartedSystemTest, LiveGlyphsAreUpdatedAndTheListEmptiesWhenAllExpired)
+	{
+		Start();
+		ASSERT_TRUE(FontLayout::CreateIndicator);
+		std::shared_ptr<IIndicator> first = FontLayout::CreateIndicator("jump", 0);
+		std::shared_ptr<IIndicator> second = FontLayout::CreateIndicator("dig", 20);
+		System::Update(Step);
+		EXPECT_EQ(static_cast<GlyphStandIn&>(*first).updates, 1);
+
+		first.reset();
+		System::Update(Step);
+		EXPECT_EQ(static_cast<GlyphStandIn&>(*second).updates, 2);
+		EXPECT_EQ(System::CountTrackedIndicators(), 2u);
+		second.reset();
+		System::Update(Step);
+		EXPECT_EQ(System::CountTrackedIndicators(), 0u);
+	}
+
+	TEST_F(StartedSystemTest, SettingsStartOnceWithTheBuildsVersion)
+	{
+		Start();
+		EXPECT_EQ(SettingsHandler::Instance()->GetString("Version"), "1.2.3.4");
+		EXPECT_FALSE(log_.Contains("Settings files had old version"));
+		SettingsHandler::Instance()->Set("MusicVolume", Variant(0.25f));
+		SettingsHandler* settings = SettingsHandler::Instance();
+		// The platform runs it before the services, which run it again.
+		System::InitSettings();
+		EXPECT_EQ(SettingsHandler::Instance(), settings);
+		EXPECT_EQ(settings->GetFloat("MusicVolume"), 0.25f);
+
+		// A file of an older build is brought up to date once.
+		settings->Set("Version", Variant("0.9.0.0"));
+		settings->Save();
+		TearDown();
+		Start();
+		EXPECT_TRUE(log_.Contains("Settings files had old version 0.9.0.0, updating to 1.2.3.4."));
+		EXPECT_EQ(SettingsHandler::Instance()->GetString("Version"), "1.2.3.4");
+		EXPECT_EQ(SettingsHandler::Instance()->GetFloat("MusicVolume"), 0.25f);
 	}
 
 	TEST_F(StartedSystemTest, WorkerExceptionReachesTheCallback)
