@@ -47,7 +47,6 @@
 #include "Posix/System/LocalTime.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -267,13 +266,6 @@ namespace vek::System
 			RegisterFontAsset(assets);
 			RegisterSpriteManagerAssetType(assets);
 		}
-
-		// Hundredths of a second of the system time, modulo 2^31 - 1.
-		std::int32_t MakeSeed()
-		{
-			const double seconds = static_cast<double>(GetSystemTimeAsFileTime() / 10000000ull);
-			return static_cast<std::int32_t>(std::fmod(seconds * 100.0, 2147483647.0));
-		}
 	}
 
 	std::string FormatVersion(const std::array<std::int32_t, 4>& version)
@@ -441,7 +433,7 @@ namespace vek::System
 		PerfOverlay::Get().Initialize(components);
 		core.perfOverlayStarted = true;
 
-		const std::int32_t seed = MakeSeed();
+		const std::int32_t seed = MakeRandomSeedFromSystemTime();
 		VEK_LOG_INFO("Randomizer seed: " << seed);
 		core.random = std::make_unique<Random>(static_cast<std::uint32_t>(seed));
 		SetGlobalRandom(core.random.get());
