@@ -21,10 +21,10 @@ namespace
 	class FixedIndicator : public vek::IIndicator
 	{
 	public:
-		void Draw(vek::ITextureBatch&, float) override {}
-		vek::fpRect GetBounds() const override { return {0.0f, 0.0f, 30.0f, 12.0f}; }
+		void DrawGlyphs(vek::ITextureBatch&, float) override {}
+		vek::fpRect GetGlyphBounds() const override { return {0.0f, 0.0f, 30.0f, 12.0f}; }
 		void SetPosition(vek::fpVector2) override {}
-		void SetColour(vek::Color32) override {}
+		void SetColor(vek::Color32) override {}
 	};
 
 	// Printable ASCII and Latin-1, 10 wide, with one kerning pair; missing

@@ -223,7 +223,7 @@ namespace vek
 			}
 			else if (entry.indicator)
 			{
-				const fpRect box = entry.indicator->GetBounds();
+				const fpRect box = entry.indicator->GetGlyphBounds();
 				add(entry.x - box.width * 0.5f, entry.y - box.height * 0.5f, entry.x + box.width * 0.5f,
 					entry.y + box.height * 0.5f, entry);
 			}

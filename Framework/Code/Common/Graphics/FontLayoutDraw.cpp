@@ -125,8 +125,8 @@ namespace vek
 			{
 				const fpVector3 placed = MatrixTools::TransformPoint(transform, {at.x, at.y, 0.0f});
 				entry.indicator->SetPosition({placed.x, placed.y});
-				entry.indicator->SetColour(alphaOnly);
-				entry.indicator->Draw(batch, layout.scale);
+				entry.indicator->SetColor(alphaOnly);
+				entry.indicator->DrawGlyphs(batch, layout.scale);
 			}
 			else
 			{

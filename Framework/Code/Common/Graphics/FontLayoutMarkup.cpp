@@ -59,7 +59,7 @@ namespace vek
 			std::shared_ptr<IIndicator> indicator = MakeIndicator(argument, font);
 			if (!indicator)
 				return;
-			const float w = indicator->GetBounds().width;
+			const float w = indicator->GetGlyphBounds().width;
 			const float gap = WrapOrGap(layout, pen, line, rect, w, wrap);
 			const FontGlyph& capital = font.GetGlyph('M');
 			const float h = high ? DisplayedHeight(capital) + capital.offsetY : static_cast<float>(font.lineHeight);

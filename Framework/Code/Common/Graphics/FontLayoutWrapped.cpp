@@ -34,7 +34,7 @@ namespace vek
 			if (macro.name == "indicator" || macro.name == "indicator_high")
 			{
 				const std::shared_ptr<IIndicator> indicator = MakeIndicator(argument, base);
-				return indicator ? Truncate(SnapValueToPixel(indicator->GetBounds().width)) : 0;
+				return indicator ? Truncate(SnapValueToPixel(indicator->GetGlyphBounds().width)) : 0;
 			}
 			return 0;
 		}
@@ -506,7 +506,7 @@ namespace vek
 			{
 				const GlyphEntry& last = entries.back();
 				const float lastWidth = last.glyph ? DisplayedWidth(*last.glyph)
-									  : last.indicator ? last.indicator->GetBounds().width
+									  : last.indicator ? last.indicator->GetGlyphBounds().width
 													   : last.texture.region.width * last.scale;
 				iVector2 markerPen{Truncate(last.x + lastWidth), cursor.pen.y};
 				std::int32_t markerPrevious = -1;

@@ -16,12 +16,13 @@ namespace vek
 	public:
 		virtual ~IIndicator() = default;
 
-		// Draws at the position last set, times the scale.
-		virtual void Draw(ITextureBatch& batch, float scale) = 0;
-		// The glyph's box; text uses its size.
-		virtual fpRect GetBounds() const = 0;
-		// The centre of the glyph.
+		// Draws the glyphs at the position last set, times the scale.
+		virtual void DrawGlyphs(ITextureBatch& batch, float scale) = 0;
+		// The glyphs' box; text uses its size.
+		virtual fpRect GetGlyphBounds() const = 0;
+		// The centre of the glyphs.
 		virtual void SetPosition(fpVector2 position) = 0;
-		virtual void SetColour(Color32 colour) = 0;
+		// Four bytes r, g, b, a; text passes its alpha in all four.
+		virtual void SetColor(Color32 color) = 0;
 	};
 }

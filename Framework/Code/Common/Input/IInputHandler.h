@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Input/ButtonEnum.h"
+#include "Common/Input/InputFlavor.h"
 #include "Common/Shared/Event.h"
 
 #include <memory>
@@ -41,6 +42,10 @@ namespace vek
 		// The platform's label of a button, by its name exactly as ButtonName
 		// spells it; false when the platform gave none.
 		virtual bool GetButtonDisplayName(const std::string& buttonName, std::string& text) const = 0;
+		// The device family of the latest input; prompts compare it with the
+		// family their glyphs were made for. A fake without devices is a
+		// keyboard.
+		virtual InputFlavor GetInputFlavor() const { return InputFlavor_MouseAndKeyboard; }
 		// Fired once per update with the record of that update.
 		virtual InputEvent& GetInputEvent() = 0;
 		// Fired with every digital press and with every poll that finds a

@@ -87,7 +87,7 @@ namespace vek
 
 		UserInput& GetInput() { return input_; }
 		const UserInput& GetInput() const { return input_; }
-		InputFlavor GetInputFlavor() const { return input_.flavor; }
+		InputFlavor GetInputFlavor() const override { return input_.flavor; }
 
 		// The contexts from the top down and every action with an event flag or a
 		// value, one line each ("jump: d + _ r 1").

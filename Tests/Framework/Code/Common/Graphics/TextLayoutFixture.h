@@ -44,10 +44,10 @@ namespace vek::test
 	{
 	public:
 		explicit RecordingIndicator(fpRect bounds) : bounds_(bounds) {}
-		void Draw(ITextureBatch&, float scale) override { drawnScales.push_back(scale); }
-		fpRect GetBounds() const override { return bounds_; }
+		void DrawGlyphs(ITextureBatch&, float scale) override { drawnScales.push_back(scale); }
+		fpRect GetGlyphBounds() const override { return bounds_; }
 		void SetPosition(fpVector2 position) override { this->position = position; }
-		void SetColour(Color32 colour) override { this->colour = colour; }
+		void SetColor(Color32 colour) override { this->colour = colour; }
 
 		fpVector2 position;
 		Color32 colour;
