@@ -3,7 +3,18 @@
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Shared/Log.h"
+#include "Common/UserInterface/Animation.h"
+#include "Common/UserInterface/Bar.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/CircularBar.h"
+#include "Common/UserInterface/DynamicButtonList.h"
+#include "Common/UserInterface/DynamicImage.h"
+#include "Common/UserInterface/FrameMenuItem.h"
+#include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/Panel.h"
+#include "Common/UserInterface/Primitive.h"
+#include "Common/UserInterface/ScrollArea.h"
+#include "Common/UserInterface/Slider.h"
 
 #include <cmath>
 #include <string_view>
@@ -22,6 +33,35 @@ namespace vek
 	{
 		static std::unordered_map<std::string, WidgetFactory> factories;
 		return factories;
+	}
+
+	namespace
+	{
+		// A factory of T made never selectable, whatever T's own default.
+		template <class T>
+		MenuTools::WidgetFactory MakeNeverSelectableFactory()
+		{
+			return [](MenuComponents& components, MenuItem* parent, const MenuProperties& properties,
+					   const SpriteRef& sprite) -> std::shared_ptr<MenuItem> {
+				return std::make_shared<T>(components, parent, properties, sprite, MenuItem::NeverSelectable);
+			};
+		}
+	}
+
+	void MenuTools::RegisterWidgetFactories()
+	{
+		auto& factories = WidgetFactories();
+		factories["label"] = MakeNeverSelectableFactory<Label>();
+		factories["button"] = MakeFactory<Button>();
+		factories["bar"] = MakeNeverSelectableFactory<Bar>();
+		factories["circularbar"] = MakeFactory<CircularBar>();
+		factories["animation"] = MakeFactory<Animation>();
+		factories["scrollarea"] = MakeFactory<ScrollArea>();
+		factories["primitive"] = MakeFactory<Primitive>();
+		factories["slider"] = MakeFactory<Slider>();
+		factories["frame"] = MakeFactory<FrameMenuItem>();
+		factories["buttonlist"] = MakeFactory<DynamicButtonList>();
+		factories["dynimage"] = MakeFactory<DynamicImage>();
 	}
 
 	bool MenuTools::ParseInstanceName(MenuProperties& properties, const std::string& instanceName)

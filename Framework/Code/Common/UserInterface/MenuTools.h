@@ -35,6 +35,15 @@ namespace vek
 			};
 		}
 
+		// Enters the framework's widget types into the table: "label" and "bar"
+		// (never selectable), "button", "circularbar", "animation",
+		// "scrollarea", "primitive", "slider", "frame", "buttonlist" and
+		// "dynimage". An existing entry of one of those names is replaced, and a
+		// type entered later under one of them replaces it in turn. Called once
+		// at start-up, before the first menu is built; the game enters its own
+		// types afterwards.
+		void RegisterWidgetFactories();
+
 		// Fills the properties from a sprite instance name: everything before the
 		// first "__" is the name, and each "__key$value" segment after it a
 		// property (a segment without "$" is skipped; the value may be empty and
