@@ -93,13 +93,15 @@ namespace vek::test
 			"plain\tno placeholders\n"
 			"broken\tall done 100%\n"
 			"swap\tno format here\n"
-			"value\tvalue %1%\n";
+			"value\tvalue %1%\n"
+			"unassigned\tnot set\n";
 		static constexpr const char* GermanLines =
 			"found\tgefunden %1%\n"
 			"plain\tohne\n"
 			"broken\tkaputt\n"
 			"swap\tjetzt %1% mit\n"
-			"value\twert %1% !\n";
+			"value\twert %1% !\n"
+			"unassigned\tfrei\n";
 
 		DefinitionTable<LanguageDefinition> languages_{
 			"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
