@@ -1,7 +1,9 @@
 // Draws the bundle's generated pictures into a bundle folder: the error
 // texture, and the user-interface atlas page with its description and the
 // atlas map that leads to it, in the main atlas folder and in the backup one;
-// the same pieces again as the pages of the menu sprite sets.
+// the same pieces again as the pages of the menu sprite sets; the pages of
+// the button glyph sets of the mouse and keyboard and of the default gamepad;
+// and the nine pieces of the key cap frame ("Frames/Key/key1" to "key9").
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -10,6 +12,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +124,214 @@ namespace
 		};
 	}
 
+	// --- Button glyphs, 32 pixels square, centred on (15.5, 15.5).
+
+	constexpr int Glyph = 32;
+	constexpr Rgba Outline{20, 22, 28, 255};
+	constexpr Rgba Light{235, 238, 245, 255};
+
+	float DistanceFromCentre(int x, int y)
+	{
+		const float dx = static_cast<float>(x) - 15.5f;
+		const float dy = static_cast<float>(y) - 15.5f;
+		return std::sqrt(dx * dx + dy * dy);
+	}
+
+	// A face button: a disc of the colour with a dark rim and a light dot
+	// marking which of the four it is (a: bottom, b: right, x: left, y: top).
+	std::function<Rgba(int, int)> FaceButton(Rgba fill, int dotX, int dotY)
+	{
+		return [fill, dotX, dotY](int x, int y) {
+			const float d = DistanceFromCentre(x, y);
+			if (d > 15.0f)
+				return Transparent;
+			if (d > 13.0f)
+				return Outline;
+			const int ddx = x - dotX;
+			const int ddy = y - dotY;
+			return ddx * ddx + ddy * ddy <= 9 ? Light : fill;
+		};
+	}
+
+	// A rounded bar across the upper (shoulders) or the whole (triggers)
+	// height, lit on its left or right half.
+	std::function<Rgba(int, int)> Bumper(bool right, bool trigger)
+	{
+		return [right, trigger](int x, int y) {
+			const int top = trigger ? 4 : 9;
+			const int bottom = trigger ? 27 : 22;
+			if (y < top || y > bottom || x < 3 || x > 28)
+				return Transparent;
+			if (y == top || y == bottom || x == 3 || x == 28)
+				return Outline;
+			return (x >= 16) == right ? Light : Rgba{90, 96, 110, 255};
+		};
+	}
+
+	// A triangle pointing in the direction (dx, dy) on a dark disc.
+	std::function<Rgba(int, int)> Arrow(int dx, int dy)
+	{
+		return [dx, dy](int x, int y) {
+			const float d = DistanceFromCentre(x, y);
+			if (d > 15.0f)
+				return Transparent;
+			// Along the arrow and across it.
+			const float along = (static_cast<float>(x) - 15.5f) * dx + (static_cast<float>(y) - 15.5f) * dy;
+			const float across = std::abs((static_cast<float>(x) - 15.5f) * dy - (static_cast<float>(y) - 15.5f) * dx);
+			if (along > -8.0f && along < 9.0f && across < (9.0f - along) * 0.6f)
+				return Light;
+			return d > 13.0f ? Outline : Rgba{60, 64, 76, 255};
+		};
+	}
+
+	// A small pill, with two bars (back) or a triangle (start).
+	std::function<Rgba(int, int)> Pill(bool start)
+	{
+		return [start](int x, int y) {
+			if (y < 9 || y > 22 || x < 4 || x > 27)
+				return Transparent;
+			if (y == 9 || y == 22 || x == 4 || x == 27)
+				return Outline;
+			const bool mark = start ? (x >= 13 && x <= 19 && std::abs(y - 15) <= (19 - x) / 2)
+									: ((x == 12 || x == 13 || x == 18 || x == 19) && y >= 12 && y <= 19);
+			return mark ? Light : Rgba{90, 96, 110, 255};
+		};
+	}
+
+	// A stick: a ring round a lighter cap.
+	Rgba Stick(int x, int y)
+	{
+		const float d = DistanceFromCentre(x, y);
+		if (d > 15.0f)
+			return Transparent;
+		if (d > 13.0f || (d > 8.0f && d <= 9.0f))
+			return Outline;
+		return d <= 8.0f ? Light : Rgba{90, 96, 110, 255};
+	}
+
+	// The "+" between the glyphs of buttons pressed together.
+	Rgba PlusSign(int x, int y)
+	{
+		const bool bar = (std::abs(x * 2 - 31) <= 5 && y >= 6 && y <= 25) ||
+			(std::abs(y * 2 - 31) <= 5 && x >= 6 && x <= 25);
+		const bool edge = (std::abs(x * 2 - 31) <= 7 && y >= 5 && y <= 26) ||
+			(std::abs(y * 2 - 31) <= 7 && x >= 5 && x <= 26);
+		return bar ? Light : edge ? Outline : Transparent;
+	}
+
+	// A mouse seen from above with one button (0 left, 1 right, 2 the wheel) lit.
+	std::function<Rgba(int, int)> Mouse(int lit)
+	{
+		return [lit](int x, int y) {
+			const float dx = (static_cast<float>(x) - 15.5f) / 11.0f;
+			const float dy = (static_cast<float>(y) - 15.5f) / 15.0f;
+			const float d = dx * dx + dy * dy;
+			if (d > 1.0f)
+				return Transparent;
+			if (d > 0.8f)
+				return Outline;
+			const bool wheel = x >= 14 && x <= 17 && y >= 5 && y <= 12;
+			if (wheel)
+				return lit == 2 ? Rgba{250, 200, 60, 255} : Outline;
+			if (y <= 14 && x != 15 && x != 16)
+				return (lit == 0 && x < 15) || (lit == 1 && x > 16) ? Rgba{250, 200, 60, 255} : Light;
+			if (y == 15 && x > 4 && x < 27)
+				return Outline;
+			return Rgba{170, 176, 190, 255};
+		};
+	}
+
+	struct NamedGlyph
+	{
+		std::string name;
+		std::function<Rgba(int, int)> draw;
+	};
+
+	// The glyphs in reading order, four to a row of the 128-pixel page.
+	std::vector<Piece> GlyphPieces(const std::vector<NamedGlyph>& glyphs)
+	{
+		std::vector<Piece> pieces;
+		for (std::size_t i = 0; i < glyphs.size(); ++i)
+		{
+			const int x = static_cast<int>(i % 4) * Glyph;
+			const int y = static_cast<int>(i / 4) * Glyph;
+			pieces.push_back({glyphs[i].name, x, y, Glyph, Glyph, glyphs[i].draw});
+		}
+		return pieces;
+	}
+
+	std::vector<Piece> GamepadGlyphs()
+	{
+		return GlyphPieces({
+			{"gamepad_a", FaceButton({60, 170, 70, 255}, 15, 22)},
+			{"gamepad_b", FaceButton({200, 55, 50, 255}, 22, 15)},
+			{"gamepad_x", FaceButton({50, 100, 210, 255}, 9, 15)},
+			{"gamepad_y", FaceButton({225, 190, 40, 255}, 15, 9)},
+			{"gamepad_left_shoulder", Bumper(false, false)},
+			{"gamepad_right_shoulder", Bumper(true, false)},
+			{"gamepad_left_trigger", Bumper(false, true)},
+			{"gamepad_right_trigger", Bumper(true, true)},
+			{"gamepad_dpad_up", Arrow(0, -1)},
+			{"gamepad_dpad_down", Arrow(0, 1)},
+			{"gamepad_dpad_left", Arrow(-1, 0)},
+			{"gamepad_dpad_right", Arrow(1, 0)},
+			{"gamepad_start", Pill(true)},
+			{"gamepad_back", Pill(false)},
+			{"gamepad_stick", Stick},
+			{"plus", PlusSign},
+		});
+	}
+
+	std::vector<Piece> MouseGlyphs()
+	{
+		return GlyphPieces({
+			{"mouse_left", Mouse(0)},
+			{"mouse_right", Mouse(1)},
+			{"mouse_middle", Mouse(2)},
+			{"plus", PlusSign},
+		});
+	}
+
+	// --- The key cap frame: corners of 6 pixels with a rounded outer pixel,
+	// edges and a centre of 4, a light border two pixels wide round a dark
+	// fill. The frame is drawn tinted; its text in the same tint stands light
+	// on the dark fill.
+
+	constexpr int KeyCorner = 6;
+	constexpr int KeyMiddle = 4;
+
+	Rgba KeyPixel(int x, int y, int width, int height)
+	{
+		if ((x == 0 || x == width - 1) && (y == 0 || y == height - 1))
+			return Transparent;
+		const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
+		return border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240};
+	}
+
+	// Piece i (0 to 8, reading order) of a key cap 16 pixels square cut into
+	// three columns and rows of 6, 4 and 6.
+	bool WriteKeyFrame(const std::filesystem::path& bundle)
+	{
+		const int spans[3][2] = {{0, KeyCorner}, {KeyCorner, KeyMiddle}, {KeyCorner + KeyMiddle, KeyCorner}};
+		const int whole = 2 * KeyCorner + KeyMiddle;
+		for (int row = 0; row < 3; ++row)
+		{
+			for (int column = 0; column < 3; ++column)
+			{
+				Image image(spans[column][1], spans[row][1]);
+				for (int y = 0; y < image.Height(); ++y)
+				{
+					for (int x = 0; x < image.Width(); ++x)
+						image.Set(x, y, KeyPixel(spans[column][0] + x, spans[row][0] + y, whole, whole));
+				}
+				const std::string name = "key" + std::to_string(row * 3 + column + 1) + ".png";
+				if (!image.WritePng(bundle / "Frames" / "Key" / name))
+					return false;
+			}
+		}
+		return true;
+	}
+
 	bool WriteText(const std::filesystem::path& path, const std::string& text)
 	{
 		std::filesystem::create_directories(path.parent_path());
@@ -177,6 +388,15 @@ namespace
 		return WritePage(atlasFolder / page, UiPieces(), "UI/") && WriteText(atlasFolder / "atlases.map", map);
 	}
 
+	// The pages of the button glyph sets, beside the "atlas.lst" that names
+	// them.
+	bool WriteButtonPages(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path buttons = bundle / "UI" / "Buttons";
+		return WritePage(buttons / "buttons_xbox360" / "buttons_xbox360_0", GamepadGlyphs(), "") &&
+			WritePage(buttons / "buttons_mouse" / "buttons_mouse_0", MouseGlyphs(), "");
+	}
+
 	// The same pieces as the pages of the menu sprite sets (the common one
 	// and the demo menu), which their "atlas.lst" files name and whose images
 	// go by the pieces' own names.
@@ -199,7 +419,8 @@ int main(int argc, char** argv)
 	{
 		// The page is small enough for the backup folder's limit as it is.
 		const bool written = WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
-			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle);
+			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
+			WriteButtonPages(bundle) && WriteKeyFrame(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
