@@ -354,20 +354,22 @@ namespace vek
 	{
 		if (parts.empty())
 			return {position.x, position.y, 0.0f, 0.0f};
-		float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
-		for (std::size_t i = 0; i < parts.size(); ++i)
-		{
-			// Measured at the indicator's own position and scale, which a part
-			// takes only when it is next placed.
-			IndicatorPart part = parts[i];
+		// Measured at the indicator's own position and scale, which a part
+		// takes only when it is next placed.
+		const auto rectOf = [this](const IndicatorPart& placed) {
+			IndicatorPart part = placed;
 			part.position = position;
 			part.scale = scale;
-			const fpRect r = part.GetRect();
-			if (i == 0)
-			{
-				left = r.x, top = r.y, right = r.Right(), bottom = r.Bottom();
-				continue;
-			}
+			return part.GetRect();
+		};
+		const fpRect first = rectOf(parts.front());
+		float left = first.x;
+		float top = first.y;
+		float right = first.Right();
+		float bottom = first.Bottom();
+		for (std::size_t i = 1; i < parts.size(); ++i)
+		{
+			const fpRect r = rectOf(parts[i]);
 			left = std::min(left, r.x);
 			top = std::min(top, r.y);
 			right = std::max(right, r.Right());
