@@ -787,9 +787,11 @@ namespace vek
 
 			// Growth rule: when k more entries would pass the threshold, ask for as many
 			// more buckets as the threshold falls short and round up to a listed prime.
-			// An insertion asks for at least twice the buckets: the listed primes
+			// An insertion asks for at least 15/8 of the buckets: the listed primes
 			// grow by less than half at small sizes, and every step moves every
-			// entry.
+			// entry. Not twice: many listed primes are a little under twice the one
+			// before (98317, then 196613), and asking for twice would skip them and
+			// quadruple the table, leaving it a quarter full.
 			bool Grow(uint64_t k, bool doubling = false)
 			{
 				const uint64_t wanted = uint64_t(numEntries_) + k;
@@ -799,7 +801,7 @@ namespace vek
 				if (requested <= numBuckets_)
 					return false;
 				if (doubling)
-					requested = std::max(requested, 2 * uint64_t(numBuckets_));
+					requested = std::max(requested, uint64_t(numBuckets_) * 15 / 8);
 				Rebuild(RHNextPrime(requested));
 				return true;
 			}

@@ -52,8 +52,9 @@ namespace vek
 		uint32_t BucketOf(const IdentitySet& set, uint32_t key) { return set.find(key).GetBucket(); }
 	}
 
-	// An insertion past the threshold asks for at least twice the buckets and
-	// takes the listed prime at or above that.
+	// An insertion past the threshold asks for at least 15/8 of the buckets and
+	// takes the listed prime at or above that: a prime a little under twice
+	// the last one is taken, not skipped.
 	TEST(HashSetRH, GrowsAtTheLoadFactorToTheNextListedPrime)
 	{
 		struct Case
@@ -70,6 +71,7 @@ namespace vek
 			{0.9f, 7, 6, 7, 17},
 			{0.8f, 14057, 11245, 11245, 14057},
 			{0.8f, 14057, 11245, 11246, 49157},
+			{0.9f, 98317, 88485, 88486, 196613},
 			{1.0f, 11, 11, 11, 11},
 		};
 		for (const Case& c : cases)
