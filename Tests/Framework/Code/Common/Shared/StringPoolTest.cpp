@@ -231,6 +231,41 @@ namespace vek
 		}
 	}
 
+	// Lookups of pooled names take no lock, so they run while other threads add
+	// names and the set is copied into larger tables several times over.
+	TEST(StringPool, ThreadsLookingUpWhileTheSetGrowsFindEveryStringOnce)
+	{
+		constexpr uint32_t early = 500;
+		constexpr uint32_t count = 20000;
+		StringPool pool;
+		std::vector<const char*> pooled;
+		for (uint32_t i = 0; i < early; ++i)
+			pooled.push_back(pool.Intern(("Early." + std::to_string(i)).c_str()).c_str());
+		auto add = [&](uint32_t seed, std::vector<const char*>& out) {
+			std::vector<uint32_t> order(count);
+			for (uint32_t i = 0; i < count; ++i)
+				order[i] = i;
+			std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+			out.assign(count, nullptr);
+			for (uint32_t i : order)
+				out[i] = pool.Intern(const_string_range("Late." + std::to_string(i))).c_str();
+		};
+		std::vector<const char*> a, b;
+		std::thread first(add, 1, std::ref(a));
+		std::thread second(add, 2, std::ref(b));
+		for (uint32_t round = 0; round < 20; ++round)
+			for (uint32_t i = 0; i < early; ++i)
+				ASSERT_EQ(pool.Intern(const_string_range("Early." + std::to_string(i))).c_str(), pooled[i]) << i;
+		first.join();
+		second.join();
+		EXPECT_EQ(pool.GetStringCount(), early + count);
+		for (uint32_t i = 0; i < count; ++i)
+		{
+			ASSERT_EQ(a[i], b[i]) << i;
+			ASSERT_STREQ(a[i], ("Late." + std::to_string(i)).c_str());
+		}
+	}
+
 	TEST(StringPool, ConcatCStringsJoinsTwoStrings)
 	{
 		EXPECT_EQ(ConcatCStrings("Bundle/", "icon.bmp"), "Bundle/icon.bmp");
