@@ -134,32 +134,6 @@ namespace vek
 		return version;
 	}
 
-	InputArchive::PooledField InputArchive::ReadPooledField()
-	{
-		PooledField field;
-		field.length = ReadVarint();
-		if (field.length == 0)
-			return field;
-		// A back-reference counts from the first byte of its own field.
-		const uint32_t backField = position_;
-		const uint32_t back = ReadVarint();
-		if (back != 0)
-		{
-			Check(back <= backField, "Invalid string offset value");
-			// The earlier copy ends before this field, so it lies inside the buffer.
-			Check(back >= field.length, "Invalid string offset or size value");
-			field.offset = backField - back;
-			field.backReference = true;
-		}
-		else
-		{
-			Check(field.length <= GetRemaining(), "Invalid string size value");
-			field.offset = position_;
-			Take(field.length);
-		}
-		return field;
-	}
-
 	const_string_range InputArchive::CheckedChars(const PooledField& field) const
 	{
 		const unsigned char* chars = data_ + field.offset;

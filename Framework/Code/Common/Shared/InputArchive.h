@@ -223,7 +223,34 @@ namespace vek
 			uint32_t length;
 		};
 
-		PooledField ReadPooledField();
+		// Defined here so that it is built in the caller's registers: returned
+		// from a call, the three fields go through memory in pieces and are
+		// read back whole, which stalls every read.
+		PooledField ReadPooledField()
+		{
+			PooledField field;
+			field.length = ReadVarint();
+			if (field.length == 0)
+				return field;
+			// A back-reference counts from the first byte of its own field.
+			const uint32_t backField = position_;
+			const uint32_t back = ReadVarint();
+			if (back != 0)
+			{
+				Check(back <= backField, "Invalid string offset value");
+				// The earlier copy ends before this field, so it lies inside the buffer.
+				Check(back >= field.length, "Invalid string offset or size value");
+				field.offset = backField - back;
+				field.backReference = true;
+			}
+			else
+			{
+				Check(field.length <= GetRemaining(), "Invalid string size value");
+				field.offset = position_;
+				Take(field.length);
+			}
+			return field;
+		}
 		// The field's characters, or "String containing null".
 		const_string_range CheckedChars(const PooledField& field) const;
 
