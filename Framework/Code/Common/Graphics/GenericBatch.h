@@ -160,19 +160,7 @@ namespace vek
 				return;
 			if (transformIsIdentity_ && IsPlaneTransform(record.transform))
 			{
-				// The transforms of the drawing calls turn, scale and move in the
-				// plane and set the depth: four products a corner instead of a
-				// 4x4 transform, with the same sums in the same order.
-				// Built straight into its slot.
-				const float* e = record.transform.Data();
-				PhysicalTexture& texture = *record.texture->physical;
-				BuildQuad(
-					record, texture,
-					[e](fpVector2 corner) {
-						return fpVector3{
-							corner.x * e[0] + corner.y * e[4] + e[12], corner.x * e[1] + corner.y * e[5] + e[13], e[14]};
-					},
-					SlotFor(texture));
+				BuildPlaneQuad(record, *record.texture->physical);
 				return;
 			}
 			const fpMatrix4 matrix =
@@ -257,16 +245,11 @@ namespace vek
 		{
 			const float sine = angle == 0.0f ? 0.0f : std::sin(angle);
 			const float cosine = angle == 0.0f ? 1.0f : std::cos(angle);
-			fpMatrix4 m = fpMatrix4::Identity();
-			float* e = m.Data();
-			e[0] = cosine * scale.x;
-			e[1] = sine * scale.x;
-			e[4] = -sine * scale.y;
-			e[5] = cosine * scale.y;
-			e[12] = position.x;
-			e[13] = position.y;
-			e[14] = depth;
-			return m;
+			// Built whole, a row at a time, not as the identity with seven floats
+			// patched in: DrawRecord reads it back at once, and a read spanning
+			// several small writes waits for them to reach the cache.
+			return fpMatrix4{{{cosine * scale.x, sine * scale.x, 0.0f, 0.0f}, {-sine * scale.y, cosine * scale.y, 0.0f, 0.0f},
+				{0.0f, 0.0f, 1.0f, 0.0f}, {position.x, position.y, depth, 1.0f}}};
 		}
 
 		// The quad of a record through the matrix, with the record's flags
@@ -331,6 +314,49 @@ namespace vek
 				vertex.u = us[i];
 				vertex.v = vs[i];
 			}
+		}
+
+		// DrawRecord for a plane transform ([a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0,
+		// x, y, z, 1]) with no batch transform, built straight into its slot:
+		// two products and two sums a coordinate instead of a 4x4 transform,
+		// the same sums in the same order as MakeQuad, so the same floats. The
+		// products are shared by the corners that have the same x or y.
+		void BuildPlaneQuad(const QuadDrawRecord& record, PhysicalTexture& texture)
+		{
+			const float* e = record.transform.Data();
+			const float left = -record.origin.x;
+			const float right = record.region.width - record.origin.x;
+			const float top = -record.origin.y;
+			const float bottom = record.region.height - record.origin.y;
+			const float leftX = left * e[0], rightX = right * e[0], topX = top * e[4], bottomX = bottom * e[4];
+			const float leftY = left * e[1], rightY = right * e[1], topY = top * e[5], bottomY = bottom * e[5];
+			const float x = e[12], y = e[13], z = e[14];
+
+			float u0 = record.region.x * texture.texelScale.x;
+			float u1 = (record.region.x + record.region.width) * texture.texelScale.x;
+			float v0 = record.region.y * texture.texelScale.y;
+			float v1 = (record.region.y + record.region.height) * texture.texelScale.y;
+			if (record.flags & QuadFlagMirrorX)
+				std::swap(u0, u1);
+			if (record.flags & QuadFlagMirrorY)
+				std::swap(v0, v1);
+
+			const Color32 colour = record.colour;
+			const bool snap = (record.flags & QuadFlagSnap) != 0;
+			CommonBatchQuad& quad = SlotFor(texture);
+			// Each vertex written where it goes: no array of corners on the way.
+			auto put = [&](CommonBatchVertexFormat& vertex, float px, float py, float u, float v) {
+				vertex.x = snap ? SnapToUnit(px) : px;
+				vertex.y = snap ? SnapToUnit(py) : py;
+				vertex.z = z;
+				vertex.colour = colour;
+				vertex.u = u;
+				vertex.v = v;
+			};
+			put(quad.vertices[0], leftX + topX + x, leftY + topY + y, u0, v0);
+			put(quad.vertices[1], leftX + bottomX + x, leftY + bottomY + y, u0, v1);
+			put(quad.vertices[2], rightX + topX + x, rightY + topY + y, u1, v0);
+			put(quad.vertices[3], rightX + bottomX + x, rightY + bottomY + y, u1, v1);
 		}
 
 		// The nearest whole number, halves away from zero.
