@@ -42,7 +42,10 @@
 #include "Common/System/SystemSwitches.h"
 #include "Common/Thread/Thread.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Common/UserInterface/MenuComponents.h"
+#include "Common/UserInterface/MenuTools.h"
+#include "Common/UserInterface/TextIndicator.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Posix/System/LocalTime.h"
 
@@ -56,13 +59,27 @@ namespace vek::System
 {
 	namespace
 	{
+		// The widget library's own types and glyphs; tests replace them.
+		UserInterfaceHooks BuiltInUserInterfaceHooks()
+		{
+			UserInterfaceHooks hooks;
+			hooks.registerWidgetFactories = &MenuTools::RegisterWidgetFactories;
+			hooks.createIndicator = &CreateTextIndicator;
+			hooks.updateIndicator = [](IIndicator& indicator, UpdateContext& update) {
+				if (auto* glyphs = dynamic_cast<Indicator*>(&indicator))
+					glyphs->Update(update.timeStep);
+			};
+			hooks.bindIndicatorComponents = &SetTextIndicatorComponents;
+			return hooks;
+		}
+
 		struct Core
 		{
 			std::function<void(const std::string&)> fatalErrorCallback;
 			GameHooks game;
 			AudioHooks audio;
 			BatchHooks batches;
-			UserInterfaceHooks userInterface;
+			UserInterfaceHooks userInterface = BuiltInUserInterfaceHooks();
 			std::function<void(DebugTextSink)> setDebugTextSink;
 
 			bool halted = false;

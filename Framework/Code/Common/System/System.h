@@ -40,6 +40,7 @@ namespace vek
 		void SetGameHooks(GameHooks hooks);
 		void SetAudioHooks(AudioHooks hooks);
 		void SetBatchHooks(BatchHooks hooks);
+		// Until replaced, the widget library's built-in types and glyphs.
 		void SetUserInterfaceHooks(UserInterfaceHooks hooks);
 		// Where the vertex-buffer statistics go: the platform hands in the pool's
 		// sink setter, which Init gives the last view's debug drawing and
