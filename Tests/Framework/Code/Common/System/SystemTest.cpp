@@ -60,10 +60,10 @@ namespace vek
 		class GlyphStandIn : public IIndicator
 		{
 		public:
-			void Draw(ITextureBatch&, float) override {}
-			fpRect GetBounds() const override { return {}; }
+			void DrawGlyphs(ITextureBatch&, float) override {}
+			fpRect GetGlyphBounds() const override { return {}; }
 			void SetPosition(fpVector2) override {}
-			void SetColour(Color32) override {}
+			void SetColor(Color32) override {}
 			int updates = 0;
 		};
 
