@@ -535,7 +535,10 @@ namespace vek
 	{
 		Persistent& state = *world->persistent;
 		const PersistentLevelData& data = state.GetLevelData(state.level.ToStdString());
-		InputArchive in(data.GetUncompressed(), data.GetBlobSize());
+		SharedByteArray bytes;
+		uint32_t size = 0;
+		data.GetUncompressed(bytes, size);
+		InputArchive in(bytes, size);
 		in.ExpectTag("PLDT");
 		in.ReadVersion(0);
 	}

@@ -4,6 +4,7 @@
 #include "Common/Graphics/Viewport.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Support/DefinitionParsing.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ namespace vek::test
 				"</LevelDefinitions>";
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<LevelDefinition>::Instance(), levels),
 				std::vector<std::string>{});
+			// A persistent state needs at least one quest definition.
+			EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(),
+						  "<QuestDefinitions><Quest Name=\"tg_quest\"/></QuestDefinitions>"),
+				std::vector<std::string>{});
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<MenuDefinition>::Instance(),
 						  "<MenuDefinitions><MenuDefinition Name=\"default\"/></MenuDefinitions>"),
 				std::vector<std::string>{});
@@ -39,6 +44,7 @@ namespace vek::test
 	TestGameWorld::TestGameWorld()
 	{
 		LoadTestLevels();
+		persistent = std::make_shared<Persistent>();
 		Constants::Current = &constants;
 		CreateDebugDraw(nullptr, nullptr);
 		ResetViewports();

@@ -25,8 +25,8 @@ namespace vek::test
 	//   "tg_hidden" "area_hidden", kept to itself on a first visit; no save
 	//   "tg_saving" "area_saving"; saves on entry
 	//   "tg_cave"   "area_cave", a challenge cave; no save on entry
-	// and the menu table's "default" record. The level "tg_nowhere" has no
-	// definition.
+	// the menu table's "default" record and the quest "tg_quest" (a persistent
+	// state needs one). The level "tg_nowhere" has no definition.
 	//
 	// The component types must be registered and final (the suite derives
 	// from GameComponentTypesFixture). While it lives there is a debug draw,
@@ -56,7 +56,7 @@ namespace vek::test
 		Constants constants;
 		SystemComponents system;
 		RecordingEnvironmentFader fader{calls};
-		std::shared_ptr<Persistent> persistent = std::make_shared<Persistent>();
+		std::shared_ptr<Persistent> persistent;
 		std::unique_ptr<GameWorld> world;
 		std::unique_ptr<SimulatorCollection> collection;
 		std::unique_ptr<Game> game;

@@ -34,6 +34,19 @@ namespace vek
 			std::numeric_limits<int32_t>::max()));
 	}
 
+	int32_t ExperienceDefinition::GetExperienceIntoLevel(int32_t total) const
+	{
+		const std::size_t level = static_cast<std::size_t>(GetLevel(total));
+		const int64_t start = level < experienceLevels.size() ? experienceLevels[level] : 0;
+		return static_cast<int32_t>(std::clamp<int64_t>(total - start, std::numeric_limits<int32_t>::min(),
+			std::numeric_limits<int32_t>::max()));
+	}
+
+	bool ExperienceDefinition::IsTopLevel(int32_t total) const
+	{
+		return total >= (experienceLevels.empty() ? 0 : experienceLevels.back());
+	}
+
 	int32_t ExperienceDefinition::AddExperience(int32_t total, int32_t gain) const
 	{
 		if (gain <= 0 || experienceLevels.empty() || total >= experienceLevels.back())

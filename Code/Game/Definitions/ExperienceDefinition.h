@@ -30,6 +30,11 @@ namespace vek
 		// What the total still lacks for the next level; from the top level,
 		// what lacks to the largest int.
 		int32_t GetExperienceToNextLevel(int32_t total) const;
+		// How far the total is past the start of its level. A table without
+		// entries counts as the one entry 0, so its level 0 starts at 0.
+		int32_t GetExperienceIntoLevel(int32_t total) const;
+		// The total has reached the last entry (0 for a table without entries).
+		bool IsTopLevel(int32_t total) const;
 		// The total after a gain: gains of 0 or less, and any gain once the
 		// total has reached the last entry, change nothing.
 		int32_t AddExperience(int32_t total, int32_t gain) const;

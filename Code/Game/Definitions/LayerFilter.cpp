@@ -24,7 +24,7 @@ namespace vek
 				condition.quest = Xml::GetAttributeInterned(conditionElement, "Quest", mapped_const_string_ref());
 				if (const pugi::xml_attribute status = conditionElement.attribute("Status"))
 					condition.status =
-						ParseSafe::ParseOr<QuestState::QuestCompletionStatus>(QuestState::Locked, status.value());
+						ParseSafe::ParseOr<QuestCompletionStatus>(QuestCompletionStatus::Locked, status.value());
 				condition.enable = std::strcmp(conditionElement.name(), "Enable") == 0;
 			}
 		}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/StringPool.h"
-#include "Game/State/QuestState.h"
+#include "Game/State/QuestCompletionStatus.h"
 
 #include <pugixml.hpp>
 
@@ -14,7 +14,7 @@ namespace vek
 	struct LayerFilterCondition
 	{
 		mapped_const_string_ref quest;
-		QuestState::QuestCompletionStatus status = QuestState::Locked;
+		QuestCompletionStatus status = QuestCompletionStatus::Locked;
 		bool enable = false;
 	};
 

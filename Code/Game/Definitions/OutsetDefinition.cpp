@@ -44,8 +44,8 @@ namespace vek
 		{
 			const pugi::xml_attribute state = item.attribute("State");
 			quests[InternString(item.child_value())] = state
-				? ParseSafe::ParseOr(QuestState::Locked, const_string_range(state.value()))
-				: QuestState::Completed;
+				? ParseSafe::ParseOr(QuestCompletionStatus::Locked, const_string_range(state.value()))
+				: QuestCompletionStatus::Completed;
 		}
 
 		for (pugi::xml_node item = element.child("Collectible"); item; item = item.next_sibling("Collectible"))

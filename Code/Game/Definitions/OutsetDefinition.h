@@ -3,7 +3,7 @@
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/DefinitionTable.h"
 #include "Common/Shared/StringPool.h"
-#include "Game/State/QuestState.h"
+#include "Game/State/QuestCompletionStatus.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +30,7 @@ namespace vek
 		int32_t deaths = 0;
 		// Owned upgrades and their tiers.
 		HashMapRH<mapped_const_string_ref, int32_t> upgrades{1.0f, 11};
-		HashMapRH<mapped_const_string_ref, QuestState::QuestCompletionStatus> quests{1.0f, 11};
+		HashMapRH<mapped_const_string_ref, QuestCompletionStatus> quests{1.0f, 11};
 		// Carried resources and their amounts.
 		HashMapRH<mapped_const_string_ref, int32_t> resources{1.0f, 11};
 		// Owned collectibles, each with the collector it was given to (empty

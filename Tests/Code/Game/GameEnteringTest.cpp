@@ -145,8 +145,8 @@ namespace vek
 			EXPECT_EQ(storeRequests, 0) << "the level's own store fires no request";
 			const PersistentLevelData* data = game_.persistent->FindLevelData("tg_plain");
 			ASSERT_NE(data, nullptr);
-			ASSERT_EQ(data->GetBlobSize(), 5u);
-			EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->GetUncompressed().get()), 4), "PLDT");
+			ASSERT_EQ(data->blobSize, 5u);
+			EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->blob.get()), 4), "PLDT");
 			EXPECT_FALSE(game_.persistent->header.isNewGame);
 
 			// The second visit restores what the first stored.

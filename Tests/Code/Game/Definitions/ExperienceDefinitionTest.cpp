@@ -66,8 +66,27 @@ namespace vek
 			EXPECT_EQ(ReadLevels(std::to_string(Largest).c_str()).AddExperience(Largest - 1, 50), Largest);
 
 			// A table without numbers past its two zeros has its top level at 1.
+			EXPECT_EQ(ReadLevels("100,250").GetExperienceIntoLevel(99), 99);
+			EXPECT_EQ(ReadLevels("100,250").GetExperienceIntoLevel(260), 10);
+			EXPECT_FALSE(ReadLevels("100,250").IsTopLevel(249));
+			EXPECT_TRUE(ReadLevels("100,250").IsTopLevel(250));
 			EXPECT_EQ(ExperienceDefinition().GetLevel(0), 1);
 			EXPECT_EQ(ExperienceDefinition().GetLevel(1000), 1);
+		}
+
+		// Code may leave a table without even its two zeros; it then reads as
+		// the one entry 0 instead of indexing past its end.
+		TEST(ExperienceDefinition, ATableWithoutEntriesIsTheOneEntryZero)
+		{
+			ExperienceDefinition empty;
+			empty.experienceLevels.clear();
+			for (const int32_t total : {0, 40, Largest})
+			{
+				EXPECT_EQ(empty.GetLevel(total), 0) << total;
+				EXPECT_EQ(empty.GetExperienceIntoLevel(total), total) << total;
+				EXPECT_EQ(empty.GetExperienceToNextLevel(total), Largest - total) << total;
+				EXPECT_TRUE(empty.IsTopLevel(total)) << total;
+			}
 		}
 	}
 }

@@ -329,20 +329,20 @@ namespace vek
 			EXPECT_TRUE(bridge.layer.Equals("bridge"));
 			ASSERT_EQ(bridge.conditions.size(), 2u);
 			EXPECT_TRUE(bridge.conditions[0].quest.Equals("q_bridge"));
-			EXPECT_EQ(bridge.conditions[0].status, QuestState::Completed);
+			EXPECT_EQ(bridge.conditions[0].status, QuestCompletionStatus::Completed);
 			EXPECT_TRUE(bridge.conditions[0].enable);
 			EXPECT_TRUE(bridge.conditions[1].quest.empty());
-			EXPECT_EQ(bridge.conditions[1].status, QuestState::Locked);
+			EXPECT_EQ(bridge.conditions[1].status, QuestCompletionStatus::Locked);
 			EXPECT_FALSE(bridge.conditions[1].enable);
 			EXPECT_TRUE(level.layerFilters[1].layer.Equals("gate"));
-			EXPECT_EQ(level.layerFilters[1].conditions.at(0).status, QuestState::InProgress);
+			EXPECT_EQ(level.layerFilters[1].conditions.at(0).status, QuestCompletionStatus::InProgress);
 
 			const LayerFilter& door = level.layerFilters[2];
 			EXPECT_TRUE(door.layer.Equals("door"));
 			ASSERT_EQ(door.conditions.size(), 3u);
-			EXPECT_EQ(door.conditions[0].status, QuestState::Locked);
-			EXPECT_EQ(door.conditions[1].status, QuestState::Locked);
-			EXPECT_EQ(door.conditions[2].status, QuestState::Unlocked);
+			EXPECT_EQ(door.conditions[0].status, QuestCompletionStatus::Locked);
+			EXPECT_EQ(door.conditions[1].status, QuestCompletionStatus::Locked);
+			EXPECT_EQ(door.conditions[2].status, QuestCompletionStatus::Unlocked);
 			EXPECT_FALSE(door.conditions[2].enable);
 			EXPECT_EQ(log.Problems(),
 				(std::vector<std::string>{"ERROR: Failed to parse enum: done\n", "ERROR: Failed to parse enum: \n"}));

@@ -36,9 +36,9 @@ namespace vek
 			EXPECT_EQ(outset.upgrades.find(InternString("lamp"))->second, 1);
 			EXPECT_EQ(outset.upgrades.find(InternString("armor"))->second, 0);
 			EXPECT_EQ(outset.upgrades.size(), 2u);
-			EXPECT_EQ(outset.quests.find(InternString("intro"))->second, QuestState::Completed);
-			EXPECT_EQ(outset.quests.find(InternString("mine"))->second, QuestState::InProgress);
-			EXPECT_EQ(outset.quests.find(InternString("tower"))->second, QuestState::Locked);
+			EXPECT_EQ(outset.quests.find(InternString("intro"))->second, QuestCompletionStatus::Completed);
+			EXPECT_EQ(outset.quests.find(InternString("mine"))->second, QuestCompletionStatus::InProgress);
+			EXPECT_EQ(outset.quests.find(InternString("tower"))->second, QuestCompletionStatus::Locked);
 			EXPECT_EQ(outset.resources.find(InternString("gold"))->second, 1);
 			EXPECT_EQ(outset.resources.find(InternString("iron"))->second, 12);
 			EXPECT_TRUE(outset.collectibles.find(InternString("idol"))->second.Equals("museum"));
