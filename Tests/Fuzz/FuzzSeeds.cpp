@@ -5,7 +5,8 @@
 //   vek_fuzz_seeds <folder>
 //
 // writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png",
-// "font", "tile_mask" and "component_data", and empties <folder>/<target>/found of every target there, where each
+// "font", "tile_mask", "component_data" and "persistent", and empties
+// <folder>/<target>/found of every target there, where each
 // run puts the inputs it finds new (libFuzzer writes into the first corpus
 // folder it is given). Emptying it keeps every run of the test command the
 // same run. Seeds copied from the bundle by the build are left as they are.
@@ -16,6 +17,7 @@
 #include "Fuzz/ArchiveFuzzReaders.h"
 #include "Game/World/ByteGrid.h"
 #include "Fuzz/ComponentDataFuzzTypes.h"
+#include "Fuzz/PersistentFuzzState.h"
 #include "Support/PngWriter.h"
 #include "Support/ZipWriter.h"
 
@@ -257,6 +259,26 @@ namespace
 	}
 }
 
+namespace
+{
+	// A fresh state and one with entries in every nested record, as a save
+	// holds them.
+	void WritePersistentSeeds(const fs::path& folder)
+	{
+		vek::fuzz::LoadPersistentDefinitions();
+		for (const bool full : {false, true})
+		{
+			vek::Persistent state;
+			if (full)
+				vek::fuzz::FillSampleState(state);
+			vek::OutputArchive out;
+			state.Write(out);
+			WriteSeed(folder, full ? "full.bin" : "fresh.bin",
+				std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+		}
+	}
+}
+
 int main(int argc, char** argv)
 {
 	if (argc != 2)
@@ -273,6 +295,7 @@ int main(int argc, char** argv)
 		WriteFontSeeds(MakeSeedFolder(root, "font"));
 		WriteTileMaskSeeds(MakeSeedFolder(root, "tile_mask"));
 		WriteComponentDataSeeds(MakeSeedFolder(root, "component_data"));
+		WritePersistentSeeds(MakeSeedFolder(root, "persistent"));
 		EmptyFoundFolders(root);
 	}
 	catch (const std::exception& error)
