@@ -131,9 +131,11 @@ namespace vek
 			EXPECT_EQ(read.levelData.at("camp"), nullptr);
 			EXPECT_TRUE(read.HasLevelData("camp"));
 			EXPECT_FALSE(read.HasLevelData("mine"));
+			EXPECT_EQ(read.FindLevelData("camp"), nullptr);
 
 			PersistentLevelData& camp = read.GetLevelData("camp");
 			EXPECT_EQ(read.levelData.at("camp").get(), &camp);
+			EXPECT_EQ(read.FindLevelData("camp"), &camp);
 			EXPECT_TRUE(camp.isFresh);
 			EXPECT_EQ(&read.GetLevelData("camp"), &camp);
 			EXPECT_FALSE(read.HasLevelData("mine"));
