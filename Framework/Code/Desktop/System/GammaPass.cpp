@@ -1,6 +1,7 @@
 #include "Desktop/System/GammaPass.h"
 
 #include "Common/Graphics/Viewport.h"
+#include "Desktop/System/DesktopSwitches.h"
 #include "Desktop/System/GameWindow.h"
 #include "OpenGL/Graphics/ColorTextureGamma.h"
 #include "OpenGL/Graphics/QuadBatch.h"
@@ -16,6 +17,17 @@ namespace vek
 		if (brightness <= 0.5f)
 			return 1.7f - 0.7f * twice;
 		return 1.0f - 0.45f * (twice - 1.0f);
+	}
+
+	void CreateGammaEffect(GameWindowState& window)
+	{
+		if (!window.postProcessDisabled)
+			window.gammaEffect = std::make_unique<ColorTextureGamma>();
+	}
+
+	bool IsGammaPassActive(const GameWindowState& window)
+	{
+		return window.gammaEffect && !DesktopSwitches::disableGamma;
 	}
 
 	RenderTarget& EnsureGammaTarget(GameWindowState& window, iVector2 screenSize)

@@ -17,6 +17,14 @@ namespace vek
 	// between on each half.
 	float GetGammaPower(float brightness);
 
+	// Makes the gamma effect unless "Screen.DisablePostProcess" was read as
+	// set: without it every frame goes straight into the window.
+	void CreateGammaEffect(GameWindowState& window);
+
+	// Whether this frame goes through the pass: the effect exists and
+	// "disableGamma" is off.
+	bool IsGammaPassActive(const GameWindowState& window);
+
 	// The off-screen picture the frame is drawn into before the pass: kept
 	// while it is at least the screen's size in both directions, else made
 	// again at the screen's size. Needs the window's OpenGL context.
