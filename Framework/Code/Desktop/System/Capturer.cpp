@@ -3,6 +3,7 @@
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Log.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Desktop/System/DesktopSwitches.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 #include "Posix/Engine/FileHandler.h"
 
@@ -125,5 +126,20 @@ namespace vek
 	bool Capturer::HasPendingWrites() const
 	{
 		return queue_->HasPendingWork();
+	}
+
+	void EnsureCapturer(std::unique_ptr<Capturer>& owner, const Capturer::DrawScreen& drawScreen,
+		std::uint32_t framebuffer)
+	{
+		if ((DesktopSwitches::capture || DesktopSwitches::captureOne) && !owner)
+			owner = std::make_unique<Capturer>(drawScreen, framebuffer);
+	}
+
+	void CaptureIfSwitched(Capturer* capturer)
+	{
+		if (!capturer || !(DesktopSwitches::capture || DesktopSwitches::captureOne))
+			return;
+		if (capturer->CaptureFrame())
+			DesktopSwitches::captureOne = false;
 	}
 }

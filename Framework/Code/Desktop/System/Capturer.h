@@ -63,4 +63,12 @@ namespace vek
 		std::shared_ptr<std::atomic<std::int32_t>> nextPicture_;
 		std::unique_ptr<ThreadedWorkQueue> queue_;
 	};
+
+	// The main loop's use of the switches "capture" and "capture one": before
+	// a frame is drawn the capturer is made the first time either is on; after
+	// the frame was shown it captures, and a recorded picture turns "capture
+	// one" off (which can take two frames).
+	void EnsureCapturer(std::unique_ptr<Capturer>& owner, const Capturer::DrawScreen& drawScreen,
+		std::uint32_t framebuffer = 0);
+	void CaptureIfSwitched(Capturer* capturer);
 }
