@@ -1,6 +1,6 @@
-// Draws the bundle's generated pictures into a bundle folder: the error
-// texture, and the user-interface atlas page with its description and the
-// atlas map that leads to it, in the main atlas folder and in the backup one;
+// Draws the bundle's generated pictures into a bundle folder: the window
+// icon, the error texture, and the user-interface atlas page with its
+// description and the atlas map that leads to it, in the main atlas folder and in the backup one;
 // the same pieces again as the pages of the menu sprite sets; the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // and the nine pieces of the key cap frame ("Frames/Key/key1" to "key9").
@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -58,6 +59,57 @@ namespace
 			if (png_image_write_to_file(&image, path.string().c_str(), 0, pixels_.data(), 0, nullptr) == 0)
 			{
 				std::cerr << "Could not write " << path.string() << ": " << image.message << "\n";
+				return false;
+			}
+			return true;
+		}
+
+		// Writes an uncompressed 24-bit BMP, rows from the bottom up as the
+		// format keeps them, alpha dropped; false with a message on failure.
+		bool WriteBmp(const std::filesystem::path& path) const
+		{
+			const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width_) * 3 + 3) & ~3u;
+			const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height_);
+			std::vector<std::uint8_t> file;
+			const auto put = [&file](std::uint32_t value, int bytes) {
+				for (int i = 0; i < bytes; ++i)
+					file.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+			};
+			file.push_back('B');
+			file.push_back('M');
+			put(14 + 40 + pixelBytes, 4);  // file size
+			put(0, 4);                     // reserved
+			put(14 + 40, 4);               // offset of the pixels
+			put(40, 4);                    // the info header's size
+			put(static_cast<std::uint32_t>(width_), 4);
+			put(static_cast<std::uint32_t>(height_), 4);
+			put(1, 2);   // planes
+			put(24, 2);  // bits per pixel
+			put(0, 4);   // no compression
+			put(pixelBytes, 4);
+			put(2835, 4);  // 72 dots per inch, both ways
+			put(2835, 4);
+			put(0, 4);
+			put(0, 4);
+			for (int y = height_ - 1; y >= 0; --y)
+			{
+				for (int x = 0; x < width_; ++x)
+				{
+					const Rgba& pixel = pixels_[static_cast<std::size_t>(y * width_ + x)];
+					file.push_back(pixel.b);
+					file.push_back(pixel.g);
+					file.push_back(pixel.r);
+				}
+				for (std::uint32_t pad = static_cast<std::uint32_t>(width_) * 3; pad < rowBytes; ++pad)
+					file.push_back(0);
+			}
+			std::filesystem::create_directories(path.parent_path());
+			std::ofstream out(path, std::ios::binary);
+			out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+			out.close();
+			if (!out)
+			{
+				std::cerr << "Could not write " << path.string() << "\n";
 				return false;
 			}
 			return true;
@@ -346,6 +398,26 @@ namespace
 		return true;
 	}
 
+	// The window icon: an amber gem in dark rock.
+	bool WriteIcon(const std::filesystem::path& bundle)
+	{
+		Image image(32, 32);
+		for (int y = 0; y < image.Height(); ++y)
+		{
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				const int distance = std::abs(x - 16) + std::abs(y - 16);
+				Rgba colour{58, 44, 36, 255};
+				if (distance < 10)
+					colour = distance < 4 ? Rgba{255, 226, 140, 255} : Rgba{232, 150, 40, 255};
+				else if ((x * 7 + y * 13) % 11 == 0)
+					colour = Rgba{84, 66, 52, 255};
+				image.Set(x, y, colour);
+			}
+		}
+		return image.WriteBmp(bundle / "icon.bmp");
+	}
+
 	// Magenta and black squares of 8 pixels: unmistakable wherever a picture
 	// failed to load.
 	bool WriteErrorTexture(const std::filesystem::path& bundle)
@@ -418,7 +490,7 @@ int main(int argc, char** argv)
 	try
 	{
 		// The page is small enough for the backup folder's limit as it is.
-		const bool written = WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
+		const bool written = WriteIcon(bundle) && WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
 			WriteButtonPages(bundle) && WriteKeyFrame(bundle);
 		return written ? 0 : 1;
