@@ -299,6 +299,11 @@ namespace vek::test
 		return pixels;
 	}
 
+	const char* GLTestContext::LeakSuppressions()
+	{
+		return __lsan_default_suppressions();
+	}
+
 	std::uint32_t GLTestContext::TakeError()
 	{
 		const GLenum first = glGetError();

@@ -76,6 +76,11 @@ namespace vek::test
 		// GL_NO_ERROR (0) when there was none.
 		static std::uint32_t TakeError();
 
+		// The leak checker's suppressions of this process (what SDL and the
+		// drivers keep), in the text form LSAN_OPTIONS=suppressions=<file>
+		// reads: a test that runs the real program hands them on.
+		static const char* LeakSuppressions();
+
 	private:
 		// Deletes the render target; safe twice.
 		void Release();
