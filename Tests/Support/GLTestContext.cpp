@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -302,6 +303,22 @@ namespace vek::test
 	const char* GLTestContext::LeakSuppressions()
 	{
 		return __lsan_default_suppressions();
+	}
+
+	std::string GLTestContext::LoadedDriverPath()
+	{
+		std::ifstream maps("/proc/self/maps");
+		std::string line;
+		const std::string suffix = "_dri.so";
+		while (std::getline(maps, line))
+		{
+			const std::size_t path = line.find('/');
+			if (path == std::string::npos || line.size() < suffix.size() ||
+				line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+				continue;
+			return line.substr(path);
+		}
+		return "";
 	}
 
 	std::uint32_t GLTestContext::TakeError()

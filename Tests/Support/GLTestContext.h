@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace vek::test
@@ -80,6 +81,14 @@ namespace vek::test
 		// drivers keep), in the text form LSAN_OPTIONS=suppressions=<file>
 		// reads: a test that runs the real program hands them on.
 		static const char* LeakSuppressions();
+
+		// The OpenGL driver module this process draws with (the DRI driver in
+		// its memory map; empty before a GL context was opened). The driver
+		// keeps memory after its last context is destroyed and is then
+		// unloaded, so the leak checker can no longer tell whose it is: a test
+		// that runs the real program preloads it there (LD_PRELOAD), which
+		// keeps it loaded, and its memory reachable, until the program ends.
+		static std::string LoadedDriverPath();
 
 	private:
 		// Deletes the render target; safe twice.
