@@ -1,7 +1,7 @@
 // Draws the bundle's generated pictures into a bundle folder: the window
 // icon, the error texture, and the user-interface atlas page with its
-// description and the atlas map that leads to it, in the main atlas folder and in the backup one;
-// the same pieces again as the pages of the menu sprite sets; the pages of
+// description and the atlas map that leads to it, in the main atlas folder
+// and in the backup one; the same pieces again as the pages of the menu sprite sets; the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // and the nine pieces of the key cap frame ("Frames/Key/key1" to "key9").
 //
