@@ -6,6 +6,7 @@
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace vek
@@ -60,12 +61,13 @@ namespace vek
 
 	int32_t OutsetDefinition::GetStartExperience(const ExperienceDefinition& experience) const
 	{
+		// A table without entries counts as the one entry 0, as the level rules
+		// read it; a level below 0 (reported when read) starts at the first.
 		const std::vector<int32_t>& table = experience.experienceLevels;
-		if (experienceLevel < 0)
-			return table.empty() ? 0 : table.front();
-		if (static_cast<std::size_t>(experienceLevel) >= table.size())
+		const std::size_t index = static_cast<std::size_t>(std::max(experienceLevel, 0));
+		if (index >= std::max<std::size_t>(table.size(), 1))
 			return std::numeric_limits<int32_t>::max();
-		return table[static_cast<std::size_t>(experienceLevel)];
+		return table.empty() ? 0 : table[index];
 	}
 
 	template<>

@@ -44,7 +44,8 @@ namespace vek
 		void Parse(pugi::xml_node element) override;
 
 		// The total experience the game starts with: the table's entry at
-		// experienceLevel, or the largest int past the table's end.
+		// experienceLevel, or the largest int past the table's end (a table
+		// without entries holds the one entry 0).
 		int32_t GetStartExperience(const ExperienceDefinition& experience) const;
 	};
 

@@ -1,6 +1,7 @@
 #include "Game/State/CollectorStats.h"
 
 #include "Common/Shared/InputArchive.h"
+#include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
 
 namespace vek
@@ -9,6 +10,23 @@ namespace vek
 	{
 		// A name, then a "CoRl" chunk: tag, version, two numbers and a flag.
 		constexpr uint32_t MinCollectorBytes = 1 + 4 + 1 + 4 + 4 + 1;
+	}
+
+	int32_t CollectorStats::GetRelationTier(const mapped_const_string_ref& collector) const
+	{
+		const auto entry = relations.find(collector);
+		if (entry == relations.end())
+		{
+			VEK_LOG_WARNING("CollectorStats::GetRelationTier: Collector '" << collector << "' was not found.");
+			return 0;
+		}
+		return entry->second.relationTier;
+	}
+
+	void CollectorStats::Register(const mapped_const_string_ref& collector)
+	{
+		if (!collector.empty())
+			relations.Insert(collector, CollectorRelation());
 	}
 
 	void CollectorStats::Write(OutputArchive& out) const

@@ -25,6 +25,13 @@ namespace vek
 	public:
 		HashMapRH<mapped_const_string_ref, CollectorRelation> relations;
 
+		// The collector's relation tier; WARNING "CollectorStats::GetRelationTier:
+		// Collector '<name>' was not found." and 0 for one not registered.
+		int32_t GetRelationTier(const mapped_const_string_ref& collector) const;
+		// Adds the collector with no points at tier 0, unless the name is empty
+		// or already registered (which keeps its relation).
+		void Register(const mapped_const_string_ref& collector);
+
 		// The "CoSt" chunk: version 0, the collector count, then per collector
 		// its name and a "CoRl" chunk (version 0: points, tier, raised flag).
 		// Read throws InputArchive::CorruptData ("Invalid tag", "Invalid

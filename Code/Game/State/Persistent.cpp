@@ -2,8 +2,11 @@
 
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
+#include "Common/Shared/Log.h"
 #include "Game/Definitions/Constants.h"
+#include "Game/Definitions/EditorPickupDefinition.h"
 #include "Game/Definitions/ExperienceDefinition.h"
+#include "Game/Definitions/OutsetDefinition.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,6 +33,9 @@ namespace vek
 		{
 			return DefinitionTable<ExperienceDefinition>::Instance().GetDefault();
 		}
+
+		// The slots an outset gives the resource inventory.
+		constexpr std::size_t OutsetResourceSlots = 20;
 
 		void WriteVector(OutputArchive& out, const fpVector2& value)
 		{
@@ -208,6 +214,47 @@ namespace vek
 		in.ReadRaw4(lifetimeMoney);
 		ReadNameIntMap(in, priceListPurchases);
 		ReadNameIntMap(in, secretsFound);
+	}
+
+	void Persistent::ApplyOutset(const OutsetDefinition& outset)
+	{
+		experience = outset.GetStartExperience(Experience());
+		level = outset.level;
+		entrance = outset.entrance;
+		environmentOverride = {};
+		money = outset.money;
+		lifetimeMoney = outset.money;
+		cogs = outset.cogs;
+		upgrades.ApplyOutset(outset);
+		questState.ApplyOutset(outset);
+		collectibles.ApplyOutset(outset);
+
+		resourceInventory.slots.resize(OutsetResourceSlots);
+		for (const auto& [resource, amount] : outset.resources)
+			resourceInventory.Add(resource, amount);
+
+		const auto& pickups = DefinitionTable<EditorPickupDefinition>::Instance();
+		for (const mapped_const_string_ref& blueprint : outset.blueprints)
+		{
+			if (const EditorPickupDefinition* pickup = pickups.Find(blueprint))
+				upgrades.UnlockBlueprint(pickup->value);
+			else if (DefinitionTable<UpgradeDefinition>::Instance().Find(blueprint) != nullptr)
+				upgrades.UnlockBlueprint(blueprint);
+			else
+				VEK_LOG_ERROR("Outset '" << outset.name << "' uses missing blueprint '" << blueprint << "'.");
+		}
+
+		for (const mapped_const_string_ref& teleporter : outset.teleporters)
+			UnlockTeleporter(teleporter.ToStdString());
+		for (const mapped_const_string_ref& conversation : outset.conversations)
+			conversationHistory.Add(conversation);
+
+		health = -1.0f;
+		lamp = -1.0f;
+		water = -1.0f;
+		steam = -1.0f;
+		header.deaths = outset.deaths;
+		header.playTime = static_cast<double>(outset.playtime);
 	}
 
 	PersistentLevelData& Persistent::GetLevelData(const std::string& levelName)

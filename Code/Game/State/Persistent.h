@@ -23,6 +23,7 @@ namespace vek
 {
 	class InputArchive;
 	class OutputArchive;
+	class OutsetDefinition;
 
 	// Everything of a profile that outlives a level: where the player is
 	// headed, the player's gauges, money and experience, the inventories,
@@ -111,6 +112,17 @@ namespace vek
 		// and leaves the flag as it is.
 		static void WriteHeader(const PersistentHeader& header, OutputArchive& out);
 		static void ReadHeader(PersistentHeader& header, InputArchive& in);
+		// Sets the state from an outset, over whatever it holds: the experience
+		// at the outset's level of the experience table (the largest int past
+		// its end), where the game starts, money and cogs, the upgrades, quests
+		// and collectibles, 20 resource slots with the outset's resources, the
+		// blueprints (an editor pickup's value, else the upgrade of that name,
+		// else ERROR "Outset '<outset>' uses missing blueprint '<name>'." and
+		// the next one), teleporters and conversations, the deaths and the play
+		// time. The health, lamp, water and steam read -1 afterwards, so that
+		// the next level start fills them from the upgrades.
+		void ApplyOutset(const OutsetDefinition& outset);
+
 		// "Head", then the "Pent" chunk, version 0.
 		void Write(OutputArchive& out) const;
 		void Read(InputArchive& in);

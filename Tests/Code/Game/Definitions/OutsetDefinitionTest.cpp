@@ -69,5 +69,22 @@ namespace vek
 				EXPECT_EQ(log.Problems().size(), c.read == 0 && c.level[0] == '-' ? 1u : 0u) << c.level;
 			}
 		}
+
+		TEST(OutsetDefinition, AnEmptyExperienceTableCountsAsTheOneEntryZero)
+		{
+			ExperienceDefinition experience;
+			experience.experienceLevels.clear();
+			struct Case
+			{
+				int32_t experienceLevel;
+				int32_t total;
+			} cases[] = {{-2, 0}, {0, 0}, {1, Largest}};
+			for (const Case& c : cases)
+			{
+				OutsetDefinition outset;
+				outset.experienceLevel = c.experienceLevel;
+				EXPECT_EQ(outset.GetStartExperience(experience), c.total) << c.experienceLevel;
+			}
+		}
 	}
 }

@@ -62,7 +62,7 @@ namespace vek::test
 
 		state.resourceInventory.slots = {{name("iron"), 7}, {}, {name("ruby"), 2}};
 		state.upgrades.tiers[name("drill")] = 2;
-		state.upgrades.tiers[name("lamp")] = 1;
+		state.upgrades.tiers[name("lamp")] = 2;
 		state.upgrades.blueprints.Insert(name("lamp"));
 		state.upgrades.newMarks.Insert(name("drill"));
 		state.upgrades.questPointerRemoved = true;

@@ -105,7 +105,7 @@ namespace vek
 			state.upgrades.tiers[InternString("drill")] = 1;
 			state.upgrades.tiers[InternString("st_gone")] = 2;
 			state.upgrades.tiers[InternString("st_unowned")] = 0;
-			state.upgrades.tiers[InternString("lamp")] = 9; // beyond its tiers: kept, costs nothing
+			state.upgrades.tiers[InternString("lamp")] = 9; // beyond its tiers: kept, costs what its last tier does
 			const Bytes bytes = test::Written([&](OutputArchive& out) { state.Write(out); });
 
 			Persistent read;
@@ -115,7 +115,7 @@ namespace vek
 			EXPECT_EQ(tiers.size(), 3u);
 			EXPECT_FALSE(tiers.contains(InternString("st_gone")));
 			EXPECT_TRUE(tiers.contains(InternString("st_unowned")));
-			EXPECT_EQ(read.upgrades.cogsInUse, 0);
+			EXPECT_EQ(read.upgrades.cogsInUse, 2);
 		}
 
 		TEST_F(PersistentTest, AnEmptyLevelDataEntryReadsAsAVisitedLevelWithoutData)

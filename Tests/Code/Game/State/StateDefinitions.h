@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Engine/AchievementSystem.h"
+#include "Game/Definitions/EditorPickupDefinition.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
@@ -7,10 +9,12 @@
 #include "Support/ArchiveBytes.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +25,20 @@ namespace vek::test
 	// - resources: iron (10 a stack, plus the "backpack.extra_ore" bonus, worth
 	//   3), ruby (a gem, 5 a stack, worth 20), copper (10 a stack, worth 1) and
 	//   dust (no room in a stack);
-	// - upgrades: drill (tier 1 free, tier 2 at 3 cogs) and lamp (2 cogs);
+	// - upgrades, in this table order:
+	//   drill: tier 1 free, tier 2 at 3 cogs;
+	//   lamp: free; tier 1 grants lamp.focus and unlocks st_lamp_1, tier 2
+	//     (2 cogs) grants lamp.wide and unlocks st_lamp_2; both sub-upgrades free;
+	//   minimap: free, grants the free minimap.quest_pointer;
+	//   pick: top level, free; tier 1 lists pick.edge (4 cogs) and st_none (no
+	//     definition), tier 2 needs lamp at tier 2 and lists pick.heavy (free);
+	//     locked upgrades pick.map (free), pick.secret (6 cogs, secret) and
+	//     st_phantom (no definition);
+	//   compass (5 cogs): lists pick.secret again, not secret, and compass.dial
+	//     (free), secret;
+	// - editor pickups: pk_idol and pk_coin stand for the collectibles idol and
+	//   coin, pk_edge for the blueprint pick.edge, pk_lost for the upgrade
+	//   st_lost that does not exist;
 	// - quests: st_ready (objectives a, and b that completes the quest), the
 	//   chain st_root <- st_middle <- st_main (a main quest with objectives o1
 	//   and o2) and st_gated, also unlocked by st_middle;
@@ -40,7 +57,29 @@ namespace vek::test
 				std::vector<std::string>());
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
 				<Upgrade Name="drill"><Tier><CogCost>0</CogCost></Tier><Tier><CogCost>3</CogCost></Tier></Upgrade>
-				<Upgrade Name="lamp"><Tier><CogCost>2</CogCost></Tier></Upgrade>
+				<Upgrade Name="lamp">
+					<Tier><CogCost>0</CogCost><SubUpgrade Id="lamp.focus"/><Achievement>st_lamp_1</Achievement></Tier>
+					<Tier><CogCost>2</CogCost><SubUpgrade Id="lamp.wide"/><Achievement>st_lamp_2</Achievement></Tier>
+				</Upgrade>
+				<Upgrade Name="lamp.focus"><Tier><CogCost>0</CogCost></Tier></Upgrade>
+				<Upgrade Name="lamp.wide"><Tier><CogCost>0</CogCost></Tier></Upgrade>
+				<Upgrade Name="minimap"><Tier><SubUpgrade Id="minimap.quest_pointer"/></Tier></Upgrade>
+				<Upgrade Name="minimap.quest_pointer"><Tier/></Upgrade>
+				<Upgrade Name="pick"><IsTopLevelUpgrade>1</IsTopLevelUpgrade>
+					<Tier><SubUpgrade Id="pick.edge"/><SubUpgrade Id="st_none"/></Tier>
+					<Tier><Prerequisite Upgrade="lamp" Tier="2"/><SubUpgrade Id="pick.heavy"/></Tier>
+					<LockedUpgrades><LockedUpgrade Id="pick.map"/><LockedUpgrade Id="pick.secret" IsSecret="true"/>
+						<LockedUpgrade Id="st_phantom"/></LockedUpgrades>
+				</Upgrade>
+				<Upgrade Name="pick.edge"><Tier><CogCost>4</CogCost></Tier></Upgrade>
+				<Upgrade Name="pick.heavy"><Tier/></Upgrade>
+				<Upgrade Name="pick.map"><Tier/></Upgrade>
+				<Upgrade Name="pick.secret"><Tier><CogCost>6</CogCost></Tier></Upgrade>
+				<Upgrade Name="compass"><Tier><CogCost>5</CogCost></Tier>
+					<LockedUpgrades><LockedUpgrade Id="pick.secret"/><LockedUpgrade Id="compass.dial" IsSecret="true"/>
+					</LockedUpgrades>
+				</Upgrade>
+				<Upgrade Name="compass.dial"><Tier/></Upgrade>
 				</UpgradeDefinitions>)"),
 				std::vector<std::string>());
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
@@ -53,6 +92,13 @@ namespace vek::test
 				<Quest Name="st_gated"><UnlockedBy>st_middle</UnlockedBy></Quest>
 				</QuestDefinitions>)"),
 				std::vector<std::string>());
+			EXPECT_EQ(LoadTableFromText(DefinitionTable<EditorPickupDefinition>::Instance(), R"(<EditorPickups>
+				<EditorPickup Name="pk_idol"><Value>idol</Value></EditorPickup>
+				<EditorPickup Name="pk_coin"><Value>coin</Value></EditorPickup>
+				<EditorPickup Name="pk_edge"><Value>pick.edge</Value></EditorPickup>
+				<EditorPickup Name="pk_lost"><Value>st_lost</Value></EditorPickup>
+				</EditorPickups>)"),
+				std::vector<std::string>());
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(), R"(<ExperienceDefinitions>
 				<ExperienceDefinition Name="default"><ExperienceLevels>100,250</ExperienceLevels></ExperienceDefinition>
 				</ExperienceDefinitions>)"),
@@ -62,11 +108,71 @@ namespace vek::test
 		(void)loaded;
 	}
 
-	// For the state tests: the definitions above are loaded before each test.
+	// The achievements st_lamp_1 and st_lamp_2 that the lamp's tiers unlock, in
+	// tables of our own that live as long as the process (the achievement
+	// module keeps pointing at them).
+	struct StateAchievements
+	{
+		DefinitionTable<AchievementCounterDefinition> counters{
+			"AchievementDefinitions", "Counter", "@Name", "Definitions/achievements.xml", 0};
+		DefinitionTable<AchievementDefinition> achievements{
+			"AchievementDefinitions", "Achievement", "@Name", "Definitions/achievements.xml", 0};
+
+		StateAchievements()
+		{
+			const TempFolder root;
+			root.Write("Bundle/Definitions/achievements.xml", R"(<AchievementDefinitions>
+				<Counter Name="st_lamps"/>
+				<Achievement Name="st_lamp_1"><Counters><Counter>st_lamps</Counter></Counters></Achievement>
+				<Achievement Name="st_lamp_2"><Counters><Counter Target="2">st_lamps</Counter></Counters></Achievement>
+				</AchievementDefinitions>)");
+			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+			counters.ParseFile("Definitions/achievements.xml");
+			achievements.ParseFile("Definitions/achievements.xml");
+		}
+	};
+
+	// For the state tests: the definitions above are loaded before each test,
+	// every achievement starts locked, and unlocked holds the names of the
+	// achievements unlocked since, in order.
 	class StateTest : public testing::Test
 	{
 	protected:
-		void SetUp() override { LoadStateDefinitions(); }
+		void SetUp() override
+		{
+			LoadStateDefinitions();
+			static const StateAchievements tables;
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			{
+				const LogCapture quiet; // the progress file's absence is no news
+				AchievementSystem::Init(tables.counters, tables.achievements);
+			}
+			connection_ = AchievementSystem::GetUnlockedEvent().Connect(
+				[this](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
+		}
+
+		std::vector<std::string> unlocked;
+
+	private:
+		TempFolder root_;
+		EventConnection connection_;
+	};
+
+	// The same, watching the log from the start of each test on.
+	class LoggedStateTest : public StateTest
+	{
+	protected:
+		void SetUp() override
+		{
+			StateTest::SetUp();
+			log_.emplace();
+		}
+		void TearDown() override { log_.reset(); }
+
+		LogCapture& Log() { return *log_; }
+
+	private:
+		std::optional<LogCapture> log_;
 	};
 
 	// The warnings and errors logged so far, each without its line end.
