@@ -7,6 +7,7 @@
 #include "Game/Definitions/OutsetDefinition.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace vek
@@ -163,54 +164,38 @@ namespace vek
 		return false;
 	}
 
-	bool PlayerUpgrades::HasUnownedReachableUpgrade() const
+	bool PlayerUpgrades::AnyReachable(
+		bool topLevelOnly, const std::function<bool(const mapped_const_string_ref&)>& test) const
 	{
-		const auto unowned = [&](const mapped_const_string_ref& id) {
-			return FindListed(id) != nullptr && !HasUpgrade(id);
-		};
 		for (const auto& [name, stored] : tiers)
 		{
 			const UpgradeDefinition* upgrade = Upgrades().Find(name);
-			if (upgrade == nullptr)
+			if (upgrade == nullptr || (topLevelOnly && !upgrade->isTopLevelUpgrade))
 				continue;
 			const int32_t owned = OwnedTierCount(*upgrade);
 			if (owned == 0)
 				continue;
 			for (int32_t k = 0; k < owned; ++k)
 				for (const mapped_const_string_ref& id : upgrade->tiers[static_cast<std::size_t>(k)].subUpgrades)
-					if (unowned(id))
+					if (FindListed(id) != nullptr && test(id))
 						return true;
 			for (const UpgradeDefinition::LockedUpgrade& locked : upgrade->lockedUpgrades)
-				if (blueprints.contains(locked.id) && unowned(locked.id))
+				if (blueprints.contains(locked.id) && FindListed(locked.id) != nullptr && test(locked.id))
 					return true;
 		}
 		return false;
 	}
 
+	bool PlayerUpgrades::HasUnownedReachableUpgrade() const
+	{
+		return AnyReachable(false, [&](const mapped_const_string_ref& id) { return !HasUpgrade(id); });
+	}
+
 	bool PlayerUpgrades::HasUsableSubUpgrade(int32_t cogs) const
 	{
-		// Owned, or affordable with the cogs given.
-		const auto usable = [&](const mapped_const_string_ref& id) {
-			const UpgradeDefinition* upgrade = FindListed(id);
-			return upgrade != nullptr && (HasUpgrade(id) || upgrade->tiers.front().cogCost <= cogs);
-		};
-		for (const auto& [name, stored] : tiers)
-		{
-			const UpgradeDefinition* upgrade = Upgrades().Find(name);
-			if (upgrade == nullptr || !upgrade->isTopLevelUpgrade)
-				continue;
-			const int32_t owned = OwnedTierCount(*upgrade);
-			if (owned == 0)
-				continue;
-			for (int32_t k = 0; k < owned; ++k)
-				for (const mapped_const_string_ref& id : upgrade->tiers[static_cast<std::size_t>(k)].subUpgrades)
-					if (usable(id))
-						return true;
-			for (const UpgradeDefinition::LockedUpgrade& locked : upgrade->lockedUpgrades)
-				if (blueprints.contains(locked.id) && usable(locked.id))
-					return true;
-		}
-		return false;
+		return AnyReachable(true, [&](const mapped_const_string_ref& id) {
+			return HasUpgrade(id) || FindListed(id)->tiers.front().cogCost <= cogs;
+		});
 	}
 
 	bool PlayerUpgrades::IsLockedUpgrade(const mapped_const_string_ref& name)

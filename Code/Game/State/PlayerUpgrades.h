@@ -6,6 +6,7 @@
 #include "Common/Shared/StringPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vek
@@ -112,6 +113,11 @@ namespace vek
 
 	private:
 		bool IsSuppressed(const mapped_const_string_ref& name) const;
+		// Whether test holds for some upgrade within reach of an owned one (of an
+		// owned top-level one when asked): a sub-upgrade of a tier up to the
+		// owned one, or a locked upgrade whose blueprint was found. Ids without
+		// a definition are passed over.
+		bool AnyReachable(bool topLevelOnly, const std::function<bool(const mapped_const_string_ref&)>& test) const;
 		// The owned tier, at most the upgrade's tier count; 0 when not owned.
 		int32_t OwnedTierCount(const UpgradeDefinition& upgrade) const;
 	};
