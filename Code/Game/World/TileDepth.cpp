@@ -22,9 +22,6 @@ namespace vek
 				}
 			}
 		}
-		if (level.depthTierLength == 0.0f)
-			return depth;
-		return (level.depthDirection.x * float(tile.x) + level.depthDirection.y * float(tile.y)) / level.depthTierLength +
-			depth;
+		return TileDepthFromBase(depth, tile, level.depthTierLength, level.depthDirection);
 	}
 }

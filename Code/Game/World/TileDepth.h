@@ -14,4 +14,13 @@ namespace vek
 	// DepthTierLength. A level without a foreground layer has only the level's
 	// offset and the direction term. Needs no running simulation.
 	float GetTileDepth(const LevelTilemap& tilemap, iVector2 tile, const LevelDefinition& level);
+
+	// The same from the sum of the offsets (the level's plus the covering
+	// patch entry's), for callers that know which entry covers the tile.
+	inline float TileDepthFromBase(float base, iVector2 tile, float tierLength, fpVector2 direction)
+	{
+		if (tierLength == 0.0f)
+			return base;
+		return (direction.x * float(tile.x) + direction.y * float(tile.y)) / tierLength + base;
+	}
 }
