@@ -166,6 +166,19 @@ namespace
 	}
 	BENCHMARK(LevelGeneration)->Name("LevelGeneration/ours")->Unit(benchmark::kMillisecond);
 
+	// The stitching alone, whose work is the plain loop's plus the filling.
+	void LevelStitching(benchmark::State& state)
+	{
+		Fixture fixture;
+		for (auto _ : state)
+		{
+			vek::LevelTilemap tilemap;
+			vek::LevelGenerator::Generate(fixture.assets.get(), tilemap, fixture.level, *fixture.quests);
+			benchmark::DoNotOptimize(tilemap.layers.size());
+		}
+	}
+	BENCHMARK(LevelStitching)->Name("LevelStitching/ours")->Unit(benchmark::kMillisecond);
+
 	// The same patch layers written into level-sized layers through their
 	// palettes, resolved once per layer, and nothing else.
 	void PlainPaletteLoop(benchmark::State& state)
@@ -206,4 +219,5 @@ namespace
 		}
 	}
 	BENCHMARK(PlainPaletteLoop)->Name("LevelGeneration/plain_loop<=3")->Unit(benchmark::kMillisecond);
+	BENCHMARK(PlainPaletteLoop)->Name("LevelStitching/plain_loop<=3")->Unit(benchmark::kMillisecond);
 }
