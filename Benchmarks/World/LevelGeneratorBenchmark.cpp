@@ -70,11 +70,11 @@ namespace
 			Write("Bundle/Tiles/bench.xml", R"(<Tileset><Tiles><Tile Name="rock" Solid="true"/>
 				<Tile Name="dirt" Solid="true"/><Tile Name="bedrock" Solid="true" CanEmbed="0"/><Tile Name="air"/>
 				</Tiles></Tileset>)");
-			std::string patchset = "<Patchset><Name>bench</Name><Areas>";
+			std::string patchset = "<Patchset><Name>level_bench</Name><Areas>";
 			for (int i = 0; i < Columns * Rows; ++i)
 				patchset += "<Area><Name>area" + std::to_string(i) + "</Name><Layers>" + TileLayer("Back", 1.0f, i + 5) +
 					TileLayer("Foreground", 0.0f, i) + "</Layers></Area>";
-			Write("Bundle/Patchsets/bench.le", patchset + "</Areas></Patchset>");
+			Write("Bundle/Patchsets/level_bench.le", patchset + "</Areas></Patchset>");
 
 			std::string patches;
 			for (int row = 0; row < Rows; ++row)
@@ -89,7 +89,7 @@ namespace
 					patches += "><PlacedResource Name=\"bench_gem\" Count=\"5\" Range=\"10\" Center=\"0.5\"/></Patch>";
 				}
 			pugi::xml_document document;
-			document.load_string(("<Level Name=\"bench\"><AssetSet>a</AssetSet><Patchset>bench</Patchset>"
+			document.load_string(("<Level Name=\"bench\"><AssetSet>a</AssetSet><Patchset>level_bench</Patchset>"
 								  "<ForegroundFiller>rock</ForegroundFiller><ResourceTable>bench</ResourceTable>"
 								  "<ResourceGroup>ores</ResourceGroup><DepthTierLength>30</DepthTierLength>"
 								  "<ResourceDensity Constant=\"0.02\" Linear=\"0.004\"/><Patches>" +
@@ -106,6 +106,10 @@ namespace
 				<ResourceGroup Name="ores" ScatterVariance="2"><Entry Name="bench_ore" Depth="0" ClusterSize="3"/>
 				<Entry Name="bench_gem" Depth="4" ClusterSize="2"/><Entry Name="bench_ore" Depth="8"/></ResourceGroup>
 				</ResourceTable></ResourceTableDefinitions>)");
+			// The file roots are program-wide and another benchmark's fixture may
+			// have set them: they are put back when this one goes.
+			previousBundle = vek::FileHandler::GetRootFolder(vek::FileHandler::RootPath::Bundle);
+			previousSave = vek::FileHandler::GetRootFolder(vek::FileHandler::RootPath::SaveData);
 			vek::FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
 			// The tables and the component types are the program's: read once.
 			static const bool loaded = [] {
@@ -128,7 +132,7 @@ namespace
 			vek::RegisterWorldAssetTypes(*assets);
 			quests = std::make_unique<vek::QuestState>();
 			vek::PatchHandler::Clear();
-			vek::PatchHandler::LoadPatchset("bench");
+			vek::PatchHandler::LoadPatchset("level_bench");
 		}
 
 		~Fixture()
@@ -136,6 +140,8 @@ namespace
 			vek::PatchHandler::Clear();
 			quests.reset();
 			assets.reset();
+			if (!previousBundle.empty())
+				vek::FileHandler::Initialize(previousBundle, previousSave);
 			std::filesystem::remove_all(root);
 		}
 
@@ -147,6 +153,8 @@ namespace
 		}
 
 		std::filesystem::path root;
+		std::string previousBundle;
+		std::string previousSave;
 		vek::LevelDefinition level;
 		std::unique_ptr<vek::AssetHandler> assets;
 		std::unique_ptr<vek::QuestState> quests;
@@ -196,7 +204,7 @@ namespace
 				for (int column = 0; column < Columns; ++column)
 				{
 					const vek::Patchset::Patch* patch =
-						vek::PatchHandler::GetPatch("bench", "area" + std::to_string(row * Columns + column));
+						vek::PatchHandler::GetPatch("level_bench", "area" + std::to_string(row * Columns + column));
 					for (std::size_t l = 0; l < patch->layers.size(); ++l)
 					{
 						const vek::Patchset::Layer& layer = *patch->layers[l];
