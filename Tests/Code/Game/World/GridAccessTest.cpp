@@ -2,11 +2,13 @@
 
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
 #include "Common/EntitySystem/EntityDefinition.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/CellComponentDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
 #include "Game/Entities/CellComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/World/EntityPlacement.h"
+#include "Game/World/TileDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,44 @@ namespace vek
 			EXPECT_NEAR(quarter[1], 1.0f, 1e-6f);
 			EXPECT_NEAR(quarter[3], -1.0f, 1e-6f);
 			EXPECT_EQ(quarter[8], 1.0f);
+		}
+
+		TEST(GridAccessTest, TileDepthAddsTheFirstCoveringPatchAndTheTierTerm)
+		{
+			LevelDefinition level;
+			level.depthOffset = 1.0f;
+			LevelDefinition::Patch upper;
+			upper.depthOffset = 10.0f;
+			LevelDefinition::Patch lower;
+			lower.depthOffset = 20.0f;
+			auto foreground = std::make_shared<TilemapLayer>();
+			foreground->sources.push_back({&upper, nullptr, {0, 0}, {0, 0, 4, 4}, ""});
+			foreground->sources.push_back({&lower, nullptr, {0, 2}, {0, 2, 4, 4}, ""});
+			LevelTilemap tilemap;
+			tilemap.layers = {foreground};
+			tilemap.foregroundIndex = 0;
+
+			struct Case
+			{
+				iVector2 tile;
+				float tierLength;
+				float depth;
+			};
+			const Case cases[] = {
+				{{1, 1}, 0.0f, 11.0f},
+				// Both patches cover row 3: the first source counts.
+				{{1, 3}, 0.0f, 11.0f},
+				{{1, 5}, 0.0f, 21.0f},
+				{{9, 9}, 0.0f, 1.0f},
+				// Along (0, 1): row 5 over a tier length of 2.
+				{{1, 5}, 2.0f, 23.5f},
+			};
+			level.depthDirection = fpVector2{0.0f, 1.0f};
+			for (const Case& c : cases)
+			{
+				level.depthTierLength = c.tierLength;
+				EXPECT_FLOAT_EQ(GetTileDepth(tilemap, c.tile, level), c.depth) << c.tile.x << " " << c.tile.y;
+			}
 		}
 
 		class PlacementTest : public test::GameComponentTypesFixture
