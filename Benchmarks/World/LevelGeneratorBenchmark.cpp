@@ -57,6 +57,30 @@ namespace
 		return text + "</Tiles></TileLayer>";
 	}
 
+	// A handler that writes nothing, so that the generators' INFO lines cost
+	// what they cost in the game. The log's handler is one program-wide
+	// pointer that the level graph benchmark sets without asking: this one is
+	// owned here (never lost when replaced) and taken out of the pointer when
+	// it goes at exit, so nothing logs through a deleted handler.
+	void QuietLog()
+	{
+		struct Holder
+		{
+			Holder() : handler(std::make_unique<vek::LogHandler>([] { return std::uint64_t(0); }, false))
+			{
+				if (!vek::LogHandler::Instance())
+					vek::LogHandler::SetInstance(handler.get());
+			}
+			~Holder()
+			{
+				if (vek::LogHandler::Instance() == handler.get())
+					vek::LogHandler::SetInstance(nullptr);
+			}
+			std::unique_ptr<vek::LogHandler> handler;
+		};
+		static Holder holder;
+	}
+
 	std::string PatchId(int column, int row) { return "p" + std::to_string(row * Columns + column); }
 
 	// The bundle, the tables and the cached patchsets of the level. Made and
@@ -113,11 +137,7 @@ namespace
 			vek::FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
 			// The tables and the component types are the program's: read once.
 			static const bool loaded = [] {
-				// Quiet, and for the rest of the program, as the other world
-				// benchmarks keep theirs: nothing deletes a handler another
-				// benchmark may still log through.
-				if (!vek::LogHandler::Instance())
-					vek::LogHandler::SetInstance(new vek::LogHandler([] { return std::uint64_t(0); }, false));
+				QuietLog();
 				vek::ECComponentType::ResetRegistration();
 				vek::RegisterGameComponentTypes();
 				vek::ECComponentType::FinalizeRegistration();
