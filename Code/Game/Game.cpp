@@ -175,7 +175,7 @@ namespace vek
 		{
 			birth.CreatePatchEntities(EntitySelection::PersistentOnly);
 			TraceStep("generate embedded");
-			EmbeddedGenerator::Generate(level);
+			EmbeddedGenerator::Generate(level.level, level.tileTable);
 			// A scattered entry whose name became empty holds nothing.
 			for (auto entry = level.tileTable.begin(); entry != level.tileTable.end();)
 			{

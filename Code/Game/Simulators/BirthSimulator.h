@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Simulators/EntitySelection.h"
+#include "Game/World/EntityPlacement.h"
 
 namespace vek
 {
@@ -24,6 +25,15 @@ namespace vek
 		// Creates the level's patch entities of the selection: at a fresh start the
 		// persistent ones (only for a level new to the profile), then the rest.
 		virtual void CreatePatchEntities(EntitySelection /*selection*/) {}
+
+		// Where an entity of the definition stands and what it covers (see
+		// vek::ComputePlacement); the level generator and the physics use it
+		// without a simulator.
+		static Placement ComputePlacement(const EntityDefinition& definition, fpVector2 position, fpVector2 direction,
+			const fpRect& area)
+		{
+			return vek::ComputePlacement(definition, position, direction, area);
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -223,7 +223,8 @@ namespace vek
 		// hidden areas (both cover lights); 0x10 and 0x20 the map fog's; 0x40
 		// cleared with 0x01 when a tile is destroyed; 0x80 an embedded entity.
 		ByteGrid tileFlags;
-		// The entity type embedded in a tile, by tile position.
+		// The entity type embedded in a tile, by tile position; the empty name
+		// marks a tile that is taken but holds nothing.
 		HashMapRH<iVector2, mapped_const_string_ref, TilePositionHash> tileTable{0.89f};
 		vek::CameraView camera;
 		CameraViews cameraViews;
@@ -292,4 +293,7 @@ namespace vek
 		// the grid.
 		uint8_t FlagsUnder(const Entity& entity) const;
 	};
+
+	// The map from a foreground tile to the entity definition embedded in it.
+	using EmbeddedTileMap = HashMapRH<iVector2, mapped_const_string_ref, LevelState::TilePositionHash>;
 }

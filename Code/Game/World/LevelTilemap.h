@@ -3,6 +3,8 @@
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/Vector2.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/World/Patchset.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +13,22 @@
 
 namespace vek
 {
-	class LevelDefinition;
 	class Tileset;
+
+	// One patch layer that went into a level-wide tile layer: the birth
+	// simulation creates that layer's entities at its place, the depth of a
+	// tile comes from the patch entry that covers it.
+	struct LayerSource
+	{
+		// The level definition's patch entry; it lives as long as the definition.
+		const LevelDefinition::Patch* entry = nullptr;
+		std::shared_ptr<const Patchset::Layer> layer;
+		// The layer's top-left tile in the level.
+		iVector2 position{0, 0};
+		// The whole patch in the level, in tiles.
+		iRect patchRect{};
+		std::string name;
+	};
 
 	// One level-wide tile layer: 16-bit cells whose low 10 bits index the
 	// tiles of the layer's tileset (bit 0x0800 mirrors left-right, 0x1000
@@ -34,6 +50,8 @@ namespace vek
 		std::shared_ptr<Tileset> tileset;
 		// width × height cells, row by row; null for a layer without tiles.
 		std::unique_ptr<uint16_t[]> cells;
+		// The patch layers it was made from, in the order they were merged.
+		std::vector<LayerSource> sources;
 		// The tile index that fills cells no patch wrote; 0 for none.
 		int32_t filler = 0;
 	};
