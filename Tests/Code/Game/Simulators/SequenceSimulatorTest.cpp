@@ -3,10 +3,17 @@
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
+#include "Game/Sequences/SequenceConversation.h"
+#include "Game/Sequences/SequenceDeath.h"
+#include "Game/Sequences/SequenceEndGame.h"
 #include "Game/Sequences/SequenceEnterDoor.h"
+#include "Game/Sequences/SequenceExitDoor.h"
 #include "Game/Sequences/SequenceGainAbility.h"
 #include "Game/Sequences/SequenceRegistry.h"
+#include "Game/Sequences/SequenceSteamPack.h"
 #include "Game/Sequences/SequenceWait.h"
+#include "Game/Sequences/SequenceWalkTo.h"
+#include "Game/Sequences/SequenceZevivavTeleport.h"
 
 #include <gtest/gtest.h>
 
