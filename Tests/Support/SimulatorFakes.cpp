@@ -70,6 +70,9 @@ namespace vek::test
 		overrides.respawn = FakeSlot<RecordingRespawnSimulator, RespawnSimulator>(calls, respawn);
 		overrides.fow = FakeSlot<RecordingFowSimulator, FowSimulator>(calls, fow);
 		overrides.flash = FakeSlot<RecordingFlashSimulator, FlashSimulator>(calls, flash);
+		overrides.ghost = FakeSlot<RecordingGhostSimulator, GhostSimulator>(calls, ghost);
+		overrides.graphics = FakeSlot<RecordingGraphicsSimulator, GraphicsSimulator>(calls, graphics);
+		overrides.timeEffect = FakeSlot<FixedScaleTimeEffectSimulator, TimeEffectSimulator>(calls, timeEffect);
 
 		overrides.visualizer = [this](const std::shared_ptr<GameComponents>& components) {
 			auto fake = std::make_unique<RecordingVisualizer>(components, this->calls);

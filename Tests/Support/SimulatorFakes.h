@@ -12,6 +12,8 @@
 #include "Game/Simulators/DebugSimulator.h"
 #include "Game/Simulators/FlashSimulator.h"
 #include "Game/Simulators/FowSimulator.h"
+#include "Game/Simulators/GhostSimulator.h"
+#include "Game/Simulators/GraphicsSimulator.h"
 #include "Game/Simulators/LevelSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
@@ -19,6 +21,7 @@
 #include "Game/Simulators/ScriptSimulator.h"
 #include "Game/Simulators/SequenceSimulator.h"
 #include "Game/Simulators/SimulatorOverrides.h"
+#include "Game/Simulators/TimeEffectSimulator.h"
 #include "Game/UI/BannerHandler.h"
 #include "Menus/PopupMenu.h"
 
@@ -233,6 +236,57 @@ namespace vek::test
 		CallRecorder& calls;
 	};
 
+	class RecordingGhostSimulator : public GhostSimulator
+	{
+	public:
+		RecordingGhostSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: GhostSimulator(collection, world), calls(calls)
+		{}
+		void ResetGhost(GhostComponent&) override { calls.Add("reset ghost"); }
+
+		CallRecorder& calls;
+	};
+
+	// Keeps what the visual effects hand to the entities' visuals, in order.
+	class RecordingGraphicsSimulator : public GraphicsSimulator
+	{
+	public:
+		struct Render
+		{
+			EntityId entity = 0;
+			Color4 color;
+			fpVector2 offset;
+		};
+
+		RecordingGraphicsSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: GraphicsSimulator(collection, world), calls(calls)
+		{}
+		void SetRenderColor(EntityId entity, const Color4& color) override
+		{
+			calls.Add("render color", color.a);
+			colors.push_back({entity, color, {}});
+		}
+		void SetRenderOffset(EntityId entity, const fpVector2& offset) override
+		{
+			calls.Add("render offset", offset.x);
+			offsets.push_back({entity, {}, offset});
+		}
+
+		CallRecorder& calls;
+		std::vector<Render> colors;
+		std::vector<Render> offsets;
+	};
+
+	// Holds the time scale a test sets: its update changes nothing.
+	class FixedScaleTimeEffectSimulator : public TimeEffectSimulator
+	{
+	public:
+		FixedScaleTimeEffectSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder&)
+			: TimeEffectSimulator(collection, world)
+		{}
+		void Update(const UpdateContext&) override {}
+	};
+
 	class RecordingVisualizer : public Visualizer
 	{
 	public:
@@ -343,8 +397,16 @@ namespace vek::test
 		}
 		void SetPaused(bool paused) override { calls.Add(paused ? "fader paused" : "fader resumed"); }
 		void Reset() override { calls.Add("reset fader"); }
+		// Kept, not recorded: the alarm tells it every step.
+		void SetAlarm(bool on) override
+		{
+			alarm = on;
+			++alarmCalls;
+		}
 
 		CallRecorder& calls;
+		bool alarm = false;
+		int alarmCalls = 0;
 	};
 
 	// While alive, the collection and Game::CreateWorld build the stand-ins
@@ -374,6 +436,9 @@ namespace vek::test
 		RecordingRespawnSimulator* respawn = nullptr;
 		RecordingFowSimulator* fow = nullptr;
 		RecordingFlashSimulator* flash = nullptr;
+		RecordingGhostSimulator* ghost = nullptr;
+		RecordingGraphicsSimulator* graphics = nullptr;
+		FixedScaleTimeEffectSimulator* timeEffect = nullptr;
 		RecordingVisualizer* visualizer = nullptr;
 		RecordingAudiolizer* audiolizer = nullptr;
 		RecordingPopupMenu* popup = nullptr;

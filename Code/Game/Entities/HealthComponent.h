@@ -5,10 +5,12 @@
 
 namespace vek
 {
-	// The health component of an entity, with its definition record. So far it carries
-	// only the pointers every component has; its state and snapshot data come with its
-	// own code.
+	// The health component of an entity, with its definition record. So far it
+	// carries its current health; the rest of its state comes with its own code.
 	class HealthComponent : public EntityComponent<HealthComponent, HealthComponentDefinition>
 	{
+	public:
+		// The current health; the entity is dead below 0.00001.
+		float health = 0.0f;
 	};
 }

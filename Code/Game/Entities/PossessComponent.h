@@ -6,9 +6,12 @@
 namespace vek
 {
 	// The possess component of an entity, with its definition record. So far it
-	// carries only the pointers every component has; its state and snapshot data come
-	// with its own code.
+	// carries whether its alarms are held; the rest of its state comes with its own
+	// code.
 	class PossessComponent : public EntityComponent<PossessComponent, PossessComponentDefinition>
 	{
+	public:
+		// An alarm its behaviour raises is held until it is ended.
+		bool permanentAlarm = false;
 	};
 }

@@ -1,14 +1,21 @@
 #pragma once
 
 #include "Common/EntitySystem/EntityComponent.h"
+#include "Common/Shared/Color.h"
+#include "Common/Shared/Vector2.h"
 #include "Game/Definitions/TextureComponentDefinition.h"
 
 namespace vek
 {
 	// The texture component of an entity, with its definition record. So far it
-	// carries only the pointers every component has; its state and snapshot data come
-	// with its own code.
+	// carries its render colour and offset; the rest of its state comes with its
+	// own code.
 	class TextureComponent : public EntityComponent<TextureComponent, TextureComponentDefinition>
 	{
+	public:
+		// The tint and the shift of the picture, written by the graphics
+		// simulation's SetRenderColor and SetRenderOffset.
+		Color4 renderColor = Color4::White();
+		fpVector2 renderOffset{};
 	};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 namespace vek
@@ -19,8 +20,17 @@ namespace vek
 		// Set by the sequence's driver when it has finished; a finished entry
 		// is dropped from the list on the sequence simulator's next update.
 		bool done = false;
-		// The name the kind is made by ("Death", "WalkTo", "enter_door" ...);
-		// set by whoever creates the sequence, never by the sequence itself.
+		// Set when the player asked to skip it; each kind decides what that
+		// does (a wait ends at once).
+		bool skipRequested = false;
+		// The name its starter gave, often empty.
+		std::string label;
+		// The name the kind is registered under ("Death", "WalkTo", "enter_door"
+		// ...); set by SequenceRegistry::Create, never by the sequence itself.
+		// Saved games store it, so its text and case never change.
 		std::string typeName;
+
+		// The type name, then "(label)" when there is a label.
+		std::ostream& Describe(std::ostream& out) const;
 	};
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
+
+#include <vector>
 
 namespace vek
 {
@@ -9,23 +13,40 @@ namespace vek
 	class GameWorld;
 	class SimulatorCollection;
 
-	// Drives the entities' animation state machines. Built with the collection and the
-	// world, which it keeps; the calls that the collection and the game make are
-	// virtual and change nothing until the simulation itself is written, so that tests
-	// can put recording stand-ins in its place.
+	// Drives the entities' animation state machines and plays each machine's
+	// current state on the entity's rigid character: a new state (or the
+	// first step) starts, swaps or removes its channel's animation, a state
+	// with a next state moves on when its animation has played out, and the
+	// body's speed can scale the playback. Inputs set before a component has
+	// its machines wait for its first step. Main thread only.
 	class AnimationSimulator
 	{
 	public:
-		AnimationSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		// Hears every new animation component.
+		AnimationSimulator(SimulatorCollection& collection, GameWorld& world);
 		virtual ~AnimationSimulator() = default;
 		AnimationSimulator(const AnimationSimulator&) = delete;
 		AnimationSimulator& operator=(const AnimationSimulator&) = delete;
 
-		virtual void Update() {}
-		virtual void TriggerEntityInput(EntityId /*entity*/, mapped_const_string_ref /*input*/) {}
-		virtual void TriggerInput(AnimationComponent& /*component*/, mapped_const_string_ref /*input*/) {}
+		// Steps the components of the entities updated in this step.
+		virtual void Update();
+		virtual void TriggerEntityInput(EntityId entity, mapped_const_string_ref input);
+		virtual void TriggerInput(AnimationComponent& component, mapped_const_string_ref input);
+		// Nothing for an entity without an animation component.
+		void SetEntityInput(EntityId entity, mapped_const_string_ref input, bool value);
+		void SetInput(mapped_const_string_ref input, bool value, AnimationComponent& component);
+		ComponentListHandle CollectComponents() const;
+		// Makes one machine per animation definition the component names and
+		// fires its "start"; a missing definition leaves its slot empty.
+		void OnComponentAdded(AnimationComponent& component);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		void StepComponent(AnimationComponent& component);
+		void Touched(AnimationComponent& component);
+
+		std::vector<EventConnection> connections_;
 	};
 }

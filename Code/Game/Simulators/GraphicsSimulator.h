@@ -10,9 +10,8 @@ namespace vek
 	class SimulatorCollection;
 
 	// Holds the entities' render colours and offsets. Built with the collection and
-	// the world, which it keeps; the calls that the collection and the game make are
-	// virtual and change nothing until the simulation itself is written, so that tests
-	// can put recording stand-ins in its place.
+	// the world, which it keeps; its calls are virtual so that tests can put
+	// recording stand-ins in its place.
 	class GraphicsSimulator
 	{
 	public:
@@ -21,8 +20,11 @@ namespace vek
 		GraphicsSimulator(const GraphicsSimulator&) = delete;
 		GraphicsSimulator& operator=(const GraphicsSimulator&) = delete;
 
-		virtual void SetRenderColor(EntityId /*entity*/, const Color4& /*color*/) {}
-		virtual void SetRenderOffset(EntityId /*entity*/, const fpVector2& /*offset*/) {}
+		// Into the entity's rigid-character and texture components.
+		virtual void SetRenderColor(EntityId entity, const Color4& color);
+		// Into its rigid-character component, or its texture component when it
+		// has no character.
+		virtual void SetRenderOffset(EntityId entity, const fpVector2& offset);
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -163,6 +163,7 @@ namespace vek
 		MovementSimulator& GetMovementSimulator() { return Slot(movement_); }
 		PlayerSimulator& GetPlayerSimulator() { return Slot(player_); }
 		CellSimulator& GetCellSimulator() { return Slot(cell_); }
+		GraphicsSimulator& GetGraphicsSimulator() { return Slot(graphics_); }
 		PhysicsSimulator& GetPhysicsSimulator() { return Slot(physics_); }
 		RigidCharacterSimulator& GetRigidCharacterSimulator() { return Slot(rigidCharacter_); }
 		TextureSimulator& GetTextureSimulator() { return Slot(texture_); }

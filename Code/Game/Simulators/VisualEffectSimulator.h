@@ -1,15 +1,21 @@
 #pragma once
 
+#include "Common/EntitySystem/ComponentList.h"
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
 	class GameWorld;
 	class SimulatorCollection;
+	class VisualEffectComponent;
 	struct UpdateContext;
 
-	// Fades the entities' visual effects. Built with the collection and the world,
-	// which it keeps; the calls that the collection and the game make are virtual and
-	// change nothing until the simulation itself is written, so that tests can put
-	// recording stand-ins in its place.
+	// Advances the entities' visual effects (flash, blink, fade, shake,
+	// displacement) for the entities updated in this step and hands the
+	// result to their visuals as a render colour and offset through the
+	// graphics simulation. An entity whose effects are at rest costs a look at
+	// its fields and no render call. Main thread only.
 	class VisualEffectSimulator
 	{
 	public:
@@ -19,7 +25,14 @@ namespace vek
 		VisualEffectSimulator(const VisualEffectSimulator&) = delete;
 		VisualEffectSimulator& operator=(const VisualEffectSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
+		virtual void Update(const UpdateContext& time);
+		// Pushes the entity's picture aside at once; the push springs back
+		// over the next steps. Nothing for an entity without the component.
+		void SetPosition(const fpVector2& displacement, EntityId entity);
+		// Computes the render colour from the flash, blink and fade and sets it.
+		void ApplyColor(VisualEffectComponent& component);
+		// The components of the entities updated in this step, in that order.
+		ComponentListHandle CollectComponents() const;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -131,11 +131,16 @@ namespace vek
 		struct AlarmState
 		{
 			bool on = false;
-			bool flag = false;
-			float alarmTime = 0.0f;
+			// A held alarm does not run down; only an end stops it.
+			bool held = false;
+			// Seconds left of a running alarm.
+			float remaining = 0.0f;
 			// While above 0 the alarm cannot be switched on.
-			float rearmDelay = 0.0f;
-			float extra[2] = {0.0f, 0.0f};
+			float cooldown = 0.0f;
+			// Seconds counted towards an automatic alarm.
+			float quietTime = 0.0f;
+			// When the automatic alarm sounds; 0 until drawn.
+			float nextAutomaticAlarm = 0.0f;
 		};
 		// Kept by the overlay simulation.
 		struct OverlayState

@@ -15,6 +15,11 @@ namespace vek::MatrixTools
 	// view V combine as Multiply(P, V).
 	fpMatrix4 Multiply(const fpMatrix4& a, const fpMatrix4& b);
 
+	// The inverse: the adjugate over the determinant, in single precision. The
+	// determinant is not tested: a singular matrix gives infinities or NaNs,
+	// which callers with invertible transforms (views, scales, moves) never see.
+	fpMatrix4 Inverse(const fpMatrix4& matrix);
+
 	// The point (x, y, z, 1) through the matrix, the fourth coordinate dropped:
 	// x·m0 + y·m4 + z·m8 + m12 and so on.
 	fpVector3 TransformPoint(const fpMatrix4& matrix, const fpVector3& point);

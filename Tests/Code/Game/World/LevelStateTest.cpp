@@ -117,8 +117,8 @@ namespace vek
 				{"patch entity ids", map11(state.patchEntityIds)},
 				{"dirty rects empty", state.dirtyTiles.width == 0 && state.dirtyTiles.height == 0 &&
 										  state.dirtyTilesSecond.width == 0 && state.dirtyTilesSecond.height == 0},
-				{"alarm off", !state.alarmState.on && !state.alarmState.flag && state.alarmState.alarmTime == 0.0f &&
-								  state.alarmState.rearmDelay == 0.0f},
+				{"alarm off", !state.alarmState.on && !state.alarmState.held && state.alarmState.remaining == 0.0f &&
+								  state.alarmState.cooldown == 0.0f},
 				{"overlay state -1 -1 0 0", state.overlayState.activeOverlay == -1 &&
 												state.overlayState.overlayEnvironment == -1 &&
 												state.overlayState.extraBits == 0 && state.overlayState.extraValue == 0.0f},

@@ -59,4 +59,21 @@ namespace vek
 		EXPECT_EQ(moved.y, 8.0f);
 		EXPECT_EQ(moved.z, 10.0f);
 	}
+
+	TEST(MatrixTools, InverseUndoesAGeneralMatrix)
+	{
+		// Scale, shear, rotation-like terms and a translation all at once, and
+		// a plain move: each times its inverse is the identity.
+		fpMatrix4 general{{{2.0f, 0.5f, 0.0f, 0.0f},
+			{-0.25f, 1.5f, 0.3f, 0.0f},
+			{0.1f, 0.0f, 3.0f, 0.2f},
+			{10.0f, -7.0f, 4.0f, 1.0f}}};
+		for (const fpMatrix4& m : {general, Translation(-860.0f, -490.0f, 0.0f), Scale(0.05f, 0.05f, 1.0f)})
+		{
+			const fpMatrix4 product = MatrixTools::Multiply(m, MatrixTools::Inverse(m));
+			for (int row = 0; row < 4; ++row)
+				for (int col = 0; col < 4; ++col)
+					EXPECT_NEAR(product.m[row][col], row == col ? 1.0f : 0.0f, 1e-5f) << row << "," << col;
+		}
+	}
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Game/Sequences/Sequence.h"
+#include "Common/Shared/Vector2.h"
+
+namespace vek
+{
+	// Walking out of the door the level was entered through.
+	// Registered as "exit_door"; every field starts at zero, false or empty.
+	class SequenceExitDoor : public Sequence
+	{
+	public:
+		// Seconds the player keeps walking out of the door.
+		float walkTime = 0.0f;
+		// The player's velocity while walking out.
+		fpVector2 walkVelocity{};
+	};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Game/Sequences/Sequence.h"
+#include "Common/EntitySystem/IEntityComponent.h"
+
+namespace vek
+{
+	// A scripted steam-pack flight; the movement simulation drives it.
+	// Registered as "SteamPack"; every field starts at zero, false or empty.
+	class SequenceSteamPack : public Sequence
+	{
+	public:
+		// The flight was started.
+		bool started = false;
+		// The entity that flies.
+		EntityId entity = 0;
+		// Seconds left.
+		float time = 0.0f;
+		float acceleration = 0.0f;
+		float accelerationCounter = 0.0f;
+		bool overrideUpgrade = false;
+	};
+}
