@@ -2,8 +2,13 @@
 """Prints the table of ratios from a Google Benchmark JSON file of comparisons.
 
 A comparison is a case run as "<case>/ours" and as "<case>/<peer><goal>", with a
-goal such as "<1" or "<=1.5". Each row is the median real time of ours divided by
-the median of the peer, marked ok or MISSED against the goal.
+goal such as "<1" or "<=1.5". Each row is the median time of ours divided by the
+median of the peer, marked ok or MISSED against the goal.
+
+The time is the CPU time of the benchmark's thread: every comparison runs on one
+thread, and on a machine shared with other work the wall-clock time also counts
+the time the thread waited for a processor, which swamps the ratios. --real
+takes the wall-clock time instead, for a machine that is otherwise idle.
 """
 import json
 import re
@@ -12,14 +17,14 @@ import sys
 from collections import defaultdict
 
 
-def main(path):
+def main(path, clock="cpu_time"):
     with open(path) as f:
         runs = json.load(f)["benchmarks"]
     times = defaultdict(list)
     for run in runs:
         if run.get("run_type") != "iteration":
             continue
-        times[run["run_name"]].append(run["real_time"])
+        times[run["run_name"]].append(run[clock])
     medians = {name: statistics.median(values) for name, values in times.items()}
     peer_name = re.compile(r"^(.*)/([A-Za-z0-9_]+)(<=?)([0-9.]+)$")
     rows = []
@@ -47,4 +52,5 @@ def main(path):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    args = [a for a in sys.argv[1:] if a != "--real"]
+    sys.exit(main(args[0], "real_time" if "--real" in sys.argv[1:] else "cpu_time"))

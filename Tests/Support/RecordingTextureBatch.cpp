@@ -40,6 +40,13 @@ namespace vek::test
 		CloseBatch();
 	}
 
+	void RecordingTextureBatch::DrawRegion(const Texture& texture, fpVector2 position, const fpRect& region,
+		Color32 colour, Color32 /*secondColour*/, float angle, fpVector2 origin, fpVector2 scale, std::uint32_t flags,
+		float depth)
+	{
+		DrawRecord(RegionRecord(texture, position, region, colour, angle, origin, scale, flags, depth));
+	}
+
 	void RecordingTextureBatch::DrawRecord(const QuadDrawRecord& record)
 	{
 		Draw draw;

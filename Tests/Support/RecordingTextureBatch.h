@@ -76,6 +76,12 @@ namespace vek::test
 		// Forgets the records, quads, runs and passes.
 		void Reset();
 
+		// The drawing operations all end in DrawRegion or DrawRecord; the quad
+		// batch builds DrawRegion's quad without a record, the recorder makes
+		// the record first, so that every drawing operation reaches DrawRecord.
+		void DrawRegion(const Texture& texture, fpVector2 position, const fpRect& region, Color32 colour,
+			Color32 secondColour, float angle, fpVector2 origin, fpVector2 scale, std::uint32_t flags,
+			float depth) override;
 		void DrawRecord(const QuadDrawRecord& record) override;
 
 		// A deque, so that each record's texture pointer stays on its own copy.

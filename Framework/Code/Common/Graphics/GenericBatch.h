@@ -105,9 +105,33 @@ namespace vek
 			DrawRecord(record);
 		}
 
+		// With no batch transform the quad is built from the angle's sine and
+		// cosine and the scale in the plane, straight into its slot: no 4x4
+		// matrix is made, and the floats are those of the matrix path, whose
+		// elements are the same products. Under a batch transform the quad goes
+		// through DrawRecord.
 		void DrawRegion(const Texture& texture, fpVector2 position, const fpRect& region, Color32 colour,
 			Color32 /*secondColour*/, float angle, fpVector2 origin, fpVector2 scale, std::uint32_t flags,
 			float depth) override
+		{
+			if (!transformIsIdentity_)
+			{
+				DrawRecord(RegionRecord(texture, position, region, colour, angle, origin, scale, flags, depth));
+				return;
+			}
+			if (!texture.physical)
+				return;
+			const float sine = angle == 0.0f ? 0.0f : std::sin(angle);
+			const float cosine = angle == 0.0f ? 1.0f : std::cos(angle);
+			const PlaneTransform plane{cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x,
+				position.y, depth};
+			WritePlaneQuad(plane, region, origin, colour, flags, *texture.physical);
+		}
+
+		// The record DrawRegion stands for: what the batch transform path and
+		// recorders of the drawing operations take.
+		static QuadDrawRecord RegionRecord(const Texture& texture, fpVector2 position, const fpRect& region,
+			Color32 colour, float angle, fpVector2 origin, fpVector2 scale, std::uint32_t flags, float depth)
 		{
 			QuadDrawRecord record;
 			record.transform = RotationScaleTranslation(angle, scale, position, depth);
@@ -116,7 +140,7 @@ namespace vek
 			record.texture = &texture;
 			record.colour = colour;
 			record.flags = flags;
-			DrawRecord(record);
+			return record;
 		}
 
 		void DrawTexture(const Texture& texture, fpVector2 position, Color32 colour, Color32 secondColour,
@@ -125,24 +149,17 @@ namespace vek
 			DrawRegion(texture, position, texture.region, colour, secondColour, angle, origin, scale, flags, depth);
 		}
 
+		// The texture's region at the batch's depth, with no origin, scale,
+		// angle or flags: a DrawRegion.
 		void DrawAt(const Texture& texture, fpVector2 position, Color32 colour) override
 		{
-			QuadDrawRecord record;
-			record.transform = RotationScaleTranslation(0.0f, {1.0f, 1.0f}, position, depth_);
-			record.region = texture.region;
-			record.texture = &texture;
-			record.colour = colour;
-			DrawRecord(record);
+			DrawRegion(texture, position, texture.region, colour, colour, 0.0f, {}, {1.0f, 1.0f}, 0, depth_);
 		}
 
 		void DrawRotated(const Texture& texture, fpVector2 position, float angle) override
 		{
-			QuadDrawRecord record;
-			record.transform = RotationScaleTranslation(angle, {1.0f, 1.0f}, position, depth_);
-			record.region = texture.region;
-			record.texture = &texture;
-			record.colour = Color32::White();
-			DrawRecord(record);
+			DrawRegion(texture, position, texture.region, Color32::White(), Color32::White(), angle, {}, {1.0f, 1.0f},
+				0, depth_);
 		}
 
 		void DrawAtWhite(const Texture& texture, fpVector2 position) override
@@ -316,33 +333,48 @@ namespace vek
 			}
 		}
 
+		// A transform that turns, scales and moves in the plane and sets a
+		// depth: x' = a·x + c·y + x, y' = b·x + d·y + y, z' = z.
+		struct PlaneTransform
+		{
+			float a, b, c, d, x, y, z;
+		};
+
 		// DrawRecord for a plane transform ([a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0,
-		// x, y, z, 1]) with no batch transform, built straight into its slot:
-		// two products and two sums a coordinate instead of a 4x4 transform,
-		// the same sums in the same order as MakeQuad, so the same floats. The
-		// products are shared by the corners that have the same x or y.
+		// x, y, z, 1]) with no batch transform.
 		void BuildPlaneQuad(const QuadDrawRecord& record, PhysicalTexture& texture)
 		{
 			const float* e = record.transform.Data();
-			const float left = -record.origin.x;
-			const float right = record.region.width - record.origin.x;
-			const float top = -record.origin.y;
-			const float bottom = record.region.height - record.origin.y;
-			const float leftX = left * e[0], rightX = right * e[0], topX = top * e[4], bottomX = bottom * e[4];
-			const float leftY = left * e[1], rightY = right * e[1], topY = top * e[5], bottomY = bottom * e[5];
-			const float x = e[12], y = e[13], z = e[14];
+			WritePlaneQuad({e[0], e[1], e[4], e[5], e[12], e[13], e[14]}, record.region, record.origin, record.colour,
+				record.flags, texture);
+		}
 
-			float u0 = record.region.x * texture.texelScale.x;
-			float u1 = (record.region.x + record.region.width) * texture.texelScale.x;
-			float v0 = record.region.y * texture.texelScale.y;
-			float v1 = (record.region.y + record.region.height) * texture.texelScale.y;
-			if (record.flags & QuadFlagMirrorX)
+		// The quad of a local rectangle through a plane transform, built
+		// straight into its slot: two products and two sums a coordinate
+		// instead of a 4x4 transform, the same sums in the same order as
+		// MakeQuad, so the same floats. The products are shared by the corners
+		// that have the same x or y.
+		void WritePlaneQuad(const PlaneTransform& t, const fpRect& region, fpVector2 origin, Color32 colour,
+			std::uint32_t flags, PhysicalTexture& texture)
+		{
+			const float left = -origin.x;
+			const float right = region.width - origin.x;
+			const float top = -origin.y;
+			const float bottom = region.height - origin.y;
+			const float leftX = left * t.a, rightX = right * t.a, topX = top * t.c, bottomX = bottom * t.c;
+			const float leftY = left * t.b, rightY = right * t.b, topY = top * t.d, bottomY = bottom * t.d;
+			const float x = t.x, y = t.y, z = t.z;
+
+			float u0 = region.x * texture.texelScale.x;
+			float u1 = (region.x + region.width) * texture.texelScale.x;
+			float v0 = region.y * texture.texelScale.y;
+			float v1 = (region.y + region.height) * texture.texelScale.y;
+			if (flags & QuadFlagMirrorX)
 				std::swap(u0, u1);
-			if (record.flags & QuadFlagMirrorY)
+			if (flags & QuadFlagMirrorY)
 				std::swap(v0, v1);
 
-			const Color32 colour = record.colour;
-			const bool snap = (record.flags & QuadFlagSnap) != 0;
+			const bool snap = (flags & QuadFlagSnap) != 0;
 			CommonBatchQuad& quad = SlotFor(texture);
 			// Each vertex written where it goes: no array of corners on the way.
 			auto put = [&](CommonBatchVertexFormat& vertex, float px, float py, float u, float v) {
