@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
 	class GameWorld;
+	class VisualEffectComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -20,6 +24,12 @@ namespace vek
 		VisualEffectSimulator& operator=(const VisualEffectSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Gives the entity's picture an offset that glides back to 0; the
+		// component, or null for an entity without one.
+		virtual VisualEffectComponent* SetPosition(const fpVector2& /*offset*/, EntityId /*entity*/)
+		{
+			return nullptr;
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;
