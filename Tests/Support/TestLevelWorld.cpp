@@ -140,10 +140,14 @@ namespace vek::test
 		return *entity.GetComponentIfPresent<PhysicsComponent>();
 	}
 
+	void TestLevelWorld::FillUpdateList()
+	{
+		Level().updateList = Entities().GetAll<Entity>();
+	}
+
 	void TestLevelWorld::Step(float dt)
 	{
-		LevelState& level = Level();
-		level.updateList = level.entitySystem.GetAll<Entity>();
+		FillUpdateList();
 		totalTime_ += dt;
 		Physics().Update(UpdateContext{dt, totalTime_});
 	}

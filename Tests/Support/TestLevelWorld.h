@@ -200,7 +200,9 @@ namespace vek::test
 		void Remove(EntityId id, int32_t cause);
 		static PhysicsComponent& PhysicsOf(const Entity& entity);
 
-		// The update list holds every entity, then the physics updates over dt.
+		// The update list holds every entity of the level.
+		void FillUpdateList();
+		// FillUpdateList, then the physics updates over dt.
 		void Step(float dt);
 
 		CallRecorder calls;

@@ -21,6 +21,15 @@ namespace vek
 	class SimulatorCollection;
 	struct UpdateContext;
 
+	// The physics simulator's debug switches.
+	struct PhysicsSimulatorSwitches
+	{
+		// The physics system's counters and the attached cells.
+		uint8_t physics = 0;
+		// The force generators' areas and the bodies they push.
+		uint8_t showForceGeneration = 0;
+	};
+
 	// Ties the entities to the level's physics world. Built when a level starts,
 	// it makes the level's PhysicsSystem with the tile-map object (id -1) and,
 	// when the level definition asks for physical bounds, the world-bounds object
@@ -38,14 +47,7 @@ namespace vek
 	{
 	public:
 		// Process-wide debug switches of the group "game debug", off at start.
-		struct Switches
-		{
-			// The physics system's counters and the attached cells.
-			uint8_t physics = 0;
-			// The force generators' areas and the bodies they push.
-			uint8_t showForceGeneration = 0;
-		};
-		inline static Switches switches;
+		inline static PhysicsSimulatorSwitches switches;
 
 		// Category masks the services use.
 		static constexpr uint32_t HardOrLadder = 0x3D032;

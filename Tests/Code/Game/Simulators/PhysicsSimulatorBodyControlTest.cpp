@@ -58,7 +58,7 @@ namespace vek
 			Entity& crusher = Crusher(false);
 			Entity& victim = Victim({100.0f, 50.0f});
 			level.Physics().SetCrushing(Of(crusher), true);
-			EXPECT_EQ(victim.position, origin + fpVector2{120.0f, 50.0f});
+			EXPECT_EQ(victim.position, (origin + fpVector2{120.0f, 50.0f}));
 			ASSERT_EQ(level.visualEffect->offsets.size(), 1u);
 			EXPECT_EQ(level.visualEffect->offsets[0].entity, victim.id);
 			EXPECT_EQ(level.visualEffect->offsets[0].offset, (fpVector2{-20.0f, 0.0f}));
@@ -79,7 +79,7 @@ namespace vek
 			Entity& crusher = Crusher(false);
 			Entity& victim = Victim({40.0f, 40.0f});
 			level.Physics().HandleCrush(crusher.id, {origin.x, origin.y, 120.0f, 120.0f});
-			EXPECT_EQ(victim.position, origin + fpVector2{-40.0f, 40.0f});
+			EXPECT_EQ(victim.position, (origin + fpVector2{-40.0f, 40.0f}));
 		}
 
 		TEST_F(PhysicsBodyControlTest, WalledInVictimIsAttackedByAnArmedCrusherOnly)
@@ -94,7 +94,7 @@ namespace vek
 				Wall({130.0f, -10.0f}, {0.0f, 0.0f, 390.0f, 140.0f});
 				level.attack->attacks.clear();
 				level.Physics().HandleCrush(crusher.id, {origin.x, origin.y, 120.0f, 120.0f});
-				EXPECT_EQ(victim.position, origin + fpVector2{100.0f, 50.0f});
+				EXPECT_EQ(victim.position, (origin + fpVector2{100.0f, 50.0f}));
 				ASSERT_EQ(level.attack->attacks.size(), armed ? 1u : 0u);
 				if (armed)
 				{

@@ -58,6 +58,7 @@ namespace vek
 			Entity& belt = Belt({600.0f, 600.0f}, 100.0f, false);
 			ConveyorOf(belt).strengthRamp = 1.0f;
 			Entity& rider = level.Spawn(Mover("rider", CollisionType::Actor, 0), {700.0f, 590.0f});
+			level.FillUpdateList();
 			level.Physics().UpdateConveyors(0.0f);
 			EXPECT_EQ(Of(rider).motion.transientVelocity.x, 100.0f);
 			Of(rider).motion.transientVelocity = {};
@@ -86,6 +87,7 @@ namespace vek
 			ConveyorOf(belt).strengthRamp = 1.0f;
 			Entity& crate = level.Spawn(Mover("thrown", CollisionType::Block, 0), {1150.0f, 590.0f});
 			PhysicsComponent& physics = Of(crate);
+			level.FillUpdateList();
 			level.Physics().UpdateConveyors(0.0f);
 			EXPECT_EQ(physics.conveyorVelocity, (fpVector2{300.0f, 0.0f}));
 			level.Physics().SetPosition(physics, {1500.0f, 590.0f});
@@ -123,8 +125,9 @@ namespace vek
 			for (const bool centre : {false, true})
 			{
 				std::shared_ptr<PhysicsComponentDefinition> body;
-				EntityDefinition& type = Mover("settler", CollisionType::Block, CollisionType::Hard, {}, &body);
+				EntityDefinition& type = Mover("settler", CollisionType::Block, CollisionType::Hard, Box, &body);
 				body->settlePosition = true;
+				body->sweepTest = true;
 				body->centerSettlePosition = centre;
 				Entity& settler = level.Spawn(type, {630.4f, 880.3f});
 				Of(settler).motion.velocity = {5.0f, 5.0f};
@@ -141,8 +144,9 @@ namespace vek
 		{
 			level.SetSolid(0, 10, 9, 14);
 			std::shared_ptr<PhysicsComponentDefinition> body;
-			EntityDefinition& type = Mover("barnacle", CollisionType::Block, CollisionType::Hard, {}, &body);
+			EntityDefinition& type = Mover("barnacle", CollisionType::Block, CollisionType::Hard, Box, &body);
 			body->canAttach = true;
+			body->sweepTest = true;
 			body->requireAttach = true;
 			Entity& onRock = level.Spawn(type, {600.0f, 1000.0f});
 			Entity& overPit = level.Spawn(type, {1800.0f, 1000.0f});

@@ -49,9 +49,12 @@ namespace vek::test
 		PhysicsSimulatorTest() : random_(4711) { SetGlobalRandom(&random_); }
 		~PhysicsSimulatorTest() override { SetGlobalRandom(before_); }
 
+		// 40 × 40 around the position.
+		static constexpr fpRect Box{-20.0f, -20.0f, 40.0f, 40.0f};
+
 		// A body entity type of the category, colliding with collideWith.
 		EntityDefinition& Mover(const std::string& name, uint32_t category, uint32_t collideWith,
-			const fpRect& bounds = {-20.0f, -20.0f, 40.0f, 40.0f},
+			const fpRect& bounds = Box,
 			std::shared_ptr<PhysicsComponentDefinition>* out = nullptr)
 		{
 			auto body = TestLevelWorld::Body(category, collideWith, bounds);

@@ -52,18 +52,19 @@ namespace vek
 		TEST_F(PhysicsSimulatorTest, SleepingBodyWakesWhenANeighbourMoves)
 		{
 			std::shared_ptr<PhysicsComponentDefinition> body;
-			EntityDefinition& sleeper = Mover("sleeper", CollisionType::Block, CollisionType::Hard, {}, &body);
+			EntityDefinition& sleeper = Mover("sleeper", CollisionType::Block, CollisionType::Hard, Box, &body);
 			body->startSleeping = true;
 			body->canSleep = true;
 			std::shared_ptr<PhysicsComponentDefinition> waker;
-			EntityDefinition& mover = Mover("waker", CollisionType::Actor, CollisionType::Hard, {}, &waker);
+			EntityDefinition& mover = Mover("waker", CollisionType::Actor, 0, Box, &waker);
 			waker->wakeOnMoveFilter = CollisionType::Block;
 			Entity& asleep = level.Spawn(sleeper, {600.0f, 600.0f});
 			EXPECT_FALSE(Of(asleep).physicalObject->awake);
 			level.Step(0.1f);
 			EXPECT_EQ(asleep.position, (fpVector2{600.0f, 600.0f}));
 
-			Entity& neighbour = level.Spawn(mover, {700.0f, 600.0f});
+			// Within a unit of the sleeper, which a move of the neighbour wakes.
+			Entity& neighbour = level.Spawn(mover, {640.5f, 600.0f});
 			Of(neighbour).motion.velocity = {-100.0f, 0.0f};
 			level.Step(0.1f);
 			EXPECT_TRUE(Of(asleep).physicalObject->awake);

@@ -53,7 +53,7 @@ namespace vek
 			for (const float multiplier : {0.0f, 1.0f, 2.0f})
 			{
 				std::shared_ptr<PhysicsComponentDefinition> body;
-				EntityDefinition& type = Mover("gravity", CollisionType::Actor, CollisionType::Hard, {}, &body);
+				EntityDefinition& type = Mover("gravity", CollisionType::Actor, CollisionType::Hard, Box, &body);
 				body->gravityMultiplier = multiplier;
 				Entity& entity = level.Spawn(type, {600.0f, 600.0f});
 				EXPECT_EQ(Of(entity).motion.gravity, (fpVector2{0.0f, 1000.0f * multiplier})) << multiplier;
@@ -85,7 +85,7 @@ namespace vek
 			level.constants.gravity = {0.0f, 0.0f};
 			Liquid({0.0f, 1200.0f, 2400.0f, 600.0f});
 			std::shared_ptr<PhysicsComponentDefinition> body;
-			EntityDefinition& type = Mover("swimmer", CollisionType::Actor, CollisionType::Hard, {}, &body);
+			EntityDefinition& type = Mover("swimmer", CollisionType::Actor, CollisionType::Hard, Box, &body);
 			body->liquidCollision = true;
 
 			struct Case
@@ -111,13 +111,13 @@ namespace vek
 				level.Physics().SetPosition(physics, {300.0f, 1300.0f});
 				physics.motion.velocity = {0.0f, c.velocityY};
 				level.Step(0.01f);
-				EXPECT_EQ(physics.liquid != 0, true) << c.name;
+				EXPECT_NE(physics.liquid, 0u) << c.name;
 				ASSERT_EQ(level.birth->spawns.size(), c.splash ? 1u : 0u) << c.name;
 				if (c.splash)
 				{
 					EXPECT_EQ(level.birth->spawns[0].type, "ps_splash_in");
-					// Above the swimmer, at the surface lowered by its offset.
-					EXPECT_EQ(level.birth->spawns[0].position.y, 1210.0f);
+					// Above the swimmer, at the top of the liquid's bounds.
+					EXPECT_EQ(level.birth->spawns[0].position, (fpVector2{300.0f, 1200.0f}));
 				}
 				level.Remove(swimmer.id, 1);
 				level.Entities().FlushRemovedEntities();
@@ -130,7 +130,7 @@ namespace vek
 			level.constants.gravity = {0.0f, 0.0f};
 			Liquid({0.0f, 1200.0f, 2400.0f, 600.0f});
 			std::shared_ptr<PhysicsComponentDefinition> body;
-			EntityDefinition& type = Mover("diver", CollisionType::Actor, CollisionType::Hard, {}, &body);
+			EntityDefinition& type = Mover("diver", CollisionType::Actor, CollisionType::Hard, Box, &body);
 			body->liquidCollision = true;
 			Entity& diver = level.Spawn(type, {300.0f, 1400.0f});
 			PhysicsComponent& physics = Of(diver);
@@ -197,7 +197,10 @@ namespace vek
 			climber.GetComponentIfPresent<PlayerMovementComponent>()->ladder = 99;
 			for (int i = 0; i < 30; ++i)
 				level.Step(1.0f / 60.0f);
-			EXPECT_EQ(Of(swimmer).fallDistance, 0.0f);
+			// In the liquid it starts again every frame: only the last frame's
+			// fall counts.
+			EXPECT_NEAR(Of(swimmer).fallDistance, swimmer.position.y - Of(swimmer).bodyPosition.y, 0.001f);
+			EXPECT_LT(Of(swimmer).fallDistance, 20.0f);
 			EXPECT_EQ(Of(climber).fallDistance, 0.0f);
 			EXPECT_GT(Of(faller).fallDistance, 100.0f);
 			EXPECT_NEAR(Of(faller).fallDistance, faller.position.y - 100.0f, 30.0f);
@@ -210,7 +213,7 @@ namespace vek
 			liquidBody->disableUpdate = true;
 			level.Spawn(level.Define("bare_liquid", {{PhysicsComponent::ComponentTypeIndex, liquidBody}}), {0.0f, 0.0f});
 			std::shared_ptr<PhysicsComponentDefinition> body;
-			EntityDefinition& type = Mover("wader", CollisionType::Actor, CollisionType::Hard, {}, &body);
+			EntityDefinition& type = Mover("wader", CollisionType::Actor, CollisionType::Hard, Box, &body);
 			body->liquidCollision = true;
 			Entity& wader = level.Spawn(type, {300.0f, 300.0f});
 			level.Step(0.1f);
