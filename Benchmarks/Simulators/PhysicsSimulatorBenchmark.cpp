@@ -18,21 +18,21 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/LevelTilemap.h"
 #include "Physics/CountingAllocator.h"
+#include "Physics/LedgeLevel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
 {
 	using namespace vek;
 
-	constexpr int32_t TilesWide = 200;
-	constexpr int32_t TilesHigh = 150;
-	constexpr float Tile = 120.0f;
+	constexpr int32_t TilesWide = bench::LedgeLevel::TilesWide;
+	constexpr int32_t TilesHigh = bench::LedgeLevel::TilesHigh;
+	constexpr float Tile = bench::LedgeLevel::Tile;
 	constexpr float FrameTime = 1.0f / 60.0f;
 	constexpr int32_t Bodies = 500;
 
@@ -63,16 +63,7 @@ namespace
 			level.level.layers.push_back(layer);
 			level.level.foregroundIndex = 0;
 			level.level.definition = &definition;
-			level.tileFlags.Resize({TilesWide, TilesHigh});
-			std::mt19937 random(5);
-			uint8_t* cells = level.tileFlags.GetCells();
-			for (int32_t y = 0; y < TilesHigh; ++y)
-				for (int32_t x = 0; x < TilesWide; ++x)
-				{
-					const bool wall = x == 0 || y == 0 || x == TilesWide - 1 || y == TilesHigh - 1;
-					const bool ledge = y % 6 == 5 && random() % 4 == 0;
-					cells[x + y * TilesWide] = wall || ledge ? 0x01 : 0x00;
-				}
+			bench::LedgeLevel layout(level.tileFlags);
 			const fpRect area{0.0f, 0.0f, TilesWide * Tile, TilesHigh * Tile};
 			level.cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
 			collection = std::make_unique<SimulatorCollection>(*world);
@@ -90,25 +81,17 @@ namespace
 			crate.records.push_back({PhysicsComponent::ComponentTypeIndex, body});
 
 			EntitySystem& entities = level.entitySystem;
-			std::uniform_int_distribution<int32_t> column(1, TilesWide - 2);
-			std::uniform_int_distribution<int32_t> row(1, TilesHigh - 2);
-			std::uniform_real_distribution<float> speed(-300.0f, 300.0f);
-			while (int32_t(components.size()) < Bodies)
-			{
-				const int32_t x = column(random);
-				const int32_t y = row(random);
-				if (cells[x + y * TilesWide] != 0)
-					continue;
+			layout.PlaceBodies(Bodies, [&](const fpVector2& position, const fpVector2& velocity) {
 				Entity& entity = *entities.CreateComponents(++entities.lastId, crate);
-				entity.position = {x * Tile + 30.0f, y * Tile + 30.0f};
+				entity.position = position;
 				entity.bounds = body->bounds;
 				entity.spawnState = 1;
 				entities.FireComponentsAdded(entity);
 				entity.spawnState = 3;
 				PhysicsComponent& physics = *entity.GetComponentIfPresent<PhysicsComponent>();
-				physics.motion.velocity = {speed(random), speed(random)};
+				physics.motion.velocity = velocity;
 				components.push_back(&physics);
-			}
+			});
 			level.updateList = entities.GetAll<Entity>();
 		}
 

@@ -34,19 +34,6 @@ namespace vek
 {
 	namespace
 	{
-		// The world objects never move: they share one all-zero motion and
-		// position for the life of the program.
-		MotionState& WorldMotion()
-		{
-			static MotionState motion;
-			return motion;
-		}
-		fpVector2& WorldPosition()
-		{
-			static fpVector2 position;
-			return position;
-		}
-
 		// The size in tiles of the level's foreground layer; 0 by 0 without one.
 		iVector2 LevelSizeInTiles(const LevelState& level)
 		{
@@ -95,7 +82,7 @@ namespace vek
 		const LevelDefinition* definition = level_.level.definition;
 		if (definition && definition->hasPhysicalBounds)
 		{
-			level_.boundsBody = std::make_unique<PhysicalObject>(&WorldMotion(), &WorldPosition(), -2);
+			level_.boundsBody = std::make_unique<PhysicalObject>(&StillMotion(), &StillPosition(), -2);
 			const fpRect rect{
 				0.0f, 0.0f, static_cast<float>(tiles.x) * 120.0f, static_cast<float>(tiles.y) * 120.0f};
 			level_.boundsBody->AddBody(ShapeRef(new BoundsShape(rect)), CollisionType::WorldBounds, 0);
@@ -104,7 +91,7 @@ namespace vek
 		else
 			level_.boundsBody.reset();
 
-		level_.tileMapBody = std::make_unique<PhysicalObject>(&WorldMotion(), &WorldPosition(), -1);
+		level_.tileMapBody = std::make_unique<PhysicalObject>(&StillMotion(), &StillPosition(), -1);
 		level_.tileMapBody->AddBody(ShapeRef(new TilemapShape(&level_.tileFlags)), CollisionType::Tilemap, 0);
 		physics.AttachObject(*level_.tileMapBody);
 
@@ -129,6 +116,18 @@ namespace vek
 			level_.physicsSystem->RemoveObject(*level_.boundsBody);
 		if (level_.tileMapBody && level_.tileMapBody->cellSystem)
 			level_.physicsSystem->RemoveObject(*level_.tileMapBody);
+	}
+
+	MotionState& PhysicsSimulator::StillMotion()
+	{
+		static MotionState motion;
+		return motion;
+	}
+
+	fpVector2& PhysicsSimulator::StillPosition()
+	{
+		static fpVector2 position;
+		return position;
 	}
 
 	fpVector2 PhysicsSimulator::Gravity(float multiplier)
@@ -177,9 +176,11 @@ namespace vek
 		if (level_.updateList)
 		{
 			const bool inCutscene = collection.IsInCutscene();
-			const ComponentListHandle list = ComponentList::Filter<PhysicsComponent>(level_.updateList);
+			ComponentListHandle list = ComponentList::Filter<PhysicsComponent>(level_.updateList);
 			for (const ComponentList::Entry& entry : *list)
 				UpdateComponent(entry.Get<PhysicsComponent>(), dt, inCutscene);
+			// Back to the pool, so that the next frame's list allocates nothing.
+			ComponentList::Release(list);
 		}
 
 		physics.ReportDebugCounts();

@@ -19,6 +19,7 @@ namespace vek
 	class PhysicalObject;
 	class PhysicsComponent;
 	class SimulatorCollection;
+	struct MotionState;
 	struct UpdateContext;
 
 	// The physics simulator's debug switches.
@@ -157,6 +158,10 @@ namespace vek
 	private:
 		using EntityIdSet = HashSetRH<EntityId>;
 
+		// The world objects and static solids never move: they share one
+		// all-zero motion and position for the life of the program.
+		static MotionState& StillMotion();
+		static fpVector2& StillPosition();
 		// The velocity the game constants' gravity gives at that multiplier.
 		static fpVector2 Gravity(float multiplier);
 		// The world bounds of the entity: position + local bounds.

@@ -51,7 +51,7 @@ namespace vek
 
 		if (level_.updateList)
 		{
-			const ComponentListHandle conveyors = ComponentList::Filter<ConveyorComponent>(level_.updateList);
+			ComponentListHandle conveyors = ComponentList::Filter<ConveyorComponent>(level_.updateList);
 			for (const ComponentList::Entry& entry : *conveyors)
 			{
 				ConveyorComponent& conveyor = entry.Get<ConveyorComponent>();
@@ -114,6 +114,7 @@ namespace vek
 					}
 				}
 			}
+			ComponentList::Release(conveyors);
 		}
 
 		if (hookedPlayer && playerMovement)

@@ -27,19 +27,6 @@ namespace vek
 {
 	namespace
 	{
-		// Static solids never move: one all-zero motion and one position for
-		// all of them.
-		MotionState& StaticSolidMotion()
-		{
-			static MotionState motion;
-			return motion;
-		}
-		fpVector2& StaticSolidPosition()
-		{
-			static fpVector2 position;
-			return position;
-		}
-
 		// The shape of a liquid's body: the region's outline with its top edge
 		// lowered to the liquid's surface, or the entity's bounds so lowered.
 		ShapeRef LiquidShape(const Entity& entity, const LiquidComponent& liquid, bool sweepTest)
@@ -172,7 +159,7 @@ namespace vek
 	{
 		for (const fpRect& rectangle : rectangles)
 		{
-			auto solid = std::make_shared<PhysicalObject>(&StaticSolidMotion(), &StaticSolidPosition(), -3);
+			auto solid = std::make_shared<PhysicalObject>(&StillMotion(), &StillPosition(), -3);
 			solid->AddBody(ShapeRef(new RectShape(rectangle, false)), CollisionType::StaticSolid, 0);
 			level_.physicsSystem->AttachObject(*solid);
 			solid->SetPosition(fpVector2{0.0f, 0.0f});
