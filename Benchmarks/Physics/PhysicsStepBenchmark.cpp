@@ -4,13 +4,13 @@
 #include "Game/Physics/PhysicsSystem.h"
 #include "Game/World/ByteGrid.h"
 #include "Physics/CountingAllocator.h"
+#include "Physics/LedgeLevel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <random>
 
 namespace
 {
@@ -18,9 +18,9 @@ namespace
 
 	constexpr uint32_t Solid = 0x1;
 	constexpr uint32_t Body = 0x2;
-	constexpr int32_t TilesWide = 200;
-	constexpr int32_t TilesHigh = 150;
-	constexpr float Tile = 120.0f;
+	constexpr int32_t TilesWide = bench::LedgeLevel::TilesWide;
+	constexpr int32_t TilesHigh = bench::LedgeLevel::TilesHigh;
+	constexpr float Tile = bench::LedgeLevel::Tile;
 	constexpr float FrameTime = 1.0f / 60.0f;
 
 	// A 200 x 150 tile level walled in, with scattered ledges, its cell grid
@@ -30,16 +30,7 @@ namespace
 	{
 		explicit Level(int64_t count)
 		{
-			tiles.Resize({TilesWide, TilesHigh});
-			std::mt19937 random(5);
-			uint8_t* cells = tiles.GetCells();
-			for (int32_t y = 0; y < TilesHigh; ++y)
-				for (int32_t x = 0; x < TilesWide; ++x)
-				{
-					const bool wall = x == 0 || y == 0 || x == TilesWide - 1 || y == TilesHigh - 1;
-					const bool ledge = y % 6 == 5 && random() % 4 == 0;
-					cells[x + y * TilesWide] = wall || ledge ? 0x01 : 0x00;
-				}
+			bench::LedgeLevel layout(tiles);
 			const fpRect area{0.0f, 0.0f, TilesWide * Tile, TilesHigh * Tile};
 			cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
 			physics = std::make_unique<PhysicsSystem>(cellSystem);
@@ -47,24 +38,16 @@ namespace
 			AddWorldObject(ShapeRef(new TilemapShape(&tiles)), -1);
 			AddWorldObject(ShapeRef(new BoundsShape(area)), -2);
 
-			std::uniform_int_distribution<int32_t> column(1, TilesWide - 2);
-			std::uniform_int_distribution<int32_t> row(1, TilesHigh - 2);
-			std::uniform_real_distribution<float> speed(-300.0f, 300.0f);
-			while (int64_t(bodies.size()) < count)
-			{
-				const int32_t x = column(random);
-				const int32_t y = row(random);
-				if (cells[x + y * TilesWide] != 0)
-					continue;
-				PhysicalObject& o = Add({x * Tile + 30.0f, y * Tile + 30.0f}, int32_t(bodies.size()) + 1);
+			layout.PlaceBodies(count, [this](const fpVector2& position, const fpVector2& velocity) {
+				PhysicalObject& o = Add(position, int32_t(bodies.size()) + 1);
 				o.AddBody(ShapeRef(new RectShape({0.0f, 0.0f, 60.0f, 60.0f}, true)), Body, Solid | Body);
-				o.motion->velocity = {speed(random), speed(random)};
+				o.motion->velocity = velocity;
 				o.motion->gravity = {0.0f, 1500.0f};
 				o.bounce = 0.3f;
 				o.groundFriction = 0.2f;
 				physics->AttachObject(o);
 				bodies.push_back(&o);
-			}
+			});
 		}
 
 		~Level()

@@ -77,6 +77,15 @@ namespace vek
 		// What force generators applied in the last update.
 		fpVector2 force;
 		fpVector2 forceImpulse;
+		// While above 0 force generators leave the body alone.
+		float forceGeneratorCountdown = 0.0f;
+		// While above 0 the body does not bounce again.
+		float bounceCooldown = 0.0f;
+		// The velocity a throwing conveyor last gave; added once the body has
+		// left the conveyor.
+		fpVector2 conveyorVelocity;
+		// The body crushes what it overlaps (switched on by crushers).
+		bool crushing = false;
 
 		// The pointers, then the creation step: resting, the definition's
 		// gravity multiplier, and the declump timer, drawn from the program's

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
+	class AttackComponent;
 	class GameWorld;
 	class SimulatorCollection;
 	struct UpdateContext;
@@ -19,6 +23,13 @@ namespace vek
 		AttackSimulator& operator=(const AttackSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Starts the component's weapon of that name at the target; false when
+		// the component has no such weapon.
+		virtual bool StartAttack(AttackComponent& /*component*/, mapped_const_string_ref /*weapon*/,
+			EntityId /*target*/)
+		{
+			return false;
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

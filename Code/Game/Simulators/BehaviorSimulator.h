@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+
 #include <cstdint>
 
 namespace vek
@@ -24,6 +26,9 @@ namespace vek
 		virtual void Update(const UpdateContext& /*time*/) {}
 		// Runs the component's program once, at once.
 		virtual void RunEntity(BehaviorComponent& /*component*/, int32_t /*start*/) {}
+		// Adds event bits (1 "collide_wall", 16 "at_edge") for the entity's
+		// program to read at its next run.
+		virtual void RaiseEvents(EntityId /*entity*/, uint32_t /*events*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Common/Shared/Rect.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 #include "Game/Simulators/EntitySelection.h"
 #include "Game/World/EntityPlacement.h"
 
 namespace vek
 {
+	class Entity;
+	class EntityDefinition;
 	class GameWorld;
 	class SimulatorCollection;
 	struct UpdateContext;
@@ -25,6 +30,36 @@ namespace vek
 		// Creates the level's patch entities of the selection: at a fresh start the
 		// persistent ones (only for a level new to the profile), then the rest.
 		virtual void CreatePatchEntities(EntitySelection /*selection*/) {}
+		// The entity of the type with its components, not yet announced; null
+		// (after a WARNING naming the type) for an unknown type.
+		virtual Entity* CreateEntity(mapped_const_string_ref /*type*/, const fpVector2& /*position*/,
+			const fpVector2& /*direction*/)
+		{
+			return nullptr;
+		}
+		// Announces the new entity's components; it counts as spawned after.
+		virtual void FinishSpawn(Entity& /*entity*/) {}
+		// CreateEntity, then FinishSpawn; null when nothing was spawned.
+		Entity* SpawnEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction)
+		{
+			Entity* entity = CreateEntity(type, position, direction);
+			if (entity)
+				FinishSpawn(*entity);
+			return entity;
+		}
+		// Spawns an entity of the type facing as the source does; with the flag
+		// it takes the source's rigid-character look.
+		virtual Entity* SpawnFromEntity(mapped_const_string_ref /*type*/, Entity& /*source*/,
+			const fpVector2& /*position*/, bool /*copyRigidCharacter*/)
+		{
+			return nullptr;
+		}
+		// The local bounds the definition gives an entity at that place.
+		virtual fpRect ComputeBounds(const EntityDefinition& /*definition*/, const fpVector2& /*position*/,
+			const fpVector2& /*direction*/)
+		{
+			return fpRect{};
+		}
 
 		// Where an entity of the definition stands and what it covers (see
 		// vek::ComputePlacement); the level generator and the physics use it

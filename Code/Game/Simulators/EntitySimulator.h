@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
+	class Entity;
 	class GameWorld;
 	class SimulatorCollection;
 
@@ -19,6 +22,11 @@ namespace vek
 
 		// Step 0b of every fixed step: rebuilds the level's update list.
 		virtual void Update() {}
+		// Moves the entity, its body with it. Defined with the simulators.
+		virtual void SetPosition(Entity& entity, const fpVector2& position);
+		virtual void SetDirection(Entity& entity, const fpVector2& direction);
+		// Keeps the entity in the next step's update list.
+		virtual void ForceUpdate(Entity& /*entity*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -2,6 +2,7 @@
 
 namespace vek
 {
+	class ForceGeneratorComponent;
 	class GameWorld;
 	class SimulatorCollection;
 	struct UpdateContext;
@@ -20,6 +21,9 @@ namespace vek
 		InteractableSimulator& operator=(const InteractableSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Switches the generator off and stops its entity's effects. Defined
+		// with the simulators.
+		virtual void SwitchOffForceGenerator(ForceGeneratorComponent& generator);
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -8,6 +8,7 @@ namespace vek
 {
 	class GameWorld;
 	class PlayerComponent;
+	class PlayerMovementComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -35,6 +36,13 @@ namespace vek
 		{
 			return false;
 		}
+
+		// Whether the player's hook holds on the entity; 0 asks for any entity.
+		virtual bool IsHookAttached(const PlayerMovementComponent& /*player*/, EntityId /*entity*/) const
+		{
+			return false;
+		}
+		virtual void ReleaseHook(PlayerMovementComponent& /*player*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

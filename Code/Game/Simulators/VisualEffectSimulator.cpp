@@ -39,13 +39,14 @@ namespace vek
 		return ComponentList::Filter<VisualEffectComponent>(world.levelState.updateList);
 	}
 
-	void VisualEffectSimulator::SetPosition(const fpVector2& displacement, EntityId entity)
+	VisualEffectComponent* VisualEffectSimulator::SetPosition(const fpVector2& displacement, EntityId entity)
 	{
 		auto* component = world.levelState.entitySystem.GetComponent<VisualEffectComponent>(entity);
 		if (component == nullptr)
-			return;
+			return nullptr;
 		component->displacement = displacement;
 		collection.GetGraphicsSimulator().SetRenderOffset(entity, component->displacement + component->shakeOffset);
+		return component;
 	}
 
 	void VisualEffectSimulator::ApplyColor(VisualEffectComponent& component)

@@ -27,8 +27,9 @@ namespace vek
 
 		virtual void Update(const UpdateContext& time);
 		// Pushes the entity's picture aside at once; the push springs back
-		// over the next steps. Nothing for an entity without the component.
-		void SetPosition(const fpVector2& displacement, EntityId entity);
+		// over the next steps. Gives the entity's component, or null (and
+		// nothing happens) for an entity without one.
+		virtual VisualEffectComponent* SetPosition(const fpVector2& displacement, EntityId entity);
 		// Computes the render colour from the flash, blink and fade and sets it.
 		void ApplyColor(VisualEffectComponent& component);
 		// The components of the entities updated in this step, in that order.
