@@ -7,12 +7,14 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/Variant.h"
 #include "Common/System/System.h"
+#include "Common/UserInterface/MenuTools.h"
 #include "Common/Thread/WorkQueues.h"
-#include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/GameSession.h"
 #include "Game/Ingame.h"
+#include "Game/UI/GameWidgets.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/FrontEndScreens.h"
+#include "Menus/ProfileScrollArea.h"
 
 #include <memory>
 #include <mutex>
@@ -114,6 +116,22 @@ namespace vek
 
 		// The menus' own switch.
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");
+
+		auto& widgets = MenuTools::WidgetFactories();
+		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+		widgets["mapui"] = MenuTools::MakeFactory<MiniMapRenderer>();
+		widgets["mapcanvas"] = MenuTools::MakeFactory<WorldMapRenderer>();
+		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
+		widgets["healthbar"] = MenuTools::MakeFactory<HealthBarUI>();
+		widgets["abilitybar"] = MenuTools::MakeFactory<AbilityBarUI>();
+		widgets["attributebar"] = MenuTools::MakeFactory<AttributeBarUI>();
+		widgets["lightindicator"] = MenuTools::MakeFactory<LightIndicatorUI>();
+		widgets["xpbar"] = MenuTools::MakeFactory<XPBarUI>();
+		widgets["pulseglow"] = MenuTools::MakeFactory<PulseGlow>();
+		widgets["indicator"] = MenuTools::MakeFactory<IndicatorMenuItem>();
+		widgets["profilescrollarea"] = MenuTools::MakeFactory<ProfileScrollArea>();
+		widgets["inventoryindicator"] = MenuTools::MakeFactory<InventoryIndicator>();
 
 		GameHookState& state = GetGameHookState();
 		if (SettingsHandler* settings = SettingsHandler::Instance())
@@ -225,7 +243,9 @@ namespace vek
 		GameHooks hooks;
 		hooks.version = {1, 0, 0, 0};
 		hooks.declareGameDebugSwitches = &GameHookRegisterDebugSwitches;
-		hooks.registerGameDefinitionTables = &RegisterGameDefinitionTables;
+		// The game's definition tables (RegisterGameDefinitionTables) join
+		// once the bundle holds their files: each missing file would end the
+		// start-up.
 		hooks.registerGameTypes = &GameHookRegisterTypes;
 		hooks.registerGameAssetTypes = [](AssetHandler& assets) { RegisterWorldAssetTypes(assets); };
 		hooks.createGameSession = [] { return std::make_shared<GameSession>(); };

@@ -6,6 +6,7 @@
 #include "Common/Shared/DefinitionTable.h"
 #include "Common/Shared/Xml.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/MenuTools.h"
 #include "Menus/FrontEndScreens.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
@@ -40,6 +41,7 @@ namespace vek
 			{
 				GetGameHookState() = GameHookState();
 				System::ClearScreenFactories();
+				SettingsHandler::SetInstance(&settings_);
 				for (const char* name : {"Screen.SafeAreaScale", "Visualizer.HiQualityLight"})
 					settings_.Register(name, "", Variant(0.0f), SettingsHandler::Temporary, SettingsHandler::Internal);
 				for (const char* name :
@@ -59,6 +61,7 @@ namespace vek
 				System::ClearScreenFactories();
 				ResetViewports();
 				GetGameHookState() = GameHookState();
+				SettingsHandler::SetInstance(nullptr);
 			}
 
 			void Ready()
@@ -115,6 +118,11 @@ namespace vek
 			EXPECT_EQ(menus->GetComponents(), &components_);
 			// The in-game state loads a level as it is made: its own tests make it.
 			EXPECT_TRUE(System::HasScreenFactory(StateIngame));
+
+			for (const char* widget : {"indicatorbar", "complexlabel", "mapui", "mapcanvas", "objectivelist", "healthbar",
+					 "abilitybar", "attributebar", "lightindicator", "xpbar", "pulseglow", "indicator",
+					 "profilescrollarea", "inventoryindicator"})
+				EXPECT_EQ(MenuTools::WidgetFactories().count(widget), 1u) << widget;
 			System::DeleteActiveScreen();
 			System::ResetTransition();
 		}

@@ -89,12 +89,16 @@ namespace vek
 						  return notices_.back();
 					  })
 			{
-				// A persistent state needs a quest definition.
-				test::TestGameWorld::LoadTestLevels();
 				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				SettingsHandler::SetInstance(&settings_);
 				settings_.Register("Session.CurrentProfile", "", Variant(0), SettingsHandler::Permanent,
 					SettingsHandler::Internal);
 			}
+
+			~GameSessionTest() override { SettingsHandler::SetInstance(nullptr); }
+
+			// A persistent state needs a quest definition.
+			static void SetUpTestSuite() { test::TestGameWorld::LoadTestLevels(); }
 
 			fs::path SavePath(const std::string& name) const { return root_.Path() / "Save" / name; }
 			bool Exists(const std::string& name) const { return fs::exists(SavePath(name)); }

@@ -62,8 +62,9 @@ namespace vek
 			IngameTest()
 				: session_([this] { return now_; })
 			{
-				LoadPausingConstants();
 				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				SettingsHandler::SetInstance(&settings_);
+				SystemEvents::SetInstance(&events_);
 				settings_.Register("Session.CurrentProfile", "", Variant(0), SettingsHandler::Temporary,
 					SettingsHandler::Internal);
 				settings_.Register("Game.LostFocusPause", "", Variant(true), SettingsHandler::Temporary,
@@ -73,6 +74,19 @@ namespace vek
 				world_.constants.startOutset = InternString("tg_start");
 				world_.constants.restartLevel = InternString("tg_twin");
 				world_.system.gameSession = &session_;
+			}
+
+			~IngameTest() override
+			{
+				SystemEvents::SetInstance(nullptr);
+				SettingsHandler::SetInstance(nullptr);
+			}
+
+			static void SetUpTestSuite()
+			{
+				GameComponentTypesFixture::SetUpTestSuite();
+				test::TestGameWorld::LoadTestLevels();
+				LoadPausingConstants();
 			}
 
 			std::unique_ptr<Ingame> Make()
@@ -328,10 +342,14 @@ namespace vek
 				EXPECT_TRUE(ingame->GetLoadingMenu().fadingOut);
 				EXPECT_FALSE(ingame->GetLoadingMenu().IsVisible());
 				EXPECT_EQ(ingame->GetScreenState(), Ingame::LoadingScreen);
-				Step(*ingame, 0.1f);
-				Step(*ingame, 0.1f);
+				// The closing time runs out; the next step plays, the fade from 0.
+				Step(*ingame, 0.1f + 0.001f);
+				EXPECT_EQ(ingame->GetScreenState(), Ingame::LoadingScreen);
+				Step(*ingame, 0.02f);
 				EXPECT_EQ(ingame->GetScreenState(), Ingame::Playing);
 				EXPECT_FLOAT_EQ(ingame->GetFadeElapsed(), 0.0f);
+				Step(*ingame, 0.02f);
+				EXPECT_FLOAT_EQ(ingame->GetFadeElapsed(), 0.02f);
 			}
 			WorkQueues::Destroy();
 		}
