@@ -83,14 +83,14 @@ namespace vek
 		if (views.empty())
 			return;
 		Viewport& first = views[0];
-		first.virtualSize = fpVector2(1920.0f, 1080.0f);
+		first.virtualSize = fpVector2{1920.0f, 1080.0f};
 		first.scalingMode = state.blackBars ? Viewport::Letterbox : Viewport::FitWidthCropHeight;
 		first.marginFactor = 1.0f - state.safeAreaScale;
 		first.UpdateLayout();
 		if (views.size() > 1)
 		{
 			Viewport& second = views[1];
-			second.virtualSize = fpVector2(1920.0f, 1080.0f);
+			second.virtualSize = fpVector2{1920.0f, 1080.0f};
 			second.scalingMode = Viewport::FitHeight;
 			second.marginFactor = 1.5f;
 			second.UpdateLayout();

@@ -76,7 +76,7 @@ namespace vek
 			const std::vector<Viewport>& views = GetViewports();
 			if (views.empty())
 				return iRect();
-			return iRect(0, 0, views[0].pixelWidth, views[0].pixelHeight);
+			return iRect{0, 0, views[0].pixelWidth, views[0].pixelHeight};
 		}
 
 		void SaveSettingsJob()

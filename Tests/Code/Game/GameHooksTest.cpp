@@ -132,7 +132,7 @@ namespace vek
 			GameHookRegisterTypes();
 			const Viewport& view = GetViewports()[0];
 			EXPECT_EQ(view.scalingMode, Viewport::FitWidthCropHeight);
-			EXPECT_EQ(view.virtualSize, fpVector2(1920.0f, 1080.0f));
+			EXPECT_EQ(view.virtualSize, (fpVector2{1920.0f, 1080.0f}));
 			EXPECT_FLOAT_EQ(view.marginFactor, 1.0f);
 
 			settings_.Set("Screen.Blackbars", Variant(true));
