@@ -27,7 +27,7 @@ namespace vek
 	Event<> GameEvents::SaveGameEvent;
 	Event<> GameEvents::CheckpointEvent;
 	Event<> GameEvents::ReloadLevelEvent;
-	Event<> GameEvents::DeathFinishedEvent;
+	Event<> GameEvents::PlayerDiedEvent;
 	Event<> GameEvents::QuitToMenuEvent;
 	Event<> GameEvents::ImportantActionEvent;
 	Event<> GameEvents::GameCompletedEvent;

@@ -59,7 +59,7 @@ namespace vek
 		static Event<> CheckpointEvent;
 		static Event<> ReloadLevelEvent;
 		// The player's death has played out.
-		static Event<> DeathFinishedEvent;
+		static Event<> PlayerDiedEvent;
 		static Event<> QuitToMenuEvent;
 		static Event<> ImportantActionEvent;
 		static Event<> GameCompletedEvent;

@@ -3,6 +3,7 @@
 #include "Common/Audio/ISoundPlayer.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,21 @@ namespace vek::test
 			return cues;
 		}
 
+		void LoadGroup(const std::string& group) override
+		{
+			std::lock_guard<std::mutex> hold(groupsLock);
+			loadedGroups.push_back(group);
+		}
+
+		std::vector<std::string> LoadedGroups() const
+		{
+			std::lock_guard<std::mutex> hold(groupsLock);
+			return loadedGroups;
+		}
+
 		std::vector<Call> calls;
+		// LoadGroup runs on the worker thread.
+		mutable std::mutex groupsLock;
+		std::vector<std::string> loadedGroups;
 	};
 }

@@ -21,5 +21,10 @@ namespace vek
 		// the voice's play count in bits 16 to 31; 0 when nothing played.
 		virtual std::int32_t Play(const std::string& cue, std::int32_t loop, const fpVector3& position, float volume,
 			float pitch, std::int32_t reserved) = 0;
+
+		// Loads the sounds of the audio group (the game's own with an empty name,
+		// "menus" for the front end); "Failed to load sound " for each that
+		// fails. Players that load everything up front do nothing here.
+		virtual void LoadGroup(const std::string& /*group*/) {}
 	};
 }

@@ -1,0 +1,263 @@
+#include "Game/GameHooks.h"
+
+#include "Common/Engine/SettingsHandler.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Event.h"
+#include "Common/Shared/Variant.h"
+#include "Common/System/System.h"
+#include "Common/UserInterface/MenuTools.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Game/GameSession.h"
+#include "Game/Ingame.h"
+#include "Game/UI/GameWidgets.h"
+#include "Game/World/WorldAssetTypes.h"
+#include "Menus/FrontEndScreens.h"
+#include "Menus/ProfileScrollArea.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		constexpr const char* SafeAreaSetting = "Screen.SafeAreaScale";
+		constexpr const char* BlackBarsSetting = "Screen.Blackbars";
+		constexpr const char* ParticleQualitySetting = "Visualizer.ParticleEffectQualityLevel";
+		constexpr const char* HiQualityLightSetting = "Visualizer.HiQualityLight";
+		constexpr const char* EndGameSetting = "Menus.EndGame";
+
+		// The listeners live for the run; dropped at shutdown.
+		std::vector<EventConnection>& Connections()
+		{
+			static std::vector<EventConnection> connections;
+			return connections;
+		}
+
+		std::mutex& DefinitionLoadLock()
+		{
+			static std::mutex lock;
+			return lock;
+		}
+
+		void Request(std::int32_t kind, std::int32_t state)
+		{
+			const SystemRequestSink& sink = GetGameHookState().requestSink;
+			if (sink)
+				sink({kind, state});
+		}
+
+		void PostToWorker(void (*job)())
+		{
+			if (ThreadedWorkQueue* worker = WorkQueues::GetThreadedQueue())
+				worker->Enqueue(job);
+			else
+				job();
+		}
+
+		template<class Screen, class... Extra>
+		void RegisterState(std::int32_t id, Extra... extra)
+		{
+			if (System::HasScreenFactory(id))
+				return;
+			System::RegisterScreenFactory(id, [extra...](SystemRequestSink sink) -> std::unique_ptr<StateSurface> {
+				return std::make_unique<Screen>(std::move(sink), GetGameHookState().components, extra...);
+			});
+		}
+	}
+
+	GameHookState& GetGameHookState()
+	{
+		static GameHookState state;
+		return state;
+	}
+
+	void ApplyScreenLayout()
+	{
+		const GameHookState& state = GetGameHookState();
+		std::vector<Viewport>& views = GetViewports();
+		if (views.empty())
+			return;
+		Viewport& first = views[0];
+		first.virtualSize = fpVector2{1920.0f, 1080.0f};
+		first.scalingMode = state.blackBars ? Viewport::Letterbox : Viewport::FitWidthCropHeight;
+		first.marginFactor = 1.0f - state.safeAreaScale;
+		first.UpdateLayout();
+		if (views.size() > 1)
+		{
+			Viewport& second = views[1];
+			second.virtualSize = fpVector2{1920.0f, 1080.0f};
+			second.scalingMode = Viewport::FitHeight;
+			second.marginFactor = 1.5f;
+			second.UpdateLayout();
+		}
+	}
+
+	void UpdateLightQuality()
+	{
+		GameHookState& state = GetGameHookState();
+		const SettingsHandler* settings = SettingsHandler::Instance();
+		state.hiQualityLight = state.openGL30 && settings && settings->GetFloat(HiQualityLightSetting) != 0.0f;
+	}
+
+	void GameHookRegisterTypes()
+	{
+		const std::function<void()> postMenus = [] { PostToWorker(&LoadMenuDefinitions); };
+		const std::function<void()> postGame = [] { PostToWorker(&LoadGameDefinitions); };
+		RegisterState<Logos>(StateLogos);
+		RegisterState<GamepadInfo>(StateGamepadInfo);
+		RegisterState<EpilepsyInfo>(StateEpilepsyInfo);
+		RegisterState<Menus>(StateMenus, postMenus);
+		RegisterState<Ingame>(StateIngame, postGame);
+
+		// The menus' own switch.
+		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");
+
+		auto& widgets = MenuTools::WidgetFactories();
+		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+		widgets["mapui"] = MenuTools::MakeFactory<MiniMapRenderer>();
+		widgets["mapcanvas"] = MenuTools::MakeFactory<WorldMapRenderer>();
+		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
+		widgets["healthbar"] = MenuTools::MakeFactory<HealthBarUI>();
+		widgets["abilitybar"] = MenuTools::MakeFactory<AbilityBarUI>();
+		widgets["attributebar"] = MenuTools::MakeFactory<AttributeBarUI>();
+		widgets["lightindicator"] = MenuTools::MakeFactory<LightIndicatorUI>();
+		widgets["xpbar"] = MenuTools::MakeFactory<XPBarUI>();
+		widgets["pulseglow"] = MenuTools::MakeFactory<PulseGlow>();
+		widgets["indicator"] = MenuTools::MakeFactory<IndicatorMenuItem>();
+		widgets["profilescrollarea"] = MenuTools::MakeFactory<ProfileScrollArea>();
+		widgets["inventoryindicator"] = MenuTools::MakeFactory<InventoryIndicator>();
+
+		GameHookState& state = GetGameHookState();
+		if (SettingsHandler* settings = SettingsHandler::Instance())
+		{
+			Connections().push_back(settings->GetChangeEvent(SafeAreaSetting).Connect([](const Variant& value) {
+				GetGameHookState().safeAreaScale = value.ToFloat().value_or(0.0f);
+				ApplyScreenLayout();
+			}));
+			Connections().push_back(settings->GetChangeEvent(BlackBarsSetting).Connect([](const Variant& value) {
+				GetGameHookState().blackBars = PropertyValueToBool(value);
+				ApplyScreenLayout();
+			}));
+			state.safeAreaScale = settings->GetFloat(SafeAreaSetting);
+			state.blackBars = settings->GetBool(BlackBarsSetting);
+		}
+		ApplyScreenLayout();
+	}
+
+	void GameHookRegisterDebugSwitches()
+	{
+		for (const char* name : {"menu", "restart", "game", "endCutscene"})
+			DebugSwitchKey(DebugSwitchKey::OneShot, name, "state");
+		DebugSwitchKey(DebugSwitchKey::Toggle, "demo", "game cheats");
+	}
+
+	void GameHookLoadSettingDefinitions(SettingsHandler& settings)
+	{
+		settings.LoadDefinitions(SettingsHandler::DefinitionFile);
+		settings.LoadDefinitions(SettingsHandler::PlatformDefinitionFile);
+	}
+
+	void GameHookSystemReady(SystemRequestSink sink, SystemComponents& components)
+	{
+		GameHookState& state = GetGameHookState();
+		state.requestSink = std::move(sink);
+		state.components = &components;
+		if (SettingsHandler* settings = SettingsHandler::Instance())
+		{
+			Connections().push_back(settings->OnSettingChanged.Connect(
+				[](const std::string& name, const Variant&, const Variant& value) {
+					if (name == ParticleQualitySetting)
+						GetGameHookState().particleEffectQualityLevel = value.ToInt();
+				}));
+			state.particleEffectQualityLevel = settings->GetInt(ParticleQualitySetting);
+			Connections().push_back(settings->GetChangeEvent(HiQualityLightSetting).Connect(
+				[](const Variant&) { UpdateLightQuality(); }));
+		}
+		UpdateLightQuality();
+	}
+
+	void GameHookUpdate()
+	{
+		std::array<bool, 4>& flags = GetGameHookState().debugFlags;
+		if (flags[0])
+		{
+			flags[0] = false;
+			Request(SystemRequest::SYSTEM_RELOAD_STATE, 0);
+		}
+		else if (flags[1])
+		{
+			flags[1] = false;
+			Request(SystemRequest::SYSTEM_SET_STATE, StateIngame);
+		}
+		else if (flags[2])
+		{
+			flags[2] = false;
+			Request(SystemRequest::SYSTEM_SET_STATE, StateMenus);
+		}
+		else if (flags[3])
+		{
+			flags[3] = false;
+			if (SettingsHandler* settings = SettingsHandler::Instance())
+				settings->Set(EndGameSetting, Variant(std::int32_t(1)));
+			Request(SystemRequest::SYSTEM_SET_STATE, StateMenus);
+		}
+	}
+
+	void GameHookShutdown()
+	{
+		Connections().clear();
+		GameHookState& state = GetGameHookState();
+		state.requestSink = nullptr;
+		state.components = nullptr;
+	}
+
+	void LoadMenuDefinitions()
+	{
+		std::lock_guard<std::mutex> hold(DefinitionLoadLock());
+		GameHookState& state = GetGameHookState();
+		if (state.menuDefinitionsLoaded)
+			return;
+		state.menuDefinitionsLoaded = true;
+		DefinitionTableBase::LoadAll(1);
+	}
+
+	void LoadGameDefinitions()
+	{
+		std::lock_guard<std::mutex> hold(DefinitionLoadLock());
+		GameHookState& state = GetGameHookState();
+		if (state.gameDefinitionsLoaded)
+			return;
+		state.gameDefinitionsLoaded = true;
+		for (std::int32_t group = 2; group <= 4; ++group)
+			DefinitionTableBase::LoadAll(group);
+	}
+
+	GameHooks MakeGameHooks()
+	{
+		GameHooks hooks;
+		hooks.version = {1, 0, 0, 0};
+		hooks.declareGameDebugSwitches = &GameHookRegisterDebugSwitches;
+		// The game's definition tables (RegisterGameDefinitionTables) join
+		// once the bundle holds their files: each missing file would end the
+		// start-up.
+		hooks.registerGameTypes = &GameHookRegisterTypes;
+		hooks.registerGameAssetTypes = [](AssetHandler& assets) { RegisterWorldAssetTypes(assets); };
+		hooks.createGameSession = [] { return std::make_shared<GameSession>(); };
+		hooks.startGame = &GameHookSystemReady;
+		hooks.updateGame = &GameHookUpdate;
+		hooks.releaseGame = &GameHookShutdown;
+		return hooks;
+	}
+
+	void InstallGameHooks()
+	{
+		System::SetGameHooks(MakeGameHooks());
+		SettingsHandler::SetDefinitionsHook(&GameHookLoadSettingDefinitions);
+	}
+}

@@ -1,0 +1,357 @@
+#include "Game/Ingame.h"
+
+#include "Code/Game/Entities/GameComponentTypesFixture.h"
+#include "Common/Definitions/FrameworkConstants.h"
+#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/Input/UserInput.h"
+#include "Common/Shared/Crc32.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Log.h"
+#include "Common/System/SystemEvents.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Game/Game.h"
+#include "Game/GameEvents.h"
+#include "Game/GameSession.h"
+#include "Game/GameWorld.h"
+#include "Game/Snapshot.h"
+#include "Game/State/Persistent.h"
+#include "Menus/LoadingMenu.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/DefinitionParsing.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/TempFolder.h"
+#include "Support/TestGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		// The framework constants' "default" record lets a lost focus pause.
+		void LoadPausingConstants()
+		{
+			static const bool loaded = [] {
+				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<FrameworkConstants>::Instance(),
+							  "<FrameworkConstants><Settings Name=\"default\"><AllowLostFocusPause>1"
+							  "</AllowLostFocusPause></Settings></FrameworkConstants>"),
+					std::vector<std::string>{});
+				return true;
+			}();
+			(void)loaded;
+		}
+
+		class IngameTest : public test::GameComponentTypesFixture
+		{
+		protected:
+			IngameTest()
+				: session_([this] { return now_; })
+			{
+				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				SettingsHandler::SetInstance(&settings_);
+				SystemEvents::SetInstance(&events_);
+				settings_.Register("Session.CurrentProfile", "", Variant(0), SettingsHandler::Temporary,
+					SettingsHandler::Internal);
+				settings_.Register("Game.LostFocusPause", "", Variant(true), SettingsHandler::Temporary,
+					SettingsHandler::Internal);
+				settings_.Register("Menus.EndGame", "", Variant(0), SettingsHandler::Temporary,
+					SettingsHandler::Internal);
+				world_.constants.startOutset = InternString("tg_start");
+				world_.constants.restartLevel = InternString("tg_twin");
+				world_.system.gameSession = &session_;
+			}
+
+			~IngameTest() override
+			{
+				SystemEvents::SetInstance(nullptr);
+				SettingsHandler::SetInstance(nullptr);
+			}
+
+			static void SetUpTestSuite()
+			{
+				GameComponentTypesFixture::SetUpTestSuite();
+				test::TestGameWorld::LoadTestLevels();
+				LoadPausingConstants();
+			}
+
+			std::unique_ptr<Ingame> Make()
+			{
+				return std::make_unique<Ingame>(
+					[this](const SystemRequest& request) {
+						requests_.push_back({request.kind, request.stateId});
+						return 0;
+					},
+					&world_.system, nullptr);
+			}
+
+			static void Step(Ingame& ingame, float seconds)
+			{
+				UpdateContext update;
+				update.timeStep = seconds;
+				ingame.Update(update);
+			}
+
+			// A save of the slot written by a session of its own.
+			void WriteSlot(std::int32_t slot, const std::string& level, bool isNewGame)
+			{
+				Persistent state;
+				state.header.isNewGame = isNewGame;
+				state.header.headerWordB = 77;
+				state.level = InternString(level.c_str());
+				GameSession writer([] { return 10.0; });
+				ASSERT_TRUE(writer.Save(slot, state));
+			}
+
+			void WriteRaw(const std::string& name, const std::string& bytes)
+			{
+				std::ofstream file(root_.Path() / "Save" / name, std::ios::binary);
+				file << bytes;
+			}
+
+			static void ChangeLevel(const char* level, bool delay, LevelEntryReason reason)
+			{
+				GameEvents::ChangeLevelRequestParameters parameters;
+				parameters.level = InternString(level);
+				parameters.delayLoadingScreen = delay;
+				parameters.reason = std::int32_t(reason);
+				GameEvents::ChangeLevelRequestEvent.Fire(parameters);
+			}
+
+			test::TestGameWorld world_;
+			test::TempFolder root_;
+			test::LogCapture log_;
+			SettingsHandler settings_;
+			SystemEvents events_;
+			double now_ = 100.0;
+			GameSession session_;
+			std::vector<std::pair<std::int32_t, std::int32_t>> requests_;
+		};
+
+		TEST_F(IngameTest, TheFirstLoadStartsANewGameUnlessTheSlotHoldsAGame)
+		{
+			struct Case
+			{
+				const char* name;
+				std::function<void()> prepare;
+				bool readSave;
+			};
+			const Case cases[] = {
+				{"empty slot", [] {}, false},
+				{"corrupt slot", [this] { WriteRaw("savegame_000.dat", "QM2S\x01garbage"); }, false},
+				{"new game marked", [this] { WriteSlot(0, "tg_twin", true); }, false},
+				{"saved game", [this] { WriteSlot(0, "tg_twin", false); }, true},
+			};
+			for (const Case& c : cases)
+			{
+				session_.DeleteProfile(0);
+				c.prepare();
+				session_.ScanProfiles();
+
+				const std::unique_ptr<Ingame> ingame = Make();
+				ASSERT_TRUE(ingame->IsLoaded()) << c.name;
+				ASSERT_NE(ingame->GetGame(), nullptr) << c.name;
+				const Persistent& state = *ingame->GetPersistent();
+				EXPECT_EQ(ingame->GetGame()->GetWorld().levelState.entryKind, std::int32_t(LevelEntryReason::LoadSavegame))
+					<< c.name;
+				EXPECT_EQ(state.skipEntrySave, !c.readSave) << c.name;
+				EXPECT_EQ(state.level.ToStdString(), c.readSave ? "tg_twin" : "") << c.name;
+				EXPECT_NE(state.header.headerWordB, 0) << c.name;
+				if (c.readSave)
+				{
+					EXPECT_EQ(state.header.headerWordB, 77) << c.name;
+				}
+			}
+		}
+
+		TEST_F(IngameTest, AnUnreadableSaveIsFatalAndLeftAsItIs)
+		{
+			// A sound header without a body: the slot reads as a saved game.
+			OutputArchive body;
+			PersistentHeader header;
+			header.isNewGame = false;
+			Persistent::WriteHeader(header, body);
+			std::string bytes = "QM2S\x01";
+			const std::uint32_t crc = ComputeCrc32(body.GetData(), body.GetSize());
+			bytes.append(reinterpret_cast<const char*>(&crc), 4);
+			bytes.append(reinterpret_cast<const char*>(body.GetData()), body.GetSize());
+			WriteRaw("savegame_000.dat", bytes);
+
+			EXPECT_THROW(Make(), FatalError);
+			EXPECT_TRUE(log_.Contains("FATAL: Could not load save game savegame_000.dat. Please restart your game and "
+									  "try again. If the problem persists, contact support."))
+				<< testing::PrintToString(log_.Lines());
+			std::ifstream file(root_.Path() / "Save" / "savegame_000.dat", std::ios::binary);
+			EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()), bytes);
+			EXPECT_FALSE(fs::exists(root_.Path() / "Save" / "savegame_000.dat.backup"));
+		}
+
+		TEST_F(IngameTest, TheLastOfTwoLevelChangesLoadsOnceAndKeepsThePersistentState)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			const Persistent* persistent = ingame->GetPersistent().get();
+			ChangeLevel("tg_twin", false, LevelEntryReason::Door);
+			ChangeLevel("tg_cave", true, LevelEntryReason::Debug);
+			EXPECT_TRUE(ingame->IsReloadPending());
+			EXPECT_EQ(ingame->GetLoadCount(), 1);
+
+			Step(*ingame, 0.02f);
+			EXPECT_EQ(ingame->GetLoadCount(), 2);
+			EXPECT_EQ(ingame->GetPersistent().get(), persistent);
+			EXPECT_EQ(persistent->level.ToStdString(), "tg_cave");
+			EXPECT_EQ(ingame->GetGame()->GetWorld().levelState.entryKind, std::int32_t(LevelEntryReason::Debug));
+			EXPECT_TRUE(ingame->GetDelayLoadingScreen());
+			Step(*ingame, 0.02f);
+			EXPECT_EQ(ingame->GetLoadCount(), 2);
+		}
+
+		TEST_F(IngameTest, DeathCountsAndRevivesAtTheCheckpointOrTheRestartLevel)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			Step(*ingame, 0.02f);
+			GameEvents::PlayerDiedEvent.Fire();
+			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 1);
+			EXPECT_EQ(ingame->GetDestinationLevel(), "tg_twin");
+			EXPECT_EQ(ingame->GetEntryReason(), std::int32_t(LevelEntryReason::DeathRevive));
+
+			// Dead until the next level is entered: nothing is saved.
+			GameEvents::SaveGameEvent.Fire();
+			GameEvents::CheckpointEvent.Fire();
+			EXPECT_TRUE(log_.Contains("INFO: Skipped creating savegame; player is dead."));
+			EXPECT_TRUE(log_.Contains("INFO: Skipped creating checkpoint; player is dead."));
+			EXPECT_FALSE(fs::exists(root_.Path() / "Save" / "savegame_000.dat"));
+
+			Step(*ingame, 0.02f);
+			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "tg_twin");
+			EXPECT_FALSE(ingame->IsPlayerDead());
+			EXPECT_EQ(ingame->GetGame()->GetWorld().levelState.entryKind, std::int32_t(LevelEntryReason::DeathRevive));
+
+			auto checkpoint = std::make_shared<Snapshot>();
+			checkpoint->kind = Snapshot::Checkpoint;
+			checkpoint->hasData = true;
+			ingame->GetGame()->GetWorld().checkpointSnapshot = checkpoint;
+			GameEvents::PlayerDiedEvent.Fire();
+			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 2);
+			EXPECT_EQ(ingame->GetDestinationLevel(), "");
+			EXPECT_TRUE(ingame->IsReloadPending());
+		}
+
+		TEST_F(IngameTest, ACheckpointRightAfterARestoreKeepsTheRestoredOne)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			Step(*ingame, 0.02f);
+			Game& game = *ingame->GetGame();
+			game.restoredFromSnapshot = true;
+			ingame->GetPersistent()->timeInLevel = 0.2f;
+			GameEvents::CheckpointEvent.Fire();
+			EXPECT_TRUE(log_.Contains("INFO: Skipped creating checkpoint\n")) << testing::PrintToString(log_.Lines());
+			EXPECT_EQ(game.GetWorld().checkpointSnapshot, nullptr);
+
+			ingame->GetPersistent()->timeInLevel = 0.6f;
+			GameEvents::CheckpointEvent.Fire();
+			EXPECT_NE(game.GetWorld().checkpointSnapshot, nullptr);
+			EXPECT_TRUE(log_.Contains("INFO: Saved checkpoint in "));
+		}
+
+		TEST_F(IngameTest, TheProfileMarkDrawnOnceStaysInLaterSaves)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			Step(*ingame, 0.02f);
+			const std::int32_t mark = ingame->GetPersistent()->header.headerWordB;
+			ASSERT_NE(mark, 0);
+			GameEvents::SaveGameEvent.Fire();
+			ASSERT_EQ(session_.GetSlotSummary(0).state, SaveSlotState::Valid);
+			EXPECT_EQ(session_.GetSlotSummary(0).header.headerWordB, mark);
+
+			ChangeLevel("tg_twin", false, LevelEntryReason::Door);
+			Step(*ingame, 0.02f);
+			now_ += 5.0;
+			GameEvents::SaveGameEvent.Fire();
+			session_.ScanProfiles();
+			EXPECT_EQ(session_.GetSlotSummary(0).header.headerWordB, mark);
+			EXPECT_EQ(session_.GetSlotSummary(0).header.isNewGame, false);
+		}
+
+		TEST_F(IngameTest, ALostFocusWithholdsInputAndPausesOnlyWhenAllowed)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			Step(*ingame, 0.02f);
+			for (const bool setting : {true, false})
+			{
+				settings_.Set("Game.LostFocusPause", Variant(setting));
+				events_.focusLost.Fire();
+				EXPECT_TRUE(ingame->IsFocusLost());
+				EXPECT_EQ(ingame->IsPausedForFocus(), setting);
+				UserInput input;
+				EXPECT_FALSE(ingame->HandleInput(input));
+				Step(*ingame, 0.02f);
+				EXPECT_EQ(ingame->GetGame()->paused, setting);
+				events_.focusGained.Fire();
+				EXPECT_FALSE(ingame->IsPausedForFocus());
+				Step(*ingame, 0.02f);
+				EXPECT_FALSE(ingame->GetGame()->paused);
+			}
+		}
+
+		TEST_F(IngameTest, LeavingAsksForTheMenus)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			GameEvents::GameCompletedEvent.Fire();
+			EXPECT_TRUE(ingame->IsQuitting());
+			EXPECT_EQ(settings_.GetInt("Menus.EndGame"), 1);
+			GameEvents::QuitToMenuEvent.Fire();
+			EXPECT_EQ(requests_, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 3}, {1, 3}}));
+		}
+
+		// The load runs on the worker while the main thread steps the loading
+		// menu; the menu shows only after its delay, vanishes at once when the
+		// load is done, and the game fades in after the menu's closing time.
+		TEST_F(IngameTest, TheWorkerLoadsWhileOnlyTheLoadingMenuRuns)
+		{
+			WorkQueues::Create();
+			{
+				const std::unique_ptr<Ingame> ingame = Make();
+				EXPECT_FALSE(ingame->IsLoaded());
+				Step(*ingame, 0.1f);
+				EXPECT_EQ(ingame->GetScreenState(), Ingame::LoadingScreen);
+				EXPECT_FLOAT_EQ(ingame->GetLoadingMenu().delay, LoadingMenu::Delay);
+				EXPECT_FALSE(ingame->GetLoadingMenu().IsVisible());
+
+				const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+				while (!ingame->IsLoaded() && std::chrono::steady_clock::now() < deadline)
+				{
+					WorkQueues::GetMainThreadQueue()->Pump();
+					std::this_thread::sleep_for(std::chrono::milliseconds(1));
+				}
+				ASSERT_TRUE(ingame->IsLoaded());
+				Step(*ingame, 0.05f);
+				EXPECT_TRUE(ingame->GetLoadingMenu().fadingOut);
+				EXPECT_FALSE(ingame->GetLoadingMenu().IsVisible());
+				EXPECT_EQ(ingame->GetScreenState(), Ingame::LoadingScreen);
+				// The closing time runs out; the next step plays, the fade from 0.
+				Step(*ingame, 0.1f + 0.001f);
+				EXPECT_EQ(ingame->GetScreenState(), Ingame::LoadingScreen);
+				Step(*ingame, 0.02f);
+				EXPECT_EQ(ingame->GetScreenState(), Ingame::Playing);
+				EXPECT_FLOAT_EQ(ingame->GetFadeElapsed(), 0.0f);
+				Step(*ingame, 0.02f);
+				EXPECT_FLOAT_EQ(ingame->GetFadeElapsed(), 0.02f);
+			}
+			WorkQueues::Destroy();
+		}
+	}
+}
