@@ -148,32 +148,30 @@ namespace vek
 		ActivateRow();
 	}
 
-	void OptionsKeyBinding::OnSet1Activated()
-	{
-		if (!set1->toggled)
-			set1->toggled = true;
-		else if (onBindingRequest)
-			onBindingRequest(BindFirst, indicator1->GetControls(), indicator1->keyName, indicator2->keyName);
-		button->Button::OnDeselected();
-		set1->Button::OnSelected();
-		set2->Button::OnDeselected();
-		set2->toggled = false;
-		ActivateRow();
-		activeColumn = 1;
-	}
+	void OptionsKeyBinding::OnSet1Activated() { OnSetActivated(1); }
 
-	void OptionsKeyBinding::OnSet2Activated()
+	void OptionsKeyBinding::OnSet2Activated() { OnSetActivated(2); }
+
+	void OptionsKeyBinding::OnSetActivated(std::int32_t column)
 	{
-		if (!set2->toggled)
-			set2->toggled = true;
+		// The two columns mirror each other: the activated one is toggled
+		// and selected, the other one let go.
+		const bool first = column == 1;
+		Button* own = first ? set1 : set2;
+		Button* other = first ? set2 : set1;
+		const Indicator& ownIndicator = first ? *indicator1 : *indicator2;
+		const Indicator& otherIndicator = first ? *indicator2 : *indicator1;
+		if (!own->toggled)
+			own->toggled = true;
 		else if (onBindingRequest)
-			onBindingRequest(BindSecond, indicator2->GetControls(), indicator2->keyName, indicator1->keyName);
+			onBindingRequest(first ? BindFirst : BindSecond, ownIndicator.GetControls(), ownIndicator.keyName,
+				otherIndicator.keyName);
 		button->Button::OnDeselected();
-		set2->Button::OnSelected();
-		set1->Button::OnDeselected();
-		set1->toggled = false;
+		own->Button::OnSelected();
+		other->Button::OnDeselected();
+		other->toggled = false;
 		ActivateRow();
-		activeColumn = 2;
+		activeColumn = column;
 	}
 
 	void OptionsKeyBinding::ActivateSelectedSet()

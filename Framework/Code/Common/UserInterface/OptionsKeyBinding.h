@@ -71,6 +71,7 @@ namespace vek
 		void OnButtonActivated();
 		void OnSet1Activated();
 		void OnSet2Activated();
+		void OnSetActivated(std::int32_t column);
 		// Activates the selected binding button, or the row.
 		void ActivateSelectedSet();
 		// Asks to clear the selected binding's key.
