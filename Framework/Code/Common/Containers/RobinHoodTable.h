@@ -832,6 +832,11 @@ namespace vek
 			// table as it was, and every entry moves once.
 			void Rebuild(uint32_t bucketCount)
 			{
+				if constexpr (std::is_trivially_copy_constructible_v<Entry> && std::is_trivially_destructible_v<Entry>)
+				{
+					RebuildByCopy(bucketCount);
+					return;
+				}
 				for (;;)
 				{
 					RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
@@ -859,6 +864,82 @@ namespace vek
 					SwapStorage(fresh);
 					return;
 				}
+			}
+
+			// Rebuild for entries that copy as bytes and need no destruction (ids,
+			// pointers, handles and pairs of them): each entry is copied into the
+			// new table as it is placed, the old table stays whole until the swap,
+			// so a failed attempt just drops the new one. One pass over the old
+			// buckets, and no list of sources to write and read back.
+			void RebuildByCopy(uint32_t bucketCount)
+			{
+				for (;;)
+				{
+					RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
+					if (fresh.CopyIn(*this))
+					{
+						SwapStorage(fresh);
+						return;
+					}
+					fresh.ForgetLayout();
+					bucketCount = BucketsForLongRun(bucketCount);
+				}
+			}
+
+			// Inserts the entries of from, in bucket order, into this empty table by
+			// copying them. False when some distance would reach 255.
+			bool CopyIn(const RobinHoodTable& from)
+			{
+				return from.EveryOccupied([&](uint32_t b) {
+					const Entry& entry = from.entries_[b];
+					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(entry)));
+					VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
+					const RHPosition pos = ProbeAbsent(hash);
+					const uint32_t to = pos.bucket;
+					const uint32_t opening = OpeningFor(pos);
+					if (opening == numBuckets_)
+						return false;
+					for (uint32_t hole = opening; hole != to;)
+					{
+						const uint32_t before = Prev(hole);
+						meta_[hole] = RHMeta{static_cast<uint8_t>(meta_[before].distance + 1u), meta_[before].tag};
+						std::construct_at(entries_ + hole, entries_[before]);
+						hole = before;
+					}
+					meta_[to] = RHMeta{static_cast<uint8_t>(pos.distance), PlaceOf(hash).tag};
+					std::construct_at(entries_ + to, entry);
+					++numEntries_;
+					return true;
+				});
+			}
+
+			// Calls visit(bucket) for the occupied buckets in order while it returns
+			// true; false when it stopped early. Occupancy is read eight buckets at
+			// a time where the CPU allows: in a table about half full, a test per
+			// bucket would guess wrong every other bucket.
+			template<class Visit>
+			bool EveryOccupied(Visit&& visit) const
+			{
+				uint32_t b = 0;
+#if VEK_RH_GROUPS
+				for (; b + rhGroupSize <= numBuckets_; b += rhGroupSize)
+				{
+					const __m128i distances =
+						_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(meta_ + b)), _mm_set1_epi16(0x00FF));
+					uint32_t occupied =
+						~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(distances, _mm_set1_epi16(emptyBdiValue)))) & 0x5555u;
+					while (occupied != 0)
+					{
+						if (!visit(b + (uint32_t(std::countr_zero(occupied)) >> 1)))
+							return false;
+						occupied &= occupied - 1;
+					}
+				}
+#endif
+				for (; b < numBuckets_; ++b)
+					if (meta_[b].distance != emptyBdiValue && !visit(b))
+						return false;
+				return true;
 			}
 
 			// Fills the bucket bytes of this empty table as inserting the entries of
