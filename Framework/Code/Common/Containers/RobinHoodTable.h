@@ -892,23 +892,11 @@ namespace vek
 			{
 				return from.EveryOccupied([&](uint32_t b) {
 					const Entry& entry = from.entries_[b];
-					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(entry)));
-					VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
-					const RHPosition pos = ProbeAbsent(hash);
-					const uint32_t to = pos.bucket;
-					const uint32_t opening = OpeningFor(pos);
-					if (opening == numBuckets_)
+					const uint32_t to = PlaceUnique(static_cast<uint32_t>(hash_(KeyOf()(entry))),
+						[&](uint32_t hole, uint32_t before) { std::construct_at(entries_ + hole, entries_[before]); });
+					if (to == numBuckets_)
 						return false;
-					for (uint32_t hole = opening; hole != to;)
-					{
-						const uint32_t before = Prev(hole);
-						meta_[hole] = RHMeta{static_cast<uint8_t>(meta_[before].distance + 1u), meta_[before].tag};
-						std::construct_at(entries_ + hole, entries_[before]);
-						hole = before;
-					}
-					meta_[to] = RHMeta{static_cast<uint8_t>(pos.distance), PlaceOf(hash).tag};
 					std::construct_at(entries_ + to, entry);
-					++numEntries_;
 					return true;
 				});
 			}
@@ -951,26 +939,39 @@ namespace vek
 				{
 					if (from.meta_[b].distance == emptyBdiValue)
 						continue;
-					const uint32_t hash = static_cast<uint32_t>(hash_(KeyOf()(from.entries_[b])));
-					VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
-					// Keys are unique already: probe for the place without comparing.
-					const RHPosition pos = ProbeAbsent(hash);
-					const uint32_t to = pos.bucket;
-					const uint32_t opening = OpeningFor(pos);
-					if (opening == numBuckets_)
+					const uint32_t to = PlaceUnique(static_cast<uint32_t>(hash_(KeyOf()(from.entries_[b]))),
+						[&](uint32_t hole, uint32_t before) { source[hole] = source[before]; });
+					if (to == numBuckets_)
 						return false;
-					for (uint32_t hole = opening; hole != to;)
-					{
-						const uint32_t before = Prev(hole);
-						meta_[hole] = RHMeta{static_cast<uint8_t>(meta_[before].distance + 1u), meta_[before].tag};
-						source[hole] = source[before];
-						hole = before;
-					}
-					meta_[to] = RHMeta{static_cast<uint8_t>(pos.distance), PlaceOf(hash).tag};
 					source[to] = b;
-					++numEntries_;
 				}
 				return true;
+			}
+
+			// Opens the bucket for a key known to be absent (a rebuild's keys are
+			// unique already, so the probe compares none) and fills its bucket byte:
+			// the entries on the way move one bucket on, their bytes here and their
+			// payload through shift(hole, before). The bucket, counted in
+			// numEntries_; numBuckets_ when some distance would reach 255.
+			template<class Shift>
+			uint32_t PlaceUnique(uint32_t hash, Shift&& shift)
+			{
+				VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
+				const RHPosition pos = ProbeAbsent(hash);
+				const uint32_t to = pos.bucket;
+				const uint32_t opening = OpeningFor(pos);
+				if (opening == numBuckets_)
+					return numBuckets_;
+				for (uint32_t hole = opening; hole != to;)
+				{
+					const uint32_t before = Prev(hole);
+					meta_[hole] = RHMeta{static_cast<uint8_t>(meta_[before].distance + 1u), meta_[before].tag};
+					shift(hole, before);
+					hole = before;
+				}
+				meta_[to] = RHMeta{static_cast<uint8_t>(pos.distance), PlaceOf(hash).tag};
+				++numEntries_;
+				return to;
 			}
 
 			// Undoes LayOut on a table whose entries were never built.
