@@ -69,6 +69,8 @@ namespace vek::test
 		overrides.script = FakeSlot<RecordingScriptSimulator, ScriptSimulator>(calls, script);
 		overrides.respawn = FakeSlot<RecordingRespawnSimulator, RespawnSimulator>(calls, respawn);
 		overrides.fow = FakeSlot<RecordingFowSimulator, FowSimulator>(calls, fow);
+		overrides.rigidCharacter =
+			FakeSlot<RecordingRigidCharacterSimulator, RigidCharacterSimulator>(calls, rigidCharacter);
 		overrides.flash = FakeSlot<RecordingFlashSimulator, FlashSimulator>(calls, flash);
 		overrides.ghost = FakeSlot<RecordingGhostSimulator, GhostSimulator>(calls, ghost);
 		overrides.graphics = FakeSlot<RecordingGraphicsSimulator, GraphicsSimulator>(calls, graphics);

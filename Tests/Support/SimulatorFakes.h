@@ -18,6 +18,7 @@
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/RespawnSimulator.h"
+#include "Game/Simulators/RigidCharacterSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
 #include "Game/Simulators/SequenceSimulator.h"
 #include "Game/Simulators/SimulatorOverrides.h"
@@ -152,8 +153,16 @@ namespace vek::test
 			: PhysicsSimulator(collection, world), calls(calls)
 		{}
 		void SettleAll() override { calls.Add("settle physics"); }
+		// Each call's rectangles, with the number of entities made before it.
+		void CreateStaticSolids(const std::vector<fpRect>& rectangles) override
+		{
+			staticSolids.push_back(rectangles);
+			entitiesBeforeSolids.push_back(world.levelState.entitySystem.lastId);
+		}
 
 		CallRecorder& calls;
+		std::vector<std::vector<fpRect>> staticSolids;
+		std::vector<uint32_t> entitiesBeforeSolids;
 	};
 
 	class RecordingSequenceSimulator : public SequenceSimulator
@@ -221,8 +230,32 @@ namespace vek::test
 			: FowSimulator(collection, world), calls(calls)
 		{}
 		void OnLevelEntered() override { calls.Add("fow level entered"); }
+		void Reveal(int32_t x, int32_t y) override { revealed.push_back({x, y}); }
 
 		CallRecorder& calls;
+		std::vector<iVector2> revealed;
+	};
+
+	class RecordingRigidCharacterSimulator : public RigidCharacterSimulator
+	{
+	public:
+		struct Setup
+		{
+			const RigidCharacterComponent* target;
+			const RigidCharacterComponentDefinition* definition;
+			std::string file;
+		};
+		RecordingRigidCharacterSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: RigidCharacterSimulator(collection, world), calls(calls)
+		{}
+		void SetupCharacter(RigidCharacterComponent& target, const RigidCharacterComponentDefinition& definition,
+			mapped_const_string_ref file) override
+		{
+			setups.push_back({&target, &definition, file.ToStdString()});
+		}
+
+		CallRecorder& calls;
+		std::vector<Setup> setups;
 	};
 
 	class RecordingFlashSimulator : public FlashSimulator
@@ -435,6 +468,7 @@ namespace vek::test
 		RecordingScriptSimulator* script = nullptr;
 		RecordingRespawnSimulator* respawn = nullptr;
 		RecordingFowSimulator* fow = nullptr;
+		RecordingRigidCharacterSimulator* rigidCharacter = nullptr;
 		RecordingFlashSimulator* flash = nullptr;
 		RecordingGhostSimulator* ghost = nullptr;
 		RecordingGraphicsSimulator* graphics = nullptr;

@@ -4,6 +4,7 @@
 #include "Common/Engine/DebugDraw.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Simulators/CellSimulator.h"
 #include "Game/World/LevelTilemap.h"
 
 namespace vek::test
@@ -41,6 +42,14 @@ namespace vek::test
 			return fake;
 		};
 		fakes.overrides.entity = Slot<LevelEntitySimulator, EntitySimulator>(entity);
+		// The cell simulator files into the level's grid, which stays the
+		// wide one made below rather than the level-sized one it builds.
+		fakes.overrides.cell = [](SimulatorCollection& c, GameWorld& w) -> std::unique_ptr<CellSimulator> {
+			const std::shared_ptr<CellSystem> wide = w.levelState.cellSystem;
+			auto cells = std::make_unique<CellSimulator>(c, w);
+			w.levelState.cellSystem = wide;
+			return cells;
+		};
 		fakes.overrides.visualEffect = Slot<LevelVisualEffectSimulator, VisualEffectSimulator>(visualEffect);
 		fakes.overrides.attack = Slot<LevelAttackSimulator, AttackSimulator>(attack);
 		fakes.overrides.behavior = Slot<LevelBehaviorSimulator, BehaviorSimulator>(behavior);

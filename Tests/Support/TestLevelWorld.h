@@ -40,12 +40,13 @@ namespace vek::test
 		};
 
 		using RecordingBirthSimulator::RecordingBirthSimulator;
-		Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2&) override
+		Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2&, EntityId,
+			const fpRect&) override
 		{
 			spawns.push_back({type.ToStdString(), position});
 			return nullptr;
 		}
-		Entity* SpawnFromEntity(mapped_const_string_ref type, Entity& source, const fpVector2& position,
+		Entity* SpawnReplacement(mapped_const_string_ref type, Entity& source, const fpVector2& position,
 			bool copyRigidCharacter) override
 		{
 			spawns.push_back({type.ToStdString(), position, source.id, copyRigidCharacter});

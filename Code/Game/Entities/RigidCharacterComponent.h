@@ -24,5 +24,8 @@ namespace vek
 		std::shared_ptr<RigidCharacter> character;
 		// Tells the presentation to refresh the character.
 		bool needsUpdate = false;
+		// Where the character is drawn among the layers; a patch layer of
+		// another depth places its characters at its own.
+		float depth = 0.0f;
 	};
 }

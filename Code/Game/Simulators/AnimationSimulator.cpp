@@ -7,6 +7,7 @@
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/GameWorld.h"
+#include "Game/Simulators/EntitySimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 
 #include <algorithm>
@@ -109,13 +110,8 @@ namespace vek
 	{
 		if (auto* character = component.GetSiblingComponent<RigidCharacterComponent>())
 			character->needsUpdate = true;
-		if (component.definition && component.definition->forceUpdateOnAnimationInput)
-		{
-			std::vector<EntityId>& ids = world.levelState.forceUpdateIds;
-			const EntityId id = component.GetEntityId();
-			if (std::find(ids.begin(), ids.end(), id) == ids.end())
-				ids.push_back(id);
-		}
+		if (component.definition && component.definition->forceUpdateOnAnimationInput && component.owner)
+			collection.GetEntitySimulator().ForceUpdate(*component.owner);
 	}
 
 	void AnimationSimulator::SetEntityInput(EntityId entity, mapped_const_string_ref input, bool value)

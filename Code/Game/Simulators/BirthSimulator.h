@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Random.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
@@ -14,52 +16,74 @@ namespace vek
 	class SimulatorCollection;
 	struct UpdateContext;
 
-	// Creates, spawns and kills the level's entities. Built with the collection and
-	// the world, which it keeps; the calls that the collection and the game make are
-	// virtual and change nothing until the simulation itself is written, so that tests
-	// can put recording stand-ins in its place.
+	// The one place where the running level's entities come into being and
+	// die. A spawn has two phases: CreateEntity makes the components and tells
+	// nobody, so that the caller can set them up; FinishSpawn then fires the
+	// "added" events (their listeners see spawnState 1, created, or 2,
+	// restored) and makes the entity active (3). Ids come from the entity
+	// system's lastId, incremented before use, never 0. Main thread only.
+	//
+	// The calls other simulators make are virtual so that tests can put
+	// recording stand-ins in its place.
 	class BirthSimulator
 	{
 	public:
-		BirthSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		// Declares the debug entries "spawnEntity", "killAll" and "spawners";
+		// nothing here switches them on.
+		BirthSimulator(SimulatorCollection& collection, GameWorld& world);
 		virtual ~BirthSimulator() = default;
 		BirthSimulator(const BirthSimulator&) = delete;
 		BirthSimulator& operator=(const BirthSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
-		// Creates the level's patch entities of the selection: at a fresh start the
-		// persistent ones (only for a level new to the profile), then the rest.
-		virtual void CreatePatchEntities(EntitySelection /*selection*/) {}
-		// The entity of the type with its components, not yet announced; null
-		// (after a WARNING naming the type) for an unknown type.
-		virtual Entity* CreateEntity(mapped_const_string_ref /*type*/, const fpVector2& /*position*/,
-			const fpVector2& /*direction*/)
-		{
-			return nullptr;
-		}
-		// Announces the new entity's components; it counts as spawned after.
-		virtual void FinishSpawn(Entity& /*entity*/) {}
+		// Advances the clock by the step.
+		virtual void Update(const UpdateContext& time);
+
+		// Turns the patch layers' entity and shape records into entities,
+		// camera limits, solid and no-teleport rectangles and the player's
+		// start; only the entities of the selection's persistence are made.
+		// Problems are logged; the record is skipped.
+		virtual void CreatePatchEntities(EntitySelection selection);
+
+		// The first phase: the entity of the type with its components, not yet
+		// announced, spawnState 1. An id of 0 takes the next one; a non-zero id
+		// is used as given. A non-zero area is the entity's bounds as given.
+		// Null (after WARNING "Tried to spawn missing entity type: <type>")
+		// for an unknown type.
+		virtual Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position,
+			const fpVector2& direction, EntityId id = 0, const fpRect& area = fpRect{});
+		// The second phase: the "added" events in definition order, then
+		// spawnState 3; an "AlwaysUpdate" type joins the always-update list.
+		virtual void FinishSpawn(Entity& entity);
 		// CreateEntity, then FinishSpawn; null when nothing was spawned.
-		Entity* SpawnEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction)
-		{
-			Entity* entity = CreateEntity(type, position, direction);
-			if (entity)
-				FinishSpawn(*entity);
-			return entity;
-		}
-		// Spawns an entity of the type facing as the source does; with the flag
-		// it takes the source's rigid-character look.
-		virtual Entity* SpawnFromEntity(mapped_const_string_ref /*type*/, Entity& /*source*/,
-			const fpVector2& /*position*/, bool /*copyRigidCharacter*/)
-		{
-			return nullptr;
-		}
+		Entity* SpawnEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction);
+		// A pickup facing (1, 0) flying along the direction at a speed drawn
+		// from ["OrbVelocity" − 100, "OrbVelocity" + 100). Without a pickup
+		// component WARNING "Pickup <type> is missing pickup component."; the
+		// entity is spawned all the same.
+		Entity* SpawnPickup(mapped_const_string_ref type, const fpVector2& position, const fpVector2& velocityDirection);
+		// A floating text; without a text component WARNING "Text <type> is
+		// missing text component.", spawned all the same.
+		Entity* SpawnText(mapped_const_string_ref type, const fpVector2& position, const char* text);
+		// An entity at the area's corner covering it (bounds (0, 0, w, h));
+		// a combine component takes the bounds as its shape.
+		Entity* SpawnInArea(mapped_const_string_ref type, const fpRect& area);
+		// The entity that takes the place of one that dies: the source's
+		// direction, with the flag its rigid character's look, with a flipping
+		// source its effects flipped.
+		virtual Entity* SpawnReplacement(mapped_const_string_ref type, Entity& source, const fpVector2& position,
+			bool copyRigidCharacter);
+		// removalCause 2 (killed) and the removal; an unknown id, or one
+		// already queued for removal, does nothing.
+		void KillEntity(EntityId id);
+
+		// What CreateEntity does once the type is found; also used by the
+		// snapshot reader and the patch entities.
+		Entity* CreateFromDefinition(const EntityDefinition& definition, const fpVector2& position,
+			fpVector2 direction, EntityId id, const fpRect& area);
+
 		// The local bounds the definition gives an entity at that place.
-		virtual fpRect ComputeBounds(const EntityDefinition& /*definition*/, const fpVector2& /*position*/,
-			const fpVector2& /*direction*/)
-		{
-			return fpRect{};
-		}
+		virtual fpRect ComputeBounds(const EntityDefinition& definition, const fpVector2& position,
+			const fpVector2& direction);
 
 		// Where an entity of the definition stands and what it covers (see
 		// vek::ComputePlacement); the level generator and the physics use it
@@ -70,7 +94,21 @@ namespace vek
 			return vek::ComputePlacement(definition, position, direction, area);
 		}
 
+		// The player arrives at this door facing the direction: the start
+		// moves out by "ExitDistance" and, with an "ExitWalkTime", the player
+		// walks out. Entities without a door component are left alone.
+		void ApplyEntryDoor(Entity& entity, const fpVector2& direction);
+
 		SimulatorCollection& collection;
 		GameWorld& world;
+		// Seconds of simulation.
+		double time = 0.0;
+		double previousTime = 0.0;
+
+	private:
+		// The program's generator, or one of our own where there is none (tests).
+		Random& GetRandom();
+
+		Random ownRandom_;
 	};
 }

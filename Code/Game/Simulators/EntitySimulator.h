@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Event.h"
 #include "Common/Shared/Vector2.h"
+
+#include <vector>
 
 namespace vek
 {
@@ -8,27 +12,51 @@ namespace vek
 	class GameWorld;
 	class SimulatorCollection;
 
-	// Rebuilds the level's update list at the start of every fixed step. Built with
-	// the collection and the world, which it keeps; the calls that the collection and
-	// the game make are virtual and change nothing until the simulation itself is
-	// written, so that tests can put recording stand-ins in its place.
+	// Decides every fixed step which entities are simulated: it rebuilds the
+	// level's updateList, which the other simulators walk filtered by their
+	// component type instead of walking every entity. The list holds, once
+	// each and by ascending id, the entities near the camera view (grown by
+	// "UpdateExtentOutsideScreen"), the always-update entities, the entities
+	// forced into this step, every projectile and the player; a level
+	// definition with "GlobalAlwaysUpdate" lists every entity. It also moves
+	// and turns entities for everyone. Main thread only.
+	//
+	// The calls other simulators make are virtual so that tests can put
+	// recording stand-ins in its place.
 	class EntitySimulator
 	{
 	public:
-		EntitySimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		// Connects the CutsceneFreezeComponent "added" handler, which copies
+		// the component's "Enable" into the entity's scriptFlag.
+		EntitySimulator(SimulatorCollection& collection, GameWorld& world);
 		virtual ~EntitySimulator() = default;
 		EntitySimulator(const EntitySimulator&) = delete;
 		EntitySimulator& operator=(const EntitySimulator&) = delete;
 
-		// Step 0b of every fixed step: rebuilds the level's update list.
-		virtual void Update() {}
-		// Moves the entity, its body with it. Defined with the simulators.
+		// Step 0b of every fixed step: rebuilds updateList from pooled lists
+		// and points presentedList at it; empties forceUpdateIds.
+		virtual void Update();
+		// Moves the entity, its body with it, and refiles its cell component.
+		// The same position changes nothing.
 		virtual void SetPosition(Entity& entity, const fpVector2& position);
+		// Unknown ids log WARNING "Can't find entity to set position for with
+		// id=<id>".
+		void SetPositionById(EntityId id, const fpVector2& position);
+		// Stores a unit direction; another one is normalised after WARNING
+		// "Entity direction is not normalized; was=<x>;<y>", (0, 0) becoming
+		// (1, 0). Bounds and direction mode stay.
 		virtual void SetDirection(Entity& entity, const fpVector2& direction);
-		// Keeps the entity in the next step's update list.
-		virtual void ForceUpdate(Entity& /*entity*/) {}
+		// The entity is in the next update's list (only that one), even far
+		// off screen.
+		virtual void ForceUpdate(Entity& entity);
+		// On: the entity is in every update's list while it lives. Off takes
+		// it out again.
+		virtual void SetAlwaysUpdate(Entity& entity, bool on);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		std::vector<EventConnection> connections_;
 	};
 }

@@ -23,6 +23,9 @@ namespace vek
 		virtual void OnLevelEntered() {}
 		// Reveals the tile when a neighbour is revealed.
 		virtual void RevealDugTile(int32_t /*x*/, int32_t /*y*/) {}
+		// Marks the area around the tile as explored (a level's "explored_fow"
+		// markers).
+		virtual void Reveal(int32_t /*x*/, int32_t /*y*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

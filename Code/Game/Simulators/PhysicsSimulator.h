@@ -78,7 +78,7 @@ namespace vek
 		void OnPhysicsComponentRemoved(PhysicsComponent& component);
 		// One static solid (id -3, category "staticsolid") per rectangle, kept
 		// by the level state; a second call adds a second set.
-		void CreateStaticSolids(const std::vector<fpRect>& rectangles);
+		virtual void CreateStaticSolids(const std::vector<fpRect>& rectangles);
 
 		// Area queries. A mask is cut to the physical categories (0x7FFFF); one
 		// left empty logs WARNING "Bad filter setting: <mask>" and finds nothing.

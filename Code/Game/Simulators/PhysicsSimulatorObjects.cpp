@@ -33,14 +33,20 @@ namespace vek
 		{
 			const mapped_const_string_ref type = liquid.definition ? liquid.definition->type : mapped_const_string_ref();
 			const float surface = DefinitionTable<LiquidDefinition>::Instance().Get(type).surfaceOffset;
-			const CombineComponent* combine = entity.GetComponentIfPresent<CombineComponent>();
-			if (!combine || combine->rectangleForm || combine->outline.size() < 3)
+			CombineComponent* combine = entity.GetComponentIfPresent<CombineComponent>();
+			Polygon polygon;
+			if (combine && !combine->boundsShape)
+			{
+				TileRegion::GetWorldOutline(combine->region, polygon.points);
+				// The outline closes on its first point; the polygon closes itself.
+				if (polygon.points.size() > 1 && polygon.points.back() == polygon.points.front())
+					polygon.points.pop_back();
+			}
+			if (polygon.points.size() < 3)
 			{
 				const fpRect& b = entity.bounds;
 				return ShapeRef(new RectShape(fpRect{b.x, b.y + surface, b.width, b.height}, sweepTest));
 			}
-			Polygon polygon;
-			polygon.points = combine->outline;
 			float top = std::numeric_limits<float>::max();
 			for (const fpVector2& point : polygon.points)
 				top = std::min(top, point.y);
@@ -140,7 +146,7 @@ namespace vek
 				fpVector2 offset = definition.deathEntityOffset;
 				if (entity->directionMode == static_cast<int32_t>(DirectionMode::Flip))
 					offset.x *= entity->direction.x;
-				collection.GetBirthSimulator().SpawnFromEntity(
+				collection.GetBirthSimulator().SpawnReplacement(
 					definition.deathEntity, *entity, origin + offset, definition.deathEntityCopyRigidCharacter);
 			}
 		}

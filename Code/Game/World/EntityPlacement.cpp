@@ -10,15 +10,6 @@ namespace vek
 {
 	namespace
 	{
-		template<class Component>
-		const typename Component::DefinitionType* FirstRecord(const EntityDefinition& definition)
-		{
-			for (const ComponentRecord& record : definition.records)
-				if (record.type == Component::ComponentTypeIndex && record.definition)
-					return static_cast<const typename Component::DefinitionType*>(record.definition.get());
-			return nullptr;
-		}
-
 		fpVector2 Rotated(fpVector2 corner, fpVector2 direction)
 		{
 			return {corner.x * direction.x - corner.y * direction.y, corner.y * direction.x + corner.x * direction.y};
@@ -39,7 +30,7 @@ namespace vek
 
 		bool round = false;
 		bool turn = true;
-		const PhysicsComponentDefinition* physics = FirstRecord<PhysicsComponent>(definition);
+		const PhysicsComponentDefinition* physics = FirstComponentRecord<PhysicsComponent>(definition);
 		if (physics && !physics->bounds.IsZero())
 		{
 			placement.bounds = physics->bounds;
@@ -47,13 +38,13 @@ namespace vek
 			round = physics->roundPosition;
 			turn = !physics->noBoundsRotation;
 		}
-		else if (const CellComponentDefinition* cell = FirstRecord<CellComponent>(definition))
+		else if (const CellComponentDefinition* cell = FirstComponentRecord<CellComponent>(definition))
 		{
 			if (!cell->bounds.IsZero())
 				placement.bounds = cell->bounds;
 			placement.directionMode = cell->directionMode;
 		}
-		else if (const EffectComponentDefinition* effect = FirstRecord<EffectComponent>(definition))
+		else if (const EffectComponentDefinition* effect = FirstComponentRecord<EffectComponent>(definition))
 			placement.directionMode = int32_t(effect->directionMode);
 
 		fpRect& bounds = placement.bounds;

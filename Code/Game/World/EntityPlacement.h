@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/Vector2.h"
 
@@ -7,8 +8,6 @@
 
 namespace vek
 {
-	class EntityDefinition;
-
 	// Where an entity of a definition stands and which rectangle it covers.
 	struct Placement
 	{
@@ -34,4 +33,15 @@ namespace vek
 	// registered component types the definition was read with.
 	Placement ComputePlacement(const EntityDefinition& definition, fpVector2 position, fpVector2 direction,
 		const fpRect& area);
+
+	// The definition record of the entity type's first component of that
+	// type; null when it has none (or one without a record).
+	template<class Component>
+	const typename Component::DefinitionType* FirstComponentRecord(const EntityDefinition& definition)
+	{
+		for (const ComponentRecord& record : definition.records)
+			if (record.type == Component::ComponentTypeIndex && record.definition)
+				return static_cast<const typename Component::DefinitionType*>(record.definition.get());
+		return nullptr;
+	}
 }

@@ -63,10 +63,13 @@ namespace vek
 		// World units.
 		fpVector2 from{0.0f, 0.0f};
 		fpVector2 to{0.0f, 0.0f};
-		// Bit 0: a level-edge limit.
+		// Bit 0: a hard limit (the level edges' are); bit 1: made from a patch
+		// shape; bit 2: only on small screens.
 		int32_t flags = 0;
-		uint8_t extra[3] = {0, 0, 1};
-		int32_t extraValue = 0;
+		// Cleared for a limit that starts switched off.
+		uint8_t enabled = 1;
+		// How deep the limit's area reaches behind its line, in world units.
+		float extent = 0.0f;
 	};
 
 	// The tile map the level generator builds from the level's patches: it

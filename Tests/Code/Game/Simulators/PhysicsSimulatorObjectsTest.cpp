@@ -30,9 +30,12 @@ namespace vek
 			EntitySystem& system = level.Entities();
 			Entity& pool = *system.CreateComponents(++system.lastId, type);
 			pool.bounds = body->bounds;
-			// Top corners a hair apart still count as the top edge.
-			pool.GetComponentIfPresent<CombineComponent>()->outline = {
-				{0.0f, 0.0f}, {240.0f, 0.000005f}, {240.0f, 240.0f}, {0.0f, 240.0f}};
+			// A 2 x 2 tile region: its outline is the pool's square.
+			TileRegion& region = pool.GetComponentIfPresent<CombineComponent>()->region;
+			region.min = {0, 0};
+			region.max = {1, 1};
+			for (const iVector2 tile : {iVector2{0, 0}, iVector2{1, 0}, iVector2{0, 1}, iVector2{1, 1}})
+				region.tiles.Insert(tile);
 			system.FireComponentsAdded(pool);
 
 			const AbstractShape& shape = *Of(pool).physicalObject->bodies.front().shape;
