@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Engine/UpdateContext.h"
+#include "Game/GameWorld.h"
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Medializers/RumbleHandler.h"

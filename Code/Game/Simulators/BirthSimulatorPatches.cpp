@@ -22,6 +22,7 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 #include "Game/World/CombineRegions.h"
+#include "Game/World/LevelWorldNames.h"
 
 #include <cmath>
 #include <string_view>
@@ -114,10 +115,8 @@ namespace vek
 			[this](const mapped_const_string_ref& upgrade) {
 				return world.persistent && world.persistent->upgrades.HasUpgrade(upgrade);
 			};
-		const mapped_const_string_ref playerStart = InternString("player_start");
-		const mapped_const_string_ref exploredFow = InternString("explored_fow");
-		const mapped_const_string_ref shapeTypes[2] = {
-			InternString("editorshape_point"), InternString("editorshape_rectangle")};
+		const LevelWorldNames& names = LevelWorldNames::Get();
+		const mapped_const_string_ref shapeTypes[2] = {names.editorShapePoint, names.editorShapeRectangle};
 
 		CombineGroupMap groups{0.9f};
 		for (const std::shared_ptr<TilemapLayer>& tileLayer : level.level.layers)
@@ -147,7 +146,7 @@ namespace vek
 					}
 					if (FilterComponent::FiltersOut(*definition, hasUpgrade))
 						continue;
-					if (record.definition == playerStart)
+					if (record.definition == names.playerStart)
 					{
 						if (entrance.empty())
 						{
@@ -170,7 +169,7 @@ namespace vek
 					}
 					if (!PassTakes(selection, IsPersistent(*definition, levelDefinition)))
 						continue;
-					if (record.definition == exploredFow)
+					if (record.definition == names.exploredFow)
 					{
 						collection.GetFowSimulator().Reveal(TileOf(p.x), TileOf(p.y));
 						continue;
@@ -289,7 +288,9 @@ namespace vek
 		}
 
 		if (selection == EntitySelection::NonPersistentOnly && !entrance.empty())
-			for (const ComponentList::Entry& entry : *system.GetAll<EditorComponent>())
+		{
+			const ComponentListHandle editors = system.GetAll<EditorComponent>();
+			for (const ComponentList::Entry& entry : *editors)
 			{
 				const EditorComponent& editor = entry.Get<EditorComponent>();
 				if (editor.name != entrance)
@@ -298,6 +299,7 @@ namespace vek
 					minimap->disableMapPing = true;
 				break;
 			}
+		}
 	}
 
 	void BirthSimulator::ApplyEntryDoor(Entity& entity, const fpVector2& direction)

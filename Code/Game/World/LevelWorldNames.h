@@ -24,6 +24,12 @@ namespace vek
 		// A patch entity of this type is not spawned; its tile is marked
 		// explored in the map fog instead.
 		mapped_const_string_ref exploredFow = InternString("explored_fow");
+		// A patch entity of this type is not spawned either: it is where the
+		// player starts when the level is not entered through a named place.
+		mapped_const_string_ref playerStart = InternString("player_start");
+		// The entity types of a patch's point and rectangle shapes.
+		mapped_const_string_ref editorShapePoint = InternString("editorshape_point");
+		mapped_const_string_ref editorShapeRectangle = InternString("editorshape_rectangle");
 
 		// The drop simulator: the orbs defeated enemies leave, the upgrade
 		// effects that change a kill's rewards, and what they spawn.

@@ -18,6 +18,9 @@ namespace vek
 			};
 			const Case cases[] = {
 				{&Names::exploredFow, "explored_fow"},
+				{&Names::playerStart, "player_start"},
+				{&Names::editorShapePoint, "editorshape_point"},
+				{&Names::editorShapeRectangle, "editorshape_rectangle"},
 				{&Names::orbHealthDrop, "orb_health_drop"},
 				{&Names::orbLightDrop, "orb_light_drop"},
 				{&Names::orbWaterDrop, "orb_water_drop"},
@@ -45,7 +48,7 @@ namespace vek
 				{&Names::pressureBombWaterPickup, "pressurebomb.water_pickup"},
 				{&Names::doubleResources, "backpack.double_resources"},
 			};
-			ASSERT_EQ(std::size(cases), 27u);
+			ASSERT_EQ(std::size(cases), 30u);
 			// Asked twice: the table is made once and the handles stay the pool's.
 			for (int round = 0; round < 2; ++round)
 				for (const Case& c : cases)
