@@ -1,5 +1,6 @@
 #include "Support/SimulatorFakes.h"
 
+#include "Game/Entities/ProjectileComponent.h"
 #include "Game/GameComponents.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,8 @@ namespace vek::test
 		overrides.camera = FakeSlot<RecordingCameraSimulator, CameraSimulator>(calls, camera);
 		overrides.player = FakeSlot<RecordingPlayerSimulator, PlayerSimulator>(calls, player);
 		overrides.physics = FakeSlot<RecordingPhysicsSimulator, PhysicsSimulator>(calls, physics);
+		overrides.audio = FakeSlot<RecordingAudioSimulator, AudioSimulator>(calls, audio);
+		overrides.projectile = FakeSlot<RecordingProjectileSimulator, ProjectileSimulator>(calls, projectile);
 		overrides.sequence = FakeSlot<RecordingSequenceSimulator, SequenceSimulator>(calls, sequence);
 		overrides.conversation = FakeSlot<RecordingConversationSimulator, ConversationSimulator>(calls, conversation);
 		overrides.script = FakeSlot<RecordingScriptSimulator, ScriptSimulator>(calls, script);
