@@ -1,5 +1,6 @@
 #include "Support/SimulatorFakes.h"
 
+#include "Common/EntitySystem/EntitySystem.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/GameComponents.h"
 
@@ -41,6 +42,12 @@ namespace vek::test
 			if (call.what == what)
 				return true;
 		return false;
+	}
+
+	void RecordingProjectileSimulator::ReturnHook(ProjectileComponent& projectile)
+	{
+		returnedHooks.push_back(projectile.GetEntityId());
+		ProjectileSimulator::ReturnHook(projectile);
 	}
 
 	namespace

@@ -155,11 +155,7 @@ namespace vek::test
 		RecordingProjectileSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: ProjectileSimulator(collection, world), calls(calls)
 		{}
-		void ReturnHook(ProjectileComponent& projectile) override
-		{
-			returnedHooks.push_back(projectile.GetEntityId());
-			ProjectileSimulator::ReturnHook(projectile);
-		}
+		void ReturnHook(ProjectileComponent& projectile) override;
 
 		CallRecorder& calls;
 		std::vector<EntityId> returnedHooks;

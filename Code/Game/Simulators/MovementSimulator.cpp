@@ -2,6 +2,7 @@
 
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/DebugSwitchKey.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/DropShadowComponent.h"
 #include "Game/Entities/MovementComponent.h"
@@ -30,6 +31,18 @@ namespace vek
 	MovementSimulator::MovementSimulator(SimulatorCollection& collection, GameWorld& world)
 		: collection(collection), world(world)
 	{
+		// A declaration builds the switch's key and drops it: nothing
+		// registers it, so its byte keeps its default.
+		{
+			const DebugSwitchKey noclip(DebugSwitchKey::Toggle, "noclip", "game cheats");
+			const DebugSwitchKey text(DebugSwitchKey::Toggle, "showDebugMovement", "game debug");
+			const DebugSwitchKey wisps(DebugSwitchKey::Toggle, "wispMovement", "game debug");
+			const DebugSwitchKey roaming(DebugSwitchKey::Toggle, "roaming", "game debug");
+			(void)noclip;
+			(void)text;
+			(void)wisps;
+			(void)roaming;
+		}
 		// The push-block and roaming listeners join with those components' own
 		// passes; nothing here needs to hear of components yet.
 	}

@@ -2,7 +2,6 @@
 
 #include "Common/Engine/UpdateContext.h"
 #include "Game/Definitions/Constants.h"
-#include "Game/State/Persistent.h"
 #include "Game/World/LevelTilemap.h"
 #include "Game/World/Tileset.h"
 #include "MovementSimulatorFixture.h"
@@ -33,12 +32,6 @@ namespace vek
 				player.player->airTime = 1.0f;
 				player.player->wallReleaseTime = 1.0f;
 				return player;
-			}
-			void OwnUpgrade(const char* name)
-			{
-				if (!level.world->persistent)
-					level.world->persistent = std::make_shared<Persistent>();
-				level.world->persistent->upgrades.tiers[InternString(name)] = 1;
 			}
 			// Takes the jump impulse the last update left.
 			static fpVector2 TakeImpulse(const Character& c)

@@ -15,6 +15,8 @@
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Physics/PhysicsSystem.h"
 #include "Game/Simulators/MovementSimulator.h"
+#include "Game/State/Persistent.h"
+#include "Support/TestGameWorld.h"
 #include "Support/TestLevelWorld.h"
 
 #include <algorithm>
@@ -125,6 +127,18 @@ namespace vek::test
 			for (int i = 0; i < 3; ++i)
 				level.Step(Dt);
 			return c;
+		}
+
+		// The player owns the upgrade at tier 1.
+		void OwnUpgrade(const char* name)
+		{
+			if (!level.world->persistent)
+			{
+				// A persistent state needs the test levels' quest.
+				TestGameWorld::LoadTestLevels();
+				level.world->persistent = std::make_shared<Persistent>();
+			}
+			level.world->persistent->upgrades.tiers[InternString(name)] = 1;
 		}
 
 		static bool HasInput(const Character& c, const char* input)

@@ -1,7 +1,6 @@
 #include "Game/Simulators/MovementSimulator.h"
 
 #include "Common/Shared/Crc32.h"
-#include "Game/State/Persistent.h"
 #include "Game/World/LevelTilemap.h"
 #include "Game/World/Tileset.h"
 #include "MovementSimulatorFixture.h"
@@ -69,8 +68,7 @@ namespace vek
 		TEST_F(MovementGoldenTest, ScriptedPlayGivesThePinnedTrace)
 		{
 			BuildLayout();
-			level.world->persistent = std::make_shared<Persistent>();
-			level.world->persistent->upgrades.tiers[InternString("double_jump")] = 1;
+			OwnUpgrade("double_jump");
 			level.constants.knockbackMaxUpwardSpeed = 400.0f;
 
 			Character player = SpawnStanding(CharacterType("golden player", Walker(), PlayerTuning()), 900.0f, true);

@@ -125,7 +125,8 @@ namespace vek
 				level.fakes.projectile->returnedHooks.clear();
 
 				Movement().ReleaseHook(*player.player);
-				EXPECT_EQ(player.physics->motion.velocity, reeling ? fpVector2{300.0f, 0.0f} : fpVector2{300.0f, -200.0f});
+				const fpVector2 expected = reeling ? fpVector2{300.0f, 0.0f} : fpVector2{300.0f, -200.0f};
+				EXPECT_EQ(player.physics->motion.velocity, expected);
 				EXPECT_EQ(level.fakes.projectile->returnedHooks, std::vector<EntityId>{hook.id});
 				EXPECT_TRUE(hook.GetComponentIfPresent<ProjectileComponent>()->returning);
 				EXPECT_FALSE(Movement().IsHookAlive(*player.player));
