@@ -97,6 +97,9 @@ namespace vek::test
 			std::shared_ptr<PlayerMovementComponentDefinition> tuning = nullptr, bool animation = false)
 		{
 			auto body = TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, Bounds);
+			// Swept, as characters are: an unswept box snags on the seams of
+			// the floor's tiles.
+			body->sweepTest = true;
 			std::vector<ComponentRecord> records{{PhysicsComponent::ComponentTypeIndex, body},
 				{MovementComponent::ComponentTypeIndex, std::move(walker)}};
 			if (tuning)

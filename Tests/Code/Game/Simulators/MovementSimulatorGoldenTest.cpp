@@ -27,22 +27,23 @@ namespace vek
 		protected:
 			void BuildLayout()
 			{
-				// A sinkstone wall at column 1 and a rock wall at column 18,
-				// rows 5 to 11, and a ledge at row 9 from column 11 to 14.
+				// A sinkstone wall at column 5 and a rock wall at column 17,
+				// rows 7 to 11, and a one-tile ledge on the floor from column 10
+				// to 12.
 				auto tileset = std::make_shared<Tileset>();
 				tileset->tiles.resize(3);
 				tileset->tiles[1].specialTile = SpecialTileSinkstone;
 				TilemapLayer& layer = *level.Level().level.layers[0];
 				layer.tileset = tileset;
 				layer.cells = std::make_unique<uint16_t[]>(std::size_t(layer.width * layer.height));
-				for (int32_t y = 5; y <= 11; ++y)
+				for (int32_t y = 7; y <= 11; ++y)
 				{
-					layer.cells[std::size_t(y * layer.width + 1)] = 1;
-					layer.cells[std::size_t(y * layer.width + 18)] = 2;
+					layer.cells[std::size_t(y * layer.width + 5)] = 1;
+					layer.cells[std::size_t(y * layer.width + 17)] = 2;
 				}
-				level.SetSolid(1, 5, 1, 11);
-				level.SetSolid(18, 5, 18, 11);
-				level.SetSolid(11, 9, 14, 9);
+				level.SetSolid(5, 7, 5, 11);
+				level.SetSolid(17, 7, 17, 11);
+				level.SetSolid(10, 11, 12, 11);
 			}
 
 			template<class T>
@@ -72,50 +73,59 @@ namespace vek
 			level.constants.knockbackMaxUpwardSpeed = 400.0f;
 
 			Character player = SpawnStanding(CharacterType("golden player", Walker(), PlayerTuning()), 900.0f, true);
-			Character walker = SpawnStanding(CharacterType("golden walker", Walker()), 1150.0f);
+			Character walker = Spawn(CharacterType("golden walker", Walker()), {1300.0f, FloorTop - 120.0f});
 			auto drifting = Walker();
 			drifting->turbulence = {40.0f, 0.0f};
 			drifting->turbulenceMax = {60.0f, 0.0f};
 			drifting->jumpSound = InternString("golden_hop");
-			Character drifter = SpawnStanding(CharacterType("golden drifter", drifting), 600.0f);
+			Character drifter = SpawnStanding(CharacterType("golden drifter", drifting), 300.0f);
 			drifter.movement->turbulencePhase = 0.25f;
 
+			// Along the ledge and stopping at its far edge.
 			walker.movement->movingToTarget = true;
-			walker.movement->moveToStartX = 1150.0f;
-			walker.movement->moveToTargetX = 1500.0f;
-			walker.movement->moveToLastX = 1150.0f;
+			walker.movement->moveToStartX = 1300.0f;
+			walker.movement->moveToTargetX = 1700.0f;
+			walker.movement->moveToLastX = 1300.0f;
+			walker.movement->moveToFacing = -1.0f;
 
 			for (int step = 0; step < 600; ++step)
 			{
 				MovementComponent& m = *player.movement;
 				PlayerMovementComponent& p = *player.player;
-				auto jump = [&](bool press) {
-					m.jumpInput = m.jumpInput || press;
-					p.jumpHeld = true;
+				// Presses on the given step, then holds for a few.
+				auto jump = [&](int press, int hold) {
+					if (step == press)
+						m.jumpInput = true;
+					if (step >= press && step < press + hold)
+						p.jumpHeld = true;
 				};
-				if (step < 60)
-					m.moveInput = {1, 0};
-				else if (step < 120)
+				if (step < 120)
 				{
-					// Running at the rock wall, then up it.
-					m.moveInput = {1, 0};
-					m.runInput = true;
-					if (step >= 100 && step < 112)
-						jump(step == 100 || step == 110);
+					// To the sinkstone wall, which refuses a jump from the
+					// ground and from the air alike.
+					m.moveInput = {step >= 66 && step < 80 ? 1 : -1, 0};
+					jump(58, 4);
+					jump(66, 12);
+					jump(95, 4);
 				}
-				else if (step < 240)
+				else if (step < 360)
 				{
-					// Back left, a double jump on the way, to the sinkstone wall.
-					m.moveInput = {-1, 0};
-					m.runInput = step < 200;
-					if (step >= 150 && step < 160)
-						jump(step == 150 || step == 158);
-					if (step >= 215 && step < 235)
-						jump(step == 215 || step == 228);
+					// Running right: onto the ledge, a double jump, a coyote
+					// jump off its end, another double jump, and off the rock
+					// wall.
+					m.moveInput = {1, 0};
+					m.runInput = step < 340;
+					jump(150, 12);
+					jump(175, 6);
+					jump(205, 4);
+					jump(265, 12);
+					jump(285, 10);
+					jump(325, 15);
+					jump(345, 10);
 				}
-				else if (step == 260)
-					Movement().ApplyKnockback(player.entity->id, {350.0f, -700.0f}, 0.15f, 0);
-				else if (step >= 300 && step < 340)
+				else if (step == 380)
+					Movement().ApplyKnockback(player.entity->id, {-350.0f, -700.0f}, 0.15f, 0);
+				else if (step >= 400 && step < 440)
 				{
 					// An earthquake shakes everybody.
 					for (const Character* c : {&player, &walker, &drifter})
@@ -126,31 +136,19 @@ namespace vek
 						c->movement->groundShake = 0.3f;
 					}
 				}
-				else if (step >= 360 && step < 460)
+				else if (step >= 460)
 				{
-					// Onto the ledge, off its far end, a jump pressed late in
-					// the fall that waits for the landing.
-					m.moveInput = {1, 0};
-					if (step >= 370 && step < 380)
-						jump(step == 370);
-					if (step >= 430 && step < 445)
-						jump(step == 430);
-				}
-				else if (step >= 480 && step < 540)
+					// Back left, with a press in the fall that waits for the
+					// landing.
 					m.moveInput = {-1, 0};
+					jump(480, 12);
+					jump(515, 20);
+				}
 
 				if (step % 90 == 45)
 				{
 					drifter.movement->jumpInput = true;
 					drifter.movement->jumpStrength = 0.5f + 0.25f * float((step / 90) % 3);
-				}
-				if (step == 330)
-				{
-					walker.movement->movingToTarget = true;
-					walker.movement->moveToStartX = walker.entity->position.x;
-					walker.movement->moveToTargetX = 700.0f;
-					walker.movement->moveToLastX = walker.entity->position.x;
-					walker.movement->moveToFacing = 1.0f;
 				}
 
 				level.Step(Dt);
@@ -161,7 +159,7 @@ namespace vek
 			// The script must have done what it says.
 			EXPECT_FALSE(level.fakes.level->tileHits.empty());
 			EXPECT_FALSE(level.Level().audioRequests.empty());
-			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0u);
+			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0xFBDBBEFBu);
 		}
 	}
 }
