@@ -1,24 +1,18 @@
-#include "Common/Engine/CellSystem.h"
 #include "Common/Engine/UpdateContext.h"
-#include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
-#include "Common/System/SystemComponents.h"
+#include "Common/Shared/Random.h"
 #include "Game/Definitions/CollisionType.h"
-#include "Game/Definitions/Constants.h"
-#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
-#include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/GameWorld.h"
-#include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
-#include "Game/World/LevelTilemap.h"
 #include "Physics/CountingAllocator.h"
+#include "SimulatorBenchLevel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,34 +34,20 @@ namespace
 	// steps between them left out.
 	struct WalkerLevel
 	{
+		~WalkerLevel() { SetGlobalRandom(nullptr); }
+		WalkerLevel(const WalkerLevel&) = delete;
+		WalkerLevel& operator=(const WalkerLevel&) = delete;
+
 		explicit WalkerLevel(int32_t actors)
+			: seeded(SeedRandom(random)), base(TilesWide, TilesHigh, 1500.0f,
+				  [](ByteGrid& tiles) {
+					  tiles.Resize({TilesWide, TilesHigh});
+					  for (int32_t x = 0; x < TilesWide; ++x)
+						  tiles.GetCells()[std::size_t(x) + std::size_t(TilesHigh - 1) * std::size_t(TilesWide)] = 0x01;
+				  }),
+			  world(base.world), collection(base.collection)
 		{
-			static const bool registered = [] {
-				ECComponentType::ResetRegistration();
-				RegisterGameComponentTypes();
-				ECComponentType::FinalizeRegistration();
-				return true;
-			}();
-			(void)registered;
-			constants.gravity = {0.0f, 1500.0f};
-			Constants::Current = &constants;
-			definition.hasPhysicalBounds = true;
-
-			world = std::make_unique<GameWorld>(system, fader);
 			LevelState& level = world->levelState;
-			auto layer = std::make_shared<TilemapLayer>();
-			layer->width = TilesWide;
-			layer->height = TilesHigh;
-			level.level.layers.push_back(layer);
-			level.level.foregroundIndex = 0;
-			level.level.definition = &definition;
-			level.tileFlags.Resize({TilesWide, TilesHigh});
-			for (int32_t x = 0; x < TilesWide; ++x)
-				level.tileFlags.GetCells()[std::size_t(x) + std::size_t(TilesHigh - 1) * std::size_t(TilesWide)] = 0x01;
-			const fpRect area{0.0f, 0.0f, TilesWide * 120.0f, TilesHigh * 120.0f};
-			level.cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
-			collection = std::make_unique<SimulatorCollection>(*world);
-
 			auto body = std::make_shared<PhysicsComponentDefinition>();
 			body->collisionType = CollisionType::Actor;
 			body->collideWith = CollisionType::Hard;
@@ -104,13 +84,6 @@ namespace
 			level.updateList = entities.GetAll<Entity>();
 		}
 
-		~WalkerLevel()
-		{
-			collection.reset();
-			world.reset();
-			Constants::Current = nullptr;
-		}
-
 		void Frame()
 		{
 			++frame;
@@ -128,13 +101,18 @@ namespace
 			movement.PostPhysicsUpdate(time);
 		}
 
-		Constants constants;
-		LevelDefinition definition;
-		SystemComponents system;
-		EnvironmentFader fader;
+		// The components draw their start timers from the program's generator.
+		static bool SeedRandom(Random& generator)
+		{
+			SetGlobalRandom(&generator);
+			return true;
+		}
+		Random random{4711};
+		bool seeded;
+		bench::SimulatorBenchLevel base;
+		std::unique_ptr<GameWorld>& world;
+		std::unique_ptr<SimulatorCollection>& collection;
 		EntityDefinition type;
-		std::unique_ptr<GameWorld> world;
-		std::unique_ptr<SimulatorCollection> collection;
 		std::vector<MovementComponent*> walkers;
 		int64_t frame = 0;
 		double totalTime = 0.0;
