@@ -39,7 +39,8 @@ namespace
 		WalkerLevel& operator=(const WalkerLevel&) = delete;
 
 		explicit WalkerLevel(int32_t actors)
-			: seeded(SeedRandom(random)), base(TilesWide, TilesHigh, 1500.0f,
+			: seeded(SeedRandom(random)),
+			  base(TilesWide, TilesHigh, 1500.0f,
 				  [](ByteGrid& tiles) {
 					  tiles.Resize({TilesWide, TilesHigh});
 					  for (int32_t x = 0; x < TilesWide; ++x)
@@ -133,6 +134,9 @@ namespace
 		state.counters["allocs"] = double(bench::AllocationCount() - allocationsBefore) / double(state.iterations());
 		state.SetItemsProcessed(state.iterations() * actors);
 	}
-	BENCHMARK(MovementSimulatorFrame)->Name("MovementSimulatorFrame/walkers")->Arg(10)->Arg(100)->Unit(
-		benchmark::kMicrosecond);
+	BENCHMARK(MovementSimulatorFrame)
+		->Name("MovementSimulatorFrame/walkers")
+		->Arg(10)
+		->Arg(100)
+		->Unit(benchmark::kMicrosecond);
 }

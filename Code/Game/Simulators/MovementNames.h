@@ -8,11 +8,11 @@ namespace vek
 	// once on first use.
 	namespace MovementNames
 	{
-#define VEK_MOVEMENT_NAME(function, text)                                  \
-	inline const mapped_const_string_ref& function()                     \
-	{                                                                    \
-		static const mapped_const_string_ref name = InternString(text); \
-		return name;                                                     \
+#define VEK_MOVEMENT_NAME(function, text)                                                                              \
+	inline const mapped_const_string_ref& function()                                                                   \
+	{                                                                                                                  \
+		static const mapped_const_string_ref name = InternString(text);                                                \
+		return name;                                                                                                   \
 	}
 
 		// Animation inputs.

@@ -25,7 +25,10 @@ namespace vek
 	namespace
 	{
 		// -1, 0 or +1.
-		int32_t SignOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
+		int32_t SignOf(float value)
+		{
+			return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
+		}
 	}
 
 	MovementSimulator::MovementSimulator(SimulatorCollection& collection, GameWorld& world)
@@ -119,7 +122,8 @@ namespace vek
 			{
 				float boost = 1.0f;
 				if (world.persistent)
-					boost = std::max(1.0f, world.persistent->upgrades.GetTierValues(MovementNames::SteamPackBoost()).value2);
+					boost = std::max(1.0f,
+						world.persistent->upgrades.GetTierValues(MovementNames::SteamPackBoost()).value2);
 				const fpVector2& maxSpeed = player->definition->steamPackMaxSpeed;
 				if (std::fabs(v.x) > maxSpeed.x * boost)
 					v.x = std::copysign(maxSpeed.x * boost, v.x);
@@ -218,7 +222,8 @@ namespace vek
 	void MovementSimulator::RecordSpeedHistory()
 	{
 		LevelState& level = world.levelState;
-		const Entity* playerEntity = level.playerId != 0 ? level.entitySystem.GetComponent<Entity>(level.playerId) : nullptr;
+		const Entity* playerEntity =
+			level.playerId != 0 ? level.entitySystem.GetComponent<Entity>(level.playerId) : nullptr;
 		PlayerMovementComponent* player =
 			playerEntity ? playerEntity->GetComponentIfPresent<PlayerMovementComponent>() : nullptr;
 		if (player == nullptr || player->movement == nullptr || player->physics == nullptr || !player->definition)
@@ -273,7 +278,8 @@ namespace vek
 			animations.SetInput(MovementNames::Slide(), slide, *animation);
 			const float slideStop = player->definition ? player->definition->slideStopMoveTime : 0.0f;
 			if (inField)
-				animations.SetInput(MovementNames::Walking(), look != 0 && player->forcePushTime <= slideStop, *animation);
+				animations.SetInput(MovementNames::Walking(), look != 0 && player->forcePushTime <= slideStop,
+					*animation);
 			else if (movement.staggerTime > 0.0f)
 				animations.SetInput(MovementNames::Walking(), look != 0, *animation);
 		}
@@ -301,8 +307,8 @@ namespace vek
 			shadow && shadow->definition && shadow->definition->enableEdgeAnimation)
 		{
 			animations.SetInput(MovementNames::EdgeFront(), standing && shadow->edgeInFront, *animation);
-			animations.SetInput(
-				MovementNames::EdgeBehind(), standing && shadow->edgeBehind && !shadow->edgeInFront, *animation);
+			animations.SetInput(MovementNames::EdgeBehind(), standing && shadow->edgeBehind && !shadow->edgeInFront,
+				*animation);
 			look = look || (standing && (shadow->edgeInFront || shadow->edgeBehind));
 		}
 		animations.SetInput(MovementNames::Look(), look, *animation);

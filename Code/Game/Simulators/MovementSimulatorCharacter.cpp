@@ -1,5 +1,3 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Common/Engine/DebugDraw.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/EntitySystem.h"
@@ -11,6 +9,7 @@
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Physics/PhysicalObject.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -172,9 +171,8 @@ namespace vek
 					collection.GetPhysicsSimulator().AddImpulse(fpVector2{speed * sign, 0.0f}, *work.physics);
 				}
 				const Constants* constants = Constants::Current;
-				movement.staggerStepTimer = constants
-					? random.NextRange(constants->staggerCooldownMin, constants->staggerCooldownMax)
-					: 0.0f;
+				movement.staggerStepTimer =
+					constants ? random.NextRange(constants->staggerCooldownMin, constants->staggerCooldownMax) : 0.0f;
 			}
 		}
 		movement.staggerStepTimer -= work.dt;
@@ -199,8 +197,8 @@ namespace vek
 	void MovementSimulator::UpdateWallGlide(Work& work)
 	{
 		PlayerMovementComponent& player = *work.player;
-		const bool gliding = player.wallSide != 0 && !work.movement->onGround && work.physics->liquid == 0 &&
-			!IsHookAttached(player, 0);
+		const bool gliding =
+			player.wallSide != 0 && !work.movement->onGround && work.physics->liquid == 0 && !IsHookAttached(player, 0);
 		if (!gliding)
 		{
 			player.wallReleaseTime += work.dt;

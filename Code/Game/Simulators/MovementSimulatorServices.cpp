@@ -1,5 +1,3 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Game/Entities/FlyMovementComponent.h"
 #include "Game/Entities/MovementComponent.h"
@@ -8,6 +6,7 @@
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/BirthSimulator.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/ProjectileSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
@@ -26,7 +25,8 @@ namespace vek
 		}
 	}
 
-	void MovementSimulator::ApplyKnockback(EntityId entity, const fpVector2& velocity, float time, int32_t crushHardness)
+	void MovementSimulator::ApplyKnockback(EntityId entity, const fpVector2& velocity, float time,
+		int32_t crushHardness)
 	{
 		LevelState& level = world.levelState;
 		if (MovementComponent* movement = ComponentOf<MovementComponent>(level, entity);
@@ -125,7 +125,10 @@ namespace vek
 		return player->airTime < forgiveness;
 	}
 
-	float MovementSimulator::GetRunFactor(const PlayerMovementComponent& player) const { return RunningRatio(player); }
+	float MovementSimulator::GetRunFactor(const PlayerMovementComponent& player) const
+	{
+		return RunningRatio(player);
+	}
 
 	float MovementSimulator::RunningRatio(const PlayerMovementComponent& player) const
 	{
@@ -174,7 +177,8 @@ namespace vek
 			return;
 		const fpVector2 centre{entity->position.x + entity->bounds.x + entity->bounds.width * 0.5f,
 			entity->position.y + entity->bounds.y + entity->bounds.height * 0.5f};
-		collection.GetBirthSimulator().SpawnEntity(player.definition->steamPackSmokeEffect, centre, fpVector2{1.0f, 0.0f});
+		collection.GetBirthSimulator().SpawnEntity(player.definition->steamPackSmokeEffect, centre,
+			fpVector2{1.0f, 0.0f});
 	}
 
 	void MovementSimulator::StopRunTrail(PlayerMovementComponent& player)

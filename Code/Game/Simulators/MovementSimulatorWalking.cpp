@@ -1,5 +1,3 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Common/Engine/DebugDraw.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/SimplexNoise.h"
@@ -19,6 +17,7 @@
 #include "Game/Simulators/EntitySimulator.h"
 #include "Game/Simulators/LevelSimulator.h"
 #include "Game/Simulators/MovementNames.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/GridAccess.h"
@@ -30,7 +29,10 @@ namespace vek
 {
 	namespace
 	{
-		int32_t SignOf(float value) { return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0); }
+		int32_t SignOf(float value)
+		{
+			return value > 0.0f ? 1 : (value < 0.0f ? -1 : 0);
+		}
 
 		fpVector2 Normalised(const fpVector2& v)
 		{
@@ -77,11 +79,12 @@ namespace vek
 
 		const float left = x + work.bounds.x;
 		const float bottom = work.position.y + work.bounds.y + work.bounds.height;
-		const fpRect probe = d > 0 ? fpRect{left + work.bounds.width, bottom, 1.0f, 1.0f}
-								   : fpRect{left - 1.0f, bottom, 1.0f, 1.0f};
+		const fpRect probe =
+			d > 0 ? fpRect{left + work.bounds.width, bottom, 1.0f, 1.0f} : fpRect{left - 1.0f, bottom, 1.0f, 1.0f};
 		const bool hits = collection.GetPhysicsSimulator().TestArea(work.physics->definition->collideWith, probe);
 		if (switches.roaming)
-			GetDebugDraw().AddFill(probe, 0.0f, hits ? Color32{0x00, 0xFF, 0x00, 0xFF} : Color32{0xFF, 0x00, 0x00, 0xFF});
+			GetDebugDraw().AddFill(probe, 0.0f,
+				hits ? Color32{0x00, 0xFF, 0x00, 0xFF} : Color32{0xFF, 0x00, 0x00, 0xFF});
 		const bool blocked = !(movement.moveToStuckFrames < 20 && hits);
 
 		if (d == 0 || (movement.moveToTargetX - x) * float(d) <= 0.0f || blocked)
@@ -367,12 +370,10 @@ namespace vek
 		const float noise =
 			SimplexNoise1D(static_cast<float>(work.totalTime + double(movement.turbulencePhase) * 500.0));
 		const float m = (noise + 1.0f) * 0.5f - 0.5f;
-		const float driftX = ClampDrift(
-			(definition.turbulence.x != 0.0f ? m : 0.0f) * definition.turbulence.x, definition.turbulenceMax.x,
-			movement.turbulenceOffset.x);
-		const float driftY = ClampDrift(
-			(definition.turbulence.y != 0.0f ? m : 0.0f) * definition.turbulence.y, definition.turbulenceMax.y,
-			movement.turbulenceOffset.y);
+		const float driftX = ClampDrift((definition.turbulence.x != 0.0f ? m : 0.0f) * definition.turbulence.x,
+			definition.turbulenceMax.x, movement.turbulenceOffset.x);
+		const float driftY = ClampDrift((definition.turbulence.y != 0.0f ? m : 0.0f) * definition.turbulence.y,
+			definition.turbulenceMax.y, movement.turbulenceOffset.y);
 		work.velocity.x += driftX;
 		work.velocity.y += driftY;
 	}

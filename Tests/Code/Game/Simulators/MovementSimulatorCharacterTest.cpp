@@ -1,7 +1,6 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Common/Engine/UpdateContext.h"
 #include "Game/Definitions/Constants.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "Game/World/LevelTilemap.h"
 #include "Game/World/Tileset.h"
 #include "MovementSimulatorFixture.h"
@@ -27,7 +26,8 @@ namespace vek
 			// A player in the air, out of the coyote time, at rest.
 			Character Airborne(std::shared_ptr<PlayerMovementComponentDefinition> tuning = PlayerTuning())
 			{
-				Character player = Spawn(CharacterType("airborne", Walker(), std::move(tuning)), {660.0f, 600.0f}, true);
+				Character player =
+					Spawn(CharacterType("airborne", Walker(), std::move(tuning)), {660.0f, 600.0f}, true);
 				player.movement->onGround = false;
 				player.player->airTime = 1.0f;
 				player.player->wallReleaseTime = 1.0f;

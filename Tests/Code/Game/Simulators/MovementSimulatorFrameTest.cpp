@@ -1,6 +1,5 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Common/Engine/UpdateContext.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "MovementSimulatorFixture.h"
 
 #include <gtest/gtest.h>

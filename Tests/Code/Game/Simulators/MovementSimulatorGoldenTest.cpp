@@ -1,6 +1,5 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Common/Shared/Crc32.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "Game/World/LevelTilemap.h"
 #include "Game/World/Tileset.h"
 #include "MovementSimulatorFixture.h"

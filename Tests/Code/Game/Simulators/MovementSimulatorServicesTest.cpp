@@ -1,9 +1,8 @@
-#include "Game/Simulators/MovementSimulator.h"
-
 #include "Game/Definitions/FlyMovementComponentDefinition.h"
 #include "Game/Definitions/ProjectileComponentDefinition.h"
 #include "Game/Entities/FlyMovementComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
+#include "Game/Simulators/MovementSimulator.h"
 #include "MovementSimulatorFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +21,9 @@ namespace vek
 			Entity& Hook(EntityId stuckTo = 0)
 			{
 				auto body = TestLevelWorld::Body(CollisionType::Projectile, 0, {-5.0f, -5.0f, 10.0f, 10.0f});
-				EntityDefinition& type = level.Define("hook", {{PhysicsComponent::ComponentTypeIndex, body},
-					{ProjectileComponent::ComponentTypeIndex, std::make_shared<ProjectileComponentDefinition>()}});
+				EntityDefinition& type = level.Define("hook",
+					{{PhysicsComponent::ComponentTypeIndex, body},
+						{ProjectileComponent::ComponentTypeIndex, std::make_shared<ProjectileComponentDefinition>()}});
 				Entity& hook = level.Spawn(type, {300.0f, 300.0f});
 				hook.GetComponentIfPresent<ProjectileComponent>()->stuckTo = stuckTo;
 				return hook;
@@ -35,9 +35,9 @@ namespace vek
 			auto walker = Walker();
 			walker->enableKnockback = false;
 			auto body = TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, Bounds);
-			EntityDefinition& type = level.Define("sturdy", {{PhysicsComponent::ComponentTypeIndex, body},
-				{MovementComponent::ComponentTypeIndex, walker},
-				{FlyMovementComponent::ComponentTypeIndex, std::make_shared<FlyMovementComponentDefinition>()}});
+			EntityDefinition& type = level.Define("sturdy",
+				{{PhysicsComponent::ComponentTypeIndex, body}, {MovementComponent::ComponentTypeIndex, walker},
+					{FlyMovementComponent::ComponentTypeIndex, std::make_shared<FlyMovementComponentDefinition>()}});
 			Entity& entity = level.Spawn(type, {600.0f, 600.0f});
 			MovementComponent& movement = *entity.GetComponentIfPresent<MovementComponent>();
 			movement.jumping = true;
@@ -251,7 +251,8 @@ namespace vek
 			level.birth->spawns.clear();
 
 			fpVector2 acceleration{10.0f, 5.0f};
-			Movement().ApplySteamPackThrust(Dt, *player.player, acceleration, {0.0f, 100.0f}, 800.0f, 50.0f, 1500.0f, 200.0f);
+			Movement().ApplySteamPackThrust(Dt, *player.player, acceleration, {0.0f, 100.0f}, 800.0f, 50.0f, 1500.0f,
+				200.0f);
 			// Falling faster than the threshold: the counter thrust.
 			EXPECT_EQ(acceleration, (fpVector2{-190.0f, -1500.0f}));
 			EXPECT_EQ(player.physics->fallDistance, 0.0f);
@@ -261,7 +262,8 @@ namespace vek
 			EXPECT_EQ(level.birth->spawns[0].position, (fpVector2{600.0f, 560.0f}));
 
 			acceleration = {0.0f, 0.0f};
-			Movement().ApplySteamPackThrust(Dt, *player.player, acceleration, {0.0f, 10.0f}, 800.0f, 50.0f, 1500.0f, 200.0f);
+			Movement().ApplySteamPackThrust(Dt, *player.player, acceleration, {0.0f, 10.0f}, 800.0f, 50.0f, 1500.0f,
+				200.0f);
 			EXPECT_EQ(acceleration, (fpVector2{-200.0f, -800.0f}));
 			// The next puff waits for the delay.
 			EXPECT_EQ(level.birth->spawns.size(), 1u);
