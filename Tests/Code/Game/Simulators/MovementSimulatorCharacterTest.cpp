@@ -1,9 +1,15 @@
 #include "Common/Engine/UpdateContext.h"
+#include "Game/Definitions/AudioComponentDefinition.h"
 #include "Game/Definitions/Constants.h"
+#include "Game/Definitions/LiquidComponentDefinition.h"
+#include "Game/Definitions/LiquidDefinition.h"
+#include "Game/Entities/AudioComponent.h"
+#include "Game/Entities/LiquidComponent.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/World/LevelTilemap.h"
 #include "Game/World/Tileset.h"
 #include "MovementSimulatorFixture.h"
+#include "Support/DefinitionParsing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +18,7 @@ namespace vek
 	namespace
 	{
 		using test::MovementSimulatorTest;
+		using test::TestLevelWorld;
 
 		class CharacterMovementTest : public MovementSimulatorTest
 		{
@@ -400,6 +407,128 @@ namespace vek
 			Update(Dt);
 			EXPECT_EQ(player.physics->motion.velocity, (fpVector2{50.0f, -300.0f}));
 			EXPECT_EQ(actor.physics->motion.velocity, (fpVector2{50.0f, -800.0f}));
+		}
+		TEST_F(CharacterMovementTest, JumpSoundsGoOutAsTheJumperIs)
+		{
+			auto walker = Walker();
+			walker->jumpSound = InternString("ms_hop");
+			Character player = SpawnStanding(CharacterType("loud player", walker, PlayerTuning()), 600.0f, true);
+			Character actor = SpawnStanding(CharacterType("loud actor", walker), 900.0f);
+			auto& requests = level.Level().audioRequests;
+			requests.clear();
+			player.movement->jumpInput = true;
+			actor.movement->jumpInput = true;
+			Update(Dt);
+			ASSERT_EQ(requests.size(), 2u);
+			// Whatever the order of the update list: the player's first.
+			std::sort(requests.begin(), requests.end(),
+				[](const auto& a, const auto& b) { return a.positional < b.positional; });
+			// The player's own sound plays where the listener is; an actor's at
+			// its body's centre.
+			EXPECT_EQ(requests[0].cue.ToStdString(), "ms_hop");
+			EXPECT_EQ(requests[0].positional, 0);
+			EXPECT_EQ(requests[0].position, (fpVector2{0.0f, 0.0f}));
+			EXPECT_EQ(requests[1].positional, 1);
+			EXPECT_EQ(requests[1].position, (fpVector2{900.0f, FloorTop - 40.0f}));
+			EXPECT_EQ(requests[1].volume, 1.0f);
+		}
+
+		TEST_F(CharacterMovementTest, MovingThroughALiquidPlaysItsLoop)
+		{
+			EXPECT_EQ(test::LoadTableFromText(DefinitionTable<LiquidDefinition>::Instance(),
+						  "<LiquidDefinitions><Liquid Name=\"ms_mud\"><MovingAudioLoop>ms_slosh</MovingAudioLoop>"
+						  "</Liquid></LiquidDefinitions>"),
+				std::vector<std::string>{});
+			auto pool = TestLevelWorld::Body(CollisionType::Liquid, 0, {0.0f, 0.0f, 600.0f, 240.0f});
+			pool->disableUpdate = true;
+			auto mud = std::make_shared<LiquidComponentDefinition>();
+			mud->type = InternString("ms_mud");
+			Entity& liquid = level.Spawn(level.Define("ms_pool",
+											 {{PhysicsComponent::ComponentTypeIndex, pool},
+												 {LiquidComponent::ComponentTypeIndex, mud}}),
+				{300.0f, 1200.0f});
+
+			auto body = TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, Bounds);
+			EntityDefinition& wader = level.Define("ms_wader",
+				{{PhysicsComponent::ComponentTypeIndex, body}, {MovementComponent::ComponentTypeIndex, Walker()},
+					{AudioComponent::ComponentTypeIndex, std::make_shared<AudioComponentDefinition>()}});
+			Character loud = Spawn(wader, {600.0f, FloorTop});
+			Character quiet = Spawn(CharacterType("ms_quiet", Walker()), {700.0f, FloorTop});
+			auto& loops = level.fakes.audio->loops;
+			for (const bool moving : {false, true})
+			{
+				loops.clear();
+				for (const Character* c : {&loud, &quiet})
+				{
+					c->physics->liquid = liquid.id;
+					c->physics->motion.velocity = {moving ? 50.0f : 0.0f, 0.0f};
+				}
+				Update(Dt);
+				ASSERT_EQ(loops.size(), moving ? 1u : 0u);
+				if (moving)
+				{
+					EXPECT_EQ(loops[0].entity, loud.entity->id);
+					EXPECT_EQ(loops[0].loop, "ms_slosh");
+					EXPECT_EQ(loops[0].pitch, 1.0f);
+					EXPECT_EQ(loops[0].volume, 1.0f);
+				}
+			}
+		}
+
+		TEST_F(CharacterMovementTest, TurbulenceDriftStaysWithinItsMaximum)
+		{
+			auto drifting = Walker();
+			drifting->turbulence = {40.0f, 20.0f};
+			drifting->turbulenceMax = {10.0f, 0.0f};
+			Character actor = Spawn(CharacterType("drifter", drifting), {600.0f, 600.0f});
+			actor.movement->turbulencePhase = 0.5f;
+			float drifted = 0.0f;
+			for (int i = 0; i < 400; ++i)
+			{
+				const fpVector2 before = actor.physics->motion.velocity;
+				Update(Dt);
+				const fpVector2 drift = actor.physics->motion.velocity - before;
+				// One noise value drives both axes along the line (40, 20)
+				// until x meets its bound.
+				EXPECT_LE(std::abs(actor.movement->turbulenceOffset.x), 10.0f) << i;
+				EXPECT_NEAR(actor.movement->turbulenceOffset.x, actor.physics->motion.velocity.x, 1e-3f) << i;
+				EXPECT_LE(std::abs(drift.y), 10.0f) << i;
+				drifted += std::abs(drift.y);
+			}
+			EXPECT_GT(drifted, 0.0f);
+			// No maximum on y: nothing is kept there.
+			EXPECT_EQ(actor.movement->turbulenceOffset.y, 0.0f);
+		}
+
+		TEST_F(CharacterMovementTest, StaggerPushesOnTheGroundUnlessInputIsBlocked)
+		{
+			Character actor = SpawnStanding(CharacterType("shaken", Walker()), 600.0f);
+			for (const bool blocked : {true, false})
+			{
+				level.fakes.player->inputBlocked = blocked;
+				actor.movement->onGround = true;
+				Movement().OnGroundContact(*actor.movement);
+				actor.movement->staggerTime = 0.2f;
+				actor.movement->staggerStepTimer = 0.0f;
+				actor.movement->staggerAmplitude = 40.0f;
+				actor.movement->staggerRate = 90.0f;
+				actor.physics->motion.pendingVelocity = {0.0f, 0.0f};
+				Update(Dt);
+				const float push = std::abs(TakeImpulse(actor).x);
+				EXPECT_FLOAT_EQ(actor.movement->staggerTime, 0.2f - Dt) << blocked;
+				if (blocked)
+				{
+					EXPECT_EQ(push, 0.0f);
+					EXPECT_FLOAT_EQ(actor.movement->staggerStepTimer, -Dt);
+				}
+				else
+				{
+					EXPECT_GE(push, 40.0f);
+					EXPECT_LE(push, 90.0f);
+					EXPECT_GE(actor.movement->staggerStepTimer, 0.15f - Dt);
+					EXPECT_LE(actor.movement->staggerStepTimer, 0.25f - Dt);
+				}
+			}
 		}
 	}
 }
