@@ -19,11 +19,13 @@
 #include "Game/World/LevelTilemap.h"
 #include "Physics/CountingAllocator.h"
 #include "Physics/LedgeLevel.h"
+#include "SimulatorBenchLevel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -43,30 +45,10 @@ namespace
 	struct Level
 	{
 		Level()
+			: base(TilesWide, TilesHigh, 1500.0f, [this](ByteGrid& tiles) { layout.emplace(tiles); }),
+			  world(base.world), collection(base.collection)
 		{
-			static const bool registered = [] {
-				ECComponentType::ResetRegistration();
-				RegisterGameComponentTypes();
-				ECComponentType::FinalizeRegistration();
-				return true;
-			}();
-			(void)registered;
-			constants.gravity = {0.0f, 1500.0f};
-			Constants::Current = &constants;
-			definition.hasPhysicalBounds = true;
-
-			world = std::make_unique<GameWorld>(system, fader);
 			LevelState& level = world->levelState;
-			auto layer = std::make_shared<TilemapLayer>();
-			layer->width = TilesWide;
-			layer->height = TilesHigh;
-			level.level.layers.push_back(layer);
-			level.level.foregroundIndex = 0;
-			level.level.definition = &definition;
-			bench::LedgeLevel layout(level.tileFlags);
-			const fpRect area{0.0f, 0.0f, TilesWide * Tile, TilesHigh * Tile};
-			level.cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
-			collection = std::make_unique<SimulatorCollection>(*world);
 
 			auto body = std::make_shared<PhysicsComponentDefinition>();
 			body->collisionType = CollisionType::Block;
@@ -81,7 +63,7 @@ namespace
 			crate.records.push_back({PhysicsComponent::ComponentTypeIndex, body});
 
 			EntitySystem& entities = level.entitySystem;
-			layout.PlaceBodies(Bodies, [&](const fpVector2& position, const fpVector2& velocity) {
+			layout->PlaceBodies(Bodies, [&](const fpVector2& position, const fpVector2& velocity) {
 				Entity& entity = *entities.CreateComponents(++entities.lastId, crate);
 				entity.position = position;
 				entity.bounds = body->bounds;
@@ -93,13 +75,6 @@ namespace
 				components.push_back(&physics);
 			});
 			level.updateList = entities.GetAll<Entity>();
-		}
-
-		~Level()
-		{
-			collection.reset();
-			world.reset();
-			Constants::Current = nullptr;
 		}
 
 		void Update()
@@ -115,13 +90,12 @@ namespace
 				physics.StepObject(*component->physicalObject, FrameTime);
 		}
 
-		Constants constants;
-		LevelDefinition definition;
-		SystemComponents system;
-		EnvironmentFader fader;
+		// Filled by the base's construction, before the physics world.
+		std::optional<bench::LedgeLevel> layout;
+		bench::SimulatorBenchLevel base;
+		std::unique_ptr<GameWorld>& world;
+		std::unique_ptr<SimulatorCollection>& collection;
 		EntityDefinition crate;
-		std::unique_ptr<GameWorld> world;
-		std::unique_ptr<SimulatorCollection> collection;
 		std::vector<PhysicsComponent*> components;
 		double totalTime = 0.0;
 	};

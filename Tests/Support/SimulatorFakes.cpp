@@ -1,5 +1,7 @@
 #include "Support/SimulatorFakes.h"
 
+#include "Common/EntitySystem/EntitySystem.h"
+#include "Game/Entities/ProjectileComponent.h"
 #include "Game/GameComponents.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,12 @@ namespace vek::test
 		return false;
 	}
 
+	void RecordingProjectileSimulator::ReturnHook(ProjectileComponent& projectile)
+	{
+		returnedHooks.push_back(projectile.GetEntityId());
+		ProjectileSimulator::ReturnHook(projectile);
+	}
+
 	namespace
 	{
 		// A slot factory that builds the fake and remembers it in `last`.
@@ -64,6 +72,8 @@ namespace vek::test
 		overrides.camera = FakeSlot<RecordingCameraSimulator, CameraSimulator>(calls, camera);
 		overrides.player = FakeSlot<RecordingPlayerSimulator, PlayerSimulator>(calls, player);
 		overrides.physics = FakeSlot<RecordingPhysicsSimulator, PhysicsSimulator>(calls, physics);
+		overrides.audio = FakeSlot<RecordingAudioSimulator, AudioSimulator>(calls, audio);
+		overrides.projectile = FakeSlot<RecordingProjectileSimulator, ProjectileSimulator>(calls, projectile);
 		overrides.sequence = FakeSlot<RecordingSequenceSimulator, SequenceSimulator>(calls, sequence);
 		overrides.conversation = FakeSlot<RecordingConversationSimulator, ConversationSimulator>(calls, conversation);
 		overrides.script = FakeSlot<RecordingScriptSimulator, ScriptSimulator>(calls, script);

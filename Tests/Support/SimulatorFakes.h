@@ -7,6 +7,7 @@
 #include "Game/Medializers/RumbleHandler.h"
 #include "Game/Medializers/Visualizer.h"
 #include "Game/Menus/GameMenus.h"
+#include "Game/Simulators/AudioSimulator.h"
 #include "Game/Simulators/BirthSimulator.h"
 #include "Game/Simulators/CameraSimulator.h"
 #include "Game/Simulators/ConversationSimulator.h"
@@ -18,6 +19,7 @@
 #include "Game/Simulators/LevelSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
+#include "Game/Simulators/ProjectileSimulator.h"
 #include "Game/Simulators/RespawnSimulator.h"
 #include "Game/Simulators/RigidCharacterSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
@@ -102,8 +104,63 @@ namespace vek::test
 		void RegrowInitialTiles() override { calls.Add("regrow initial tiles"); }
 		void RegisterEmbeddedEntities() override { calls.Add("register embedded entities"); }
 		void RebuildTileDecals() override { calls.Add("rebuild tile decals"); }
+		// Kept in order, not recorded: hits come every step.
+		TileDamageResult DamageTile(const iVector2& tile, const TileDamageRequest& request, bool quietBlock,
+			bool silent) override
+		{
+			tileHits.push_back({tile, request, quietBlock, silent});
+			return tileHitResult;
+		}
+
+		struct TileHit
+		{
+			iVector2 tile;
+			TileDamageRequest request;
+			bool quietBlock = false;
+			bool silent = false;
+		};
 
 		CallRecorder& calls;
+		std::vector<TileHit> tileHits;
+		TileDamageResult tileHitResult = TileDamageResult::Damaged;
+	};
+
+	// Keeps the loops asked for, in order.
+	class RecordingAudioSimulator : public AudioSimulator
+	{
+	public:
+		struct Loop
+		{
+			EntityId entity = 0;
+			std::string loop;
+			float pitch = 0.0f;
+			float volume = 0.0f;
+		};
+
+		RecordingAudioSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: AudioSimulator(collection, world), calls(calls)
+		{}
+		LoopState* PlayLoop(EntityId entity, mapped_const_string_ref loop, float pitch, float volume) override
+		{
+			loops.push_back({entity, loop.ToStdString(), pitch, volume});
+			return nullptr;
+		}
+
+		CallRecorder& calls;
+		std::vector<Loop> loops;
+	};
+
+	// Keeps the hooks returned, then returns them as the real one does.
+	class RecordingProjectileSimulator : public ProjectileSimulator
+	{
+	public:
+		RecordingProjectileSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: ProjectileSimulator(collection, world), calls(calls)
+		{}
+		void ReturnHook(ProjectileComponent& projectile) override;
+
+		CallRecorder& calls;
+		std::vector<EntityId> returnedHooks;
 	};
 
 	class RecordingCameraSimulator : public CameraSimulator
@@ -464,6 +521,8 @@ namespace vek::test
 		RecordingCameraSimulator* camera = nullptr;
 		RecordingPlayerSimulator* player = nullptr;
 		RecordingPhysicsSimulator* physics = nullptr;
+		RecordingAudioSimulator* audio = nullptr;
+		RecordingProjectileSimulator* projectile = nullptr;
 		RecordingSequenceSimulator* sequence = nullptr;
 		RecordingConversationSimulator* conversation = nullptr;
 		RecordingScriptSimulator* script = nullptr;

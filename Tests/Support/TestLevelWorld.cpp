@@ -28,7 +28,8 @@ namespace vek::test
 		return true;
 	}
 
-	TestLevelWorld::TestLevelWorld(int32_t widthInTiles, int32_t heightInTiles, bool physicalBounds)
+	TestLevelWorld::TestLevelWorld(int32_t widthInTiles, int32_t heightInTiles, bool physicalBounds, bool realMovement)
+		: realMovement_(realMovement)
 	{
 		constants.gravity = {0.0f, 1000.0f};
 		Constants::Current = &constants;
@@ -54,7 +55,10 @@ namespace vek::test
 		fakes.overrides.attack = Slot<LevelAttackSimulator, AttackSimulator>(attack);
 		fakes.overrides.behavior = Slot<LevelBehaviorSimulator, BehaviorSimulator>(behavior);
 		fakes.overrides.effect = Slot<LevelEffectSimulator, EffectSimulator>(effect);
-		fakes.overrides.movement = Slot<LevelMovementSimulator, MovementSimulator>(movement);
+		if (realMovement)
+			fakes.overrides.movement = nullptr;
+		else
+			fakes.overrides.movement = Slot<LevelMovementSimulator, MovementSimulator>(movement);
 
 		world = std::make_unique<GameWorld>(system, fader);
 		LevelState& level = world->levelState;
@@ -158,6 +162,11 @@ namespace vek::test
 	{
 		FillUpdateList();
 		totalTime_ += dt;
-		Physics().Update(UpdateContext{dt, totalTime_});
+		const UpdateContext time{dt, totalTime_};
+		if (realMovement_)
+			collection->GetMovementSimulator().Update(time);
+		Physics().Update(time);
+		if (realMovement_)
+			collection->GetMovementSimulator().PostPhysicsUpdate(time);
 	}
 }

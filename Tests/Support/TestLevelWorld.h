@@ -172,10 +172,15 @@ namespace vek::test
 	// The component types must be registered and final (the suite derives
 	// from GameComponentTypesFixture). While it lives there is a debug draw
 	// and the game constants' record, whose gravity is (0, 1000).
+	//
+	// With realMovement the collection holds the real movement simulator in
+	// place of LevelMovementSimulator (`movement` stays null), and Step runs
+	// it around the physics as the collection does.
 	class TestLevelWorld
 	{
 	public:
-		TestLevelWorld(int32_t widthInTiles = 20, int32_t heightInTiles = 15, bool physicalBounds = true);
+		TestLevelWorld(int32_t widthInTiles = 20, int32_t heightInTiles = 15, bool physicalBounds = true,
+			bool realMovement = false);
 		~TestLevelWorld();
 		TestLevelWorld(const TestLevelWorld&) = delete;
 		TestLevelWorld& operator=(const TestLevelWorld&) = delete;
@@ -203,7 +208,8 @@ namespace vek::test
 
 		// The update list holds every entity of the level.
 		void FillUpdateList();
-		// FillUpdateList, then the physics updates over dt.
+		// FillUpdateList, then the physics updates over dt (with realMovement,
+		// between the movement's two passes).
 		void Step(float dt);
 
 		CallRecorder calls;
@@ -226,5 +232,6 @@ namespace vek::test
 	private:
 		std::vector<std::unique_ptr<EntityDefinition>> definitions_;
 		double totalTime_ = 0.0;
+		bool realMovement_ = false;
 	};
 }

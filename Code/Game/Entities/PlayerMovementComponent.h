@@ -114,6 +114,8 @@ namespace vek
 		fpVector2 hookJumpDirection;
 		// Time left of a hook jump.
 		float hookJumpTime = 0.0f;
+		// Time left of a dash; the attack code starts it.
+		float dashTime = 0.0f;
 		// The running run-trail effect; the effect code owns what it holds.
 		std::shared_ptr<void> runTrailEffect;
 		// Running on the ground in the facing direction faster than the
@@ -123,6 +125,8 @@ namespace vek
 		// counts as a resting contact for the steampack refill.
 		bool bounced = false;
 		bool steampackActive = false;
+		// The slow scripted descent under the steam pack runs this update.
+		bool featherFalling = false;
 		// Thrust was applied this update.
 		bool steampackThrusting = false;
 		// The tank ran dry while burning; cleared when the steampack starts

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
 	class GameWorld;
+	struct LoopState;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -19,6 +23,14 @@ namespace vek
 		AudioSimulator& operator=(const AudioSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Keeps the entity's loop sounding for this step; the caller repeats it
+		// every step the loop should play. A negative pitch or volume leaves
+		// that value as it is. The loop's state, or null when there is none.
+		virtual LoopState* PlayLoop(EntityId /*entity*/, mapped_const_string_ref /*loop*/, float /*pitch*/,
+			float /*volume*/)
+		{
+			return nullptr;
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

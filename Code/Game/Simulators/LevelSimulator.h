@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Common/Shared/Vector2.h"
+#include "Game/Simulators/TileDamageRequest.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -23,6 +26,14 @@ namespace vek
 		virtual void RegrowInitialTiles() {}
 		virtual void RegisterEmbeddedEntities() {}
 		virtual void RebuildTileDecals() {}
+		// The one entry through which anything hurts a tile (level tile
+		// coordinates). quietBlock drops the cue of a blocked hit; silent drops
+		// all hit feedback.
+		virtual TileDamageResult DamageTile(const iVector2& /*tile*/, const TileDamageRequest& /*request*/,
+			bool /*quietBlock*/, bool /*silent*/)
+		{
+			return TileDamageResult::NoTile;
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

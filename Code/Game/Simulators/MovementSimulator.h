@@ -1,35 +1,119 @@
 #pragma once
 
+#include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/Rect.h"
+#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace vek
 {
+	class Entity;
 	class GameWorld;
+	class MovementComponent;
+	class PhysicsComponent;
 	class PlayerComponent;
 	class PlayerMovementComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
-	// Moves characters: walking, jumping, climbing, gliding. Built with the collection
-	// and the world, which it keeps; the calls that the collection and the game make
-	// are virtual and change nothing until the simulation itself is written, so that
-	// tests can put recording stand-ins in its place.
+	// The movement simulator's debug switches, each off at start.
+	struct MovementSimulatorSwitches
+	{
+		// "game cheats": the player flies through walls at 1000 units/s
+		// (5000 running) and never falls.
+		uint8_t noclip = 0;
+		// "game debug": a text per character with its speed and state.
+		uint8_t showDebugMovement = 0;
+		// "game debug": the wisps' targets.
+		uint8_t wispMovement = 0;
+		// "game debug": the roaming pass and the walk-to ground probe.
+		uint8_t roaming = 0;
+	};
+
+	// Moves the characters: everything with a MovementComponent walks, runs,
+	// jumps and falls through it. Update runs before the physics and turns the
+	// wishes that the player, behaviours and sequences wrote into the
+	// components into velocities and accelerations of the bodies;
+	// PostPhysicsUpdate runs right after the physics and caps what the step
+	// produced, tests the ledges of walking actors, records the player's speed
+	// history and sets the movement inputs of the animations. The other
+	// simulators use the services below (knockback, ground contact, the hook
+	// and the jump queries).
+	//
+	// The player is the entity that also has a PlayerMovementComponent. Its
+	// wall glide, ladders, run trail, steam pack, hook and dash steps are
+	// private steps at their places in the character update that do nothing
+	// yet, apart from the wall time that the wall jumps read.
+	//
+	// Game update thread only; messages are logged with this simulator's files
+	// as source.
 	class MovementSimulator
 	{
 	public:
-		MovementSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
-		virtual ~MovementSimulator() = default;
+		// Process-wide, off at start.
+		inline static MovementSimulatorSwitches switches;
+
+		// The behaviour event a walking actor gets at a ledge.
+		static constexpr uint32_t AtEdgeEvent = 16;
+		// The categories a ledge probe looks for.
+		static constexpr uint32_t HardMask = 0x3C032;
+		// Bodies a character cannot glide down.
+		static constexpr uint32_t NoClimbMask = 0x100;
+
+		MovementSimulator(SimulatorCollection& collection, GameWorld& world);
+		virtual ~MovementSimulator();
 		MovementSimulator(const MovementSimulator&) = delete;
 		MovementSimulator& operator=(const MovementSimulator&) = delete;
 
-		// Steps 14 and 22 of the fixed step, before and after the physics.
-		virtual void UpdateFirst(const UpdateContext& /*time*/) {}
-		virtual void UpdateSecond(const UpdateContext& /*time*/) {}
-		virtual void ApplyKnockback(EntityId /*entity*/, const fpVector2& /*velocity*/, float /*time*/,
-			float /*further*/)
-		{}
+		// Before the physics: the sequence movement, roaming, the characters,
+		// push blocks, teleports and wisps, in that order, over the entities
+		// of this step's update list.
+		virtual void Update(const UpdateContext& time);
+		// Right after the physics, over the characters the last Update walked.
+		virtual void PostPhysicsUpdate(const UpdateContext& time);
+		// The movement inputs of the entity's animation machines; nothing
+		// without an AnimationComponent.
+		void UpdateAnimationInputs(MovementComponent& movement, const fpVector2& velocity);
+
+		// Throws the character: a MovementComponent whose definition enables
+		// knockback takes the velocity for the time (and stops jumping), a
+		// FlyMovementComponent always does.
+		virtual void ApplyKnockback(EntityId entity, const fpVector2& velocity, float time, int32_t crushHardness);
+		// The collision code sets onGround and then calls this on a landing.
+		void OnGroundContact(MovementComponent& movement);
+		// The player's hook projectile; 0 lets go of the one flying, which is
+		// then destroyed (a new id only replaces the field).
+		void SetHook(PlayerMovementComponent& player, EntityId hook, const fpVector2& direction);
+		// Whether the player's hook holds on the entity; 0 asks for any entity.
+		virtual bool IsHookAttached(const PlayerMovementComponent& player, EntityId entity) const;
+		// The entity the living hook is stuck to; 0 for none.
+		EntityId GetHookedEntity(const PlayerMovementComponent& player) const;
+		bool IsHookAlive(const PlayerMovementComponent& player) const;
+		// Once the reel has started, keeps only the motion along the hook
+		// line; then the hook projectile returns.
+		virtual void ReleaseHook(PlayerMovementComponent& player);
+		// False for an entity without a MovementComponent.
+		bool IsMovementLocked(EntityId entity) const;
+		bool IsOnGround(EntityId entity) const;
+		// On ground, or for the player still within the coyote time.
+		bool CanJump(EntityId entity) const;
+		// 0 at or below the walking speed, 1 from the running speed on; 0 as
+		// well when the running speed is not above the walking speed.
+		float GetRunFactor(const PlayerMovementComponent& player) const;
+		// Limits a rising jump to (1 - jump damping) x its launch speed; true
+		// when it cut the velocity.
+		bool CapJumpRise(const MovementComponent& movement, fpVector2& velocity) const;
+		// One step of steam thrust: the counter thrust while falling faster
+		// than the threshold, the side thrust along the move input, and the
+		// smoke puffs.
+		void ApplySteamPackThrust(float dt, PlayerMovementComponent& player, fpVector2& acceleration,
+			const fpVector2& velocity, float thrust, float counterThreshold, float counterThrust, float sideThrust);
+		void StopRunTrail(PlayerMovementComponent& player);
+
 		// True when the player is on a ladder.
 		virtual bool PlaceOnLadder(PlayerComponent& /*player*/, const iVector2& /*direction*/,
 			const fpRect& /*rectangle*/, bool /*force*/)
@@ -37,14 +121,81 @@ namespace vek
 			return false;
 		}
 
-		// Whether the player's hook holds on the entity; 0 asks for any entity.
-		virtual bool IsHookAttached(const PlayerMovementComponent& /*player*/, EntityId /*entity*/) const
-		{
-			return false;
-		}
-		virtual void ReleaseHook(PlayerMovementComponent& /*player*/) {}
-
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		// The working copies of one character's update; written back at its end.
+		struct Work
+		{
+			MovementComponent* movement = nullptr;
+			PlayerMovementComponent* player = nullptr;
+			PhysicsComponent* physics = nullptr;
+			Entity* entity = nullptr;
+			float dt = 0.0f;
+			double totalTime = 0.0;
+			fpVector2 position;
+			fpRect bounds;
+			fpVector2 velocity;
+			fpVector2 acceleration;
+			iVector2 move;
+			bool jump = false;
+			float maxWalkSpeed = 0.0f;
+			float groundFriction = 0.0f;
+			float wallFriction = 0.0f;
+			float gravityMultiplier = 1.0f;
+			float airResistance = 0.0f;
+			bool jumpedThisStep = false;
+			bool cheatFlight = false;
+		};
+
+		// The passes of Update that serve other components; their steps come
+		// with those components' own code.
+		void UpdateSequenceMovement(float dt);
+		void UpdateRoaming(float dt);
+		void UpdatePushBlocks(float dt);
+		void UpdateTeleports(float dt);
+		void UpdateWisps(float dt);
+
+		// One character's update, steps in order.
+		void UpdateCharacter(MovementComponent& movement, const UpdateContext& time);
+		void UpdateWalkTo(Work& work);
+		void ApplyStillWhenMoved(Work& work);
+		void UpdateKnockbackAndFacing(Work& work);
+		void UpdateRisingJumpEnd(Work& work);
+		void UpdateAirAndWallTime(Work& work);
+		void UpdateWalkingAcceleration(Work& work);
+		void UpdateJump(Work& work);
+		void UpdateJumpCut(Work& work);
+		void UpdateTurbulence(Work& work);
+		void UpdateFriction(Work& work);
+		void UpdateGravity(Work& work);
+		void WriteBack(Work& work);
+		void UpdateStagger(Work& work);
+		void DrawDebugText(const Work& work);
+
+		// The player-only steps that other features fill; empty so far, but
+		// the wall glide already lets the wall time grow.
+		void UpdateWallGlide(Work& work);
+		void UpdateHook(Work& work);
+		void UpdateLadder(Work& work);
+		void UpdateSteamPack(Work& work);
+		void UpdateRunTrail(Work& work);
+
+		// Whether the wall beside the player lets it jump; breaks the solid
+		// sinkstone tiles of that column either way.
+		bool TestWallJumpTiles(const Work& work);
+		// The running ratio of the speed history.
+		float RunningRatio(const PlayerMovementComponent& player) const;
+		int32_t GetUpgradeTier(mapped_const_string_ref name) const;
+		void UpdatePostPhysics(MovementComponent& movement, float dt);
+		void RecordSpeedHistory();
+
+		// Refilled by every Update, walked again by the PostPhysicsUpdate of
+		// the same step; from the pooled lists, so a warm step allocates
+		// nothing for it.
+		ComponentListHandle movementList_;
+		std::vector<PhysicsComponent*> ladderQueryBuffer_;
+		double elapsedTime_ = 0.0;
 	};
 }

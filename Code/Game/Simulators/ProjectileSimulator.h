@@ -3,6 +3,7 @@
 namespace vek
 {
 	class GameWorld;
+	class ProjectileComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -19,6 +20,8 @@ namespace vek
 		ProjectileSimulator& operator=(const ProjectileSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Once per projectile: it is done (returning) and its body stops.
+		virtual void ReturnHook(ProjectileComponent& projectile);
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -450,7 +450,7 @@ namespace vek
 		if (!switches.disableMovement)
 		{
 			Trace("first Movement");
-			movement_->UpdateFirst(time);
+			movement_->Update(time);
 		}
 		Trace("update FlyMovement");
 		flyMovement_->Update(time);
@@ -487,7 +487,7 @@ namespace vek
 		if (!switches.disableMovement)
 		{
 			Trace("second Movement");
-			movement_->UpdateSecond(time);
+			movement_->PostPhysicsUpdate(time);
 		}
 		Trace("limit FlyMovement");
 		flyMovement_->LimitSpeed();

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Common/Engine/CellSystem.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/System/SystemComponents.h"
+#include "Game/Definitions/Constants.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/GameComponentTypes.h"
+#include "Game/GameWorld.h"
+#include "Game/Medializers/EnvironmentFader.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/World/ByteGrid.h"
+#include "Game/World/LevelTilemap.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace vek::bench
+{
+	// A game world over a level of the size, walled in by physical bounds,
+	// with the program's simulator collection: the layout fills the tile
+	// flags before the collection (and with it the physics world) is built.
+	// The game's component types are registered once per program.
+	struct SimulatorBenchLevel
+	{
+		template<class Layout>
+		SimulatorBenchLevel(int32_t tilesWide, int32_t tilesHigh, float gravity, Layout&& layout)
+		{
+			static const bool registered = [] {
+				ECComponentType::ResetRegistration();
+				RegisterGameComponentTypes();
+				ECComponentType::FinalizeRegistration();
+				return true;
+			}();
+			(void)registered;
+			constants.gravity = {0.0f, gravity};
+			Constants::Current = &constants;
+			definition.hasPhysicalBounds = true;
+
+			world = std::make_unique<GameWorld>(system, fader);
+			LevelState& level = world->levelState;
+			auto layer = std::make_shared<TilemapLayer>();
+			layer->width = tilesWide;
+			layer->height = tilesHigh;
+			level.level.layers.push_back(layer);
+			level.level.foregroundIndex = 0;
+			level.level.definition = &definition;
+			layout(level.tileFlags);
+			const fpRect area{0.0f, 0.0f, float(tilesWide) * 120.0f, float(tilesHigh) * 120.0f};
+			level.cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
+			collection = std::make_unique<SimulatorCollection>(*world);
+		}
+		~SimulatorBenchLevel()
+		{
+			collection.reset();
+			world.reset();
+			Constants::Current = nullptr;
+		}
+		SimulatorBenchLevel(const SimulatorBenchLevel&) = delete;
+		SimulatorBenchLevel& operator=(const SimulatorBenchLevel&) = delete;
+
+		Constants constants;
+		LevelDefinition definition;
+		SystemComponents system;
+		EnvironmentFader fader;
+		std::unique_ptr<GameWorld> world;
+		std::unique_ptr<SimulatorCollection> collection;
+	};
+}
