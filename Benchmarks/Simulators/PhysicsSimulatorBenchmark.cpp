@@ -34,7 +34,6 @@ namespace
 
 	constexpr int32_t TilesWide = bench::LedgeLevel::TilesWide;
 	constexpr int32_t TilesHigh = bench::LedgeLevel::TilesHigh;
-	constexpr float Tile = bench::LedgeLevel::Tile;
 	constexpr float FrameTime = 1.0f / 60.0f;
 	constexpr int32_t Bodies = 500;
 

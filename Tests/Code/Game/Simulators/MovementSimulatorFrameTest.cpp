@@ -1,4 +1,6 @@
 #include "Common/Engine/UpdateContext.h"
+#include "Game/Definitions/DropShadowComponentDefinition.h"
+#include "Game/Entities/DropShadowComponent.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "MovementSimulatorFixture.h"
 
@@ -193,6 +195,57 @@ namespace vek
 			EXPECT_TRUE(HasInput(actor, "falling"));
 			EXPECT_FALSE(HasInput(actor, "on_ground"));
 			EXPECT_FALSE(HasInput(actor, "slide"));
+		}
+		TEST_F(MovementFrameTest, LedgeAnimationFollowsTheShadowOnlyWhenItAsks)
+		{
+			struct Case
+			{
+				const char* what;
+				bool shadow;
+				bool edgeAnimation;
+				bool inFront;
+				bool behind;
+				float vx;
+				bool front;
+				bool back;
+				bool look;
+			};
+			const Case cases[] = {
+				{"ledge in front", true, true, true, true, 0.0f, true, false, true},
+				{"ledge behind", true, true, false, true, 0.0f, false, true, true},
+				{"walking past", true, true, true, false, 10.0f, false, false, false},
+				{"shadow without edge animation", true, false, true, true, 0.0f, false, false, false},
+				{"no shadow", false, false, false, false, 0.0f, false, false, false},
+			};
+			for (const Case& c : cases)
+			{
+				auto body = test::TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, Bounds);
+				std::vector<ComponentRecord> records{{PhysicsComponent::ComponentTypeIndex, body},
+					{MovementComponent::ComponentTypeIndex, Walker()},
+					{AnimationComponent::ComponentTypeIndex, std::make_shared<AnimationComponentDefinition>()}};
+				if (c.shadow)
+				{
+					auto shadow = std::make_shared<DropShadowComponentDefinition>();
+					shadow->enableEdgeAnimation = c.edgeAnimation;
+					records.push_back({DropShadowComponent::ComponentTypeIndex, shadow});
+				}
+				Character actor = Spawn(level.Define(c.what, std::move(records)), {600.0f, FloorTop});
+				Prepare();
+				// Set beforehand: untouched unless the shadow asks for them.
+				actor.animation->pendingSetInputs = {InternString("edge_front"), InternString("edge_behind")};
+				if (DropShadowComponent* shadow = actor.entity->GetComponentIfPresent<DropShadowComponent>())
+				{
+					shadow->edgeInFront = c.inFront;
+					shadow->edgeBehind = c.behind;
+				}
+				actor.movement->onGround = true;
+				PostPhysics(actor, {c.vx, 0.0f}, Dt);
+				const bool asks = c.shadow && c.edgeAnimation;
+				EXPECT_EQ(HasInput(actor, "edge_front"), asks ? c.front : true) << c.what;
+				EXPECT_EQ(HasInput(actor, "edge_behind"), asks ? c.back : true) << c.what;
+				EXPECT_EQ(HasInput(actor, "ub_look"), c.look) << c.what;
+				level.Remove(actor.entity->id, 1);
+			}
 		}
 	}
 }
