@@ -1,5 +1,5 @@
 // libFuzzer entry point for the snapshot data of the actor, death-character,
-// podium, pickup, player movement, player and editor components: the first
+// podium, pickup, player movement, player, editor and combine components: the first
 // byte picks the type (ComponentDataFuzzTypes.h), and the rest is read as the
 // data of one component of it after another until the bytes run out, so that
 // pooled names refer back across components as they do in a section.

@@ -5,6 +5,7 @@
 // type's data behind the same byte.
 
 #include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
@@ -18,6 +19,6 @@
 namespace vek::fuzz
 {
 	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
-		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent>;
+		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

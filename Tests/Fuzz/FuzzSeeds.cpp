@@ -255,7 +255,15 @@ namespace
 		shape.kind = EditorShapeKind::Rectangle;
 		shape.size = {240.0f, 120.0f};
 		WriteComponentDataSeed<7>(folder, shape);
-		static_assert(fuzz::ComponentDataTypeCount == 8, "a seed for every type");
+
+		CombineComponent combine;
+		for (const iVector2 tile : {iVector2{4, 2}, iVector2{5, 2}, iVector2{4, 3}})
+			combine.region.tiles.Insert(tile);
+		combine.region.min = {4, 2};
+		combine.region.max = {5, 3};
+		combine.boundsShape = true;
+		WriteComponentDataSeed<8>(folder, combine);
+		static_assert(fuzz::ComponentDataTypeCount == 9, "a seed for every type");
 	}
 }
 

@@ -8,6 +8,7 @@
 #include "Game/Physics/PhysicsSystem.h"
 #include "Game/Sequences/Sequence.h"
 #include "Game/World/LevelGraph.h"
+#include "Game/World/TileRegion.h"
 
 #include <boost/container_hash/hash.hpp>
 
@@ -32,10 +33,7 @@ namespace vek
 
 	uint32_t LevelState::TilePositionHash::operator()(const iVector2& tile) const
 	{
-		std::size_t seed = 0;
-		boost::hash_combine(seed, tile.x);
-		boost::hash_combine(seed, tile.y);
-		return static_cast<uint32_t>(seed);
+		return TileHash{}(tile);
 	}
 
 	LevelState::LevelState()

@@ -95,6 +95,18 @@ namespace vek
 			EXPECT_EQ(Level().spawnPosition, (fpVector2{0.0f, 0.0f}));
 		}
 
+		TEST_F(BirthSimulatorPatchesTest, AFilterUpgradeThePlayerOwnsSkipsTheRecord)
+		{
+			Source("p").customEntities = {Record("el_filtered", {0.0f, 0.0f}, 1)};
+			Birth().CreatePatchEntities(EntitySelection::NonPersistentOnly);
+			EXPECT_NE(PatchEntity("p", 1), 0u);
+
+			Level().patchEntityIds.clear();
+			game_.persistent->upgrades.SetTier(InternString("el_upgrade"), 1, true);
+			Birth().CreatePatchEntities(EntitySelection::NonPersistentOnly);
+			EXPECT_EQ(PatchEntity("p", 1), 0u);
+		}
+
 		TEST_F(BirthSimulatorPatchesTest, EmbeddedItemsInSolidTilesLiveInTheTileTable)
 		{
 			struct Case
@@ -255,6 +267,14 @@ namespace vek
 			Birth().CreatePatchEntities(EntitySelection::AllEntities);
 			EXPECT_EQ(Level().spawnPosition, (fpVector2{440.0f, 310.0f}));
 			EXPECT_EQ(Level().spawnDirection, (fpVector2{1.0f, 0.0f}));
+		}
+
+		TEST_F(BirthSimulatorPatchesTest, UnknownTypesAreWarnedAboutWithTheirPatch)
+		{
+			Source("p").customEntities = {Record("el_unheard_of", {0.0f, 0.0f}, 1), Record("el_temp", {0.0f, 0.0f}, 2)};
+			Birth().CreatePatchEntities(EntitySelection::NonPersistentOnly);
+			EXPECT_TRUE(log_.Contains("Unknown entity definition \"el_unheard_of\" found in patch: p"));
+			EXPECT_NE(PatchEntity("p", 2), 0u);
 		}
 
 		TEST_F(BirthSimulatorPatchesTest, CombinedEntitiesBecomeOneEntityPerRegion)

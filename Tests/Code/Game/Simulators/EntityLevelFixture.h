@@ -4,6 +4,7 @@
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/BirthSimulator.h"
 #include "Game/Simulators/CellSimulator.h"
@@ -75,6 +76,9 @@ namespace vek::test
 					<Entity Name="editorshape_point" Persistent="false"><EditorShape/></Entity>
 					<Entity Name="editorshape_rectangle" Persistent="false"><EditorShape/></Entity>
 					</EntityDefinitions>)"),
+					std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(),
+							  "<UpgradeDefinitions><Upgrade Name=\"el_upgrade\"><Tier/></Upgrade></UpgradeDefinitions>"),
 					std::vector<std::string>{});
 				return true;
 			}();

@@ -9,7 +9,7 @@
 #include "Game/Simulators/QuestSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
 #include "Support/CountingLevelFakes.h"
-#include "Support/EntitySpawner.h"
+#include "Game/Simulators/BirthSimulator.h"
 #include "Support/TestGameWorld.h"
 
 #include <gtest/gtest.h>
@@ -190,9 +190,10 @@ namespace vek
 		{
 			EntityDefinition definition;
 			definition.components.Set(0);
-			test::EntitySpawner spawner(Level().entitySystem);
-			const EntityId id = spawner.Spawn(definition).id;
-			spawner.Remove(id);
+			BirthSimulator& birth = Collection().GetBirthSimulator();
+			Entity& entity = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, {1.0f, 0.0f}, 0, fpRect{});
+			birth.FinishSpawn(entity);
+			birth.KillEntity(entity.id);
 			ASSERT_FALSE(Level().entitySystem.GetRemovalQueue().empty());
 			Collection().switches.disableAll = 1;
 			Step();
@@ -249,8 +250,10 @@ namespace vek
 			definition.components.Set(0);
 			definition.components.Set(PlayerComponent::ComponentTypeIndex);
 			definition.records.push_back({PlayerComponent::ComponentTypeIndex, nullptr});
-			test::EntitySpawner spawner(Level().entitySystem);
-			Level().playerId = spawner.Spawn(definition).id;
+			BirthSimulator& birth = Collection().GetBirthSimulator();
+			Entity& spawned = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, {1.0f, 0.0f}, 0, fpRect{});
+			birth.FinishSpawn(spawned);
+			Level().playerId = spawned.id;
 			PlayerComponent* player = Level().GetPlayerComponent();
 			ASSERT_NE(player, nullptr);
 			EXPECT_FALSE(Collection().IsPlayerFrozen());

@@ -3,7 +3,7 @@
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/EntityDefinition.h"
-#include "Support/EntitySpawner.h"
+#include "Game/Simulators/BirthSimulator.h"
 #include "Support/TestGameWorld.h"
 
 #include <deque>
@@ -30,7 +30,7 @@ namespace vek::test
 		GameWorld& World() { return *game_.world; }
 
 		// An entity with components of these types, each with its record (or
-		// none), at the origin.
+		// none), spawned at the origin by the level's birth simulator.
 		Entity& Spawn(std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types)
 		{
 			EntityDefinition& definition = definitions_.emplace_back();
@@ -40,7 +40,10 @@ namespace vek::test
 				definition.components.Set(type);
 				definition.records.push_back({type, std::move(record)});
 			}
-			return EntitySpawner(Level().entitySystem).Spawn(definition);
+			BirthSimulator& birth = Collection().GetBirthSimulator();
+			Entity& entity = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, {1.0f, 0.0f}, 0, fpRect{});
+			birth.FinishSpawn(entity);
+			return entity;
 		}
 
 		// The step's update list holds every entity, in the order made.
