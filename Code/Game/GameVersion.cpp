@@ -3,6 +3,7 @@
 #include "Common/Shared/Format.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
+#include "Common/System/System.h"
 
 #include <mutex>
 #include <vector>
@@ -27,7 +28,8 @@ namespace vek
 
 	std::string FormatBuildNumber(const VersionRecord& version)
 	{
-		return (Format("%1%.%2%.%3%.%4%") % version[0] % version[1] % version[2] % version[3]).str();
+		// The same text as the "Version" setting's.
+		return System::FormatVersion(version);
 	}
 
 	std::string GameVersion(const VersionRecord& version)
@@ -47,7 +49,9 @@ namespace vek
 			VEK_LOG_WARNING("Invalid build string");
 			return std::string();
 		}
-		kept = (Format("Release %2% (v%3%.%4%)\nBuild %1%.%2%.%3%.%4%") % parts[0] % parts[1] % parts[2] % parts[3]).str();
+		Format release("Release %2% (v%3%.%4%)\nBuild %1%.%2%.%3%.%4%");
+		release % parts[0] % parts[1] % parts[2] % parts[3];
+		kept = release.str();
 		return kept;
 	}
 
