@@ -93,8 +93,8 @@ namespace vek
 		Dispose(std::move(menu_));
 	}
 
-	DebugListMenu* DebugSimulator::OpenDebugListMenu(const std::string& title,
-		const std::vector<std::string>& entries, PickCallback pick)
+	DebugListMenu* DebugSimulator::OpenDebugListMenu(const std::string& title, const std::vector<std::string>& entries,
+		PickCallback pick)
 	{
 		if (!components_)
 			components_ = std::make_unique<MenuComponents>(world.systemComponents, MenuSounds{});

@@ -15,7 +15,7 @@ namespace vek
 		std::string version;
 		std::string shadingLanguageVersion;
 		bool version21 = false;
-		// The high-quality light needs 3.0.
+		// Richer formats (half-float render targets) need 3.0.
 		bool version30 = false;
 		// Only with 3.1 is there a rectangle-texture limit to ask for.
 		bool version31 = false;

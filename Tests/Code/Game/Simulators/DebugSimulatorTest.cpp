@@ -120,8 +120,8 @@ namespace vek
 		TEST_F(DebugSimulatorTest, ACallbackThatOpensTheNextListClosesOnlyTheListItWasPickedFrom)
 		{
 			DebugListMenu* next = nullptr;
-			DebugListMenu* first = debug_.OpenDebugListMenu("Set Level", {"tg_plain"},
-				[this, &next](const std::string& entry) {
+			DebugListMenu* first =
+				debug_.OpenDebugListMenu("Set Level", {"tg_plain"}, [this, &next](const std::string& entry) {
 					picks_.push_back("level:" + entry);
 					next = debug_.OpenDebugListMenu("Spawn Entity", {"crate"}, Recorder("spawn", true));
 					return true;
