@@ -1,6 +1,7 @@
 #include "Game/GameHooks.h"
 
 #include "Common/Engine/SettingsHandler.h"
+#include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/DebugSwitchKey.h"
 #include "Common/Shared/DefinitionTable.h"
@@ -11,6 +12,7 @@
 #include "Common/Thread/WorkQueues.h"
 #include "Game/GameSession.h"
 #include "Game/Ingame.h"
+#include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/FrontEndScreens.h"
@@ -28,7 +30,6 @@ namespace vek
 		constexpr const char* SafeAreaSetting = "Screen.SafeAreaScale";
 		constexpr const char* BlackBarsSetting = "Screen.Blackbars";
 		constexpr const char* ParticleQualitySetting = "Visualizer.ParticleEffectQualityLevel";
-		constexpr const char* HiQualityLightSetting = "Visualizer.HiQualityLight";
 		constexpr const char* EndGameSetting = "Menus.EndGame";
 
 		// The listeners live for the run; dropped at shutdown.
@@ -95,13 +96,6 @@ namespace vek
 			second.marginFactor = 1.5f;
 			second.UpdateLayout();
 		}
-	}
-
-	void UpdateLightQuality()
-	{
-		GameHookState& state = GetGameHookState();
-		const SettingsHandler* settings = SettingsHandler::Instance();
-		state.hiQualityLight = state.openGL30 && settings && settings->GetFloat(HiQualityLightSetting) != 0.0f;
 	}
 
 	void GameHookRegisterTypes()
@@ -176,10 +170,8 @@ namespace vek
 						GetGameHookState().particleEffectQualityLevel = value.ToInt();
 				}));
 			state.particleEffectQualityLevel = settings->GetInt(ParticleQualitySetting);
-			Connections().push_back(settings->GetChangeEvent(HiQualityLightSetting).Connect(
-				[](const Variant&) { UpdateLightQuality(); }));
 		}
-		UpdateLightQuality();
+		InitLightQuality();
 	}
 
 	void GameHookUpdate()
@@ -211,6 +203,7 @@ namespace vek
 
 	void GameHookShutdown()
 	{
+		ReleaseLightQuality();
 		Connections().clear();
 		GameHookState& state = GetGameHookState();
 		state.requestSink = nullptr;
@@ -249,7 +242,12 @@ namespace vek
 		hooks.registerGameTypes = &GameHookRegisterTypes;
 		hooks.registerGameAssetTypes = [](AssetHandler& assets) { RegisterWorldAssetTypes(assets); };
 		hooks.createGameSession = [] { return std::make_shared<GameSession>(); };
-		hooks.startGame = &GameHookSystemReady;
+		hooks.startGame = [](SystemRequestSink sink, SystemComponents& components) {
+			// The context exists by now; the hook state keeps its own copy, which
+			// tests of the hooks set by hand.
+			GetGameHookState().openGL30 = GetGraphicsContextInfo().openGL30;
+			GameHookSystemReady(std::move(sink), components);
+		};
 		hooks.updateGame = &GameHookUpdate;
 		hooks.releaseGame = &GameHookShutdown;
 		return hooks;

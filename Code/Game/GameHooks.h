@@ -36,8 +36,9 @@ namespace vek
 		// The high-quality light: an OpenGL 3.0 context and
 		// "Visualizer.HiQualityLight" not 0.
 		bool hiQualityLight = false;
-		// Whether the context is OpenGL 3.0 or later; the platform sets it once
-		// its extension loader knows, tests set it by hand.
+		// Whether the context is OpenGL 3.0 or later: the program's system-ready
+		// hook copies it from the graphics context info before the hook runs;
+		// tests of the hook itself set it by hand.
 		bool openGL30 = false;
 		// The kind-and-state requests of the game go here.
 		SystemRequestSink requestSink;
@@ -68,8 +69,6 @@ namespace vek
 	// The virtual screen of the first view (1920 x 1080, letterboxed with the
 	// black bars, its margin the safe area) and of a second one, recomputed.
 	void ApplyScreenLayout();
-	// The high-quality light test, again.
-	void UpdateLightQuality();
 
 	// The definition groups of the front-end menus (1) and of the game (2 to
 	// 4), each loaded the first time only; jobs of the worker thread.

@@ -20,6 +20,7 @@
 #include "Common/Thread/WorkQueues.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Game.h"
 #include "Game/GameSession.h"
 #include "Game/GameWorld.h"
@@ -271,8 +272,13 @@ namespace vek
 			persistent_ = std::make_shared<Persistent>();
 			persistent_->header = summary.header;
 			persistent_->header.isNewGame = false;
-			// The outset's content is the persistent state's to apply; the start
-			// outset's first entry never writes a save.
+			// Looked up before anything is applied: a name without a record
+			// leaves the fresh state as it is rather than half an outset.
+			if (const OutsetDefinition* definition = DefinitionTable<OutsetDefinition>::Instance().Find(outset))
+				persistent_->ApplyOutset(*definition);
+			else
+				VEK_LOG_ERROR("Unknown outset '" << outset << "': the new game starts without its content");
+			// The start outset's first entry never writes a save.
 			if (constants && outset == constants->startOutset)
 				persistent_->skipEntrySave = true;
 		};

@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/Vector2.h"
+#include "Game/Entities/InterpolatedEntityFrame.h"
 
 #include <cstdint>
 
@@ -35,5 +36,12 @@ namespace vek
 		// the old current pair becomes the previous one; after a longer move,
 		// a missed step or without history, both pairs are the new state.
 		void Step(int32_t n, const fpVector2& position, const fpVector2& direction);
+
+		// Where to draw the entity at fraction (0 to 1) of the way from the
+		// second last step to the last.
+		InterpolatedEntityFrame Interpolate(float fraction) const
+		{
+			return Blend({previousPosition, previousDirection}, {currentPosition, currentDirection}, fraction);
+		}
 	};
 }

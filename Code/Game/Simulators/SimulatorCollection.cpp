@@ -263,6 +263,9 @@ namespace vek
 
 	SimulatorCollection::~SimulatorCollection()
 	{
+		// A debug menu's callbacks may reach any simulator: it goes first.
+		if (debug_)
+			debug_->CloseMenu();
 		Trace("delete FlyMovement");
 		flyMovement_.reset();
 		Trace("delete Flash");

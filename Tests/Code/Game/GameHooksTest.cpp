@@ -2,6 +2,7 @@
 
 #include "Common/Engine/SettingsHandler.h"
 #include "Common/Engine/StateSurface.h"
+#include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/DefinitionTable.h"
 #include "Common/Shared/Xml.h"
@@ -173,6 +174,22 @@ namespace vek
 				settings_.Set("Visualizer.HiQualityLight", Variant(c.setting));
 				EXPECT_EQ(GetGameHookState().hiQualityLight, c.on) << c.openGL30 << " " << c.setting;
 			}
+		}
+
+		TEST_F(GameHooksTest, TheProgramsReadyHookTakesTheOpenGL30FlagFromTheContextInfo)
+		{
+			settings_.Set("Visualizer.HiQualityLight", Variant(1.0f));
+			const GameHooks hooks = MakeGameHooks();
+			for (const bool openGL30 : {true, false})
+			{
+				GameHookShutdown();
+				GetGraphicsContextInfo().openGL30 = openGL30;
+				GetGameHookState().openGL30 = !openGL30;
+				hooks.startGame([](const SystemRequest&) { return 0; }, components_);
+				EXPECT_EQ(GetGameHookState().openGL30, openGL30);
+				EXPECT_EQ(GetGameHookState().hiQualityLight, openGL30);
+			}
+			GetGraphicsContextInfo() = GraphicsContextInfo();
 		}
 
 		TEST_F(GameHooksTest, EachStepActsOnTheFirstDebugFlagOnly)

@@ -11,6 +11,7 @@
 #include "Common/Shared/Log.h"
 #include "Common/System/SystemEvents.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Game.h"
 #include "Game/GameEvents.h"
 #include "Game/GameSession.h"
@@ -56,6 +57,21 @@ namespace vek
 			(void)loaded;
 		}
 
+		// The start outset gives money alone, so a new game stays in the level
+		// without a name; the other one also moves the game.
+		void LoadTestOutsets()
+		{
+			static const bool loaded = [] {
+				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<OutsetDefinition>::Instance(),
+							  "<OutsetDefinitions><Outset Name=\"tg_start\"><Money>40</Money></Outset>"
+							  "<Outset Name=\"tg_rich\"><Level>tg_twin</Level><Entrance>door_a</Entrance>"
+							  "<Money>900</Money><Teleporter>tp_a</Teleporter></Outset></OutsetDefinitions>"),
+					std::vector<std::string>{});
+				return true;
+			}();
+			(void)loaded;
+		}
+
 		class IngameTest : public test::GameComponentTypesFixture
 		{
 		protected:
@@ -87,6 +103,7 @@ namespace vek
 				GameComponentTypesFixture::SetUpTestSuite();
 				test::TestGameWorld::LoadTestLevels();
 				LoadPausingConstants();
+				LoadTestOutsets();
 			}
 
 			std::unique_ptr<Ingame> Make()
@@ -171,10 +188,48 @@ namespace vek
 				EXPECT_EQ(state.skipEntrySave, !c.readSave) << c.name;
 				EXPECT_EQ(state.level.ToStdString(), c.readSave ? "tg_twin" : "") << c.name;
 				EXPECT_NE(state.header.headerWordB, 0) << c.name;
+				EXPECT_EQ(state.money, c.readSave ? 0 : 40) << c.name << ": the start outset";
 				if (c.readSave)
 				{
 					EXPECT_EQ(state.header.headerWordB, 77) << c.name;
 				}
+			}
+		}
+
+		TEST_F(IngameTest, ANewGameAppliesItsOutsetAndAnUnknownOneNothingAtAll)
+		{
+			const struct
+			{
+				const char* outset;
+				const char* level;
+				std::int32_t money;
+				bool unknown;
+			} cases[] = {
+				{"tg_rich", "tg_twin", 900, false},
+				{"tg_missing", "", 0, true},
+			};
+			for (const auto& c : cases)
+			{
+				const std::unique_ptr<Ingame> ingame = Make();
+				Step(*ingame, 0.02f);
+				ingame->GetPersistent()->money = 5;
+				const Persistent* before = ingame->GetPersistent().get();
+				log_.Sink().Clear();
+
+				GameEvents::NewGameEvent.Fire(InternString(c.outset));
+				Step(*ingame, 0.02f);
+				const Persistent& state = *ingame->GetPersistent();
+				EXPECT_NE(&state, before) << c.outset << ": a fresh state";
+				EXPECT_EQ(state.level.ToStdString(), c.level) << c.outset;
+				EXPECT_EQ(state.money, c.money) << c.outset;
+				EXPECT_EQ(state.entrance.ToStdString(), c.unknown ? "" : "door_a") << c.outset;
+				EXPECT_EQ(state.teleporters, c.unknown ? std::vector<std::string>{} : std::vector<std::string>{"tp_a"})
+					<< c.outset;
+				EXPECT_FALSE(state.skipEntrySave) << c.outset << ": not the start outset";
+				EXPECT_EQ(log_.Contains(std::string("ERROR: Unknown outset '") + c.outset +
+							  "': the new game starts without its content"),
+					c.unknown)
+					<< testing::PrintToString(log_.Problems());
 			}
 		}
 

@@ -3,6 +3,7 @@
 #include "Common/Audio/SimpleRumblePlayer.h"
 #include "Common/Engine/FileLog.h"
 #include "Common/Engine/SettingsHandler.h"
+#include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Shared/DebugSwitchKey.h"
@@ -187,6 +188,7 @@ namespace vek
 		const OpenGLCapabilities capabilities = QueryOpenGLCapabilities();
 		VEK_LOG_INFO("OpenGL Info:\n" << FormatOpenGLInfo(capabilities) << "\n");
 		CheckOpenGLRequirements(capabilities);
+		GetGraphicsContextInfo().openGL30 = capabilities.version30;
 		ResetViewports();
 		TextureResidencyCheck::Init();
 

@@ -41,6 +41,7 @@ namespace vek
 		capabilities.version = GetText(GL_VERSION);
 		capabilities.shadingLanguageVersion = GetText(GL_SHADING_LANGUAGE_VERSION);
 		capabilities.version21 = GLEW_VERSION_2_1;
+		capabilities.version30 = GLEW_VERSION_3_0;
 		capabilities.version31 = GLEW_VERSION_3_1;
 		capabilities.arbFramebufferObject = GLEW_ARB_framebuffer_object && glewIsSupported("GL_ARB_framebuffer_object");
 		capabilities.extFramebufferObject = GLEW_EXT_framebuffer_object && glewIsSupported("GL_EXT_framebuffer_object");

@@ -15,6 +15,8 @@ namespace vek
 		std::string version;
 		std::string shadingLanguageVersion;
 		bool version21 = false;
+		// Richer formats (half-float render targets) need 3.0.
+		bool version30 = false;
 		// Only with 3.1 is there a rectangle-texture limit to ask for.
 		bool version31 = false;
 		// Each counted when GLEW reports it and glewIsSupported confirms it.

@@ -5,6 +5,7 @@
 #include "Support/GLTestContext.h"
 #include "Support/RecordingLogSink.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -56,6 +57,8 @@ namespace vek
 			test::GLTestContext context;
 			const OpenGLCapabilities capabilities = QueryOpenGLCapabilities();
 			EXPECT_TRUE(capabilities.version21);
+			// GLEW's flag, whatever form the version text takes on this profile.
+			EXPECT_EQ(capabilities.version30, static_cast<bool>(GLEW_VERSION_3_0));
 			EXPECT_TRUE(capabilities.arbFramebufferObject || capabilities.extFramebufferObject);
 			EXPECT_GE(capabilities.maxTextureSize, 4096);
 			EXPECT_NO_THROW(CheckOpenGLRequirements(capabilities));
