@@ -83,6 +83,15 @@ namespace vek::bench
 			TextKeys& keys = made[n];
 			if (keys.present.empty())
 			{
+				// The smaller sets first: the names of a size are the first names
+				// of every larger one, and the pool keeps a name where it was first
+				// interned. Made in shuffled order for the million, the hundred
+				// thousand would lie scattered through the million's memory, and
+				// their lookups would read the hash words from wherever the cases
+				// happened to run first.
+				for (size_t smaller : sizes)
+					if (smaller < n)
+						TextKeysOf(smaller);
 				for (size_t i = 0; i < n; ++i)
 				{
 					keys.present.push_back(NameOf("Node", i));

@@ -433,25 +433,26 @@ namespace vek
 				uint32_t b = place.home;
 				uint32_t d = 0;
 #if VEK_RH_GROUPS
-				// The first rhGroupSize buckets from home at once: where the probe
-				// would stop (an empty bucket, or an entry closer to its home than the
-				// probe) and which buckets before that carry the key's hash bits. Most
-				// probes end inside the group, and with no loop whose length depends
-				// on the data, lookups do not stall one another on mispredictions.
+				// The first rhGroupSize buckets from home at once. The key, when it
+				// is there, lies in the bucket i from home whose two bytes are
+				// exactly distance i and the key's hash bits: one compare finds the
+				// candidates (empty buckets never match, as no i is 255), and a hit
+				// needs nothing else. Only a miss works out where the probe would
+				// stop (an empty bucket, or an entry closer to its home than the
+				// probe). Most probes end inside the group, and with no loop whose
+				// length depends on the data, lookups do not stall one another on
+				// mispredictions.
 				if (place.home + rhGroupSize <= numBuckets_)
 				{
 					// A key that is there lies mostly at or right after home: fetch its
 					// entry while the bucket bytes are read, not after.
 					_mm_prefetch(reinterpret_cast<const char*>(entries_ + place.home), _MM_HINT_T0);
 					const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(meta_ + place.home));
-					const __m128i distances = _mm_and_si128(group, _mm_set1_epi16(0x00FF));
-					const __m128i stops = _mm_or_si128(_mm_cmpeq_epi16(distances, _mm_set1_epi16(emptyBdiValue)),
-						_mm_cmplt_epi16(distances, _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
-					const __m128i tags = _mm_cmpeq_epi16(_mm_and_si128(group, _mm_set1_epi16(int16_t(0xFF00))),
-						_mm_set1_epi16(int16_t(uint16_t(place.tag) << 8)));
-					const uint32_t stop = uint32_t(_mm_movemask_epi8(stops));
-					const uint32_t before = stop == 0 ? 0xFFFFu : (stop & (0u - stop)) - 1u;
-					uint32_t candidates = uint32_t(_mm_movemask_epi8(tags)) & 0x5555u & before;
+					const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+					const __m128i wanted = _mm_or_si128(_mm_set1_epi16(int16_t(uint16_t(place.tag) << 8)), lanes);
+					// An entry past the stop never holds the key, so comparing it too
+					// costs a compare at most, never a wrong answer.
+					uint32_t candidates = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(group, wanted))) & 0x5555u;
 					while (candidates != 0)
 					{
 						const uint32_t at = place.home + (uint32_t(std::countr_zero(candidates)) >> 1);
@@ -459,6 +460,10 @@ namespace vek
 							return {at, -1};
 						candidates &= candidates - 1;
 					}
+					const __m128i distances = _mm_and_si128(group, _mm_set1_epi16(0x00FF));
+					const __m128i stops = _mm_or_si128(
+						_mm_cmpeq_epi16(distances, _mm_set1_epi16(emptyBdiValue)), _mm_cmplt_epi16(distances, lanes));
+					const uint32_t stop = uint32_t(_mm_movemask_epi8(stops));
 					if (stop != 0)
 					{
 						const uint32_t i = uint32_t(std::countr_zero(stop)) >> 1;
@@ -890,15 +895,44 @@ namespace vek
 			// copying them. False when some distance would reach 255.
 			bool CopyIn(const RobinHoodTable& from)
 			{
-				return from.EveryOccupied([&](uint32_t b) {
+				return EveryHashed(from, [&](uint32_t b, uint32_t hash) {
 					const Entry& entry = from.entries_[b];
-					const uint32_t to = PlaceUnique(static_cast<uint32_t>(hash_(KeyOf()(entry))),
+					const uint32_t to = PlaceUnique(hash,
 						[&](uint32_t hole, uint32_t before) { std::construct_at(entries_ + hole, entries_[before]); });
 					if (to == numBuckets_)
 						return false;
 					std::construct_at(entries_ + to, entry);
 					return true;
 				});
+			}
+
+			// Calls place(bucket, hash) for the occupied buckets of from in order
+			// while it returns true, with the hash this table's hasher gives the
+			// bucket's key; false when it stopped early. The hashes of a block of
+			// entries are taken before any of them is placed: the hash of an
+			// interned name is read from the name's own memory, anywhere in the
+			// pool, and reads that do not wait for one another's placement miss
+			// the cache together instead of one after another.
+			template<class Place>
+			bool EveryHashed(const RobinHoodTable& from, Place&& place) const
+			{
+				constexpr uint32_t blockSize = 16;
+				uint32_t buckets[blockSize];
+				uint32_t hashes[blockSize];
+				uint32_t count = 0;
+				auto placeBlock = [&] {
+					for (uint32_t i = 0; i < count; ++i)
+						hashes[i] = static_cast<uint32_t>(hash_(KeyOf()(from.entries_[buckets[i]])));
+					for (uint32_t i = 0; i < count; ++i)
+						if (!place(buckets[i], hashes[i]))
+							return false;
+					count = 0;
+					return true;
+				};
+				return from.EveryOccupied([&](uint32_t b) {
+					buckets[count++] = b;
+					return count < blockSize || placeBlock();
+				}) && placeBlock();
 			}
 
 			// Calls visit(bucket) for the occupied buckets in order while it returns
@@ -935,17 +969,14 @@ namespace vek
 			// entry belongs in bucket b. False when some distance would reach 255.
 			bool LayOut(const RobinHoodTable& from, uint32_t* source)
 			{
-				for (uint32_t b = 0; b < from.numBuckets_; ++b)
-				{
-					if (from.meta_[b].distance == emptyBdiValue)
-						continue;
-					const uint32_t to = PlaceUnique(static_cast<uint32_t>(hash_(KeyOf()(from.entries_[b]))),
-						[&](uint32_t hole, uint32_t before) { source[hole] = source[before]; });
+				return EveryHashed(from, [&](uint32_t b, uint32_t hash) {
+					const uint32_t to =
+						PlaceUnique(hash, [&](uint32_t hole, uint32_t before) { source[hole] = source[before]; });
 					if (to == numBuckets_)
 						return false;
 					source[to] = b;
-				}
-				return true;
+					return true;
+				});
 			}
 
 			// Opens the bucket for a key known to be absent (a rebuild's keys are

@@ -121,10 +121,9 @@ namespace vek
 			}
 			if (!texture.physical)
 				return;
-			const float sine = angle == 0.0f ? 0.0f : std::sin(angle);
-			const float cosine = angle == 0.0f ? 1.0f : std::cos(angle);
-			const PlaneTransform plane{cosine * scale.x, sine * scale.x, -sine * scale.y, cosine * scale.y, position.x,
-				position.y, depth};
+			const SineCosine turn = TurnOf(angle);
+			const PlaneTransform plane{turn.cosine * scale.x, turn.sine * scale.x, -turn.sine * scale.y,
+				turn.cosine * scale.y, position.x, position.y, depth};
 			WritePlaneQuad(plane, region, origin, colour, flags, *texture.physical);
 		}
 
@@ -357,13 +356,26 @@ namespace vek
 		void WritePlaneQuad(const PlaneTransform& t, const fpRect& region, fpVector2 origin, Color32 colour,
 			std::uint32_t flags, PhysicalTexture& texture)
 		{
+			// The slot first: starting a texture run may call out, and nothing
+			// computed below then has to be kept across that call.
+			CommonBatchQuad& quad = SlotFor(texture);
 			const float left = -origin.x;
 			const float right = region.width - origin.x;
 			const float top = -origin.y;
 			const float bottom = region.height - origin.y;
-			const float leftX = left * t.a, rightX = right * t.a, topX = top * t.c, bottomX = bottom * t.c;
-			const float leftY = left * t.b, rightY = right * t.b, topY = top * t.d, bottomY = bottom * t.d;
-			const float x = t.x, y = t.y, z = t.z;
+			// The corners' x and y four at a time: lane i is corner i, each lane
+			// the same products and sums, in the same order, as one corner alone.
+			using Lanes = float __attribute__((vector_size(16)));
+			const Lanes across{left, left, right, right};
+			const Lanes down{top, bottom, top, bottom};
+			Lanes xs = across * t.a + down * t.c + t.x;
+			Lanes ys = across * t.b + down * t.d + t.y;
+			if (flags & QuadFlagSnap)
+				for (int i = 0; i < 4; ++i)
+				{
+					xs[i] = SnapToUnit(xs[i]);
+					ys[i] = SnapToUnit(ys[i]);
+				}
 
 			float u0 = region.x * texture.texelScale.x;
 			float u1 = (region.x + region.width) * texture.texelScale.x;
@@ -373,22 +385,22 @@ namespace vek
 				std::swap(u0, u1);
 			if (flags & QuadFlagMirrorY)
 				std::swap(v0, v1);
-
-			const bool snap = (flags & QuadFlagSnap) != 0;
-			CommonBatchQuad& quad = SlotFor(texture);
-			// Each vertex written where it goes: no array of corners on the way.
-			auto put = [&](CommonBatchVertexFormat& vertex, float px, float py, float u, float v) {
-				vertex.x = snap ? SnapToUnit(px) : px;
-				vertex.y = snap ? SnapToUnit(py) : py;
-				vertex.z = z;
+			const float us[4] = {u0, u0, u1, u1};
+			const float vs[4] = {v0, v1, v0, v1};
+			// x and y side by side, two corners a vector, stored as pairs.
+			const Lanes firstPair = __builtin_shufflevector(xs, ys, 0, 4, 1, 5);
+			const Lanes secondPair = __builtin_shufflevector(xs, ys, 2, 6, 3, 7);
+			for (int i = 0; i < 4; ++i)
+			{
+				CommonBatchVertexFormat& vertex = quad.vertices[i];
+				const Lanes& pair = i < 2 ? firstPair : secondPair;
+				vertex.x = pair[(i & 1) * 2];
+				vertex.y = pair[(i & 1) * 2 + 1];
+				vertex.z = t.z;
 				vertex.colour = colour;
-				vertex.u = u;
-				vertex.v = v;
-			};
-			put(quad.vertices[0], leftX + topX + x, leftY + topY + y, u0, v0);
-			put(quad.vertices[1], leftX + bottomX + x, leftY + bottomY + y, u0, v1);
-			put(quad.vertices[2], rightX + topX + x, rightY + topY + y, u1, v0);
-			put(quad.vertices[3], rightX + bottomX + x, rightY + bottomY + y, u1, v1);
+				vertex.u = us[i];
+				vertex.v = vs[i];
+			}
 		}
 
 		// The nearest whole number, halves away from zero.
@@ -419,6 +431,28 @@ namespace vek
 		void WriteQuad(PhysicalTexture& texture, const CommonBatchQuad& quad) { SlotFor(texture) = quad; }
 
 	private:
+		struct SineCosine
+		{
+			float sine, cosine;
+		};
+
+		// The sine and cosine of an angle, as std::sin and std::cos give them.
+		// Quads of one frame often share an angle (a turning group, a row of
+		// tiles at one slope), and the pair costs more than the rest of the
+		// quad, so the last angle's pair is kept. A NaN never equals the kept
+		// angle and is computed each time.
+		SineCosine TurnOf(float angle)
+		{
+			if (angle == 0.0f)
+				return {0.0f, 1.0f};
+			if (angle != turnAngle_)
+			{
+				turnAngle_ = angle;
+				turn_ = {std::sin(angle), std::cos(angle)};
+			}
+			return turn_;
+		}
+
 		fpMatrix4 transform_ = fpMatrix4::Identity();
 		std::unique_ptr<CommonBatchQuad[]> quads_;
 		std::uint32_t count_ = 0;
@@ -429,5 +463,9 @@ namespace vek
 		bool open_ = false;
 		bool transformIsIdentity_ = true;
 		float depth_;
+		// The angle TurnOf computed last and its sine and cosine; an angle of 0
+		// never reaches them.
+		float turnAngle_ = 0.0f;
+		SineCosine turn_{0.0f, 1.0f};
 	};
 }

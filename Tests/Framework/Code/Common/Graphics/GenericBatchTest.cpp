@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -195,6 +196,37 @@ namespace vek
 					EXPECT_EQ(got.z, want.z) << k;
 					EXPECT_EQ(got.u, want.u) << k;
 					EXPECT_EQ(got.v, want.v) << k;
+				}
+			}
+		}
+
+		// The batch keeps the last angle's sine and cosine; a run of angles that
+		// repeat, change, come back, hit zero of either sign or are not numbers
+		// must still give each quad the floats of its own full transform.
+		TEST_F(GenericBatchTest, RepeatedAndChangingAnglesKeepTheQuadsOfTheFullTransform)
+		{
+			const float nan = std::nanf("");
+			const float angles[] = {0.7f, 0.7f, -2.0f, 0.7f, 0.0f, -0.0f, 0.7f, nan, nan, 100.0f, 100.0f};
+			const fpVector2 position{20.25f, -30.5f}, origin{8.0f, 4.0f}, scale{1.5f, 0.5f};
+			for (float angle : angles)
+				// Past the recorder's override: the batch's own way into the slot.
+				batch_.GenericBatch::DrawRegion(sprite_, position, sprite_.region, Color32::White(), {}, angle, origin,
+					scale, 0, 0.25f);
+			ASSERT_EQ(batch_.GetCount(), std::size(angles));
+			auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+			for (std::size_t i = 0; i < std::size(angles); ++i)
+			{
+				SCOPED_TRACE(i);
+				const QuadDrawRecord record = GenericBatch::RegionRecord(sprite_, position, sprite_.region,
+					Color32::White(), angles[i], origin, scale, 0, 0.25f);
+				const CommonBatchQuad expected = GenericBatch::MakeQuad(record, *page_, record.transform);
+				for (int k = 0; k < 4; ++k)
+				{
+					const CommonBatchVertexFormat& got = batch_.GetQuads()[i].vertices[k];
+					const CommonBatchVertexFormat& want = expected.vertices[k];
+					EXPECT_EQ(bits(got.x), bits(want.x)) << k;
+					EXPECT_EQ(bits(got.y), bits(want.y)) << k;
+					EXPECT_EQ(bits(got.z), bits(want.z)) << k;
 				}
 			}
 		}
