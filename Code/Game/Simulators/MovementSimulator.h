@@ -45,9 +45,9 @@ namespace vek
 	// and the jump queries).
 	//
 	// The player is the entity that also has a PlayerMovementComponent. Its
-	// wall glide, ladders, run trail, steam pack, hook and dash steps are
-	// private steps at their places in the character update that do nothing
-	// yet, apart from the wall time that the wall jumps read.
+	// wall glide, ladders and run trail are steps of the character update;
+	// its steam pack, hook and dash steps are private steps at their places
+	// that do nothing yet.
 	//
 	// Game update thread only; messages are logged with this simulator's files
 	// as source.
@@ -112,14 +112,15 @@ namespace vek
 		// smoke puffs.
 		void ApplySteamPackThrust(float dt, PlayerMovementComponent& player, fpVector2& acceleration,
 			const fpVector2& velocity, float thrust, float counterThreshold, float counterThrust, float sideThrust);
+		// A running trail stops emitting; a stopped one that has finished is
+		// let go of.
 		void StopRunTrail(PlayerMovementComponent& player);
 
-		// True when the player is on a ladder.
-		virtual bool PlaceOnLadder(PlayerComponent& /*player*/, const iVector2& /*direction*/,
-			const fpRect& /*rectangle*/, bool /*force*/)
-		{
-			return false;
-		}
+		// Puts the player on the ladder under the body rectangle when up or
+		// down alone is pressed and no earlier grab is still held (force
+		// ignores the hold); true when the player is on a ladder afterwards.
+		virtual bool TryGrabLadder(
+			PlayerMovementComponent& player, const iVector2& move, const fpRect& rectangle, bool force);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
@@ -174,12 +175,14 @@ namespace vek
 		void UpdateStagger(Work& work);
 		void DrawDebugText(const Work& work);
 
-		// The player-only steps that other features fill; empty so far, but
-		// the wall glide already lets the wall time grow.
+		// The player-only steps; the hook and the steam pack are empty so far.
+		// The wall glide's effects, sound loop and rumble.
 		void UpdateWallGlide(Work& work);
 		void UpdateHook(Work& work);
+		// Grabbing, climbing and leaving ladders.
 		void UpdateLadder(Work& work);
 		void UpdateSteamPack(Work& work);
+		// The dust trail while running on the ground.
 		void UpdateRunTrail(Work& work);
 
 		// Whether the wall beside the player lets it jump; breaks the solid
