@@ -111,6 +111,8 @@ namespace vek::test
 			tileHits.push_back({tile, request, quietBlock, silent});
 			return tileHitResult;
 		}
+		// One material everywhere, as the test sets it; empty for none.
+		mapped_const_string_ref GetMaterialAt(const fpVector2&) const override { return material; }
 
 		struct TileHit
 		{
@@ -123,6 +125,7 @@ namespace vek::test
 		CallRecorder& calls;
 		std::vector<TileHit> tileHits;
 		TileDamageResult tileHitResult = TileDamageResult::Damaged;
+		mapped_const_string_ref material;
 	};
 
 	// Keeps the loops asked for, in order.

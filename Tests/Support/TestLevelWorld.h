@@ -137,8 +137,16 @@ namespace vek::test
 			if (!active)
 				stopped.push_back(entity.id);
 		}
+		// The other material goes into material's place after a '/'.
+		void PlaySlideEffect(mapped_const_string_ref theme, mapped_const_string_ref material,
+			mapped_const_string_ref otherMaterial, const fpVector2& point) override
+		{
+			slideEffects.push_back(
+				{theme.ToStdString(), material.ToStdString() + "/" + otherMaterial.ToStdString(), point});
+		}
 
 		std::vector<MaterialEffect> materialEffects;
+		std::vector<MaterialEffect> slideEffects;
 		std::vector<EntityId> stopped;
 	};
 

@@ -11,6 +11,7 @@
 namespace vek
 {
 	class MovementComponent;
+	class ParticleEffect;
 	class PhysicsComponent;
 
 	// The state of the player character's moves on top of plain walking and
@@ -116,8 +117,9 @@ namespace vek
 		float hookJumpTime = 0.0f;
 		// Time left of a dash; the attack code starts it.
 		float dashTime = 0.0f;
-		// The running run-trail effect; the effect code owns what it holds.
-		std::shared_ptr<void> runTrailEffect;
+		// The dust trail behind the running player, shared with the world's
+		// particle handler, which lets it go once this reference is dropped.
+		std::shared_ptr<ParticleEffect> runTrailEffect;
 		// Running on the ground in the facing direction faster than the
 		// trail's speed.
 		bool runTrailActive = false;

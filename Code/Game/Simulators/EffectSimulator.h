@@ -30,6 +30,11 @@ namespace vek
 		virtual void PlayMaterialEffect(mapped_const_string_ref /*theme*/, mapped_const_string_ref /*material*/,
 			const fpVector2& /*position*/, bool /*player*/)
 		{}
+		// The slide effect that the material names for the theme and the
+		// other material, spawned at the point; nothing when it names none.
+		virtual void PlaySlideEffect(mapped_const_string_ref /*theme*/, mapped_const_string_ref /*material*/,
+			mapped_const_string_ref /*otherMaterial*/, const fpVector2& /*point*/)
+		{}
 		virtual void SetEffectsActive(Entity& /*entity*/, bool /*active*/) {}
 
 		SimulatorCollection& collection;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 #include "Game/Simulators/TileDamageRequest.h"
 
@@ -34,6 +35,10 @@ namespace vek
 		{
 			return TileDamageResult::NoTile;
 		}
+
+		// The material at a world point: the tile's, else that of a static
+		// solid there; empty for none.
+		virtual mapped_const_string_ref GetMaterialAt(const fpVector2& /*point*/) const { return {}; }
 
 		SimulatorCollection& collection;
 		GameWorld& world;

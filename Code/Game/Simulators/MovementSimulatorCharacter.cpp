@@ -192,24 +192,8 @@ namespace vek
 		GetDebugDraw().AddText(corner, text, 0.0f, Color32{0xFF, 0xFF, 0xFF, 0xFF});
 	}
 
-	// The wall glide's effects, sound and rumble come with the wall-slide
-	// feature; its first rule is here because the wall jumps read the wall time.
-	void MovementSimulator::UpdateWallGlide(Work& work)
-	{
-		PlayerMovementComponent& player = *work.player;
-		const bool gliding =
-			player.wallSide != 0 && !work.movement->onGround && work.physics->liquid == 0 && !IsHookAttached(player, 0);
-		if (!gliding)
-		{
-			player.wallReleaseTime += work.dt;
-			player.wallSlideRumbleTimer = 0.0f;
-		}
-	}
-
-	// The hook, hook jump and dash, the ladders, the steam pack and the run
-	// trail join here with their features.
+	// The hook, hook jump and dash and the steam pack join here with their
+	// features.
 	void MovementSimulator::UpdateHook(Work&) {}
-	void MovementSimulator::UpdateLadder(Work&) {}
 	void MovementSimulator::UpdateSteamPack(Work&) {}
-	void MovementSimulator::UpdateRunTrail(Work&) {}
 }

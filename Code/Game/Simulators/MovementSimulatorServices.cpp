@@ -181,17 +181,6 @@ namespace vek
 			fpVector2{1.0f, 0.0f});
 	}
 
-	void MovementSimulator::StopRunTrail(PlayerMovementComponent& player)
-	{
-		// The trail's effect handle is shared with the particle handler, which
-		// keeps emitting while it is active; the effect itself comes with the
-		// particles, so here the handle is only let go of.
-		if (player.runTrailActive)
-			player.runTrailActive = false;
-		else if (player.runTrailEffect)
-			player.runTrailEffect.reset();
-	}
-
 	int32_t MovementSimulator::GetUpgradeTier(mapped_const_string_ref name) const
 	{
 		return world.persistent ? world.persistent->upgrades.GetTierByName(name) : 0;

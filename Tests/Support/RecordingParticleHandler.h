@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Game/Medializers/ParticleEffect.h"
+#include "Game/Medializers/WorldParticleHandler.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	// Keeps what it was told; finished as the test sets it.
+	class RecordingParticleEffect : public ParticleEffect
+	{
+	public:
+		void SetPosition(const fpVector2& p) override { position = p; }
+		void SetDirection(const fpVector2& d) override { direction = d; }
+		void SetMirrored(bool m) override { mirrored = m; }
+		void SetEmittersStopped(bool s) override { stopped = s; }
+		bool IsFinished() const override { return finished; }
+
+		fpVector2 position{0.0f, 0.0f};
+		fpVector2 direction{0.0f, 0.0f};
+		bool mirrored = false;
+		bool stopped = false;
+		bool finished = false;
+	};
+
+	// Makes a recording effect for every name and keeps a reference to each,
+	// with the options it was asked for.
+	class RecordingParticleHandler : public WorldParticleHandler
+	{
+	public:
+		struct Created
+		{
+			std::string definition;
+			uint8_t options[4];
+			std::shared_ptr<RecordingParticleEffect> effect;
+		};
+
+		std::shared_ptr<ParticleEffect> CreateEffect(mapped_const_string_ref definition, uint8_t keepUntilFinished,
+			uint8_t alwaysUpdate, uint8_t alwaysVisible, uint8_t extra) override
+		{
+			auto effect = std::make_shared<RecordingParticleEffect>();
+			created.push_back(
+				{definition.ToStdString(), {keepUntilFinished, alwaysUpdate, alwaysVisible, extra}, effect});
+			return effect;
+		}
+
+		std::vector<Created> created;
+	};
+}
