@@ -182,9 +182,29 @@ namespace vek::test
 			calls.Add("input camera");
 			return takesInput;
 		}
+		// Kept in order, not recorded: targets come every step.
+		float RequestTarget(const fpVector2& position, int32_t priority, bool instant, float speed,
+			int32_t easing) override
+		{
+			targets.push_back({position, priority, instant, speed, easing});
+			return timeAtTarget;
+		}
+		bool IsTargetActive() const override { return targetActive; }
+
+		struct Target
+		{
+			fpVector2 position;
+			int32_t priority = 0;
+			bool instant = false;
+			float speed = 0.0f;
+			int32_t easing = 0;
+		};
 
 		CallRecorder& calls;
 		bool takesInput = false;
+		std::vector<Target> targets;
+		float timeAtTarget = 0.0f;
+		bool targetActive = false;
 	};
 
 	class RecordingPlayerSimulator : public PlayerSimulator

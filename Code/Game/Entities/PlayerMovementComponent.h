@@ -129,6 +129,13 @@ namespace vek
 		bool steampackActive = false;
 		// The slow scripted descent under the steam pack runs this update.
 		bool featherFalling = false;
+		// A scripted flight asks for the feather fall, with or without the
+		// upgrade, at its own thrust and counter thrust. Unsaved: the flight
+		// asks again when the level comes back.
+		bool featherFallRequest = false;
+		bool featherFallWithoutUpgrade = false;
+		float featherFallAcceleration = 0.0f;
+		float featherFallCounterAcceleration = 0.0f;
 		// Thrust was applied this update.
 		bool steampackThrusting = false;
 		// The tank ran dry while burning; cleared when the steampack starts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Shared/Vector2.h"
+
 #include <cstdint>
 
 namespace vek
@@ -26,6 +28,17 @@ namespace vek
 		// The first view's rectangles, handed over before every update; a change
 		// recomputes the camera's view transform.
 		virtual void SetViewport(const Viewport& /*view*/) {}
+		// Posts a camera target for this update only (a caller that wants the
+		// camera keeps asking); the time the camera has rested on the point,
+		// 0 while it is elsewhere. With no camera motion yet the camera is
+		// taken to be there, so that nothing waits for it forever.
+		virtual float RequestTarget(const fpVector2& /*position*/, int32_t /*priority*/, bool /*instant*/,
+			float /*speed*/, int32_t /*easing*/)
+		{
+			return 1.0f;
+		}
+		// A transition runs, the camera rests on a target or requests wait.
+		virtual bool IsTargetActive() const { return false; }
 		// Offered input only while zoomBiasTest is on.
 		virtual bool HandleDebugInput(UserInput& /*input*/) { return false; }
 

@@ -77,9 +77,8 @@ namespace vek
 		UpdateWisps(dt);
 	}
 
-	// These passes serve push blocks, roaming actors, teleports, wisps and
-	// the walk-to and steam-pack sequences; they join with those features.
-	void MovementSimulator::UpdateSequenceMovement(float) {}
+	// These passes serve push blocks, roaming actors, teleports and wisps;
+	// they join with those features.
 	void MovementSimulator::UpdateRoaming(float) {}
 	void MovementSimulator::UpdatePushBlocks(float) {}
 	void MovementSimulator::UpdateTeleports(float) {}

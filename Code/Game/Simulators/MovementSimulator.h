@@ -116,6 +116,12 @@ namespace vek
 		// let go of.
 		void StopRunTrail(PlayerMovementComponent& player);
 
+		// Starts the entity's walk to the target x, turning it to the facing x
+		// (0 keeps it) on arrival; snap ends a blocked walk at the target.
+		// Nothing for an entity without a MovementComponent.
+		void WalkTo(EntityId entity, float targetX, float facing, bool snap);
+		void CancelWalkTo(EntityId entity);
+
 		// Puts the player on the ladder under the body rectangle when up or
 		// down alone is pressed and no earlier grab is still held (force
 		// ignores the hold); true when the player is on a ladder afterwards.
@@ -152,6 +158,7 @@ namespace vek
 
 		// The passes of Update that serve other components; their steps come
 		// with those components' own code.
+		// Drives the current "WalkTo" and "SteamPack" sequences.
 		void UpdateSequenceMovement(float dt);
 		void UpdateRoaming(float dt);
 		void UpdatePushBlocks(float dt);
