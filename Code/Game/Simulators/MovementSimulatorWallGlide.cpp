@@ -55,7 +55,8 @@ namespace vek
 			player.wallSlideRumbleTimer = 0.0f;
 			return;
 		}
-		collection.GetAudioSimulator().PlayLoop(work.entity->id, tuning.wallSlideLoop, 1.0f, 1.0f);
+		if (!tuning.wallSlideLoop.empty())
+			collection.GetAudioSimulator().PlayLoop(work.entity->id, tuning.wallSlideLoop, 1.0f, 1.0f);
 		if (tuning.wallSlideRumble.empty())
 			return;
 		player.wallSlideRumbleTimer -= work.dt;
