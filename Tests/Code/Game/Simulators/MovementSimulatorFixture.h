@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
+#include "Common/Engine/UpdateContext.h"
 #include "Common/Shared/Random.h"
 #include "Game/Definitions/AnimationComponentDefinition.h"
 #include "Game/Definitions/CollisionType.h"
@@ -52,6 +53,14 @@ namespace vek::test
 		}
 
 		MovementSimulator& Movement() { return level.collection->GetMovementSimulator(); }
+
+		// The update before the physics alone, over every entity of the level.
+		void UpdateMovement()
+		{
+			level.FillUpdateList();
+			movementTime_ += Dt;
+			Movement().Update(UpdateContext{Dt, movementTime_});
+		}
 
 		// A walker's tuning: walk 200 (acceleration 2000), run 400, jump 600.
 		static std::shared_ptr<MovementComponentDefinition> Walker()
@@ -168,6 +177,7 @@ namespace vek::test
 			}
 		}
 
+		double movementTime_ = 0.0;
 		Random* before_ = GetGlobalRandom();
 		Random random_;
 		TestLevelWorld level{20, 15, true, true};

@@ -57,16 +57,7 @@ namespace vek
 				return Movement().TryGrabLadder(*c.player, move, BodyOf(c), force);
 			}
 
-			// The update before the physics alone.
-			void Update()
-			{
-				level.FillUpdateList();
-				time_ += Dt;
-				Movement().Update(UpdateContext{Dt, time_});
-			}
-
 			EntityDefinition* playerType_ = nullptr;
-			double time_ = 0.0;
 		};
 
 		TEST_F(LadderTest, GrabRulesDependOnInputLatchAndWhereThePlayerStands)
@@ -138,7 +129,7 @@ namespace vek
 			SpawnLadder();
 			Character player = SpawnPlayer({600.0f, 1300.0f}, false);
 			player.movement->moveInput = {0, -1};
-			Update();
+			UpdateMovement();
 			ASSERT_NE(player.player->ladder, 0u);
 			EXPECT_EQ(player.physics->motion.velocity, (fpVector2{0.0f, -150.0f}));
 			EXPECT_FLOAT_EQ(player.physics->motion.acceleration.x, 0.0f);
@@ -148,7 +139,7 @@ namespace vek
 
 			// Let go: the player stays on the ladder, still and weightless, and
 			// the latch opens for the next grab.
-			Update();
+			UpdateMovement();
 			EXPECT_NE(player.player->ladder, 0u);
 			EXPECT_EQ(player.physics->motion.velocity, (fpVector2{0.0f, 0.0f}));
 			EXPECT_FLOAT_EQ(player.physics->gravityMultiplier, 0.0f);
@@ -156,7 +147,7 @@ namespace vek
 			EXPECT_EQ(player.player->ladderGrabDirection, -1);
 
 			player.movement->moveInput = {0, 1};
-			Update();
+			UpdateMovement();
 			EXPECT_EQ(player.physics->motion.velocity, (fpVector2{0.0f, 150.0f}));
 			EXPECT_EQ(player.player->ladderGrabDirection, 1);
 		}
@@ -166,22 +157,22 @@ namespace vek
 			SpawnLadder();
 			Character player = SpawnPlayer({600.0f, 1300.0f}, false);
 			player.movement->moveInput = {0, -1};
-			Update();
+			UpdateMovement();
 			ASSERT_NE(player.player->ladder, 0u);
 
 			player.movement->moveInput = {0, 1};
 			player.movement->jumpInput = true;
-			Update();
+			UpdateMovement();
 			EXPECT_EQ(player.player->ladder, 0u);
 			EXPECT_FALSE(player.movement->jumping);
 			EXPECT_FLOAT_EQ(player.physics->motion.velocity.y, 0.0f);
 			EXPECT_FLOAT_EQ(player.physics->motion.pendingVelocity.y, 0.0f);
 
 			player.movement->moveInput = {0, -1};
-			Update();
+			UpdateMovement();
 			ASSERT_NE(player.player->ladder, 0u);
 			player.movement->jumpInput = true;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(player.movement->jumping);
 		}
 
@@ -194,10 +185,10 @@ namespace vek
 			// Climbed up until the feet are just under the platform's surface.
 			Character player = SpawnPlayer({600.0f, LadderTop + 10.0f}, false);
 			player.movement->moveInput = {0, -1};
-			Update();
+			UpdateMovement();
 			ASSERT_NE(player.player->ladder, 0u);
 			player.movement->moveInput = {1, 0};
-			Update();
+			UpdateMovement();
 			EXPECT_EQ(player.player->ladder, 0u);
 			EXPECT_FLOAT_EQ(player.entity->position.y, LadderTop);
 			EXPECT_FLOAT_EQ(player.physics->motion.velocity.y, 0.0f);
@@ -210,10 +201,10 @@ namespace vek
 			level.Physics().CreateStaticSolids({platform});
 			Character player = SpawnPlayer({600.0f, LadderTop + 10.0f}, false);
 			player.movement->moveInput = {0, 1};
-			Update();
+			UpdateMovement();
 			ASSERT_NE(player.player->ladder, 0u);
 			player.movement->moveInput = {1, 0};
-			Update();
+			UpdateMovement();
 			EXPECT_EQ(player.player->ladder, 0u);
 			EXPECT_FLOAT_EQ(player.entity->position.y, LadderTop + 10.0f);
 		}

@@ -38,9 +38,7 @@ namespace vek
 				player_.movement->moveInput = {moveX, 0};
 				player_.movement->runInput = running;
 				player_.physics->motion.velocity = {speedX, 0.0f};
-				level.FillUpdateList();
-				time_ += Dt;
-				Movement().Update(UpdateContext{Dt, time_});
+				UpdateMovement();
 			}
 
 			RecordingParticleEffect* Effect()
@@ -50,7 +48,6 @@ namespace vek
 
 			RecordingParticleHandler* particles_ = nullptr;
 			Character player_;
-			double time_ = 0.0;
 		};
 
 		TEST_F(RunTrailTest, StartsOnlyWhenRunningFastInTheFacingDirection)

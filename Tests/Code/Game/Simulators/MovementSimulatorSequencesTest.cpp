@@ -27,14 +27,7 @@ namespace vek
 				return sequence;
 			}
 
-			void Update()
-			{
-				time_ += Dt;
-				Movement().Update(UpdateContext{Dt, time_});
-			}
-
 			Character player_;
-			double time_ = 0.0;
 		};
 
 		TEST_F(SequenceMovementTest, WalkToEndsWhenTheWalkHasEndedAndTheCameraIsThere)
@@ -44,7 +37,7 @@ namespace vek
 			walk->facing = -1.0f;
 			walk->walkFlag = true;
 			walk->waitForCamera = true;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(walk->started);
 			EXPECT_TRUE(player_.movement->movingToTarget);
 			EXPECT_FLOAT_EQ(player_.movement->moveToStartX, 600.0f);
@@ -55,7 +48,7 @@ namespace vek
 
 			// Still walking: the camera is asked, the sequence runs on.
 			level.fakes.camera->timeAtTarget = 1.0f;
-			Update();
+			UpdateMovement();
 			ASSERT_EQ(level.fakes.camera->targets.size(), 1u);
 			const auto& target = level.fakes.camera->targets[0];
 			// The body's centre: feet at 1440, 80 high.
@@ -69,10 +62,10 @@ namespace vek
 			// Arrived, but the camera is not there yet.
 			player_.movement->movingToTarget = false;
 			level.fakes.camera->timeAtTarget = 0.0f;
-			Update();
+			UpdateMovement();
 			EXPECT_FALSE(walk->done);
 			level.fakes.camera->timeAtTarget = 0.5f;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(walk->done);
 		}
 
@@ -80,19 +73,19 @@ namespace vek
 		{
 			auto walk = Start<SequenceWalkTo>("WalkTo");
 			walk->targetX = 900.0f;
-			Update();
+			UpdateMovement();
 			player_.movement->movingToTarget = false;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(walk->done);
 			EXPECT_TRUE(level.fakes.camera->targets.empty());
 
 			// An entity that cannot walk ends the sequence once it is started.
 			auto lost = Start<SequenceWalkTo>("WalkTo");
 			lost->entity = 0;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(lost->started);
 			EXPECT_FALSE(lost->done);
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(lost->done);
 		}
 
@@ -103,7 +96,7 @@ namespace vek
 			flight->accelerationCounter = 500.0f;
 			flight->overrideUpgrade = true;
 			player_.player->steampackSmokeTimer = 0.3f;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(flight->started);
 			EXPECT_TRUE(player_.player->featherFallRequest);
 			EXPECT_TRUE(player_.player->featherFallWithoutUpgrade);
@@ -111,7 +104,7 @@ namespace vek
 			EXPECT_FLOAT_EQ(player_.player->featherFallCounterAcceleration, 500.0f);
 			EXPECT_FLOAT_EQ(player_.player->steampackSmokeTimer, 0.0f);
 			// Time 0 runs out on the next step.
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(flight->done);
 			EXPECT_FALSE(player_.player->featherFallRequest);
 			EXPECT_FALSE(player_.player->featherFallWithoutUpgrade);
@@ -121,11 +114,11 @@ namespace vek
 			// A running flight cut short by setting its time to 0.
 			auto longFlight = Start<SequenceSteamPack>("SteamPack");
 			longFlight->time = 10.0f;
-			Update();
-			Update();
+			UpdateMovement();
+			UpdateMovement();
 			EXPECT_FALSE(longFlight->done);
 			longFlight->time = 0.0f;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(longFlight->done);
 		}
 
@@ -135,11 +128,11 @@ namespace vek
 			first->time = 10.0f;
 			auto behind = Start<SequenceWalkTo>("WalkTo");
 			behind->targetX = 900.0f;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(first->started);
 			EXPECT_FALSE(behind->started);
 			first->done = true;
-			Update();
+			UpdateMovement();
 			EXPECT_TRUE(behind->started);
 		}
 	}

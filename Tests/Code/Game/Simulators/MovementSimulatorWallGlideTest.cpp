@@ -38,15 +38,12 @@ namespace vek
 			{
 				player_.player->wallSide = wallSide;
 				player_.physics->motion.velocity = {0.0f, speedY};
-				level.FillUpdateList();
-				time_ += Dt;
-				Movement().Update(UpdateContext{Dt, time_});
+				UpdateMovement();
 			}
 
 			std::vector<LevelState::RumbleRequest>& Rumbles() { return level.Level().rumbleRequests; }
 
 			Character player_;
-			double time_ = 0.0;
 		};
 
 		TEST_F(WallGlideTest, SlideEffectsBesideTheWallOncePerCooldown)
