@@ -168,6 +168,11 @@ namespace vek
 			EXPECT_FLOAT_EQ(player.physics->motion.velocity.y, 0.0f);
 			EXPECT_FLOAT_EQ(player.physics->motion.pendingVelocity.y, 0.0f);
 
+			// Down is still held from the drop: a new grab waits for release.
+			player.movement->moveInput = {0, -1};
+			UpdateMovement();
+			EXPECT_EQ(player.player->ladder, 0u);
+			UpdateMovement();
 			player.movement->moveInput = {0, -1};
 			UpdateMovement();
 			ASSERT_NE(player.player->ladder, 0u);

@@ -34,7 +34,9 @@ namespace vek
 			void Run(int32_t moveX, float speedX, float facing = 1.0f, bool running = true)
 			{
 				player_.entity->direction = {facing, 0.0f};
+				// On the ground with the contact confirmed, as after a physics step.
 				player_.movement->onGround = true;
+				player_.movement->stepped = false;
 				player_.movement->moveInput = {moveX, 0};
 				player_.movement->runInput = running;
 				player_.physics->motion.velocity = {speedX, 0.0f};

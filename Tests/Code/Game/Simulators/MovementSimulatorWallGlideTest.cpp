@@ -119,6 +119,7 @@ namespace vek
 			{
 				SCOPED_TRACE(c.name);
 				player_.movement->onGround = c.onGround;
+				player_.movement->stepped = false;
 				const float wallTime = player_.player->wallReleaseTime;
 				Glide(c.wallSide, 100.0f);
 				EXPECT_TRUE(level.effect->slideEffects.empty());
