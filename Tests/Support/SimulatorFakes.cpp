@@ -79,6 +79,8 @@ namespace vek::test
 		overrides.script = FakeSlot<RecordingScriptSimulator, ScriptSimulator>(calls, script);
 		overrides.respawn = FakeSlot<RecordingRespawnSimulator, RespawnSimulator>(calls, respawn);
 		overrides.fow = FakeSlot<RecordingFowSimulator, FowSimulator>(calls, fow);
+		overrides.effect = FakeSlot<RecordingEffectSimulator, EffectSimulator>(calls, effect);
+		overrides.drop = FakeSlot<RecordingDropSimulator, DropSimulator>(calls, drop);
 		overrides.rigidCharacter =
 			FakeSlot<RecordingRigidCharacterSimulator, RigidCharacterSimulator>(calls, rigidCharacter);
 		overrides.flash = FakeSlot<RecordingFlashSimulator, FlashSimulator>(calls, flash);

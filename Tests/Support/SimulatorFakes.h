@@ -12,6 +12,8 @@
 #include "Game/Simulators/CameraSimulator.h"
 #include "Game/Simulators/ConversationSimulator.h"
 #include "Game/Simulators/DebugSimulator.h"
+#include "Game/Simulators/DropSimulator.h"
+#include "Game/Simulators/EffectSimulator.h"
 #include "Game/Simulators/FlashSimulator.h"
 #include "Game/Simulators/FowSimulator.h"
 #include "Game/Simulators/GhostSimulator.h"
@@ -221,10 +223,14 @@ namespace vek::test
 		}
 		void SpawnPlayer() override { calls.Add("spawn player"); }
 		bool IsInputBlocked() const override { return inputBlocked; }
+		float GetDieselOrbChance() const override { return dieselOrbChance; }
+		bool HasResourceExploder() const override { return resourceExploder; }
 
 		CallRecorder& calls;
 		bool takesInput = false;
 		bool inputBlocked = false;
+		float dieselOrbChance = 0.0f;
+		bool resourceExploder = false;
 	};
 
 	class RecordingPhysicsSimulator : public PhysicsSimulator
@@ -312,9 +318,71 @@ namespace vek::test
 		{}
 		void OnLevelEntered() override { calls.Add("fow level entered"); }
 		void Reveal(int32_t x, int32_t y) override { revealed.push_back({x, y}); }
+		void RevealDugTile(int32_t x, int32_t y) override { dugTiles.push_back({x, y}); }
 
 		CallRecorder& calls;
 		std::vector<iVector2> revealed;
+		std::vector<iVector2> dugTiles;
+	};
+
+	// Keeps the hit feedback and destroy effects played, in order.
+	class RecordingEffectSimulator : public EffectSimulator
+	{
+	public:
+		struct Feedback
+		{
+			std::string material;
+			bool weak = false;
+			std::string cue;
+			float pitch = 0.0f;
+		};
+		struct MaterialEffect
+		{
+			std::string material;
+			fpVector2 position;
+			bool player = false;
+		};
+
+		RecordingEffectSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: EffectSimulator(collection, world), calls(calls)
+		{}
+		void PlayHitFeedback(mapped_const_string_ref, mapped_const_string_ref material, bool weak,
+			mapped_const_string_ref cue, float pitch, const TileDamageRequest&) override
+		{
+			feedback.push_back({material.ToStdString(), weak, cue.ToStdString(), pitch});
+		}
+		void PlayMaterialEffect(mapped_const_string_ref, mapped_const_string_ref material, const fpVector2& position,
+			bool player) override
+		{
+			materialEffects.push_back({material.ToStdString(), position, player});
+		}
+
+		CallRecorder& calls;
+		std::vector<Feedback> feedback;
+		std::vector<MaterialEffect> materialEffects;
+	};
+
+	class RecordingDropSimulator : public DropSimulator
+	{
+	public:
+		struct Orbs
+		{
+			int32_t health = 0;
+			int32_t water = 0;
+			int32_t diesel = 0;
+			fpVector2 position;
+		};
+
+		RecordingDropSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: DropSimulator(collection, world), calls(calls)
+		{}
+		void SpawnOrbs(int32_t health, int32_t water, int32_t diesel, const fpVector2& position) override
+		{
+			orbs.push_back({health, water, diesel, position});
+		}
+
+		CallRecorder& calls;
+		std::vector<Orbs> orbs;
 	};
 
 	class RecordingRigidCharacterSimulator : public RigidCharacterSimulator
@@ -551,6 +619,8 @@ namespace vek::test
 		RecordingScriptSimulator* script = nullptr;
 		RecordingRespawnSimulator* respawn = nullptr;
 		RecordingFowSimulator* fow = nullptr;
+		RecordingEffectSimulator* effect = nullptr;
+		RecordingDropSimulator* drop = nullptr;
 		RecordingRigidCharacterSimulator* rigidCharacter = nullptr;
 		RecordingFlashSimulator* flash = nullptr;
 		RecordingGhostSimulator* ghost = nullptr;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Common/Shared/Vector2.h"
+
+#include <cstdint>
+
 namespace vek
 {
 	class GameWorld;
@@ -16,6 +20,10 @@ namespace vek
 		virtual ~DropSimulator() = default;
 		DropSimulator(const DropSimulator&) = delete;
 		DropSimulator& operator=(const DropSimulator&) = delete;
+
+		// Scatters that many health, water and diesel orbs from the position.
+		virtual void SpawnOrbs(int32_t /*health*/, int32_t /*water*/, int32_t /*diesel*/, const fpVector2& /*position*/)
+		{}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -36,6 +36,8 @@ namespace vek
 		virtual void AddMoney(int32_t /*amount*/, int32_t /*displayKind*/) {}
 		// The chance, 0 to 1, that a broken tile of hardness 2 yields a diesel orb.
 		virtual float GetDieselOrbChance() const { return 0.0f; }
+		// The player holds the fate that widens a resource tile's blast.
+		virtual bool HasResourceExploder() const { return false; }
 		virtual void GiveBlueprint(mapped_const_string_ref /*upgrade*/, bool /*showBanner*/) {}
 		virtual void GiveUpgrade(mapped_const_string_ref /*upgrade*/, bool /*silent*/) {}
 		virtual bool HasUpgradedLamp() const { return false; }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,14 @@ namespace vek
 			int32_t x = 0;
 			int32_t y = 0;
 			float time = 0.0f;
+		};
+		// What stands on one foreground tile: its "tile_damage" entity and its
+		// decal entities. Kept by the level simulation.
+		struct TileEntityRecord
+		{
+			// 0 while the tile has never been hurt.
+			EntityId damageEntityId = 0;
+			std::vector<EntityId> decalIds;
 		};
 		// Kept by the alarm simulation.
 		struct AlarmState
@@ -265,6 +274,8 @@ namespace vek
 		// entities.
 		std::unique_ptr<ScriptGraph> scriptGraph;
 		std::vector<TimedTileEvent> timedTileEvents;
+		// By the tile's row index y × width + x of the foreground layer.
+		std::unordered_map<int32_t, TileEntityRecord> tileEntities;
 		// Tile positions kept by the level simulation's crumbling.
 		std::vector<iVector2> collisionList;
 		std::vector<iVector2> levelList;

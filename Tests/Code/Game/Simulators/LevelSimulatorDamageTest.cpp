@@ -1,0 +1,528 @@
+#include "Code/Game/Entities/GameComponentTypesFixture.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Game/Definitions/MaterialDefinition.h"
+#include "Game/Definitions/ResourceDefinition.h"
+#include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Entities/EmbeddedComponent.h"
+#include "Game/Entities/PickupComponent.h"
+#include "Game/Entities/TileDamageComponent.h"
+#include "Game/Simulators/BirthSimulator.h"
+#include "Game/Simulators/LevelSimulator.h"
+#include "Game/World/Tileset.h"
+#include "Support/DefinitionParsing.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/TestGameWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	namespace
+	{
+		// The tile kinds of the test tileset, by index.
+		enum Kind : uint16_t
+		{
+			Open = 0,
+			Rock,        // Health 10, Hardness 1, material "ld_rock"
+			Hard,        // Hardness 5
+			Single,      // SingleHit
+			FissureRock, // Fissure "right"
+			Snake,       // a chained tile, Health 3
+			Regrowing,   // Health 1, RegenTime 5
+			Diesel,      // Health 1, Hardness 2
+		};
+
+		// Refuses the damage entity when asked to, as a definition table
+		// without it would.
+		class RefusingBirthSimulator : public BirthSimulator
+		{
+		public:
+			using BirthSimulator::BirthSimulator;
+			Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction,
+				EntityId id, const fpRect& area) override
+			{
+				if (refuse && type == InternString("tile_damage"))
+					return nullptr;
+				return BirthSimulator::CreateEntity(type, position, direction, id, area);
+			}
+			bool refuse = false;
+		};
+
+		DamageParameters Pick(int32_t hardness = 1)
+		{
+			DamageParameters damage;
+			damage.tileHardness = hardness;
+			damage.damageMaterialType = InternString("pick");
+			return damage;
+		}
+	}
+
+	// An 8 × 6 tile level of one foreground layer at (0, 0), the real birth
+	// simulator among recording stand-ins and a level simulator over them.
+	class LevelSimulatorDamageTest : public GameComponentTypesFixture
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			GameComponentTypesFixture::SetUpTestSuite();
+			TestGameWorld::LoadTestLevels();
+			static const bool loaded = [] {
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<EntityDefinition>::Instance(), R"(<EntityDefinitions>
+					<Entity Name="tile_damage" Persistent="false"><Texture/><TileDamage/></Entity>
+					<Entity Name="ld_ore" Persistent="false"><Embedded><ExtraTileHealth>2</ExtraTileHealth>
+						<HitSound>ld_ore_hit</HitSound></Embedded><Pickup><Resource>ld_gem</Resource></Pickup></Entity>
+					<Entity Name="ld_pebble" Persistent="false"><Embedded><HitSound>ld_pebble_hit</HitSound></Embedded></Entity>
+					<Entity Name="ld_decal" Persistent="false"/>
+					</EntityDefinitions>)"),
+					std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<MaterialDefinition>::Instance(), R"(<MaterialDefinitions>
+					<Material Name="ld_rock"><HitFeedback DamageMaterialType="pick"><Effect>ld_fx</Effect>
+						<Cue>ld_hit</Cue><WeakCue>ld_weak</WeakCue></HitFeedback>
+						<DamageTextures><Texture>ld_crack0</Texture><Texture>ld_crack1</Texture></DamageTextures>
+					</Material></MaterialDefinitions>)"),
+					std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<ResourceDefinition>::Instance(),
+							  "<ResourceDefinitions><Resource Name=\"ld_gem\"><CanDouble>true</CanDouble></Resource>"
+							  "</ResourceDefinitions>"),
+					std::vector<std::string>{});
+				return true;
+			}();
+			(void)loaded;
+		}
+
+		LevelSimulatorDamageTest()
+		{
+			game_.fakes.overrides.birth = [this](SimulatorCollection& collection, GameWorld& world) {
+				auto birth = std::make_unique<RefusingBirthSimulator>(collection, world);
+				birth_ = birth.get();
+				return std::unique_ptr<BirthSimulator>(std::move(birth));
+			};
+			game_.BuildWorld();
+			LevelState& level = Level();
+			auto tileset = std::make_shared<Tileset>();
+			tileset->tiles.resize(8);
+			auto& tiles = tileset->tiles;
+			for (TilesetTile& tile : tiles)
+			{
+				tile.solid = true;
+				tile.hardness = 1;
+				tile.health = 10;
+				tile.material = InternString("ld_rock");
+			}
+			tiles[Open].solid = false;
+			tiles[Hard].hardness = 5;
+			tiles[Single].singleHit = true;
+			tiles[FissureRock].fissure = FissureRight;
+			tiles[Snake].specialTile = SpecialTileSnake;
+			tiles[Snake].health = 3;
+			tiles[Regrowing].health = 1;
+			tiles[Regrowing].regenTime = 5.0f;
+			tiles[Diesel].health = 1;
+			tiles[Diesel].hardness = 2;
+			auto layer = std::make_shared<TilemapLayer>();
+			layer->width = 8;
+			layer->height = 6;
+			layer->tileset = tileset;
+			layer->cells = std::make_unique<uint16_t[]>(48);
+			level.level.layers.push_back(layer);
+			level.level.foregroundIndex = 0;
+			level.tileFlags.Resize({8, 6});
+			layer_ = layer.get();
+			tileset_ = tileset.get();
+			simulator_ = std::make_unique<LevelSimulator>(*game_.collection, *game_.world);
+		}
+
+		LevelState& Level() { return game_.world->levelState; }
+		LevelSimulator& Simulator() { return *simulator_; }
+
+		void Put(int32_t x, int32_t y, uint16_t kind, uint16_t extraBits = 0)
+		{
+			layer_->cells[std::size_t(y * 8 + x)] = static_cast<uint16_t>(kind | extraBits);
+			uint8_t& flags = Level().tileFlags.GetCells()[std::size_t(y * 8 + x)];
+			flags = tileset_->tiles[kind].solid ? uint8_t(flags | 0x01) : uint8_t(flags & ~0x01);
+		}
+		void Bury(int32_t x, int32_t y, const char* type)
+		{
+			layer_->cells[std::size_t(y * 8 + x)] |= 0x0400;
+			Level().tileFlags.GetCells()[std::size_t(y * 8 + x)] |= 0x80;
+			Level().tileTable[iVector2{x, y}] = InternString(type);
+		}
+		uint16_t CellAt(int32_t x, int32_t y) const { return layer_->cells[std::size_t(y * 8 + x)]; }
+		uint8_t FlagsAt(int32_t x, int32_t y) { return Level().tileFlags.Get(x, y, 0); }
+
+		TileDamageResult Hit(iVector2 tile, const DamageParameters& damage, fpVector2 direction = {1.0f, 0.0f},
+			EntityId source = 0, bool quietBlock = false, bool silent = false)
+		{
+			TileDamageRequest request;
+			request.damage = damage;
+			request.direction = direction;
+			request.hitPosition = {120.0f * float(tile.x) + 60.0f, 120.0f * float(tile.y) + 60.0f};
+			request.sourceId = source;
+			return Simulator().DamageTile(tile, request, quietBlock, silent);
+		}
+		// Hits until the tile breaks; the number of hits, 0 when it never did.
+		int32_t HitsToBreak(iVector2 tile, const DamageParameters& damage)
+		{
+			for (int32_t hit = 1; hit <= 100; ++hit)
+				if (Hit(tile, damage) == TileDamageResult::Destroyed)
+					return hit;
+			return 0;
+		}
+		float HealthOf(iVector2 tile)
+		{
+			const TileDamageComponent* damage = Level().entitySystem.GetComponent<TileDamageComponent>(
+				Simulator().GetTileRecord(tile).damageEntityId);
+			return damage ? damage->health : -1.0f;
+		}
+		int32_t Count(const char* type)
+		{
+			int32_t count = 0;
+			for (const auto& entry : *Level().entitySystem.GetAll<Entity>())
+			{
+				const Entity& entity = static_cast<const Entity&>(*entry.component);
+				if (entity.definition && entity.definition->name == InternString(type))
+					++count;
+			}
+			return count;
+		}
+
+		LogCapture log_;
+		TestGameWorld game_;
+		RefusingBirthSimulator* birth_ = nullptr;
+		TilemapLayer* layer_ = nullptr;
+		Tileset* tileset_ = nullptr;
+		std::unique_ptr<LevelSimulator> simulator_;
+	};
+
+	TEST_F(LevelSimulatorDamageTest, HitCountsFollowTheDamageAndTheTile)
+	{
+		struct Case
+		{
+			const char* name;
+			uint16_t kind;
+			int32_t tileHitsMax;
+			DamageParameters damage;
+			int32_t expectedHits;
+		};
+		DamageParameters totalHits = Pick();
+		totalHits.totalHits = 3;
+		DamageParameters reduction = Pick();
+		reduction.reduction = 9999;
+		reduction.reductionSet = true;
+		DamageParameters percent = Pick();
+		percent.percentAmount = 0.25f;
+		DamageParameters ignoreSingle = Pick();
+		ignoreSingle.ignoreSingleHit = true;
+		DamageParameters resourceReduction = Pick();
+		resourceReduction.resourceReduction = 7;
+		const Case cases[] = {
+			{"plain Health 10", Rock, 0, Pick(), 10},
+			{"TotalHits 3", Rock, 0, totalHits, 3},
+			{"Reduction 9999", Rock, 0, reduction, 1},
+			{"TileHitsMax 4", Rock, 4, Pick(), 4},
+			{"PercentAmount 0.25", Rock, 0, percent, 4},
+			{"ResourceReduction without a resource", Rock, 0, resourceReduction, 10},
+			{"SingleHit", Single, 0, Pick(), 1},
+			{"SingleHit ignores PercentAmount", Single, 0, percent, 1},
+			{"IgnoreSingleHit", Single, 0, ignoreSingle, 10},
+		};
+		LevelDefinition::Patch patch;
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			patch.tileHitsMax = c.tileHitsMax;
+			layer_->sources.clear();
+			layer_->sources.push_back(LayerSource{&patch, nullptr, {0, 0}, iRect{0, 0, 8, 6}, "p"});
+			Put(2, 2, c.kind);
+			EXPECT_EQ(HitsToBreak({2, 2}, c.damage), c.expectedHits);
+			EXPECT_FALSE(Level().IsSolidTile(2, 2));
+			EXPECT_EQ(CellAt(2, 2) & 0x8000, 0);
+		}
+	}
+
+	TEST_F(LevelSimulatorDamageTest, TooHardTileIsBlockedWithTheWeakCueAndNothingChanged)
+	{
+		struct Case
+		{
+			bool quietBlock;
+			bool silent;
+			int32_t feedbackCount;
+			const char* cue;
+		};
+		const Case cases[] = {{false, false, 1, "ld_weak"}, {true, false, 1, ""}, {false, true, 0, ""}};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.cue);
+			game_.fakes.effect->feedback.clear();
+			Put(1, 1, Hard);
+			EXPECT_EQ(Hit({1, 1}, Pick(2), {1.0f, 0.0f}, 0, c.quietBlock, c.silent), TileDamageResult::Blocked);
+			ASSERT_EQ(static_cast<int32_t>(game_.fakes.effect->feedback.size()), c.feedbackCount);
+			if (c.feedbackCount > 0)
+			{
+				EXPECT_TRUE(game_.fakes.effect->feedback[0].weak);
+				EXPECT_EQ(game_.fakes.effect->feedback[0].cue, c.cue);
+			}
+			EXPECT_EQ(CellAt(1, 1), Hard);
+			EXPECT_EQ(FlagsAt(1, 1), 0x01);
+			EXPECT_EQ(Count("tile_damage"), 0);
+		}
+	}
+
+	TEST_F(LevelSimulatorDamageTest, DamagedTileKeepsItsHealthOnOneEntityWithCrackAndCue)
+	{
+		Put(3, 3, Rock);
+		EXPECT_EQ(Hit({3, 3}, Pick()), TileDamageResult::Damaged);
+		EXPECT_EQ(Hit({3, 3}, Pick()), TileDamageResult::Damaged);
+		EXPECT_EQ(Count("tile_damage"), 1);
+		EXPECT_NEAR(HealthOf({3, 3}), 0.8f, 1e-5f);
+		EXPECT_EQ(CellAt(3, 3), Rock | 0x8000);
+		ASSERT_EQ(game_.fakes.effect->feedback.size(), 2u);
+		EXPECT_FALSE(game_.fakes.effect->feedback[1].weak);
+		EXPECT_EQ(game_.fakes.effect->feedback[1].cue, "ld_hit");
+		EXPECT_FLOAT_EQ(game_.fakes.effect->feedback[1].pitch, 1.0f);
+		const TileDamageComponent* damage = Level().entitySystem.GetComponent<TileDamageComponent>(
+			Simulator().GetTileRecord({3, 3}).damageEntityId);
+		ASSERT_NE(damage, nullptr);
+		// Two pictures: 2 × 0.8 picks the second.
+		EXPECT_EQ(damage->crackTexture.ToStdString(), "ld_crack1");
+	}
+
+	TEST_F(LevelSimulatorDamageTest, OnlySingleHitDamageHurtsOnlySingleHitTiles)
+	{
+		DamageParameters damage = Pick();
+		damage.onlySingleHit = true;
+		Put(1, 1, Rock);
+		Put(2, 1, Single);
+		EXPECT_EQ(Hit({1, 1}, damage), TileDamageResult::Blocked);
+		EXPECT_EQ(Hit({2, 1}, damage), TileDamageResult::Destroyed);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, AmountIsWarnedOfOnEveryHitAndIgnored)
+	{
+		DamageParameters damage = Pick();
+		damage.amount = 5.0f;
+		Put(1, 1, Rock);
+		EXPECT_EQ(Hit({1, 1}, damage), TileDamageResult::Damaged);
+		EXPECT_EQ(Hit({1, 1}, damage), TileDamageResult::Damaged);
+		EXPECT_EQ(log_.CountContaining("WARNING"), 2u);
+		EXPECT_EQ(log_.CountContaining("TileDamage.Amount not supported."), 2u);
+		EXPECT_NEAR(HealthOf({1, 1}), 0.8f, 1e-5f);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, BuriedItemGivesItsHitSoundRisingWithDamage)
+	{
+		Put(1, 1, Rock);
+		Bury(1, 1, "ld_pebble");
+		DamageParameters damage = Pick();
+		damage.totalHits = 4;
+		Hit({1, 1}, damage);
+		Hit({1, 1}, damage);
+		ASSERT_EQ(game_.fakes.effect->feedback.size(), 2u);
+		EXPECT_EQ(game_.fakes.effect->feedback[0].cue, "ld_pebble_hit");
+		EXPECT_FLOAT_EQ(game_.fakes.effect->feedback[0].pitch, 0.65f + 0.25f * 0.6f);
+		EXPECT_FLOAT_EQ(game_.fakes.effect->feedback[1].pitch, 0.65f + 0.5f * 0.6f);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, FissureOpensOnlyTowardsAnOpenOrCrackedSide)
+	{
+		struct Case
+		{
+			const char* name;
+			uint16_t mirror;
+			uint16_t neighbourKind;
+			bool crackNeighbour;
+			EntityId source;
+			bool expected;
+		};
+		// The hit moves left: it comes through the right side.
+		const Case cases[] = {
+			{"open right side", 0, Open, false, 7, true},
+			{"solid right side", 0, Rock, false, 7, false},
+			{"cracked fissure on the right", 0, FissureRock, true, 7, true},
+			{"uncracked fissure on the right", 0, FissureRock, false, 7, false},
+			{"no source hurts regardless", 0, Rock, false, 0, true},
+			{"mirrored: the fissure faces left", 0x0800, Open, false, 7, false},
+		};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			Level().tileEntities.clear();
+			Put(2, 2, FissureRock, c.mirror);
+			Put(3, 2, c.neighbourKind);
+			if (c.crackNeighbour)
+				Hit({3, 2}, Pick());
+			TileDamageRequest request;
+			request.damage = Pick();
+			request.direction = {-0.6f, 0.0f};
+			request.sourceId = c.source;
+			EXPECT_EQ(Simulator().CanDamageTile({2, 2}, request), c.expected);
+		}
+	}
+
+	TEST(OrientFissureFlags, MirroringSwapsOpposedSides)
+	{
+		EXPECT_EQ(OrientFissureFlags(FissureRight | FissureAbove, 0), FissureRight | FissureAbove);
+		EXPECT_EQ(OrientFissureFlags(FissureRight | FissureAbove, 0x0800), FissureLeft | FissureAbove);
+		EXPECT_EQ(OrientFissureFlags(FissureRight | FissureAbove, 0x1000), FissureRight | FissureBelow);
+		EXPECT_EQ(OrientFissureFlags(FissureLeft | FissureBelow, 0x1800), FissureRight | FissureAbove);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, BreakingClearsTheTileAndQueuesRegrowth)
+	{
+		Put(4, 2, Regrowing);
+		Level().tileFlags.GetCells()[2 * 8 + 4] |= 0x40;
+		Simulator().GetTileRecord({4, 2});
+		Level().dirtyTiles = iRect{1, 1, 1, 1};
+		UpdateContext time{2.0f, 2.0};
+		Simulator().Update(time);
+		const EntityId decal =
+			game_.collection->GetBirthSimulator().SpawnEntity(InternString("ld_decal"), {0.0f, 0.0f}, {1.0f, 0.0f})->id;
+		Simulator().GetTileRecord({4, 2}).decalIds.push_back(decal);
+
+		EXPECT_EQ(Hit({4, 2}, Pick(), {1.0f, 0.0f}, 0), TileDamageResult::Destroyed);
+		EXPECT_EQ(FlagsAt(4, 2), 0);
+		EXPECT_EQ(CellAt(4, 2), Regrowing);
+		EXPECT_EQ(Count("tile_damage"), 0);
+		EXPECT_EQ(Level().entitySystem.GetComponent<Entity>(decal), nullptr);
+		EXPECT_EQ(Level().tileEntities.count(2 * 8 + 4), 0u);
+		EXPECT_EQ(Level().dirtyTiles, (iRect{1, 1, 4, 2}));
+		EXPECT_EQ(Level().dirtyTilesSecond, (iRect{4, 2, 1, 1}));
+		ASSERT_EQ(Level().timedTileEvents.size(), 1u);
+		EXPECT_FLOAT_EQ(Level().timedTileEvents[0].time, 7.0f);
+		EXPECT_EQ(game_.fakes.fow->dugTiles, (std::vector<iVector2>{{4, 2}}));
+		ASSERT_EQ(game_.fakes.effect->materialEffects.size(), 1u);
+		EXPECT_EQ(game_.fakes.effect->materialEffects[0].position, (fpVector2{540.0f, 300.0f}));
+		EXPECT_EQ(Hit({4, 2}, Pick()), TileDamageResult::NoTile);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, DieselTileDropsAnOrbByThePlayersChance)
+	{
+		game_.fakes.player->dieselOrbChance = 1.0f;
+		Put(1, 1, Diesel);
+		Put(2, 1, Regrowing);
+		Hit({1, 1}, Pick(2));
+		Hit({2, 1}, Pick(2));
+		ASSERT_EQ(game_.fakes.drop->orbs.size(), 1u);
+		EXPECT_EQ(game_.fakes.drop->orbs[0].diesel, 1);
+		EXPECT_EQ(game_.fakes.drop->orbs[0].position, (fpVector2{180.0f, 180.0f}));
+	}
+
+	TEST_F(LevelSimulatorDamageTest, BuriedResourceIsReleasedOnceOrDoubled)
+	{
+		for (const bool doubled : {false, true})
+		{
+			SCOPED_TRACE(doubled);
+			if (doubled)
+				ASSERT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(),
+							  "<UpgradeDefinitions><Upgrade Name=\"backpack.double_resources\"><Tier><Value>1</Value>"
+							  "</Tier></Upgrade></UpgradeDefinitions>"),
+					std::vector<std::string>{});
+			if (doubled)
+				game_.persistent->upgrades.SetTier(InternString("backpack.double_resources"), 1, true);
+			const int32_t before = Count("ld_ore");
+			Put(2, 3, Rock);
+			Bury(2, 3, "ld_ore");
+			DamageParameters damage = Pick();
+			damage.reduction = 9999;
+			EXPECT_EQ(Hit({2, 3}, damage), TileDamageResult::Destroyed);
+			std::vector<fpVector2> positions;
+			for (const auto& entry : *Level().entitySystem.GetAll<EmbeddedComponent>())
+			{
+				const auto& embedded = static_cast<const EmbeddedComponent&>(*entry.component);
+				EXPECT_EQ(embedded.tilePosition, (iVector2{2, 3}));
+				positions.push_back(embedded.owner->position);
+			}
+			positions.erase(positions.begin(), positions.begin() + before);
+			if (doubled)
+				EXPECT_EQ(positions, (std::vector<fpVector2>{{270.0f, 420.0f}, {330.0f, 420.0f}}));
+			else
+				EXPECT_EQ(positions, (std::vector<fpVector2>{{300.0f, 420.0f}}));
+			EXPECT_EQ(CellAt(2, 3), Rock);
+			EXPECT_EQ(FlagsAt(2, 3), 0);
+			EXPECT_TRUE(Level().tileTable.find(iVector2{2, 3}) == Level().tileTable.end());
+		}
+	}
+
+	TEST_F(LevelSimulatorDamageTest, ResourceTileBlastsItsNeighboursInCrossOrder)
+	{
+		for (int32_t x = 0; x < 8; ++x)
+			for (int32_t y = 0; y < 6; ++y)
+				Put(x, y, Rock);
+		Bury(3, 3, "ld_ore");
+		DamageParameters damage = Pick();
+		damage.reduction = 9999;
+		damage.resourceExploder = 2;
+		EXPECT_EQ(Hit({3, 3}, damage), TileDamageResult::Destroyed);
+		const std::vector<iVector2> cross = {{4, 3}, {2, 3}, {3, 4}, {3, 2}, {5, 3}, {1, 3}, {3, 5}, {3, 1}};
+		for (const iVector2& tile : cross)
+			EXPECT_FALSE(Level().IsSolidTile(tile.x, tile.y)) << tile.x << ";" << tile.y;
+		EXPECT_TRUE(Level().IsSolidTile(4, 4));
+		// Breaking order: the direct hit, then the blast right, left, down, up.
+		ASSERT_EQ(game_.fakes.fow->dugTiles.size(), 9u);
+		EXPECT_EQ(std::vector<iVector2>(game_.fakes.fow->dugTiles.begin() + 1, game_.fakes.fow->dugTiles.end()),
+			cross);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, ExploderFateWidensTheBlastAndCopiesNeverDropWater)
+	{
+		ASSERT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(),
+					  "<UpgradeDefinitions><Upgrade Name=\"pressurebomb.water_pickup\"><Tier><Value>1</Value>"
+					  "</Tier></Upgrade></UpgradeDefinitions>"),
+			std::vector<std::string>{});
+		game_.persistent->upgrades.SetTier(InternString("pressurebomb.water_pickup"), 1, true);
+		game_.fakes.player->resourceExploder = true;
+		for (int32_t x = 0; x < 8; ++x)
+			Put(x, 0, Rock);
+		Bury(3, 0, "ld_ore");
+		DamageParameters damage = Pick();
+		damage.reduction = 9999;
+		damage.damageType = InternString("pressure_bomb");
+		EXPECT_EQ(Hit({3, 0}, damage), TileDamageResult::Destroyed);
+		EXPECT_FALSE(Level().IsSolidTile(4, 0));
+		EXPECT_FALSE(Level().IsSolidTile(2, 0));
+		EXPECT_TRUE(Level().IsSolidTile(5, 0));
+		// Only the direct hit drew for water.
+		ASSERT_EQ(game_.fakes.drop->orbs.size(), 1u);
+		EXPECT_EQ(game_.fakes.drop->orbs[0].water, 1);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, SnakeTileSpreadsOnlyBelowTwoThirds)
+	{
+		Put(2, 2, Snake);
+		Put(3, 2, Snake);
+		Put(2, 3, Rock);
+		// Health 3: the first hit leaves 2/3, which does not spread.
+		EXPECT_EQ(Hit({2, 2}, Pick()), TileDamageResult::Damaged);
+		EXPECT_FLOAT_EQ(HealthOf({3, 2}), -1.0f);
+		// The second spreads to the snake neighbour with twice the hit count.
+		EXPECT_EQ(Hit({2, 2}, Pick()), TileDamageResult::Damaged);
+		EXPECT_NEAR(HealthOf({3, 2}), 1.0f - 1.0f / 6.0f, 1e-5f);
+		EXPECT_FLOAT_EQ(HealthOf({2, 3}), -1.0f);
+		EXPECT_TRUE(Level().levelList.empty());
+		// Breaking it chains the neighbour for the crumble pass.
+		EXPECT_EQ(Hit({2, 2}, Pick()), TileDamageResult::Destroyed);
+		EXPECT_EQ(Level().levelList, (std::vector<iVector2>{{3, 2}}));
+	}
+
+	TEST_F(LevelSimulatorDamageTest, MissingDamageTypeBlocksTheHitWithNothingChanged)
+	{
+		birth_->refuse = true;
+		Put(1, 1, Rock);
+		EXPECT_EQ(Hit({1, 1}, Pick(), {1.0f, 0.0f}, 0, false, true), TileDamageResult::Blocked);
+		EXPECT_EQ(CellAt(1, 1), Rock);
+		EXPECT_EQ(FlagsAt(1, 1), 0x01);
+	}
+
+	TEST_F(LevelSimulatorDamageTest, LevelWithoutForegroundHasNoTiles)
+	{
+		Put(1, 1, Rock);
+		Level().level.foregroundIndex = -1;
+		EXPECT_EQ(Hit({1, 1}, Pick()), TileDamageResult::NoTile);
+		EXPECT_EQ(Simulator().GetTileHits({1, 1}).hits, 0);
+	}
+}
