@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ namespace vek::test
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<EntityDefinition>::Instance(), R"(<EntityDefinitions>
 					<Entity Name="tile_damage" Persistent="false"><Texture/><TileDamage/></Entity>
 					<Entity Name="ld_ore" Persistent="false"><Embedded><ExtraTileHealth>2</ExtraTileHealth>
-						<HitSound>ld_ore_hit</HitSound></Embedded><Pickup><Resource>ld_gem</Resource></Pickup></Entity>
+						<HitSound>ld_ore_hit</HitSound></Embedded><Physics/><Pickup><Resource>ld_gem</Resource></Pickup></Entity>
 					<Entity Name="ld_pebble" Persistent="false"><Embedded><HitSound>ld_pebble_hit</HitSound></Embedded></Entity>
 					<Entity Name="ld_decal" Persistent="false"/>
 					</EntityDefinitions>)"),
@@ -89,6 +90,11 @@ namespace vek::test
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<ResourceDefinition>::Instance(),
 							  "<ResourceDefinitions><Resource Name=\"ld_gem\"><CanDouble>true</CanDouble></Resource>"
 							  "</ResourceDefinitions>"),
+					std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
+					<Upgrade Name="backpack.double_resources"><Tier><Value>1</Value></Tier></Upgrade>
+					<Upgrade Name="pressurebomb.water_pickup"><Tier><Value>1</Value></Tier></Upgrade>
+					</UpgradeDefinitions>)"),
 					std::vector<std::string>{});
 				return true;
 			}();
@@ -182,7 +188,8 @@ namespace vek::test
 		int32_t Count(const char* type)
 		{
 			int32_t count = 0;
-			for (const auto& entry : *Level().entitySystem.GetAll<Entity>())
+			const ComponentListHandle all = Level().entitySystem.GetAll<Entity>();
+			for (const auto& entry : *all)
 			{
 				const Entity& entity = static_cast<const Entity&>(*entry.component);
 				if (entity.definition && entity.definition->name == InternString(type))
@@ -418,33 +425,32 @@ namespace vek::test
 		{
 			SCOPED_TRACE(doubled);
 			if (doubled)
-				ASSERT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(),
-							  "<UpgradeDefinitions><Upgrade Name=\"backpack.double_resources\"><Tier><Value>1</Value>"
-							  "</Tier></Upgrade></UpgradeDefinitions>"),
-					std::vector<std::string>{});
-			if (doubled)
 				game_.persistent->upgrades.SetTier(InternString("backpack.double_resources"), 1, true);
-			const int32_t before = Count("ld_ore");
-			Put(2, 3, Rock);
-			Bury(2, 3, "ld_ore");
+			// A row of its own each time, to tell this tile's entities apart.
+			const int32_t row = doubled ? 1 : 3;
+			const float y = 120.0f * static_cast<float>(row) + 60.0f;
+			Put(2, row, Rock);
+			Bury(2, row, "ld_ore");
 			DamageParameters damage = Pick();
 			damage.reduction = 9999;
-			EXPECT_EQ(Hit({2, 3}, damage), TileDamageResult::Destroyed);
+			EXPECT_EQ(Hit({2, row}, damage), TileDamageResult::Destroyed);
 			std::vector<fpVector2> positions;
-			for (const auto& entry : *Level().entitySystem.GetAll<EmbeddedComponent>())
+			const ComponentListHandle all = Level().entitySystem.GetAll<EmbeddedComponent>();
+			for (const auto& entry : *all)
 			{
 				const auto& embedded = static_cast<const EmbeddedComponent&>(*entry.component);
-				EXPECT_EQ(embedded.tilePosition, (iVector2{2, 3}));
+				if (embedded.owner->position.y != y)
+					continue;
+				EXPECT_EQ(embedded.tilePosition, (iVector2{2, row}));
 				positions.push_back(embedded.owner->position);
 			}
-			positions.erase(positions.begin(), positions.begin() + before);
-			if (doubled)
-				EXPECT_EQ(positions, (std::vector<fpVector2>{{270.0f, 420.0f}, {330.0f, 420.0f}}));
-			else
-				EXPECT_EQ(positions, (std::vector<fpVector2>{{300.0f, 420.0f}}));
-			EXPECT_EQ(CellAt(2, 3), Rock);
-			EXPECT_EQ(FlagsAt(2, 3), 0);
-			EXPECT_TRUE(Level().tileTable.find(iVector2{2, 3}) == Level().tileTable.end());
+			std::sort(positions.begin(), positions.end(), [](fpVector2 a, fpVector2 b) { return a.x < b.x; });
+			const std::vector<fpVector2> expected = doubled ? std::vector<fpVector2>{{270.0f, y}, {330.0f, y}}
+															: std::vector<fpVector2>{{300.0f, y}};
+			EXPECT_EQ(positions, expected);
+			EXPECT_EQ(CellAt(2, row), Rock);
+			EXPECT_EQ(FlagsAt(2, row), 0);
+			EXPECT_TRUE(Level().tileTable.find(iVector2{2, row}) == Level().tileTable.end());
 		}
 	}
 
@@ -470,10 +476,6 @@ namespace vek::test
 
 	TEST_F(LevelSimulatorDamageTest, ExploderFateWidensTheBlastAndCopiesNeverDropWater)
 	{
-		ASSERT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(),
-					  "<UpgradeDefinitions><Upgrade Name=\"pressurebomb.water_pickup\"><Tier><Value>1</Value>"
-					  "</Tier></Upgrade></UpgradeDefinitions>"),
-			std::vector<std::string>{});
 		game_.persistent->upgrades.SetTier(InternString("pressurebomb.water_pickup"), 1, true);
 		game_.fakes.player->resourceExploder = true;
 		for (int32_t x = 0; x < 8; ++x)
@@ -496,16 +498,20 @@ namespace vek::test
 		Put(2, 2, Snake);
 		Put(3, 2, Snake);
 		Put(2, 3, Rock);
-		// Health 3: the first hit leaves 2/3, which does not spread.
-		EXPECT_EQ(Hit({2, 2}, Pick()), TileDamageResult::Damaged);
+		// Still above 2/3 after a quarter: no spread.
+		DamageParameters quarter = Pick();
+		quarter.totalHits = 4;
+		EXPECT_EQ(Hit({2, 2}, quarter), TileDamageResult::Damaged);
 		EXPECT_FLOAT_EQ(HealthOf({3, 2}), -1.0f);
-		// The second spreads to the snake neighbour with twice the hit count.
+		// Below it the snake neighbour takes the hit with twice the count (3).
 		EXPECT_EQ(Hit({2, 2}, Pick()), TileDamageResult::Damaged);
 		EXPECT_NEAR(HealthOf({3, 2}), 1.0f - 1.0f / 6.0f, 1e-5f);
 		EXPECT_FLOAT_EQ(HealthOf({2, 3}), -1.0f);
 		EXPECT_TRUE(Level().levelList.empty());
 		// Breaking it chains the neighbour for the crumble pass.
-		EXPECT_EQ(Hit({2, 2}, Pick()), TileDamageResult::Destroyed);
+		DamageParameters finish = Pick();
+		finish.reduction = 9999;
+		EXPECT_EQ(Hit({2, 2}, finish), TileDamageResult::Destroyed);
 		EXPECT_EQ(Level().levelList, (std::vector<iVector2>{{3, 2}}));
 	}
 
