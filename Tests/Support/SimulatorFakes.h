@@ -247,7 +247,19 @@ namespace vek::test
 			entitiesBeforeSolids.push_back(world.levelState.entitySystem.lastId);
 		}
 
+		void HandleCrush(EntityId crusher, const fpRect& rectangle) override
+		{
+			crushes.push_back({crusher, rectangle});
+		}
+
+		struct Crush
+		{
+			EntityId crusher;
+			fpRect rectangle;
+		};
+
 		CallRecorder& calls;
+		std::vector<Crush> crushes;
 		std::vector<std::vector<fpRect>> staticSolids;
 		std::vector<uint32_t> entitiesBeforeSolids;
 	};
@@ -283,9 +295,14 @@ namespace vek::test
 		{
 			return active ? InternString("tg_talk") : mapped_const_string_ref();
 		}
+		void StartConversation(mapped_const_string_ref conversation) override
+		{
+			started.push_back(conversation.ToStdString());
+		}
 
 		CallRecorder& calls;
 		bool active = false;
+		std::vector<std::string> started;
 	};
 
 	class RecordingScriptSimulator : public ScriptSimulator

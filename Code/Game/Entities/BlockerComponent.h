@@ -6,9 +6,12 @@
 namespace vek
 {
 	// The blocker component of an entity, with its definition record. So far it
-	// carries only the pointers every component has; its state and snapshot data come
-	// with its own code.
+	// carries the state others read; the rest of its state and its snapshot data
+	// come with its own code.
 	class BlockerComponent : public EntityComponent<BlockerComponent, BlockerComponentDefinition>
 	{
+	public:
+		// 1 while the blocker still stands.
+		int32_t state = 0;
 	};
 }

@@ -5,10 +5,13 @@
 
 namespace vek
 {
-	// The gate component of an entity, with its definition record. So far it carries
-	// only the pointers every component has; its state and snapshot data come with its
-	// own code.
+	// A gate that opens and closes; it collides only while closed. The
+	// interactable simulation switches it. Its snapshot data comes with the
+	// saving code.
 	class GateComponent : public EntityComponent<GateComponent, GateComponentDefinition>
 	{
+	public:
+		// Per-instance "Open".
+		bool open = false;
 	};
 }

@@ -6,9 +6,11 @@
 namespace vek
 {
 	// The light component of an entity, with its definition record. So far it carries
-	// only the pointers every component has; its state and snapshot data come with its
+	// the switch others set; the rest of its state and its snapshot data come with its
 	// own code.
 	class LightComponent : public EntityComponent<LightComponent, LightComponentDefinition>
 	{
+	public:
+		bool on = true;
 	};
 }

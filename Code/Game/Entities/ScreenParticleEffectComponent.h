@@ -6,9 +6,12 @@
 namespace vek
 {
 	// The screen particle effect component of an entity, with its definition record.
-	// So far it carries only the pointers every component has; its state and snapshot
-	// data come with its own code.
+	// So far it carries its on state; the rest of its state and its snapshot data
+	// come with its own code.
 	class ScreenParticleEffectComponent : public EntityComponent<ScreenParticleEffectComponent, ScreenParticleEffectComponentDefinition>
 	{
+	public:
+		// Switched by the scripts through the screen particle effect simulation.
+		bool active = false;
 	};
 }

@@ -6,9 +6,11 @@
 namespace vek
 {
 	// The turret component of an entity, with its definition record. So far it carries
-	// only the pointers every component has; its state and snapshot data come with its
-	// own code.
+	// the switch the scripts flip; the rest of its state and its snapshot data come
+	// with its own code.
 	class TurretComponent : public EntityComponent<TurretComponent, TurretComponentDefinition>
 	{
+	public:
+		bool active = true;
 	};
 }

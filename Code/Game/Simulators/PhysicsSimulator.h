@@ -135,7 +135,7 @@ namespace vek
 		// Pushes the actors and golems in the rectangle out by the shortest free
 		// way (left, right, up, down on ties), with a visual offset that hides
 		// the jump; one walled in is attacked with the crusher's "crush" weapon.
-		void HandleCrush(EntityId crusher, const fpRect& rectangle);
+		virtual void HandleCrush(EntityId crusher, const fpRect& rectangle);
 		// Pushes apart two entities of one definition that stand in each other.
 		void Declumpify(PhysicsComponent& component);
 		// Moves the body toward the target as far as it can go; false, and
