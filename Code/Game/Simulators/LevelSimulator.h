@@ -50,6 +50,9 @@ namespace vek
 		virtual void RegrowInitialTiles() {}
 		virtual void RegisterEmbeddedEntities() {}
 		virtual void RebuildTileDecals() {}
+		// Re-evaluates whether the level's cave counts as done; force re-runs
+		// the check for a cave already marked done (after a restore).
+		virtual void RecheckLevelDone(bool /*force*/) {}
 		// The one entry through which anything hurts a tile. quietBlock drops
 		// the cue of a blocked hit; silent drops all hit feedback, the crack
 		// picture and the destroy effect. Re-enters itself for chained tiles
