@@ -30,5 +30,7 @@ namespace vek
 	Event<> GameEvents::PlayerDiedEvent;
 	Event<> GameEvents::QuitToMenuEvent;
 	Event<> GameEvents::ImportantActionEvent;
+	Event<> GameEvents::ConversationStartedEvent;
+	Event<> GameEvents::ConversationEndedEvent;
 	Event<> GameEvents::GameCompletedEvent;
 }

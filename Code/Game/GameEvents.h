@@ -62,6 +62,9 @@ namespace vek
 		static Event<> PlayerDiedEvent;
 		static Event<> QuitToMenuEvent;
 		static Event<> ImportantActionEvent;
+		// A conversation starts talking, and has ended.
+		static Event<> ConversationStartedEvent;
+		static Event<> ConversationEndedEvent;
 		static Event<> GameCompletedEvent;
 	};
 }
