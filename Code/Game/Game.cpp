@@ -24,6 +24,7 @@
 #include "Game/GameComponents.h"
 #include "Game/GameEvents.h"
 #include "Game/GameWorld.h"
+#include "Game/LevelRuntimeState.h"
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Medializers/RumbleHandler.h"
@@ -207,10 +208,24 @@ namespace vek
 
 	void Game::RestoreFromSnapshot(Snapshot& snapshot)
 	{
-		snapshot.RestorePersistent(*world->persistent);
-		CreateWorld();
+		// A damaged snapshot is found only part-way through; the in-game
+		// state then builds the level fresh over the profile, which must be
+		// as it was before, not half overwritten. So the restore works on the
+		// shared state and puts the copy back when any step throws.
+		Persistent& state = *world->persistent;
+		const Persistent before = state;
+		try
+		{
+			snapshot.RestorePersistent(state);
+			CreateWorld();
+			snapshot.RestoreLevel(*simulators, world->levelState);
+		}
+		catch (...)
+		{
+			state = before;
+			throw;
+		}
 		LevelState& level = world->levelState;
-		snapshot.RestoreLevel(*simulators, level);
 
 		PlayerSimulator& player = simulators->GetPlayerSimulator();
 		if (level.playerId == 0)
@@ -521,26 +536,50 @@ namespace vek
 		TraceStep("store level state");
 		world->storeEvent.Fire();
 		Persistent& state = *world->persistent;
+		LevelState& level = world->levelState;
 		PersistentLevelData& data = state.GetLevelData(state.level.ToStdString());
-		// So far the head alone: a reader of the stored state finds it well
-		// formed and the level is generated again on the next visit.
+
+		const ByteGrid& flags = level.tileFlags;
+		data.exploredMask.Resize({flags.GetWidth(), flags.GetHeight()});
+		if (flags.GetCellCount() > 0)
+			std::memcpy(data.exploredMask.GetCells(), flags.GetCells(), flags.GetCellCount());
+
 		OutputArchive out(1024);
 		out.WriteTag("PLDT", 0);
-		data.blob = out.ShareBytes();
+		WriteEmbeddedTileMap(out, level.tileTable);
+		WriteSpawnZoneMap(level.spawnZones, out);
+		simulators->GetBirthSimulator().SaveEntities(out, EntitySelection::PersistentOnly, 0);
 		data.blobSize = out.GetSize();
+		data.blob = out.ShareBytes();
 		data.isCompressed = false;
 	}
 
 	void Game::RestoreLevelState()
 	{
 		Persistent& state = *world->persistent;
+		LevelState& level = world->levelState;
 		const PersistentLevelData& data = state.GetLevelData(state.level.ToStdString());
+
+		// The stored flags win only where the player changed them: what was
+		// dug, revealed or hidden. The generator's own bits (5 and 7, and in a
+		// challenge cave, which is laid out anew, also the solid and bedrock
+		// bits) stay fresh.
+		ByteGrid& flags = level.tileFlags;
+		if (data.exploredMask.GetWidth() == flags.GetWidth() && data.exploredMask.GetHeight() == flags.GetHeight())
+		{
+			const bool challengeCave = level.currentLevel && level.currentLevel->isChallengeCave;
+			flags.MergeMasked(data.exploredMask, challengeCave ? 30 : 95);
+		}
+
 		SharedByteArray bytes;
 		uint32_t size = 0;
 		data.GetUncompressed(bytes, size);
 		InputArchive in(bytes, size);
 		in.ExpectTag("PLDT");
 		in.ReadVersion(0);
+		ReadEmbeddedTileMap(in, level.tileTable);
+		ReadSpawnZoneMap(level.spawnZones, in);
+		simulators->GetBirthSimulator().LoadEntities(in, EntitySelection::PersistentOnly);
 	}
 
 	void Game::ProcessDebugCommands()

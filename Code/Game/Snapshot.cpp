@@ -1,22 +1,187 @@
 #include "Game/Snapshot.h"
 
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/Log.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Game/GameWorld.h"
+#include "Game/LevelRuntimeState.h"
+#include "Game/Simulators/BirthSimulator.h"
+#include "Game/Simulators/LevelSimulator.h"
+#include "Game/Simulators/PhysicsSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/State/ArchiveNames.h"
+#include "Game/State/Persistent.h"
+#include "Posix/Engine/FileHandler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace vek
 {
-	void Snapshot::TakeQuickSave(GameWorld&, SimulatorCollection&) {}
-
-	void Snapshot::TakeCheckpoint(GameWorld&, SimulatorCollection&) {}
-
-	bool Snapshot::WriteToFile(const std::string&) const
+	namespace
 	{
-		return false;
+		// Kind (1 byte), size and level offset (4 bytes each).
+		constexpr uint32_t FileHeadBytes = 9;
+		// The entity system's save modes: a quick save keeps more than a
+		// checkpoint.
+		constexpr uint8_t QuickSaveMode = 2;
+		constexpr uint8_t CheckpointMode = 1;
 	}
 
-	bool Snapshot::ReadFromFile(const std::string&)
+	void WriteCheckpointState(const Persistent& persistent, OutputArchive& out)
 	{
-		return false;
+		out.WritePooledString(persistent.level);
+		out.WritePooledString(persistent.entrance);
+		out.WritePooledString(persistent.environmentOverride);
+		WriteNameIntMap(out, persistent.secretsFound);
+		out.WriteRaw4(persistent.lifetimeMoney);
+		out.WriteRaw4(persistent.health);
+		out.WriteRaw4(persistent.lamp);
+		out.WriteRaw4(persistent.water);
+		out.WriteRaw4(persistent.steam);
+		out.WriteBool(persistent.gutsUsed);
+		out.WriteRaw4(persistent.timedEffectLeft);
+		out.WriteRaw4(persistent.timedEffectTotal);
+		out.WriteRaw4(persistent.money);
+		out.WriteRaw4(persistent.cogs);
+		out.WriteRaw4(persistent.experience);
+		out.WriteRaw4(persistent.pendingExperience);
+		out.WriteRaw4(persistent.alarmTriggerCount);
+		persistent.resourceInventory.Write(out);
+		persistent.upgrades.Write(out);
+		persistent.collectibles.Write(out);
+		persistent.collectorStats.Write(out);
+		persistent.questState.Write(out);
+		persistent.conversationHistory.Write(out);
 	}
 
-	void Snapshot::RestorePersistent(Persistent&) const {}
+	void ReadCheckpointState(Persistent& persistent, InputArchive& in)
+	{
+		in.ReadPooledString(persistent.level);
+		in.ReadPooledString(persistent.entrance);
+		in.ReadPooledString(persistent.environmentOverride);
+		ReadNameIntMap(in, persistent.secretsFound);
+		in.ReadRaw4(persistent.lifetimeMoney);
+		in.ReadRaw4(persistent.health);
+		in.ReadRaw4(persistent.lamp);
+		in.ReadRaw4(persistent.water);
+		in.ReadRaw4(persistent.steam);
+		persistent.gutsUsed = in.ReadBool();
+		in.ReadRaw4(persistent.timedEffectLeft);
+		in.ReadRaw4(persistent.timedEffectTotal);
+		in.ReadRaw4(persistent.money);
+		in.ReadRaw4(persistent.cogs);
+		in.ReadRaw4(persistent.experience);
+		in.ReadRaw4(persistent.pendingExperience);
+		in.ReadRaw4(persistent.alarmTriggerCount);
+		persistent.resourceInventory.Read(in);
+		persistent.upgrades.Read(in);
+		persistent.collectibles.Read(in);
+		persistent.collectorStats.Read(in);
+		persistent.questState.Read(in);
+		persistent.conversationHistory.Read(in);
+	}
 
-	void Snapshot::RestoreLevel(SimulatorCollection&, LevelState&) const {}
+	void Snapshot::TakeQuickSave(GameWorld& world, SimulatorCollection& simulators)
+	{
+		Take(world, simulators, QuickSave);
+	}
+
+	void Snapshot::TakeCheckpoint(GameWorld& world, SimulatorCollection& simulators)
+	{
+		Take(world, simulators, Checkpoint);
+	}
+
+	void Snapshot::Take(GameWorld& world, SimulatorCollection& simulators, int32_t takenKind)
+	{
+		OutputArchive out(1024);
+		if (takenKind == QuickSave)
+			world.persistent->Write(out);
+		else
+			WriteCheckpointState(*world.persistent, out);
+		levelOffset = out.GetSize();
+		WriteLevelRuntimeState(world.levelState, out);
+		simulators.GetBirthSimulator().SaveEntities(
+			out, EntitySelection::AllEntities, takenKind == QuickSave ? QuickSaveMode : CheckpointMode);
+		size = out.GetSize();
+		data = out.ShareBytes();
+		kind = takenKind;
+	}
+
+	void Snapshot::RestorePersistent(Persistent& persistent) const
+	{
+		InputArchive in(data, size);
+		if (kind == QuickSave)
+			persistent.Read(in);
+		else if (kind == Checkpoint)
+			ReadCheckpointState(persistent, in);
+	}
+
+	void Snapshot::RestoreLevel(SimulatorCollection& simulators, LevelState& level) const
+	{
+		// One archive over the whole data, read from the level offset: names
+		// in the level part may refer back to copies in the persistent part.
+		InputArchive in(data, levelOffset < size ? levelOffset : size, size);
+		ReadLevelRuntimeState(level, in);
+		simulators.GetPhysicsSimulator().CreateStaticSolids(level.level.solidRects);
+		simulators.GetBirthSimulator().LoadEntities(in, EntitySelection::AllEntities);
+		simulators.GetLevelSimulator().RecheckLevelDone(true);
+	}
+
+	bool Snapshot::WriteToFile(const std::string& fileName) const
+	{
+		std::vector<unsigned char> bytes;
+		bytes.reserve(std::max<std::size_t>(1024, FileHeadBytes + std::size_t(size)));
+		bytes.resize(FileHeadBytes);
+		bytes[0] = static_cast<unsigned char>(kind);
+		std::memcpy(bytes.data() + 1, &size, 4);
+		std::memcpy(bytes.data() + 5, &levelOffset, 4);
+		if (size > 0)
+			bytes.insert(bytes.end(), data.get(), data.get() + size);
+		return FileHandler::WriteFile(fileName, bytes.size(), bytes.data(), FileHandler::WriteWithoutBackup);
+	}
+
+	bool Snapshot::ReadFromFile(const std::string& fileName)
+	{
+		SharedByteArray file;
+		const int read = FileHandler::ReadFile(fileName, file, FileHandler::RootPath::SaveData, false);
+		if (read <= 0 && !FileHandler::FileExists(FileHandler::RootPath::SaveData, fileName))
+		{
+			VEK_LOG_ERROR("Failed to read snapshot from file: " << fileName);
+			Clear();
+			return false;
+		}
+		const uint64_t length = read > 0 ? uint64_t(read) : 0;
+		if (length < FileHeadBytes)
+		{
+			Clear();
+			return false;
+		}
+		uint32_t storedSize = 0;
+		uint32_t storedOffset = 0;
+		std::memcpy(&storedSize, file.get() + 1, 4);
+		std::memcpy(&storedOffset, file.get() + 5, 4);
+		// Checked before the array is made: a damaged head could ask for
+		// gigabytes.
+		if (uint64_t(storedSize) > length - FileHeadBytes)
+		{
+			Clear();
+			return false;
+		}
+		kind = file[0];
+		size = storedSize;
+		levelOffset = storedOffset;
+		data = SharedByteArray(new unsigned char[size > 0 ? size : 1]);
+		if (size > 0)
+			std::memcpy(data.get(), file.get() + FileHeadBytes, size);
+		return true;
+	}
+
+	void Snapshot::Clear()
+	{
+		data.reset();
+		size = 0;
+		levelOffset = 0;
+	}
 }

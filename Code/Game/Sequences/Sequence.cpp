@@ -1,5 +1,8 @@
 #include "Game/Sequences/Sequence.h"
 
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
+
 #include <ostream>
 
 namespace vek
@@ -10,5 +13,22 @@ namespace vek
 		if (!label.empty())
 			out << '(' << label << ')';
 		return out;
+	}
+
+	void Sequence::Save(OutputArchive& out) const
+	{
+		out.WriteTag("SeqN", 0);
+		out.WriteBool(done);
+		out.WriteBool(skipRequested);
+		out.WritePooledString(label);
+	}
+
+	void Sequence::Load(InputArchive& in)
+	{
+		in.ExpectTag("SeqN");
+		in.ReadVersion(0);
+		done = in.ReadBool();
+		skipRequested = in.ReadBool();
+		in.ReadPooledString(label);
 	}
 }

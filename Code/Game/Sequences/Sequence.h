@@ -5,6 +5,9 @@
 
 namespace vek
 {
+	class InputArchive;
+	class OutputArchive;
+
 	// A stretch of scripted play that runs over many updates (walking through
 	// a door, the player's death, a scripted walk). The level state keeps the
 	// running ones, shared, in the order they started; each kind derives from
@@ -29,6 +32,15 @@ namespace vek
 		// ...); set by SequenceRegistry::Create, never by the sequence itself.
 		// Saved games store it, so its text and case never change.
 		std::string typeName;
+
+		// The "SeqN" chunk's base part: the tag, version 0, done, skipRequested
+		// and label. Each kind writes its own version and fields after it;
+		// typeName is not part of the chunk (the list writes it before).
+		virtual void Save(OutputArchive& out) const;
+		// Reads what Save wrote. Throws InputArchive::CorruptData: "Invalid
+		// tag", "Invalid version", "Invalid bool value", "Invalid enum value."
+		// for a kind's state out of its range, "Unexpected end of stream".
+		virtual void Load(InputArchive& in);
 
 		// The type name, then "(label)" when there is a label.
 		std::ostream& Describe(std::ostream& out) const;

@@ -11,6 +11,12 @@ namespace vek
 	class SequenceConversation : public Sequence
 	{
 	public:
+		// The base part of "SeqN" only, with WARNING "Serializing
+		// SequenceConversation is not supported": the running state is rebuilt
+		// by the conversation simulation, never restored.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// 0 starting, 1 entering_node, 2 camera_wait, 3, 4 in_node, 5 exiting_node, 6 finishing_up.
 		int32_t state = 0;
 		// Seconds until the state acts.

@@ -11,6 +11,11 @@ namespace vek
 	class SequenceDeath : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// 0 none, 1 explosion_done, 2 banner, 3 banner_finish, 4 popup, 5 popup_wait, 6 fade, 7, 8 done.
 		int32_t state = 0;
 		// Seconds until the state acts.

@@ -12,6 +12,11 @@ namespace vek
 	class SequenceEnterDoor : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// The level to load.
 		std::string destinationLevel;
 		// The entity (editor name) to arrive at.

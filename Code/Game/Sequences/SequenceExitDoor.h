@@ -10,6 +10,11 @@ namespace vek
 	class SequenceExitDoor : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// Seconds the player keeps walking out of the door.
 		float walkTime = 0.0f;
 		// The player's velocity while walking out.

@@ -14,6 +14,11 @@ namespace vek
 	class SequenceGainAbility : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// The upgrade to give.
 		std::string ability;
 		// Where the player is placed.

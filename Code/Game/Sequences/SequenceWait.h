@@ -9,6 +9,11 @@ namespace vek
 	class SequenceWait : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// Seconds left.
 		float remaining = 0.0f;
 	};

@@ -10,6 +10,11 @@ namespace vek
 	class SequenceWalkTo : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// The walk was started.
 		bool started = false;
 		// The entity that walks (the player).

@@ -12,6 +12,11 @@ namespace vek
 	class SequenceZevivavTeleport : public Sequence
 	{
 	public:
+		// The base part of "SeqN", then version 0 and the fields below in their
+		// saved order.
+		void Save(OutputArchive& out) const override;
+		void Load(InputArchive& in) override;
+
 		// 0 start, 1 effect, 2 hide, 3 done.
 		int32_t state = 0;
 		// Seconds until the state acts.

@@ -13,6 +13,9 @@ namespace vek
 	class Entity;
 	class EntityDefinition;
 	class GameWorld;
+	class InputArchive;
+	class LevelDefinition;
+	class OutputArchive;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -93,6 +96,27 @@ namespace vek
 		{
 			return vek::ComputePlacement(definition, position, direction, area);
 		}
+
+		// The "ENTS" section: the selected entities (never one excluded from
+		// snapshots) with their ids, definition names, directions and the
+		// names of their components whose work is done, then the id counter
+		// and the entity system's "ECSD" block of exactly those entities in
+		// the save mode.
+		void SaveEntities(OutputArchive& out, EntitySelection selection, uint8_t saveMode);
+		// Rebuilds the entities of an "ENTS" section: the entries the
+		// selection takes are created under their ids (spawnState 2), the id
+		// counter is restored, the "ECSD" block fills their components, and
+		// then each is finished in stream order; the first one whose editor
+		// name is the persistent state's entrance places the player. Throws
+		// InputArchive::CorruptData ("Invalid tag", "Invalid version",
+		// "Unexpected end of stream", "Duplicate key in map" for an id that is
+		// taken already); the entities made before the error remain. An entry
+		// of an unknown definition is skipped after the table's ERROR.
+		void LoadEntities(InputArchive& in, EntitySelection selection);
+
+		// The level keeps entities of the definition between visits: its
+		// "PersistentInCaves" flag in a challenge cave, else "Persistent".
+		static bool IsPersistent(const EntityDefinition& definition, const LevelDefinition* level);
 
 		// The player arrives at this door facing the direction: the start
 		// moves out by "ExitDistance" and, with an "ExitWalkTime", the player

@@ -41,26 +41,6 @@ namespace vek
 			return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
 		}
 
-		bool IsPersistent(const EntityDefinition& definition, const LevelDefinition* level)
-		{
-			if (level && level->isChallengeCave)
-				return definition.persistentInCaves;
-			return definition.persistent;
-		}
-
-		bool PassTakes(EntitySelection selection, bool persistent)
-		{
-			switch (selection)
-			{
-			case EntitySelection::PersistentOnly:
-				return persistent;
-			case EntitySelection::NonPersistentOnly:
-				return !persistent;
-			default:
-				return true;
-			}
-		}
-
 		// A "camera_limit" rectangle's line; false for a name of no side.
 		bool MakeCameraLimit(const std::string& name, const fpRect& r, CameraLimit& limit)
 		{
@@ -167,7 +147,7 @@ namespace vek
 								continue;
 						}
 					}
-					if (!PassTakes(selection, IsPersistent(*definition, levelDefinition)))
+					if (!SelectionTakes(selection, IsPersistent(*definition, levelDefinition)))
 						continue;
 					if (record.definition == names.exploredFow)
 					{
@@ -234,7 +214,7 @@ namespace vek
 						VEK_LOG_WARNING("Unknown shape type.");
 						continue;
 					}
-					if (PassTakes(selection, IsPersistent(*definition, levelDefinition)))
+					if (SelectionTakes(selection, IsPersistent(*definition, levelDefinition)))
 						if (Entity* entity = CreateFromDefinition(*definition, c, {1.0f, 0.0f}, 0, fpRect{}))
 						{
 							level.patchEntityIds[LevelState::NameIdKey{patchId, static_cast<int32_t>(shape.id)}] =
@@ -300,6 +280,13 @@ namespace vek
 				break;
 			}
 		}
+	}
+
+	bool BirthSimulator::IsPersistent(const EntityDefinition& definition, const LevelDefinition* level)
+	{
+		if (level && level->isChallengeCave)
+			return definition.persistentInCaves;
+		return definition.persistent;
 	}
 
 	void BirthSimulator::ApplyEntryDoor(Entity& entity, const fpVector2& direction)

@@ -12,4 +12,18 @@ namespace vek
 		NonPersistentOnly = 1,
 		AllEntities = 2,
 	};
+
+	// The selection takes an entity of that persistence.
+	inline bool SelectionTakes(EntitySelection selection, bool persistent)
+	{
+		switch (selection)
+		{
+		case EntitySelection::PersistentOnly:
+			return persistent;
+		case EntitySelection::NonPersistentOnly:
+			return !persistent;
+		default:
+			return true;
+		}
+	}
 }

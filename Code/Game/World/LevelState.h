@@ -136,6 +136,9 @@ namespace vek
 			EntityId damageEntityId = 0;
 			std::vector<EntityId> decalIds;
 		};
+		// Per spawn-zone name, the respawn simulation's two numbers; saved with
+		// the level and in snapshots.
+		using SpawnZoneMap = HashMapRH<mapped_const_string_ref, std::pair<int32_t, int32_t>>;
 		// Kept by the alarm simulation.
 		struct AlarmState
 		{
@@ -285,6 +288,7 @@ namespace vek
 		// mean empty.
 		iRect dirtyTiles{};
 		iRect dirtyTilesSecond{};
+		SpawnZoneMap spawnZones;
 		AlarmState alarmState;
 		OverlayState overlayState;
 		// Waiting to be shown, the first one first.

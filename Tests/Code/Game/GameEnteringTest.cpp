@@ -145,7 +145,7 @@ namespace vek
 			EXPECT_EQ(storeRequests, 0) << "the level's own store fires no request";
 			const PersistentLevelData* data = game_.persistent->FindLevelData("tg_plain");
 			ASSERT_NE(data, nullptr);
-			ASSERT_EQ(data->blobSize, 5u);
+			ASSERT_GT(data->blobSize, 5u) << "the head, then the level's tiles, spawn zones and entities";
 			EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->blob.get()), 4), "PLDT");
 			EXPECT_FALSE(game_.persistent->header.isNewGame);
 

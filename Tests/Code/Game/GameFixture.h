@@ -3,6 +3,9 @@
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Game/GameEvents.h"
+#include "Game/LevelRuntimeState.h"
+#include "Game/Snapshot.h"
+#include "Game/State/Persistent.h"
 #include "Support/TestGameWorld.h"
 
 #include <memory>
@@ -34,12 +37,26 @@ namespace vek::test
 			data.isFresh = fresh;
 		}
 
-		// A snapshot that holds data, of the kind.
-		static std::shared_ptr<Snapshot> SnapshotWithData(int32_t kind)
+		// A snapshot of the kind over an empty level: the persistent state's
+		// part, then a level part that holds nothing.
+		std::shared_ptr<Snapshot> SnapshotWithData(int32_t kind)
 		{
 			auto snapshot = std::make_shared<Snapshot>();
+			OutputArchive out(1024);
+			if (kind == Snapshot::Checkpoint)
+				WriteCheckpointState(*game_.persistent, out);
+			else
+				game_.persistent->Write(out);
+			snapshot->levelOffset = out.GetSize();
+			LevelState empty;
+			WriteLevelRuntimeState(empty, out);
+			out.WriteTag("ENTS", 1);
+			out.WriteVarint(0);
+			out.WriteRaw4(uint32_t{0});
+			empty.entitySystem.Save({}, 0, out);
 			snapshot->kind = kind;
-			snapshot->hasData = true;
+			snapshot->size = out.GetSize();
+			snapshot->data = out.ShareBytes();
 			return snapshot;
 		}
 

@@ -296,8 +296,7 @@ namespace vek
 			EXPECT_EQ(ingame->GetGame()->GetWorld().levelState.entryKind, std::int32_t(LevelEntryReason::DeathRevive));
 
 			auto checkpoint = std::make_shared<Snapshot>();
-			checkpoint->kind = Snapshot::Checkpoint;
-			checkpoint->hasData = true;
+			checkpoint->TakeCheckpoint(ingame->GetGame()->GetWorld(), ingame->GetGame()->GetSimulators());
 			ingame->GetGame()->GetWorld().checkpointSnapshot = checkpoint;
 			GameEvents::PlayerDiedEvent.Fire();
 			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 2);
