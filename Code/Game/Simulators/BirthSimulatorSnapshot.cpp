@@ -99,8 +99,9 @@ namespace vek
 			in.ReadRaw4(direction.y);
 
 			const EntityDefinition* definition = definitions.Find(name);
+			// Get logs the table's ERROR for the missing name.
 			if (!definition)
-				definitions.LogNotFound(name);
+				(void)definitions.Get(name);
 
 			ComponentMask keepAlive = AllBits();
 			const uint32_t finished = in.ReadCount(1);

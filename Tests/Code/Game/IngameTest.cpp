@@ -304,6 +304,39 @@ namespace vek
 			EXPECT_TRUE(ingame->IsReloadPending());
 		}
 
+		TEST_F(IngameTest, ADamagedSnapshotFileLeavesTheProfileAndTheLevelIsBuiltFresh)
+		{
+			const std::unique_ptr<Ingame> ingame = Make();
+			Step(*ingame, 0.02f);
+			Persistent& state = *ingame->GetPersistent();
+			state.money = 321;
+			Snapshot snapshot;
+			snapshot.TakeQuickSave(ingame->GetGame()->GetWorld(), ingame->GetGame()->GetSimulators());
+			// Sound up to the level part, whose first tag is broken.
+			snapshot.data[snapshot.levelOffset] = 'X';
+			ASSERT_TRUE(snapshot.WriteToFile("snapshot.arc"));
+			std::ifstream file(root_.Path() / "Save" / "snapshot.arc", std::ios::binary);
+			const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+			file.close();
+
+			state.money = 55;
+			log_.Sink().Clear();
+			GameEvents::LoadSnapshotEvent.Fire("snapshot.arc");
+			Step(*ingame, 0.02f);
+			EXPECT_TRUE(log_.Contains("ERROR: Failed to load snapshot")) << testing::PrintToString(log_.Lines());
+			ASSERT_NE(ingame->GetGame(), nullptr);
+			EXPECT_FALSE(ingame->GetGame()->restoredFromSnapshot);
+			EXPECT_EQ(ingame->GetPersistent()->money, 55);
+			std::ifstream again(root_.Path() / "Save" / "snapshot.arc", std::ios::binary);
+			EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), bytes);
+
+			std::filesystem::remove(root_.Path() / "Save" / "snapshot.arc");
+			log_.Sink().Clear();
+			GameEvents::LoadSnapshotEvent.Fire("snapshot.arc");
+			EXPECT_TRUE(log_.Contains("ERROR: Snapshot does not exist"));
+			EXPECT_FALSE(ingame->IsReloadPending());
+		}
+
 		TEST_F(IngameTest, ACheckpointRightAfterARestoreKeepsTheRestoredOne)
 		{
 			const std::unique_ptr<Ingame> ingame = Make();

@@ -1,0 +1,248 @@
+#include "Code/Game/Simulators/EntityLevelFixture.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Game/Entities/DoorComponent.h"
+#include "Game/Entities/EditorComponent.h"
+#include "Game/Entities/EffectComponent.h"
+#include "Game/State/Persistent.h"
+#include "Support/ArchiveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	namespace
+	{
+		class BirthSimulatorSnapshotTest : public EntityLevelFixture
+		{
+		protected:
+			Bytes Save(EntitySelection selection, uint8_t mode = 0)
+			{
+				OutputArchive out(64);
+				Birth().SaveEntities(out, selection, mode);
+				return BytesOf(out);
+			}
+
+			void Load(const Bytes& bytes, EntitySelection selection)
+			{
+				InputArchive in = ArchiveOf(bytes);
+				Birth().LoadEntities(in, selection);
+			}
+
+			// Every entity gone, as in a level built anew.
+			void EmptyLevel()
+			{
+				std::vector<EntityId> ids;
+				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
+					ids.push_back(entry.id);
+				for (EntityId id : ids)
+					System().RemoveEntity(id);
+				System().FlushRemovedEntities();
+				System().lastId = 0;
+			}
+
+			std::vector<std::string> Names()
+			{
+				std::vector<std::string> names;
+				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
+					names.push_back(std::to_string(entry.id) + " " + entry.Get<Entity>().definition->name.c_str());
+				std::sort(names.begin(), names.end());
+				return names;
+			}
+
+			static Bytes Concat(std::initializer_list<Bytes> parts)
+			{
+				Bytes all;
+				for (const Bytes& part : parts)
+					all.insert(all.end(), part.begin(), part.end());
+				return all;
+			}
+
+			static Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+		};
+
+		TEST_F(BirthSimulatorSnapshotTest, OneEntityWritesItsEntryTheCounterAndTheComponentBlock)
+		{
+			System().lastId = 4;
+			ASSERT_EQ(Spawn("el_plain")->id, 5u);
+			const Bytes bytes = Save(EntitySelection::AllEntities);
+			const Bytes head = Concat({Text("ENTS"), {0x01, 0x01, 0x05, 0x08, 0x00}, Text("el_plain"),
+				{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00}, Text("ECSD")});
+			ASSERT_GE(bytes.size(), head.size());
+			EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + head.size()), head);
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, PersistentSectionHoldsNeitherSpawnerMadeNorExcludedEntities)
+		{
+			const EntityId plain = Spawn("el_plain", {10.0f, 20.0f})->id;
+			const EntityId box = Spawn("el_box", {300.0f, 40.0f}, {0.0f, 1.0f})->id;
+			Spawn("el_temp");
+			Spawn("el_plain")->forceNotPersistent = true;
+			Spawn("el_text")->excludeFromSnapshot = true;
+			const Bytes bytes = Save(EntitySelection::PersistentOnly);
+
+			EmptyLevel();
+			Load(bytes, EntitySelection::AllEntities);
+			EXPECT_EQ(Names(), (std::vector<std::string>{std::to_string(plain) + " el_plain",
+								   std::to_string(box) + " el_box"}));
+			const Entity* restored = System().GetComponent<Entity>(box);
+			ASSERT_NE(restored, nullptr);
+			EXPECT_EQ(restored->position, (fpVector2{300.0f, 40.0f}));
+			EXPECT_EQ(restored->direction, (fpVector2{0.0f, 1.0f}));
+			EXPECT_EQ(restored->spawnState, 3);
+			EXPECT_TRUE(System().CheckConsistency());
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, FinishedComponentsAreNamedAndStayFinished)
+		{
+			Entity* running = Spawn("el_flash");
+			Entity* finished = Spawn("el_flash");
+			finished->keepAlive.Reset(EffectComponent::ComponentTypeIndex);
+			const EntityId runningId = running->id;
+			const EntityId finishedId = finished->id;
+			const Bytes bytes = Save(EntitySelection::AllEntities);
+			const std::string text(bytes.begin(), bytes.end());
+			EXPECT_EQ(text.find(EffectComponent::ComponentTypeName.c_str()), text.rfind(EffectComponent::ComponentTypeName.c_str()))
+				<< "only the finished entity names its component";
+
+			EmptyLevel();
+			Load(bytes, EntitySelection::AllEntities);
+			EXPECT_TRUE(System().GetComponent<Entity>(runningId)->keepAlive.Test(EffectComponent::ComponentTypeIndex));
+			EXPECT_FALSE(System().GetComponent<Entity>(finishedId)->keepAlive.Test(EffectComponent::ComponentTypeIndex));
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, EntriesTheSelectionDoesNotTakeAreIgnoredWithAWarning)
+		{
+			struct Case
+			{
+				const char* type;
+				EntitySelection selection;
+				const char* warning;
+			};
+			const Case cases[] = {
+				{"el_temp", EntitySelection::PersistentOnly, "Unexpected nonpersistent entity 1 (el_temp) in snapshot; ignoring"},
+				{"el_plain", EntitySelection::NonPersistentOnly, "Unexpected persistent entity 1 (el_plain) in snapshot; ignoring"},
+			};
+			for (const Case& c : cases)
+			{
+				EmptyLevel();
+				Spawn(c.type);
+				const Bytes bytes = Save(EntitySelection::AllEntities);
+				EmptyLevel();
+				log_.Sink().Clear();
+				Load(bytes, c.selection);
+				EXPECT_TRUE(log_.Contains(std::string("WARNING: ") + c.warning)) << ::testing::PrintToString(log_.Lines());
+				EXPECT_TRUE(Names().empty()) << c.type;
+			}
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, UnknownNamesAreLoggedAndSkipped)
+		{
+			// One entry of an unknown definition, then one of el_plain whose
+			// finished list names a type nobody registered.
+			const Bytes bytes = Concat({Text("ENTS"), {0x01, 0x02, 0x07, 0x06, 0x00}, Text("nobody"),
+				{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0x00}, Text("el_plain"),
+				{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x01, 0x04, 0x00}, Text("Gone"), {0x09, 0x00, 0x00, 0x00},
+				Text("ECSD"), {0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
+			Load(bytes, EntitySelection::AllEntities);
+			EXPECT_TRUE(log_.Contains("ERROR: EntityDefinitions 'nobody' not found.")) << ::testing::PrintToString(log_.Lines());
+			EXPECT_TRUE(log_.Contains("WARNING: Entity 8 had reset keep alive bit for missing component Gone"));
+			EXPECT_EQ(Names(), (std::vector<std::string>{"8 el_plain"}));
+			EXPECT_EQ(System().lastId, 9u);
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, SpawnsAfterARestoreContinueFromTheStoredCounter)
+		{
+			struct Case
+			{
+				uint32_t counter;
+				EntityId next;
+			};
+			for (const Case& c : {Case{40, 41}, Case{0xFFFFFFFFu, 1}})
+			{
+				EmptyLevel();
+				Spawn("el_plain");
+				System().lastId = c.counter;
+				const Bytes bytes = Save(EntitySelection::AllEntities);
+				EmptyLevel();
+				Load(bytes, EntitySelection::AllEntities);
+				EXPECT_EQ(Spawn("el_temp")->id, c.next);
+			}
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, OnlyTheFirstEntityNamedLikeTheEntrancePlacesThePlayer)
+		{
+			std::vector<fpVector2> doors;
+			for (float x : {100.0f, 700.0f})
+			{
+				Entity* door = Spawn("el_door", {x, 240.0f});
+				door->GetComponentIfPresent<EditorComponent>()->name = "gate";
+				doors.push_back(door->position);
+			}
+			ASSERT_NE(doors[0], doors[1]);
+			const Bytes bytes = Save(EntitySelection::AllEntities);
+			EmptyLevel();
+			game_.persistent->entrance = InternString("gate");
+			Level().spawnPosition = {0.0f, 0.0f};
+			Load(bytes, EntitySelection::AllEntities);
+			EXPECT_EQ(Level().spawnPosition, doors[0]);
+			EXPECT_TRUE(Level().exitDoorRequest.pending) << "the door's walk-out applies";
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, DamagedSectionsThrowCorruptData)
+		{
+			Spawn("el_plain");
+			Spawn("el_box");
+			const Bytes good = Save(EntitySelection::AllEntities);
+			Bytes badTag = good;
+			badTag[0] = 'X';
+			Bytes newer = good;
+			newer[4] = 0x02;
+			// The second entry's id (after the first entry's 18 bytes) made the
+			// first one's.
+			Bytes repeated = good;
+			ASSERT_EQ(repeated[7], 0x01);
+			const std::size_t second = 7 + 1 + 2 + 8 + 8 + 1;
+			ASSERT_EQ(repeated[second], 0x02);
+			repeated[second] = 0x01;
+			struct Case
+			{
+				const char* name;
+				Bytes bytes;
+				const char* message;
+			};
+			const Case cases[] = {
+				{"tag", badTag, "Invalid tag"},
+				{"version", newer, "Invalid version"},
+				{"repeated id", repeated, "Duplicate key in map"},
+				{"count beyond the bytes", Concat({Text("ENTS"), {0x01, 0x7F}}), "Unexpected end of stream"},
+			};
+			for (const Case& c : cases)
+			{
+				EmptyLevel();
+				try
+				{
+					Load(c.bytes, EntitySelection::AllEntities);
+					ADD_FAILURE() << c.name << " was read";
+				}
+				catch (const InputArchive::CorruptData& error)
+				{
+					EXPECT_STREQ(error.what(), c.message) << c.name;
+				}
+			}
+			for (std::size_t cut = 0; cut < good.size(); ++cut)
+			{
+				EmptyLevel();
+				EXPECT_THROW(Load(Bytes(good.begin(), good.begin() + cut), EntitySelection::AllEntities),
+					InputArchive::CorruptData)
+					<< "cut at " << cut;
+				EXPECT_TRUE(System().CheckConsistency()) << "cut at " << cut;
+			}
+		}
+	}
+}
