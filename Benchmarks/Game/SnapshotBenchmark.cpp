@@ -117,7 +117,8 @@ namespace
 		{
 			EntitySystem& system = world->levelState.entitySystem;
 			std::vector<EntityId> ids;
-			for (const ComponentList::Entry& entry : *system.GetAll<Entity>())
+			const ComponentListHandle all = system.GetAll<Entity>();
+			for (const ComponentList::Entry& entry : *all)
 				ids.push_back(entry.id);
 			for (EntityId id : ids)
 				system.RemoveEntity(id);
@@ -127,7 +128,8 @@ namespace
 		std::vector<Entity*> Entities()
 		{
 			std::vector<Entity*> entities;
-			for (const ComponentList::Entry& entry : *world->levelState.entitySystem.GetAll<Entity>())
+			const ComponentListHandle all = world->levelState.entitySystem.GetAll<Entity>();
+			for (const ComponentList::Entry& entry : *all)
 				entities.push_back(&entry.Get<Entity>());
 			return entities;
 		}

@@ -14,6 +14,7 @@
 #include "Game/GameWorld.h"
 #include "Game/State/Persistent.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,25 @@ namespace vek
 		uint32_t lastId = 0;
 		in.ReadRaw4(lastId);
 		system.lastId = lastId;
-		system.Load(in);
+		// A component that fails to read is reported as a plain runtime
+		// error; the callers of a damaged level state or snapshot expect the
+		// archive's own error.
+		try
+		{
+			system.Load(in);
+		}
+		catch (const InputArchive::CorruptData&)
+		{
+			throw;
+		}
+		catch (const FatalError&)
+		{
+			throw;
+		}
+		catch (const std::runtime_error& error)
+		{
+			throw InputArchive::CorruptData(error.what());
+		}
 
 		const std::string entrance = world.persistent ? world.persistent->entrance.ToStdString() : std::string();
 		bool placed = entrance.empty();

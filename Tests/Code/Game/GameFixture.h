@@ -26,15 +26,30 @@ namespace vek::test
 		}
 
 		// Stored data for the level, as a visit before left it: the saved
-		// state's head and the fresh flag.
+		// state of a level without embedded tiles, spawn zones or entities,
+		// and the fresh flag.
 		void StoreLevelData(const std::string& level, bool fresh)
 		{
 			PersistentLevelData& data = game_.persistent->GetLevelData(level);
-			OutputArchive out(16);
+			OutputArchive out(64);
 			out.WriteTag("PLDT", 0);
-			data.blob = out.ShareBytes();
+			out.WriteTag("RMsk", 0);
+			out.WriteVarint(0);
+			out.WriteVarint(0);
+			WriteNoEntities(out);
 			data.blobSize = out.GetSize();
+			data.blob = out.ShareBytes();
 			data.isFresh = fresh;
+		}
+
+		// An "ENTS" section without entities.
+		static void WriteNoEntities(OutputArchive& out)
+		{
+			out.WriteTag("ENTS", 1);
+			out.WriteVarint(0);
+			out.WriteRaw4(uint32_t{0});
+			LevelState empty;
+			empty.entitySystem.Save({}, 0, out);
 		}
 
 		// A snapshot of the kind over an empty level: the persistent state's
@@ -50,10 +65,7 @@ namespace vek::test
 			snapshot->levelOffset = out.GetSize();
 			LevelState empty;
 			WriteLevelRuntimeState(empty, out);
-			out.WriteTag("ENTS", 1);
-			out.WriteVarint(0);
-			out.WriteRaw4(uint32_t{0});
-			empty.entitySystem.Save({}, 0, out);
+			WriteNoEntities(out);
 			snapshot->kind = kind;
 			snapshot->size = out.GetSize();
 			snapshot->data = out.ShareBytes();

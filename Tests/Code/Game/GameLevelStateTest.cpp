@@ -35,11 +35,7 @@ namespace vek
 				LevelState::SpawnZoneMap zones;
 				zones.Insert(InternString("gls_zone"), std::pair<int32_t, int32_t>{4, 9});
 				WriteSpawnZoneMap(zones, out);
-				out.WriteTag("ENTS", 1);
-				out.WriteVarint(0);
-				out.WriteRaw4(uint32_t{0});
-				LevelState empty;
-				empty.entitySystem.Save({}, 0, out);
+				WriteNoEntities(out);
 				data.blobSize = out.GetSize();
 				data.blob = out.ShareBytes();
 				data.isCompressed = false;
@@ -67,22 +63,23 @@ namespace vek
 			EXPECT_EQ(Data().exploredMask.GetCells(), nullptr);
 		}
 
-		TEST_F(GameLevelStateTest, StoredTilesZonesAndFlagsReturnOnTheNextVisit)
+		TEST_F(GameLevelStateTest, StoredTilesAndZonesReturnOnTheNextVisitAndTheFlagsGoToTheMask)
 		{
 			game_.MakeGame();
 			Level().tileTable.clear();
 			Level().tileTable.Insert(iVector2{3, 4}, InternString("gls_gem"));
 			Level().spawnZones.Insert(InternString("gls_zone"), std::pair<int32_t, int32_t>{2, 5});
-			ASSERT_GT(Level().tileFlags.GetCellCount(), 0u);
-			Level().tileFlags.GetCells()[0] = 0x03;
+			Level().tileFlags.Resize({2, 3});
+			Level().tileFlags.GetCells()[5] = 0x03;
 			game_.game->StoreLevelState();
-			EXPECT_EQ(Data().exploredMask.GetCells()[0], 0x03);
+			ASSERT_EQ(Data().exploredMask.GetWidth(), 2);
+			ASSERT_EQ(Data().exploredMask.GetHeight(), 3);
+			EXPECT_EQ(Data().exploredMask.GetCells()[5], 0x03);
 
 			game_.MakeGame();
 			EXPECT_EQ(Level().tileTable.size(), 1u);
 			EXPECT_EQ(Level().tileTable.find(iVector2{3, 4})->second.ToStdString(), "gls_gem");
 			EXPECT_EQ(Level().spawnZones.find(InternString("gls_zone"))->second, (std::pair<int32_t, int32_t>{2, 5}));
-			EXPECT_EQ(Level().tileFlags.GetCells()[0] & 0x5F, 0x03);
 		}
 
 		TEST_F(GameLevelStateTest, TheStoredMaskMergesOnlyThePlayersBitsAndOnlyAtTheSameSize)
@@ -107,7 +104,7 @@ namespace vek
 				game_.EnterLevel(c.level);
 				game_.MakeGame();
 				ByteGrid& flags = Level().tileFlags;
-				ASSERT_GT(flags.GetCellCount(), 0u) << c.level;
+				flags.Resize({4, 3});
 				flags.Fill(c.current);
 				Level().spawnZones.clear();
 				PersistentLevelData& data = Data();

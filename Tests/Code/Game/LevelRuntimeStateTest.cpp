@@ -183,12 +183,11 @@ namespace vek::test
 			ASSERT_EQ(read.tileFlags.GetWidth(), 3);
 			ASSERT_EQ(read.tileFlags.GetHeight(), 2);
 			EXPECT_EQ(std::memcmp(read.tileFlags.GetCells(), level.tileFlags.GetCells(), 6), 0);
-			EXPECT_EQ((std::map<std::pair<int, int>, std::string>{{{2, 1}, "lrs_ore"}, {{0, 0}, ""}}), [&] {
-				std::map<std::pair<int, int>, std::string> tiles;
-				for (const auto& [tile, name] : read.tileTable)
-					tiles[{tile.x, tile.y}] = name.ToStdString();
-				return tiles;
-			}());
+			using Tiles = std::map<std::pair<int, int>, std::string>;
+			Tiles tiles;
+			for (const auto& [tile, name] : read.tileTable)
+				tiles[{tile.x, tile.y}] = name.ToStdString();
+			EXPECT_EQ(tiles, (Tiles{{{2, 1}, "lrs_ore"}, {{0, 0}, ""}}));
 			EXPECT_EQ(read.behaviorEvents.find(EntityId{12})->second, 0x10u);
 			ASSERT_EQ(read.activeSequences.size(), 1u);
 			EXPECT_EQ(dynamic_cast<const SequenceWait&>(*read.activeSequences[0]).remaining, 1.25f);

@@ -38,7 +38,8 @@ namespace vek::test
 			void EmptyLevel()
 			{
 				std::vector<EntityId> ids;
-				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
+				const ComponentListHandle all = System().GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
 					ids.push_back(entry.id);
 				for (EntityId id : ids)
 					System().RemoveEntity(id);
@@ -49,7 +50,8 @@ namespace vek::test
 			std::vector<std::string> Names()
 			{
 				std::vector<std::string> names;
-				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
+				const ComponentListHandle all = System().GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
 					names.push_back(std::to_string(entry.id) + " " + entry.Get<Entity>().definition->name.c_str());
 				std::sort(names.begin(), names.end());
 				return names;
@@ -177,13 +179,16 @@ namespace vek::test
 
 		TEST_F(BirthSimulatorSnapshotTest, OnlyTheFirstEntityNamedLikeTheEntrancePlacesThePlayer)
 		{
-			std::vector<fpVector2> doors;
 			for (float x : {100.0f, 700.0f})
+				Spawn("el_door", {x, 240.0f})->GetComponentIfPresent<EditorComponent>()->name = "gate";
+			// The section lists the entities in the table's order.
+			std::vector<fpVector2> doors;
 			{
-				Entity* door = Spawn("el_door", {x, 240.0f});
-				door->GetComponentIfPresent<EditorComponent>()->name = "gate";
-				doors.push_back(door->position);
+				const ComponentListHandle all = System().GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+					doors.push_back(entry.Get<Entity>().position);
 			}
+			ASSERT_EQ(doors.size(), 2u);
 			ASSERT_NE(doors[0], doors[1]);
 			const Bytes bytes = Save(EntitySelection::AllEntities);
 			EmptyLevel();
@@ -203,13 +208,15 @@ namespace vek::test
 			badTag[0] = 'X';
 			Bytes newer = good;
 			newer[4] = 0x02;
-			// The second entry's id (after the first entry's 18 bytes) made the
-			// first one's.
+			// The second entry's id made the first one's: it follows the first
+			// id, its name (a length, 0 and the characters), the direction and a
+			// finished count of 0.
 			Bytes repeated = good;
-			ASSERT_EQ(repeated[7], 0x01);
-			const std::size_t second = 7 + 1 + 2 + 8 + 8 + 1;
-			ASSERT_EQ(repeated[second], 0x02);
-			repeated[second] = 0x01;
+			const std::size_t second = 6 + 1 + 2 + repeated[7] + 8 + 1;
+			ASSERT_LT(second, repeated.size());
+			ASSERT_EQ(repeated[second - 1], 0x00) << "nothing finished";
+			ASSERT_NE(repeated[second], repeated[6]);
+			repeated[second] = repeated[6];
 			struct Case
 			{
 				const char* name;
