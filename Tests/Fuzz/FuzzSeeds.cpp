@@ -5,7 +5,8 @@
 //   vek_fuzz_seeds <folder>
 //
 // writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png",
-// "font", "tile_mask", "component_data" and "persistent", and empties
+// "font", "tile_mask", "component_data", "persistent" and "saved_lists", and
+// empties
 // <folder>/<target>/found of every target there, where each
 // run puts the inputs it finds new (libFuzzer writes into the first corpus
 // folder it is given). Emptying it keeps every run of the test command the
@@ -18,6 +19,10 @@
 #include "Game/World/ByteGrid.h"
 #include "Fuzz/ComponentDataFuzzTypes.h"
 #include "Fuzz/PersistentFuzzState.h"
+#include "Game/Behaviors/BehaviorEvent.h"
+#include "Game/Sequences/Sequence.h"
+#include "Game/Sequences/SequenceList.h"
+#include "Game/Sequences/SequenceRegistry.h"
 #include "Support/PngWriter.h"
 #include "Support/ZipWriter.h"
 
@@ -287,6 +292,35 @@ namespace
 	}
 }
 
+namespace
+{
+	// Behind the byte that picks the reader: behaviour events of a few
+	// entities, and a list of every sequence kind with one finished entry.
+	void WriteSavedListSeeds(const fs::path& folder)
+	{
+		const auto seed = [&](const std::string& name, char kind, const vek::OutputArchive& out) {
+			WriteSeed(folder, name, std::string(1, kind) + std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+		};
+		vek::BehaviorEventMap events;
+		for (vek::EntityId id : {1u, 130u, 70000u})
+			events.Insert(id, id * 3u);
+		vek::OutputArchive behaviors(0);
+		vek::WriteBehaviorEvents(behaviors, events);
+		seed("events.bin", 0, behaviors);
+
+		vek::SequenceList list;
+		for (const char* kind : {"Death", "EndGame", "enter_door", "exit_door", "conversation", "gain_ability",
+				 "SteamPack", "zevivav_teleport", "wait", "WalkTo"})
+		{
+			list.push_back(std::shared_ptr<vek::Sequence>(vek::SequenceRegistry::Create(kind)));
+			list.back()->label = kind;
+		}
+		vek::OutputArchive sequences(0);
+		vek::SaveSequenceList(list, sequences);
+		seed("sequences.bin", 1, sequences);
+	}
+}
+
 int main(int argc, char** argv)
 {
 	if (argc != 2)
@@ -304,6 +338,7 @@ int main(int argc, char** argv)
 		WriteTileMaskSeeds(MakeSeedFolder(root, "tile_mask"));
 		WriteComponentDataSeeds(MakeSeedFolder(root, "component_data"));
 		WritePersistentSeeds(MakeSeedFolder(root, "persistent"));
+		WriteSavedListSeeds(MakeSeedFolder(root, "saved_lists"));
 		EmptyFoundFolders(root);
 	}
 	catch (const std::exception& error)
