@@ -5,6 +5,7 @@
 #include "Game/GameEvents.h"
 #include "Game/LevelRuntimeState.h"
 #include "Game/Snapshot.h"
+#include "Game/State/CheckpointState.h"
 #include "Game/State/Persistent.h"
 #include "Support/TestGameWorld.h"
 

@@ -32,7 +32,7 @@ namespace vek
 			void WriteFile(const std::string& bytes) { root_.Write("Save/snapshot.arc", bytes); }
 			std::string FileBytes() const { return root_.Read("Save/snapshot.arc"); }
 
-			// Every field the checkpoint keeps, set away from its default.
+			// Fields the checkpoint keeps, set away from their defaults.
 			static void FillCheckpointFields(Persistent& state)
 			{
 				state.level = InternString("snap_level");
@@ -54,13 +54,6 @@ namespace vek
 				state.alarmTriggerCount = 6;
 				state.collectibles.AddIfMissing(InternString("snap_relic"));
 				state.conversationHistory.Add(InternString("snap_talk"));
-			}
-
-			static test::Bytes CheckpointBytes(const Persistent& state)
-			{
-				OutputArchive out(256);
-				WriteCheckpointState(state, out);
-				return test::BytesOf(out);
 			}
 
 			test::TempFolder root_;
@@ -116,40 +109,6 @@ namespace vek
 			EXPECT_FALSE(missing.ReadFromFile("snapshot.arc"));
 			EXPECT_TRUE(log.Contains("ERROR: Failed to read snapshot from file: snapshot.arc"))
 				<< ::testing::PrintToString(log.Lines());
-		}
-
-		TEST_F(SnapshotTest, TheCheckpointStateKeepsItsFieldsAndLeavesTheRestAlone)
-		{
-			Persistent original;
-			FillCheckpointFields(original);
-			const test::Bytes bytes = CheckpointBytes(original);
-
-			Persistent read;
-			read.header.playTime = 77.0;
-			read.header.deaths = 5;
-			read.restartLevel = InternString("snap_restart");
-			read.teleporters = {"snap_tp"};
-			read.GetLevelData("snap_other").completed = true;
-			InputArchive in = test::ArchiveOf(bytes);
-			ReadCheckpointState(read, in);
-			EXPECT_EQ(in.GetRemaining(), 0u);
-			EXPECT_EQ(CheckpointBytes(read), bytes) << "all 23 items return";
-			EXPECT_EQ(read.money, 99);
-			EXPECT_EQ(read.environmentOverride.ToStdString(), "snap_mist");
-			EXPECT_TRUE(read.gutsUsed);
-			EXPECT_EQ(read.header.playTime, 77.0);
-			EXPECT_EQ(read.header.deaths, 5);
-			EXPECT_EQ(read.restartLevel.ToStdString(), "snap_restart");
-			EXPECT_EQ(read.teleporters, std::vector<std::string>{"snap_tp"});
-			ASSERT_NE(read.FindLevelData("snap_other"), nullptr);
-			EXPECT_TRUE(read.FindLevelData("snap_other")->completed);
-
-			for (std::size_t cut = 0; cut < bytes.size(); ++cut)
-			{
-				Persistent target;
-				InputArchive part = test::ArchiveOf(test::Bytes(bytes.begin(), bytes.begin() + cut));
-				EXPECT_THROW(ReadCheckpointState(target, part), InputArchive::CorruptData) << "cut at " << cut;
-			}
 		}
 
 		TEST_F(SnapshotTest, AQuickSaveThroughTheFileRestoresTheProfileAndTheLevel)
