@@ -47,16 +47,17 @@ namespace
 			char pattern[] = "/tmp/vek_snapshot_bench_XXXXXX";
 			const std::filesystem::path root = mkdtemp(pattern);
 			std::filesystem::create_directories(root / "Bundle" / "Definitions");
-			const auto write = [&](DefinitionTableBase& table, const std::string& xml) {
-				std::ofstream(root / "Bundle" / table.GetFileName()) << xml;
-				table.Load(table.GetFileName());
-			};
+			// The file handler lists the bundle when it starts: the files come first.
+			DefinitionTableBase& entities = DefinitionTable<EntityDefinition>::Instance();
+			DefinitionTableBase& quests = DefinitionTable<QuestDefinition>::Instance();
+			std::ofstream(root / "Bundle" / entities.GetFileName())
+				<< "<EntityDefinitions><Entity Name=\"bench_plain\"/><Entity Name=\"bench_named\"><Editor/></Entity>"
+				   "</EntityDefinitions>";
+			std::ofstream(root / "Bundle" / quests.GetFileName())
+				<< "<QuestDefinitions><Quest Name=\"bench_quest\"/></QuestDefinitions>";
 			FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
-			write(DefinitionTable<EntityDefinition>::Instance(),
-				"<EntityDefinitions><Entity Name=\"bench_plain\"/><Entity Name=\"bench_named\"><Editor/></Entity>"
-				"</EntityDefinitions>");
-			write(DefinitionTable<QuestDefinition>::Instance(),
-				"<QuestDefinitions><Quest Name=\"bench_quest\"/></QuestDefinitions>");
+			entities.Load(entities.GetFileName());
+			quests.Load(quests.GetFileName());
 			std::filesystem::remove_all(root);
 			return true;
 		}();
