@@ -5,8 +5,10 @@
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
+#include "Game/Definitions/PushComponentDefinition.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
@@ -136,6 +138,103 @@ namespace
 	}
 	BENCHMARK(MovementSimulatorFrame)
 		->Name("MovementSimulatorFrame/walkers")
+		->Arg(10)
+		->Arg(100)
+		->Unit(benchmark::kMicrosecond);
+
+	// Push blocks sliding along the floor, each turning round every two
+	// seconds: the movement simulator's Update, whose only work here is the
+	// push-block pass (its probes, barriers and velocities).
+	struct PushBlockLevel
+	{
+		~PushBlockLevel() { SetGlobalRandom(nullptr); }
+		PushBlockLevel(const PushBlockLevel&) = delete;
+		PushBlockLevel& operator=(const PushBlockLevel&) = delete;
+
+		explicit PushBlockLevel(int32_t count)
+			: seeded(SeedRandom(random)),
+			  base(TilesWide, TilesHigh, 1500.0f,
+				  [](ByteGrid& tiles) {
+					  tiles.Resize({TilesWide, TilesHigh});
+					  for (int32_t x = 0; x < TilesWide; ++x)
+						  tiles.GetCells()[std::size_t(x) + std::size_t(TilesHigh - 1) * std::size_t(TilesWide)] = 0x01;
+				  }),
+			  world(base.world), collection(base.collection)
+		{
+			LevelState& level = world->levelState;
+			auto body = std::make_shared<PhysicsComponentDefinition>();
+			body->collisionType = CollisionType::Block;
+			body->collideWith = CollisionType::Hard;
+			body->bounds = {-60.0f, -120.0f, 120.0f, 120.0f};
+			body->gravityMultiplier = 0.0f;
+			auto push = std::make_shared<PushComponentDefinition>();
+			push->velocity = {300.0f, 600.0f};
+			push->easeBackVelocity = {2.0f, 0.0f};
+			type.name = InternString("bench_push_block");
+			type.components.Set(0);
+			type.components.Set(PhysicsComponent::ComponentTypeIndex);
+			type.components.Set(PushComponent::ComponentTypeIndex);
+			type.records.push_back({PhysicsComponent::ComponentTypeIndex, body});
+			type.records.push_back({PushComponent::ComponentTypeIndex, push});
+
+			EntitySystem& entities = level.entitySystem;
+			const float spacing = (TilesWide - 2) * 120.0f / float(count);
+			for (int32_t i = 0; i < count; ++i)
+			{
+				Entity& entity = *entities.CreateComponents(++entities.lastId, type);
+				entity.position = {120.0f + spacing * (float(i) + 0.5f), (TilesHigh - 1) * 120.0f};
+				entity.bounds = body->bounds;
+				entity.spawnState = 1;
+				entities.FireComponentsAdded(entity);
+				entity.spawnState = 3;
+				PushComponent& block = *entity.GetComponentIfPresent<PushComponent>();
+				block.grounded = true;
+				blocks.push_back(&block);
+			}
+			level.updateList = entities.GetAll<Entity>();
+		}
+
+		void Frame()
+		{
+			++frame;
+			totalTime += FrameTime;
+			for (std::size_t i = 0; i < blocks.size(); ++i)
+				blocks[i]->moveDirection = {((frame + int64_t(i) * 7) / 120) % 2 == 0 ? 1 : -1, 0};
+			collection->GetMovementSimulator().Update(UpdateContext{FrameTime, totalTime});
+		}
+
+		static bool SeedRandom(Random& generator)
+		{
+			SetGlobalRandom(&generator);
+			return true;
+		}
+		Random random{4711};
+		bool seeded;
+		bench::SimulatorBenchLevel base;
+		std::unique_ptr<GameWorld>& world;
+		std::unique_ptr<SimulatorCollection>& collection;
+		EntityDefinition type;
+		std::vector<PushComponent*> blocks;
+		int64_t frame = 0;
+		double totalTime = 0.0;
+	};
+
+	// The 100 blocks' pass should take at most 2 times ten times the 10
+	// blocks' one; "allocs" counts per frame and should be 0.
+	void PushBlockPass(benchmark::State& state)
+	{
+		const int32_t count = int32_t(state.range(0));
+		PushBlockLevel level(count);
+		for (int i = 0; i < 300; ++i)
+			level.Frame();
+		const int64_t allocationsBefore = bench::AllocationCount();
+		for (auto _ : state)
+			level.Frame();
+		state.counters["allocs"] = double(bench::AllocationCount() - allocationsBefore) / double(state.iterations());
+		state.SetItemsProcessed(state.iterations() * count);
+	}
+	BENCHMARK(PushBlockPass)
+		->Name("MovementSimulatorPushBlocks/sliding")
 		->Arg(10)
 		->Arg(100)
 		->Unit(benchmark::kMicrosecond);
