@@ -76,11 +76,17 @@ namespace vek
 			block.fallDelay -= dt;
 			if (block.fallDelay <= 0.0f)
 			{
-				// The shake is over: the picture sits on the column the block
-				// falls down, and the block no longer needs updating off screen.
+				// The shake is over: the block falls down its grid column. The
+				// body goes onto the column too, not only its picture: a block
+				// a hair over the edge of the tile beside the hole would hang
+				// on that tile's corner for ever.
+				collection.GetEntitySimulator().SetPosition(entity, fpVector2{snapped.x, entity.position.y});
 				collection.GetVisualEffectSimulator().SetPosition(
 					fpVector2{snapped.x - entity.position.x, 0.0f}, entity.id);
 				collection.GetEntitySimulator().SetAlwaysUpdate(entity, false);
+				// A block that held still through the shake may have gone to
+				// sleep, and a sleeping body would hang in the air.
+				collection.GetPhysicsSimulator().WakeUp(entity.id);
 				block.moveDirection.y = 1;
 				block.fallDelay = -1.0f;
 			}

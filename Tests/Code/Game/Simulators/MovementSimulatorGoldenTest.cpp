@@ -178,7 +178,7 @@ namespace vek
 		class MovementExtrasGoldenTest : public MovementGoldenTest
 		{
 		protected:
-			static constexpr float LadderTop = 1040.0f;
+			static constexpr float PlatformTop = 1040.0f;
 
 			void BuildExtrasLayout()
 			{
@@ -186,15 +186,15 @@ namespace vek
 				// column 16, rows 5 to 11.
 				level.SetSolid(10, 11, 13, 11);
 				level.SetSolid(16, 5, 16, 11);
-				// A ladder at x 300 from the floor to y 1040 and a platform
-				// beside its top.
-				auto ladderBody = TestLevelWorld::Body(CollisionType::Ladder, 0, {-20.0f, -400.0f, 40.0f, 400.0f});
+				// A ladder at x 300 from the floor up to y 940 and a platform
+				// to its right at y 1040, clear of the climbing body.
+				auto ladderBody = TestLevelWorld::Body(CollisionType::Ladder, 0, {-20.0f, -500.0f, 40.0f, 500.0f});
 				ladderBody->gravityMultiplier = 0.0f;
 				level.Spawn(level.Define("golden ladder",
 								{{PhysicsComponent::ComponentTypeIndex, ladderBody},
 									{LadderComponent::ComponentTypeIndex, std::make_shared<LadderComponentDefinition>()}}),
 					{300.0f, FloorTop});
-				level.Physics().CreateStaticSolids({fpRect{310.0f, LadderTop, 400.0f, 40.0f}});
+				level.Physics().CreateStaticSolids({fpRect{321.0f, PlatformTop, 400.0f, 40.0f}});
 			}
 
 			void RecordPlayer(const Character& c)
@@ -242,7 +242,7 @@ namespace vek
 			tuning->hookJumpDistanceMax = 600.0f;
 			tuning->hookJumpSpeed = 1500.0f;
 			tuning->hookJumpVerticalSpeedCap = 300.0f;
-			Character player = SpawnStanding(CharacterType("golden climber", Walker(), tuning), 240.0f, true);
+			Character player = SpawnStanding(CharacterType("golden climber", Walker(), tuning), 300.0f, true);
 
 			auto push = std::make_shared<PushComponentDefinition>();
 			push->velocity = {300.0f, 700.0f};
@@ -251,6 +251,7 @@ namespace vek
 			push->fallShakeSound = InternString("golden_block_shake");
 			auto blockBody = TestLevelWorld::Body(CollisionType::Block, CollisionType::Hard, {-60.0f, -120.0f, 120.0f, 120.0f});
 			blockBody->gravityMultiplier = 0.0f;
+			blockBody->sweepTest = true;
 			Entity& blockEntity = level.Spawn(level.Define("golden block",
 												  {{PhysicsComponent::ComponentTypeIndex, blockBody},
 													  {PushComponent::ComponentTypeIndex, push}}),
@@ -272,6 +273,7 @@ namespace vek
 
 			int chargeSteps = 0;
 			bool climbed = false;
+			bool stepping = false;
 			bool hooked = false;
 			for (int step = 0; step < 600; ++step)
 			{
@@ -280,9 +282,10 @@ namespace vek
 				const float feet = player.entity->position.y;
 				if (step >= 10 && !climbed)
 				{
-					// Up the ladder until the feet are just under its top, then
-					// sideways onto the platform.
-					if (feet > LadderTop + 10.0f && step < 200)
+					// Up the ladder until the feet are above the platform, then
+					// sideways onto it.
+					stepping = stepping || feet < PlatformTop - 10.0f || step >= 200;
+					if (!stepping)
 						m.moveInput = {0, -1};
 					else
 					{
@@ -313,8 +316,9 @@ namespace vek
 					p.pushDirection = {0, -1};
 					p.pushTimer = 0.15f;
 				}
+				// Along the floor into the wall.
 				if (step == 500 && block.grounded)
-					hitBlock(-1.0f);
+					hitBlock(1.0f);
 
 				level.Step(Dt);
 				RecordPlayer(player);
@@ -328,7 +332,7 @@ namespace vek
 			EXPECT_FALSE(level.health->areas.empty()) << "the hook jump and the dash swept for damage";
 			ASSERT_FALSE(level.birth->spawns.empty());
 			EXPECT_EQ(level.birth->spawns.front().type, "golden_block_land");
-			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0x00000000u);
+			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0x96AADC24u);
 		}
 	}
 }
