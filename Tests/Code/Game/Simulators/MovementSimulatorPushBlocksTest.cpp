@@ -182,9 +182,10 @@ namespace vek
 			auto tuning = Tuning();
 			tuning->fallShakeSound = InternString("block_shake");
 			tuning->collideEffect = InternString("block_land");
-			// A one-tile shelf at row 8 over the floor.
+			// A one-tile shelf at row 8 over the floor; the block stands a
+			// little right of the grid.
 			level.SetSolid(5, 8, 5, 8);
-			PushComponent& block = SpawnBlock(660.0f, tuning, 960.0f);
+			PushComponent& block = SpawnBlock(661.0f, tuning, 960.0f);
 			Entity& entity = *block.owner;
 			for (int i = 0; i < 3; ++i)
 				level.Step(Dt);
@@ -218,6 +219,8 @@ namespace vek
 				level.Step(Dt);
 				if (block.fallDelay < 0.0f)
 				{
+					// Down its grid column, the body as well as the picture.
+					EXPECT_FLOAT_EQ(entity.position.x, 660.0f);
 					fell = true;
 					EXPECT_FLOAT_EQ(TestLevelWorld::PhysicsOf(entity).motion.velocity.y, 600.0f);
 				}
