@@ -12,6 +12,12 @@ namespace vek
 	// front, shakes and falls when its ground goes, and eases back onto the
 	// tile grid while it rests. The movement simulator runs it; the health
 	// simulation reports the hits.
+	//
+	// Snapshot data, the same at every save level and without a version of
+	// its own: hitsTaken, moveDirection x and y and fallDelay as 4 raw bytes
+	// each, grounded, moving and needsSettle as bool bytes, then moveEffect as
+	// a varint (20 bytes while it is 0). A bool byte above 1, a varint longer
+	// than 32 bits or data ending early throws InputArchive::CorruptData.
 	class PushComponent : public EntityComponent<PushComponent, PushComponentDefinition>
 	{
 	public:
@@ -32,5 +38,13 @@ namespace vek
 		bool needsSettle = true;
 		// The effect that follows the sliding block; 0 for none.
 		EntityId moveEffect = 0;
+
+		// The centre of the tile-aligned place nearest to the block: the
+		// corner of its rectangle rounded to whole tiles (halves away from
+		// zero), plus half its size. World units.
+		fpVector2 GetSnappedCenter() const;
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }

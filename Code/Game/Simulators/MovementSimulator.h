@@ -138,9 +138,6 @@ namespace vek
 		void OnPushBlockHit(PushComponent& block, const DamageRequest& request);
 		// The removed block's move effect goes with it.
 		void OnPushComponentRemoved(PushComponent& block);
-		// Where a push block rests on the tile grid: its corner rounded to
-		// whole tiles, plus half its size.
-		static fpVector2 SnappedPushPosition(const Entity& entity);
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -35,14 +35,6 @@ namespace vek
 		}
 	}
 
-	fpVector2 MovementSimulator::SnappedPushPosition(const Entity& entity)
-	{
-		const float left = entity.position.x + entity.bounds.x;
-		const float top = entity.position.y + entity.bounds.y;
-		return fpVector2{MathTools::Round(left / TileSize) * TileSize + entity.bounds.width * 0.5f,
-			MathTools::Round(top / TileSize) * TileSize + entity.bounds.height * 0.5f};
-	}
-
 	void MovementSimulator::UpdatePushBlocks(float dt)
 	{
 		LevelState& level = world.levelState;
@@ -69,17 +61,17 @@ namespace vek
 		const float w = entity.bounds.width;
 		const float bottom = top + entity.bounds.height;
 		const fpVector2 foot{left + w * 0.5f, bottom};
-		const fpVector2 snapped = SnappedPushPosition(entity);
+		const fpVector2 snapped = block.GetSnappedCenter();
 
 		if (block.fallDelay > 0.0f)
 		{
 			block.fallDelay -= dt;
 			if (block.fallDelay <= 0.0f)
 			{
-				// The shake is over: the block falls down its grid column. The
-				// body goes onto the column too, not only its picture: a block
-				// a hair over the edge of the tile beside the hole would hang
-				// on that tile's corner for ever.
+				// The shake is over: the block falls down its grid column (a
+				// block a hair over the edge of the tile beside the hole would
+				// hang on that tile's corner), and no longer needs updating off
+				// screen.
 				collection.GetEntitySimulator().SetPosition(entity, fpVector2{snapped.x, entity.position.y});
 				collection.GetVisualEffectSimulator().SetPosition(
 					fpVector2{snapped.x - entity.position.x, 0.0f}, entity.id);
