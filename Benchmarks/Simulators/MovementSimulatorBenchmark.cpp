@@ -5,8 +5,10 @@
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
+#include "Game/Definitions/PushComponentDefinition.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
@@ -28,17 +30,11 @@ namespace
 	constexpr int32_t TilesWide = 200;
 	constexpr int32_t TilesHigh = 20;
 
-	// A long flat floor with walking actors spread over it, each turning
-	// round at random, in a game world with the program's simulator
-	// collection: the movement simulator's two passes alone, the physics
-	// steps between them left out.
-	struct WalkerLevel
+	// A long flat floor in a game world with the program's simulator
+	// collection, and entities of one type spread along it.
+	struct FloorLevel
 	{
-		~WalkerLevel() { SetGlobalRandom(nullptr); }
-		WalkerLevel(const WalkerLevel&) = delete;
-		WalkerLevel& operator=(const WalkerLevel&) = delete;
-
-		explicit WalkerLevel(int32_t actors)
+		FloorLevel()
 			: seeded(SeedRandom(random)),
 			  base(TilesWide, TilesHigh, 1500.0f,
 				  [](ByteGrid& tiles) {
@@ -48,7 +44,57 @@ namespace
 				  }),
 			  world(base.world), collection(base.collection)
 		{
+		}
+		~FloorLevel() { SetGlobalRandom(nullptr); }
+		FloorLevel(const FloorLevel&) = delete;
+		FloorLevel& operator=(const FloorLevel&) = delete;
+
+		// count entities of the type, evenly apart on the floor, their
+		// components T; the level's update list holds them all.
+		template<class T>
+		std::vector<T*> Spread(int32_t count, const fpRect& bounds)
+		{
 			LevelState& level = world->levelState;
+			EntitySystem& entities = level.entitySystem;
+			std::vector<T*> spread;
+			const float spacing = (TilesWide - 2) * 120.0f / float(count);
+			for (int32_t i = 0; i < count; ++i)
+			{
+				Entity& entity = *entities.CreateComponents(++entities.lastId, type);
+				entity.position = {120.0f + spacing * (float(i) + 0.5f), (TilesHigh - 1) * 120.0f};
+				entity.bounds = bounds;
+				entity.spawnState = 1;
+				entities.FireComponentsAdded(entity);
+				entity.spawnState = 3;
+				spread.push_back(entity.GetComponentIfPresent<T>());
+			}
+			level.updateList = entities.GetAll<Entity>();
+			return spread;
+		}
+
+		// The components draw their start timers from the program's generator.
+		static bool SeedRandom(Random& generator)
+		{
+			SetGlobalRandom(&generator);
+			return true;
+		}
+		Random random{4711};
+		bool seeded;
+		bench::SimulatorBenchLevel base;
+		std::unique_ptr<GameWorld>& world;
+		std::unique_ptr<SimulatorCollection>& collection;
+		EntityDefinition type;
+		int64_t frame = 0;
+		double totalTime = 0.0;
+	};
+
+	// Walking actors, each turning round every two seconds, a few frames
+	// apart: the movement simulator's two passes alone, the physics steps
+	// between them left out.
+	struct WalkerLevel : FloorLevel
+	{
+		explicit WalkerLevel(int32_t actors)
+		{
 			auto body = std::make_shared<PhysicsComponentDefinition>();
 			body->collisionType = CollisionType::Actor;
 			body->collideWith = CollisionType::Hard;
@@ -67,29 +113,15 @@ namespace
 			type.components.Set(MovementComponent::ComponentTypeIndex);
 			type.records.push_back({PhysicsComponent::ComponentTypeIndex, body});
 			type.records.push_back({MovementComponent::ComponentTypeIndex, walker});
-
-			EntitySystem& entities = level.entitySystem;
-			const float spacing = (TilesWide - 2) * 120.0f / float(actors);
-			for (int32_t i = 0; i < actors; ++i)
-			{
-				Entity& entity = *entities.CreateComponents(++entities.lastId, type);
-				entity.position = {120.0f + spacing * (float(i) + 0.5f), (TilesHigh - 1) * 120.0f};
-				entity.bounds = body->bounds;
-				entity.spawnState = 1;
-				entities.FireComponentsAdded(entity);
-				entity.spawnState = 3;
-				MovementComponent& movement = *entity.GetComponentIfPresent<MovementComponent>();
-				movement.onGround = true;
-				walkers.push_back(&movement);
-			}
-			level.updateList = entities.GetAll<Entity>();
+			walkers = Spread<MovementComponent>(actors, body->bounds);
+			for (MovementComponent* movement : walkers)
+				movement->onGround = true;
 		}
 
 		void Frame()
 		{
 			++frame;
 			totalTime += FrameTime;
-			// Each walker turns round every two seconds, a few frames apart.
 			for (std::size_t i = 0; i < walkers.size(); ++i)
 			{
 				MovementComponent& movement = *walkers[i];
@@ -102,40 +134,70 @@ namespace
 			movement.PostPhysicsUpdate(time);
 		}
 
-		// The components draw their start timers from the program's generator.
-		static bool SeedRandom(Random& generator)
-		{
-			SetGlobalRandom(&generator);
-			return true;
-		}
-		Random random{4711};
-		bool seeded;
-		bench::SimulatorBenchLevel base;
-		std::unique_ptr<GameWorld>& world;
-		std::unique_ptr<SimulatorCollection>& collection;
-		EntityDefinition type;
 		std::vector<MovementComponent*> walkers;
-		int64_t frame = 0;
-		double totalTime = 0.0;
+	};
+
+	// Push blocks sliding along the floor, each turning round every two
+	// seconds: the movement simulator's Update, whose only work here is the
+	// push-block pass (its probes, barriers and velocities).
+	struct PushBlockLevel : FloorLevel
+	{
+		explicit PushBlockLevel(int32_t count)
+		{
+			auto body = std::make_shared<PhysicsComponentDefinition>();
+			body->collisionType = CollisionType::Block;
+			body->collideWith = CollisionType::Hard;
+			body->bounds = {-60.0f, -120.0f, 120.0f, 120.0f};
+			body->gravityMultiplier = 0.0f;
+			auto push = std::make_shared<PushComponentDefinition>();
+			push->velocity = {300.0f, 600.0f};
+			push->easeBackVelocity = {2.0f, 0.0f};
+			type.name = InternString("bench_push_block");
+			type.components.Set(0);
+			type.components.Set(PhysicsComponent::ComponentTypeIndex);
+			type.components.Set(PushComponent::ComponentTypeIndex);
+			type.records.push_back({PhysicsComponent::ComponentTypeIndex, body});
+			type.records.push_back({PushComponent::ComponentTypeIndex, push});
+			blocks = Spread<PushComponent>(count, body->bounds);
+			for (PushComponent* block : blocks)
+				block->grounded = true;
+		}
+
+		void Frame()
+		{
+			++frame;
+			totalTime += FrameTime;
+			for (std::size_t i = 0; i < blocks.size(); ++i)
+				blocks[i]->moveDirection = {((frame + int64_t(i) * 7) / 120) % 2 == 0 ? 1 : -1, 0};
+			collection->GetMovementSimulator().Update(UpdateContext{FrameTime, totalTime});
+		}
+
+		std::vector<PushComponent*> blocks;
 	};
 
 	// A few seconds first, so that the pooled lists have grown. "allocs"
-	// counts per frame and should be 0; the 100 walkers' frame should take
-	// at most 2 times ten times the 10 walkers' one.
-	void MovementSimulatorFrame(benchmark::State& state)
+	// counts per frame and should be 0; the 100 entities' frame should take
+	// at most 2 times ten times the 10 entities' one.
+	template<class Level>
+	void MeasureFrames(benchmark::State& state)
 	{
-		const int32_t actors = int32_t(state.range(0));
-		WalkerLevel level(actors);
+		const int32_t count = int32_t(state.range(0));
+		Level level(count);
 		for (int i = 0; i < 300; ++i)
 			level.Frame();
 		const int64_t allocationsBefore = bench::AllocationCount();
 		for (auto _ : state)
 			level.Frame();
 		state.counters["allocs"] = double(bench::AllocationCount() - allocationsBefore) / double(state.iterations());
-		state.SetItemsProcessed(state.iterations() * actors);
+		state.SetItemsProcessed(state.iterations() * count);
 	}
-	BENCHMARK(MovementSimulatorFrame)
+	BENCHMARK(MeasureFrames<WalkerLevel>)
 		->Name("MovementSimulatorFrame/walkers")
+		->Arg(10)
+		->Arg(100)
+		->Unit(benchmark::kMicrosecond);
+	BENCHMARK(MeasureFrames<PushBlockLevel>)
+		->Name("MovementSimulatorPushBlocks/sliding")
 		->Arg(10)
 		->Arg(100)
 		->Unit(benchmark::kMicrosecond);

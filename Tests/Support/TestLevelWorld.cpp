@@ -55,6 +55,8 @@ namespace vek::test
 		fakes.overrides.attack = Slot<LevelAttackSimulator, AttackSimulator>(attack);
 		fakes.overrides.behavior = Slot<LevelBehaviorSimulator, BehaviorSimulator>(behavior);
 		fakes.overrides.effect = Slot<LevelEffectSimulator, EffectSimulator>(effect);
+		fakes.overrides.health = Slot<LevelHealthSimulator, HealthSimulator>(health);
+		fakes.overrides.collision = Slot<LevelCollisionSimulator, CollisionSimulator>(collision);
 		if (realMovement)
 			fakes.overrides.movement = nullptr;
 		else

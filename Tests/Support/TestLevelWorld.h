@@ -10,8 +10,10 @@
 #include "Game/GameWorld.h"
 #include "Game/Simulators/AttackSimulator.h"
 #include "Game/Simulators/BehaviorSimulator.h"
+#include "Game/Simulators/CollisionSimulator.h"
 #include "Game/Simulators/EffectSimulator.h"
 #include "Game/Simulators/EntitySimulator.h"
+#include "Game/Simulators/HealthSimulator.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -150,6 +152,39 @@ namespace vek::test
 		std::vector<EntityId> stopped;
 	};
 
+	// Keeps the area damage asked for; nothing is hit.
+	class LevelHealthSimulator : public HealthSimulator
+	{
+	public:
+		struct Area
+		{
+			fpRect area;
+			AreaDamageSource source;
+		};
+		using HealthSimulator::HealthSimulator;
+		bool DamageArea(const fpRect& area, const AreaDamageSource& source) override
+		{
+			areas.push_back({area, source});
+			return false;
+		}
+
+		std::vector<Area> areas;
+	};
+
+	// Keeps the tiles touched; none of them is sinkstone.
+	class LevelCollisionSimulator : public CollisionSimulator
+	{
+	public:
+		using CollisionSimulator::CollisionSimulator;
+		bool TouchSinkstoneTile(const iVector2& tile) override
+		{
+			touched.push_back(tile);
+			return false;
+		}
+
+		std::vector<iVector2> touched;
+	};
+
 	class LevelMovementSimulator : public MovementSimulator
 	{
 	public:
@@ -236,6 +271,8 @@ namespace vek::test
 		LevelBehaviorSimulator* behavior = nullptr;
 		LevelEffectSimulator* effect = nullptr;
 		LevelMovementSimulator* movement = nullptr;
+		LevelHealthSimulator* health = nullptr;
+		LevelCollisionSimulator* collision = nullptr;
 
 	private:
 		std::vector<std::unique_ptr<EntityDefinition>> definitions_;

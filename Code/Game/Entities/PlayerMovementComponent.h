@@ -115,8 +115,6 @@ namespace vek
 		fpVector2 hookJumpDirection;
 		// Time left of a hook jump.
 		float hookJumpTime = 0.0f;
-		// Time left of a dash; the attack code starts it.
-		float dashTime = 0.0f;
 		// The dust trail behind the running player, shared with the world's
 		// particle handler, which lets it go once this reference is dropped.
 		std::shared_ptr<ParticleEffect> runTrailEffect;
@@ -163,8 +161,9 @@ namespace vek
 		int32_t airJumps = 0;
 		// The movement simulator leaves the entity alone. Saved.
 		bool movementDisabled = false;
-		// While the push timer runs the velocity is this direction times
-		// 2000; when it runs out, once times 500, and it is cleared. Saved.
+		// The dash, which the attack code starts: while the push timer runs
+		// the velocity is this direction times 2000; when it runs out, once
+		// times 500, and it is cleared. Saved.
 		iVector2 pushDirection;
 		float pushTimer = 0.0f;
 		// The steampack is requested. Saved.

@@ -17,5 +17,7 @@ namespace vek
 		// simulation's SetRenderColor and SetRenderOffset.
 		Color4 renderColor = Color4::White();
 		fpVector2 renderOffset{};
+		// The texture shown; TextureRef::Load sets it.
+		mapped_const_string_ref textureName;
 	};
 }

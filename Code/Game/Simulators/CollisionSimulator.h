@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -16,6 +18,11 @@ namespace vek
 		virtual ~CollisionSimulator() = default;
 		CollisionSimulator(const CollisionSimulator&) = delete;
 		CollisionSimulator& operator=(const CollisionSimulator&) = delete;
+
+		// Files the tile as touched when it is a solid sinkstone tile, which
+		// then sinks; true for such a tile. No tile sinks until the collision
+		// simulation is written.
+		virtual bool TouchSinkstoneTile(const iVector2& /*tile*/) { return false; }
 
 		SimulatorCollection& collection;
 		GameWorld& world;

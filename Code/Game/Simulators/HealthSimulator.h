@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Common/Shared/Rect.h"
+#include "Game/Simulators/DamageRequest.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -19,6 +22,10 @@ namespace vek
 		HealthSimulator& operator=(const HealthSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// Hits every body of the source's query mask overlapping the area;
+		// true when any hit landed. Nothing is hit until the health
+		// simulation is written.
+		virtual bool DamageArea(const fpRect& /*area*/, const AreaDamageSource& /*source*/) { return false; }
 
 		SimulatorCollection& collection;
 		GameWorld& world;

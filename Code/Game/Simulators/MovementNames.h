@@ -33,6 +33,9 @@ namespace vek
 		VEK_MOVEMENT_NAME(SteamPackBoost, "steampack.boost")
 		VEK_MOVEMENT_NAME(DoubleJump, "double_jump")
 		VEK_MOVEMENT_NAME(HookJump, "hook_jump")
+		// Sounds and effects.
+		VEK_MOVEMENT_NAME(HookReelSound, "player_hook_reel")
+		VEK_MOVEMENT_NAME(SteamPackSmokeEffect, "effect_steampack_smoke")
 		// Sequence types served by the movement.
 		VEK_MOVEMENT_NAME(WalkToSequence, "WalkTo")
 		VEK_MOVEMENT_NAME(SteamPackSequence, "SteamPack")

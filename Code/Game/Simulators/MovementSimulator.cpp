@@ -9,6 +9,7 @@
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/AnimationSimulator.h"
 #include "Game/Simulators/BehaviorSimulator.h"
@@ -46,8 +47,10 @@ namespace vek
 			(void)wisps;
 			(void)roaming;
 		}
-		// The push-block and roaming listeners join with those components' own
-		// passes; nothing here needs to hear of components yet.
+		ComponentTypeSlot& pushSlot = world.levelState.entitySystem.GetSlot<PushComponent>();
+		connections_.push_back(pushSlot.removed.Connect([this](IEntityComponent& component) {
+			OnPushComponentRemoved(static_cast<PushComponent&>(component));
+		}));
 	}
 
 	MovementSimulator::~MovementSimulator()
@@ -77,10 +80,9 @@ namespace vek
 		UpdateWisps(dt);
 	}
 
-	// These passes serve push blocks, roaming actors, teleports and wisps;
+	// These passes serve roaming actors, teleports and wisps;
 	// they join with those features.
 	void MovementSimulator::UpdateRoaming(float) {}
-	void MovementSimulator::UpdatePushBlocks(float) {}
 	void MovementSimulator::UpdateTeleports(float) {}
 	void MovementSimulator::UpdateWisps(float) {}
 
@@ -116,7 +118,7 @@ namespace vek
 			hooked = IsHookAttached(*player, 0);
 			steam = player->steampackActive;
 			hookJump = player->hookJumpTime > 0.0f;
-			dash = player->dashTime > 0.0f;
+			dash = player->pushTimer > 0.0f;
 			if (steam && player->definition)
 			{
 				float boost = 1.0f;

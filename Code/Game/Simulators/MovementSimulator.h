@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Event.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
@@ -17,6 +18,9 @@ namespace vek
 	class PhysicsComponent;
 	class PlayerComponent;
 	class PlayerMovementComponent;
+	class ProjectileComponent;
+	class PushComponent;
+	struct DamageRequest;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -46,8 +50,8 @@ namespace vek
 	//
 	// The player is the entity that also has a PlayerMovementComponent. Its
 	// wall glide, ladders and run trail are steps of the character update;
-	// its steam pack, hook and dash steps are private steps at their places
-	// that do nothing yet.
+	// its hook, hook jump and dash too; the steam pack step is a private step
+	// at its place that does nothing yet.
 	//
 	// Game update thread only; messages are logged with this simulator's files
 	// as source.
@@ -128,6 +132,13 @@ namespace vek
 		virtual bool TryGrabLadder(
 			PlayerMovementComponent& player, const iVector2& move, const fpRect& rectangle, bool force);
 
+		// A hit on a push block: counts it (and breaks the block at "Hits"),
+		// changes its texture, and slides a block on ground away from it.
+		// Minor hits and pokes do nothing.
+		void OnPushBlockHit(PushComponent& block, const DamageRequest& request);
+		// The removed block's move effect goes with it.
+		void OnPushComponentRemoved(PushComponent& block);
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 
@@ -162,6 +173,12 @@ namespace vek
 		void UpdateSequenceMovement(float dt);
 		void UpdateRoaming(float dt);
 		void UpdatePushBlocks(float dt);
+		void UpdatePushBlock(PushComponent& block, float dt);
+		// The ground check: the barrier at a ledge ahead, the tile crushed
+		// under the trailing edge, landing or the start of a fall.
+		void SettlePushBlock(PushComponent& block, PhysicsComponent& physics, float left, float w, float bottom);
+		// The effect and sound loop that follow a sliding block.
+		void UpdatePushMoveEffect(PushComponent& block, const fpVector2& foot);
 		void UpdateTeleports(float dt);
 		void UpdateWisps(float dt);
 
@@ -182,10 +199,23 @@ namespace vek
 		void UpdateStagger(Work& work);
 		void DrawDebugText(const Work& work);
 
-		// The player-only steps; the hook and the steam pack are empty so far.
+		// The player-only steps; the steam pack is empty so far.
 		// The wall glide's effects, sound loop and rumble.
 		void UpdateWallGlide(Work& work);
+		// The hook: hanging while it flies, the pull and the line correction
+		// once it holds, the release; then the hook jump and the dash.
 		void UpdateHook(Work& work);
+		void PullTowardsHook(Work& work, const Entity& hookEntity, const ProjectileComponent& projectile);
+		void UpdateHookJump(Work& work, bool hasProjectile);
+		void UpdateDash(Work& work);
+		// ReleaseHook on the working velocity.
+		void ReleaseHookInStep(Work& work);
+		// Hits the actors and golems the player swept through since the last
+		// physics step.
+		void RequestSweptDamage(const Work& work);
+		// Where the charge stands between "HookJumpChargeMin" (0) and
+		// "HookJumpChargeMax" (1); 0 when the tuning allows no hook jump.
+		static float HookJumpChargeRatio(const PlayerMovementComponent& player);
 		// Grabbing, climbing and leaving ladders.
 		void UpdateLadder(Work& work);
 		void UpdateSteamPack(Work& work);
@@ -206,6 +236,10 @@ namespace vek
 		// nothing for it.
 		ComponentListHandle movementList_;
 		std::vector<PhysicsComponent*> ladderQueryBuffer_;
+		std::vector<EventConnection> connections_;
+		// The player's position as its last physics step began.
+		fpVector2 playerStepStart_;
+		EntityId playerStepStartId_ = 0;
 		double elapsedTime_ = 0.0;
 	};
 }

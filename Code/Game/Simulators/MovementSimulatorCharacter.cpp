@@ -125,7 +125,12 @@ namespace vek
 		WriteBack(work);
 		UpdateStagger(work);
 		if (player)
+		{
 			UpdateRunTrail(work);
+			// The swept damage of the next step spans from here.
+			playerStepStart_ = entity->position;
+			playerStepStartId_ = entity->id;
+		}
 		if (switches.showDebugMovement)
 			DrawDebugText(work);
 	}
@@ -192,8 +197,6 @@ namespace vek
 		GetDebugDraw().AddText(corner, text, 0.0f, Color32{0xFF, 0xFF, 0xFF, 0xFF});
 	}
 
-	// The hook, hook jump and dash and the steam pack join here with their
-	// features.
-	void MovementSimulator::UpdateHook(Work&) {}
+	// The steam pack joins here with its feature.
 	void MovementSimulator::UpdateSteamPack(Work&) {}
 }

@@ -308,7 +308,7 @@ namespace vek
 	{
 		PlayerMovementComponent& player = *work.player;
 		const float cap = player.definition->highJumpCap;
-		if (!IsHookAttached(player, 0) && player.dashTime <= 0.0f && !player.jumpHeld && work.movement->jumping &&
+		if (!IsHookAttached(player, 0) && player.pushTimer <= 0.0f && !player.jumpHeld && work.movement->jumping &&
 			work.velocity.y < -cap)
 			work.velocity.y = -cap;
 		player.jumpHeld = false;

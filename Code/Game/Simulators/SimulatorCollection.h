@@ -195,6 +195,7 @@ namespace vek
 		NoiseSimulator& GetNoiseSimulator() { return Slot(noise_); }
 		ScreenParticleEffectSimulator& GetScreenParticleEffectSimulator() { return Slot(screenParticleEffect_); }
 		FlyMovementSimulator& GetFlyMovementSimulator() { return Slot(flyMovement_); }
+		CollisionSimulator& GetCollisionSimulator() { return Slot(collision_); }
 
 		Switches switches;
 

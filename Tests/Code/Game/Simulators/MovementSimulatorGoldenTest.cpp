@@ -1,4 +1,11 @@
 #include "Common/Shared/Crc32.h"
+#include "Game/Definitions/LadderComponentDefinition.h"
+#include "Game/Definitions/ProjectileComponentDefinition.h"
+#include "Game/Definitions/PushComponentDefinition.h"
+#include "Game/Entities/LadderComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
+#include "Game/Entities/PushComponent.h"
+#include "Game/Simulators/DamageRequest.h"
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/World/LevelTilemap.h"
 #include "Game/World/Tileset.h"
@@ -14,6 +21,7 @@ namespace vek
 	namespace
 	{
 		using test::MovementSimulatorTest;
+		using test::TestLevelWorld;
 
 		// Ten seconds of scripted play: the player walks, runs, jumps off a
 		// ledge in the coyote time, buffers a jump, double jumps, wall jumps
@@ -159,6 +167,172 @@ namespace vek
 			EXPECT_FALSE(level.fakes.level->tileHits.empty());
 			EXPECT_FALSE(level.Level().audioRequests.empty());
 			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0xFBDBBEFBu);
+		}
+	
+		// Ten seconds of the player's other moves on a layout of their own:
+		// up a ladder and off its top onto a platform, a hook into a wall with
+		// an air hook, the reel, a charged hook jump back, and an upward dash;
+		// meanwhile a block is hit off a ledge, shakes, falls, and is hit again
+		// along the floor. Every step's positions, velocities and flags of the
+		// player and the block go into one CRC-32.
+		class MovementExtrasGoldenTest : public MovementGoldenTest
+		{
+		protected:
+			static constexpr float PlatformTop = 1040.0f;
+
+			void BuildExtrasLayout()
+			{
+				// A ledge on the floor from column 10 to 13 and a wall at
+				// column 16, rows 5 to 11.
+				level.SetSolid(10, 11, 13, 11);
+				level.SetSolid(16, 5, 16, 11);
+				// A ladder at x 300 from the floor up to y 940 and a platform
+				// to its right at y 1040, clear of the climbing body.
+				auto ladderBody = TestLevelWorld::Body(CollisionType::Ladder, 0, {-20.0f, -500.0f, 40.0f, 500.0f});
+				ladderBody->gravityMultiplier = 0.0f;
+				level.Spawn(level.Define("golden ladder",
+								{{PhysicsComponent::ComponentTypeIndex, ladderBody},
+									{LadderComponent::ComponentTypeIndex, std::make_shared<LadderComponentDefinition>()}}),
+					{300.0f, FloorTop});
+				level.Physics().CreateStaticSolids({fpRect{321.0f, PlatformTop, 400.0f, 40.0f}});
+			}
+
+			void RecordPlayer(const Character& c)
+			{
+				Record(c);
+				const PlayerMovementComponent& p = *c.player;
+				const uint8_t flags = uint8_t((p.ladder != 0 ? 1 : 0) | (p.hookAttached ? 2 : 0) |
+					(p.hookReached ? 4 : 0) | (p.hookJumpTime > 0.0f ? 8 : 0) |
+					(p.pushDirection != iVector2(0, 0) ? 16 : 0));
+				Add(flags);
+				Add(p.hookJumpCharge);
+			}
+
+			void RecordBlock(const Entity& entity, const PushComponent& block)
+			{
+				Add(entity.position.x);
+				Add(entity.position.y);
+				Add(TestLevelWorld::PhysicsOf(entity).motion.velocity.x);
+				Add(TestLevelWorld::PhysicsOf(entity).motion.velocity.y);
+				Add(block.moveDirection.x);
+				Add(block.moveDirection.y);
+				Add(block.fallDelay);
+				Add(uint8_t(block.grounded ? 1 : 0));
+			}
+		};
+
+		TEST_F(MovementExtrasGoldenTest, ScriptedPlayGivesThePinnedTrace)
+		{
+			BuildExtrasLayout();
+			OwnUpgrade("hook_jump");
+
+			auto tuning = PlayerTuning();
+			tuning->climbSpeed = 300.0f;
+			tuning->hookSpeedStart = 300.0f;
+			tuning->hookSpeedEnd = 900.0f;
+			tuning->hookTopSpeedTime = 0.4f;
+			tuning->hookAcceleration = 4000.0f;
+			tuning->hookPerpProportional = 6.0f;
+			tuning->hookPerpIntegral = 0.5f;
+			tuning->hookPerpDerivative = 0.01f;
+			tuning->hookPerpMaxError = 60.0f;
+			tuning->hookReleaseTime = 1.0f;
+			tuning->hookJumpChargeMin = 0.2f;
+			tuning->hookJumpChargeMax = 1.2f;
+			tuning->hookJumpDistanceMax = 600.0f;
+			tuning->hookJumpSpeed = 1500.0f;
+			tuning->hookJumpVerticalSpeedCap = 300.0f;
+			Character player = SpawnStanding(CharacterType("golden climber", Walker(), tuning), 300.0f, true);
+
+			auto push = std::make_shared<PushComponentDefinition>();
+			push->velocity = {300.0f, 700.0f};
+			push->easeBackVelocity = {3.0f, 0.0f};
+			push->collideEffect = InternString("golden_block_land");
+			push->fallShakeSound = InternString("golden_block_shake");
+			auto blockBody = TestLevelWorld::Body(CollisionType::Block, CollisionType::Hard, {-60.0f, -120.0f, 120.0f, 120.0f});
+			blockBody->gravityMultiplier = 0.0f;
+			blockBody->sweepTest = true;
+			Entity& blockEntity = level.Spawn(level.Define("golden block",
+												  {{PhysicsComponent::ComponentTypeIndex, blockBody},
+													  {PushComponent::ComponentTypeIndex, push}}),
+				{1400.0f, FloorTop - 120.0f});
+			PushComponent& block = *blockEntity.GetComponentIfPresent<PushComponent>();
+
+			auto hookBody = TestLevelWorld::Body(CollisionType::Projectile, 0, {-5.0f, -5.0f, 10.0f, 10.0f});
+			hookBody->gravityMultiplier = 0.0f;
+			const EntityDefinition& hookType = level.Define("golden hook",
+				{{PhysicsComponent::ComponentTypeIndex, hookBody},
+					{ProjectileComponent::ComponentTypeIndex, std::make_shared<ProjectileComponentDefinition>()}});
+
+			auto hitBlock = [&](float x) {
+				DamageRequest hit;
+				hit.damage.amount = 1.0f;
+				hit.direction = {x, 0.0f};
+				Movement().OnPushBlockHit(block, hit);
+			};
+
+			int chargeSteps = 0;
+			bool climbed = false;
+			bool stepping = false;
+			bool hooked = false;
+			for (int step = 0; step < 600; ++step)
+			{
+				MovementComponent& m = *player.movement;
+				PlayerMovementComponent& p = *player.player;
+				const float feet = player.entity->position.y;
+				if (step >= 10 && !climbed)
+				{
+					// Up the ladder until the feet are above the platform, then
+					// sideways onto it.
+					stepping = stepping || feet < PlatformTop - 10.0f || step >= 200;
+					if (!stepping)
+						m.moveInput = {0, -1};
+					else
+					{
+						m.moveInput = {1, 0};
+						climbed = player.entity->position.x > 480.0f;
+					}
+				}
+				if (step == 30)
+					hitBlock(1.0f);
+				if (climbed && !hooked && step >= 200)
+				{
+					// An air hook straight into the wall at the body's height.
+					hooked = true;
+					const fpVector2 centre{player.entity->position.x, player.entity->position.y - 40.0f};
+					Entity& hook = level.Spawn(hookType, {1912.0f, centre.y});
+					Movement().SetHook(p, hook.id, {1.0f, 0.0f});
+					p.hookLock = true;
+					hook.GetComponentIfPresent<ProjectileComponent>()->stuck = true;
+				}
+				// Charged for 0.8 s at the hook, then let go: the hook jump.
+				if (p.hookReached && p.hook != 0 && chargeSteps < 48)
+				{
+					p.jumpHeld = true;
+					++chargeSteps;
+				}
+				if (step == 420)
+				{
+					p.pushDirection = {0, -1};
+					p.pushTimer = 0.15f;
+				}
+				// Along the floor into the wall.
+				if (step == 500 && block.grounded)
+					hitBlock(1.0f);
+
+				level.Step(Dt);
+				RecordPlayer(player);
+				RecordBlock(blockEntity, block);
+			}
+
+			// The script must have done what it says.
+			EXPECT_TRUE(climbed);
+			EXPECT_TRUE(hooked);
+			EXPECT_EQ(chargeSteps, 48);
+			EXPECT_FALSE(level.health->areas.empty()) << "the hook jump and the dash swept for damage";
+			ASSERT_FALSE(level.birth->spawns.empty());
+			EXPECT_EQ(level.birth->spawns.front().type, "golden_block_land");
+			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0x96AADC24u);
 		}
 	}
 }
