@@ -3,6 +3,7 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Vector2.h"
+#include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/TextureComponentDefinition.h"
 
 namespace vek
@@ -17,5 +18,9 @@ namespace vek
 		// simulation's SetRenderColor and SetRenderOffset.
 		Color4 renderColor = Color4::White();
 		fpVector2 renderOffset{};
+		// The shear of the picture; the touch wobble bends it sideways.
+		fpVector2 skew{};
+		// The picture shown; empty until the texture simulation loads it.
+		Texture texture;
 	};
 }
