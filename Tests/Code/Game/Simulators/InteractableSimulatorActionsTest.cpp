@@ -416,6 +416,29 @@ namespace vek
 			Level().currentLevel = nullptr;
 		}
 
+		TEST_F(InteractableActionsTest, TutorialIndicatorIsTheVendorsWhileThereIsSomethingToSell)
+		{
+			auto quiet = Switch(Mode::Flipflop);
+			quiet->tutorialIndicator = InternString("");
+			const EntityId none = Make(quiet).id;
+			const EntityId bench = Make(Switch(Mode::Flipflop)).id;
+			auto vendorRecord = std::make_shared<VendorComponentDefinition>();
+			vendorRecord->tutorialIndicator = InternString("ia_trade");
+			const EntityId trader = Make(Switch(Mode::Flipflop), {{VendorComponent::ComponentTypeIndex, vendorRecord}}).id;
+			const EntityId plain = Spawn({}).id;
+			for (const EntityId id : {none, bench, trader, plain})
+				Sim().ShowTutorialIndicator(id);
+			LevelDefinition safe;
+			safe.isSafeZone = true;
+			Level().currentLevel = &safe;
+			game_.persistent->resourceInventory.slots = {{InternString("ia_ore"), 2}};
+			Sim().ShowTutorialIndicator(trader);
+			EXPECT_EQ(asked.list, (std::vector<std::string>{"indicator use " + std::to_string(bench),
+									  "indicator use " + std::to_string(trader),
+									  "indicator ia_trade " + std::to_string(trader)}));
+			Level().currentLevel = nullptr;
+		}
+
 		TEST_F(InteractableActionsTest, CogIntroWaitsForTheMenusToClose)
 		{
 			LevelDefinition safe;

@@ -10,6 +10,7 @@
 #include "Game/Simulators/MovementSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/RigidCharacterSimulator.h"
+#include "Game/Simulators/TutorialSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/PointerHandler.h"
 #include "Game/UI/ScreenFadeHandler.h"
@@ -91,6 +92,19 @@ namespace vek::test
 		std::vector<std::pair<const RigidCharacterComponent*, float>> speeds;
 	};
 
+	class InteractableTutorialFake : public TutorialSimulator
+	{
+	public:
+		InteractableTutorialFake(SimulatorCollection& c, GameWorld& w, InteractableCalls& calls)
+			: TutorialSimulator(c, w), log(calls)
+		{}
+		void ShowIndicator(Entity& entity, mapped_const_string_ref indicator) override
+		{
+			log.Add("indicator " + indicator.ToStdString() + " " + std::to_string(entity.id));
+		}
+		InteractableCalls& log;
+	};
+
 	class InteractableConversationFake : public RecordingConversationSimulator
 	{
 	public:
@@ -159,6 +173,9 @@ namespace vek::test
 			overrides.earthquake = [this](SimulatorCollection& c,
 									   GameWorld& w) -> std::unique_ptr<EarthquakeSimulator> {
 				return std::make_unique<InteractableQuakeFake>(c, w, asked);
+			};
+			overrides.tutorial = [this](SimulatorCollection& c, GameWorld& w) -> std::unique_ptr<TutorialSimulator> {
+				return std::make_unique<InteractableTutorialFake>(c, w, asked);
 			};
 			overrides.rigidCharacter = [this](SimulatorCollection& c,
 										   GameWorld& w) -> std::unique_ptr<RigidCharacterSimulator> {
