@@ -107,6 +107,11 @@ namespace vek
 		void DriveEnterDoor(SequenceEnterDoor& sequence, float dt);
 		void DriveGainAbility(SequenceGainAbility& sequence, float dt);
 		void DriveEndGame(SequenceEndGame& sequence, float dt);
+		// The podium and its front rise or sink: their input, the player's
+		// animation and the cue, each when set.
+		void MoveDevice(const SequenceGainAbility& sequence, const char* input, mapped_const_string_ref playerAnimation,
+			mapped_const_string_ref cue);
+		// A cue that is not positional, when not empty.
 		void QueueCue(mapped_const_string_ref cue, int32_t channel);
 		void TriggerInput(EntityId id, const char* input);
 		void SetInput(EntityId id, const char* input, bool value);

@@ -125,11 +125,7 @@ namespace vek
 			break;
 		}
 		case 2:
-			TriggerInput(sequence.podiumEntity, "activate");
-			TriggerInput(sequence.linkedEntity, "activate");
-			if (!podium.playerInteractBeginAnimation.empty())
-				collection.GetAnimationSimulator().TriggerEntityInput(playerId, podium.playerInteractBeginAnimation);
-			QueueCue(podium.soundPodiumElevate, 0);
+			MoveDevice(sequence, "activate", podium.playerInteractBeginAnimation, podium.soundPodiumElevate);
 			SetPlayerShadow(false);
 			sequence.state = 3;
 			sequence.timer = podium.upgradeActivateTime;
@@ -147,11 +143,7 @@ namespace vek
 			break;
 		case 4:
 		{
-			TriggerInput(sequence.podiumEntity, "deactivate");
-			TriggerInput(sequence.linkedEntity, "deactivate");
-			if (!podium.playerInteractEndAnimation.empty())
-				collection.GetAnimationSimulator().TriggerEntityInput(playerId, podium.playerInteractEndAnimation);
-			QueueCue(podium.soundPodiumReopen, 0);
+			MoveDevice(sequence, "deactivate", podium.playerInteractEndAnimation, podium.soundPodiumReopen);
 			PlayerSimulator& player = collection.GetPlayerSimulator();
 			if (PlayerUpgrades::IsLockedUpgrade(ability))
 				player.GiveBlueprint(ability, false);
@@ -224,6 +216,16 @@ namespace vek
 			GameEvents::GameCompletedEvent.Fire();
 			break;
 		}
+	}
+
+	void InteractableSimulator::MoveDevice(const SequenceGainAbility& sequence, const char* input,
+		mapped_const_string_ref playerAnimation, mapped_const_string_ref cue)
+	{
+		TriggerInput(sequence.podiumEntity, input);
+		TriggerInput(sequence.linkedEntity, input);
+		if (!playerAnimation.empty())
+			collection.GetAnimationSimulator().TriggerEntityInput(world.levelState.playerId, playerAnimation);
+		QueueCue(cue, 0);
 	}
 
 	void InteractableSimulator::TriggerInput(EntityId id, const char* input)

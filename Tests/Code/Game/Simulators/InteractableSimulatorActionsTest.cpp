@@ -93,18 +93,7 @@ namespace vek
 			// components are announced.
 			Entity& Place(Types types, const fpVector2& direction, const fpRect& bounds)
 			{
-				EntityDefinition& definition = definitions_.emplace_back();
-				definition.components.Set(0);
-				for (auto& [type, record] : types)
-				{
-					definition.components.Set(type);
-					definition.records.push_back({type, std::move(record)});
-				}
-				BirthSimulator& birth = Collection().GetBirthSimulator();
-				Entity& entity = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, direction, 0, fpRect{});
-				entity.bounds = bounds;
-				birth.FinishSpawn(entity);
-				return entity;
+				return Spawn(std::move(types), direction, [&bounds](Entity& entity) { entity.bounds = bounds; });
 			}
 
 			Entity& Door(const fpVector2& direction = {1.0f, 0.0f}, float walkTime = 0.0f, bool hellCave = false)
