@@ -10,5 +10,10 @@ namespace vek
 	// own code.
 	class AudioComponent : public EntityComponent<AudioComponent, AudioComponentDefinition>
 	{
+	public:
+		// The entity takes part in its definition's unique ambient sound; a
+		// conveyor's follows its running state, a podium's falls silent while
+		// it hands out its ability. Not saved.
+		bool uniqueAmbientEnabled = true;
 	};
 }

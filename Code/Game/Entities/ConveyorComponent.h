@@ -15,5 +15,8 @@ namespace vek
 		bool on = true;
 		// 0 stopped to 1 at full speed.
 		float strengthRamp = 0.0f;
+		// The decorative pieces at the belt's start and end, 0 when none;
+		// made again whenever the component is added, so never saved.
+		EntityId endPieces[2] = {0, 0};
 	};
 }

@@ -15,5 +15,8 @@ namespace vek
 		// The ground ends just in front of the entity, or just behind it.
 		bool edgeInFront = false;
 		bool edgeBehind = false;
+		// The shadow may be shown at all; the podium presentation hides it.
+		// Not saved: a reloaded shadow starts enabled.
+		bool enabled = true;
 	};
 }

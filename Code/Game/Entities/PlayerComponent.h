@@ -69,6 +69,9 @@ namespace vek
 		bool waterRefillDone = false;
 		// The item the player holds; its "holding_" animation input is 1.
 		mapped_const_string_ref holding;
+		// The movement input direction (x and y each -1, 0 or +1); the walk
+		// into a door sets it.
+		iVector2 movementInput;
 
 		// The pointers in dependency order, then the aim from the facing.
 		void Bind(EntityId id, const IDefinition* record, EntitySystem& system);

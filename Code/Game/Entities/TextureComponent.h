@@ -3,6 +3,7 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Vector2.h"
+#include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/TextureComponentDefinition.h"
 
 namespace vek
@@ -17,7 +18,11 @@ namespace vek
 		// simulation's SetRenderColor and SetRenderOffset.
 		Color4 renderColor = Color4::White();
 		fpVector2 renderOffset{};
-		// The texture shown; TextureRef::Load sets it.
+		// The name of the texture to show; TextureRef::Load sets it.
 		mapped_const_string_ref textureName;
+		// The shear of the picture; the touch wobble bends it sideways.
+		fpVector2 skew{};
+		// The loaded picture; empty until the texture simulation loads it.
+		Texture texture;
 	};
 }

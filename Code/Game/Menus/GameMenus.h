@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace vek
 {
 	struct DrawContext;
@@ -23,5 +25,10 @@ namespace vek
 		// ...and its selected entry keeps the world undimmed.
 		virtual bool WorldPageKeepsUndimmed() const { return false; }
 		virtual void Draw(DrawContext& /*view*/) {}
+		// Opens on the screen of the mode: 1 the tools screen on its upgrades
+		// tab, 2 on its cogs tab, 3 the world map.
+		virtual void Open(int /*mode*/) {}
+		// The world map opens with the teleporter of that editor name chosen.
+		virtual void PreselectTeleporter(const std::string& /*teleporter*/) {}
 	};
 }

@@ -20,4 +20,10 @@ namespace vek
 		gameMenus = std::make_shared<GameMenus>();
 		screenTutorial = std::make_shared<ScreenTutorial>();
 	}
+
+	void MenuHandler::OpenGameMenus(int mode)
+	{
+		if (gameMenus)
+			gameMenus->Open(mode);
+	}
 }

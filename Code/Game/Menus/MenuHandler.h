@@ -28,7 +28,8 @@ namespace vek
 		bool HandleInput(UserInput&) { return false; }
 		// Opens the game menus, or closes them when they are open.
 		void ToggleGameMenus() {}
-		void OpenGameMenus(int /*mode*/) {}
+		// Opens the game menus in the mode (GameMenus::Open's).
+		void OpenGameMenus(int mode);
 
 		// Released in this order when the world goes.
 		std::shared_ptr<GameMenus> activeMenu;

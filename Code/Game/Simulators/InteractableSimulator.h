@@ -10,11 +10,16 @@
 
 namespace vek
 {
+	class ConveyorComponent;
 	class Entity;
 	class ForceGeneratorComponent;
 	class GameWorld;
 	class GateComponent;
 	class InteractableComponent;
+	class PodiumComponent;
+	class SequenceEndGame;
+	class SequenceEnterDoor;
+	class SequenceGainAbility;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -22,14 +27,18 @@ namespace vek
 	// switches: light switches, workbenches, conversation points, doors and the
 	// like, each an interactable component, and the neighbouring switchable
 	// objects the scripts toggle (gates, lights, generators, spawners,
-	// conveyors, turrets, screen particle effects). Requests made between
+	// conveyors, turrets, screen particle effects). It drives the walk into a
+	// door, the gain of an ability at a podium and the end of the game, keeps
+	// gates, conveyor end pieces and podium fronts in step, and bends
+	// touch-activated props. Requests made between
 	// updates are served in the next update, in entity-table order. Failures
 	// are WARNINGs that leave the state as it was. Main thread only, inside
 	// the fixed-step update and the entity events it fires.
 	class InteractableSimulator
 	{
 	public:
-		// Hears the interactable components come and go.
+		// Hears the interactable, gate, conveyor and podium components come
+		// and go, the scripts' signals and the conversation and quest changes.
 		InteractableSimulator(SimulatorCollection& collection, GameWorld& world);
 		virtual ~InteractableSimulator() = default;
 		InteractableSimulator(const InteractableSimulator&) = delete;
@@ -54,6 +63,17 @@ namespace vek
 		// Whether the interactable may be used now.
 		bool CanInteract(const InteractableComponent& component) const;
 
+		// The tutorial indicator of the entity's interactable, or its vendor's
+		// while there is something to sell.
+		void ShowTutorialIndicator(EntityId id);
+		// Makes the cog introduction due when the player has cleared the cave-in
+		// and could use a cog, in a safe zone, unless it was heard.
+		void CheckCogIntro();
+		// In a safe zone with anything in the resource bag.
+		bool HasSellableResources() const;
+		// Enough cogs lie unused to remind the player of them.
+		bool HasUnusedCogs() const;
+
 		// Switches the generator off and stops its entity's effects.
 		virtual void SwitchOffForceGenerator(ForceGeneratorComponent& generator);
 
@@ -63,8 +83,45 @@ namespace vek
 		SimulatorCollection& collection;
 		GameWorld& world;
 
+		// Set when an ability gain ends; the checkpoint follows once no
+		// sequence runs.
+		bool checkpointPending = false;
+		// The cog introduction conversation is due.
+		bool cogIntroPending = false;
+
 	private:
 		void Interact(InteractableComponent& component);
+		void ActivateDoor(InteractableComponent& component);
+		void ActivatePodium(InteractableComponent& component);
+		void ActivateTeleport(InteractableComponent& component);
+		void ActivateZevivavTeleport(InteractableComponent& component);
+		// The walk of the player to the x, facing 0, before a presentation.
+		void WalkPlayerTo(float x);
+		bool AnySequenceRunning() const;
+		bool IsSequenceActive(const char* typeName) const;
+		void UpdateAutoConversation(InteractableComponent& component);
+		void RefreshAutoConversations();
+		void OnSignal(const mapped_const_string_ref& signal);
+		void ShowPointers();
+
+		void DriveEnterDoor(SequenceEnterDoor& sequence, float dt);
+		void DriveGainAbility(SequenceGainAbility& sequence, float dt);
+		void DriveEndGame(SequenceEndGame& sequence, float dt);
+		// The podium and its front rise or sink: their input, the player's
+		// animation and the cue, each when set.
+		void MoveDevice(const SequenceGainAbility& sequence, const char* input, mapped_const_string_ref playerAnimation,
+			mapped_const_string_ref cue);
+		// A cue that is not positional, when not empty.
+		void QueueCue(mapped_const_string_ref cue, int32_t channel);
+		void TriggerInput(EntityId id, const char* input);
+		void SetInput(EntityId id, const char* input, bool value);
+		void SetPlayerShadow(bool enabled);
+
+		void UpdateWobble(InteractableComponent& component, float dt);
+		void UpdateConveyor(ConveyorComponent& conveyor);
+		void OnConveyorAdded(ConveyorComponent& conveyor);
+		void OnConveyorRemoved(ConveyorComponent& conveyor);
+		void OnPodiumAdded(PodiumComponent& podium);
 		void Activate(InteractableComponent& component);
 		void Deactivate(InteractableComponent& component);
 		void Touch(InteractableComponent& component);

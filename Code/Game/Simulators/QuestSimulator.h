@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Shared/Event.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -22,6 +24,9 @@ namespace vek
 
 		// Set when a level is entered in which quest progress counts.
 		bool levelFlag = false;
+		// Fires when a quest's state has changed. Process-wide, like the game
+		// events: the simulators that listen are built before this one.
+		inline static Event<> ChangedEvent;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

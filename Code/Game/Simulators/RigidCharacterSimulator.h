@@ -27,6 +27,9 @@ namespace vek
 		virtual void SetupCharacter(RigidCharacterComponent& /*target*/,
 			const RigidCharacterComponentDefinition& /*definition*/, mapped_const_string_ref /*file*/)
 		{}
+		// Queues an animation request that changes only the playback speed of
+		// the component's character.
+		virtual void SetPlaybackSpeed(RigidCharacterComponent& /*target*/, float /*speed*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -5,13 +5,15 @@
 namespace vek
 {
 	class BannerHandler;
+	class PointerHandler;
+	class ScreenFadeHandler;
 	class GameComponents;
 	struct DrawContext;
 	struct UpdateContext;
 	struct UserInput;
 
 	// The in-game HUD's root, embedded in the game world. So far it holds the
-	// banner handler and the two flags the game writes before every update;
+	// banner, screen-fade and pointer handlers and the two flags the game writes before every update;
 	// its calls draw and take nothing until the HUD is written.
 	class GameUI
 	{
@@ -35,6 +37,8 @@ namespace vek
 
 		// Made by Init; asking before is a programming error.
 		std::shared_ptr<BannerHandler> bannerHandler;
+		std::shared_ptr<ScreenFadeHandler> screenFadeHandler;
+		std::shared_ptr<PointerHandler> pointerHandler;
 		// Written by the game before every update: the game menus exist; the
 		// player is frozen.
 		bool menusOpen = false;

@@ -1,6 +1,6 @@
 #include "Game/Simulators/InteractableSimulator.h"
 
-#include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Code/Game/Simulators/InteractableTestWorld.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
@@ -27,57 +27,8 @@ namespace vek
 {
 	namespace
 	{
-		using Definition = InteractableComponentDefinition;
-		using Mode = Definition::InteractableSwitchMode;
-		using Action = Definition::InteractableAction;
-
-		class InteractableSimulatorTest : public test::SimulatorTestWorld
+		class InteractableSimulatorTest : public test::InteractableTestWorld
 		{
-		protected:
-			InteractableSimulatorTest()
-			{
-				game_.persistent->lamp = 10.0f;
-				game_.persistent->water = 10.0f;
-				game_.persistent->timeInLevel = 100.0f;
-			}
-
-			static std::shared_ptr<Definition> Switch(Mode mode, float resetTime = 0.0f, float postResetTime = 0.0f)
-			{
-				auto definition = std::make_shared<Definition>();
-				definition->switchMode = mode;
-				definition->resetTime = resetTime;
-				definition->postResetTime = postResetTime;
-				definition->interactionBounds = {-10.0f, -10.0f, 20.0f, 20.0f};
-				return definition;
-			}
-
-			// An interactable with an animation component, so that its inputs show.
-			Entity& Make(std::shared_ptr<const Definition> definition,
-				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> more = {})
-			{
-				more.insert(more.begin(), {InteractableComponent::ComponentTypeIndex, std::move(definition)});
-				more.push_back({AnimationComponent::ComponentTypeIndex, nullptr});
-				return Spawn(std::move(more));
-			}
-
-			InteractableComponent& Of(const Entity& entity)
-			{
-				return *Level().entitySystem.GetComponent<InteractableComponent>(entity.id);
-			}
-			bool Input(const Entity& entity, const char* name)
-			{
-				const auto& pending =
-					Level().entitySystem.GetComponent<AnimationComponent>(entity.id)->pendingSetInputs;
-				return std::find(pending.begin(), pending.end(), InternString(name)) != pending.end();
-			}
-			void Run(int steps, float step)
-			{
-				for (int i = 0; i < steps; ++i)
-					Sim().Update(Step(step));
-			}
-
-			InteractableSimulator& Sim() { return Collection().GetInteractableSimulator(); }
-			test::LogCapture log;
 		};
 
 		TEST_F(InteractableSimulatorTest, MayBeUsedFollowsModeStateCoolDownAndCosts)

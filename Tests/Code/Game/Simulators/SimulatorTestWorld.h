@@ -7,6 +7,7 @@
 #include "Support/TestGameWorld.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,8 +31,10 @@ namespace vek::test
 		GameWorld& World() { return *game_.world; }
 
 		// An entity with components of these types, each with its record (or
-		// none), spawned at the origin by the level's birth simulator.
-		Entity& Spawn(std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types)
+		// none), spawned at the origin by the level's birth simulator; before,
+		// when given, sees it before its components are announced.
+		Entity& Spawn(std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types,
+			const fpVector2& direction = {1.0f, 0.0f}, const std::function<void(Entity&)>& before = {})
 		{
 			EntityDefinition& definition = definitions_.emplace_back();
 			definition.components.Set(0);
@@ -41,7 +44,9 @@ namespace vek::test
 				definition.records.push_back({type, std::move(record)});
 			}
 			BirthSimulator& birth = Collection().GetBirthSimulator();
-			Entity& entity = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, {1.0f, 0.0f}, 0, fpRect{});
+			Entity& entity = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, direction, 0, fpRect{});
+			if (before)
+				before(entity);
 			birth.FinishSpawn(entity);
 			return entity;
 		}

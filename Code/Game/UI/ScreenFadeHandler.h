@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Common/Graphics/ScreenFade.h"
+#include "Common/Shared/StringPool.h"
+
+namespace vek
+{
+	// Queues the HUD's full-screen fades and plays its named flashes. The HUD
+	// creates and owns one. Its calls are virtual and show nothing until the
+	// HUD is written, so that tests can put a recording stand-in in its place.
+	class ScreenFadeHandler
+	{
+	public:
+		ScreenFadeHandler() = default;
+		virtual ~ScreenFadeHandler() = default;
+		ScreenFadeHandler(const ScreenFadeHandler&) = delete;
+		ScreenFadeHandler& operator=(const ScreenFadeHandler&) = delete;
+
+		// Plays the fade after the delay (seconds); autoRemove drops it when
+		// it has run, overHud draws it above the HUD.
+		virtual void AddRequest(const ScreenFade& /*fade*/, bool /*autoRemove*/, float /*delay*/, bool /*overHud*/) {}
+		// Plays the flash of that name.
+		virtual void PlayScreenFlash(mapped_const_string_ref /*flash*/) {}
+	};
+}
