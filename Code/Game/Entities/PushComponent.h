@@ -10,5 +10,8 @@ namespace vek
 	// own code.
 	class PushComponent : public EntityComponent<PushComponent, PushComponentDefinition>
 	{
+	public:
+		// The tile the block rested on broke.
+		bool groundRemoved = false;
 	};
 }
