@@ -1,6 +1,7 @@
 #include "Common/Engine/AchievementSystem.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/Shared/DebugSwitchKey.h"
 #include "Common/Shared/Log.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/DropComponentDefinition.h"
@@ -66,15 +67,19 @@ namespace vek
 		}
 
 		// The hit count that makes a sinking tile last 1 / SinkDPS seconds of
-		// steps of dt; clamped to the int range before it is cut to an int,
-		// so that a tiny step cannot overflow it.
+		// steps of dt (0 below one hit: the tile's own count applies); clamped
+		// to the int range before it is cut to an int, so that a tiny step
+		// cannot overflow it.
 		int32_t SinkHits(float sinkDps, float dt)
 		{
 			if (sinkDps <= 0.0f)
 				return 1;
-			const double hits = 1.0 / static_cast<double>(sinkDps) * (1.0 / static_cast<double>(dt));
-			const double largest = static_cast<double>(std::numeric_limits<int32_t>::max());
-			return static_cast<int32_t>(std::min(hits, largest));
+			// A step such as 1/60 s is never exact in float: a count a hair
+			// below a whole number is that number.
+			const double hits = 1.0 / static_cast<double>(sinkDps) * (1.0 / static_cast<double>(dt)) + 1e-4;
+			if (!(hits < 2147483647.0))
+				return std::numeric_limits<int32_t>::max();
+			return static_cast<int32_t>(hits);
 		}
 
 		void Despawn(LevelState& level, EntityId id)
@@ -101,6 +106,18 @@ namespace vek
 	LevelSimulator::LevelSimulator(SimulatorCollection& collection, GameWorld& world)
 		: collection(collection), world(world)
 	{
+		{
+			// Declaring a switch builds its key; nothing keeps it, so each
+			// stays as switches holds it.
+			const DebugSwitchKey patches(DebugSwitchKey::Toggle, "patches", "game debug");
+			const DebugSwitchKey embedded(DebugSwitchKey::Toggle, "showEmbeddedResources", "game debug");
+			const DebugSwitchKey trace(DebugSwitchKey::Toggle, "traceSolid", "game debug");
+			const DebugSwitchKey destroy(DebugSwitchKey::Toggle, "destroyTiles", "game cheats");
+			(void)patches;
+			(void)embedded;
+			(void)trace;
+			(void)destroy;
+		}
 		EntitySystem& entities = world.levelState.entitySystem;
 		connections_.push_back(entities.GetSlot<TileDamageComponent>().added.Connect(
 			[this](IEntityComponent& component) { OnTileDamageAdded(static_cast<TileDamageComponent&>(component)); }));
@@ -216,7 +233,8 @@ namespace vek
 	{
 		LevelState& level = world.levelState;
 		std::vector<EntityId> ids;
-		for (const auto& entry : *level.entitySystem.GetAll<PhysicsComponent>())
+		const ComponentListHandle bodies = level.entitySystem.GetAll<PhysicsComponent>();
+		for (const auto& entry : *bodies)
 			ids.push_back(entry.id);
 		for (const EntityId id : ids)
 		{
@@ -465,7 +483,8 @@ namespace vek
 	{
 		LevelState& level = world.levelState;
 		EntitySystem& entities = level.entitySystem;
-		for (const auto& entry : *entities.GetAll<PickupComponent>())
+		const ComponentListHandle pickups = entities.GetAll<PickupComponent>();
+		for (const auto& entry : *pickups)
 		{
 			const auto& pickup = entry.Get<PickupComponent>();
 			if (pickup.definition != nullptr && pickup.definition->requiredForLevelDone)
@@ -474,14 +493,16 @@ namespace vek
 		for (const auto& [tile, type] : level.tileTable)
 			if (IsRequiredPickup(type))
 				return false;
-		for (const auto& entry : *entities.GetAll<DropComponent>())
+		const ComponentListHandle drops = entities.GetAll<DropComponent>();
+		for (const auto& entry : *drops)
 		{
 			const auto& drop = entry.Get<DropComponent>();
 			if (drop.definition != nullptr && !drop.definition->dropEntity.empty()
 				&& IsRequiredPickup(drop.definition->dropEntity))
 				return false;
 		}
-		for (const auto& entry : *entities.GetAll<InteractableComponent>())
+		const ComponentListHandle interactables = entities.GetAll<InteractableComponent>();
+		for (const auto& entry : *interactables)
 		{
 			const auto& interactable = entry.Get<InteractableComponent>();
 			if (interactable.definition == nullptr
@@ -490,7 +511,8 @@ namespace vek
 			if (!world.persistent || !world.persistent->upgrades.HasUpgrade(interactable.actionParameter))
 				return false;
 		}
-		for (const auto& entry : *entities.GetAll<DoorComponent>())
+		const ComponentListHandle doors = entities.GetAll<DoorComponent>();
+		for (const auto& entry : *doors)
 		{
 			const auto& door = entry.Get<DoorComponent>();
 			if (door.destinationLevel.empty())
@@ -504,13 +526,15 @@ namespace vek
 			if (data == nullptr || !data->completed)
 				return false;
 		}
-		for (const auto& entry : *entities.GetAll<HealthComponent>())
+		const ComponentListHandle healths = entities.GetAll<HealthComponent>();
+		for (const auto& entry : *healths)
 		{
 			const auto& health = entry.Get<HealthComponent>();
 			if (health.definition != nullptr && health.definition->preventLevelDone)
 				return false;
 		}
-		for (const auto& entry : *entities.GetAll<BossColossusComponent>())
+		const ComponentListHandle bosses = entities.GetAll<BossColossusComponent>();
+		for (const auto& entry : *bosses)
 		{
 			(void)entry;
 			return false;

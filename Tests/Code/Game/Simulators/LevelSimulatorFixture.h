@@ -101,12 +101,12 @@ namespace vek::test
 						<HitSound>ld_ore_hit</HitSound></Embedded><Physics/><Pickup><Resource>ld_gem</Resource></Pickup></Entity>
 					<Entity Name="ld_pebble" Persistent="false"><Embedded><HitSound>ld_pebble_hit</HitSound></Embedded></Entity>
 					<Entity Name="ld_decal" Persistent="false"/>
-					<Entity Name="ld_key" Persistent="false"><Pickup><RequiredForLevelDone>true</RequiredForLevelDone></Pickup></Entity>
-					<Entity Name="ld_coin" Persistent="false"><Pickup/></Entity>
+					<Entity Name="ld_key" Persistent="false"><Physics/><Pickup><RequiredForLevelDone>true</RequiredForLevelDone></Pickup></Entity>
+					<Entity Name="ld_coin" Persistent="false"><Physics/><Pickup/></Entity>
 					<Entity Name="ld_keybox" Persistent="false"><Drop><DropEntity>ld_key</DropEntity></Drop></Entity>
 					<Entity Name="ld_podium" Persistent="false"><Interactable><Action>upgradepodium</Action></Interactable></Entity>
 					<Entity Name="ld_door" Persistent="false"><Door/></Entity>
-					<Entity Name="ld_guard" Persistent="false"><Health><PreventLevelDone>true</PreventLevelDone></Health></Entity>
+					<Entity Name="ld_guard" Persistent="false"><Physics/><Health><PreventLevelDone>true</PreventLevelDone></Health></Entity>
 					<Entity Name="ld_buried" Persistent="false"><Embedded/><Physics><CollisionType>tilemap</CollisionType>
 						<Bounds>-50;-50;100;100</Bounds></Physics></Entity>
 					<Entity Name="ld_loose" Persistent="false"><Physics><CollisionType>tilemap</CollisionType>
@@ -114,7 +114,6 @@ namespace vek::test
 					<Entity Name="ld_crate" Persistent="false"><Physics><CollisionType>block</CollisionType>
 						<Bounds>-50;-50;100;100</Bounds><Material>ld_wood</Material></Physics></Entity>
 					<Entity Name="ld_attacker" Persistent="false"><Physics><Bounds>-10;-10;20;20</Bounds></Physics></Entity>
-					<Entity Name="ld_boss" Persistent="false"><BossColossus/></Entity>
 					</EntityDefinitions>)"),
 					std::vector<std::string>{});
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<MaterialDefinition>::Instance(), R"(<MaterialDefinitions>

@@ -3,6 +3,7 @@
 #include "Common/Engine/AchievementSystem.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/InteractableComponent.h"
@@ -33,6 +34,24 @@ namespace vek::test
 				game_.collection->GetBirthSimulator().SpawnEntity(InternString(type), position, {1.0f, 0.0f});
 			EXPECT_NE(entity, nullptr) << type;
 			return *entity;
+		}
+		// Only counted: an entity of that component alone, past the type's
+		// own checks.
+		EntityId Colossus()
+		{
+			static const EntityDefinition boss = [] {
+				EntityDefinition definition;
+				definition.name = InternString("ld_boss");
+				definition.components.Set(0);
+				definition.components.Set(BossColossusComponent::ComponentTypeIndex);
+				definition.records.push_back({BossColossusComponent::ComponentTypeIndex, nullptr});
+				return definition;
+			}();
+			EntitySystem& system = Level().entitySystem;
+			system.lastId = system.lastId + 1;
+			Entity& entity = *system.CreateComponents(system.lastId, boss);
+			system.FireComponentsAdded(entity);
+			return entity.id;
 		}
 		void Despawn(EntityId id) { Level().entitySystem.RemoveEntity(id); }
 		// The level is a challenge cave of this definition.
@@ -250,7 +269,7 @@ namespace vek::test
 					return std::vector<EntityId>{door.id};
 				}},
 			{"something that prevents it", [&] { return std::vector<EntityId>{Spawn("ld_guard").id}; }},
-			{"a colossus", [&] { return std::vector<EntityId>{Spawn("ld_boss").id}; }},
+			{"a colossus", [&] { return std::vector<EntityId>{Colossus()}; }},
 		};
 		for (const Case& c : cases)
 		{
@@ -273,21 +292,33 @@ namespace vek::test
 	class LevelSimulatorCounterTest : public LevelSimulatorLifecycleTest
 	{
 	protected:
-		void SetUp() override
+		static DefinitionTable<AchievementCounterDefinition>& Counters()
 		{
 			static DefinitionTable<AchievementCounterDefinition> counters(
 				"AchievementDefinitions", "Counter", "@Name", "Definitions/ld_achievements.xml", 0);
+			return counters;
+		}
+		static DefinitionTable<AchievementDefinition>& Achievements()
+		{
 			static DefinitionTable<AchievementDefinition> achievements(
 				"AchievementDefinitions", "Achievement", "@Name", "Definitions/ld_achievements.xml", 0);
+			return achievements;
+		}
+		static void SetUpTestSuite()
+		{
+			LevelSimulatorFixture::SetUpTestSuite();
 			static const bool loaded = [] {
 				const std::string xml =
 					"<AchievementDefinitions><Counter Name=\"cntr_caves_completed\"/></AchievementDefinitions>";
-				EXPECT_EQ(LoadTableFromText(counters, xml), std::vector<std::string>{});
-				EXPECT_EQ(LoadTableFromText(achievements, xml), std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(Counters(), xml), std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(Achievements(), xml), std::vector<std::string>{});
 				return true;
 			}();
 			(void)loaded;
-			AchievementSystem::Init(counters, achievements);
+		}
+		void SetUp() override
+		{
+			AchievementSystem::Init(Counters(), Achievements());
 			log_.Sink().Clear();
 		}
 		int32_t Caves() { return AchievementSystem::GetCounterState("cntr_caves_completed").value; }
