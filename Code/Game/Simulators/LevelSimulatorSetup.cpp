@@ -35,6 +35,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace vek
 {
@@ -45,6 +46,8 @@ namespace vek
 		// "actor", "block", "pickup", "scaffold", "projectile", "ladder",
 		// "automaton", "golem", "spring": what keeps a tile from growing back.
 		constexpr uint32_t RegrowthBlockers = 0x2DA07;
+		constexpr std::pair<const char*, const char*> SwitchNames[] = {{"patches", "game debug"},
+			{"showEmbeddedResources", "game debug"}, {"traceSolid", "game debug"}, {"destroyTiles", "game cheats"}};
 		// The "tilemap" collision category.
 		constexpr uint32_t TilemapCategory = 0x10;
 
@@ -106,17 +109,12 @@ namespace vek
 	LevelSimulator::LevelSimulator(SimulatorCollection& collection, GameWorld& world)
 		: collection(collection), world(world)
 	{
+		// Declaring a switch builds its key; nothing keeps it, so each stays
+		// as switches holds it.
+		for (const auto& [name, group] : SwitchNames)
 		{
-			// Declaring a switch builds its key; nothing keeps it, so each
-			// stays as switches holds it.
-			const DebugSwitchKey patches(DebugSwitchKey::Toggle, "patches", "game debug");
-			const DebugSwitchKey embedded(DebugSwitchKey::Toggle, "showEmbeddedResources", "game debug");
-			const DebugSwitchKey trace(DebugSwitchKey::Toggle, "traceSolid", "game debug");
-			const DebugSwitchKey destroy(DebugSwitchKey::Toggle, "destroyTiles", "game cheats");
-			(void)patches;
-			(void)embedded;
-			(void)trace;
-			(void)destroy;
+			const DebugSwitchKey key(DebugSwitchKey::Toggle, name, group);
+			(void)key;
 		}
 		EntitySystem& entities = world.levelState.entitySystem;
 		connections_.push_back(entities.GetSlot<TileDamageComponent>().added.Connect(
