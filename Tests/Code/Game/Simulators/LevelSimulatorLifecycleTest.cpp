@@ -7,6 +7,7 @@
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/InteractableComponent.h"
+#include "Game/Entities/TileDecalComponent.h"
 #include "Game/Simulators/ScriptSimulator.h"
 #include "Game/State/Persistent.h"
 
@@ -50,6 +51,27 @@ namespace vek::test
 			EntitySystem& system = Level().entitySystem;
 			system.lastId = system.lastId + 1;
 			Entity& entity = *system.CreateComponents(system.lastId, boss);
+			system.FireComponentsAdded(entity);
+			return entity.id;
+		}
+		// A decal entity as a snapshot brings it back (or, with restored
+		// false, as a spawn makes it), its offset set before it arrives.
+		EntityId Decal(fpVector2 position, fpVector2 offset, bool restored)
+		{
+			static const EntityDefinition decal = [] {
+				EntityDefinition definition;
+				definition.name = InternString("ld_restored_decal");
+				definition.components.Set(0);
+				definition.components.Set(TileDecalComponent::ComponentTypeIndex);
+				definition.records.push_back({TileDecalComponent::ComponentTypeIndex, nullptr});
+				return definition;
+			}();
+			EntitySystem& system = Level().entitySystem;
+			system.lastId = system.lastId + 1;
+			Entity& entity = *system.CreateComponents(system.lastId, decal);
+			entity.position = position;
+			entity.spawnState = restored ? 2 : 1;
+			entity.GetComponentIfPresent<TileDecalComponent>()->offset = offset;
 			system.FireComponentsAdded(entity);
 			return entity.id;
 		}
@@ -436,5 +458,14 @@ namespace vek::test
 		const Entity* decal = Level().entitySystem.GetComponent<Entity>(decals[0]);
 		ASSERT_NE(decal, nullptr);
 		EXPECT_EQ(decal->position, (fpVector2{710.0f, 300.0f}));
+	}
+
+	TEST_F(LevelSimulatorLifecycleTest, RestoredDecalsFindTheirTileByTheirOffset)
+	{
+		// Tile (5, 2) centre (660, 300); the decal sits 50 to its right.
+		const EntityId restored = Decal({710.0f, 300.0f}, {50.0f, 0.0f}, true);
+		const EntityId spawned = Decal({710.0f, 300.0f}, {50.0f, 0.0f}, false);
+		EXPECT_EQ(Simulator().GetTileRecord({5, 2}).decalIds, (std::vector<EntityId>{restored}));
+		EXPECT_NE(restored, spawned);
 	}
 }
