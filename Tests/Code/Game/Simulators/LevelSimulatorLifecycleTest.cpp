@@ -36,44 +36,38 @@ namespace vek::test
 			EXPECT_NE(entity, nullptr) << type;
 			return *entity;
 		}
-		// Only counted: an entity of that component alone, past the type's
-		// own checks.
-		EntityId Colossus()
+		// An entity of one component alone, made past the type's own checks;
+		// set runs before its components arrive.
+		template<class Component>
+		EntityId MakeBare(const char* name, int32_t spawnState, const std::function<void(Entity&)>& set = {})
 		{
-			static const EntityDefinition boss = [] {
-				EntityDefinition definition;
-				definition.name = InternString("ld_boss");
-				definition.components.Set(0);
-				definition.components.Set(BossColossusComponent::ComponentTypeIndex);
-				definition.records.push_back({BossColossusComponent::ComponentTypeIndex, nullptr});
-				return definition;
+			static const EntityDefinition definition = [name] {
+				EntityDefinition made;
+				made.name = InternString(name);
+				made.components.Set(0);
+				made.components.Set(Component::ComponentTypeIndex);
+				made.records.push_back({Component::ComponentTypeIndex, nullptr});
+				return made;
 			}();
 			EntitySystem& system = Level().entitySystem;
 			system.lastId = system.lastId + 1;
-			Entity& entity = *system.CreateComponents(system.lastId, boss);
+			Entity& entity = *system.CreateComponents(system.lastId, definition);
+			entity.spawnState = spawnState;
+			if (set)
+				set(entity);
 			system.FireComponentsAdded(entity);
 			return entity.id;
 		}
+		// Only counted.
+		EntityId Colossus() { return MakeBare<BossColossusComponent>("ld_boss", 1); }
 		// A decal entity as a snapshot brings it back (or, with restored
-		// false, as a spawn makes it), its offset set before it arrives.
+		// false, as a spawn makes it).
 		EntityId Decal(fpVector2 position, fpVector2 offset, bool restored)
 		{
-			static const EntityDefinition decal = [] {
-				EntityDefinition definition;
-				definition.name = InternString("ld_restored_decal");
-				definition.components.Set(0);
-				definition.components.Set(TileDecalComponent::ComponentTypeIndex);
-				definition.records.push_back({TileDecalComponent::ComponentTypeIndex, nullptr});
-				return definition;
-			}();
-			EntitySystem& system = Level().entitySystem;
-			system.lastId = system.lastId + 1;
-			Entity& entity = *system.CreateComponents(system.lastId, decal);
-			entity.position = position;
-			entity.spawnState = restored ? 2 : 1;
-			entity.GetComponentIfPresent<TileDecalComponent>()->offset = offset;
-			system.FireComponentsAdded(entity);
-			return entity.id;
+			return MakeBare<TileDecalComponent>("ld_restored_decal", restored ? 2 : 1, [&](Entity& entity) {
+				entity.position = position;
+				entity.GetComponentIfPresent<TileDecalComponent>()->offset = offset;
+			});
 		}
 		void Despawn(EntityId id) { Level().entitySystem.RemoveEntity(id); }
 		// The level is a challenge cave of this definition.
