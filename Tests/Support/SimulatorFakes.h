@@ -115,6 +115,8 @@ namespace vek::test
 		}
 		// One material everywhere, as the test sets it; empty for none.
 		mapped_const_string_ref GetMaterialAt(const fpVector2&) const override { return material; }
+		// Kept, not recorded: the store and the restore ask.
+		void RecheckLevelDone(bool force) override { levelDoneChecks.push_back(force); }
 
 		struct TileHit
 		{
@@ -126,6 +128,7 @@ namespace vek::test
 
 		CallRecorder& calls;
 		std::vector<TileHit> tileHits;
+		std::vector<bool> levelDoneChecks;
 		TileDamageResult tileHitResult = TileDamageResult::Damaged;
 		mapped_const_string_ref material;
 	};

@@ -6,6 +6,7 @@
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/AttackSimulator.h"
@@ -115,8 +116,11 @@ namespace vek::test
 		};
 		using BehaviorSimulator::BehaviorSimulator;
 		void RaiseEvents(EntityId entity, uint32_t events) override { raised.push_back({entity, events}); }
+		// The entities whose program was run at once, in order.
+		void RunEntity(BehaviorComponent& component, int32_t) override { runs.push_back(component.GetEntityId()); }
 
 		std::vector<Raised> raised;
+		std::vector<EntityId> runs;
 	};
 
 	class LevelEffectSimulator : public EffectSimulator

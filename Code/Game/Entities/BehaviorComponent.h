@@ -15,5 +15,8 @@ namespace vek
 		bool enabled = true;
 		// The next run first resets the behaviour to its start.
 		bool resetRequested = false;
+		// The program hears the "fall" event when the tile under the body
+		// breaks.
+		bool listensForFall = false;
 	};
 }

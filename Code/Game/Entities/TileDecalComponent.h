@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/EntitySystem/EntityComponent.h"
+#include "Common/Shared/Vector2.h"
 
 namespace vek
 {
@@ -9,5 +10,9 @@ namespace vek
 	// with its own code.
 	class TileDecalComponent : public EntityComponent<TileDecalComponent>
 	{
+	public:
+		// From the centre of the tile the decal belongs to; a restored decal
+		// finds its tile by it.
+		fpVector2 offset{0.0f, 0.0f};
 	};
 }

@@ -1,6 +1,6 @@
 #include "Game/Simulators/LevelSimulator.h"
+#include "Game/Simulators/LevelSimulatorTiles.h"
 
-#include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Shared/Log.h"
@@ -10,14 +10,20 @@
 #include "Game/Definitions/MaterialDefinition.h"
 #include "Game/Definitions/PickupComponentDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
+#include "Game/Definitions/PhysicsComponentDefinition.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/EmbeddedComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PickupComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/GameWorld.h"
+#include "Game/Simulators/BehaviorSimulator.h"
 #include "Game/Simulators/BirthSimulator.h"
 #include "Game/Simulators/DropSimulator.h"
 #include "Game/Simulators/EffectSimulator.h"
 #include "Game/Simulators/FowSimulator.h"
+#include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
@@ -30,6 +36,8 @@
 
 namespace vek
 {
+	using namespace level_tiles;
+
 	namespace
 	{
 		// A health below this is a broken tile: float steps of 1/n rarely sum
@@ -37,16 +45,13 @@ namespace vek
 		constexpr float BrokenHealth = 0.00001f;
 		// Below this a chained tile spreads its damage.
 		constexpr float ChainHealth = 0.6666667f;
-		constexpr uint8_t FlagSolid = 0x01;
-		constexpr uint8_t FlagBedrock = 0x40;
-		constexpr uint8_t FlagEmbedded = 0x80;
-		constexpr uint16_t CellIndexMask = 0x03FF;
-		constexpr uint16_t CellEmbedded = 0x0400;
-		constexpr uint16_t CellMirrorX = 0x0800;
-		constexpr uint16_t CellMirrorY = 0x1000;
-		constexpr uint16_t CellDamaged = 0x8000;
-		// Cleared: the entity left without dying.
-		constexpr int32_t RemovedWithoutDying = 1;
+		// Every physical category.
+		constexpr uint32_t AllCategories = 0x7FFFF;
+		// What a body stands on: "block", "tilemap", "world_bounds",
+		// "automaton", "golem", "staticsolid".
+		constexpr uint32_t HardCategories = 0x3C032;
+		// The behaviour event a dropped body's program hears.
+		constexpr uint32_t FallEvent = 8;
 		// Right, down, left, up.
 		constexpr iVector2 NeighbourOffsets[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 
@@ -55,48 +60,6 @@ namespace vek
 			static Random fallback;
 			Random* global = GetGlobalRandom();
 			return global ? *global : fallback;
-		}
-
-		fpVector2 TileCentre(const iVector2& tile)
-		{
-			return {120.0f * static_cast<float>(tile.x) + 60.0f, 120.0f * static_cast<float>(tile.y) + 60.0f};
-		}
-
-		bool Contains(const iRect& rect, const iVector2& tile)
-		{
-			return tile.x >= rect.x && tile.x < rect.x + rect.width && tile.y >= rect.y && tile.y < rect.y + rect.height;
-		}
-
-		// Grows the rectangle to cover the tile; an empty one becomes the tile.
-		void GrowToInclude(iRect& rect, const iVector2& tile)
-		{
-			if (rect.width <= 0 || rect.height <= 0)
-			{
-				rect = iRect{tile.x, tile.y, 1, 1};
-				return;
-			}
-			const int32_t right = std::max(rect.x + rect.width, tile.x + 1);
-			const int32_t bottom = std::max(rect.y + rect.height, tile.y + 1);
-			rect.x = std::min(rect.x, tile.x);
-			rect.y = std::min(rect.y, tile.y);
-			rect.width = right - rect.x;
-			rect.height = bottom - rect.y;
-		}
-
-		template<class Record>
-		const Record* FindRecord(const EntityDefinition& definition, int32_t type)
-		{
-			for (const ComponentRecord& record : definition.records)
-				if (record.type == type && record.definition)
-					return static_cast<const Record*>(record.definition.get());
-			return nullptr;
-		}
-
-		const EntityDefinition* FindEntityType(mapped_const_string_ref name)
-		{
-			if (name.empty())
-				return nullptr;
-			return DefinitionTable<EntityDefinition>::Instance().Find(name);
 		}
 
 		// Halves away from zero, as the fissure test wants for a direction.
@@ -116,11 +79,6 @@ namespace vek
 				| ((before & FissureBelow) ? FissureAbove : 0);
 		}
 		return f;
-	}
-
-	void LevelSimulator::Update(const UpdateContext& time)
-	{
-		clock_ += time.timeStep;
 	}
 
 	const TilemapLayer* LevelSimulator::Foreground() const
@@ -203,9 +161,8 @@ namespace vek
 		if ((*cell & CellEmbedded) != 0)
 		{
 			const auto found = level.tileTable.find(tile);
-			const EntityDefinition* type = found != level.tileTable.end() ? FindEntityType(found->second) : nullptr;
 			const EmbeddedComponentDefinition* embedded =
-				type ? FindRecord<EmbeddedComponentDefinition>(*type, EmbeddedComponent::ComponentTypeIndex) : nullptr;
+				found != level.tileTable.end() ? FindTypeRecord<EmbeddedComponent>(found->second) : nullptr;
 			if (embedded != nullptr && embedded->extraTileHealth > 0)
 			{
 				result.hits += embedded->extraTileHealth;
@@ -268,7 +225,7 @@ namespace vek
 		const TilesetTile& kind = KindOf(*cell);
 		const bool canDamage = CanDamageTile(tile, request);
 		const MaterialDefinition* material = DefinitionTable<MaterialDefinition>::Instance().Find(kind.material);
-		const LevelDefinition* definition = level.level.definition ? level.level.definition : level.currentLevel;
+		const LevelDefinition* definition = Definition();
 		const mapped_const_string_ref theme = definition ? definition->theme : mapped_const_string_ref{};
 		EffectSimulator& effects = collection.GetEffectSimulator();
 
@@ -288,10 +245,8 @@ namespace vek
 			if (!cue.empty() && (*cell & CellEmbedded) != 0)
 			{
 				const auto found = level.tileTable.find(tile);
-				const EntityDefinition* type = found != level.tileTable.end() ? FindEntityType(found->second) : nullptr;
-				const EmbeddedComponentDefinition* embedded = type
-					? FindRecord<EmbeddedComponentDefinition>(*type, EmbeddedComponent::ComponentTypeIndex)
-					: nullptr;
+				const EmbeddedComponentDefinition* embedded =
+					found != level.tileTable.end() ? FindTypeRecord<EmbeddedComponent>(found->second) : nullptr;
 				if (embedded != nullptr)
 				{
 					cue = embedded->hitSound;
@@ -420,7 +375,7 @@ namespace vek
 
 		if (!silent)
 		{
-			const LevelDefinition* definition = level.level.definition ? level.level.definition : level.currentLevel;
+			const LevelDefinition* definition = Definition();
 			const mapped_const_string_ref theme = definition ? definition->theme : mapped_const_string_ref{};
 			const bool byPlayer = request.sourceId != 0 && request.sourceId == level.playerId;
 			collection.GetEffectSimulator().PlayMaterialEffect(theme, kind.material, centre, byPlayer);
@@ -464,6 +419,7 @@ namespace vek
 			}
 			level.tileEntities.erase(record);
 		}
+		DropBodies(tile, request);
 
 		if (extraHealth > 0)
 			ExplodeNeighbours(tile, request, silent);
@@ -479,9 +435,7 @@ namespace vek
 		const float doubling = UpgradeValue(LevelWorldNames::Get().doubleResources);
 		if (doubling != 0.0f && Draws().NextUnit() < doubling)
 		{
-			const EntityDefinition* type = FindEntityType(typeName);
-			const PickupComponentDefinition* pickup =
-				type ? FindRecord<PickupComponentDefinition>(*type, PickupComponent::ComponentTypeIndex) : nullptr;
+			const PickupComponentDefinition* pickup = FindTypeRecord<PickupComponent>(typeName);
 			const ResourceDefinition* resource =
 				pickup ? DefinitionTable<ResourceDefinition>::Instance().Find(pickup->resource) : nullptr;
 			if (resource != nullptr && resource->canDouble)
@@ -530,6 +484,57 @@ namespace vek
 				blast.direction = fpVector2{static_cast<float>(direction.x), static_cast<float>(direction.y)};
 				DamageTile({tile.x + direction.x, tile.y + direction.y}, blast, true, silent);
 			}
+		}
+	}
+
+	void LevelSimulator::DropBodies(const iVector2& tile, const TileDamageRequest& request)
+	{
+		LevelState& level = world.levelState;
+		PhysicsSimulator& physics = collection.GetPhysicsSimulator();
+		const float left = TileSize * static_cast<float>(tile.x);
+		const float top = TileSize * static_cast<float>(tile.y);
+		scratch_.clear();
+		physics.QueryArea(AllCategories, {left - 1.0f, top - 1.0f, 122.0f, 122.0f}, scratch_);
+		// By id: a behaviour run below may spawn, remove or break more tiles,
+		// which comes back here and reuses the scratch list.
+		std::vector<EntityId> bodies;
+		bodies.reserve(scratch_.size());
+		for (const PhysicsComponent* component : scratch_)
+			bodies.push_back(component->GetEntityId());
+		const fpRect above{left + 1.0f, top - 1.0f, 118.0f, 120.0f};
+		const bool byPlayer = request.sourceId != 0 && request.sourceId == level.playerId;
+		for (const EntityId id : bodies)
+		{
+			PhysicsComponent* component = level.entitySystem.GetComponent<PhysicsComponent>(id);
+			const Entity* entity = component ? component->owner : nullptr;
+			if (entity == nullptr)
+				continue;
+			const fpRect r{entity->position.x + entity->bounds.x, entity->position.y + entity->bounds.y,
+				entity->bounds.width, entity->bounds.height};
+			const bool canAttach = component->definition != nullptr && component->definition->canAttach;
+			const bool touching = !canAttach && r.x < above.x + above.width && r.x + r.width > above.x
+				&& r.y < above.y + above.height && r.y + r.height > above.y;
+			BehaviorComponent* behaviour = entity->GetComponentIfPresent<BehaviorComponent>();
+			bool drop = touching && behaviour != nullptr
+				&& !physics.TestArea(HardCategories, {r.x, r.y + r.height, r.width, 1.0f});
+			const bool attachedHere = canAttach && component->attachedCell == tile;
+			drop = drop || attachedHere;
+			if (touching || attachedHere)
+				physics.WakeUp(id);
+			if (!drop)
+				continue;
+			component->fellByPlayer = byPlayer;
+			component->attachedCell = iVector2{-1, -1};
+			const bool still = component->motion.velocity.x == 0.0f && component->motion.velocity.y == 0.0f;
+			if (behaviour != nullptr && still)
+			{
+				BehaviorSimulator& behaviours = collection.GetBehaviorSimulator();
+				if (behaviour->listensForFall)
+					behaviours.RaiseEvents(id, FallEvent);
+				behaviours.RunEntity(*behaviour, 0);
+			}
+			if (PushComponent* push = level.entitySystem.GetComponent<PushComponent>(id))
+				push->needsSettle = true;
 		}
 	}
 
