@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/UI/StatusUI.h"
+
 #include <memory>
 
 namespace vek
@@ -35,6 +37,9 @@ namespace vek
 
 		// Made by Init; asking before is a programming error.
 		std::shared_ptr<BannerHandler> bannerHandler;
+		StatusUI& GetStatusUI() { return statusUI; }
+		StatusUI statusUI;
+		TalkUI talkUI;
 		// Written by the game before every update: the game menus exist; the
 		// player is frozen.
 		bool menusOpen = false;
