@@ -182,7 +182,9 @@ namespace vek
 			RefillLight();
 
 		RefreshToolVisual();
-		if (player)
+		// Before the first item is held (the refresh as the player arrives)
+		// there is no "holding_" input to set.
+		if (player && !player->holding.empty())
 			SetHeldItem(player->holding);
 	}
 }
