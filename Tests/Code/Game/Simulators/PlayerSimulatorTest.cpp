@@ -1,5 +1,6 @@
 #include "Common/Engine/Popup.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/ProjectileComponentDefinition.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Simulators/HealthSimulator.h"
 #include "Game/Simulators/RigidCharacterSimulator.h"
@@ -398,6 +399,132 @@ namespace vek::test
 			EXPECT_EQ(player.movement->moveInput.x, 0);
 			EXPECT_EQ(player.player->controlDirection.x, 0);
 			level.collection->GetScriptSimulator().playerInputFrozen = false;
+		}
+
+		TEST_F(PlayerInputTest, TheSteamPackIsUsableWithDieselOrFeatherFallAndNotOnALadderOrHook)
+		{
+			Character player = SpawnPlayer();
+			auto shot = std::make_shared<ProjectileComponentDefinition>();
+			const EntityDefinition& hookType = level.Define("ps_hook_shot",
+				{{PhysicsComponent::ComponentTypeIndex, TestLevelWorld::Body(0, 0, {0.0f, 0.0f, 10.0f, 10.0f})},
+					{ProjectileComponent::ComponentTypeIndex, shot}});
+			Entity& hook = level.Spawn(hookType, {1000.0f, 1000.0f});
+			struct Case
+			{
+				const char* what;
+				bool owned;
+				float diesel;
+				bool featherFall;
+				EntityId ladder;
+				bool hookOut;
+				bool hookDone;
+				bool usable;
+			};
+			const Case cases[] = {
+				{"not owned", false, 1.0f, false, 0, false, false, false},
+				{"owned with diesel", true, 1.0f, false, 0, false, false, true},
+				{"empty", true, 0.0f, false, 0, false, false, false},
+				{"empty with feather fall", true, 0.0f, true, 0, false, false, true},
+				{"on a ladder", true, 1.0f, false, 77, false, false, false},
+				{"hook out", true, 1.0f, false, 0, true, false, false},
+				{"hook done", true, 1.0f, false, 0, true, true, true},
+			};
+			for (const Case& c : cases)
+			{
+				Lose("steampack");
+				Lose("steampack.feather_fall");
+				if (c.owned)
+					Own("steampack");
+				if (c.featherFall)
+					Own("steampack.feather_fall");
+				State().steam = c.diesel;
+				player.player->ladder = c.ladder;
+				player.player->hook = c.hookOut ? hook.id : 0;
+				hook.GetComponentIfPresent<ProjectileComponent>()->returning = c.hookDone;
+				EXPECT_EQ(Player().CanUseSteamPack(), c.usable) << c.what;
+			}
+		}
+
+		TEST_F(PlayerInputTest, TheLampAimsAlongTheControlsOnlyWhenDirectional)
+		{
+			Character player = SpawnPlayer();
+			player.entity->direction = {-1.0f, 0.0f};
+			struct Case
+			{
+				bool directional;
+				iVector2 controls;
+				fpVector2 aim;
+			};
+			const Case cases[] = {
+				{false, {0, -1}, {1.0f, 0.0f}},
+				{true, {1, -1}, {1.0f, -1.0f}},
+				{true, {0, 1}, {0.0f, 1.0f}},
+				{true, {0, 0}, {-1.0f, 0.0f}},
+			};
+			for (const Case& c : cases)
+			{
+				level.constants.directionalPlayerLight = c.directional;
+				Player().SetLightAim(c.controls);
+				EXPECT_FLOAT_EQ(Component().aimDirection.x, c.aim.x) << c.controls.x << c.controls.y;
+				EXPECT_FLOAT_EQ(Component().aimDirection.y, c.aim.y) << c.controls.x << c.controls.y;
+			}
+		}
+
+		TEST_F(PlayerInputTest, CarryingKeepsOnlyWalkingAndInteracting)
+		{
+			Own("pickaxe");
+			Character player = SpawnPlayer();
+			Component().carrying = true;
+			Step({{"move_left"}, {"move_up"}, {"run"}, {"jump", true}, {"tool_pickaxe", true}});
+			EXPECT_EQ(Player().inputFlags, uint32_t(PlayerSimulator::InputLeft));
+			EXPECT_EQ(Player().toolButtonsHeld, 0u);
+			EXPECT_TRUE(Attacks().empty());
+			EXPECT_FALSE(player.movement->jumpInput);
+			EXPECT_EQ(player.movement->moveInput.x, -1);
+			EXPECT_EQ(player.movement->moveInput.y, 0);
+		}
+
+		TEST_F(PlayerInputTest, TheBombNeedsAPressAndALauncherKeepsChargingWhileHeld)
+		{
+			Own("pressurebomb");
+			Character player = SpawnPlayer();
+			player.player->ladder = 99;
+			Step({{"tool_bomb", true}});
+			Step({{"tool_bomb"}});
+			EXPECT_EQ(Attacks(), std::vector<std::string>{"pressurebomb"});
+			EXPECT_EQ(player.player->ladder, 0u);
+			EXPECT_EQ(Component().holding.ToStdString(), "pressurebomb");
+
+			Own("pressurebomb.launcher");
+			Player().RefreshUpgrades();
+			level.attack->attacks.clear();
+			Step({});
+			// No launcher state yet: the held button starts it.
+			Step({{"tool_bomb", true}});
+			auto& info = Attack().weaponInfos[InternString("pressurebomb.launcher")];
+			info.active = true;
+			info.phase = 2;
+			Step({{"tool_bomb"}});
+			info.active = false;
+			Step({{"tool_bomb"}});
+			EXPECT_EQ(Attacks(), (std::vector<std::string>{"pressurebomb.launcher", "pressurebomb.launcher"}));
+		}
+
+		TEST_F(PlayerInputTest, TheHookFiresOnAPressAndIsFedWhileHeldWhenOut)
+		{
+			Own("hook");
+			Character player = SpawnPlayer();
+			Step({{"tool_hook"}});
+			EXPECT_TRUE(Attacks().empty());
+			Step({{"tool_hook", true}});
+			EXPECT_EQ(Attacks(), std::vector<std::string>{"hook"});
+			// Out and alive: held is enough.
+			const EntityDefinition& hookType = level.Define("ps_hook_out",
+				{{PhysicsComponent::ComponentTypeIndex, TestLevelWorld::Body(0, 0, {0.0f, 0.0f, 10.0f, 10.0f})},
+					{ProjectileComponent::ComponentTypeIndex, std::make_shared<ProjectileComponentDefinition>()}});
+			player.player->hook = level.Spawn(hookType, {1000.0f, 1000.0f}).id;
+			Step({{"tool_hook"}});
+			EXPECT_EQ(Attacks(), (std::vector<std::string>{"hook", "hook"}));
 		}
 
 		// ---- Needs ----
