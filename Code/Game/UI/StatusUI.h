@@ -5,15 +5,15 @@
 
 namespace vek
 {
-	// One of the HUD's need gauges ("attributebar_water", "attributebar_diesel")
-	// as the player simulation drives it: glows when the need is refilled or
-	// found empty, and the segment glows put out when a tank comes back from
-	// empty. So far the gauge draws nothing; it counts what it was asked to
-	// play, which the HUD turns into pictures once it is written.
-	class AttributeBarUI
+	// What the player simulation asks one of the HUD's need gauges
+	// ("attributebar_water", "attributebar_diesel", AttributeBarUI widgets) to
+	// play: glows when the need is refilled or found empty, and the segment
+	// glows put out when a tank comes back from empty. So far the requests
+	// are counted; the gauge widgets play them once the HUD is written.
+	class GaugeGlows
 	{
 	public:
-		explicit AttributeBarUI(std::string name) : name(std::move(name)) {}
+		explicit GaugeGlows(std::string name) : name(std::move(name)) {}
 
 		void PlayRefillGlow() { ++refillGlows; }
 		void PlayEmptyGlow() { ++emptyGlows; }
@@ -32,12 +32,12 @@ namespace vek
 	class StatusUI
 	{
 	public:
-		AttributeBarUI& GetWaterBar() { return water_; }
-		AttributeBarUI& GetDieselBar() { return diesel_; }
+		GaugeGlows& GetWaterBar() { return water_; }
+		GaugeGlows& GetDieselBar() { return diesel_; }
 
 	private:
-		AttributeBarUI water_{"attributebar_water"};
-		AttributeBarUI diesel_{"attributebar_diesel"};
+		GaugeGlows water_{"attributebar_water"};
+		GaugeGlows diesel_{"attributebar_diesel"};
 	};
 
 	// The talk box as far as the player needs it: while one of its sub-panels
