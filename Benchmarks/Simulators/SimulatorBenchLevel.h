@@ -2,6 +2,7 @@
 
 #include "Common/Engine/CellSystem.h"
 #include "Common/EntitySystem/ECComponentType.h"
+#include "Common/Shared/Random.h"
 #include "Common/System/SystemComponents.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
@@ -17,6 +18,18 @@
 
 namespace vek::bench
 {
+	// The program's generator, seeded, for as long as it lives: components
+	// draw their start timers from it. Declare it before the level.
+	struct SeededRandom
+	{
+		SeededRandom() { SetGlobalRandom(&random); }
+		~SeededRandom() { SetGlobalRandom(nullptr); }
+		SeededRandom(const SeededRandom&) = delete;
+		SeededRandom& operator=(const SeededRandom&) = delete;
+
+		Random random{4711};
+	};
+
 	// A game world over a level of the size, walled in by physical bounds,
 	// with the program's simulator collection: the layout fills the tile
 	// flags before the collection (and with it the physics world) is built.

@@ -190,7 +190,7 @@ namespace vek
 
 		birth.CreatePatchEntities(EntitySelection::NonPersistentOnly);
 		simulators->GetPhysicsSimulator().SettleAll();
-		simulators->GetPlayerSimulator().SpawnPlayer();
+		simulators->GetPlayerSimulator().SpawnPlayerAndBuddy();
 		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
 		levelSimulator.RegrowInitialTiles();
 		simulators->GetScriptSimulator().OnLevelStart();
@@ -231,7 +231,7 @@ namespace vek
 		if (level.playerId == 0)
 		{
 			VEK_LOG_WARNING("Snapshot failed to restore player, creating one at default location");
-			player.SpawnPlayer();
+			player.SpawnPlayerAndBuddy();
 		}
 		// A checkpoint puts the player back at rest.
 		if (snapshot.kind == Snapshot::Checkpoint)

@@ -28,6 +28,7 @@ namespace vek
 	Event<> GameEvents::CheckpointEvent;
 	Event<> GameEvents::ReloadLevelEvent;
 	Event<> GameEvents::PlayerDiedEvent;
+	Event<> GameEvents::UpgradesChangedEvent;
 	Event<> GameEvents::QuitToMenuEvent;
 	Event<> GameEvents::ImportantActionEvent;
 	Event<> GameEvents::ConversationStartedEvent;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/DamageParameters.h"
 #include "Common/Shared/EnumTools.h"
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
@@ -10,6 +12,8 @@
 
 namespace vek
 {
+	class EntityDefinition;
+
 	// Why a level is entered. Kept in the level state (entryKind, as its
 	// number), where the simulators read it.
 	enum class LevelEntryReason : int32_t
@@ -50,6 +54,19 @@ namespace vek
 		};
 
 		static Event<const ChangeLevelRequestParameters&> ChangeLevelRequestEvent;
+
+		// Why the player died: the payload of the health simulation's kill
+		// event (HealthSimulator::PlayerDiedEvent).
+		struct PlayerCauseOfDeath
+		{
+			// 0 killed by damage, 1 self-destruct.
+			int32_t cause = 0;
+			// 0 for none.
+			EntityId killer = 0;
+			// Null for none.
+			const EntityDefinition* killerDefinition = nullptr;
+			DamageParameters damage;
+		};
 		// A snapshot file to reload from.
 		static Event<const std::string&> LoadSnapshotEvent;
 		// The outset a new game starts from.
@@ -66,5 +83,7 @@ namespace vek
 		static Event<> ConversationStartedEvent;
 		static Event<> ConversationEndedEvent;
 		static Event<> GameCompletedEvent;
+		// The player's upgrade tiers changed (a purchase, a grant, the menus).
+		static Event<> UpgradesChangedEvent;
 	};
 }

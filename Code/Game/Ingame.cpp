@@ -375,7 +375,7 @@ namespace vek
 		if (current && current->isSafeZone && game_)
 		{
 			game_->GetSimulators().GetPlayerSimulator().RefillWater();
-			game_->GetSimulators().GetPlayerSimulator().RestoreHealth();
+			game_->GetSimulators().GetPlayerSimulator().RefillHealth();
 		}
 		if (persistent_)
 			if (PersistentLevelData* data = persistent_->FindLevelData(persistent_->level.ToStdString()))

@@ -71,6 +71,7 @@ namespace vek::test
 		overrides.level = FakeSlot<RecordingLevelSimulator, LevelSimulator>(calls, level);
 		overrides.camera = FakeSlot<RecordingCameraSimulator, CameraSimulator>(calls, camera);
 		overrides.player = FakeSlot<RecordingPlayerSimulator, PlayerSimulator>(calls, player);
+		overrides.health = FakeSlot<RecordingHealthSimulator, HealthSimulator>(calls, health);
 		overrides.physics = FakeSlot<RecordingPhysicsSimulator, PhysicsSimulator>(calls, physics);
 		overrides.audio = FakeSlot<RecordingAudioSimulator, AudioSimulator>(calls, audio);
 		overrides.projectile = FakeSlot<RecordingProjectileSimulator, ProjectileSimulator>(calls, projectile);

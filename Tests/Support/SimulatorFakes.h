@@ -18,6 +18,7 @@
 #include "Game/Simulators/FowSimulator.h"
 #include "Game/Simulators/GhostSimulator.h"
 #include "Game/Simulators/GraphicsSimulator.h"
+#include "Game/Simulators/HealthSimulator.h"
 #include "Game/Simulators/LevelSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
@@ -224,9 +225,14 @@ namespace vek::test
 			calls.Add("input player");
 			return takesInput;
 		}
-		void SpawnPlayer() override { calls.Add("spawn player"); }
+		void SpawnPlayerAndBuddy() override { calls.Add("spawn player"); }
+		// The stand-in leaves the player entity and the persistent state alone.
+		void OnPlayerComponentAdded(PlayerComponent&) override {}
+		void SaveHealth() override {}
 		bool IsInputBlocked() const override { return inputBlocked; }
-		float GetDieselOrbChance() const override { return dieselOrbChance; }
+		bool IsInterfaceBlocking() const override { return false; }
+		void RefreshUpgrades() override {}
+		float GetDieselDropChance() const override { return dieselOrbChance; }
 		bool HasResourceExploder() const override { return resourceExploder; }
 
 		CallRecorder& calls;
@@ -234,6 +240,33 @@ namespace vek::test
 		bool inputBlocked = false;
 		float dieselOrbChance = 0.0f;
 		bool resourceExploder = false;
+	};
+
+	// Records the health setters ("set health", "heal", "cap health" with the
+	// value) and then does what the simulator does.
+	class RecordingHealthSimulator : public HealthSimulator
+	{
+	public:
+		RecordingHealthSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: HealthSimulator(collection, world), calls(calls)
+		{}
+		void SetHealth(EntityId entity, float health) override
+		{
+			calls.Add("set health", health);
+			HealthSimulator::SetHealth(entity, health);
+		}
+		bool Heal(EntityId entity, float amount, float cap) override
+		{
+			calls.Add("heal", amount);
+			return HealthSimulator::Heal(entity, amount, cap);
+		}
+		void CapHealth(EntityId entity, float maximum) override
+		{
+			calls.Add("cap health", maximum);
+			HealthSimulator::CapHealth(entity, maximum);
+		}
+
+		CallRecorder& calls;
 	};
 
 	class RecordingPhysicsSimulator : public PhysicsSimulator
@@ -631,6 +664,7 @@ namespace vek::test
 		RecordingLevelSimulator* level = nullptr;
 		RecordingCameraSimulator* camera = nullptr;
 		RecordingPlayerSimulator* player = nullptr;
+		RecordingHealthSimulator* health = nullptr;
 		RecordingPhysicsSimulator* physics = nullptr;
 		RecordingAudioSimulator* audio = nullptr;
 		RecordingProjectileSimulator* projectile = nullptr;

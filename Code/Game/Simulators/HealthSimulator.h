@@ -1,18 +1,23 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Event.h"
 #include "Common/Shared/Rect.h"
+#include "Game/GameEvents.h"
 #include "Game/Simulators/DamageRequest.h"
 
 namespace vek
 {
 	class GameWorld;
+	class HealthComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
 	// Applies damage, armour and healing. Built with the collection and the world,
 	// which it keeps; the calls that the collection and the game make are virtual and
 	// change nothing until the simulation itself is written, so that tests can put
-	// recording stand-ins in its place.
+	// recording stand-ins in its place. The three health setters already work on the
+	// entity's HealthComponent, the only way other simulations change health.
 	class HealthSimulator
 	{
 	public:
@@ -27,7 +32,23 @@ namespace vek
 		// simulation is written.
 		virtual bool DamageArea(const fpRect& /*area*/, const AreaDamageSource& /*source*/) { return false; }
 
+		// Stores the value unchanged: no clamping, no reactions.
+		virtual void SetHealth(EntityId entity, float health);
+		// Adds the amount, not above the cap; false when nothing was healed.
+		virtual bool Heal(EntityId entity, float amount, float cap);
+		// Lowers the health to the maximum when it is above it.
+		virtual void CapHealth(EntityId entity, float maximum);
+		// Each of the three on an entity without a HealthComponent logs WARNING
+		// "<name>: Missing entity with id=<id>" and changes nothing.
+
+		// Fired when the player's health runs out (and by the system screen's
+		// self-destruct); the player simulation plays the death.
+		static Event<const GameEvents::PlayerCauseOfDeath&> PlayerDiedEvent;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	protected:
+		HealthComponent* FindHealth(EntityId entity, const char* caller) const;
 	};
 }

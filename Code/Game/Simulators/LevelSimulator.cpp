@@ -393,7 +393,7 @@ namespace vek
 		DropSimulator& drops = collection.GetDropSimulator();
 		if (kind.hardness == 2)
 		{
-			const float chance = collection.GetPlayerSimulator().GetDieselOrbChance();
+			const float chance = collection.GetPlayerSimulator().GetDieselDropChance();
 			if (chance > 0.0f && Draws().NextUnit() < chance)
 				drops.SpawnOrbs(0, 0, 1, centre);
 		}

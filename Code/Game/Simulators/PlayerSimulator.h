@@ -1,66 +1,228 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+#include "Game/GameEvents.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace vek
 {
+	class Entity;
 	class GameWorld;
+	class Persistent;
+	class PlayerComponent;
+	class PlayerUpgrades;
 	class SimulatorCollection;
 	struct UpdateContext;
 	struct UserInput;
 
-	// Runs the player: its input, gauges, death and spawn. Built with the collection
-	// and the world, which it keeps; the calls that the collection and the game make
-	// are virtual and change nothing until the simulation itself is written, so that
-	// tests can put recording stand-ins in its place.
+	// Runs the player: its controls, its needs (health, lamp light, water,
+	// diesel), its tools and abilities from the owned upgrades, its spawn, and
+	// what the HUD shows of it. Built with the collection and the world, which
+	// it keeps. The player's components are looked up by the level's player id
+	// whenever they are needed, never kept. Calls that other simulations and
+	// the game make are virtual, so that tests can put recording stand-ins in
+	// its place; the per-frame update, the death, the buddy, experience, money
+	// and upgrades are still empty here and come with their own code.
 	class PlayerSimulator
 	{
 	public:
-		PlayerSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
-		virtual ~PlayerSimulator() = default;
+		// Bits of the input flags (HandleInput).
+		enum InputFlags : uint32_t
+		{
+			InputLeft = 0x1,
+			InputRight = 0x2,
+			InputUp = 0x4,
+			InputDown = 0x8,
+			InputRun = 0x10,
+			InputJumpPressed = 0x20,
+			InputJumpHeld = 0x40,
+			InputInteract = 0x800,
+		};
+
+		PlayerSimulator(SimulatorCollection& collection, GameWorld& world);
+		virtual ~PlayerSimulator();
 		PlayerSimulator(const PlayerSimulator&) = delete;
 		PlayerSimulator& operator=(const PlayerSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
 		virtual void UpdateFrame(float /*interpolation*/) {}
-		virtual bool HandleInput(UserInput& /*input*/) { return false; }
-		// Spawns the player and its buddy at the level's player start, or where the
-		// persistent state saved the player.
-		virtual void SpawnPlayer() {}
-		// True while the player may not act (a sequence, a script, a message).
-		virtual bool IsInputBlocked() const { return false; }
+
+		// ---- State and construction ----
+
+		// Creates the player at the level's spawn point (or where the
+		// persistent state saved it, once) and then its buddy.
+		virtual void SpawnPlayerAndBuddy();
+		// The player entity arrived: its id, upgrades and needs.
+		virtual void OnPlayerComponentAdded(PlayerComponent& component);
+		// The persistent health := the player's current health.
+		virtual void SaveHealth();
+		// Health, lamp and water to their capacities and the diesel to 1.
+		virtual void RefillAll();
+		// "holding_" + the item becomes the animation input that is on.
+		virtual void SetHeldItem(mapped_const_string_ref item);
+		void RefreshToolVisual();
+		// "pressurebomb.launcher_triple" when it and the plain launcher are
+		// owned, the plain launcher when only it is, else empty.
+		mapped_const_string_ref GetBombLauncherWeapon() const;
+		// Where world texts about the player appear: above its bounds' centre.
+		fpVector2 GetTextAnchor() const;
+		// True while the player may not act (a sequence, a script, a camera
+		// target, a message).
+		virtual bool IsInputBlocked() const;
+		// A game menu, the talk box or a popup covers the game.
+		virtual bool IsInterfaceBlocking() const;
+		// Blocked, in the air or attacking: no interactions.
+		bool IsPlayerBusy() const;
+		void ResetClaimSpeed();
+
+		// ---- Input ----
+
+		// Turns the step's controls into movement requests, tools and
+		// interactions; true when the input was taken.
+		virtual bool HandleInput(UserInput& input);
+		// The direction controls aim the lamp (with a directional lamp).
+		void SetLightAim(const iVector2& direction);
+		// The steam pack is owned, has diesel (or feather fall), and neither a
+		// live hook nor a ladder holds the player.
+		bool CanUseSteamPack() const;
+		void UpdateCarryAnimation() {}
+		void HandleDeathSkipInput(UserInput& /*input*/) {}
+
+		// ---- Tools and abilities ----
+
+		// Rebuilds the player's weapons from the owned upgrades, from the
+		// definitions up, so that running it twice gives the same weapons.
+		virtual void RefreshUpgrades();
+
+		// ---- Needs ----
+
+		float GetMaxHealth() const;
+		float GetLampCapacity() const;
+		float GetWaterCapacity() const;
+		// "lamp" owned above tier 1.
+		virtual bool HasUpgradedLamp() const;
+		// Each true when the need changed. Gains of a dead player are ignored.
+		bool AddLight(float amount);
+		virtual void UseLight(float amount);
+		bool AddWater(float amount);
+		virtual void UseWater(float amount);
+		bool AddDiesel(float amount);
+		void UseDiesel(float amount);
+		bool Heal(float amount);
+		virtual void RefillHealth();
+		void RefillLight();
+		virtual void RefillWater();
+		// One step of filling the water tank towards the target (capped at the
+		// capacity) while the player stands in refilling water.
+		void RefillWaterOverTime(float target, float dt);
+		void ShowNeedWater();
+		void ShowNeedDiesel();
+		void SetDeflectCooldown(float seconds);
+		// The chance, 0 to 1, that a broken tile of the diesel kind drops a
+		// diesel orb.
+		virtual float GetDieselDropChance() const;
+		// The player holds the fate that widens a resource tile's blast.
+		virtual bool HasResourceExploder() const { return hasResourceExploderFate; }
+
+		// ---- Still empty ----
+
 		// Zero or negative amounts are ignored.
 		virtual void AddExperience(int32_t /*amount*/, bool /*showMeter*/) {}
 		virtual void AddMoney(int32_t /*amount*/, int32_t /*displayKind*/) {}
-		// The chance, 0 to 1, that a broken tile of hardness 2 yields a diesel orb.
-		virtual float GetDieselOrbChance() const { return 0.0f; }
-		// The player holds the fate that widens a resource tile's blast.
-		virtual bool HasResourceExploder() const { return false; }
 		virtual void GiveBlueprint(mapped_const_string_ref /*upgrade*/, bool /*showBanner*/) {}
 		virtual void GiveUpgrade(mapped_const_string_ref /*upgrade*/, bool /*silent*/) {}
-		virtual bool HasUpgradedLamp() const { return false; }
 		virtual bool HasWaterTool() const { return false; }
-		// Health, lamp light and water to their upgraded maxima, the steam charge to 1.
-		virtual void RefillAll() {}
-		virtual void RefillWater() {}
-		virtual void RestoreHealth() {}
-		virtual void SetHeldItem(mapped_const_string_ref /*item*/) {}
-		// Never below 0.
-		virtual void SpendLight(float /*amount*/) {}
-		virtual void SpendWater(float /*amount*/) {}
 		// Carrying the companion holds the player frozen.
 		virtual void StartCarry() {}
 		virtual void EndCarry() {}
+		void OnPlayerDied(const GameEvents::PlayerCauseOfDeath& /*cause*/) {}
+		void OnConversationChanged() {}
 
-		// The player holds the upgrade that makes broken tiles explode.
-		bool resourceExploder = false;
+		// ---- State ----
+
 		// Whether and how the player is shown a message: 2 and above is a
 		// cutscene; anything but 0 keeps the system menu shut.
 		int32_t messageState = 0;
+		std::string messageName;
+
+		// The controls of this step (InputFlags).
+		uint32_t inputFlags = 0;
+		// Tool bits whose button is held since a press this handler saw, and
+		// those pressed this step.
+		uint32_t toolButtonsHeld = 0;
+		uint32_t toolButtonsPressed = 0;
+		// Actions the player took, kept away from other input users until
+		// released.
+		std::vector<std::string> consumedButtons;
+		float needLightReminderTimer = 0.0f;
+		float healthWarningTimer = 2.0f;
+		bool hookAttachedLastStep = false;
+		bool interactHeldLatch = false;
+		float buddyPingTimer = 0.0f;
+		EntityId buddyPingEffect = 0;
+		bool hidePlayer = false;
+		int32_t experienceMeterState = 0;
+		float experienceMeterTimer = 0.0f;
+		float experienceClaimAccumulator = 0.0f;
+		float experienceClaimSpeed = 0.0f;
+		float experienceBaseClaimSpeed = 0.0f;
+		float experienceTickCueTimer = 0.0f;
+		int32_t experienceTextAmount = 0;
+		float healthRegenerationTimer = 0.0f;
+		float safeZoneHealingTimer = 0.0f;
+		float needWaterCooldown = 0.0f;
+		float needDieselCooldown = 0.0f;
+		float levelUpBannerDelay = 0.0f;
+		float resistLiquidIconCharge = 1.0f;
+		float slayerGlow = 0.0f;
+		bool hasSteamPack = false;
+		float dieselFactor = 0.0f;
+		float dieselDropChance = 0.0f;
+		bool hasResourceExploderFate = false;
+		float extraResourceValue = 0.0f;
+		float lavaAllowance = 0.0f;
+		float lavaRecoveryTime = 0.0f;
+		// The direction controls of the last step, each -1, 0 or +1.
+		iVector2 lookDirection;
+		fpVector2 buddyOffset;
+		fpVector2 lastPlayerPosition;
+		// Distance the player moved without any control; any control resets it.
+		float lazyDistance = 0.0f;
+		// The interactable offered to the player; 0 for none.
+		EntityId interactTarget = 0;
+		bool hookOut = false;
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	protected:
+		PlayerComponent* FindPlayer() const;
+		Persistent& State() const;
+		const PlayerUpgrades& Upgrades() const;
+		bool IsPlayerDead() const;
+		// A positional sound request at the point.
+		void PlaySound(mapped_const_string_ref cue, const fpVector2& position);
+		// The player's bounds centre.
+		static fpVector2 BoundsCentre(const Entity& entity);
+
+	private:
+		// Steps of HandleInput.
+		void ReleaseConsumedButtons(UserInput& input);
+		void ReadInteract(UserInput& input);
+		void ReadMovementFlags(UserInput& input);
+		void ReadToolButtons(UserInput& input);
+		void UpdateSteamPackRequest(PlayerComponent& player);
+		void ApplyControls(PlayerComponent& player);
+		bool UseTool(PlayerComponent& player);
+		void UpdateLookAnimation(PlayerComponent& player, const iVector2& previousLook);
+		void Consume(UserInput& input, const std::string& action);
+
+		std::vector<EventConnection> connections_;
 	};
 }

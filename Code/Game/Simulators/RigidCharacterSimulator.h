@@ -8,6 +8,7 @@ namespace vek
 	class RigidCharacterComponent;
 	class RigidCharacterComponentDefinition;
 	class SimulatorCollection;
+	class WeaponDefinition;
 
 	// Animates the skeletal characters. Built with the collection and the world, which
 	// it keeps; the calls that the collection and the game make are virtual and change
@@ -30,6 +31,22 @@ namespace vek
 		// Queues an animation request that changes only the playback speed of
 		// the component's character.
 		virtual void SetPlaybackSpeed(RigidCharacterComponent& /*target*/, float /*speed*/) {}
+		// Shows the tool of the character that matches the held item, dressed
+		// as the weapon says (null: the entity has no weapon of that name);
+		// the hook's tool shows as fired while its projectile is out. So far
+		// the character keeps no tool pictures: the request is only kept.
+		virtual void ShowTool(RigidCharacterComponent& /*target*/, mapped_const_string_ref item,
+			const WeaponDefinition* weapon, bool hookOut)
+		{
+			shownTool = item;
+			shownToolWeapon = weapon;
+			shownHookOut = hookOut;
+		}
+
+		// The last tool request.
+		mapped_const_string_ref shownTool;
+		const WeaponDefinition* shownToolWeapon = nullptr;
+		bool shownHookOut = false;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Game/UI/StatusUI.h"
+
 #include <memory>
 
 namespace vek
@@ -39,6 +41,9 @@ namespace vek
 		std::shared_ptr<BannerHandler> bannerHandler;
 		std::shared_ptr<ScreenFadeHandler> screenFadeHandler;
 		std::shared_ptr<PointerHandler> pointerHandler;
+		StatusUI& GetStatusUI() { return statusUI; }
+		StatusUI statusUI;
+		TalkUI talkUI;
 		// Written by the game before every update: the game menus exist; the
 		// player is frozen.
 		bool menusOpen = false;

@@ -203,6 +203,15 @@ namespace vek
 		input.holding = !input.dragging && input.leftDown && input.pressDuration > HoldTime;
 	}
 
+	void UserInput::BlockAction(std::string_view action)
+	{
+		if (ActionState* state = Find(*this, action))
+		{
+			state->flags &= ~uint32_t(ActionEventFlags);
+			state->value = 0.0f;
+		}
+	}
+
 	void InputHandler::EndFrame(UserInput& input)
 	{
 		for (auto& entry : input.actions)

@@ -109,5 +109,12 @@ namespace vek
 		std::array<float, Axis_Count> axes{};
 		// The handler's context stack, bottom first, as of its last refresh.
 		std::vector<std::shared_ptr<InputContext>> contexts;
+
+		// Marks the action as taken for the rest of this update: its event
+		// flags and value are cleared, so later users of the record see it
+		// neither down nor pressed. A user that keeps an action blocks it again
+		// every update, after reading it itself. An action without an entry is
+		// left alone.
+		void BlockAction(std::string_view action);
 	};
 }
