@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -142,6 +143,9 @@ namespace vek
 			EXPECT_EQ(back.activeSequences.size(), 1u);
 			ASSERT_FALSE(game_.fakes.physics->staticSolids.empty());
 			EXPECT_EQ(game_.fakes.physics->staticSolids.back().size(), 1u) << "the solid rectangles' bodies are rebuilt";
+			const std::vector<bool>& checks = game_.fakes.level->levelDoneChecks;
+			EXPECT_NE(std::find(checks.begin(), checks.end(), true), checks.end())
+				<< "a restored level re-checks whether its cave is done";
 		}
 
 		TEST_F(SnapshotTest, ACheckpointRestoresTheCarriedStateOnlyAndOtherKindsTheLevelOnly)
