@@ -3,6 +3,10 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace vek
 {
 	namespace
@@ -13,9 +17,13 @@ namespace vek
 
 	void WriteBehaviorEvents(OutputArchive& out, const BehaviorEventMap& events)
 	{
+		// The table's order depends on how it was filled, so the entries go out
+		// by id: the same events always make the same bytes.
+		std::vector<std::pair<EntityId, uint32_t>> sorted(events.begin(), events.end());
+		std::sort(sorted.begin(), sorted.end());
 		out.WriteTag("Beha", 0);
-		out.WriteVarint(static_cast<uint32_t>(events.size()));
-		for (const auto& [id, bits] : events)
+		out.WriteVarint(static_cast<uint32_t>(sorted.size()));
+		for (const auto& [id, bits] : sorted)
 		{
 			out.WriteVarint(id);
 			out.WriteRaw4(bits);

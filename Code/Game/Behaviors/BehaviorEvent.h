@@ -14,8 +14,8 @@ namespace vek
 	// its programs.
 	using BehaviorEventMap = HashMapRH<EntityId, uint32_t>;
 
-	// The "Beha" chunk: the tag, version 0, the entry count, then per entry in
-	// the map's order the entity id as a varint and the bits raw.
+	// The "Beha" chunk: the tag, version 0, the entry count, then per entry, in
+	// rising id order, the entity id as a varint and the bits raw.
 	void WriteBehaviorEvents(OutputArchive& out, const BehaviorEventMap& events);
 	// Empties the map and reads the chunk back. Throws
 	// InputArchive::CorruptData: "Invalid tag", "Invalid version",

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 
 namespace vek::test
@@ -39,6 +40,25 @@ namespace vek::test
 			using Sorted = std::map<EntityId, uint32_t>;
 			EXPECT_EQ(Sorted(read.begin(), read.end()), Sorted(events.begin(), events.end()));
 			EXPECT_EQ(in.GetRemaining(), 0u);
+			EXPECT_EQ(Written(read), Written(events)) << "the same events make the same bytes";
+		}
+
+		TEST(BehaviorEventTest, EntriesAreWrittenByIdWhateverTheFillOrder)
+		{
+			// Large ids that share their low bits collide in the table, so the
+			// two fill orders leave them in different buckets.
+			const EntityId ids[] = {0x18C1A, 0x32, 0x61, 0x40032, 0x80061};
+			BehaviorEventMap forward;
+			BehaviorEventMap backward;
+			for (EntityId id : ids)
+				forward.Insert(id, id + 1u);
+			for (auto it = std::rbegin(ids); it != std::rend(ids); ++it)
+				backward.Insert(*it, *it + 1u);
+			const Bytes bytes = Written(forward);
+			EXPECT_EQ(Written(backward), bytes);
+			// The first entry is the smallest id, 0x32.
+			ASSERT_GT(bytes.size(), 7u);
+			EXPECT_EQ(bytes[6], 0x32);
 		}
 
 		TEST(BehaviorEventTest, DamagedChunksThrowCorruptData)
