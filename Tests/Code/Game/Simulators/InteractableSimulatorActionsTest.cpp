@@ -218,7 +218,7 @@ namespace vek
 			door.GetComponentIfPresent<DoorComponent>()->ladder = true;
 			movement->grabs = false;
 			Use(door);
-			EXPECT_TRUE(asked.Has("ladder 0 -1 forced"));
+			EXPECT_TRUE(asked.Contains("ladder 0 -1 forced"));
 			EXPECT_EQ(log.Problems().size(), 1u);
 			EXPECT_TRUE(log.Contains("WARNING: Could not place player on ladder before starting level transition, "
 									 "on Ladder-flagged door: ''."));
@@ -304,7 +304,7 @@ namespace vek
 			Use(teleporter);
 			const auto& unlocked = game_.persistent->teleporters;
 			EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), "ia_tp"), unlocked.end());
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"preselect ia_tp", "menus 3"}));
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"preselect ia_tp", "menus 3"}));
 		}
 
 		TEST_F(InteractableActionsTest, ZevivavTeleporterWalksThePlayerThenTeleports)
@@ -373,7 +373,7 @@ namespace vek
 			script.signalEvent.Fire(InternString("workbench_upgrades"));
 			script.signalEvent.Fire(InternString("workbench_cogs"));
 			script.signalEvent.Fire(InternString("ia_other"));
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"menus 1", "menus 2"}));
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"menus 1", "menus 2"}));
 		}
 
 		TEST_F(InteractableActionsTest, PointersShowOverVendorsAndTheFirstWorkbench)
@@ -394,13 +394,13 @@ namespace vek
 			game_.constants.unusedCogsUntilReminder = 3.0f;
 			game_.persistent->cogs = 2;
 			Run(1, 0.1f);
-			EXPECT_TRUE(asked.list.empty());
+			EXPECT_TRUE(asked.calls.empty());
 
 			game_.persistent->resourceInventory.slots.resize(2);
 			game_.persistent->resourceInventory.slots[1] = {InternString("ia_ore"), 1};
 			game_.persistent->cogs = 3;
 			Run(1, 0.1f);
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"pointer ia_sell " + std::to_string(vendor.id),
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"pointer ia_sell " + std::to_string(vendor.id),
 									  "pointer workbench " + std::to_string(bench)}));
 			Level().currentLevel = nullptr;
 		}
@@ -422,7 +422,7 @@ namespace vek
 			Level().currentLevel = &safe;
 			game_.persistent->resourceInventory.slots = {{InternString("ia_ore"), 2}};
 			Sim().ShowTutorialIndicator(trader);
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"indicator use " + std::to_string(bench),
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"indicator use " + std::to_string(bench),
 									  "indicator use " + std::to_string(trader),
 									  "indicator ia_trade " + std::to_string(trader)}));
 			Level().currentLevel = nullptr;
@@ -464,11 +464,11 @@ namespace vek
 			Run(3, 0.0f);
 			EXPECT_EQ(walk.walkTime, 0.5f);
 			EXPECT_FALSE(walk.fadeStarted);
-			EXPECT_TRUE(asked.list.empty());
+			EXPECT_TRUE(asked.calls.empty());
 
 			Run(1, 0.25f);
 			EXPECT_EQ(player.GetComponentIfPresent<PlayerComponent>()->movementInput.x, -1);
-			EXPECT_EQ(asked.list, std::vector<std::string>{"fade 1.000000"});
+			EXPECT_EQ(asked.Names(), std::vector<std::string>{"fade 1.000000"});
 			EXPECT_EQ(walk.fadeTime, 1.0f);
 			Run(3, 0.25f);
 			EXPECT_TRUE(events.events.empty());
@@ -521,11 +521,11 @@ namespace vek
 			ASSERT_EQ(Level().audioRequests.size(), 1u);
 			EXPECT_EQ(Level().audioRequests[0].cue, InternString("ia_elevate"));
 			Run(3, 0.25f);  // 3: device closes
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"quake cam_shake_upgrade_small",
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"quake cam_shake_upgrade_small",
 									  "quake cam_shake_upgrade_close", "flash upgrade_glow"}));
-			asked.list.clear();
+			asked.Clear();
 			Run(3, 0.25f);  // 4: the gift
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"blueprint ia_chisel", "give upgrade ia_chisel silent",
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"blueprint ia_chisel", "give upgrade ia_chisel silent",
 									  "hold pickaxe", "refill"}));
 			EXPECT_TRUE(Triggered(front.id, "deactivate"));
 			Run(3, 0.25f);  // 5: the banner
@@ -564,7 +564,7 @@ namespace vek
 				InternString("ia_hammer"), {0.0f, 0.0f}, 0, 0);
 			gain.state = 4;
 			Run(2, 0.1f);
-			EXPECT_EQ(asked.list, (std::vector<std::string>{"give upgrade ia_hammer silent", "hold pickaxe", "refill"}));
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"give upgrade ia_hammer silent", "hold pickaxe", "refill"}));
 			ASSERT_EQ(banners->banners.size(), 1u);
 			EXPECT_EQ(banners->banners[0].header, "ia_hammer_name");
 		}
@@ -581,9 +581,9 @@ namespace vek
 			EXPECT_TRUE(game_.calls.Contains("fader paused"));
 			// 1 s to the fade, 2 s to the save, 1 s to the end.
 			Run(4, 0.25f);
-			EXPECT_TRUE(asked.list.empty());
+			EXPECT_TRUE(asked.calls.empty());
 			Run(1, 0.25f);
-			EXPECT_EQ(asked.list, std::vector<std::string>{"fade 1.000000"});
+			EXPECT_EQ(asked.Names(), std::vector<std::string>{"fade 1.000000"});
 			Run(8, 0.25f);
 			EXPECT_TRUE(events.events.empty());
 			Run(1, 0.25f);

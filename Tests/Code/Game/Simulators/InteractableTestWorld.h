@@ -15,6 +15,7 @@
 #include "Game/UI/PointerHandler.h"
 #include "Game/UI/ScreenFadeHandler.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/SimulatorFakes.h"
 
 #include <algorithm>
 #include <memory>
@@ -25,14 +26,9 @@
 namespace vek::test
 {
 	// What the interactable simulator asks of the parts around it, written
-	// down in one list in the order asked: "give upgrade lamp", "fade 1.5",
+	// down in one recorder in the order asked: "give upgrade lamp", "fade 1.5",
 	// "quake cam_shake_upgrade_small", "menus 3" and so on.
-	struct InteractableCalls
-	{
-		std::vector<std::string> list;
-		void Add(std::string what) { list.push_back(std::move(what)); }
-		bool Has(const std::string& what) const { return std::find(list.begin(), list.end(), what) != list.end(); }
-	};
+	using InteractableCalls = CallRecorder;
 
 	class InteractablePlayerFake : public RecordingPlayerSimulator
 	{
