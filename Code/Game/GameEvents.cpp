@@ -27,7 +27,8 @@ namespace vek
 	Event<> GameEvents::SaveGameEvent;
 	Event<> GameEvents::CheckpointEvent;
 	Event<> GameEvents::ReloadLevelEvent;
-	Event<> GameEvents::PlayerDiedEvent;
+	Event<const GameEvents::PlayerCauseOfDeath&> GameEvents::PlayerDiedEvent;
+	Event<> GameEvents::DeathFinishedEvent;
 	Event<> GameEvents::UpgradesChangedEvent;
 	Event<> GameEvents::QuitToMenuEvent;
 	Event<> GameEvents::ImportantActionEvent;

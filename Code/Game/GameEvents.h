@@ -55,8 +55,7 @@ namespace vek
 
 		static Event<const ChangeLevelRequestParameters&> ChangeLevelRequestEvent;
 
-		// Why the player died: the payload of the health simulation's kill
-		// event (HealthSimulator::PlayerDiedEvent).
+		// Why the player died: the payload of PlayerDiedEvent.
 		struct PlayerCauseOfDeath
 		{
 			// 0 killed by damage, 1 self-destruct.
@@ -75,8 +74,11 @@ namespace vek
 		static Event<> SaveGameEvent;
 		static Event<> CheckpointEvent;
 		static Event<> ReloadLevelEvent;
+		// The player's health ran out (or the system screen's self-destruct);
+		// the player simulation plays the death.
+		static Event<const PlayerCauseOfDeath&> PlayerDiedEvent;
 		// The player's death has played out.
-		static Event<> PlayerDiedEvent;
+		static Event<> DeathFinishedEvent;
 		static Event<> QuitToMenuEvent;
 		static Event<> ImportantActionEvent;
 		// A conversation starts talking, and has ended.

@@ -104,7 +104,7 @@ namespace vek
 		connections_.push_back(GameEvents::SaveGameEvent.Connect([this] { OnSaveGame(); }));
 		connections_.push_back(GameEvents::CheckpointEvent.Connect([this] { OnCheckpoint(); }));
 		connections_.push_back(GameEvents::ReloadLevelEvent.Connect([this] { OnReloadLevel(); }));
-		connections_.push_back(GameEvents::PlayerDiedEvent.Connect([this] { OnPlayerDied(); }));
+		connections_.push_back(GameEvents::DeathFinishedEvent.Connect([this] { OnPlayerDied(); }));
 		connections_.push_back(GameEvents::QuitToMenuEvent.Connect([this] { OnQuitToMenu(); }));
 		connections_.push_back(GameEvents::ImportantActionEvent.Connect([this] { OnImportantAction(); }));
 		connections_.push_back(GameEvents::GameCompletedEvent.Connect([this] { OnGameCompleted(); }));

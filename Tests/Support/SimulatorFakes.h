@@ -32,6 +32,8 @@
 #include "Game/UI/BannerHandler.h"
 #include "Menus/PopupMenu.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,9 +169,25 @@ namespace vek::test
 			: ProjectileSimulator(collection, world), calls(calls)
 		{}
 		void ReturnHook(ProjectileComponent& projectile) override;
+		ProjectileComponent* Fire(mapped_const_string_ref type, EntityId owner, mapped_const_string_ref weapon,
+			const fpVector2& position, const fpVector2& direction) override
+		{
+			fired.push_back({type.ToStdString(), owner, weapon.ToStdString(), position, direction});
+			return nullptr;
+		}
+
+		struct Shot
+		{
+			std::string type;
+			EntityId owner = 0;
+			std::string weapon;
+			fpVector2 position;
+			fpVector2 direction;
+		};
 
 		CallRecorder& calls;
 		std::vector<EntityId> returnedHooks;
+		std::vector<Shot> fired;
 	};
 
 	class RecordingCameraSimulator : public CameraSimulator
@@ -603,8 +621,47 @@ namespace vek::test
 		{
 			banners.push_back({definition.ToStdString(), key.ToStdString(), header, text, icon});
 		}
+		// The keyed form is kept as (definition, header key, text key, icon)
+		// with the arguments in header and text.
+		void ShowBanner(mapped_const_string_ref definition, mapped_const_string_ref headerKey,
+			const std::string& headerArgument, mapped_const_string_ref textKey, const std::string& textArgument,
+			mapped_const_string_ref icon) override
+		{
+			keyedBanners.push_back({definition.ToStdString(), headerKey.ToStdString(), headerArgument,
+				textKey.ToStdString(), textArgument, icon.ToStdString()});
+			shown.push_back(definition.ToStdString());
+		}
+		bool IsBannerShown(mapped_const_string_ref definition) const override
+		{
+			return std::find(shown.begin(), shown.end(), definition.ToStdString()) != shown.end();
+		}
+		void HideBanner(mapped_const_string_ref definition) override
+		{
+			hidden.push_back(definition.ToStdString());
+			std::erase(shown, definition.ToStdString());
+		}
+		void HideAllBanners() override
+		{
+			++hideAllCount;
+			shown.clear();
+		}
+
+		struct KeyedBanner
+		{
+			std::string definition;
+			std::string headerKey;
+			std::string headerArgument;
+			std::string textKey;
+			std::string textArgument;
+			std::string icon;
+		};
 
 		std::vector<Banner> banners;
+		std::vector<KeyedBanner> keyedBanners;
+		// Definitions of the keyed banners not hidden since.
+		std::vector<std::string> shown;
+		std::vector<std::string> hidden;
+		int32_t hideAllCount = 0;
 	};
 
 	// Game menus whose answers the test sets.

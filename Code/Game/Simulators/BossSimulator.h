@@ -20,6 +20,9 @@ namespace vek
 
 		virtual void Update(const UpdateContext& /*time*/) {}
 
+		// A boss fight shows its health bar: buddy offers wait until it ends.
+		bool bossBarVisible = false;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

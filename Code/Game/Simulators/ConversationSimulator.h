@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/StringPool.h"
+
+#include <vector>
 
 namespace vek
 {
@@ -31,6 +34,21 @@ namespace vek
 		virtual bool IsAutoStart(mapped_const_string_ref /*conversation*/) { return false; }
 		virtual bool IsConversationRunning() const { return false; }
 		virtual void StartConversation(mapped_const_string_ref /*conversation*/) {}
+
+		struct BuddyConversationOffer
+		{
+			mapped_const_string_ref conversation;
+			// The entity the offer is about; 0 for none.
+			EntityId entity = 0;
+		};
+		// Queues the buddy's offer to talk. Unless forced, an offer made while
+		// a boss fight shows its health bar is dropped. Offerers repeat their
+		// offer every update while the reason lasts, so a conversation already
+		// queued is not queued again.
+		virtual void OfferBuddyConversation(mapped_const_string_ref conversation, EntityId entity, bool force);
+
+		// Filled between updates, emptied by every update.
+		std::vector<BuddyConversationOffer> offerQueue;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

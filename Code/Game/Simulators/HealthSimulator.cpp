@@ -8,8 +8,6 @@
 
 namespace vek
 {
-	Event<const GameEvents::PlayerCauseOfDeath&> HealthSimulator::PlayerDiedEvent;
-
 	HealthComponent* HealthSimulator::FindHealth(EntityId entity, const char* caller) const
 	{
 		HealthComponent* health = world.levelState.entitySystem.GetComponent<HealthComponent>(entity);

@@ -41,10 +41,6 @@ namespace vek
 		// Each of the three on an entity without a HealthComponent logs WARNING
 		// "<name>: Missing entity with id=<id>" and changes nothing.
 
-		// Fired when the player's health runs out (and by the system screen's
-		// self-destruct); the player simulation plays the death.
-		static Event<const GameEvents::PlayerCauseOfDeath&> PlayerDiedEvent;
-
 		SimulatorCollection& collection;
 		GameWorld& world;
 

@@ -48,7 +48,7 @@ namespace vek
 			[this](IEntityComponent& component) { OnPlayerComponentAdded(static_cast<PlayerComponent&>(component)); }));
 		connections_.push_back(GameEvents::UpgradesChangedEvent.Connect([this] { RefreshUpgrades(); }));
 		connections_.push_back(world.storeEvent.Connect([this] { SaveHealth(); }));
-		connections_.push_back(HealthSimulator::PlayerDiedEvent.Connect(
+		connections_.push_back(GameEvents::PlayerDiedEvent.Connect(
 			[this](const GameEvents::PlayerCauseOfDeath& cause) { OnPlayerDied(cause); }));
 		connections_.push_back(GameEvents::ConversationStartedEvent.Connect([this] { OnConversationChanged(); }));
 		connections_.push_back(GameEvents::ConversationEndedEvent.Connect([this] { OnConversationChanged(); }));

@@ -27,8 +27,8 @@ namespace vek
 	// it keeps. The player's components are looked up by the level's player id
 	// whenever they are needed, never kept. Calls that other simulations and
 	// the game make are virtual, so that tests can put recording stand-ins in
-	// its place; the per-frame update, the death, the buddy, experience, money
-	// and upgrades are still empty here and come with their own code.
+	// its place. Each group of steps below lives in its own file; those still
+	// empty come with their own code.
 	class PlayerSimulator
 	{
 	public:
@@ -50,8 +50,11 @@ namespace vek
 		PlayerSimulator(const PlayerSimulator&) = delete;
 		PlayerSimulator& operator=(const PlayerSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
-		virtual void UpdateFrame(float /*interpolation*/) {}
+		// The per-frame update (PlayerSimulatorUpdate.cpp).
+		virtual void Update(const UpdateContext& time);
+		// The collection's second pass: the hook rope's origin follows the
+		// drawn player.
+		virtual void UpdateFrame(float interpolation) { UpdateHookRopeOrigin(interpolation); }
 
 		// ---- State and construction ----
 
@@ -91,8 +94,6 @@ namespace vek
 		// The steam pack is owned, has diesel (or feather fall), and neither a
 		// live hook nor a ladder holds the player.
 		bool CanUseSteamPack() const;
-		void UpdateCarryAnimation() {}
-		void HandleDeathSkipInput(UserInput& /*input*/) {}
 
 		// ---- Tools and abilities ----
 
@@ -130,7 +131,7 @@ namespace vek
 		// The player holds the fate that widens a resource tile's blast.
 		virtual bool HasResourceExploder() const { return hasResourceExploderFate; }
 
-		// ---- Still empty ----
+		// ---- Money, experience, upgrades and purchases (still empty) ----
 
 		// Zero or negative amounts are ignored.
 		virtual void AddExperience(int32_t /*amount*/, bool /*showMeter*/) {}
@@ -138,11 +139,44 @@ namespace vek
 		virtual void GiveBlueprint(mapped_const_string_ref /*upgrade*/, bool /*showBanner*/) {}
 		virtual void GiveUpgrade(mapped_const_string_ref /*upgrade*/, bool /*silent*/) {}
 		virtual bool HasWaterTool() const { return false; }
-		// Carrying the companion holds the player frozen.
-		virtual void StartCarry() {}
-		virtual void EndCarry() {}
-		void OnPlayerDied(const GameEvents::PlayerCauseOfDeath& /*cause*/) {}
-		void OnConversationChanged() {}
+
+		// ---- Damage rules and the death (PlayerSimulatorDeath.cpp) ----
+
+		void OnPlayerDied(const GameEvents::PlayerCauseOfDeath& cause);
+		void UpdateDeathSequence();
+		void HandleDeathSkipInput(UserInput& input);
+		virtual bool CanUseTownPortal(bool ignoreChargeTime) const;
+
+		// ---- Hook, carrying, door and teleport upkeep (PlayerSimulatorUpkeep.cpp) ----
+
+		void UpdateHook();
+		void UpdateHookRopeOrigin(float interpolation);
+		void UpdateExitDoorSequence(float dt);
+		void UpdateTeleportSequence(float dt);
+		// Carrying holds the player frozen with a character hung at its
+		// "carry" slot; false when nothing was started.
+		virtual bool StartCarry(mapped_const_string_ref attachment, mapped_const_string_ref character,
+			mapped_const_string_ref input);
+		virtual void StopCarry();
+		void UpdateCarryAnimation();
+
+		// ---- Lamp light (PlayerSimulatorLight.cpp) ----
+
+		void UpdateLight(const UpdateContext& time);
+
+		// ---- Buddy (PlayerSimulatorBuddy.cpp) ----
+
+		void UpdateBuddy();
+		void OnConversationChanged();
+
+		// ---- Message presentation (PlayerSimulatorMessage.cpp) ----
+
+		virtual void StartZevivavMessage(mapped_const_string_ref name);
+		void UpdateZevivavMessage(float dt);
+
+		// ---- Debug and cheat switches (PlayerSimulatorDebug.cpp) ----
+
+		void ProcessDebugSwitches();
 
 		// ---- State ----
 

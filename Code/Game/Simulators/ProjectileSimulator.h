@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+
 namespace vek
 {
 	class GameWorld;
@@ -22,6 +26,14 @@ namespace vek
 		virtual void Update(const UpdateContext& /*time*/) {}
 		// Once per projectile: it is done (returning) and its body stops.
 		virtual void ReturnHook(ProjectileComponent& projectile);
+		// Spawns the projectile entity of the type for the owner, heading
+		// along the direction; the weapon name may be empty. Null when nothing
+		// was spawned (so far nothing is: the firing comes with its own code).
+		virtual ProjectileComponent* Fire(mapped_const_string_ref /*type*/, EntityId /*owner*/,
+			mapped_const_string_ref /*weapon*/, const fpVector2& /*position*/, const fpVector2& /*direction*/)
+		{
+			return nullptr;
+		}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -196,6 +196,7 @@ namespace vek
 		ScreenParticleEffectSimulator& GetScreenParticleEffectSimulator() { return Slot(screenParticleEffect_); }
 		FlyMovementSimulator& GetFlyMovementSimulator() { return Slot(flyMovement_); }
 		CollisionSimulator& GetCollisionSimulator() { return Slot(collision_); }
+		BossSimulator& GetBossSimulator() { return Slot(boss_); }
 
 		Switches switches;
 

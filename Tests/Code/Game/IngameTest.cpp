@@ -278,7 +278,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Make();
 			Step(*ingame, 0.02f);
-			GameEvents::PlayerDiedEvent.Fire();
+			GameEvents::DeathFinishedEvent.Fire();
 			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 1);
 			EXPECT_EQ(ingame->GetDestinationLevel(), "tg_twin");
 			EXPECT_EQ(ingame->GetEntryReason(), std::int32_t(LevelEntryReason::DeathRevive));
@@ -298,7 +298,7 @@ namespace vek
 			auto checkpoint = std::make_shared<Snapshot>();
 			checkpoint->TakeCheckpoint(ingame->GetGame()->GetWorld(), ingame->GetGame()->GetSimulators());
 			ingame->GetGame()->GetWorld().checkpointSnapshot = checkpoint;
-			GameEvents::PlayerDiedEvent.Fire();
+			GameEvents::DeathFinishedEvent.Fire();
 			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 2);
 			EXPECT_EQ(ingame->GetDestinationLevel(), "");
 			EXPECT_TRUE(ingame->IsReloadPending());
