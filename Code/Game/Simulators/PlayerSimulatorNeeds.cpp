@@ -85,7 +85,7 @@ namespace vek
 		state.steam = std::min(state.steam + amount, 1.0f);
 		if (before <= 0.0f && state.steam > 0.0f)
 		{
-			GaugeGlows& bar = world.hud.GetStatusUI().GetDieselBar();
+			AttributeBarUI& bar = world.hud.GetStatusUI().GetDieselBar();
 			bar.ResetSegmentGlows();
 			bar.PlayRefillGlow();
 		}
