@@ -84,7 +84,6 @@ namespace vek
 	// they join with those features.
 	void MovementSimulator::UpdateRoaming(float) {}
 	void MovementSimulator::UpdateTeleports(float) {}
-	void MovementSimulator::UpdateWisps(float) {}
 
 	void MovementSimulator::PostPhysicsUpdate(const UpdateContext& time)
 	{

@@ -20,6 +20,7 @@ namespace vek
 	class PlayerMovementComponent;
 	class ProjectileComponent;
 	class PushComponent;
+	class WispMovementComponent;
 	struct DamageRequest;
 	class SimulatorCollection;
 	struct UpdateContext;
@@ -138,6 +139,17 @@ namespace vek
 		void OnPushBlockHit(PushComponent& block, const DamageRequest& request);
 		// The removed block's move effect goes with it.
 		void OnPushComponentRemoved(PushComponent& block);
+
+		// ---- Wisp services (MovementSimulatorWisps.cpp) ----
+
+		// Each of the two logs ERROR "Entity=<id> missing or has no
+		// WispMovementComponent" and gives null when the entity has no wisp.
+		virtual WispMovementComponent* WispDisappear(EntityId wisp);
+		virtual WispMovementComponent* SetWispTarget(EntityId wisp, EntityId target);
+		virtual void WispAppear(WispMovementComponent& wisp);
+		virtual void WispAppearAt(WispMovementComponent& wisp, const fpVector2& point);
+		virtual bool IsWispAtTarget(const WispMovementComponent& wisp) const;
+		virtual void SetWispLookAt(EntityId wisp, EntityId other);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
