@@ -2,14 +2,16 @@
 
 namespace vek
 {
+	class FlyMovementComponent;
 	class GameWorld;
 	class SimulatorCollection;
 	struct UpdateContext;
 
-	// Moves the flying creatures. Built with the collection and the world, which it
-	// keeps; the calls that the collection and the game make are virtual and change
-	// nothing until the simulation itself is written, so that tests can put recording
-	// stand-ins in its place.
+	// Turns what flying creatures want (a direction, a fixed speed, a
+	// knockback) into the velocity or acceleration of their bodies, and caps
+	// their speed once the physics has moved them. Only the fliers of the
+	// step's update list take part. The calls are virtual so that tests can put
+	// recording stand-ins in its place.
 	class FlyMovementSimulator
 	{
 	public:
@@ -19,11 +21,19 @@ namespace vek
 		FlyMovementSimulator(const FlyMovementSimulator&) = delete;
 		FlyMovementSimulator& operator=(const FlyMovementSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
-		// Step 23, after the movement's second step.
-		virtual void LimitSpeed() {}
+		// A running knockback wins over a fixed speed, which wins over the
+		// accelerated flight; the fly input is used up by every update. A
+		// cutscene leaves its frozen fliers exactly as they are.
+		virtual void Update(const UpdateContext& time);
+		// After the movement's second step: no flier without a fixed speed
+		// goes faster than its top speed, raised for a while after a bounce.
+		virtual void LimitSpeed();
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		static void UpdateFlier(FlyMovementComponent& flier, float step);
+		static void LimitFlier(FlyMovementComponent& flier);
 	};
 }
