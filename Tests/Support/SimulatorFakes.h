@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Engine/UpdateContext.h"
+#include "Game/Entities/DropComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
@@ -258,6 +259,17 @@ namespace vek::test
 		bool inputBlocked = false;
 		float dieselOrbChance = 0.0f;
 		bool resourceExploder = false;
+
+		// What the drops hand the player, kept in order.
+		struct Gain
+		{
+			int32_t amount = 0;
+			int32_t kind = 0;
+		};
+		void AddExperience(int32_t amount, bool showMeter) override { experience.push_back({amount, showMeter ? 1 : 0}); }
+		void AddMoney(int32_t amount, int32_t displayKind) override { money.push_back({amount, displayKind}); }
+		std::vector<Gain> experience;
+		std::vector<Gain> money;
 	};
 
 	// Records the health setters ("set health", "heal", "cap health" with the
@@ -451,9 +463,12 @@ namespace vek::test
 		{
 			orbs.push_back({health, water, diesel, position});
 		}
+		// Kills are kept by the dying entity's id; nothing is dropped.
+		void Drop(DropComponent& component) override { dropped.push_back(component.owner ? component.owner->id : 0); }
 
 		CallRecorder& calls;
 		std::vector<Orbs> orbs;
+		std::vector<EntityId> dropped;
 	};
 
 	class RecordingRigidCharacterSimulator : public RigidCharacterSimulator

@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
 
 namespace vek
@@ -16,5 +17,9 @@ namespace vek
 		float health = 0.0f;
 		// The damage type of the last damage taken; empty when none.
 		mapped_const_string_ref lastDamageType;
+		// What the drops read of the killing hit: the damage material type of
+		// the last hit (empty when none) and the direction it carried.
+		mapped_const_string_ref lastHitMaterialType;
+		fpVector2 lastHitDirection{0.0f, 0.0f};
 	};
 }

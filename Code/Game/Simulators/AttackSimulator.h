@@ -30,6 +30,8 @@ namespace vek
 		{
 			return false;
 		}
+		// The weapon the player swings at the moment; empty when none.
+		virtual mapped_const_string_ref GetCurrentPlayerWeapon() const { return {}; }
 
 		SimulatorCollection& collection;
 		GameWorld& world;

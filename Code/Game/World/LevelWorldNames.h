@@ -45,6 +45,15 @@ namespace vek
 		mapped_const_string_ref lightOrbsToWater = InternString("watertank.light_orbs_to_water");
 		mapped_const_string_ref deathplosionFuse = InternString("projectile_deathplosion_fuse");
 		mapped_const_string_ref pickaxe = InternString("pickaxe");
+		// The drop simulator's other upgrade effects and the tools that let
+		// water orbs drop.
+		mapped_const_string_ref fateBloodquest = InternString("fate.bloodquest");
+		mapped_const_string_ref lampLightPickup = InternString("lamp.light_pickup");
+		mapped_const_string_ref pickaxeHealthPickup = InternString("pickaxe.health_pickup");
+		mapped_const_string_ref watertankWaterPickup = InternString("watertank.water_pickup");
+		mapped_const_string_ref armorRainbowOrbs = InternString("armor.rainbow_orbs");
+		mapped_const_string_ref pressureBombUpgrade = InternString("pressurebomb");
+		mapped_const_string_ref jackhammerUpgrade = InternString("jackhammer");
 
 		// The interactable simulator: animation inputs of interactables and of
 		// the entities they link, the workbench's menus, conversation and quest.
