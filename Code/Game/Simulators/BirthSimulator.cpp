@@ -32,12 +32,14 @@ namespace vek
 		(void)spawnEntity;
 		(void)killAll;
 		(void)spawners;
+		ConnectSpawners();
 	}
 
 	void BirthSimulator::Update(const UpdateContext& step)
 	{
 		previousTime = time;
 		time += step.timeStep;
+		UpdateSpawners(step.timeStep);
 	}
 
 	Entity* BirthSimulator::CreateEntity(mapped_const_string_ref type, const fpVector2& position,

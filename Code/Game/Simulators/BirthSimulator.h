@@ -1,12 +1,15 @@
 #pragma once
 
 #include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Event.h"
 #include "Common/Shared/Random.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 #include "Game/Simulators/EntitySelection.h"
 #include "Game/World/EntityPlacement.h"
+
+#include <vector>
 
 namespace vek
 {
@@ -17,6 +20,7 @@ namespace vek
 	class LevelDefinition;
 	class OutputArchive;
 	class SimulatorCollection;
+	class SpawnerComponent;
 	struct UpdateContext;
 
 	// The one place where the running level's entities come into being and
@@ -123,6 +127,27 @@ namespace vek
 		// walks out. Entities without a door component are left alone.
 		void ApplyEntryDoor(Entity& entity, const fpVector2& direction);
 
+		// The spawners, run by Update after the clock for those of the step's
+		// update list. Spawned entities are not persistent, ignore the
+		// spawner's body and give no experience, bounty or bloodstone.
+		struct SpawnPlacement
+		{
+			fpVector2 point;
+			fpVector2 direction;
+		};
+		// Puts an "AlwaysUpdate" spawner in the always-update list; a spawner
+		// with a cell component covers the strip of tiles in front of it up
+		// to the first one a hardness-1 hit cannot damage.
+		void OnSpawnerAdded(SpawnerComponent& spawner);
+		void UpdateSpawner(SpawnerComponent& spawner, float step);
+		// One trigger: its sound, effect and animation, and the spawn, at once
+		// or after the definition's delay. Nothing while every slot is taken.
+		void TriggerSpawner(SpawnerComponent& spawner);
+		// False for a full slot list, an occupied place, a failed projectile
+		// or an unknown type; then no spawn sound or effect.
+		bool SpawnFromSpawner(SpawnerComponent& spawner);
+		SpawnPlacement ComputeSpawnPlacement(const SpawnerComponent& spawner) const;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 		// Seconds of simulation.
@@ -130,9 +155,15 @@ namespace vek
 		double previousTime = 0.0;
 
 	private:
+		void ConnectSpawners();
+		// The spawner step for every spawner of the step's update list.
+		void UpdateSpawners(float step);
+
 		// The program's generator, or one of our own where there is none (tests).
 		Random& GetRandom();
 
 		Random ownRandom_;
+		// The spawner's "added" handler.
+		std::vector<EventConnection> spawnerConnections_;
 	};
 }
