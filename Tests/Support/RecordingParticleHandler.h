@@ -14,6 +14,8 @@ namespace vek::test
 	{
 	public:
 		void SetPosition(const fpVector2& p) override { position = p; }
+		fpVector2 GetPosition() const override { return position; }
+		void RestartEmission() override { ++restarts; }
 		void SetDirection(const fpVector2& d) override { direction = d; }
 		void SetMirrored(bool m) override { mirrored = m; }
 		void SetEmittersStopped(bool s) override { stopped = s; }
@@ -24,6 +26,7 @@ namespace vek::test
 		bool mirrored = false;
 		bool stopped = false;
 		bool finished = false;
+		int restarts = 0;
 	};
 
 	// Makes a recording effect for every name and keeps a reference to each,

@@ -16,6 +16,10 @@ namespace vek
 		ParticleEffect& operator=(const ParticleEffect&) = delete;
 
 		virtual void SetPosition(const fpVector2& /*position*/) {}
+		virtual fpVector2 GetPosition() const { return {0.0f, 0.0f}; }
+		// Emission starts over: nothing accumulated towards the next
+		// particle, the emission at its full rate and its timer at 0.
+		virtual void RestartEmission() {}
 		// The direction the emitters shoot along.
 		virtual void SetDirection(const fpVector2& /*direction*/) {}
 		// Drawn and emitted mirrored about the vertical axis.
