@@ -233,7 +233,8 @@ namespace vek
 		}
 
 		if (FacesUp(state.definition))
-			if (PhysicsComponent* physics = entity->GetComponentIfPresent<PhysicsComponent>())
+			if (PhysicsComponent* physics = entity->GetComponentIfPresent<PhysicsComponent>();
+				physics && physics->physicalObject)
 			{
 				PhysicsSimulator& simulator = collection.GetPhysicsSimulator();
 				if (!state.fullLevel)
