@@ -102,7 +102,7 @@ namespace vek
 			{
 				std::vector<Entity*> found;
 				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
-					if (entry.Get<Entity>().definition->name == "sp_bat")
+					if (entry.Get<Entity>().definition->name == InternString("sp_bat"))
 						found.push_back(&entry.Get<Entity>());
 				return found;
 			}

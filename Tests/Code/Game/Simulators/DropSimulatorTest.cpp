@@ -98,7 +98,7 @@ namespace vek
 				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
 				{
 					Entity& entity = entry.Get<Entity>();
-					if (entity.definition && entity.definition->name == type && entity.removalCause == 0)
+					if (entity.definition && entity.definition->name == InternString(type) && entity.removalCause == 0)
 						found.push_back(&entity);
 				}
 				return found;
