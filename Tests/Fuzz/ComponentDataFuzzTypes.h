@@ -7,6 +7,7 @@
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
+#include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
 #include "Game/Entities/PickupComponent.h"
@@ -19,6 +20,6 @@
 namespace vek::fuzz
 {
 	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
-		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent>;
+		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent, DropComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

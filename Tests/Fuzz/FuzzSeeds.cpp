@@ -268,6 +268,11 @@ namespace
 		combine.region.max = {5, 3};
 		combine.boundsShape = true;
 		WriteComponentDataSeed<8>(folder, combine);
+
+		DropComponent drop;
+		drop.disableXpDrop = true;
+		drop.disableEntityDrop = true;
+		WriteComponentDataSeed<9>(folder, drop);
 		static_assert(fuzz::ComponentDataTypeCount == 9, "a seed for every type");
 	}
 }
