@@ -1,9 +1,9 @@
 #include "Game/Entities/SpawnerComponent.h"
 
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/MathTools.h"
 #include "Common/Shared/PropertyMap.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace vek
@@ -17,10 +17,9 @@ namespace vek
 		intervalOverride = properties.GetFloat("Interval", intervalOverride);
 		const float limit = properties.GetFloat(
 			"MaxCount", static_cast<float>(definition ? definition->maximumLivingSpawns : maxCount));
-		// A level's text may hold anything: out-of-range counts are clamped,
-		// not converted with undefined results.
+		// A level's text may hold anything: the count saturates.
 		if (std::isfinite(limit))
-			maxCount = static_cast<int32_t>(std::clamp(limit, -2147483648.0f, 2147483520.0f));
+			maxCount = MathTools::TruncateToInt(limit);
 		forceGlobalTimer = properties.GetBool("ForceGlobalTimer", forceGlobalTimer);
 		forceUpdateSpawned = properties.GetBool("ForceUpdateSpawnedEntity", forceUpdateSpawned);
 	}

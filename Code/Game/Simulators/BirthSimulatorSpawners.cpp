@@ -6,6 +6,7 @@
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/MathTools.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/CellComponent.h"
@@ -22,6 +23,7 @@
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/ProjectileSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/World/EntityPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,21 +52,6 @@ namespace vek
 				return v.x > 0.0f ? 2 : 8;
 			return 0;
 		}
-
-		fpVector2 CentreOfBounds(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
-		}
-
-		// Truncation of a float that may be anything, without undefined
-		// results: values past the int range are clamped, NaN is 0.
-		int32_t TruncateToInt(float value)
-		{
-			if (!(value == value))
-				return 0;
-			return static_cast<int32_t>(std::clamp(value, -2147483648.0f, 2147483520.0f));
-		}
 	}
 
 	void BirthSimulator::ConnectSpawners()
@@ -84,13 +71,13 @@ namespace vek
 		CellComponent* cell = entity->GetComponentIfPresent<CellComponent>();
 		if (!cell)
 			return;
-		const iVector2 step{TruncateToInt(entity->direction.x), TruncateToInt(entity->direction.y)};
+		const iVector2 step{MathTools::TruncateToInt(entity->direction.x), MathTools::TruncateToInt(entity->direction.y)};
 		// A spawner facing off the axes has no strip to walk along: its cell
 		// rectangle stays as it is.
 		if (step.x == 0 && step.y == 0)
 			return;
-		const fpVector2 centre = CentreOfBounds(*entity);
-		const iVector2 tile{TruncateToInt(std::floor(centre.x / TileSize)), TruncateToInt(std::floor(centre.y / TileSize))};
+		const fpVector2 centre = BoundsCentreOf(*entity);
+		const iVector2 tile{MathTools::TruncateToInt(std::floor(centre.x / TileSize)), MathTools::TruncateToInt(std::floor(centre.y / TileSize))};
 		const iVector2 start{tile.x + step.x, tile.y + step.y};
 		iVector2 stop{0, 0};
 		collection.GetLevelSimulator().WalkUntilHardTile(stop, start, step);
@@ -195,7 +182,7 @@ namespace vek
 		{
 			LevelState::AudioRequest request;
 			request.cue = definition.triggerSound;
-			request.position = CentreOfBounds(entity);
+			request.position = BoundsCentreOf(entity);
 			world.levelState.QueueAudioRequest(request);
 		}
 		if (!definition.triggerEffect.empty())
@@ -292,7 +279,7 @@ namespace vek
 		{
 			LevelState::AudioRequest request;
 			request.cue = definition.spawnSound;
-			request.position = CentreOfBounds(owner);
+			request.position = BoundsCentreOf(owner);
 			world.levelState.QueueAudioRequest(request);
 		}
 		if (!definition.spawnEffect.empty())

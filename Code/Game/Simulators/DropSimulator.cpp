@@ -22,6 +22,7 @@
 #include "Game/World/EntityPlacement.h"
 #include "Game/World/LevelWorldNames.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -43,12 +44,6 @@ namespace vek
 			static Random own;
 			Random* global = GetGlobalRandom();
 			return global ? *global : own;
-		}
-
-		fpVector2 CentreOf(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
 		}
 
 		fpVector2 Normalized(const fpVector2& v)
@@ -129,18 +124,16 @@ namespace vek
 			return;
 		const DropComponentDefinition& definition = *component.definition;
 		const LevelWorldNames& names = LevelWorldNames::Get();
-		const fpVector2 centre = CentreOf(*creature);
+		const fpVector2 centre = BoundsCentreOf(*creature);
 		const fpVector2 dropPosition{centre.x + definition.dropOffset.x, centre.y + definition.dropOffset.y};
 		const Entity* player = FindPlayer();
 
 		DropEntity(component, dropPosition, centre, player);
 
-		if (!definition.outsideScreen)
+		// Without a player there is no distance to check.
+		if (!definition.outsideScreen && player)
 		{
-			// Without a player there is no one in range to give anything to.
-			if (!player)
-				return;
-			const fpVector2 playerCentre = CentreOf(*player);
+			const fpVector2 playerCentre = BoundsCentreOf(*player);
 			const double dx = double(dropPosition.x) - playerCentre.x;
 			const double dy = double(dropPosition.y) - playerCentre.y;
 			const double reach = Constants::Current ? Constants::Current->dropMaxDistance : 0.0;
@@ -159,13 +152,12 @@ namespace vek
 			float extra = MathTools::Round((multiplier - 1.0f) * static_cast<float>(experience));
 			if (!(extra > 0.0f))
 				extra = 0.0f;
-			playerSimulator.AddExperience(static_cast<int32_t>(bonus + static_cast<float>(experience) + extra),
-				definition.showMeter);
+			playerSimulator.AddExperience(MathTools::TruncateToInt(bonus + static_cast<float>(experience) + extra), definition.showMeter);
 		}
 
 		if (pickaxeKill && definition.bountyEnabled && !component.disableResourceDrop)
 		{
-			const int32_t money = static_cast<int32_t>(EffectValue(world, names.pickaxeBounty));
+			const int32_t money = MathTools::TruncateToInt(EffectValue(world, names.pickaxeBounty));
 			if (money > 0)
 				playerSimulator.AddMoney(money, 5);
 		}
@@ -184,7 +176,7 @@ namespace vek
 		if (!component.disableEntityDrop && !definition.dropEntity.empty())
 		{
 			fpVector2 direction{1.0f, 0.0f};
-			if (definition.dropEntityFacingPlayer && player && CentreOf(*player).x < dropPosition.x)
+			if (definition.dropEntityFacingPlayer && player && BoundsCentreOf(*player).x < dropPosition.x)
 				direction = {-1.0f, 0.0f};
 			Entity* dropped = birth.SpawnEntity(definition.dropEntity, dropPosition, direction);
 			if (dropped && definition.dropEntitySetSpeed != 0.0f)
@@ -302,7 +294,7 @@ namespace vek
 				{
 					const PlayerUpgrades* upgrades = UpgradesOf(world);
 					const float count = upgrades ? upgrades->FindEffect(names.armorRainbowOrbs).value2 : 0.0f;
-					Repeat(orbs, names.orbAllDrop, static_cast<int32_t>(count));
+					Repeat(orbs, names.orbAllDrop, MathTools::TruncateToInt(count));
 					if (Constants::Current && !Constants::Current->rainbowOrbUpgradeEffect.empty())
 						collection.GetBirthSimulator().SpawnEntity(
 							Constants::Current->rainbowOrbUpgradeEffect, dropPosition, {1.0f, 0.0f});
@@ -337,7 +329,7 @@ namespace vek
 		fpVector2 away{0.0f, -1.0f};
 		if (const Entity* player = FindPlayer())
 		{
-			const fpVector2 playerCentre = CentreOf(*player);
+			const fpVector2 playerCentre = BoundsCentreOf(*player);
 			if (position.x != playerCentre.x || position.y != playerCentre.y)
 				away = {position.x - playerCentre.x, position.y - playerCentre.y};
 		}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/Vector2.h"
@@ -33,6 +34,13 @@ namespace vek
 	// registered component types the definition was read with.
 	Placement ComputePlacement(const EntityDefinition& definition, fpVector2 position, fpVector2 direction,
 		const fpRect& area);
+
+	// The centre of the entity's bounds in the world.
+	inline fpVector2 BoundsCentreOf(const Entity& entity)
+	{
+		return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
+			entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
+	}
 
 	// The definition record of the entity type's first component of that
 	// type; null when it has none (or one without a record).

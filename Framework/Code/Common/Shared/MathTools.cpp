@@ -1,5 +1,6 @@
 #include "Common/Shared/MathTools.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vek::MathTools
@@ -9,6 +10,14 @@ namespace vek::MathTools
 		if (x > 0.0f)
 			return std::floor(x + 0.5f);
 		return std::ceil(x - 0.5f);
+	}
+
+	int32_t TruncateToInt(float x)
+	{
+		if (!(x == x))
+			return 0;
+		// 2147483520 is the largest float below 2^31.
+		return static_cast<int32_t>(std::clamp(x, -2147483648.0f, 2147483520.0f));
 	}
 
 	float Interpolate(InterpolationMethodEnum kind, float t)

@@ -7,6 +7,10 @@ namespace vek::MathTools
 	// Halves round away from zero: floor(x + 0.5) for x > 0, else ceil(x − 0.5)
 	// (so 0 gives −0).
 	float Round(float x);
+	// x truncated towards zero, saturated at the int32 range; NaN gives 0.
+	// For floats read from data, whose plain conversion past the range is
+	// undefined.
+	int32_t TruncateToInt(float x);
 
 	// The easing curves. Definition files and enumeration tables name them by
 	// the enumerator's name; archives store the value, which must lie in 0 to 11.
