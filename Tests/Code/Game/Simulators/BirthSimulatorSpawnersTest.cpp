@@ -178,6 +178,7 @@ namespace vek
 			System().FlushRemovedEntities();
 			EXPECT_EQ(spawner.FindFreeSlot(), 0);
 			spawner.pendingSpawns = 1;
+			spawner.spawnTimer = 0.0f;
 			Step(0.25f);
 			EXPECT_NE(spawner.livingSpawns[0], dead);
 			EXPECT_NE(spawner.livingSpawns[0], 0u);

@@ -244,6 +244,7 @@ namespace vek
 					random_.Seed(static_cast<uint32_t>(seed));
 					for (Entity* orb : Made("orb_health_drop"))
 						System().RemoveEntity(orb->id);
+					System().FlushRemovedEntities();
 					drops.SpawnOrbs(1, 0, 0, c.creature);
 					ASSERT_EQ(Made("orb_health_drop").size(), 1u);
 					const fpVector2 velocity =
