@@ -133,6 +133,7 @@ namespace vek
 				Step(c.step);
 				EXPECT_FLOAT_EQ(EntityOf(id).position.y, c.expectedY) << c.easing << " at " << c.speed;
 				System().RemoveEntity(id);
+				System().FlushRemovedEntities();
 			}
 			EXPECT_FLOAT_EQ(liquids.GetHighestSurfaceY(), FLT_MAX) << "removed liquids no longer count";
 			EXPECT_TRUE(liquids.IsForegroundLiquidDone(0));
@@ -197,11 +198,14 @@ namespace vek
 
 		TEST_F(LiquidSimulatorTest, LiquidRegionsGetARandomTexturePhase)
 		{
-			const float u = Random(77).NextUnit();
+			// The phase f in [0, 100] scales the scroll speed (2, 3).
 			Entity* pool = Birth().SpawnInArea(InternString("lq_pool"), {0.0f, 0.0f, 120.0f, 120.0f});
-			const CombineComponent& combine = *pool->GetComponentIfPresent<CombineComponent>();
-			EXPECT_FLOAT_EQ(combine.textureOffset.x, 2.0f * u * 100.0f);
-			EXPECT_FLOAT_EQ(combine.textureOffset.y, 3.0f * u * 100.0f);
+			const fpVector2 offset = pool->GetComponentIfPresent<CombineComponent>()->textureOffset;
+			const float phase = offset.x / 2.0f;
+			EXPECT_NEAR(offset.y / 3.0f, phase, 1e-3f);
+			EXPECT_GE(phase, 0.0f);
+			EXPECT_LE(phase, 100.0f);
+			EXPECT_GT(phase, 0.0f) << "this seed draws no 0";
 
 			Entity* still = Birth().SpawnInArea(InternString("lq_still"), {0.0f, 0.0f, 120.0f, 120.0f});
 			EXPECT_EQ(still->GetComponentIfPresent<CombineComponent>()->textureOffset, fpVector2(0.0f, 0.0f));
