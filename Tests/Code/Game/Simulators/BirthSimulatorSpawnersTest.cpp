@@ -101,7 +101,8 @@ namespace vek
 			std::vector<Entity*> Bats()
 			{
 				std::vector<Entity*> found;
-				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
+				const ComponentListHandle all = System().GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
 					if (entry.Get<Entity>().definition->name == InternString("sp_bat"))
 						found.push_back(&entry.Get<Entity>());
 				return found;

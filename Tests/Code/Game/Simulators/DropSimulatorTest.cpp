@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -91,11 +92,12 @@ namespace vek
 
 			void Kill(const Entity& creature) { Birth().KillEntity(creature.id); }
 
-			// The living entities of a type, in the order made.
+			// The living entities of a type, in the entity table's order.
 			std::vector<Entity*> Made(const char* type)
 			{
 				std::vector<Entity*> found;
-				for (const ComponentList::Entry& entry : *System().GetAll<Entity>())
+				const ComponentListHandle all = System().GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
 				{
 					Entity& entity = entry.Get<Entity>();
 					if (entity.definition && entity.definition->name == InternString(type) && entity.removalCause == 0)
@@ -302,17 +304,19 @@ namespace vek
 						}
 					Birth().FinishSpawn(*Birth().CreateFromDefinition(wall, at, {1.0f, 0.0f}, 0, fpRect{}));
 				}
-				const std::size_t before = Made("dr_stone").size();
+				const std::vector<Entity*> before = Made("dr_stone");
 				drop.outsideScreen = true;
 				Kill(Creature(drop, at));
-				const std::vector<Entity*> stones = Made("dr_stone");
+				std::vector<Entity*> stones = Made("dr_stone");
+				// The table's order is not the order of making.
+				std::erase_if(stones, [&](Entity* stone) { return std::ranges::count(before, stone) > 0; });
 				if (c.expectedDistance < 0.0f)
 				{
-					EXPECT_EQ(stones.size(), before) << c.wall;
+					EXPECT_TRUE(stones.empty()) << c.wall;
 					continue;
 				}
-				ASSERT_EQ(stones.size(), before + 1) << c.wall;
-				const fpVector2 p = stones.back()->position;
+				ASSERT_EQ(stones.size(), 1u) << c.wall;
+				const fpVector2 p = stones[0]->position;
 				EXPECT_NEAR(std::hypot(p.x - at.x, p.y - at.y), c.expectedDistance, 1e-3f) << c.wall;
 			}
 		}
