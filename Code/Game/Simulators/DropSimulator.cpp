@@ -46,14 +46,6 @@ namespace vek
 			return global ? *global : own;
 		}
 
-		fpVector2 Normalized(const fpVector2& v)
-		{
-			const float length = std::sqrt(v.x * v.x + v.y * v.y);
-			if (length <= 0.0f)
-				return {0.0f, 0.0f};
-			return {v.x / length, v.y / length};
-		}
-
 		const PlayerUpgrades* UpgradesOf(const GameWorld& world)
 		{
 			return world.persistent ? &world.persistent->upgrades : nullptr;
@@ -225,7 +217,7 @@ namespace vek
 				const fpVector2 hit = health ? health->lastHitDirection : fpVector2{0.0f, 0.0f};
 				const float upwards =
 					Draws().NextRange(definition.bloodstoneThrowUpwardsMin, definition.bloodstoneThrowUpwardsMax);
-				const fpVector2 throwDirection = Normalized({hit.x, hit.y - upwards});
+				const fpVector2 throwDirection = fpVector2{hit.x, hit.y - upwards}.Normalized();
 				const float strength = definition.bloodstoneThrowStrength;
 				physics.SetVelocity({throwDirection.x * strength, throwDirection.y * strength}, *thrownBody);
 			}

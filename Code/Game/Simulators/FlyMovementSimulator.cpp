@@ -9,7 +9,6 @@
 #include "Game/Simulators/SimulatorCollection.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vek
 {
@@ -68,7 +67,7 @@ namespace vek
 			extra = definition.bounceMaxSpeedIncrease * std::clamp(flier.bounceTime / definition.bounceTime, 0.0f, 1.0f);
 		const float limit = definition.maxSpeed + extra;
 		fpVector2& velocity = flier.physics->motion.velocity;
-		const float length = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+		const float length = velocity.Length();
 		if (length > limit && length > 0.0f)
 		{
 			const float scale = limit / length;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -62,6 +63,18 @@ namespace vek
 		const float zero = MathTools::Round(0.0f);
 		EXPECT_EQ(zero, 0.0f);
 		EXPECT_TRUE(std::signbit(zero));
+	}
+
+	TEST(MathTools, TruncateToIntSaturatesAndTakesNaNToZero)
+	{
+		struct Case
+		{
+			float x;
+			int32_t expected;
+		} cases[] = {{7.9f, 7}, {-7.9f, -7}, {0.0f, 0}, {3.0e9f, 2147483520}, {-3.0e9f, INT32_MIN},
+			{INFINITY, 2147483520}, {-INFINITY, INT32_MIN}, {NAN, 0}};
+		for (const Case& c : cases)
+			EXPECT_EQ(MathTools::TruncateToInt(c.x), c.expected) << c.x;
 	}
 
 	TEST(fpVector2, NormalizedIsUnitLengthOrZero)
