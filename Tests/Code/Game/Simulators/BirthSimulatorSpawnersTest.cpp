@@ -204,6 +204,25 @@ namespace vek
 			EXPECT_NEAR(bat.position.y + 20.0f, 620.0f, 1e-3f);
 		}
 
+		TEST_F(BirthSimulatorSpawnersTest, ProjectileSpawnsAreFiredAndAFailedShotIsSilent)
+		{
+			SpawnerComponentDefinition& record = Definition();
+			record.isProjectile = true;
+			record.offset = {30.0f, 0.0f};
+			record.directionalOverrides[7] = InternString("sp_bolt_west");
+			SpawnerComponent& spawner = Spawner(record, "sp_base", {600.0f, 600.0f}, {-1.0f, 0.0f});
+			Level().audioRequests.clear();
+			// The stand-in fires nothing: the spawn fails without its sound.
+			EXPECT_FALSE(Birth().SpawnFromSpawner(spawner));
+			EXPECT_TRUE(Level().audioRequests.empty());
+			const auto& fired = game_.fakes.projectile->fired;
+			ASSERT_EQ(fired.size(), 1u);
+			EXPECT_EQ(fired[0].type, "sp_bolt_west") << "the override of the spawner's compass direction";
+			EXPECT_EQ(fired[0].owner, spawner.owner->id);
+			EXPECT_NEAR(fired[0].position.x, 570.0f, 1e-3f);
+			EXPECT_EQ(fired[0].direction, fpVector2(-1.0f, 0.0f));
+		}
+
 		TEST_F(BirthSimulatorSpawnersTest, GlobalTimingFollowsTheClockShiftedByThePhase)
 		{
 			struct Case
