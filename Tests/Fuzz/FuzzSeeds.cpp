@@ -273,7 +273,7 @@ namespace
 		drop.disableXpDrop = true;
 		drop.disableEntityDrop = true;
 		WriteComponentDataSeed<9>(folder, drop);
-		static_assert(fuzz::ComponentDataTypeCount == 9, "a seed for every type");
+		static_assert(fuzz::ComponentDataTypeCount == 10, "a seed for every type");
 	}
 }
 
