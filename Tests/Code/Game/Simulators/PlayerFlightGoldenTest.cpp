@@ -1,4 +1,4 @@
-#include "Common/Shared/Crc32.h"
+#include "GoldenTrace.h"
 #include "PlayerEconomyFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +22,13 @@ namespace vek::test
 			template<class T>
 			void Add(const T& value)
 			{
-				const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-				record_.insert(record_.end(), bytes, bytes + sizeof(T));
+				trace_.Add(value);
 			}
 
 			static UserInput Script(int step)
 			{
 				UserInput input;
-				const auto hold = [&](const char* action, int from, int to) {
-					if (step >= from && step < to)
-					{
-						ActionState& state = InputHandler::FindOrAddAction(input, action);
-						state.flags |= ActionDown | ActionDigital | (step == from ? ActionPressed : 0u);
-						state.value = 1.0f;
-					}
-				};
+				const auto hold = [&](const char* action, int from, int to) { HoldDuring(input, step, action, from, to); };
 				hold("jump", 20, 260);
 				hold("move_right", 60, 140);
 				hold("move_left", 200, 240);
@@ -44,7 +36,7 @@ namespace vek::test
 				return input;
 			}
 
-			std::vector<uint8_t> record_;
+			GoldenTrace trace_;
 		};
 
 		TEST_F(PlayerFlightGoldenTest, ScriptedFlightGivesThePinnedTrace)
@@ -95,7 +87,7 @@ namespace vek::test
 			EXPECT_TRUE(player.movement->onGround);
 			EXPECT_GT(State().steam, 0.0f);
 			EXPECT_LT(State().water, 40.0f);
-			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0xFA120CFBu);
+			EXPECT_EQ(trace_.Crc(), 0xFA120CFBu);
 		}
 	}
 }

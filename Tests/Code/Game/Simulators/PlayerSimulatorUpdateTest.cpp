@@ -238,5 +238,54 @@ namespace vek::test
 			EXPECT_FALSE(c.player->bounced);
 			EXPECT_FLOAT_EQ(c.player->steampackHoldTime, 0.6f);
 		}
+
+		TEST_F(PlayerUpdateTest, SlayerBurnsOnlyWithDieselAndKeepsItsTimeAfterwards)
+		{
+			Own("steampack");
+			Own("steampack.slayer");
+			Character c = SpawnAlive();
+			Tuning().slayerActiveTime = 0.5f;
+			Tuning().slayerFadeIn = 2.0f;
+			Tuning().slayerFadeOut = 1.0f;
+			c.player->steampackActive = true;
+			State().steam = 0.0f;
+			EXPECT_FALSE(Player().IsSlayerActive());
+			State().steam = 0.5f;
+			EXPECT_TRUE(Player().IsSlayerActive());
+			Update(0.1f);
+			EXPECT_FLOAT_EQ(c.player->slayerTimer, 0.5f);
+			EXPECT_NEAR(Player().slayerGlow, 0.2f, 1e-6f);
+			c.player->steampackActive = false;
+			Update(0.1f);
+			EXPECT_NEAR(c.player->slayerTimer, 0.4f, 1e-6f);
+			EXPECT_NEAR(Player().slayerGlow, 0.1f, 1e-6f);
+		}
+
+		TEST_F(PlayerUpdateTest, DieselRechargesOnlyAtRest)
+		{
+			Character c = SpawnAlive();
+			struct Case
+			{
+				const char* what;
+				bool onGround;
+				bool bounced;
+				int32_t wallSide;
+				bool rests;
+			};
+			const Case cases[] = {
+				{"in the air", false, false, 0, false},
+				{"on the ground", true, false, 0, true},
+				{"bounced", false, true, 0, true},
+				{"on a wall", false, false, -1, true},
+			};
+			for (const Case& r : cases)
+			{
+				SCOPED_TRACE(r.what);
+				c.movement->onGround = r.onGround;
+				c.player->bounced = r.bounced;
+				c.player->wallSide = r.wallSide;
+				EXPECT_EQ(Player().CanRechargeDiesel(), r.rests);
+			}
+		}
 	}
 }
