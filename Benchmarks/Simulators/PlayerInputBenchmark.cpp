@@ -121,6 +121,7 @@ namespace
 			}
 			Entity& player = Spawn(playerType, {12000.0f, (TilesHigh - 1) * 120.0f});
 			movement = player.GetComponentIfPresent<MovementComponent>();
+			playerMovement = player.GetComponentIfPresent<PlayerMovementComponent>();
 			movement->onGround = true;
 			level.updateList = entities.GetAll<Entity>();
 			// Only the player moves: the update list holds it alone.
@@ -141,6 +142,15 @@ namespace
 			return entity;
 		}
 
+		// The player update joins the step, with the steam pack burning (its
+		// diesel kept topped up so that it never runs dry).
+		void EnableUpdate()
+		{
+			withUpdate = true;
+			world->persistent->upgrades.tiers[InternString("steampack")] = 1;
+			world->persistent->water = 1000.0f;
+		}
+
 		void Frame()
 		{
 			++frame;
@@ -153,6 +163,12 @@ namespace
 			InputHandler::EndFrame(input);
 			movement->onGround = true;
 			const UpdateContext time{FrameTime, totalTime};
+			if (withUpdate)
+			{
+				collection->GetPlayerSimulator().Update(time);
+				playerMovement->steampackInput = true;
+				world->persistent->steam = 1.0f;
+			}
 			MovementSimulator& movements = collection->GetMovementSimulator();
 			movements.Update(time);
 			movements.PostPhysicsUpdate(time);
@@ -165,14 +181,18 @@ namespace
 		EntityDefinition rockType;
 		EntityDefinition playerType;
 		MovementComponent* movement = nullptr;
+		PlayerMovementComponent* playerMovement = nullptr;
+		bool withUpdate = false;
 		UserInput input;
 		int64_t frame = 0;
 		double totalTime = 0.0;
 	};
 
-	void Run(benchmark::State& state, int32_t others)
+	void Run(benchmark::State& state, int32_t others, bool withUpdate = false)
 	{
 		PlayerLevel level(others);
+		if (withUpdate)
+			level.EnableUpdate();
 		for (int i = 0; i < 300; ++i)
 			level.Frame();
 		for (auto _ : state)
@@ -191,4 +211,16 @@ namespace
 	}
 	BENCHMARK(PlayerStepCrowded)->Name("PlayerInputStep/1000/ours")->Unit(benchmark::kMicrosecond);
 	BENCHMARK(PlayerStepSparse)->Name("PlayerInputStep/1000/entities10<=1.2")->Unit(benchmark::kMicrosecond);
+
+	// The same with the player's per-frame update and the steam pack step.
+	void PlayerUpdateCrowded(benchmark::State& state)
+	{
+		Run(state, 1000, true);
+	}
+	void PlayerUpdateSparse(benchmark::State& state)
+	{
+		Run(state, 10, true);
+	}
+	BENCHMARK(PlayerUpdateCrowded)->Name("PlayerUpdateStep/1000/ours")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(PlayerUpdateSparse)->Name("PlayerUpdateStep/1000/entities10<=1.2")->Unit(benchmark::kMicrosecond);
 }

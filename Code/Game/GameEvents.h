@@ -87,5 +87,7 @@ namespace vek
 		static Event<> GameCompletedEvent;
 		// The player's upgrade tiers changed (a purchase, a grant, the menus).
 		static Event<> UpgradesChangedEvent;
+		// The player's money or carried resources changed.
+		static Event<> InventoryChangedEvent;
 	};
 }

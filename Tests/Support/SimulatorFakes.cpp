@@ -88,6 +88,7 @@ namespace vek::test
 		overrides.ghost = FakeSlot<RecordingGhostSimulator, GhostSimulator>(calls, ghost);
 		overrides.graphics = FakeSlot<RecordingGraphicsSimulator, GraphicsSimulator>(calls, graphics);
 		overrides.timeEffect = FakeSlot<FixedScaleTimeEffectSimulator, TimeEffectSimulator>(calls, timeEffect);
+		overrides.quest = FakeSlot<RecordingQuestSimulator, QuestSimulator>(calls, quest);
 
 		overrides.visualizer = [this](const std::shared_ptr<GameComponents>& components) {
 			auto fake = std::make_unique<RecordingVisualizer>(components, this->calls);

@@ -24,6 +24,7 @@
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/ProjectileSimulator.h"
+#include "Game/Simulators/QuestSimulator.h"
 #include "Game/Simulators/RespawnSimulator.h"
 #include "Game/Simulators/RigidCharacterSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
@@ -369,6 +370,20 @@ namespace vek::test
 		CallRecorder& calls;
 		bool active = false;
 		std::vector<std::string> started;
+	};
+
+	// The quest simulation as the player's money sees it: the money each
+	// refresh of the money objectives was given.
+	class RecordingQuestSimulator : public QuestSimulator
+	{
+	public:
+		RecordingQuestSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: QuestSimulator(collection, world), calls(calls)
+		{}
+		void RefreshMinMoneyObjectives(int32_t money) override { moneyRefreshes.push_back(money); }
+
+		CallRecorder& calls;
+		std::vector<int32_t> moneyRefreshes;
 	};
 
 	class RecordingScriptSimulator : public ScriptSimulator
@@ -757,6 +772,8 @@ namespace vek::test
 		RecordingPopupMenu* popup = nullptr;
 		RecordingBannerHandler* banners = nullptr;
 		RecordingGameMenus* gameMenus = nullptr;
+		// The quest stand-in.
+		RecordingQuestSimulator* quest = nullptr;
 
 	private:
 		SimulatorOverrides* previous_;

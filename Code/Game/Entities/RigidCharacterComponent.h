@@ -27,5 +27,7 @@ namespace vek
 		// Where the character is drawn among the layers; a patch layer of
 		// another depth places its characters at its own.
 		float depth = 0.0f;
+		// Not drawn: the player update hides the player this way.
+		bool hidden = false;
 	};
 }

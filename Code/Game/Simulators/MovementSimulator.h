@@ -51,8 +51,8 @@ namespace vek
 	//
 	// The player is the entity that also has a PlayerMovementComponent. Its
 	// wall glide, ladders and run trail are steps of the character update;
-	// its hook, hook jump and dash too; the steam pack step is a private step
-	// at its place that does nothing yet.
+	// its hook, hook jump and dash too, and the steam pack with the feather
+	// fall (MovementSimulatorSteamPack.cpp).
 	//
 	// Game update thread only; messages are logged with this simulator's files
 	// as source.
@@ -211,7 +211,7 @@ namespace vek
 		void UpdateStagger(Work& work);
 		void DrawDebugText(const Work& work);
 
-		// The player-only steps; the steam pack is empty so far.
+		// The player-only steps.
 		// The wall glide's effects, sound loop and rumble.
 		void UpdateWallGlide(Work& work);
 		// The hook: hanging while it flies, the pull and the line correction
@@ -230,6 +230,8 @@ namespace vek
 		static float HookJumpChargeRatio(const PlayerMovementComponent& player);
 		// Grabbing, climbing and leaving ladders.
 		void UpdateLadder(Work& work);
+		// Starts, burns and pays for the steam pack, hovers on empty with the
+		// feather fall, and applies a sequence's scripted thrust.
 		void UpdateSteamPack(Work& work);
 		// The dust trail while running on the ground.
 		void UpdateRunTrail(Work& work);

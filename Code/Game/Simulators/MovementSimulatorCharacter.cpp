@@ -196,7 +196,4 @@ namespace vek
 		const fpVector2 corner{work.position.x + work.bounds.x, work.position.y + work.bounds.y};
 		GetDebugDraw().AddText(corner, text, 0.0f, Color32{0xFF, 0xFF, 0xFF, 0xFF});
 	}
-
-	// The steam pack joins here with its feature.
-	void MovementSimulator::UpdateSteamPack(Work&) {}
 }

@@ -18,6 +18,7 @@ namespace vek
 	class PlayerComponent;
 	class PlayerUpgrades;
 	class SimulatorCollection;
+	class UpgradeDefinition;
 	struct UpdateContext;
 	struct UserInput;
 
@@ -94,6 +95,11 @@ namespace vek
 		// The steam pack is owned, has diesel (or feather fall), and neither a
 		// live hook nor a ladder holds the player.
 		bool CanUseSteamPack() const;
+		// The steam pack burns with diesel left and the slayer weapon owned.
+		bool IsSlayerActive() const;
+		// Resting somewhere the diesel may refill: ground, a wall, a ladder,
+		// a holding hook or a bounce.
+		bool CanRechargeDiesel() const;
 
 		// ---- Tools and abilities ----
 
@@ -131,14 +137,59 @@ namespace vek
 		// The player holds the fate that widens a resource tile's blast.
 		virtual bool HasResourceExploder() const { return hasResourceExploderFate; }
 
-		// ---- Money, experience, upgrades and purchases (still empty) ----
+		// ---- Money, experience, upgrades and purchases ----
 
-		// Zero or negative amounts are ignored.
-		virtual void AddExperience(int32_t /*amount*/, bool /*showMeter*/) {}
-		virtual void AddMoney(int32_t /*amount*/, int32_t /*displayKind*/) {}
-		virtual void GiveBlueprint(mapped_const_string_ref /*upgrade*/, bool /*showBanner*/) {}
-		virtual void GiveUpgrade(mapped_const_string_ref /*upgrade*/, bool /*silent*/) {}
-		virtual bool HasWaterTool() const { return false; }
+		// Zero or negative amounts are ignored, as is everything given to a
+		// dead player or once the top level is reached. An immediate grant
+		// that stays within the level is claimed at once; any other grant
+		// waits for the experience meter (PlayerSimulatorMoney.cpp).
+		virtual void AddExperience(int32_t amount, bool immediate);
+		// Flags: MoneyShowCounter, MoneyCounterSound, MoneyWorldText.
+		virtual void AddMoney(int32_t amount, int32_t flags);
+		// A blueprint found before is ignored: no banner and no secret.
+		virtual void GiveBlueprint(mapped_const_string_ref upgrade, bool showBanner);
+		// Tier 1 of the upgrade, the flag handed on as the quiet flag.
+		virtual void GiveUpgrade(mapped_const_string_ref upgrade, bool silent);
+		// "jackhammer" or "pressurebomb" owned (PlayerSimulatorUpgrades.cpp).
+		virtual bool HasWaterTool() const;
+
+		// Money, cogs, experience and the carried resources.
+		enum MoneyFlags : int32_t
+		{
+			MoneyShowCounter = 1,
+			MoneyCounterSound = 2,
+			MoneyWorldText = 4,
+		};
+		// Never below 0: taking more than there is logs a WARNING and leaves 0.
+		void TakeMoney(int32_t amount);
+		void AddCogs(int32_t amount, bool quiet);
+		void ShowExperienceText(int32_t amount);
+		// One step of counting pending experience into the claimed, with the
+		// experience bar and the level-ups on the way.
+		void UpdateExperienceMeter(float dt);
+		void OnLevelUp();
+		int32_t GetResourceValue() const;
+		int32_t GetGemstoneValue() const;
+		int32_t GetResourceExperienceValue() const;
+		struct DiscardRewards
+		{
+			int32_t money = 0;
+			float health = 0.0f;
+		};
+		// A stack index outside the bag gives and does nothing.
+		DiscardRewards GetDiscardRewards(int32_t stack) const;
+		void DiscardResourceStack(int32_t stack);
+
+		// Upgrades and purchases. The quiet flag goes to the upgrade state
+		// (no "new" marks); silent keeps the upgrades-changed event back.
+		void GiveUpgrade(mapped_const_string_ref upgrade, int32_t tier, bool quiet);
+		void SetUpgradeTier(const UpgradeDefinition& upgrade, int32_t tier, bool silent, bool quiet);
+		void RemoveUpgrade(const UpgradeDefinition& upgrade);
+		void CheckAllWorkbenchUpgrades();
+		bool HasUpgradeUnlockingAtLevel(int32_t level) const;
+		// Buys the price list's next item; false, with an ERROR, when there is
+		// no such list, it is sold out or the money does not reach.
+		bool Purchase(mapped_const_string_ref priceList);
 
 		// ---- Damage rules and the death (PlayerSimulatorDeath.cpp) ----
 
@@ -231,6 +282,12 @@ namespace vek
 		// The interactable offered to the player; 0 for none.
 		EntityId interactTarget = 0;
 		bool hookOut = false;
+		// The per-frame update and the experience meter: the bar's animations
+		// played once per level-up and the water the bar was given last.
+		bool levelUpIntroPlayed = false;
+		bool levelUpOutroPlayed = false;
+		float waterBarValue = -1.0f;
+		float waterBarMaximum = -1.0f;
 
 		SimulatorCollection& collection;
 		GameWorld& world;
@@ -244,6 +301,10 @@ namespace vek
 		void PlaySound(mapped_const_string_ref cue, const fpVector2& position);
 		// The player's bounds centre.
 		static fpVector2 BoundsCentre(const Entity& entity);
+		// A sound request that plays where the listener is.
+		void PlayFlatSound(mapped_const_string_ref cue);
+		// A localised world text above the player with one number in it.
+		void ShowWorldText(const char* format, int32_t amount);
 
 	private:
 		// Steps of HandleInput.
@@ -256,6 +317,26 @@ namespace vek
 		bool UseTool(PlayerComponent& player);
 		void UpdateLookAnimation(PlayerComponent& player, const iVector2& previousLook);
 		void Consume(UserInput& input, const std::string& action);
+
+		// Steps of Update (PlayerSimulatorUpdate.cpp).
+		void UpdateSafeZone(PlayerComponent& player, float dt);
+		void UpdateCogReminder();
+		// Water from liquids and the condenser, the diesel recharge; true while
+		// the player stands in a liquid that refills water.
+		bool UpdateFuel(PlayerComponent& player, float dt);
+		void UpdateSlayer(PlayerComponent& player, float dt);
+		void UpdateHealthRegeneration(PlayerComponent& player, bool inRefillingLiquid, float dt, float& health);
+		void UpdateLavaExposure(PlayerComponent& player, float dt);
+		void UpdateStatusBars(PlayerComponent& player, float health, float lightFraction, float dt);
+		void UpdateHealthWarning(float health, float dt);
+		void UpdateTownPortal(PlayerComponent& player, float dt);
+		void UpdateAbilityBar(const PlayerComponent& player, float dt);
+		void UpdateExperienceMeterHold(float dt);
+		void UpdateInteractTarget(const PlayerComponent& player);
+		void UpdateLevelUpBanners(float dt);
+		void UpdateToolShake(PlayerComponent& player, double gameTime);
+		void UpdateWindupGlows(PlayerComponent& player);
+		void UpdateLazyDistance(const PlayerComponent& player);
 
 		std::vector<EventConnection> connections_;
 	};

@@ -2,6 +2,8 @@
 
 #include "Common/Shared/Event.h"
 
+#include <cstdint>
+
 namespace vek
 {
 	class GameWorld;
@@ -27,6 +29,11 @@ namespace vek
 		// Fires when a quest's state has changed. Process-wide, like the game
 		// events: the simulators that listen are built before this one.
 		inline static Event<> ChangedEvent;
+
+		// The money objectives of the active quests follow the player's money.
+		virtual void RefreshMinMoneyObjectives(int32_t /*money*/) {}
+		// Set while a quest's progress is being presented on screen.
+		bool presenting = false;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

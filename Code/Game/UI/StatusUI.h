@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -30,6 +31,10 @@ namespace vek
 		int32_t refillGlows = 0;
 		int32_t emptyGlows = 0;
 		int32_t segmentResets = 0;
+		// The player update fades the bar from its base alpha; a value given
+		// once (hasValue) is given again only when it changes.
+		float baseAlpha = 1.0f;
+		bool hasValue = false;
 	};
 
 	// "lightindicator_light": the lamp's fill, flashing when a pickup refills it.
@@ -94,6 +99,11 @@ namespace vek
 		float pulseStrength = 0.0f;
 		// Seconds the bar stays on screen.
 		float displayTimer = 0.0f;
+		// The experience meter: the filled share including the part counted
+		// but not yet claimed, and the animations asked of the bar, in order.
+		float progress = 0.0f;
+		void PlayAnimation(const std::string& animation) { animations.push_back(animation); }
+		std::vector<std::string> animations;
 	};
 
 	// "inventoryindicator_inventory": while the blink time is above 0 it

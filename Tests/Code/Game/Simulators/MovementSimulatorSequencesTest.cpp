@@ -102,7 +102,10 @@ namespace vek
 			EXPECT_TRUE(player_.player->featherFallWithoutUpgrade);
 			EXPECT_FLOAT_EQ(player_.player->featherFallAcceleration, 300.0f);
 			EXPECT_FLOAT_EQ(player_.player->featherFallCounterAcceleration, 500.0f);
-			EXPECT_FLOAT_EQ(player_.player->steampackSmokeTimer, 0.0f);
+			// The flight thrusts in the step it starts, its smoke started afresh
+			// (a puff at once).
+			EXPECT_TRUE(player_.player->featherFalling);
+			EXPECT_LE(player_.player->steampackSmokeTimer, 0.0f);
 			// Time 0 runs out on the next step.
 			UpdateMovement();
 			EXPECT_TRUE(flight->done);

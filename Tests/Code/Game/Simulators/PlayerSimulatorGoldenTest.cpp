@@ -1,4 +1,4 @@
-#include "Common/Shared/Crc32.h"
+#include "GoldenTrace.h"
 #include "PlayerSimulatorFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,22 +24,14 @@ namespace vek::test
 			template<class T>
 			void Add(const T& value)
 			{
-				const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-				record_.insert(record_.end(), bytes, bytes + sizeof(T));
+				trace_.Add(value);
 			}
 
 			// The controls of one step.
 			UserInput Script(int step) const
 			{
 				UserInput input;
-				const auto hold = [&](const char* action, int from, int to) {
-					if (step >= from && step < to)
-					{
-						ActionState& state = InputHandler::FindOrAddAction(input, action);
-						state.flags |= ActionDown | ActionDigital | (step == from ? ActionPressed : 0u);
-						state.value = 1.0f;
-					}
-				};
+				const auto hold = [&](const char* action, int from, int to) { HoldDuring(input, step, action, from, to); };
 				hold("move_right", 10, 130);
 				hold("run", 60, 130);
 				hold("jump", 80, 84);
@@ -62,7 +54,7 @@ namespace vek::test
 				return input;
 			}
 
-			std::vector<uint8_t> record_;
+			GoldenTrace trace_;
 		};
 
 		TEST_F(PlayerGoldenTest, ScriptedControlsGiveThePinnedTrace)
@@ -100,7 +92,7 @@ namespace vek::test
 			const std::vector<std::string> attacks = Attacks();
 			EXPECT_EQ(std::count(attacks.begin(), attacks.end(), "pickaxe"), 40);
 			EXPECT_EQ(std::count(attacks.begin(), attacks.end(), "jackhammer"), 10);
-			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0xA035FDEBu);
+			EXPECT_EQ(trace_.Crc(), 0xA035FDEBu);
 		}
 	}
 }
