@@ -30,6 +30,7 @@ namespace vek
 	Event<const GameEvents::PlayerCauseOfDeath&> GameEvents::PlayerDiedEvent;
 	Event<> GameEvents::DeathFinishedEvent;
 	Event<> GameEvents::UpgradesChangedEvent;
+	Event<> GameEvents::InventoryChangedEvent;
 	Event<> GameEvents::QuitToMenuEvent;
 	Event<> GameEvents::ImportantActionEvent;
 	Event<> GameEvents::ConversationStartedEvent;

@@ -87,5 +87,8 @@ namespace vek
 		static Event<> GameCompletedEvent;
 		// The player's upgrade tiers changed (a purchase, a grant, the menus).
 		static Event<> UpgradesChangedEvent;
+		// Pickups and the death penalty: the money or the carried resources
+		// changed.
+		static Event<> InventoryChangedEvent;
 	};
 }

@@ -17,7 +17,9 @@ namespace vek
 	class Persistent;
 	class PlayerComponent;
 	class PlayerUpgrades;
+	class SequenceDeath;
 	class SimulatorCollection;
+	struct DamageRequest;
 	struct UpdateContext;
 	struct UserInput;
 
@@ -139,6 +141,8 @@ namespace vek
 		virtual void GiveBlueprint(mapped_const_string_ref /*upgrade*/, bool /*showBanner*/) {}
 		virtual void GiveUpgrade(mapped_const_string_ref /*upgrade*/, bool /*silent*/) {}
 		virtual bool HasWaterTool() const { return false; }
+		// Pickups: the upgrade cogs of a cog pickup (quiet: no HUD change).
+		virtual void AddCogs(int32_t /*amount*/, bool /*quiet*/) {}
 
 		// ---- Damage rules and the death (PlayerSimulatorDeath.cpp) ----
 
@@ -146,6 +150,16 @@ namespace vek
 		void UpdateDeathSequence();
 		void HandleDeathSkipInput(UserInput& input);
 		virtual bool CanUseTownPortal(bool ignoreChargeTime) const;
+		// Damage rules, death penalty and the death popup (PlayerSimulatorDamage.cpp,
+		// PlayerSimulatorDeath.cpp).
+		virtual bool CanTakeDamage(const DamageRequest& request) const;
+		float FilterPlayerDamage(float damage, const DamageRequest& request, bool& knockback, bool& hit);
+		// 0 nothing lost, 1 some stacks, 2 every stack.
+		int32_t ApplyDeathPenalty(bool launch);
+		void ShuffleLaunchList(std::vector<mapped_const_string_ref>& names) const;
+		void OnDeathPopupClosed();
+		// The current sequence when it is the death; null otherwise.
+		SequenceDeath* FindDeathSequence() const;
 
 		// ---- Hook, carrying, door and teleport upkeep (PlayerSimulatorUpkeep.cpp) ----
 
@@ -258,5 +272,7 @@ namespace vek
 		void Consume(UserInput& input, const std::string& action);
 
 		std::vector<EventConnection> connections_;
+		// The open death popup's closing; dropped when the death ends.
+		EventConnection deathPopupConnection_;
 	};
 }
