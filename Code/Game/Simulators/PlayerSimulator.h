@@ -158,6 +158,9 @@ namespace vek
 		int32_t ApplyDeathPenalty(bool launch);
 		void ShuffleLaunchList(std::vector<mapped_const_string_ref>& names) const;
 		void OnDeathPopupClosed();
+		// The world holds a checkpoint to return to (the game object makes the
+		// snapshot only when it takes one).
+		bool HasCheckpoint() const;
 		// The current sequence when it is the death; null otherwise.
 		SequenceDeath* FindDeathSequence() const;
 

@@ -24,7 +24,6 @@
 #include "Game/Simulators/ProjectileSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
-#include "Game/Snapshot.h"
 #include "Game/State/Persistent.h"
 
 #include <algorithm>
@@ -168,11 +167,16 @@ namespace vek
 		return result;
 	}
 
+	bool PlayerSimulator::HasCheckpoint() const
+	{
+		return world.checkpointSnapshot != nullptr;
+	}
+
 	int32_t PlayerSimulator::ApplyDeathPenalty(bool launch)
 	{
 		if (!world.persistent)
 			return 0;
-		if (world.checkpointSnapshot && world.checkpointSnapshot->HasData())
+		if (HasCheckpoint())
 			return 0;
 		const Constants* constants = Constants::Current;
 		if (constants == nullptr)

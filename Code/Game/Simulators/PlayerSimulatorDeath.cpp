@@ -35,7 +35,6 @@
 #include "Game/Simulators/SequenceSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/TimeEffectSimulator.h"
-#include "Game/Snapshot.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/BannerHandler.h"
 #include "Game/UI/ScreenFadeHandler.h"
@@ -225,7 +224,7 @@ namespace vek
 		{
 			std::string title;
 			std::string text;
-			if (world.checkpointSnapshot && world.checkpointSnapshot->HasData())
+			if (HasCheckpoint())
 			{
 				title = Localise("popup_died_checkpoint_title");
 				text = Localise("popup_died_checkpoint_text");
@@ -274,7 +273,7 @@ namespace vek
 			timeEffects.timeScale = 1.0f;
 			if (player && player->playerMovement)
 				player->playerMovement->movementDisabled = false;
-			if (!world.checkpointSnapshot || !world.checkpointSnapshot->HasData())
+			if (!HasCheckpoint())
 				world.environmentFader.SetPaused(false);
 			hidePlayer = false;
 			buttons.deathShown = false;
