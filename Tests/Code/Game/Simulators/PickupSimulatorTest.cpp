@@ -107,11 +107,11 @@ namespace vek::test
 			level.collection->GetHealthSimulator().SetHealth(level.Level().playerId, 8.0f);
 			PickupComponent& second = SpawnPickup(orb, {600.0f, 1400.0f});
 			second.scatterTime = 0.0f;
+			birth_->spawns.clear();
 			Pickups().HandlePickup(second);
 			EXPECT_TRUE(Gone(second));
-			birth_->spawns.clear();
 			level.Entities().FlushRemovedEntities();
-			ASSERT_EQ(birth_->spawns.size(), 2u);
+			ASSERT_EQ(birth_->spawns.size(), 1u);
 			EXPECT_EQ(birth_->spawns[0].type, "pk_sparkle");
 
 			// A dead player is not healed; the orb goes.
@@ -233,6 +233,7 @@ namespace vek::test
 
 		TEST_F(PickupMotionTest, OrbsDrawASignedOrbitFactorHomeInWithinThreeSecondsAndDieWithThePlayer)
 		{
+			Own("armor");
 			SpawnPlayer();
 			auto record = std::make_shared<PickupComponentDefinition>();
 			record->healAmount = 1.0f;
@@ -276,9 +277,9 @@ namespace vek::test
 
 			// The player dies: the orb goes with its effect.
 			level.collection->GetHealthSimulator().SetHealth(level.Level().playerId, 0.0f);
+			birth_->spawns.clear();
 			UpdatePickups(Dt);
 			EXPECT_TRUE(Gone(orb));
-			birth_->spawns.clear();
 			level.Entities().FlushRemovedEntities();
 			ASSERT_EQ(birth_->spawns.size(), 1u);
 			EXPECT_EQ(birth_->spawns[0].type, "pk_orb_pop");
@@ -294,6 +295,7 @@ namespace vek::test
 				Own("backpack", 2);
 				Own("backpack.magnetic_pull");
 				Pickups().OnUpgradesChanged();
+				Own("armor");
 				level.constants.magneticPullRange = 240.0f;
 				auto record = Resource("pk_ore");
 				record->velocityPullSpeedup = 100.0f;
