@@ -73,10 +73,9 @@ namespace vek::test
 				PickupComponent& pickup = SpawnPickup(type, {600.0f, 1400.0f});
 				Pickups().HandlePickup(pickup);
 				EXPECT_TRUE(Gone(pickup)) << c.moneyValue;
-				if (c.money == 0)
-					EXPECT_TRUE(Rewards().money.empty()) << c.moneyValue;
-				else
-					EXPECT_EQ(Rewards().money, (std::vector<std::pair<int32_t, int32_t>>{{c.money, 1}})) << c.moneyValue;
+				const std::vector<std::pair<int32_t, int32_t>> expected =
+					c.money == 0 ? std::vector<std::pair<int32_t, int32_t>>{} : std::vector<std::pair<int32_t, int32_t>>{{c.money, 1}};
+				EXPECT_EQ(Rewards().money, expected) << c.moneyValue;
 			}
 		}
 
