@@ -30,6 +30,7 @@
 #include "Game/Simulators/ConversationSimulator.h"
 #include "Game/Simulators/EffectSimulator.h"
 #include "Game/Simulators/HealthSimulator.h"
+#include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/PlayerNames.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/RigidCharacterSimulator.h"
@@ -39,42 +40,18 @@
 
 #include <algorithm>
 
-#define VEK_LOCAL_NAME(function, text)                                                                                 \
-	const mapped_const_string_ref& function()                                                                          \
-	{                                                                                                                  \
-		static const mapped_const_string_ref name = InternString(text);                                                \
-		return name;                                                                                                   \
-	}
-
 namespace vek
 {
+	using namespace PlayerNames;
+
 	namespace
 	{
-		VEK_LOCAL_NAME(Backpack, "backpack")
-		VEK_LOCAL_NAME(BackpackMagneticPull, "backpack.magnetic_pull")
-		VEK_LOCAL_NAME(BackpackExtraOre, "backpack.extra_ore")
-		VEK_LOCAL_NAME(BackpackExtraGem, "backpack.extra_gem")
-		VEK_LOCAL_NAME(BackpackPickupMoney, "backpack.pickup_money")
-		VEK_LOCAL_NAME(WorldTextPickupMoney, "world_text_pickup_money")
-
 		// The money "backpack.pickup_money" gives for a resource of each
 		// "MoneyValue" from 1 to 7; other values give none.
 		int32_t PickupMoney(int32_t moneyValue)
 		{
 			static constexpr int32_t money[] = {10, 8, 6, 4, 3, 2, 1};
 			return moneyValue >= 1 && moneyValue <= 7 ? money[moneyValue - 1] : 0;
-		}
-
-		std::string Localise(const char* key)
-		{
-			const LocalizationHandler* localization = LocalizationHandler::Instance();
-			return localization ? localization->GetString(key) : std::string(key);
-		}
-
-		fpVector2 Centre(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
 		}
 
 		// The collectible an editor pickup names; null for none.
@@ -173,7 +150,7 @@ namespace vek
 		if (pickup.owner == nullptr || pickup.definition == nullptr || pickup.owner->removalCause != 2 ||
 			pickup.definition->pickupEffect.empty())
 			return;
-		collection.GetBirthSimulator().SpawnEntity(pickup.definition->pickupEffect, Centre(*pickup.owner), {1.0f, 0.0f});
+		collection.GetBirthSimulator().SpawnEntity(pickup.definition->pickupEffect, PickupTools::BoundsCentre(*pickup.owner), {1.0f, 0.0f});
 	}
 
 	void PickupSimulator::HandlePickup(PickupComponent& pickup)
@@ -220,8 +197,8 @@ namespace vek
 				countSecret();
 			const std::string icon = (d.resourceIcon.empty() ? d.resource : d.resourceIcon).ToStdString();
 			const std::string text = Format::FromLine("pickup_resource") % icon %
-				Localise(d.resource.c_str()) % resource.moneyValue;
-			Entity* worldText = birth.SpawnText(resource.pickupWorldTextEntity, Centre(entity), text.c_str());
+				PickupTools::Localise(d.resource.c_str()) % resource.moneyValue;
+			Entity* worldText = birth.SpawnText(resource.pickupWorldTextEntity, PickupTools::BoundsCentre(entity), text.c_str());
 			if (state.upgrades.HasUpgrade(BackpackPickupMoney()))
 			{
 				if (const int32_t money = PickupMoney(resource.moneyValue); money > 0)
@@ -281,7 +258,7 @@ namespace vek
 		{
 			countSecret();
 			player.AddCogs(d.upgradeCogs, false);
-			birth.SpawnText(PlayerNames::WorldText(), Centre(entity), Localise("upgrade_cog").c_str());
+			birth.SpawnText(PlayerNames::WorldText(), PickupTools::BoundsCentre(entity), PickupTools::Localise("upgrade_cog").c_str());
 			counted = true;
 			taken = true;
 		}
@@ -296,7 +273,7 @@ namespace vek
 				if (const CollectibleDefinition* collectible =
 						DefinitionTable<CollectibleDefinition>::Instance().Find(editor->value))
 				{
-					CollectCollectible(*collectible, Centre(entity));
+					CollectCollectible(*collectible, PickupTools::BoundsCentre(entity));
 					if (collectible->countsAsSecret)
 						countSecret();
 				}
@@ -307,7 +284,7 @@ namespace vek
 		if ((editorPickupApplied || taken) && !d.pickupEffectPlayer.empty() && playerComponent && playerComponent->owner)
 		{
 			Entity& playerEntity = *playerComponent->owner;
-			if (Entity* effect = birth.SpawnEntity(d.pickupEffectPlayer, Centre(playerEntity), {1.0f, 0.0f}))
+			if (Entity* effect = birth.SpawnEntity(d.pickupEffectPlayer, PickupTools::BoundsCentre(playerEntity), {1.0f, 0.0f}))
 				if (EffectComponent* effects = effect->GetComponentIfPresent<EffectComponent>())
 					collection.GetEffectSimulator().FollowLocator(*effects, playerEntity.id, mapped_const_string_ref());
 		}
@@ -325,7 +302,7 @@ namespace vek
 		CollectiblesInventory& collectibles = world.persistent->collectibles;
 		collectibles.AddIfMissing(collectible.name);
 		collection.GetBirthSimulator().SpawnText(
-			PlayerNames::WorldText(), position, Localise(collectible.nameStringId.c_str()).c_str());
+			PlayerNames::WorldText(), position, PickupTools::Localise(collectible.nameStringId.c_str()).c_str());
 		if (collectible.icon.empty())
 			VEK_LOG_WARNING("Missing artifact icon for banner in artifact definition '" << collectible.name.c_str() << "'");
 		if (world.hud.bannerHandler)
@@ -336,5 +313,3 @@ namespace vek
 		AchievementSystem::UpdateCounter("cntr_artifacts", int32_t(collectibles.entries.size()), false, true);
 	}
 }
-
-#undef VEK_LOCAL_NAME

@@ -16,6 +16,7 @@
 #include "Game/GameWorld.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/PickupSimulator.h"
+#include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 
@@ -44,18 +45,6 @@ namespace vek
 			return {int32_t(std::floor(p.x / TileSize)), int32_t(std::floor(p.y / TileSize))};
 		}
 
-		fpVector2 Centre(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
-		}
-
-		// [0, 1) from the shared generator; 0 without one.
-		float NextUnitOpen()
-		{
-			Random* random = GetGlobalRandom();
-			return random ? float(double(random->Next()) / 4294967296.0) : 0.0f;
-		}
 
 		float Length(const fpVector2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -77,7 +66,7 @@ namespace vek
 					const auto& collectible = static_cast<const CollectibleDefinition&>(*record);
 					if (world.persistent->collectibles.Find(collectible.name.c_str()) == nullptr)
 					{
-						CollectCollectible(collectible, Centre(*player->owner));
+						CollectCollectible(collectible, PickupTools::BoundsCentre(*player->owner));
 						break;
 					}
 				}
@@ -91,7 +80,7 @@ namespace vek
 			return;
 		const float health = player->health ? player->health->health : 0.0f;
 		const bool pullActive = magneticPull && health > 0.0f && !collection.IsInCutscene();
-		const fpVector2 target = Centre(*player->owner);
+		const fpVector2 target = PickupTools::BoundsCentre(*player->owner);
 		const float range = Constants::Current ? Constants::Current->magneticPullRange : 0.0f;
 		EntitySystem& entities = world.levelState.entitySystem;
 
@@ -140,7 +129,7 @@ namespace vek
 		if (pickup.scatterTime > 0.0f)
 		{
 			Random* random = GetGlobalRandom();
-			const float factor = 0.7f + 0.3f * NextUnitOpen();
+			const float factor = 0.7f + 0.3f * PickupTools::NextUnitOpen();
 			const bool negative = random && int32_t(random->Next()) < 0;
 			pickup.randomTurn = negative ? -factor : factor;
 			return;
@@ -192,7 +181,7 @@ namespace vek
 				candidates_.push_back(&pickup);
 		}
 		else if (pickup.timeUntilPull <= 0.0f)
-			pickup.timeUntilPull = NextUnitOpen() * d.timeUntilVelocityPull;
+			pickup.timeUntilPull = PickupTools::NextUnitOpen() * d.timeUntilVelocityPull;
 	}
 
 	void PickupSimulator::PullCandidates(const fpVector2& target, float range)
@@ -208,7 +197,7 @@ namespace vek
 			const fpVector2 v{target.x - entity.position.x, target.y - entity.position.y};
 			const float r = Length(v) - TouchDistance;
 			fpVector2 direction;
-			if (FindPullDirection(Centre(entity), target, direction))
+			if (FindPullDirection(PickupTools::BoundsCentre(entity), target, direction))
 			{
 				const float g = range > 0.0f ? std::clamp(r / range, 0.0f, 1.0f) : 1.0f;
 				const float speed = d.velocityPullSpeedup * (1.0f - g * g);
@@ -217,7 +206,7 @@ namespace vek
 					bodies.SetVelocity({direction.x * speed, direction.y * speed}, *physics);
 			}
 			else
-				pickup->timeUntilPull = NextUnitOpen() * d.timeUntilVelocityPull;
+				pickup->timeUntilPull = PickupTools::NextUnitOpen() * d.timeUntilVelocityPull;
 		}
 	}
 

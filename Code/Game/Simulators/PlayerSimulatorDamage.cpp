@@ -19,6 +19,7 @@
 #include "Game/Simulators/CellSimulator.h"
 #include "Game/Simulators/DamageRequest.h"
 #include "Game/Simulators/EarthquakeSimulator.h"
+#include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/PlayerNames.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/ProjectileSimulator.h"
@@ -30,33 +31,15 @@
 #include <cmath>
 #include <numbers>
 
-#define VEK_LOCAL_NAME(function, text)                                                                                 \
-	const mapped_const_string_ref& function()                                                                          \
-	{                                                                                                                  \
-		static const mapped_const_string_ref name = InternString(text);                                                \
-		return name;                                                                                                   \
-	}
-
 namespace vek
 {
 	using namespace PlayerNames;
 
 	namespace
 	{
-		VEK_LOCAL_NAME(LavaDamage, "lava")
-		VEK_LOCAL_NAME(CrushDamage, "crush")
-		VEK_LOCAL_NAME(FallDamage, "fall")
-		VEK_LOCAL_NAME(UpgradeArmorGuts, "upgrade_armor_guts")
-
 		// A crush at or above this is beyond what guts can save.
 		constexpr float GutsCrushLimit = 7777.0f;
 
-		// [0, 1) from the shared generator; 0 without one.
-		float NextUnitOpen()
-		{
-			Random* random = GetGlobalRandom();
-			return random ? float(double(random->Next()) / 4294967296.0) : 0.0f;
-		}
 	}
 
 	bool PlayerSimulator::CanTakeDamage(const DamageRequest& request) const
@@ -236,9 +219,9 @@ namespace vek
 			std::vector<float> angles(k);
 			if (death.resourceRandomDirection)
 				for (float& angle : angles)
-					angle = up + NextUnitOpen() * cone - cone / 2.0f;
+					angle = up + PickupTools::NextUnitOpen() * cone - cone / 2.0f;
 			else if (k == 1)
-				angles[0] = up - (NextUnitOpen() * cone - cone / 2.0f);
+				angles[0] = up - (PickupTools::NextUnitOpen() * cone - cone / 2.0f);
 			else
 			{
 				ShuffleLaunchList(names);
@@ -261,10 +244,8 @@ namespace vek
 		const std::size_t k = names.size();
 		for (std::size_t i = 0; i < k; ++i)
 		{
-			const std::size_t j = i + std::min(std::size_t(NextUnitOpen() * float(k - i)), k - i - 1);
+			const std::size_t j = i + std::min(std::size_t(PickupTools::NextUnitOpen() * float(k - i)), k - i - 1);
 			std::swap(names[i], names[j]);
 		}
 	}
 }
-
-#undef VEK_LOCAL_NAME

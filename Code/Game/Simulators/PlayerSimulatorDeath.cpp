@@ -30,6 +30,7 @@
 #include "Game/Simulators/AnimationSimulator.h"
 #include "Game/Simulators/BirthSimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
+#include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/PlayerNames.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/SequenceSimulator.h"
@@ -39,24 +40,12 @@
 #include "Game/UI/BannerHandler.h"
 #include "Game/UI/ScreenFadeHandler.h"
 
-#define VEK_LOCAL_NAME(function, text)                                                                                 \
-	const mapped_const_string_ref& function()                                                                          \
-	{                                                                                                                  \
-		static const mapped_const_string_ref name = InternString(text);                                                \
-		return name;                                                                                                   \
-	}
-
 namespace vek
 {
 	using namespace PlayerNames;
 
 	namespace
 	{
-		VEK_LOCAL_NAME(DeadInput, "dead")
-		VEK_LOCAL_NAME(DeathSequenceType, "Death")
-		VEK_LOCAL_NAME(DeathTimeEffect, "death")
-		VEK_LOCAL_NAME(BannerDiedHeader, "banner_died_header")
-
 		enum DeathState : int32_t
 		{
 			Explosion = 0,
@@ -69,12 +58,6 @@ namespace vek
 			Zevivav = 7,
 			Done = 8,
 		};
-
-		std::string Localise(const char* key)
-		{
-			const LocalizationHandler* localization = LocalizationHandler::Instance();
-			return localization ? localization->GetString(key) : std::string(key);
-		}
 
 		bool FlashingDisabled()
 		{
@@ -226,16 +209,16 @@ namespace vek
 			std::string text;
 			if (HasCheckpoint())
 			{
-				title = Localise("popup_died_checkpoint_title");
-				text = Localise("popup_died_checkpoint_text");
+				title = PickupTools::Localise("popup_died_checkpoint_title");
+				text = PickupTools::Localise("popup_died_checkpoint_text");
 			}
 			else
 			{
 				const mapped_const_string_ref& lost = death->penalty == 2
 					? PopupDiedLostAll()
 					: (death->penalty == 1 ? PopupDiedLostSome() : PopupDiedLostNone());
-				title = Localise("popup_died");
-				text = Localise(lost.c_str()) + "\n" + Localise("popup_died_end_text");
+				title = PickupTools::Localise("popup_died");
+				text = PickupTools::Localise(lost.c_str()) + "\n" + PickupTools::Localise("popup_died_end_text");
 			}
 			PopupPtr popup = ShowOkPopup(title, text, -1.0f);
 			deathPopupConnection_ = popup->resultChosen.Connect([this](int32_t) { OnDeathPopupClosed(); });
@@ -343,5 +326,3 @@ namespace vek
 		return true;
 	}
 }
-
-#undef VEK_LOCAL_NAME
