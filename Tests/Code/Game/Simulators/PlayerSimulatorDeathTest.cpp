@@ -1,6 +1,8 @@
 #include "Common/Engine/Popup.h"
 #include "Common/Engine/SettingsHandler.h"
+#include "Game/Definitions/ActorComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/ActorComponent.h"
 #include "Game/GameEvents.h"
 #include "Game/Sequences/SequenceDeath.h"
 #include "Game/Simulators/DamageRequest.h"
@@ -147,6 +149,60 @@ namespace vek::test
 				EXPECT_EQ(quakes_->quakes, c.quake ? std::vector<std::string>{c.quake} : std::vector<std::string>{})
 					<< c.damage;
 			}
+		}
+
+		TEST_F(PlayerDamageTest, OnlyOpposedBlockingActorsCloserThanTheDistanceBarTheTownPortal)
+		{
+			auto side = [](const char* faction, bool blocks) {
+				auto actor = std::make_shared<ActorComponentDefinition>();
+				actor->faction = InternString(faction);
+				actor->blocksTownPortal = blocks;
+				return actor;
+			};
+			auto body = TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, Bounds);
+			body->sweepTest = true;
+			playerType_ = &level.Define("pk_portal_player",
+				{{PhysicsComponent::ComponentTypeIndex, body}, {MovementComponent::ComponentTypeIndex, Walker()},
+					{PlayerMovementComponent::ComponentTypeIndex, PlayerTuning()},
+					{AttackComponent::ComponentTypeIndex, std::make_shared<AttackComponentDefinition>()},
+					{HealthComponent::ComponentTypeIndex, std::make_shared<HealthComponentDefinition>()},
+					{AnimationComponent::ComponentTypeIndex, std::make_shared<AnimationComponentDefinition>()},
+					{ActorComponent::ComponentTypeIndex, side("pk_miners", true)},
+					{PlayerComponent::ComponentTypeIndex, nullptr}});
+			Own("armor");
+			SpawnPlayer();
+			level.constants.townPortalMinEnemyDistance = 300.0f;
+			const fpVector2 at = Component().owner->position;
+			EXPECT_TRUE(Player().CanUseTownPortal(false));
+
+			struct Case
+			{
+				const char* faction;
+				bool blocks;
+				float distance;
+				bool usable;
+			};
+			const Case cases[] = {{"pk_bats", true, 300.0f, true}, {"pk_bats", true, 299.0f, false},
+				{"pk_miners", true, 100.0f, true}, {"pk_bats", false, 100.0f, true}};
+			int index = 0;
+			for (const Case& c : cases)
+			{
+				auto enemyBody = TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, Bounds);
+				const EntityDefinition& enemy = level.Define("pk_portal_enemy_" + std::to_string(index++),
+					{{PhysicsComponent::ComponentTypeIndex, enemyBody},
+						{ActorComponent::ComponentTypeIndex, side(c.faction, c.blocks)}});
+				Entity& spawned = level.Spawn(enemy, {at.x - c.distance, at.y});
+				EXPECT_EQ(Player().CanUseTownPortal(false), c.usable) << c.faction << " " << c.distance;
+				level.Remove(spawned.id, 1);
+				level.Entities().FlushRemovedEntities();
+			}
+
+			// A recent hit blocks it; a charge only unless forced.
+			Component().portalWaitTimer = 1.0f;
+			EXPECT_FALSE(Player().CanUseTownPortal(false));
+			EXPECT_TRUE(Player().CanUseTownPortal(true));
+			Component().portalBlockTimer = 1.0f;
+			EXPECT_FALSE(Player().CanUseTownPortal(true));
 		}
 
 		class DeathPenaltyTest : public PlayerRewardsTest
