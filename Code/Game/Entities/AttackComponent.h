@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace vek
 {
@@ -38,6 +39,8 @@ namespace vek
 			bool disabled = false;
 			fpVector2 direction;
 			mapped_const_string_ref name;
+			// Retaliation: the entities this attack has already hit.
+			std::vector<EntityId> hitTargets;
 		};
 
 		using Weapons = AttackComponentDefinition::Weapons;

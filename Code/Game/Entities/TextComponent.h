@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/EntitySystem/EntityComponent.h"
+#include "Common/Shared/Rect.h"
 #include "Game/Definitions/TextComponentDefinition.h"
 
 #include <string>
@@ -14,5 +15,8 @@ namespace vek
 	{
 	public:
 		std::string text;
+		// Where the text shows, in world units; the presentation measures it,
+		// all zero until then. Pickups place a second text under it.
+		fpRect rectangle{};
 	};
 }

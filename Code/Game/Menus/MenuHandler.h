@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace vek
@@ -30,6 +31,14 @@ namespace vek
 		void ToggleGameMenus() {}
 		// Opens the game menus in the mode (GameMenus::Open's).
 		void OpenGameMenus(int mode);
+		// The player's death: an open game menu is closed (the menus stay
+		// made, only no longer the active one).
+		void CloseActiveMenu() { activeMenu.reset(); }
+
+		// The hint the menus show next (3: a collectible was found) and how
+		// long it stays, in seconds.
+		int32_t hintState = 0;
+		float hintTime = 0.0f;
 
 		// Released in this order when the world goes.
 		std::shared_ptr<GameMenus> activeMenu;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 
 namespace vek
 {
+	class EffectComponent;
 	class Entity;
 	class GameWorld;
 	class SimulatorCollection;
@@ -36,6 +38,9 @@ namespace vek
 			mapped_const_string_ref /*otherMaterial*/, const fpVector2& /*point*/)
 		{}
 		virtual void SetEffectsActive(Entity& /*entity*/, bool /*active*/) {}
+		// Pickups: the component's effects follow the entity's locator (the
+		// entity itself for an empty name). Nothing until the effects are written.
+		virtual void FollowLocator(EffectComponent& /*component*/, EntityId /*entity*/, mapped_const_string_ref /*locator*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;

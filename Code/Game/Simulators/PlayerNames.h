@@ -118,6 +118,21 @@ namespace vek
 		VEK_PLAYER_NAME(AbilityResistLiquid, "ability_armor_resist_liquid")
 		// Levels.
 		VEK_PLAYER_NAME(ZevivavDeath, "zevivav")
+		// Pickups, damage rules and the death.
+		VEK_PLAYER_NAME(Backpack, "backpack")
+		VEK_PLAYER_NAME(BackpackMagneticPull, "backpack.magnetic_pull")
+		VEK_PLAYER_NAME(BackpackExtraOre, "backpack.extra_ore")
+		VEK_PLAYER_NAME(BackpackExtraGem, "backpack.extra_gem")
+		VEK_PLAYER_NAME(BackpackPickupMoney, "backpack.pickup_money")
+		VEK_PLAYER_NAME(WorldTextPickupMoney, "world_text_pickup_money")
+		VEK_PLAYER_NAME(LavaDamage, "lava")
+		VEK_PLAYER_NAME(CrushDamage, "crush")
+		VEK_PLAYER_NAME(FallDamage, "fall")
+		VEK_PLAYER_NAME(UpgradeArmorGuts, "upgrade_armor_guts")
+		VEK_PLAYER_NAME(DeadInput, "dead")
+		VEK_PLAYER_NAME(DeathSequenceType, "Death")
+		VEK_PLAYER_NAME(DeathTimeEffect, "death")
+		VEK_PLAYER_NAME(BannerDiedHeader, "banner_died_header")
 #undef VEK_PLAYER_NAME
 
 		// The tools whose buttons HandleInput reads, with their bits in the

@@ -17,8 +17,10 @@ namespace vek
 	class Persistent;
 	class PlayerComponent;
 	class PlayerUpgrades;
+	class SequenceDeath;
 	class SimulatorCollection;
 	class UpgradeDefinition;
+	struct DamageRequest;
 	struct UpdateContext;
 	struct UserInput;
 
@@ -162,7 +164,8 @@ namespace vek
 		};
 		// Never below 0: taking more than there is logs a WARNING and leaves 0.
 		void TakeMoney(int32_t amount);
-		void AddCogs(int32_t amount, bool quiet);
+		// Pickups: the upgrade cogs of a cog pickup (quiet: no HUD change).
+		virtual void AddCogs(int32_t amount, bool quiet);
 		void ShowExperienceText(int32_t amount);
 		// One step of counting pending experience into the claimed, with the
 		// experience bar and the level-ups on the way.
@@ -197,6 +200,19 @@ namespace vek
 		void UpdateDeathSequence();
 		void HandleDeathSkipInput(UserInput& input);
 		virtual bool CanUseTownPortal(bool ignoreChargeTime) const;
+		// Damage rules, death penalty and the death popup (PlayerSimulatorDamage.cpp,
+		// PlayerSimulatorDeath.cpp).
+		virtual bool CanTakeDamage(const DamageRequest& request) const;
+		float FilterPlayerDamage(float damage, const DamageRequest& request, bool& knockback, bool& hit);
+		// 0 nothing lost, 1 some stacks, 2 every stack.
+		int32_t ApplyDeathPenalty(bool launch);
+		void ShuffleLaunchList(std::vector<mapped_const_string_ref>& names) const;
+		void OnDeathPopupClosed();
+		// The world holds a checkpoint to return to (the game object makes the
+		// snapshot only when it takes one).
+		bool HasCheckpoint() const;
+		// The current sequence when it is the death; null otherwise.
+		SequenceDeath* FindDeathSequence() const;
 
 		// ---- Hook, carrying, door and teleport upkeep (PlayerSimulatorUpkeep.cpp) ----
 
@@ -339,5 +355,7 @@ namespace vek
 		void UpdateLazyDistance(const PlayerComponent& player);
 
 		std::vector<EventConnection> connections_;
+		// The open death popup's closing; dropped when the death ends.
+		EventConnection deathPopupConnection_;
 	};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/UI/ButtonsUI.h"
 #include "Game/UI/StatusUI.h"
 
 #include <memory>
@@ -48,5 +49,7 @@ namespace vek
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
+		// The button prompts (the death's skip).
+		ButtonsUI buttonsUI;
 	};
 }

@@ -3,6 +3,8 @@
 #include "Common/Graphics/ScreenFade.h"
 #include "Common/Shared/StringPool.h"
 
+#include <cstdint>
+
 namespace vek
 {
 	// Queues the HUD's full-screen fades and plays its named flashes. The HUD
@@ -19,6 +21,13 @@ namespace vek
 		// Plays the fade after the delay (seconds); autoRemove drops it when
 		// it has run, overHud draws it above the HUD.
 		virtual void AddRequest(const ScreenFade& /*fade*/, bool /*autoRemove*/, float /*delay*/, bool /*overHud*/) {}
+		// The fade over the HUD with the named texture centred on it, shown
+		// once the texture has loaded; the id for RemoveRequest.
+		virtual int32_t AddTexturedRequest(const ScreenFade& /*fade*/, mapped_const_string_ref /*texture*/,
+			bool /*autoRemove*/, float /*delay*/)
+		{
+			return 0;
+		}
 		// Plays the flash of that name.
 		virtual void PlayScreenFlash(mapped_const_string_ref /*flash*/) {}
 	};
