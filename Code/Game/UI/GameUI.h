@@ -48,5 +48,7 @@ namespace vek
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
+		// The cutscene bars are shown; the lamp's reminder waits meanwhile.
+		bool letterbox = false;
 	};
 }
