@@ -27,6 +27,8 @@
 
 namespace vek
 {
+	using namespace PlayerNames;
+
 	namespace
 	{
 		constexpr float TwoPi = 2.0f * std::numbers::pi_v<float>;

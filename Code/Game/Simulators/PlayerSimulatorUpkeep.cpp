@@ -35,6 +35,8 @@
 
 namespace vek
 {
+	using namespace PlayerNames;
+
 	namespace
 	{
 		const mapped_const_string_ref& HookResetSound()
