@@ -275,7 +275,8 @@ namespace vek
 		if (rope == nullptr)
 			return;
 		fpVector2 far = hook->position;
-		if (const auto* interpolated = hook->GetComponentIfPresent<InterpolatedEntityComponent>())
+		if (const auto* interpolated = hook->GetComponentIfPresent<InterpolatedEntityComponent>();
+			interpolated && interpolated->lastStep != InterpolatedEntityComponent::NoHistory)
 			far = interpolated->Interpolate(interpolation).position;
 
 		const Entity& entity = *player->owner;
@@ -287,7 +288,9 @@ namespace vek
 		if (!fromBone)
 		{
 			fpVector2 drawn = entity.position;
-			if (const auto* interpolated = entity.GetComponentIfPresent<InterpolatedEntityComponent>())
+			// Without a step recorded yet the entity stands where it is drawn.
+			if (const auto* interpolated = entity.GetComponentIfPresent<InterpolatedEntityComponent>();
+				interpolated && interpolated->lastStep != InterpolatedEntityComponent::NoHistory)
 				drawn = interpolated->Interpolate(interpolation).position;
 			near = drawn + (BoundsCentre(entity) - entity.position);
 		}

@@ -84,20 +84,30 @@ namespace vek
 			PhysicsComponent& object = TestLevelWorld::PhysicsOf(spring);
 			Character walker = Spawn(CharacterType("walker", Walker(), nullptr, true), {600.0f, 600.0f});
 			walker.physics->motion.velocity = {150.0f, 300.0f};
-			for (int i = 0; i < 2; ++i)
-				ASSERT_TRUE(Movement().Bounce(*walker.physics, object, {0.0f, -1.0f}, {600.0f, 880.0f}, {0.0f, 600.0f}));
+			AnimationComponent& springAnimation = *spring.GetComponentIfPresent<AnimationComponent>();
+			auto bounce = [&] {
+				springAnimation.pendingTriggers.clear();
+				walker.animation->pendingTriggers.clear();
+				return Movement().Bounce(*walker.physics, object, {0.0f, -1.0f}, {600.0f, 880.0f}, {0.0f, 600.0f});
+			};
+			auto has = [](const AnimationComponent& animation, const char* input) {
+				const auto& triggers = animation.pendingTriggers;
+				return std::find(triggers.begin(), triggers.end(), InternString(input)) != triggers.end();
+			};
+			ASSERT_TRUE(bounce());
+			EXPECT_TRUE(has(springAnimation, "bounced_on"));
+			ASSERT_TRUE(bounce());
+			// Still cooling down: no sound, no "bounced_on"; the throw itself repeats.
+			EXPECT_FALSE(has(springAnimation, "bounced_on"));
+			EXPECT_TRUE(has(*walker.animation, "bounce_up"));
 			EXPECT_EQ(walker.physics->motion.velocity, (fpVector2{150.0f, -600.0f}));
 			EXPECT_EQ(level.Level().audioRequests.size(), 1u);
-			const auto& triggers = spring.GetComponentIfPresent<AnimationComponent>()->pendingTriggers;
-			EXPECT_EQ(std::count(triggers.begin(), triggers.end(), InternString("bounced_on")), 1);
-			EXPECT_EQ(std::count(walker.animation->pendingTriggers.begin(), walker.animation->pendingTriggers.end(),
-						  InternString("bounce_up")),
-				2);
 
 			object.bounceCooldown = 0.0f;
-			Movement().Bounce(*walker.physics, object, {0.0f, -1.0f}, {600.0f, 880.0f}, {0.0f, 600.0f});
+			ASSERT_TRUE(bounce());
+			EXPECT_TRUE(has(springAnimation, "bounced_on"));
 			EXPECT_EQ(level.Level().audioRequests.size(), 2u);
-			EXPECT_EQ(std::count(triggers.begin(), triggers.end(), InternString("bounced_on")), 2);
+			EXPECT_EQ(level.Level().audioRequests.back().cue, InternString("spring_boing"));
 		}
 
 		TEST_F(MovementBouncesTest, ALiquidWithoutVelocityLiftsByOne)

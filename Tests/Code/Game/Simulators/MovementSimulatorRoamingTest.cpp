@@ -43,7 +43,8 @@ namespace vek
 					roaming.movement->movingToTarget = false;
 					roaming.roamTimer = 0.0f;
 					UpdateMovement();
-					if (roaming.movement->movingToTarget)
+					// A walk started: a new pause was drawn (a blocked one leaves 0).
+					if (roaming.roamTimer > 0.0f)
 						targets.push_back(roaming.movement->moveToTargetX);
 				}
 				return targets;
@@ -95,8 +96,9 @@ namespace vek
 			level.SetSolid(6, 10, 6, 11);
 			level.SetSolid(8, 10, 8, 11);
 			roaming.roamTimer = 0.0f;
+			const float before = roaming.movement->moveToTargetX;
 			UpdateMovement();
-			EXPECT_FALSE(roaming.movement->movingToTarget);
+			EXPECT_EQ(roaming.movement->moveToTargetX, before);
 			EXPECT_EQ(roaming.roamTimer, 0.0f);
 			// A new draw on the next step, blocked again.
 			UpdateMovement();
@@ -104,8 +106,8 @@ namespace vek
 
 			level.SetSolid(6, 10, 8, 11, false);
 			UpdateMovement();
-			EXPECT_TRUE(roaming.movement->movingToTarget);
 			EXPECT_EQ(roaming.roamTimer, 1.0f);
+			EXPECT_EQ(roaming.movement->moveToStartX, 900.0f);
 		}
 
 		TEST_F(MovementRoamingTest, StopNearPlayerFreezesTheTimerAndFacesThePlayer)

@@ -77,7 +77,6 @@ namespace vek
 			// columns 11 and 12 has.
 			for (int32_t x : {2, 4, 11, 12})
 				level.SetSolid(x, 12, x, 12);
-			level.SetSolid(2, 13, 13, 13);
 			TeleportComponent& teleport = SpawnTeleporter({300.0f, 600.0f});
 			EXPECT_EQ(ColumnsChosen(teleport), (std::set<int32_t>{11, 12}));
 			EXPECT_EQ(rows, (std::set<int32_t>{11}));

@@ -121,8 +121,9 @@ namespace vek
 				Add(uint8_t(teleport.teleporting ? 1 : 0));
 			}
 			EXPECT_GT(teleports, 5);
-			EXPECT_EQ(wisp.state, WispState::Idle);
-			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0u);
+			// Circling 80 units off, the loose wisp never reaches its target point.
+			EXPECT_EQ(wisp.state, WispState::Appearing);
+			EXPECT_EQ(ComputeCrc32(record_.data(), record_.size()), 0x589F9FF8u);
 		}
 	}
 }

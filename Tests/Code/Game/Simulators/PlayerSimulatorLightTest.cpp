@@ -63,12 +63,12 @@ namespace vek
 					Player().UpdateLight(UpdateContext{dt, time_});
 				}
 			}
-			int Texts() const
+			int Texts()
 			{
 				return int(std::count_if(level.birth->spawns.begin(), level.birth->spawns.end(),
 					[](const test::LevelBirthSimulator::Spawn& s) { return s.type == "world_text"; }));
 			}
-			int Cues() const
+			int Cues()
 			{
 				return int(std::count_if(level.Level().audioRequests.begin(), level.Level().audioRequests.end(),
 					[](const LevelState::AudioRequest& r) { return r.cue == InternString("lamp_empty"); }));

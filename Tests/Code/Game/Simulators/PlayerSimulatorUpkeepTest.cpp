@@ -121,7 +121,9 @@ namespace vek
 				c.physics->motion.velocity = {k.speed, 0.0f};
 				Player().UpdateCarryAnimation();
 				if (k.played == nullptr)
+				{
 					EXPECT_TRUE(animation->requests.empty()) << k.speed;
+				}
 				else
 				{
 					ASSERT_EQ(animation->requests.size(), 1u) << k.speed;
@@ -260,7 +262,9 @@ namespace vek
 				hiddenSteps += Player().hidePlayer ? 1 : 0;
 				++steps;
 				if (ride.state < 3)
+				{
 					EXPECT_FALSE(Player().hidePlayer);
+				}
 			}
 			EXPECT_TRUE(ride.done);
 			// Hidden through "EndDelay" (1 s of 0.05 s steps) and the final step.
@@ -296,7 +300,9 @@ namespace vek
 				const fpVector2 point = c.entity->position + k.offset;
 				Player().ShowSlipEffect(k.hurt, point);
 				if (k.effect == nullptr)
+				{
 					EXPECT_TRUE(level.birth->spawns.empty());
+				}
 				else
 				{
 					ASSERT_EQ(level.birth->spawns.size(), 1u);
