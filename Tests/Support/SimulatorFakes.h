@@ -370,6 +370,14 @@ namespace vek::test
 		CallRecorder& calls;
 		bool active = false;
 		std::vector<std::string> started;
+
+		// Every offer made, before the queue's own rule drops repeats.
+		void OfferBuddyConversation(mapped_const_string_ref conversation, EntityId entity, bool force) override
+		{
+			offers.push_back(conversation.ToStdString());
+			ConversationSimulator::OfferBuddyConversation(conversation, entity, force);
+		}
+		std::vector<std::string> offers;
 	};
 
 	// The quest simulation as the player's money sees it: the money each
@@ -729,6 +737,10 @@ namespace vek::test
 		CallRecorder& calls;
 		bool alarm = false;
 		int alarmCalls = 0;
+
+		// The lamp-out state, kept: the lamp tells it every step.
+		void SetNoLight(bool noLight) override { this->noLight = noLight; }
+		bool noLight = false;
 	};
 
 	// While alive, the collection and Game::CreateWorld build the stand-ins

@@ -2,16 +2,22 @@
 
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/Color.h"
+#include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/LightComponentDefinition.h"
 
 #include <cstdint>
 
 namespace vek
 {
+	class PropertyMap;
+
 	// The light an entity gives off, with its definition record. The level
 	// simulation dims and lights it; other simulations drive its size and
-	// brightness. So far it carries the state those share; its texture, its
-	// set-up when added and its snapshot data come with its own code.
+	// brightness.
+	//
+	// Snapshot data: 2 bytes, hideLightInFoW and on as bool bytes; short data
+	// or a byte other than 0 and 1 throws InputArchive::CorruptData. The rest
+	// is rebuilt from the definition.
 	class LightComponent : public EntityComponent<LightComponent, LightComponentDefinition>
 	{
 	public:
@@ -30,5 +36,19 @@ namespace vek
 		float currentRotation = 0.0f;
 		int32_t rotationStep = -2;
 		bool on = true;
+
+		// The light's picture, found by the definition's "Texture" name by the
+		// presentation, which owns the loaded textures; empty until then and
+		// for a light without a texture name.
+		Texture texture;
+
+		// The common binding, then the definition's fog flag and colour; a
+		// light that dies down starts dark (radius 0).
+		void Bind(EntityId id, const IDefinition* record, EntitySystem& system);
+		// "HideLightInFoW"; absent keeps the definition's.
+		void ApplyProperties(const PropertyMap& properties) override;
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }

@@ -87,6 +87,14 @@ namespace vek
 		// The body crushes what it overlaps (switched on by crushers).
 		bool crushing = false;
 
+		// The tiles a bounced body may crush on its way, set by a bounce and
+		// acted on by the collision simulation; not saved.
+		float bounceCrushTime = 0.0f;
+		fpVector2 bounceCrushDirection;
+		int32_t bounceCrushHardness = 0;
+		int32_t bounceCrushHits = 0;
+		bool bounceCrushActive = false;
+
 		// The pointers, then the creation step: resting, the definition's
 		// gravity multiplier, and the declump timer, drawn from the program's
 		// generator only when the definition has a declump interval.

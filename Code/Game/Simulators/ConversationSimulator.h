@@ -50,6 +50,10 @@ namespace vek
 		// Filled between updates, emptied by every update.
 		std::vector<BuddyConversationOffer> offerQueue;
 
+		// Roaming asks it: an actor taking part in the running conversation
+		// stays where it is. None so far.
+		virtual bool IsActorInConversation(EntityId /*actor*/) const { return false; }
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

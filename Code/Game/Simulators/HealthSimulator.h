@@ -38,6 +38,12 @@ namespace vek
 		virtual bool Heal(EntityId entity, float amount, float cap);
 		// Lowers the health to the maximum when it is above it.
 		virtual void CapHealth(EntityId entity, float maximum);
+
+		// A contact hit with default damage on the target by the attacker at
+		// the point (a bounce on a spring or a bouncy enemy). Nothing so far.
+		virtual void Poke(EntityId /*target*/, EntityId /*attacker*/, const fpVector2& /*point*/,
+			const fpVector2& /*direction*/)
+		{}
 		// Each of the three on an entity without a HealthComponent logs WARNING
 		// "<name>: Missing entity with id=<id>" and changes nothing.
 

@@ -40,6 +40,10 @@ namespace vek
 		VEK_MOVEMENT_NAME(WalkToSequence, "WalkTo")
 		VEK_MOVEMENT_NAME(SteamPackSequence, "SteamPack")
 		VEK_MOVEMENT_NAME(TeleportSequence, "zevivav_teleport")
+		// Wisps and bounces.
+		VEK_MOVEMENT_NAME(Enabled, "enabled")
+		VEK_MOVEMENT_NAME(BouncedOn, "bounced_on")
+		VEK_MOVEMENT_NAME(BounceUp, "bounce_up")
 
 #undef VEK_MOVEMENT_NAME
 	}

@@ -10,6 +10,7 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PushComponent.h"
+#include "Game/Entities/RoamingComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/AnimationSimulator.h"
 #include "Game/Simulators/BehaviorSimulator.h"
@@ -51,6 +52,10 @@ namespace vek
 		connections_.push_back(pushSlot.removed.Connect([this](IEntityComponent& component) {
 			OnPushComponentRemoved(static_cast<PushComponent&>(component));
 		}));
+		ComponentTypeSlot& roamingSlot = world.levelState.entitySystem.GetSlot<RoamingComponent>();
+		connections_.push_back(roamingSlot.added.Connect([this](IEntityComponent& component) {
+			OnRoamingComponentAdded(static_cast<RoamingComponent&>(component));
+		}));
 	}
 
 	MovementSimulator::~MovementSimulator()
@@ -79,11 +84,6 @@ namespace vek
 		UpdateTeleports(dt);
 		UpdateWisps(dt);
 	}
-
-	// These passes serve roaming actors, teleports and wisps;
-	// they join with those features.
-	void MovementSimulator::UpdateRoaming(float) {}
-	void MovementSimulator::UpdateTeleports(float) {}
 
 	void MovementSimulator::PostPhysicsUpdate(const UpdateContext& time)
 	{

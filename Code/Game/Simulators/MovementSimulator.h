@@ -20,6 +20,8 @@ namespace vek
 	class PlayerMovementComponent;
 	class ProjectileComponent;
 	class PushComponent;
+	class RoamingComponent;
+	class TeleportComponent;
 	class WispMovementComponent;
 	struct DamageRequest;
 	class SimulatorCollection;
@@ -151,6 +153,31 @@ namespace vek
 		virtual bool IsWispAtTarget(const WispMovementComponent& wisp) const;
 		virtual void SetWispLookAt(EntityId wisp, EntityId other);
 
+		// ---- Roaming, teleports and bounces (MovementSimulatorRoaming.cpp,
+		// MovementSimulatorTeleports.cpp, MovementSimulatorBounces.cpp) ----
+
+		// Sets the origin (and the random start place and facing) of a new
+		// roaming actor, and draws its first pause.
+		void OnRoamingComponentAdded(RoamingComponent& roaming);
+		// A random teleport to a free tile near the player; false on cooldown,
+		// while disabled, or when no tile qualifies (INFO "Could not find any
+		// valid teleportation tiles. Aborting."). A running teleport starts
+		// again.
+		virtual bool Teleport(TeleportComponent& teleport);
+		// A teleport to the tile of the point; only the definition's
+		// "CollideWith" test can refuse it.
+		virtual bool TeleportTo(const fpVector2& point, TeleportComponent& teleport);
+		// Moves the entity to the middle of the tile's floor, faded out, with
+		// the vanish and appear effects.
+		void StartTeleport(const iVector2& tile, TeleportComponent& teleport);
+		// One step of a teleport: the hold, the fade-in, the cooldown.
+		void UpdateTeleport(float dt, TeleportComponent& teleport);
+		// Throws the body off the object with the object's bounce velocity
+		// (in the object's own frame); true when the body was thrown, and the
+		// caller then marks the contact handled.
+		virtual bool Bounce(PhysicsComponent& body, PhysicsComponent& object, const fpVector2& normal,
+			const fpVector2& contactPoint, fpVector2 velocity);
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 
@@ -193,6 +220,12 @@ namespace vek
 		void UpdatePushMoveEffect(PushComponent& block, const fpVector2& foot);
 		void UpdateTeleports(float dt);
 		void UpdateWisps(float dt);
+		void UpdateWisp(WispMovementComponent& wisp, float dt);
+		void UpdateRoamer(RoamingComponent& roaming, float dt, const fpRect& nearPlayer);
+		// The tile scan of a random teleport: candidates with walk room go to
+		// preferred, the others to fallback.
+		void CollectTeleportTiles(const TeleportComponent& teleport, std::vector<iVector2>& preferred,
+			std::vector<iVector2>& fallback);
 
 		// One character's update, steps in order.
 		void UpdateCharacter(MovementComponent& movement, const UpdateContext& time);
@@ -250,6 +283,10 @@ namespace vek
 		// nothing for it.
 		ComponentListHandle movementList_;
 		std::vector<PhysicsComponent*> ladderQueryBuffer_;
+		// The teleport scan's lists, kept so that a warm scan allocates nothing.
+		std::vector<iVector2> teleportPreferred_;
+		std::vector<iVector2> teleportFallback_;
+		std::vector<fpRect> teleportKeepOut_;
 		std::vector<EventConnection> connections_;
 		// The player's position as its last physics step began.
 		fpVector2 playerStepStart_;

@@ -17,6 +17,7 @@ namespace vek
 	class Persistent;
 	class PlayerComponent;
 	class PlayerUpgrades;
+	class RigidCharacterComponent;
 	class SequenceDeath;
 	class SimulatorCollection;
 	class UpgradeDefinition;
@@ -226,10 +227,21 @@ namespace vek
 			mapped_const_string_ref input);
 		virtual void StopCarry();
 		void UpdateCarryAnimation();
+		// Hook, carry and squeeze queries and effects of the upkeep.
+		// The player's rigid character component; null without one.
+		RigidCharacterComponent* GetPlayerRigidCharacter() const;
+		// The player's "hook" weapon is in its active time.
+		bool IsHookWeaponActive() const;
+		// The collision code's squeeze the player dodged: a slip effect at
+		// the contact point with "lamp.lightning_reflexes", none when hurt.
+		virtual void ShowSlipEffect(bool hurt, const fpVector2& contactPoint);
 
 		// ---- Lamp light (PlayerSimulatorLight.cpp) ----
 
 		void UpdateLight(const UpdateContext& time);
+		// With a directional lamp: turns the lamp towards the aim, at most two
+		// turns a second.
+		void TurnLightToAim(float dt);
 
 		// ---- Buddy (PlayerSimulatorBuddy.cpp) ----
 

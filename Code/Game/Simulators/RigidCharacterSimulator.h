@@ -48,6 +48,16 @@ namespace vek
 		const WeaponDefinition* shownToolWeapon = nullptr;
 		bool shownHookOut = false;
 
+		// Carrying: hangs a character of the name at the target's slot,
+		// passing the attachment argument on, and plays an animation on the
+		// character hung there, blended in over the time. So far the attached
+		// character is a bare one of that name, and an animation plays only
+		// when it has an animation player.
+		virtual void AttachCharacter(RigidCharacterComponent& target, mapped_const_string_ref slot,
+			mapped_const_string_ref character, mapped_const_string_ref attachment);
+		virtual void PlayAttachedAnimation(RigidCharacterComponent& target, mapped_const_string_ref slot,
+			mapped_const_string_ref animation, float transitionTime);
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

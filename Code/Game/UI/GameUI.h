@@ -51,5 +51,7 @@ namespace vek
 		bool playerFrozen = false;
 		// The button prompts (the death's skip).
 		ButtonsUI buttonsUI;
+		// The cutscene bars are shown; the lamp's reminder waits meanwhile.
+		bool letterbox = false;
 	};
 }

@@ -105,6 +105,9 @@ namespace vek::test
 						<Tier><Reference>ps_hook</Reference></Tier></Upgrade>
 					<Upgrade Name="lamp.damaging_light"><Tier><Reference>ps_light</Reference></Tier></Upgrade>
 					<Upgrade Name="fate.resource_exploder"><Tier><Value>1</Value></Tier></Upgrade>
+					<Upgrade Name="lamp.infinite_light"><Tier><Value>0.25</Value></Tier></Upgrade>
+					<Upgrade Name="lamp.tint"><Tier><Value>16711680</Value></Tier></Upgrade>
+					<Upgrade Name="lamp.lightning_reflexes"><Tier><Value>0</Value><Value2>1</Value2></Tier></Upgrade>
 					</UpgradeDefinitions>)"),
 					std::vector<std::string>{});
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<WeaponDefinition>::Instance(), R"(<WeaponDefinitions>

@@ -1,0 +1,34 @@
+#include "Game/Entities/LightComponent.h"
+
+#include "Common/Shared/PropertyMap.h"
+
+namespace vek
+{
+	void LightComponent::Bind(EntityId id, const IDefinition* record, EntitySystem& system)
+	{
+		EntityComponent::Bind(id, record, system);
+		if (definition == nullptr)
+			return;
+		hideLightInFoW = definition->hideInFoW;
+		color = definition->color;
+		if (definition->dieDownTime > 0.0f)
+			radius = 0.0f;
+	}
+
+	void LightComponent::ApplyProperties(const PropertyMap& properties)
+	{
+		hideLightInFoW = properties.GetBool("HideLightInFoW", hideLightInFoW);
+	}
+
+	void LightComponent::SaveData(OutputArchive& out, uint8_t) const
+	{
+		out.WriteBool(hideLightInFoW);
+		out.WriteBool(on);
+	}
+
+	void LightComponent::LoadData(InputArchive& in, uint32_t, uint8_t)
+	{
+		hideLightInFoW = in.ReadBool();
+		on = in.ReadBool();
+	}
+}
