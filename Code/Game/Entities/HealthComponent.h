@@ -16,5 +16,7 @@ namespace vek
 		float health = 0.0f;
 		// The damage type of the last damage taken; empty when none.
 		mapped_const_string_ref lastDamageType;
+		// Seconds of invulnerability left.
+		float invulnerableTime = 0.0f;
 	};
 }

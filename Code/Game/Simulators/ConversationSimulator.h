@@ -50,6 +50,20 @@ namespace vek
 		// Filled between updates, emptied by every update.
 		std::vector<BuddyConversationOffer> offerQueue;
 
+		// The buddy's offer as the player code steers the buddy by it: an
+		// offer stands (set only in an update that saw it offered again), the
+		// seconds of hesitation before the player is prompted, the entity the
+		// accepted offer is about (0 for none), and the offered conversation
+		// running.
+		bool offerAvailable = false;
+		float hesitateCountdown = 0.0f;
+		EntityId offeredEntity = 0;
+		bool buddyConversationInProgress = false;
+		// Of the running conversation (both false while none runs): it is the
+		// offered buddy conversation; "player_buddy" speaks in it.
+		bool runningBuddyConversation = false;
+		bool runningBuddyParticipates = false;
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

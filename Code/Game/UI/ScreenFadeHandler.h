@@ -3,6 +3,8 @@
 #include "Common/Graphics/ScreenFade.h"
 #include "Common/Shared/StringPool.h"
 
+#include <cstdint>
+
 namespace vek
 {
 	// Queues the HUD's full-screen fades and plays its named flashes. The HUD
@@ -21,5 +23,19 @@ namespace vek
 		virtual void AddRequest(const ScreenFade& /*fade*/, bool /*autoRemove*/, float /*delay*/, bool /*overHud*/) {}
 		// Plays the flash of that name.
 		virtual void PlayScreenFlash(mapped_const_string_ref /*flash*/) {}
+
+		// Queues the fade as AddRequest does, showing the texture of that name
+		// (none when empty), and gives its id, counted from 1, by which a held
+		// fade is removed again.
+		virtual int32_t AddImageRequest(const ScreenFade& /*fade*/, mapped_const_string_ref /*image*/,
+			bool /*autoRemove*/, float /*delay*/, bool /*overHud*/)
+		{
+			return ++lastRequestId;
+		}
+		// Takes the request off the queue or the screen; an unknown id is
+		// ignored.
+		virtual void RemoveRequest(int32_t /*id*/) {}
+
+		int32_t lastRequestId = 0;
 	};
 }
