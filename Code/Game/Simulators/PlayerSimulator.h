@@ -212,26 +212,27 @@ namespace vek
 
 		void ProcessDebugSwitches();
 
-		// The switches, process-wide and off at start; ProcessDebugSwitches
-		// turns the one-shots off again after they act.
+		// The switches, process-wide and off at start (a static is zeroed;
+		// `{}` clears them); ProcessDebugSwitches turns the one-shots off
+		// again after they act.
 		struct DebugSwitches
 		{
-			uint8_t infiniteResources = 0;
-			uint8_t refill = 0;
-			uint8_t emptyLight = 0;
-			uint8_t emptyWater = 0;
-			uint8_t showPlayerPositionInfo = 0;
-			uint8_t giveMoney = 0;
-			uint8_t giveExperience = 0;
-			uint8_t giveExperienceToNext = 0;
-			uint8_t giveCog = 0;
-			uint8_t upgrades = 0;
-			uint8_t blueprints = 0;
-			uint8_t hidePlayer = 0;
-			uint8_t blinkPlayer = 0;
-			uint8_t resources = 0;
-			uint8_t showSecretsCollected = 0;
-			uint8_t hideDieselBar = 0;
+			uint8_t infiniteResources;
+			uint8_t refill;
+			uint8_t emptyLight;
+			uint8_t emptyWater;
+			uint8_t showPlayerPositionInfo;
+			uint8_t giveMoney;
+			uint8_t giveExperience;
+			uint8_t giveExperienceToNext;
+			uint8_t giveCog;
+			uint8_t upgrades;
+			uint8_t blueprints;
+			uint8_t hidePlayer;
+			uint8_t blinkPlayer;
+			uint8_t resources;
+			uint8_t showSecretsCollected;
+			uint8_t hideDieselBar;
 		};
 		static inline DebugSwitches debugSwitches;
 		// The texts the two debug settings show.

@@ -68,7 +68,7 @@ namespace vek
 			PlayerMessageTest()
 			{
 				static const bool loaded = [] {
-					EXPECT_EQ(LoadTableFromText(DefinitionTable<ZevivavMessageDefinition>::Instance(), Messages),
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<ZevivavMessageDefinition>::Instance(), Messages),
 						std::vector<std::string>{});
 					return true;
 				}();
@@ -262,7 +262,7 @@ namespace vek
 
 		TEST_F(PlayerMessageTest, EmptyListsBlinkPlainBlackAndEndAtOnceWithAWarningEach)
 		{
-			LogCapture log;
+			test::LogCapture log;
 			Start("pm_empty");
 			EXPECT_EQ(log.CountContaining("has no messages"), 1u);
 			EXPECT_EQ(log.CountContaining("has no images"), 1u);
@@ -289,7 +289,7 @@ namespace vek
 
 		TEST_F(PlayerMessageTest, AMissingDefinitionRunsWithTheDefaultRecord)
 		{
-			LogCapture log;
+			test::LogCapture log;
 			DisableFlashing();
 			Start("pm_nowhere");
 			EXPECT_TRUE(log.Contains("'pm_nowhere' not found."));
