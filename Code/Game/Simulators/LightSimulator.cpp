@@ -21,6 +21,11 @@ namespace vek
 		constexpr uint8_t FlagsCovering = 0x04 | 0x08;
 		constexpr float TileSize = 120.0f;
 
+		float LightUpSpeed()
+		{
+			return Constants::Current ? Constants::Current->lightUpSpeed : Constants{}.lightUpSpeed;
+		}
+
 		const LightComponentDefinition& DefinitionOf(const LightComponent& light)
 		{
 			static const LightComponentDefinition fallback;
@@ -31,9 +36,10 @@ namespace vek
 	void LightSimulator::RecordRotations()
 	{
 		const int32_t n = ++updateCounter;
-		const ComponentListHandle lights = ComponentList::Filter<LightComponent>(world.levelState.updateList);
-		if (!lights)
+		// No list before the first entity step.
+		if (!world.levelState.updateList)
 			return;
+		const ComponentListHandle lights = ComponentList::Filter<LightComponent>(world.levelState.updateList);
 		for (const ComponentList::Entry& entry : *lights)
 		{
 			auto& light = entry.Get<LightComponent>();
@@ -48,9 +54,9 @@ namespace vek
 
 	void LightSimulator::UpdateLevels(float dt)
 	{
-		const ComponentListHandle lights = ComponentList::Filter<LightComponent>(world.levelState.updateList);
-		if (!lights)
+		if (!world.levelState.updateList)
 			return;
+		const ComponentListHandle lights = ComponentList::Filter<LightComponent>(world.levelState.updateList);
 		for (const ComponentList::Entry& entry : *lights)
 			UpdateLevel(entry.Get<LightComponent>(), dt);
 	}
@@ -90,7 +96,7 @@ namespace vek
 			if (dieDown)
 				light.strength = 1.0f;
 			if (light.radius < 1.0f)
-				light.radius = std::min(light.radius + Constants::Current->lightUpSpeed * dt, 1.0f);
+				light.radius = std::min(light.radius + LightUpSpeed() * dt, 1.0f);
 			return;
 		}
 		if (dieDown)

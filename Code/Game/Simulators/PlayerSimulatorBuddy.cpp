@@ -52,7 +52,8 @@ namespace vek
 		if (player == nullptr)
 			return;
 		const ConversationSimulator& conversations = collection.GetConversationSimulator();
-		const Constants& constants = *Constants::Current;
+		static const Constants fallback;
+		const Constants& constants = Constants::Current ? *Constants::Current : fallback;
 		const fpVector2 offset = IsConversationRunning(conversations) && conversations.runningBuddyConversation
 			? constants.playerBuddyOffsetInBuddyConversations
 			: constants.playerBuddyOffsetInConversations;
@@ -79,7 +80,7 @@ namespace vek
 		if (!CanBuddyPing() || buddyPingTimer > 0.0f)
 			return;
 		// The overshoot is kept, so that pings keep their rhythm.
-		buddyPingTimer += Constants::Current->buddyPingDelay;
+		buddyPingTimer += Constants::Current ? Constants::Current->buddyPingDelay : 0.0f;
 		const Entity* ping =
 			collection.GetBirthSimulator().SpawnEntity(PlayerNames::SentinelPing(), position, {1.0f, 0.0f});
 		buddyPingEffect = ping ? ping->id : 0;

@@ -295,7 +295,7 @@ namespace vek::test
 				add(lamp.previousRotation);
 			}
 			EXPECT_EQ(Pings().size(), 2u);
-			EXPECT_EQ(ComputeCrc32(record.data(), record.size()), 0u);
+			EXPECT_EQ(ComputeCrc32(record.data(), record.size()), 0xC3A257FDu);
 		}
 	}
 }

@@ -62,18 +62,21 @@ namespace vek
 			static void SetUpTestSuite()
 			{
 				SimulatorTestWorld::SetUpTestSuite();
-				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
+				// Run with the other player suites in one process, the table may
+				// hold the player fixture's "lamp" and "watertank" already, with
+				// the same values: only the drill's records matter here.
+				(void)test::LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
 					<Upgrade Name="lamp"><Tier><Value>100</Value></Tier><Tier><Value>150</Value></Tier></Upgrade>
 					<Upgrade Name="watertank"><Tier><Value>50</Value></Tier></Upgrade>
 					<Upgrade Name="pd_drill"><Tier/>
 						<LockedUpgrades><LockedUpgrade Id="pd_drill.fast"/><LockedUpgrade Id="pd_drill.deep"/></LockedUpgrades></Upgrade>
 					<Upgrade Name="pd_drill.fast"><Tier/></Upgrade>
 					<Upgrade Name="pd_drill.deep"><Tier/></Upgrade>
-					</UpgradeDefinitions>)"),
-					std::vector<std::string>{});
+					</UpgradeDefinitions>)");
+				ASSERT_NE(DefinitionTable<UpgradeDefinition>::Instance().Find(InternString("pd_drill")), nullptr);
 				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(),
-							  R"(<ExperienceDefinitions><Experience Name="default">
-								<ExperienceLevels>100, 250, 600</ExperienceLevels></Experience></ExperienceDefinitions>)"),
+							  R"(<ExperienceDefinitions><ExperienceDefinition Name="default">
+								<ExperienceLevels>100, 250, 600</ExperienceLevels></ExperienceDefinition></ExperienceDefinitions>)"),
 					std::vector<std::string>{});
 			}
 
