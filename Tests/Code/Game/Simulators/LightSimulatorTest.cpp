@@ -114,7 +114,7 @@ namespace vek
 				{"on and uncovered stays lit", {}, 0x02, true, 1.0f, 0.7f},
 				{"hidden in the fog while on", {.hideInFoW = true}, 0x00, true, 0.0f, 0.7f},
 				{"seen through the fog", {.hideInFoW = true}, 0x02, true, 1.0f, 0.7f},
-				{"a fog light ignores the fog flag when not hidden in it", {}, 0x00, true, 1.0f, 0.7f},
+				{"a light not hidden in the fog ignores it", {}, 0x00, true, 1.0f, 0.7f},
 				{"covered by the first hidden kind", {}, 0x06, true, 0.0f, 0.7f},
 				{"covered by the second hidden kind", {}, 0x0A, true, 0.0f, 0.7f},
 				{"an area standing for itself is not covered", {.combine = true}, 0x0E, true, 1.0f, 0.7f},

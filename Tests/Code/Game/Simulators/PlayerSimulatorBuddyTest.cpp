@@ -146,7 +146,7 @@ namespace vek::test
 			Player().UpdateBuddy();
 			EXPECT_EQ(wisp.state, WispState::Appearing);
 			EXPECT_EQ(wisp.targetEntity, talker.id);
-			EXPECT_TRUE(Wisps().calls.back() == "appear at");
+			EXPECT_EQ(Wisps().calls.back(), "appear at");
 		}
 
 		TEST_F(PlayerBuddyTest, TheOffsetDependsOnTheConversationAndTheFacing)
