@@ -53,7 +53,12 @@ namespace vek::test
 			return loadedGroups;
 		}
 
+		void Stop(std::int32_t handle) override { stopped.push_back(handle); }
+		void StopAll() override { ++stopAllCount; }
+
 		std::vector<Call> calls;
+		std::vector<std::int32_t> stopped;
+		int stopAllCount = 0;
 		// LoadGroup runs on the worker thread.
 		mutable std::mutex groupsLock;
 		std::vector<std::string> loadedGroups;

@@ -32,6 +32,7 @@
 #include "Game/Simulators/SimulatorOverrides.h"
 #include "Game/Simulators/TimeEffectSimulator.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/UI/ScreenFadeHandler.h"
 #include "Menus/PopupMenu.h"
 
 #include <algorithm>
@@ -741,6 +742,37 @@ namespace vek::test
 		// The lamp-out state, kept: the lamp tells it every step.
 		void SetNoLight(bool noLight) override { this->noLight = noLight; }
 		bool noLight = false;
+	};
+
+	// Keeps every fade asked of the HUD, answering held ones with ids from 1.
+	class RecordingScreenFadeHandler : public ScreenFadeHandler
+	{
+	public:
+		struct Request
+		{
+			ScreenFade fade;
+			std::string image;
+			bool autoRemove = false;
+			float delay = 0.0f;
+			// 0 for the plain requests, which give none.
+			int32_t id = 0;
+		};
+
+		void AddRequest(const ScreenFade& fade, bool autoRemove, float delay, bool) override
+		{
+			requests.push_back({fade, std::string(), autoRemove, delay, 0});
+		}
+		int32_t AddImageRequest(const ScreenFade& fade, mapped_const_string_ref image, bool autoRemove, float delay,
+			bool overHud) override
+		{
+			const int32_t id = ScreenFadeHandler::AddImageRequest(fade, image, autoRemove, delay, overHud);
+			requests.push_back({fade, image.ToStdString(), autoRemove, delay, id});
+			return id;
+		}
+		void RemoveRequest(int32_t id) override { removed.push_back(id); }
+
+		std::vector<Request> requests;
+		std::vector<int32_t> removed;
 	};
 
 	// While alive, the collection and Game::CreateWorld build the stand-ins

@@ -21,5 +21,7 @@ namespace vek
 		// the last hit (empty when none) and the direction it carried.
 		mapped_const_string_ref lastHitMaterialType;
 		fpVector2 lastHitDirection{0.0f, 0.0f};
+		// Seconds of invulnerability left.
+		float invulnerableTime = 0.0f;
 	};
 }

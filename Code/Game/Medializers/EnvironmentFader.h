@@ -35,5 +35,8 @@ namespace vek
 
 		// Set by a reset; cleared when a level is entered.
 		bool resetMark = false;
+		// Multiplies the volume of everything the fader plays: 1 normal, 0
+		// while a scripted transmission blanks the screen.
+		float ambienceLevel = 1.0f;
 	};
 }

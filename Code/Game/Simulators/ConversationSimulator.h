@@ -53,6 +53,19 @@ namespace vek
 		// Roaming asks it: an actor taking part in the running conversation
 		// stays where it is. None so far.
 		virtual bool IsActorInConversation(EntityId /*actor*/) const { return false; }
+		// The buddy's offer as the player code steers the buddy by it: an
+		// offer stands (set only in an update that saw it offered again), the
+		// seconds of hesitation before the player is prompted, the entity the
+		// accepted offer is about (0 for none), and the offered conversation
+		// running.
+		bool offerAvailable = false;
+		float hesitateCountdown = 0.0f;
+		EntityId offeredEntity = 0;
+		bool buddyConversationInProgress = false;
+		// Of the running conversation (both false while none runs): it is the
+		// offered buddy conversation; "player_buddy" speaks in it.
+		bool runningBuddyConversation = false;
+		bool runningBuddyParticipates = false;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

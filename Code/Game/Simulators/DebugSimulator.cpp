@@ -96,14 +96,19 @@ namespace vek
 	DebugListMenu* DebugSimulator::OpenDebugListMenu(const std::string& title, const std::vector<std::string>& entries,
 		PickCallback pick)
 	{
-		if (!components_)
-			components_ = std::make_unique<MenuComponents>(world.systemComponents, MenuSounds{});
-		auto list = std::make_unique<DebugListMenu>(*components_, entries, title);
+		auto list = std::make_unique<DebugListMenu>(GetMenuComponents(), entries, title);
 		DebugListMenu* made = list.get();
 		made->onSelect = [this, made](const std::string& entry) { OnPick(made, entry); };
 		SetMenu(std::move(list));
 		pick_ = std::move(pick);
 		return made;
+	}
+
+	MenuComponents& DebugSimulator::GetMenuComponents()
+	{
+		if (!components_)
+			components_ = std::make_unique<MenuComponents>(world.systemComponents, MenuSounds{});
+		return *components_;
 	}
 
 	void DebugSimulator::SetMenu(std::unique_ptr<Menu> menu)

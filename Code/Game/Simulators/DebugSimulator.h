@@ -61,6 +61,8 @@ namespace vek
 		Menu* GetMenu() const { return menu_.get(); }
 		// Whether a pick callback waits.
 		bool HasPickCallback() const { return static_cast<bool>(pick_); }
+		// What the debug menus are built with, made on first use.
+		MenuComponents& GetMenuComponents();
 
 		SimulatorCollection& collection;
 		GameWorld& world;

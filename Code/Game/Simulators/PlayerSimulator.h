@@ -24,6 +24,7 @@ namespace vek
 	struct DamageRequest;
 	struct UpdateContext;
 	struct UserInput;
+	class ZevivavMessageDefinition;
 
 	// Runs the player: its controls, its needs (health, lamp light, water,
 	// diesel), its tools and abilities from the owned upgrades, its spawn, and
@@ -247,15 +248,77 @@ namespace vek
 
 		void UpdateBuddy();
 		void OnConversationChanged();
+		// The buddy's place beside the player in a conversation it speaks in,
+		// mirrored to the side the player faces.
+		void UpdateBuddyOffset();
+		// Shows the ping at the entity (at its bone, or its bounds centre for
+		// an empty bone), or moves the one shown there.
+		void UpdateBuddyPing(EntityId entity, mapped_const_string_ref bone);
+		// An offered buddy conversation waits for the player, who stands on
+		// the ground with nothing else running.
+		bool CanBuddyPing() const;
+		bool IsBuddyInConversation() const;
 
 		// ---- Message presentation (PlayerSimulatorMessage.cpp) ----
 
 		virtual void StartZevivavMessage(mapped_const_string_ref name);
 		void UpdateZevivavMessage(float dt);
 
+		// The running presentation (the state is messageState, the
+		// definition's name messageName): seconds in the current phase or
+		// message, the blink noise walk, seconds to the next blink decision,
+		// the current message and the next image, the screen fade and the
+		// voice it holds (0: none), and seconds before a blink is forced over.
+		float messageTime = 0.0f;
+		float messageNoisePosition = 0.0f;
+		float messageBlinkTimer = 0.0f;
+		int32_t messageIndex = 0;
+		int32_t messageImageIndex = 0;
+		int32_t messageFadeId = 0;
+		int32_t messageSoundHandle = 0;
+		float messageSwitchCooldown = 0.0f;
+		// Steps of the presentation.
+		void EnterMessagePhase(const ZevivavMessageDefinition& definition);
+		void UpdateMessageBlink(const ZevivavMessageDefinition& definition, float dt);
+		void UpdateMessageText(const ZevivavMessageDefinition& definition, float dt);
+		void FinishMessages(const ZevivavMessageDefinition& definition);
+		int32_t HoldBlackFade(float duration, mapped_const_string_ref image);
+		void ReleaseMessageFade();
+		int32_t PlayMessageSound(mapped_const_string_ref cue, bool loop);
+		void StopMessageSound();
+
 		// ---- Debug and cheat switches (PlayerSimulatorDebug.cpp) ----
 
 		void ProcessDebugSwitches();
+
+		// The switches, process-wide and off at start (a static is zeroed;
+		// `{}` clears them); ProcessDebugSwitches turns the one-shots off
+		// again after they act.
+		struct DebugSwitches
+		{
+			uint8_t infiniteResources;
+			uint8_t refill;
+			uint8_t emptyLight;
+			uint8_t emptyWater;
+			uint8_t showPlayerPositionInfo;
+			uint8_t giveMoney;
+			uint8_t giveExperience;
+			uint8_t giveExperienceToNext;
+			uint8_t giveCog;
+			uint8_t upgrades;
+			uint8_t blueprints;
+			uint8_t hidePlayer;
+			uint8_t blinkPlayer;
+			uint8_t resources;
+			uint8_t showSecretsCollected;
+			uint8_t hideDieselBar;
+		};
+		static inline DebugSwitches debugSwitches;
+		// The texts the two debug settings show.
+		std::string GetPlayerPositionText() const;
+		std::string GetSecretsCollectedText() const;
+		// Cogs gained (shown on the HUD when asked); still empty.
+		virtual void AddCogs(int32_t /*amount*/, bool /*show*/) {}
 
 		// ---- State ----
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 
 namespace vek
 {
@@ -57,6 +59,10 @@ namespace vek
 			mapped_const_string_ref character, mapped_const_string_ref attachment);
 		virtual void PlayAttachedAnimation(RigidCharacterComponent& target, mapped_const_string_ref slot,
 			mapped_const_string_ref animation, float transitionTime);
+		// Where a bone of the entity's character stands in the world. So far
+		// the transform is its translation; (0, 0) and an ERROR when the
+		// entity has no rigid character or the character lacks the bone.
+		virtual fpVector2 GetBoneTransform(EntityId entity, mapped_const_string_ref bone) const;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -36,6 +36,9 @@ namespace vek
 		// A special interactive event ran; holds the player frozen for as long
 		// as the simulator lives.
 		bool specialEvent = false;
+		// A wisp node aimed at the player's buddy holds it; the player code
+		// leaves the buddy alone meanwhile.
+		bool buddyScripted = false;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -577,7 +577,7 @@ namespace vek
 		if (!switches.disableLight)
 		{
 			Trace("update Light");
-			light_->Update();
+			light_->RecordRotations();
 		}
 		if (!switches.disableDropShadow)
 		{
@@ -626,7 +626,7 @@ namespace vek
 		if (!switches.disableLight)
 		{
 			Trace("frame Light");
-			light_->UpdateFrame(frameTime);
+			light_->UpdateLevels(frameTime);
 		}
 		if (!switches.disableCrusher)
 		{

@@ -30,5 +30,19 @@ namespace vek
 		}
 		// Plays the flash of that name.
 		virtual void PlayScreenFlash(mapped_const_string_ref /*flash*/) {}
+
+		// Queues the fade as AddRequest does, showing the texture of that name
+		// (none when empty), and gives its id, counted from 1, by which a held
+		// fade is removed again.
+		virtual int32_t AddImageRequest(const ScreenFade& /*fade*/, mapped_const_string_ref /*image*/,
+			bool /*autoRemove*/, float /*delay*/, bool /*overHud*/)
+		{
+			return ++lastRequestId;
+		}
+		// Takes the request off the queue or the screen; an unknown id is
+		// ignored.
+		virtual void RemoveRequest(int32_t /*id*/) {}
+
+		int32_t lastRequestId = 0;
 	};
 }

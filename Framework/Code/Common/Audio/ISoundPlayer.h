@@ -26,5 +26,11 @@ namespace vek
 		// "menus" for the front end); "Failed to load sound " for each that
 		// fails. Players that load everything up front do nothing here.
 		virtual void LoadGroup(const std::string& /*group*/) {}
+
+		// Stops the voice of that handle; a handle that no longer plays (or 0)
+		// is ignored.
+		virtual void Stop(std::int32_t /*handle*/) {}
+		// Stops every playing sound effect.
+		virtual void StopAll() {}
 	};
 }
