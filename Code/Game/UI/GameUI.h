@@ -10,6 +10,7 @@ namespace vek
 	class PointerHandler;
 	class ScreenFadeHandler;
 	class GameComponents;
+	class LetterboxVisualizer;
 	struct DrawContext;
 	struct UpdateContext;
 	struct UserInput;
@@ -27,8 +28,9 @@ namespace vek
 
 		// Creates the HUD's parts over the game's components.
 		void Init(const std::shared_ptr<GameComponents>& components);
-		// The unscaled step.
-		void Update(const UpdateContext&) {}
+		// The unscaled step: the status display, told first whether a game
+		// menu is open.
+		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
 		void Draw(DrawContext&, bool /*cinematic*/) {}
 		// The HUD parts drawn above the game menus.
@@ -48,5 +50,10 @@ namespace vek
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
+
+		// The status display's inputs: the cutscene bars (made by Init), and
+		// whether a game menu is open, written by the game before every update.
+		std::shared_ptr<LetterboxVisualizer> letterbox;
+		bool gameMenuOpen = false;
 	};
 }
