@@ -384,8 +384,12 @@ namespace vek
 		world->hud.menusOpen = world->menus.gameMenus != nullptr;
 		world->hud.playerFrozen = simulators->IsPlayerFrozen();
 		world->hud.gameMenuOpen = world->menus.activeMenu && world->menus.activeMenu->IsShown();
-		world->hud.GetStatusUI().conversationRunning =
-			!simulators->GetConversationSimulator().FindRunningConversation().empty();
+		StatusUI& status = world->hud.GetStatusUI();
+		status.conversationRunning = !simulators->GetConversationSimulator().FindRunningConversation().empty();
+		status.playerScreenCentre.reset();
+		if (const PlayerComponent* player = world->levelState.GetPlayerComponent(); player && player->owner)
+			status.playerScreenCentre =
+				world->levelState.camera.WorldToOutput(player->owner->position + player->owner->bounds.Center());
 		TraceStep("update hud", time.timeStep);
 		world->hud.Update(time);
 

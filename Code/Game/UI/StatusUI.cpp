@@ -152,6 +152,9 @@ namespace vek
 		UpdatePanelVisibility(dt);
 		UpdatePresentation(dt);
 		currencyPanelOpacity = panelState_ != PanelState::Off ? std::max(alpha_, panelFade_) : alpha_;
+		// The steam-pack gauge hangs beside the player.
+		if (playerScreenCentre)
+			diesel_.position = *playerScreenCentre + Tuning().steampackUIOffset;
 		if (gameMenuOpen_)
 			experience_.shown = true;
 		UpdateToolSlots();

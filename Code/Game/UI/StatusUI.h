@@ -2,9 +2,11 @@
 
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ namespace vek
 		// The status display's hiding (game menus, boss fights), apart from the
 		// gauge's own visible flag.
 		bool hidden = false;
+		// Where on the screen the gauge is placed (the steam-pack gauge follows
+		// the player).
+		fpVector2 position{0.0f, 0.0f};
 	};
 
 	// "lightindicator_light": the lamp's fill, flashing when a pickup refills it.
@@ -181,8 +186,9 @@ namespace vek
 		// While a game menu is open the objective list and the steam-pack gauge
 		// are hidden and the experience bar is shown, refreshed as the menu opens.
 		void SetGameMenuOpen(bool open);
-		// The unscaled step: the currency panels and presentations, then the
-		// hiding of the inventory indicator and the boss bar.
+		// The unscaled step: the currency panels and presentations, the
+		// steam-pack gauge's place, the tool slots' tiers, then the hiding of
+		// the inventory indicator and the boss bar.
 		void Update(float dt);
 
 		// One slot per owned tool upgrade, in the upgrade table's order,
@@ -202,8 +208,11 @@ namespace vek
 		// Set by the boss simulation while a boss fight runs.
 		bool bossFight = false;
 
-		// Written by the game before every update: a conversation runs.
+		// Written by the game before every update: a conversation runs; the
+		// centre of the player's bounds on the screen, clamped to the view
+		// (none without a player).
 		bool conversationRunning = false;
+		std::optional<fpVector2> playerScreenCentre;
 
 		// "label_money", "label_money_presentation", "label_cogs",
 		// "label_cogs_presentation".

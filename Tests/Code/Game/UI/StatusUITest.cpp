@@ -421,6 +421,19 @@ namespace vek::test
 			EXPECT_EQ(slots(), (std::vector<std::string>{"su_lamp:lamp_1"}));
 		}
 
+		TEST_F(StatusUITest, TheSteamPackGaugeHangsBesideThePlayer)
+		{
+			constants.statusUI.steampackUIOffset = {4.0f, -8.0f};
+			status.playerScreenCentre = fpVector2{100.0f, 200.0f};
+			status.Update(Step);
+			EXPECT_FLOAT_EQ(status.GetDieselBar().position.x, 104.0f);
+			EXPECT_FLOAT_EQ(status.GetDieselBar().position.y, 192.0f);
+			// Without a player the gauge stays where it was.
+			status.playerScreenCentre.reset();
+			status.Update(Step);
+			EXPECT_FLOAT_EQ(status.GetDieselBar().position.x, 104.0f);
+		}
+
 		TEST_F(StatusUITest, ANewLanguageRewritesBothCounters)
 		{
 			status.Update(Step);
