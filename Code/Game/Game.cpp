@@ -109,6 +109,11 @@ namespace vek
 
 		world = std::make_unique<GameWorld>(systemComponents, environmentFader);
 		world->persistent = std::move(persistent);
+		// The status display's tool slots follow the upgrades the player owns.
+		connections.push_back(GameEvents::UpgradesChangedEvent.Connect([this] {
+			if (world)
+				world->hud.GetStatusUI().RebuildToolSlots();
+		}));
 		Persistent& state = *world->persistent;
 
 		const PersistentLevelData* data = state.FindLevelData(state.level.ToStdString());
@@ -288,6 +293,7 @@ namespace vek
 		if (table.screenTutorial)
 			world->menus.screenTutorial = table.screenTutorial(components);
 		world->hud.Init(components);
+		world->hud.GetStatusUI().Init(components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get());
 		if (table.bannerHandler)
 			world->hud.bannerHandler = table.bannerHandler(components);
 
@@ -377,6 +383,13 @@ namespace vek
 		world->menus.Update(time);
 		world->hud.menusOpen = world->menus.gameMenus != nullptr;
 		world->hud.playerFrozen = simulators->IsPlayerFrozen();
+		world->hud.gameMenuOpen = world->menus.activeMenu && world->menus.activeMenu->IsShown();
+		StatusUI& status = world->hud.GetStatusUI();
+		status.conversationRunning = !simulators->GetConversationSimulator().FindRunningConversation().empty();
+		status.playerScreenCentre.reset();
+		if (const PlayerComponent* player = world->levelState.GetPlayerComponent(); player && player->owner)
+			status.playerScreenCentre =
+				world->levelState.camera.WorldToOutput(player->owner->position + player->owner->bounds.Center());
 		TraceStep("update hud", time.timeStep);
 		world->hud.Update(time);
 

@@ -112,20 +112,20 @@ namespace vek
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");
 
 		auto& widgets = MenuTools::WidgetFactories();
-		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
-		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
-		widgets["mapui"] = MenuTools::MakeFactory<MiniMapRenderer>();
-		widgets["mapcanvas"] = MenuTools::MakeFactory<WorldMapRenderer>();
-		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
-		widgets["healthbar"] = MenuTools::MakeFactory<HealthBarUI>();
-		widgets["abilitybar"] = MenuTools::MakeFactory<AbilityBarUI>();
-		widgets["attributebar"] = MenuTools::MakeFactory<AttributeBarUI>();
-		widgets["lightindicator"] = MenuTools::MakeFactory<LightIndicatorUI>();
-		widgets["xpbar"] = MenuTools::MakeFactory<XPBarUI>();
-		widgets["pulseglow"] = MenuTools::MakeFactory<PulseGlow>();
-		widgets["indicator"] = MenuTools::MakeFactory<IndicatorMenuItem>();
+		widgets["indicatorbar"] = MenuTools::MakeFactory<HudWidgets::IndicatorBar>();
+		widgets["complexlabel"] = MenuTools::MakeFactory<HudWidgets::ComplexLabel>();
+		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
+		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
+		widgets["objectivelist"] = MenuTools::MakeFactory<HudWidgets::ObjectiveList>();
+		widgets["healthbar"] = MenuTools::MakeFactory<HudWidgets::HealthBarUI>();
+		widgets["abilitybar"] = MenuTools::MakeFactory<HudWidgets::AbilityBarUI>();
+		widgets["attributebar"] = MenuTools::MakeFactory<HudWidgets::AttributeBarUI>();
+		widgets["lightindicator"] = MenuTools::MakeFactory<HudWidgets::LightIndicatorUI>();
+		widgets["xpbar"] = MenuTools::MakeFactory<HudWidgets::XPBarUI>();
+		widgets["pulseglow"] = MenuTools::MakeFactory<HudWidgets::PulseGlow>();
+		widgets["indicator"] = MenuTools::MakeFactory<HudWidgets::IndicatorMenuItem>();
 		widgets["profilescrollarea"] = MenuTools::MakeFactory<ProfileScrollArea>();
-		widgets["inventoryindicator"] = MenuTools::MakeFactory<InventoryIndicator>();
+		widgets["inventoryindicator"] = MenuTools::MakeFactory<HudWidgets::InventoryIndicator>();
 
 		GameHookState& state = GetGameHookState();
 		if (SettingsHandler* settings = SettingsHandler::Instance())

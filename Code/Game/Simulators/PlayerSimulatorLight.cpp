@@ -77,7 +77,7 @@ namespace vek
 		const PlayerUpgrades& upgrades = Upgrades();
 		const float capacity = GetLampCapacity();
 		const float floor = upgrades.GetTierValues(LampInfiniteLight()).value * capacity;
-		if (!world.hud.letterbox)
+		if (!world.hud.IsLetterboxShown())
 			needLightReminderTimer -= dt;
 
 		LevelState& level = world.levelState;

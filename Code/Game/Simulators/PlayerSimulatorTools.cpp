@@ -6,6 +6,7 @@
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/GameWorld.h"
 #include "Game/Simulators/AttackSimulator.h"
 #include "Game/Simulators/PlayerNames.h"
@@ -123,9 +124,11 @@ namespace vek
 				}
 			}
 
-			// The launcher's wind-up particle (which the update lights while the
-			// launcher charges) belongs to the rigid character, which keeps no
-			// named particles yet.
+			// The launcher's wind-up glow starts out transparent; the update
+			// lights it while the launcher charges.
+			if (RigidCharacter* character = player->rigidCharacter ? player->rigidCharacter->character.get() : nullptr)
+				if (RigidCharacter::Particle* windup = character->FindParticle(ParticleLauncherWindup().c_str()))
+					windup->colour = Color4{1.0f, 1.0f, 1.0f, 0.0f};
 
 			if (const mapped_const_string_ref reference = tier(Jackhammer()).reference; !reference.empty())
 			{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Medializers/LetterboxVisualizer.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Game/UI/StatusUI.h"
 
@@ -28,8 +29,9 @@ namespace vek
 
 		// Creates the HUD's parts over the game's components.
 		void Init(const std::shared_ptr<GameComponents>& components);
-		// The unscaled step.
-		void Update(const UpdateContext&) {}
+		// The unscaled step: the status display, told first whether a game
+		// menu is open.
+		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
 		void Draw(DrawContext&, bool /*cinematic*/) {}
 		// The HUD parts drawn above the game menus.
@@ -51,7 +53,12 @@ namespace vek
 		bool playerFrozen = false;
 		// The button prompts (the death's skip).
 		ButtonsUI buttonsUI;
-		// The cutscene bars are shown; the lamp's reminder waits meanwhile.
-		bool letterbox = false;
+
+		// The status display's inputs: the cutscene bars (made by Init), and
+		// whether a game menu is open, written by the game before every update.
+		std::shared_ptr<LetterboxVisualizer> letterbox;
+		bool gameMenuOpen = false;
+		// The cutscene bars are on; the lamp's reminder waits meanwhile.
+		bool IsLetterboxShown() const { return letterbox && letterbox->on; }
 	};
 }

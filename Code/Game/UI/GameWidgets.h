@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
-namespace vek
+// A namespace of their own keeps these apart from the status display's
+// stand-ins of the same names (Game/UI/StatusUI.h), which the simulations
+// drive until the HUD builds its widgets from the menus.
+namespace vek::HudWidgets
 {
 	// The HUD's widget kinds, built by name from the menus' sprites. So far
 	// each is a plain widget: it lays itself out and draws its sprite and

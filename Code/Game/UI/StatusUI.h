@@ -1,12 +1,21 @@
 #pragma once
 
+#include "Common/Shared/Event.h"
+#include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
+
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vek
 {
+	class ISoundPlayer;
+	class LetterboxVisualizer;
+	class Persistent;
+
 	// The HUD widgets as far as the game simulation drives them. So far each
 	// keeps what it was told (and counts its one-off requests); the widgets
 	// draw it once the HUD is written.
@@ -31,6 +40,12 @@ namespace vek
 		int32_t refillGlows = 0;
 		int32_t emptyGlows = 0;
 		int32_t segmentResets = 0;
+		// The status display's hiding (game menus, boss fights), apart from the
+		// gauge's own visible flag.
+		bool hidden = false;
+		// Where on the screen the gauge is placed (the steam-pack gauge follows
+		// the player).
+		fpVector2 position{0.0f, 0.0f};
 		// The player update fades the bar from its base alpha; a value given
 		// once (hasValue) is given again only when it changes.
 		float baseAlpha = 1.0f;
@@ -46,6 +61,9 @@ namespace vek
 		bool visible = false;
 		float fill = 1.0f;
 		int32_t flashes = 0;
+		// The HUD's opacity: the indicator's sprite and its light bar's.
+		float alpha = 1.0f;
+		float barAlpha = 1.0f;
 	};
 
 	// "healthbar_main": the health with its armour, the damage taken shown
@@ -65,6 +83,8 @@ namespace vek
 		int32_t damagePresentations = 0;
 		float lastDamage = 0.0f;
 		int32_t flashes = 0;
+		// The HUD's opacity.
+		float alpha = 1.0f;
 	};
 
 	// "abilitybar_main": ability icons by name, each with a charge 0 to 1.
@@ -81,6 +101,8 @@ namespace vek
 		void SetCharge(const std::string& ability, float charge) { icons[ability].charge = charge; }
 
 		std::map<std::string, Icon> icons;
+		// The HUD's opacity.
+		float alpha = 1.0f;
 	};
 
 	// "xpbar_main": the experience into and to the next level, the level,
@@ -99,6 +121,10 @@ namespace vek
 		float pulseStrength = 0.0f;
 		// Seconds the bar stays on screen.
 		float displayTimer = 0.0f;
+		// The HUD's opacity, and the share of its full width the bar takes (0
+		// to 1) so that it fits a view narrower than the design's.
+		float alpha = 1.0f;
+		float widthFactor = 1.0f;
 		// The experience meter: the filled share including the part counted
 		// but not yet claimed, and the animations asked of the bar, in order.
 		float progress = 0.0f;
@@ -112,13 +138,39 @@ namespace vek
 	{
 	public:
 		float blinkTime = 0.0f;
+		// The HUD's opacity, and the status display's hiding.
+		float alpha = 1.0f;
+		bool hidden = false;
 	};
 
 	// The HUD's status display, reached through GameUI::GetStatusUI: the
-	// widgets above and the money and cog counters' presentations.
+	// widgets above, and the money and cog counters with the animated
+	// presentation of a change. A presentation holds its label for the
+	// constants' delay, then counts (money) or fades (cogs) over its own time
+	// while the counter catches up. During a conversation the currency panels
+	// come up while something is presented and fade out a second after.
+	// Everything here runs on the main thread.
 	class StatusUI
 	{
 	public:
+		// A text of the display with its opacity.
+		struct Label
+		{
+			std::string text;
+			float opacity = 1.0f;
+		};
+
+		// The boss bar and the light indicator are visible from the start.
+		StatusUI();
+		~StatusUI();
+		StatusUI(const StatusUI&) = delete;
+		StatusUI& operator=(const StatusUI&) = delete;
+
+		// Takes the services the display reads (none is owned; each may be null,
+		// the game's state and the letterbox for as long as the display lives),
+		// writes the counters once and follows the screen size and the language.
+		void Init(ISoundPlayer* soundPlayer, const Persistent* persistent, const LetterboxVisualizer* letterbox);
+
 		AttributeBarUI& GetWaterBar() { return water_; }
 		AttributeBarUI& GetDieselBar() { return diesel_; }
 		AttributeBarUI& GetBossBar() { return boss_; }
@@ -129,22 +181,97 @@ namespace vek
 		InventoryIndicator& GetInventoryIndicator() { return inventory_; }
 
 		// The money counter presents a change; with silent it counts without
-		// its sound.
-		void ShowMoneyChange(int32_t amount, bool silent)
-		{
-			moneyPending += amount;
-			moneySilent = silent;
-		}
-		// The cog counter presents a change.
-		void ShowCogsChange(int32_t amount) { cogsPending += amount; }
+		// its sound. Changes in a row add up in one presentation, which starts
+		// over.
+		void ShowMoneyChange(int32_t amount, bool silent);
+		// The cog counter presents a change; the count jumps once its label
+		// starts to fade.
+		void ShowCogsChange(int32_t amount);
 
+		// The HUD's opacity, handed on to every widget; the steam-pack gauge
+		// takes it times its factor.
+		void SetAlpha(float alpha);
+		float GetAlpha() const { return alpha_; }
+		// While a game menu is open the objective list and the steam-pack gauge
+		// are hidden and the experience bar is shown, refreshed as the menu opens.
+		void SetGameMenuOpen(bool open);
+		// The unscaled step: the currency panels and presentations, the
+		// steam-pack gauge's place, the tool slots' tiers, then the hiding of
+		// the inventory indicator and the boss bar.
+		void Update(float dt);
+
+		// One slot per owned tool upgrade, in the upgrade table's order,
+		// without the ones the level suppresses. Made again when the upgrades
+		// change.
+		void RebuildToolSlots();
+		// The experience bar's share of its width for the main view.
+		void OnScreenSizeChanged();
+		// Both counters are written again, in the new language.
+		void OnLanguageChanged();
+
+		// What is still held back from the counters.
 		int32_t moneyPending = 0;
+		// The money presentation's sound is off (ShowMoneyChange's silent).
 		bool moneySilent = false;
 		int32_t cogsPending = 0;
 		// Set by the boss simulation while a boss fight runs.
 		bool bossFight = false;
 
+		// Written by the game before every update: a conversation runs; the
+		// centre of the player's bounds on the screen, clamped to the view
+		// (none without a player).
+		bool conversationRunning = false;
+		std::optional<fpVector2> playerScreenCentre;
+
+		// "label_money", "label_money_presentation", "label_cogs",
+		// "label_cogs_presentation".
+		Label moneyLabel;
+		Label moneyPresentationLabel;
+		Label cogsLabel;
+		Label cogsPresentationLabel;
+		// The opacity of the "money" and "cogs" panels.
+		float currencyPanelOpacity = 1.0f;
+		// The objective list's opacity and hiding.
+		float objectiveListAlpha = 1.0f;
+		bool objectiveListHidden = false;
+		// Scales the steam-pack gauge's opacity; nothing here raises it.
+		float steamPackGaugeFactor = 0.0f;
+
+		// A tool's slot: its upgrade, the tier whose icon it shows (kept equal
+		// to the player's by the update), its icon and opacity.
+		struct ToolSlot
+		{
+			mapped_const_string_ref upgrade;
+			int32_t shownTier = 0;
+			mapped_const_string_ref icon;
+			bool enabled = true;
+			float alpha = 1.0f;
+		};
+		std::vector<ToolSlot> toolSlots;
+
+		// The currency panels during a conversation.
+		enum class PanelState : int32_t
+		{
+			Off = 0,
+			Showing = 2,
+			FadingOut = 3,
+		};
+		PanelState GetPanelState() const { return panelState_; }
+		float GetPanelFade() const { return panelFade_; }
+
 	private:
+		void UpdatePanelVisibility(float dt);
+		void UpdatePresentation(float dt);
+		void UpdateLabels();
+		void RefreshExperienceBar();
+		void PlayGainSound();
+		void UpdateToolSlots();
+
+		ISoundPlayer* soundPlayer_ = nullptr;
+		const Persistent* persistent_ = nullptr;
+		const LetterboxVisualizer* letterbox_ = nullptr;
+		std::vector<EventConnection> connections_;
+
 		AttributeBarUI water_{"attributebar_water"};
 		AttributeBarUI diesel_{"attributebar_diesel"};
 		AttributeBarUI boss_{"attributebar_boss"};
@@ -153,6 +280,21 @@ namespace vek
 		AbilityBarUI abilities_;
 		XPBarUI experience_;
 		InventoryIndicator inventory_;
+
+		// What the counters show, -1 until first written.
+		int32_t shownCogs_ = -1;
+		int32_t shownCogsSpent_ = -1;
+		int32_t shownMoney_ = -1;
+		int32_t moneyTotal_ = 0;
+		float moneyTimer_ = 0.0f;
+		float cogsTimer_ = 0.0f;
+		float gainSoundCooldown_ = 0.0f;
+		bool tickPending_ = false;
+		float alpha_ = 1.0f;
+		bool gameMenuOpen_ = false;
+		PanelState panelState_ = PanelState::Off;
+		float panelFade_ = 0.0f;
+		float panelHoldTimer_ = 0.0f;
 	};
 
 	// The talk box as far as the player needs it: while one of its sub-panels

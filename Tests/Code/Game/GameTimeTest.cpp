@@ -4,6 +4,7 @@
 #include "Game/GameWorld.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/TimeEffectSimulator.h"
+#include "Game/State/Persistent.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,30 @@ namespace vek
 			game_.calls.Clear();
 			game.UpdateFrame(0.02f, 0.5f);
 			EXPECT_FLOAT_EQ(game_.calls.ValueOf("visualizer frame time"), 0.0f);
+		}
+
+		TEST_F(GameTimeTest, TheStatusDisplayRunsWithTheInterfaceOverTheGamesState)
+		{
+			game_.constants.statusUI.currencyPresentationDelay = 0.5f;
+			game_.constants.statusUI.moneyPresentationTime = 1.0f;
+			Persistent& state = *game_.persistent;
+			StatusUI& status = game.GetWorld().hud.GetStatusUI();
+			state.money += 100;
+			status.ShowMoneyChange(100, true);
+			Update(0.25f);
+			EXPECT_EQ(status.moneyPending, 100);
+			for (int i = 0; i < 6; ++i)
+				Update(0.25f);
+			EXPECT_EQ(status.moneyPending, 0);
+			EXPECT_NE(status.moneyLabel.text.find(std::to_string(state.money)), std::string::npos);
+
+			// A shown game menu hides the steam-pack gauge and shows the
+			// experience bar; the game menus merely existing do not.
+			EXPECT_FALSE(status.GetDieselBar().hidden);
+			OpenGameMenus().shown = true;
+			Update(0.25f);
+			EXPECT_TRUE(status.GetDieselBar().hidden);
+			EXPECT_TRUE(status.GetXPBar().shown);
 		}
 	}
 }

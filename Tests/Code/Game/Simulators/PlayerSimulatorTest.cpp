@@ -2,6 +2,7 @@
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/ProjectileComponentDefinition.h"
 #include "Game/Entities/ProjectileComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Simulators/HealthSimulator.h"
 #include "Game/Simulators/RigidCharacterSimulator.h"
 #include "Game/Simulators/ScriptSimulator.h"
@@ -817,6 +818,28 @@ namespace vek::test
 			Lose("lamp.damaging_light");
 			Player().RefreshUpgrades();
 			EXPECT_EQ(Attack().FindWeapon(InternString("lamp.damaging_light")), nullptr);
+		}
+
+		TEST_F(PlayerToolsTest, TheLauncherWindupGlowStartsTransparent)
+		{
+			SpawnPlayer();
+			RigidCharacterComponent rigid;
+			rigid.character = std::make_shared<RigidCharacter>();
+			rigid.character->particles = {{"Particle_JackhammerWindup", Color4::White()},
+				{"Particle_LauncherWindup", Color4{0.5f, 0.25f, 1.0f, 1.0f}}};
+			Component().rigidCharacter = &rigid;
+			Player().RefreshUpgrades();
+			const Color4& windup = rigid.character->particles[1].colour;
+			EXPECT_EQ((std::vector<float>{windup.r, windup.g, windup.b, windup.a}), (std::vector<float>{1, 1, 1, 0}));
+			// Only that glow: the jackhammer's keeps its colour.
+			EXPECT_FLOAT_EQ(rigid.character->particles[0].colour.a, 1.0f);
+
+			// A character without the glow, or none at all, is left alone.
+			rigid.character->particles.clear();
+			Player().RefreshUpgrades();
+			rigid.character.reset();
+			Player().RefreshUpgrades();
+			Component().rigidCharacter = nullptr;
 		}
 
 		TEST_F(PlayerToolsTest, TheUpgradeEventRefreshesTheTools)

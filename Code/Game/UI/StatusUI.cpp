@@ -1,0 +1,367 @@
+#include "Game/UI/StatusUI.h"
+
+#include "Common/Audio/ISoundPlayer.h"
+#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Shared/Format.h"
+#include "Common/Shared/LineLookup.h"
+#include "Common/System/SystemEvents.h"
+#include "Game/Definitions/Constants.h"
+#include "Game/Definitions/ExperienceDefinition.h"
+#include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Medializers/LetterboxVisualizer.h"
+#include "Game/State/Persistent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vek
+{
+	namespace
+	{
+		const Constants::StatusUI& Tuning()
+		{
+			static const Constants::StatusUI defaults;
+			return Constants::Current ? Constants::Current->statusUI : defaults;
+		}
+
+		// The localised line formatted with the number. Without any language
+		// loaded (tools, tests) the key stands in for the line, as elsewhere in
+		// the HUD, rather than a warning every frame.
+		std::string FormatLine(const char* key, int32_t value)
+		{
+			if (GetLineLookup() == nullptr)
+				return std::string(key) + " " + std::to_string(value);
+			return (Format::FromLine(key) % value).str();
+		}
+
+		// The presentation label's line for a pending amount: the plain line for
+		// a gain, the negative one with the absolute value for a loss, nothing
+		// for none.
+		std::string PresentationLine(const char* gainKey, const char* lossKey, int32_t pending)
+		{
+			if (pending >= 1)
+				return FormatLine(gainKey, pending);
+			if (pending < 0)
+				return FormatLine(lossKey, pending == std::numeric_limits<int32_t>::min()
+						? std::numeric_limits<int32_t>::max()
+						: -pending);
+			return std::string();
+		}
+
+		// The share of a presentation's counting time still left. A time of 0
+		// counts at once instead of dividing by it.
+		float Remaining(float timer, float time)
+		{
+			return time > 0.0f ? std::max(timer, 0.0f) / time : 0.0f;
+		}
+
+		int32_t ToInt32(int64_t value)
+		{
+			return static_cast<int32_t>(std::clamp<int64_t>(
+				value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+		}
+	}
+
+	StatusUI::StatusUI()
+	{
+		boss_.visible = true;
+		light_.visible = true;
+	}
+
+	StatusUI::~StatusUI() = default;
+
+	void StatusUI::Init(ISoundPlayer* soundPlayer, const Persistent* persistent, const LetterboxVisualizer* letterbox)
+	{
+		soundPlayer_ = soundPlayer;
+		persistent_ = persistent;
+		letterbox_ = letterbox;
+		UpdatePanelVisibility(0.0f);
+		UpdatePresentation(0.0f);
+		connections_.clear();
+		if (SystemEvents* events = SystemEvents::Instance())
+			connections_.push_back(events->screenSizeChanged.Connect([this] { OnScreenSizeChanged(); }));
+		if (LocalizationHandler* localization = LocalizationHandler::Instance())
+			connections_.push_back(localization->languageChanged.Connect([this] { OnLanguageChanged(); }));
+		RebuildToolSlots();
+		OnScreenSizeChanged();
+	}
+
+	void StatusUI::ShowMoneyChange(int32_t amount, bool silent)
+	{
+		const Constants::StatusUI& tuning = Tuning();
+		moneyPending = ToInt32(int64_t(moneyPending) + amount);
+		moneyTotal_ = moneyPending;
+		moneyTimer_ = tuning.GetMoneyPresentationDuration();
+		gainSoundCooldown_ = 0.0f;
+		tickPending_ = false;
+		moneySilent = silent;
+		moneyPresentationLabel.text = PresentationLine("menu_statusui_currency_money_presentation",
+			"menu_statusui_currency_money_presentation_negative", moneyPending);
+	}
+
+	void StatusUI::ShowCogsChange(int32_t amount)
+	{
+		const Constants::StatusUI& tuning = Tuning();
+		cogsPending = ToInt32(int64_t(cogsPending) + amount);
+		cogsTimer_ = tuning.GetCogsPresentationDuration();
+		gainSoundCooldown_ = 0.0f;
+		cogsPresentationLabel.opacity = alpha_;
+		cogsPresentationLabel.text = PresentationLine("menu_statusui_currency_cogs_presentation",
+			"menu_statusui_currency_cogs_presentation_negative", cogsPending);
+	}
+
+	void StatusUI::SetAlpha(float alpha)
+	{
+		if (alpha == alpha_)
+			return;
+		alpha_ = alpha;
+		objectiveListAlpha = alpha;
+		health_.alpha = alpha;
+		abilities_.alpha = alpha;
+		water_.alpha = alpha;
+		boss_.alpha = alpha;
+		light_.alpha = alpha;
+		light_.barAlpha = alpha;
+		diesel_.alpha = alpha * steamPackGaugeFactor;
+		inventory_.alpha = alpha;
+		experience_.alpha = alpha;
+		for (ToolSlot& slot : toolSlots)
+			slot.alpha = alpha;
+	}
+
+	void StatusUI::SetGameMenuOpen(bool open)
+	{
+		const bool opening = open && !gameMenuOpen_;
+		const bool closing = !open && gameMenuOpen_;
+		gameMenuOpen_ = open;
+		objectiveListHidden = open;
+		diesel_.hidden = open;
+		if (opening)
+		{
+			RefreshExperienceBar();
+			experience_.shown = true;
+		}
+		else if (closing)
+			experience_.shown = false;
+	}
+
+	void StatusUI::Update(float dt)
+	{
+		UpdatePanelVisibility(dt);
+		UpdatePresentation(dt);
+		currencyPanelOpacity = panelState_ != PanelState::Off ? std::max(alpha_, panelFade_) : alpha_;
+		// The steam-pack gauge hangs beside the player.
+		if (playerScreenCentre)
+			diesel_.position = *playerScreenCentre + Tuning().steampackUIOffset;
+		if (gameMenuOpen_)
+			experience_.shown = true;
+		UpdateToolSlots();
+		inventory_.hidden = gameMenuOpen_ || bossFight;
+		boss_.hidden = !bossFight || gameMenuOpen_;
+	}
+
+	void StatusUI::RebuildToolSlots()
+	{
+		toolSlots.clear();
+		if (!persistent_)
+			return;
+		const PlayerUpgrades& upgrades = persistent_->upgrades;
+		for (const UpgradeDefinition& upgrade : DefinitionTable<UpgradeDefinition>::Instance())
+		{
+			if (upgrade.name.empty() ||
+				std::find(upgrades.suppressed.begin(), upgrades.suppressed.end(), upgrade.name) !=
+					upgrades.suppressed.end() ||
+				upgrades.GetTier(upgrade) < 1)
+				continue;
+			ToolSlot slot;
+			slot.upgrade = upgrade.name;
+			if (!upgrade.tiers.empty())
+				slot.icon = upgrade.tiers.front().icon;
+			toolSlots.push_back(slot);
+		}
+		UpdateToolSlots();
+	}
+
+	void StatusUI::UpdateToolSlots()
+	{
+		const DefinitionTable<UpgradeDefinition>& table = DefinitionTable<UpgradeDefinition>::Instance();
+		for (ToolSlot& slot : toolSlots)
+		{
+			slot.alpha = alpha_;
+			slot.enabled = true;
+			const UpgradeDefinition* upgrade = table.Find(slot.upgrade);
+			const int32_t tier = upgrade && persistent_ ? persistent_->upgrades.GetTier(*upgrade) : 0;
+			if (tier == slot.shownTier)
+				continue;
+			slot.shownTier = tier;
+			// Tiers count from 1; one past the definition's reads as its last.
+			if (tier > 0 && !upgrade->tiers.empty())
+				slot.icon = upgrade->tiers[std::min(std::size_t(tier), upgrade->tiers.size()) - 1].icon;
+		}
+	}
+
+	void StatusUI::OnScreenSizeChanged()
+	{
+		const std::vector<Viewport>& views = GetViewports();
+		if (views.empty())
+			return;
+		const Viewport& view = views.front();
+		// A view not set up yet keeps the factor it has.
+		if (view.pixelWidth <= 0 || view.pixelHeight <= 0 || view.virtualSize.x <= 0.0f || view.virtualSize.y <= 0.0f)
+			return;
+		const float aspect = float(view.pixelWidth) / float(view.pixelHeight);
+		const float reference = view.virtualSize.x / view.virtualSize.y;
+		experience_.widthFactor = std::clamp(aspect / reference, 0.0f, 1.0f);
+	}
+
+	void StatusUI::OnLanguageChanged()
+	{
+		shownCogsSpent_ = -1;
+		shownMoney_ = -1;
+	}
+
+	void StatusUI::UpdatePanelVisibility(float dt)
+	{
+		const float direction = panelState_ == PanelState::Showing ? 1.0f : -1.0f;
+		panelFade_ = std::clamp(panelFade_ + dt * 2.0f * direction, 0.0f, 1.0f);
+		if (panelHoldTimer_ > 0.0f)
+			panelHoldTimer_ -= dt;
+
+		if (!conversationRunning)
+			panelState_ = PanelState::Off;
+		else if (cogsPending != 0 || moneyPending != 0)
+		{
+			panelState_ = PanelState::Showing;
+			panelHoldTimer_ = 1.0f;
+		}
+		else if (panelState_ == PanelState::Showing && panelHoldTimer_ <= 0.0f)
+			panelState_ = PanelState::FadingOut;
+		else if (panelState_ == PanelState::FadingOut && panelFade_ <= 0.0f)
+			panelState_ = PanelState::Off;
+	}
+
+	void StatusUI::UpdatePresentation(float dt)
+	{
+		const Constants::StatusUI& tuning = Tuning();
+		gainSoundCooldown_ = std::max(gainSoundCooldown_ - dt, 0.0f);
+
+		float opacity = 1.0f;
+		bool advance = true;
+		if (panelState_ == PanelState::Off)
+		{
+			// Outside a conversation the presentations wait while a cutscene
+			// frames the view.
+			advance = letterbox_ != nullptr && !letterbox_->on;
+			opacity = alpha_;
+		}
+
+		// A pending amount left after the timer is out (a presentation without
+		// any time) is released, rather than held from the counter for good.
+		if (advance && (cogsTimer_ > 0.0f || cogsPending != 0))
+		{
+			cogsTimer_ -= dt;
+			if (cogsTimer_ <= tuning.cogsPresentationTime)
+			{
+				cogsPresentationLabel.opacity = Remaining(cogsTimer_, tuning.cogsPresentationTime) * opacity;
+				if (cogsPending != 0)
+				{
+					cogsPending = 0;
+					PlayGainSound();
+				}
+			}
+			else
+				cogsPresentationLabel.opacity = opacity;
+		}
+
+		if (advance && (moneyTimer_ > 0.0f || moneyPending != 0))
+		{
+			moneyTimer_ = std::max(moneyTimer_ - dt, 0.0f);
+			if (moneyTimer_ <= tuning.moneyPresentationTime)
+			{
+				const float remaining = Remaining(moneyTimer_, tuning.moneyPresentationTime);
+				const int32_t before = moneyPending;
+				const int32_t counted = ToInt32(int64_t(std::trunc(double(moneyTotal_) * double(remaining))));
+				moneyPending = before > 0 ? std::max(counted, 0) : std::min(counted, 0);
+				moneyPresentationLabel.opacity = remaining * opacity;
+				if (!moneySilent && (before > 0 || tickPending_))
+				{
+					const int32_t money = persistent_ ? persistent_->money : 0;
+					if (ToInt32(int64_t(money) - moneyPending) != shownMoney_)
+						tickPending_ = true;
+					if (tickPending_ && gainSoundCooldown_ <= 0.0f)
+					{
+						PlayGainSound();
+						tickPending_ = false;
+						gainSoundCooldown_ = tuning.currencyPresentationSoundMinInterval + gainSoundCooldown_;
+					}
+				}
+			}
+			else
+				moneyPresentationLabel.opacity = opacity;
+		}
+
+		UpdateLabels();
+	}
+
+	void StatusUI::UpdateLabels()
+	{
+		if (!persistent_)
+			return;
+		const int32_t cogsShown = ToInt32(int64_t(persistent_->cogs) - cogsPending);
+		const int32_t cogsSpent = persistent_->upgrades.cogsInUse;
+		if (cogsSpent != shownCogsSpent_ || cogsShown != shownCogs_)
+		{
+			cogsLabel.text = FormatLine("menu_statusui_currency_cogs", ToInt32(int64_t(cogsShown) - cogsSpent));
+			shownCogs_ = cogsShown;
+			shownCogsSpent_ = cogsSpent;
+		}
+		const int32_t moneyShown = ToInt32(int64_t(persistent_->money) - moneyPending);
+		if (moneyShown != shownMoney_)
+		{
+			moneyLabel.text = FormatLine("menu_statusui_currency_money", moneyShown);
+			shownMoney_ = moneyShown;
+		}
+	}
+
+	void StatusUI::RefreshExperienceBar()
+	{
+		if (!persistent_)
+			return;
+		const ExperienceDefinition& table = DefinitionTable<ExperienceDefinition>::Instance().GetDefault();
+		const std::vector<int32_t>& thresholds = table.experienceLevels;
+		const int64_t total = persistent_->experience;
+		const int32_t level = persistent_->GetPlayerLevel();
+		const auto threshold = [&](int64_t index) -> int64_t {
+			return index >= 0 && index < int64_t(thresholds.size()) ? thresholds[std::size_t(index)]
+																	 : std::numeric_limits<int32_t>::max();
+		};
+		experience_.level = level;
+		if (!table.IsTopLevel(persistent_->experience))
+		{
+			const int64_t current = threshold(level);
+			const int64_t next = threshold(int64_t(level) + 1);
+			experience_.experienceIntoLevel = ToInt32(total - current);
+			experience_.experienceForLevel = ToInt32(next - current);
+			experience_.pointsToGo = ToInt32(next - total);
+			experience_.maxLevel = false;
+			experience_.full = false;
+		}
+		else
+		{
+			experience_.experienceIntoLevel = 1;
+			experience_.experienceForLevel = 1;
+			experience_.pointsToGo = 0;
+			experience_.maxLevel = true;
+			experience_.full = true;
+		}
+	}
+
+	void StatusUI::PlayGainSound()
+	{
+		const mapped_const_string_ref& cue = Tuning().moneyGainSound;
+		if (soundPlayer_ && !cue.empty())
+			soundPlayer_->Play(cue.ToStdString(), 0, fpVector3{0.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 0);
+	}
+}
