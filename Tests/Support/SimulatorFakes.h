@@ -268,7 +268,8 @@ namespace vek::test
 			int32_t amount = 0;
 			int32_t kind = 0;
 		};
-		void AddExperience(int32_t amount, bool showMeter) override { experience.push_back({amount, showMeter ? 1 : 0}); }
+		// kind: 1 when the experience is granted immediately (without the meter).
+		void AddExperience(int32_t amount, bool immediate) override { experience.push_back({amount, immediate ? 1 : 0}); }
 		void AddMoney(int32_t amount, int32_t displayKind) override { money.push_back({amount, displayKind}); }
 		std::vector<Gain> experience;
 		std::vector<Gain> money;

@@ -144,7 +144,7 @@ namespace vek
 			float extra = MathTools::Round((multiplier - 1.0f) * static_cast<float>(experience));
 			if (!(extra > 0.0f))
 				extra = 0.0f;
-			playerSimulator.AddExperience(MathTools::TruncateToInt(bonus + static_cast<float>(experience) + extra), definition.showMeter);
+			playerSimulator.AddExperience(MathTools::TruncateToInt(bonus + static_cast<float>(experience) + extra), !definition.showMeter);
 		}
 
 		if (pickaxeKill && definition.bountyEnabled && !component.disableResourceDrop)

@@ -317,8 +317,6 @@ namespace vek
 		// The texts the two debug settings show.
 		std::string GetPlayerPositionText() const;
 		std::string GetSecretsCollectedText() const;
-		// Cogs gained (shown on the HUD when asked); still empty.
-		virtual void AddCogs(int32_t /*amount*/, bool /*show*/) {}
 
 		// ---- State ----
 

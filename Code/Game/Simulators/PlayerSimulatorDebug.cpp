@@ -178,7 +178,7 @@ namespace vek
 		if (Take(switches.giveMoney))
 			AddMoney(GiveMoneyAmount, GiveMoneyDisplay);
 		if (Take(switches.giveExperience))
-			AddExperience(GiveExperienceAmount, true);
+			AddExperience(GiveExperienceAmount, false);
 		if (Take(switches.giveExperienceToNext))
 		{
 			const std::vector<int32_t>& thresholds =
@@ -188,11 +188,11 @@ namespace vek
 			{
 				const std::size_t next = std::size_t(state.GetPlayerLevelForExperience(e)) + 1;
 				const int32_t target = next < thresholds.size() ? thresholds[next] : std::numeric_limits<int32_t>::max();
-				AddExperience(target - e, false);
+				AddExperience(target - e, true);
 			}
 		}
 		if (Take(switches.giveCog))
-			AddCogs(GiveCogAmount, true);
+			AddCogs(GiveCogAmount, false);
 		if (Take(switches.refill))
 		{
 			RefillHealth();

@@ -289,7 +289,7 @@ namespace vek
 		}
 
 		AttributeBarUI& diesel = status.GetDieselBar();
-		diesel.visible = Upgrades().HasUpgrade(SteamPack());
+		diesel.visible = Upgrades().HasUpgrade(SteamPack()) && debugSwitches.hideDieselBar == 0;
 		if (diesel.visible)
 		{
 			diesel.value = 1.0f - std::clamp(state.steam, 0.0f, 1.0f);

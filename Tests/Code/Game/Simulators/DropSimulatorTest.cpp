@@ -163,6 +163,8 @@ namespace vek
 			Kill(Creature(drop));
 			ASSERT_EQ(Player().experience.size(), 1u);
 			EXPECT_EQ(Player().experience[0].amount, 20);
+			// "ShowMeter" (true by default) counts it through the meter.
+			EXPECT_EQ(Player().experience[0].kind, 0);
 			EXPECT_TRUE(Orbs().empty());
 
 			Entity& creative = Creature(drop);

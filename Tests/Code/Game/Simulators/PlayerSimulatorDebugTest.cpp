@@ -29,9 +29,9 @@ namespace vek
 		{
 		public:
 			using PlayerSimulator::PlayerSimulator;
-			void AddExperience(int32_t amount, bool showMeter) override
+			void AddExperience(int32_t amount, bool immediate) override
 			{
-				calls.push_back("experience " + std::to_string(amount) + (showMeter ? " meter" : " now"));
+				calls.push_back("experience " + std::to_string(amount) + (immediate ? " now" : " meter"));
 			}
 			void AddMoney(int32_t amount, int32_t displayKind) override
 			{
@@ -41,9 +41,9 @@ namespace vek
 			{
 				calls.push_back("blueprint " + upgrade.ToStdString() + (showBanner ? " banner" : ""));
 			}
-			void AddCogs(int32_t amount, bool show) override
+			void AddCogs(int32_t amount, bool quiet) override
 			{
-				calls.push_back("cogs " + std::to_string(amount) + (show ? " shown" : ""));
+				calls.push_back("cogs " + std::to_string(amount) + (quiet ? "" : " shown"));
 			}
 			void RefreshUpgrades() override { calls.push_back("refresh"); }
 			void RefillHealth() override { calls.push_back("refill health"); }

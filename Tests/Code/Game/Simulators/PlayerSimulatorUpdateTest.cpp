@@ -190,6 +190,12 @@ namespace vek::test
 			State().steam = 1.0f;
 			Update(0.25f);
 			EXPECT_FLOAT_EQ(bar.alpha, 0.2f);
+			EXPECT_TRUE(bar.visible);
+			// The debug setting keeps the bar hidden.
+			PlayerSimulator::debugSwitches.hideDieselBar = 1;
+			Update(0.25f);
+			PlayerSimulator::debugSwitches.hideDieselBar = 0;
+			EXPECT_FALSE(bar.visible);
 		}
 
 		TEST_F(PlayerUpdateTest, HealthWarningPicksTheFirstEntryAtOrAboveTheHealth)
