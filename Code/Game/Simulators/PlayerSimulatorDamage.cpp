@@ -175,8 +175,11 @@ namespace vek
 		};
 		const int32_t s = countFilled();
 		// A penalty above 1 takes every stack, no more: the draw below must
-		// find n different ones among s.
-		const int32_t n = std::min(int32_t(std::round(double(s) * p)), s);
+		// find n different ones among s. The share is capped before the
+		// product is turned into a count, so that a huge penalty cannot
+		// overflow it.
+		const double share = p > 1.0f ? 1.0 : double(p);
+		const int32_t n = share > 0.0 ? int32_t(std::round(double(s) * share)) : 0;
 		if (n <= 0)
 			return 0;
 

@@ -242,7 +242,8 @@ namespace vek::test
 				int lost;
 				int result;
 			};
-			const Case cases[] = {{5, 0.3f, 2, 1}, {0, 0.3f, 0, 0}, {5, 0.0f, 0, 0}, {3, 3.0f, 3, 2}, {5, 1.0f, 5, 2}};
+			const Case cases[] = {{5, 0.3f, 2, 1}, {0, 0.3f, 0, 0}, {5, 0.0f, 0, 0}, {3, 3.0f, 3, 2}, {5, 1.0f, 5, 2},
+				{4, 1e30f, 4, 2}};
 			for (const Case& c : cases)
 			{
 				Fill(c.stacks);
