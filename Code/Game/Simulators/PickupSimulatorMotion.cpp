@@ -20,6 +20,7 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -129,7 +130,8 @@ namespace vek
 		if (pickup.scatterTime > 0.0f)
 		{
 			Random* random = GetGlobalRandom();
-			const float factor = 0.7f + 0.3f * PickupTools::NextUnitOpen();
+			// The sum rounds up to 1 for the largest draws: held below it.
+			const float factor = std::min(0.7f + 0.3f * PickupTools::NextUnitOpen(), PickupTools::BelowOne);
 			const bool negative = random && int32_t(random->Next()) < 0;
 			pickup.randomTurn = negative ? -factor : factor;
 			return;

@@ -5,6 +5,7 @@
 #include "Common/Shared/Random.h"
 #include "Common/Shared/Vector2.h"
 
+#include <algorithm>
 #include <string>
 
 namespace vek
@@ -26,12 +27,16 @@ namespace vek
 			return localization ? localization->GetString(key) : std::string(key);
 		}
 
-		// The shared generator's next output over 2^32: [0, 1), never 1 (the
-		// generator's own unit value may round up to it). 0 without one.
+		// The largest float below 1.
+		inline constexpr float BelowOne = 0x1.fffffep-1f;
+
+		// The shared generator's next output over 2^32: [0, 1), never 1. As a
+		// float the top 2^-25 of the outputs would round up to 1, so they are
+		// held just below it. 0 without a generator.
 		inline float NextUnitOpen()
 		{
 			Random* random = GetGlobalRandom();
-			return random ? float(double(random->Next()) / 4294967296.0) : 0.0f;
+			return random ? std::min(float(double(random->Next()) / 4294967296.0), BelowOne) : 0.0f;
 		}
 	}
 }

@@ -1,6 +1,7 @@
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/GameEvents.h"
 #include "Game/Simulators/BossSimulator.h"
+#include "Game/Simulators/PickupTools.h"
 #include "PlayerRewardsFixture.h"
 #include "Support/RecordingLogSink.h"
 
@@ -282,6 +283,26 @@ namespace vek::test
 			level.Entities().FlushRemovedEntities();
 			ASSERT_EQ(birth_->spawns.size(), 1u);
 			EXPECT_EQ(birth_->spawns[0].type, "pk_orb_pop");
+		}
+
+		TEST_F(PickupMotionTest, TheGeneratorsTopOutputStillDrawsAnOrbitFactorBelowOne)
+		{
+			// Its next output is 2^32 - 1, which as a float share rounds up to 1.
+			Random top(0xFFFF0000u, 0xFFFF0000u);
+			SetGlobalRandom(&top);
+			EXPECT_LT(PickupTools::NextUnitOpen(), 1.0f);
+
+			Own("armor");
+			SpawnPlayer();
+			auto record = std::make_shared<PickupComponentDefinition>();
+			record->healAmount = 1.0f;
+			record->scatterTime = 1.0f;
+			PickupComponent& orb = SpawnPickup(PickupType("pk_top_orb", record), {300.0f, 900.0f});
+			top.SetState(0xFFFF0000u, 0xFFFF0000u);
+			UpdatePickups(Dt);
+			EXPECT_GE(std::abs(orb.randomTurn), 0.7f);
+			EXPECT_LT(std::abs(orb.randomTurn), 1.0f);
+			SetGlobalRandom(&random_);
 		}
 
 		// The magnetic pull, with a range of 240, a pull speed of 100 and no
