@@ -8,7 +8,6 @@
 #include "Game/World/LevelState.h"
 
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace vek
@@ -76,14 +75,6 @@ namespace vek
 		HashMapRH<iVector2, int32_t, LevelState::TilePositionHash> distanceMap{0.89f};
 
 	private:
-		struct TileHash
-		{
-			std::size_t operator()(const iVector2& tile) const
-			{
-				return std::hash<int64_t>()((int64_t(tile.x) << 32) ^ uint32_t(tile.y));
-			}
-		};
-
 		void UpdateOrb(PickupComponent& pickup, const fpVector2& target, float dt);
 		void UpdateResource(PickupComponent& pickup, const fpVector2& target, bool pullActive, float range, float dt);
 		void RebuildDistanceMap(const iVector2& centre);
@@ -91,9 +82,9 @@ namespace vek
 		void PullCandidates(const fpVector2& target, float range);
 
 		std::vector<EventConnection> connections_;
-		// Tiles tested for blocking in this update, and those found blocked.
-		std::unordered_set<iVector2, TileHash> testedTiles_;
-		std::unordered_set<iVector2, TileHash> blockedTiles_;
+		// The tiles tested for blocking in this update, each with whether it
+		// was found blocked. Kept allocated between updates.
+		HashMapRH<iVector2, bool, LevelState::TilePositionHash> testedTiles_{0.89f};
 		// Reused between updates.
 		std::vector<PickupComponent*> candidates_;
 		std::vector<iVector2> ring_;

@@ -73,7 +73,6 @@ namespace vek
 				}
 		}
 		testedTiles_.clear();
-		blockedTiles_.clear();
 		candidates_.clear();
 
 		const PlayerComponent* player = world.levelState.GetPlayerComponent();
@@ -248,15 +247,13 @@ namespace vek
 
 	bool PickupSimulator::IsTileBlocked(const iVector2& tile)
 	{
-		if (testedTiles_.contains(tile))
-			return blockedTiles_.contains(tile);
-		testedTiles_.insert(tile);
+		if (const auto tested = testedTiles_.find(tile); tested != testedTiles_.end())
+			return tested->second;
 		bool blocked = (world.levelState.tileFlags.Get(tile.x, tile.y, 0) & 0x01) != 0;
 		if (!blocked)
 			blocked = collection.GetPhysicsSimulator().TestArea(
 				HardMask, {tile.x * TileSize, tile.y * TileSize, TileSize, TileSize});
-		if (blocked)
-			blockedTiles_.insert(tile);
+		testedTiles_[tile] = blocked;
 		return blocked;
 	}
 
