@@ -3,14 +3,12 @@
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
-#include "Common/Shared/DefinitionTable.h"
 #include "Game/Definitions/AttackComponentDefinition.h"
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
 #include "Game/Definitions/PlayerMovementComponentDefinition.h"
-#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
@@ -22,14 +20,11 @@
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
-#include "Posix/Engine/FileHandler.h"
 #include "SimulatorBenchLevel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -40,22 +35,6 @@ namespace
 	constexpr float FrameTime = 1.0f / 60.0f;
 	constexpr int32_t TilesWide = 200;
 	constexpr int32_t TilesHigh = 20;
-
-	// The persistent state needs a quest table: one quest, read once from a
-	// bundle of our own in a temporary folder.
-	void LoadQuests()
-	{
-		static const bool loaded = [] {
-			const std::filesystem::path root = std::filesystem::temp_directory_path() / "vek_player_bench";
-			std::filesystem::create_directories(root / "Bundle" / "Definitions");
-			std::ofstream(root / "Bundle" / "Definitions" / "quests.xml")
-				<< "<QuestDefinitions><Quest Name=\"bench_quest\"/></QuestDefinitions>";
-			FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
-			DefinitionTable<QuestDefinition>::Instance().Load("Definitions/quests.xml");
-			return true;
-		}();
-		(void)loaded;
-	}
 
 	// A long floor with the player walking to and fro and jumping now and
 	// then among resting bodies: one step of the player's input handling and
@@ -75,7 +54,7 @@ namespace
 				  }),
 			  world(base.world), collection(base.collection)
 		{
-			LoadQuests();
+			bench::LoadBenchQuests();
 			world->persistent = std::make_shared<Persistent>();
 			LevelState& level = world->levelState;
 			EntitySystem& entities = level.entitySystem;

@@ -2,19 +2,27 @@
 
 #include "Common/Engine/CellSystem.h"
 #include "Common/EntitySystem/ECComponentType.h"
+#include "Common/Shared/DefinitionTable.h"
 #include "Common/Shared/Random.h"
 #include "Common/System/SystemComponents.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/GameWorld.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/ByteGrid.h"
 #include "Game/World/LevelTilemap.h"
+#include "Posix/Engine/FileHandler.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vek::bench
 {
@@ -29,6 +37,36 @@ namespace vek::bench
 
 		Random random{4711};
 	};
+
+	// Reads each table from its file, the XML text given, written into a
+	// bundle of our own under the temporary folder's subfolder of the name.
+	// The tables keep what they read for the rest of the program: call it
+	// once per table.
+	inline void LoadBenchTables(const std::string& folder,
+		const std::vector<std::pair<DefinitionTableBase*, std::string>>& tables)
+	{
+		const std::filesystem::path root = std::filesystem::temp_directory_path() / folder;
+		for (const auto& [table, xml] : tables)
+		{
+			const std::filesystem::path file = root / "Bundle" / table->GetFileName();
+			std::filesystem::create_directories(file.parent_path());
+			std::ofstream(file) << xml;
+		}
+		FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
+		for (const auto& entry : tables)
+			entry.first->Load(entry.first->GetFileName());
+	}
+
+	// The persistent state needs a quest table: one quest, read once.
+	inline void LoadBenchQuests()
+	{
+		static const bool loaded = [] {
+			LoadBenchTables("vek_bench_quests", {{&DefinitionTable<QuestDefinition>::Instance(),
+													"<QuestDefinitions><Quest Name=\"bench_quest\"/></QuestDefinitions>"}});
+			return true;
+		}();
+		(void)loaded;
+	}
 
 	// A game world over a level of the size, walled in by physical bounds,
 	// with the program's simulator collection: the layout fills the tile
