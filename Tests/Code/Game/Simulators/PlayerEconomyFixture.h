@@ -64,7 +64,6 @@ namespace vek::test
 					<Upgrade Name="steampack.in_air_cooling"><Tier><Value>0.5</Value></Tier></Upgrade>
 					<Upgrade Name="armor.resistliquids"><Tier><Value>2</Value><Value2>3</Value2></Tier></Upgrade>
 					<Upgrade Name="armor.deflect"><Tier><Value>1</Value></Tier></Upgrade>
-					<Upgrade Name="armor.guts"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="backpack.town_portal"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="watertank.water_condenser"><Tier><Value>2</Value></Tier></Upgrade>
 					<Upgrade Name="watertank.health_regen"><Tier><Value>1</Value></Tier></Upgrade>

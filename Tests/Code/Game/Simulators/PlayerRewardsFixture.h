@@ -70,8 +70,8 @@ namespace vek::test
 	// - resources pk_v1 .. pk_v7 and pk_v12 of that "MoneyValue", pk_ore
 	//   (value 3, stacks of 5);
 	// - upgrades "backpack" (1 and 3 slots), "backpack.magnetic_pull",
-	//   "backpack.pickup_money", "armor.guts", "armor.thorns",
-	//   "backpack.lower_death_penalty_01" (0.1);
+	//   "backpack.pickup_money" and "backpack.lower_death_penalty_01" (0.1),
+	//   next to the player fixture's (among them "armor.guts");
 	// - collectibles pk_art1 (icon "icon_art1") and pk_art2 (no icon), the
 	//   editor pickups ep_art1, ep_art2 and ep_blue (the blueprint pk_print);
 	// - the banner "banner_artifact" with a life of 4.
@@ -117,7 +117,6 @@ namespace vek::test
 					<Upgrade Name="backpack.magnetic_pull"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="backpack.pickup_money"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="backpack.lower_death_penalty_01"><Tier><Value>0.1</Value></Tier></Upgrade>
-					<Upgrade Name="armor.guts"><Tier><Value>1</Value></Tier></Upgrade>
 					</UpgradeDefinitions>)"),
 					std::vector<std::string>{});
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<CollectibleDefinition>::Instance(), R"(<CollectibleDefinitions>

@@ -82,6 +82,7 @@ namespace vek::test
 			static const bool loaded = [] {
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
 					<Upgrade Name="armor"><Tier><Value>5</Value></Tier><Tier><Value>8</Value></Tier></Upgrade>
+					<Upgrade Name="armor.guts"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="lamp"><Tier><Value>100</Value></Tier><Tier><Value>150</Value></Tier></Upgrade>
 					<Upgrade Name="watertank"><Tier><Value>50</Value></Tier></Upgrade>
 					<Upgrade Name="watertank.improved_water_pump"><Tier><Value>2</Value></Tier></Upgrade>
