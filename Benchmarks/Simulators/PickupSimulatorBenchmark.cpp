@@ -97,7 +97,7 @@ namespace
 				{{PhysicsComponent::ComponentTypeIndex, playerBody},
 					{HealthComponent::ComponentTypeIndex, std::make_shared<HealthComponentDefinition>()},
 					{PlayerComponent::ComponentTypeIndex, nullptr}});
-			player = &Spawn(playerType, PlayerAt(0), playerBody->bounds);
+			player = &base.Spawn(playerType, PlayerAt(0), playerBody->bounds);
 			world.levelState.playerId = player->id;
 			player->GetComponentIfPresent<HealthComponent>()->health = 5.0f;
 
@@ -126,7 +126,7 @@ namespace
 						free.push_back({(float(x) + 0.5f) * TileSize, (float(y) + 0.5f) * TileSize});
 				}
 			for (int32_t i = 0; i < count; ++i)
-				Spawn(oreType, free[std::size_t(i) * free.size() / std::size_t(count)], oreBody->bounds);
+				base.Spawn(oreType, free[std::size_t(i) * free.size() / std::size_t(count)], oreBody->bounds);
 			world.levelState.updateList = world.levelState.entitySystem.GetAll<Entity>();
 		}
 
@@ -139,18 +139,6 @@ namespace
 				type.components.Set(record.type);
 				type.records.push_back(record);
 			}
-		}
-
-		Entity& Spawn(const EntityDefinition& type, const fpVector2& position, const fpRect& bounds)
-		{
-			EntitySystem& entities = base.world->levelState.entitySystem;
-			Entity& entity = *entities.CreateComponents(++entities.lastId, type);
-			entity.position = position;
-			entity.bounds = bounds;
-			entity.spawnState = 1;
-			entities.FireComponentsAdded(entity);
-			entity.spawnState = 3;
-			return entity;
 		}
 
 		// The player's feet, for its centre in the first or second tile.

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Common/Engine/CellSystem.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/EntitySystem/EntitySystem.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Shared/DefinitionTable.h"
 #include "Common/Shared/Random.h"
@@ -109,6 +112,20 @@ namespace vek::bench
 		}
 		SimulatorBenchLevel(const SimulatorBenchLevel&) = delete;
 		SimulatorBenchLevel& operator=(const SimulatorBenchLevel&) = delete;
+
+		// A new entity of the type at the position with the bounds, its
+		// components announced as the spawner announces them.
+		Entity& Spawn(const EntityDefinition& type, const fpVector2& position, const fpRect& bounds)
+		{
+			EntitySystem& entities = world->levelState.entitySystem;
+			Entity& entity = *entities.CreateComponents(++entities.lastId, type);
+			entity.position = position;
+			entity.bounds = bounds;
+			entity.spawnState = 1;
+			entities.FireComponentsAdded(entity);
+			entity.spawnState = 3;
+			return entity;
+		}
 
 		Constants constants;
 		LevelDefinition definition;

@@ -66,14 +66,7 @@ namespace
 
 		Entity& Add(const EntityDefinition& type, const fpVector2& position)
 		{
-			EntitySystem& entities = base.world->levelState.entitySystem;
-			Entity& entity = *entities.CreateComponents(++entities.lastId, type);
-			entity.position = position;
-			entity.bounds = {-20.0f, -80.0f, 40.0f, 80.0f};
-			entity.spawnState = 1;
-			entities.FireComponentsAdded(entity);
-			entity.spawnState = 3;
-			return entity;
+			return base.Spawn(type, position, {-20.0f, -80.0f, 40.0f, 80.0f});
 		}
 
 		bench::SeededRandom seeded;
