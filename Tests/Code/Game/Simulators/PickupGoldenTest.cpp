@@ -61,12 +61,7 @@ namespace vek::test
 				level.SetSolid(10, 6, 13, 11);
 				level.SetSolid(10, 9, 13, 9, false);
 			}
-			~PickupGoldenTest() override
-			{
-				for (const auto& popup : GetPopups())
-					popup->closed = true;
-				GetPopups().clear();
-			}
+			~PickupGoldenTest() override { DropPopups(); }
 
 			template<class T>
 			void Add(const T& value)
@@ -78,14 +73,6 @@ namespace vek::test
 				for (const char c : name.ToStdString())
 					Add(c);
 				Add('\0');
-			}
-
-			SequenceDeath* Death()
-			{
-				for (const auto& sequence : level.Level().activeSequences)
-					if (sequence->typeName == "Death")
-						return static_cast<SequenceDeath*>(sequence.get());
-				return nullptr;
 			}
 
 			// The pickups that the player's bounds touch (with a unit to

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Engine/Popup.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Game/Definitions/BannerDefinition.h"
 #include "Game/Definitions/CollectibleDefinition.h"
@@ -7,6 +8,7 @@
 #include "Game/Definitions/PickupComponentDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Entities/PickupComponent.h"
+#include "Game/Sequences/SequenceDeath.h"
 #include "Game/Simulators/EarthquakeSimulator.h"
 #include "Game/Simulators/PickupSimulator.h"
 #include "Game/UI/ScreenFadeHandler.h"
@@ -168,6 +170,23 @@ namespace vek::test
 			return pickup;
 		}
 		bool Gone(const PickupComponent& pickup) { return level.Entities().IsQueuedForRemoval(pickup.GetEntityId()); }
+
+		// The level's "Death" sequence, finished or not; null for none.
+		SequenceDeath* Death()
+		{
+			for (const auto& sequence : level.Level().activeSequences)
+				if (sequence->typeName == "Death")
+					return static_cast<SequenceDeath*>(sequence.get());
+			return nullptr;
+		}
+		// The popups a death left open are closed unseen and dropped, so that
+		// none outlives its test.
+		static void DropPopups()
+		{
+			for (const auto& popup : GetPopups())
+				popup->closed = true;
+			GetPopups().clear();
+		}
 
 		void UpdatePickups(float dt)
 		{

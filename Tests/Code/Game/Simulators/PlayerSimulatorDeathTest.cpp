@@ -310,17 +310,8 @@ namespace vek::test
 			}
 			~DeathSequenceTest() override
 			{
-				for (const auto& popup : GetPopups())
-					popup->closed = true;
-				GetPopups().clear();
+				DropPopups();
 				SettingsHandler::SetInstance(nullptr);
-			}
-			SequenceDeath* Death()
-			{
-				for (const auto& sequence : level.Level().activeSequences)
-					if (sequence->typeName == "Death")
-						return static_cast<SequenceDeath*>(sequence.get());
-				return nullptr;
 			}
 			// The states after each update until the death is done (at most 60).
 			std::vector<int32_t> Run(const std::function<void(int32_t)>& onState = {})
