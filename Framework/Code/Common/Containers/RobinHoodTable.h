@@ -895,72 +895,153 @@ namespace vek
 			// copying them. False when some distance would reach 255.
 			bool CopyIn(const RobinHoodTable& from)
 			{
-				return EveryHashed(from, [&](uint32_t b, uint32_t hash) {
-					const Entry& entry = from.entries_[b];
-					const uint32_t to = PlaceUnique(hash,
-						[&](uint32_t hole, uint32_t before) { std::construct_at(entries_ + hole, entries_[before]); });
-					if (to == numBuckets_)
-						return false;
-					std::construct_at(entries_ + to, entry);
-					return true;
-				});
+				Entry* const entries = entries_;
+				const Entry* const fromEntries = from.entries_;
+				return FillInOrder(
+					from, [&](uint32_t to, uint32_t b) { std::construct_at(entries + to, fromEntries[b]); },
+					[&](uint32_t hole, uint32_t before) { std::construct_at(entries + hole, entries[before]); });
 			}
 
-			// Calls place(bucket, hash) for the occupied buckets of from in order
-			// while it returns true, with the hash this table's hasher gives the
-			// bucket's key; false when it stopped early. The hashes of a block of
-			// entries are taken before any of them is placed: the hash of an
+			// Fills this empty table as inserting the entries of from in bucket order
+			// would: put(bucket, b) builds the entry of from's bucket b in a bucket
+			// of this table, shift(hole, before) moves one already built here on by
+			// one bucket. False when some distance would reach 255.
+			//
+			// The keys come nearly in the order of their new homes (the old and the
+			// new home both grow with the hash), so the table fills from the low
+			// buckets up, and every occupied bucket lies below end or at or above
+			// top (top comes down only for runs that wrap round the end of the
+			// table): the buckets in between are known empty without reading them.
+			// A key then mostly belongs at its home, when that lies in between, or
+			// right at end, the end of the run it joins: when the entry at end - 1
+			// lies no nearer its home than the new key's home, every bucket from
+			// that home up to end holds an entry at least as far from its own home
+			// as the probe would be, so the probe would walk to end. The two cases
+			// alternate at random, so the bucket is picked without a branch on
+			// which. A key whose home ties with the last few entries' old home but
+			// lies before theirs now goes a bucket or two before end, and they move
+			// on by one. Only other keys take the full probe. The hashes of a block
+			// of entries are taken before any of them is placed: the hash of an
 			// interned name is read from the name's own memory, anywhere in the
 			// pool, and reads that do not wait for one another's placement miss
-			// the cache together instead of one after another.
-			template<class Place>
-			bool EveryHashed(const RobinHoodTable& from, Place&& place) const
+			// the cache together instead of one after another. What the fill needs
+			// is kept in locals, not members: bucket bytes are written as bytes,
+			// which the compiler must assume may change any member.
+			template<class Put, class Shift>
+			bool FillInOrder(const RobinHoodTable& from, Put&& put, Shift&& shift)
 			{
-				constexpr uint32_t blockSize = 16;
-				uint32_t buckets[blockSize];
-				uint32_t hashes[blockSize];
+				constexpr uint32_t noHome = UINT32_MAX;
+				// An integer key's hash reads no memory: nothing to wait for together.
+				using Key = std::remove_cvref_t<decltype(KeyOf()(std::declval<const Entry&>()))>;
+				constexpr uint32_t blockSize = std::is_integral_v<Key> || std::is_enum_v<Key> ? 1 : 16;
+				constexpr uint32_t maxStepsBack = 8;
+				RHMeta* const meta = meta_;
+				const uint32_t buckets = numBuckets_;
+				const RHMeta* const fromMeta = from.meta_;
+				const Entry* const fromEntries = from.entries_;
+				const uint32_t fromBuckets = from.numBuckets_;
+				uint32_t end = 0;
+				uint32_t top = buckets;
+				// The home of the entry at end - 1 (0 when that home lies round the
+				// end of the table, so at or before any home; noHome when the
+				// bucket is empty or end is 0).
+				uint32_t lastHome = noHome;
 				uint32_t count = 0;
-				auto placeBlock = [&] {
-					for (uint32_t i = 0; i < count; ++i)
-						hashes[i] = static_cast<uint32_t>(hash_(KeyOf()(from.entries_[buckets[i]])));
-					for (uint32_t i = 0; i < count; ++i)
-						if (!place(buckets[i], hashes[i]))
-							return false;
-					count = 0;
-					return true;
-				};
-				return from.EveryOccupied([&](uint32_t b) {
-					buckets[count++] = b;
-					return count < blockSize || placeBlock();
-				}) && placeBlock();
-			}
-
-			// Calls visit(bucket) for the occupied buckets in order while it returns
-			// true; false when it stopped early. Occupancy is read eight buckets at
-			// a time where the CPU allows: in a table about half full, a test per
-			// bucket would guess wrong every other bucket.
-			template<class Visit>
-			bool EveryOccupied(Visit&& visit) const
-			{
-				uint32_t b = 0;
-#if VEK_RH_GROUPS
-				for (; b + rhGroupSize <= numBuckets_; b += rhGroupSize)
+				uint32_t olds[blockSize];
+				uint32_t hashes[blockSize];
+				for (uint32_t b = 0; b < fromBuckets;)
 				{
-					const __m128i distances =
-						_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(meta_ + b)), _mm_set1_epi16(0x00FF));
-					uint32_t occupied =
-						~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(distances, _mm_set1_epi16(emptyBdiValue)))) & 0x5555u;
-					while (occupied != 0)
+					uint32_t n = 0;
+					for (; b < fromBuckets && n < blockSize; ++b)
+						if (fromMeta[b].distance != emptyBdiValue)
+							olds[n++] = b;
+					for (uint32_t i = 0; i < n; ++i)
+						hashes[i] = static_cast<uint32_t>(hash_(KeyOf()(fromEntries[olds[i]])));
+					for (uint32_t i = 0; i < n; ++i)
 					{
-						if (!visit(b + (uint32_t(std::countr_zero(occupied)) >> 1)))
+						const RHPlace place = RHPlaceOf<RHModuloPlacement<Hash>>(hashes[i], buckets);
+						const bool behind = place.home < end;
+						const uint32_t to = behind ? end : place.home;
+						const uint32_t distance = to - place.home;
+						const bool joins = !behind || lastHome <= place.home;
+						if (joins & (to < top) & (distance <= maxBdiValue)) [[likely]]
+						{
+							VEK_CONTAINER_CHECK(meta[to].distance == emptyBdiValue, "bdis[to] == emptyBdiValue");
+							meta[to] = RHMeta{static_cast<uint8_t>(distance), place.tag};
+							put(to, olds[i]);
+							++count;
+							// A key far above end comes from the old table's first
+							// buckets, the tail of a run that wrapped there: the fill
+							// from below reaches its bucket last, so it marks the top.
+							if (to - end < buckets / 2)
+							{
+								end = to + 1;
+								lastHome = place.home;
+							}
+							else
+								top = to;
+							continue;
+						}
+						if (behind & (to < top))
+						{
+							uint32_t at = end;
+							bool placed = false;
+							for (uint32_t steps = 0; steps < maxStepsBack && at > place.home; ++steps)
+							{
+								const uint8_t d = meta[at - 1].distance;
+								if (d == emptyBdiValue || d >= maxBdiValue)
+									break;
+								// Its home, negative when that lies round the end.
+								if (int64_t(at - 1) - int64_t(d) <= int64_t(place.home))
+								{
+									// Every bucket from the new key's home up to at - 1
+									// holds an entry whose home is at or before the new
+									// key's, and every one from at on an entry whose home
+									// is after it: at is where the probe stops.
+									if (at - place.home <= maxBdiValue)
+									{
+										for (uint32_t hole = end; hole != at; --hole)
+										{
+											meta[hole] = RHMeta{
+												static_cast<uint8_t>(meta[hole - 1].distance + 1u), meta[hole - 1].tag};
+											shift(hole, hole - 1);
+										}
+										meta[at] = RHMeta{static_cast<uint8_t>(at - place.home), place.tag};
+										put(at, olds[i]);
+										++count;
+										++end;
+										placed = true;
+									}
+									break;
+								}
+								--at;
+							}
+							if (placed)
+								continue;
+						}
+						numEntries_ = count;
+						uint32_t opening = 0;
+						const uint32_t at = PlaceUnique(hashes[i], shift, opening);
+						if (at == buckets)
 							return false;
-						occupied &= occupied - 1;
+						count = numEntries_;
+						put(at, olds[i]);
+						// The buckets written run from at up to opening, round the end
+						// of the table when opening is the smaller.
+						if (opening < at)
+						{
+							top = std::min(top, at);
+							end = std::max(end, opening + 1);
+						}
+						else if (opening < top)
+							end = std::max(end, opening + 1);
+						else
+							top = std::min(top, at);
+						const uint8_t d = end == 0 ? emptyBdiValue : meta[end - 1].distance;
+						lastHome = d == emptyBdiValue ? noHome : d > end - 1 ? 0 : end - 1 - d;
 					}
 				}
-#endif
-				for (; b < numBuckets_; ++b)
-					if (meta_[b].distance != emptyBdiValue && !visit(b))
-						return false;
+				numEntries_ = count;
 				return true;
 			}
 
@@ -969,14 +1050,9 @@ namespace vek
 			// entry belongs in bucket b. False when some distance would reach 255.
 			bool LayOut(const RobinHoodTable& from, uint32_t* source)
 			{
-				return EveryHashed(from, [&](uint32_t b, uint32_t hash) {
-					const uint32_t to =
-						PlaceUnique(hash, [&](uint32_t hole, uint32_t before) { source[hole] = source[before]; });
-					if (to == numBuckets_)
-						return false;
-					source[to] = b;
-					return true;
-				});
+				return FillInOrder(
+					from, [source](uint32_t to, uint32_t b) { source[to] = b; },
+					[source](uint32_t hole, uint32_t before) { source[hole] = source[before]; });
 			}
 
 			// Opens the bucket for a key known to be absent (a rebuild's keys are
@@ -984,13 +1060,16 @@ namespace vek
 			// the entries on the way move one bucket on, their bytes here and their
 			// payload through shift(hole, before). The bucket, counted in
 			// numEntries_; numBuckets_ when some distance would reach 255.
+			// opening is set to the last bucket written (the entry's own when nothing
+			// moved). Kept out of line: FillInOrder calls it rarely, and its loop
+			// keeps more in registers without it.
 			template<class Shift>
-			uint32_t PlaceUnique(uint32_t hash, Shift&& shift)
+			[[gnu::noinline]] uint32_t PlaceUnique(uint32_t hash, Shift& shift, uint32_t& opening)
 			{
 				VEK_CONTAINER_CHECK(numEntries_ < numBuckets_, "numEntries < numBuckets");
 				const RHPosition pos = ProbeAbsent(hash);
 				const uint32_t to = pos.bucket;
-				const uint32_t opening = OpeningFor(pos);
+				opening = OpeningFor(pos);
 				if (opening == numBuckets_)
 					return numBuckets_;
 				for (uint32_t hole = opening; hole != to;)

@@ -19,8 +19,11 @@ namespace vek
 		};
 
 		using Map = HashMapRH<uint32_t, std::string, ClusteringHash>;
+		// Entries that the table moves as bytes.
+		using IdMap = HashMapRH<uint32_t, uint32_t, ClusteringHash>;
 
-		::testing::AssertionResult Consistent(const Map& map)
+		template<class Table>
+		::testing::AssertionResult Consistent(const Table& map)
 		{
 			std::string why;
 			if (map.CheckConsistency(&why))
@@ -28,7 +31,9 @@ namespace vek
 			return ::testing::AssertionFailure() << why;
 		}
 
-		::testing::AssertionResult SameAs(const Map& map, const std::unordered_map<uint32_t, std::string>& model)
+		template<class Table>
+		::testing::AssertionResult SameAs(
+			const Table& map, const std::unordered_map<uint32_t, typename Table::mapped_type>& model)
 		{
 			if (map.size() != model.size())
 				return ::testing::AssertionFailure() << "size " << map.size() << " vs " << model.size();
@@ -105,83 +110,96 @@ namespace vek
 			EXPECT_EQ(map.find(key)->second.value, int(key));
 	}
 
+	namespace
+	{
+		// Inserts, erases (by key, iterator and while walking), reserves, load
+		// factor changes, clears and copies against std::unordered_map, checking
+		// every invariant after each step. valueOf(random draw) makes a value.
+		template<class Table, class ValueOf>
+		void CheckRandomOperations(uint32_t seed, ValueOf valueOf)
+		{
+			std::mt19937 random(seed);
+			Table map(0.9f, 0);
+			std::unordered_map<uint32_t, typename Table::mapped_type> model;
+			auto randomKey = [&] { return uint32_t(random() % 400); };
+			for (int step = 0; step < 20000; ++step)
+			{
+				const uint32_t key = randomKey();
+				const typename Table::mapped_type value = valueOf(random());
+				switch (random() % 12)
+				{
+				case 0:
+				case 1:
+				case 2:
+				{
+					const bool inserted = map.Insert(ClusteringHash()(key), key, value).second;
+					EXPECT_EQ(inserted, model.emplace(key, value).second);
+					break;
+				}
+				case 3:
+					map[key] = value;
+					model[key] = value;
+					break;
+				case 4:
+				case 5:
+					EXPECT_EQ(map.erase(key), uint32_t(model.erase(key)));
+					break;
+				case 6:
+				{
+					const auto it = map.find(key);
+					EXPECT_EQ(it == map.end(), !model.contains(key));
+					if (it != map.end())
+					{
+						map.erase(it);
+						model.erase(key);
+					}
+					break;
+				}
+				case 7:
+				{
+					// Erase a stretch while walking from a random bucket.
+					auto it = map.IteratorAt(map.GetNumBuckets() ? uint32_t(random() % map.GetNumBuckets()) : 0);
+					for (int n = 0; n < 3 && it != map.end(); ++n)
+					{
+						model.erase(it->first);
+						it = map.erase(it);
+					}
+					break;
+				}
+				case 8:
+					map.Reserve(uint32_t(random() % 50));
+					break;
+				case 9:
+					map.SetMaxLoadFactor(0.5f + float(random() % 50) / 100.0f);
+					break;
+				case 10:
+					if (random() % 40 == 0)
+					{
+						map.clear();
+						model.clear();
+					}
+					break;
+				case 11:
+					if (random() % 20 == 0)
+					{
+						Table copy(map);
+						map = std::move(copy);
+					}
+					break;
+				}
+				ASSERT_TRUE(Consistent(map)) << "after step " << step;
+				if (step % 100 == 0)
+				{
+					ASSERT_TRUE(SameAs(map, model)) << "after step " << step;
+				}
+			}
+			EXPECT_TRUE(SameAs(map, model));
+		}
+	}
+
 	TEST(HashMapRH, BehavesLikeAnUnorderedMapUnderRandomOperations)
 	{
-		std::mt19937 random(20240611);
-		Map map(0.9f, 0);
-		std::unordered_map<uint32_t, std::string> model;
-		auto randomKey = [&] { return uint32_t(random() % 400); };
-		for (int step = 0; step < 20000; ++step)
-		{
-			const uint32_t key = randomKey();
-			const std::string value = "value " + std::to_string(random());
-			switch (random() % 12)
-			{
-			case 0:
-			case 1:
-			case 2:
-			{
-				const bool inserted = map.Insert(ClusteringHash()(key), key, value).second;
-				EXPECT_EQ(inserted, model.emplace(key, value).second);
-				break;
-			}
-			case 3:
-				map[key] = value;
-				model[key] = value;
-				break;
-			case 4:
-			case 5:
-				EXPECT_EQ(map.erase(key), uint32_t(model.erase(key)));
-				break;
-			case 6:
-			{
-				const auto it = map.find(key);
-				EXPECT_EQ(it == map.end(), !model.contains(key));
-				if (it != map.end())
-				{
-					map.erase(it);
-					model.erase(key);
-				}
-				break;
-			}
-			case 7:
-			{
-				// Erase a stretch while walking from a random bucket.
-				auto it = map.IteratorAt(map.GetNumBuckets() ? uint32_t(random() % map.GetNumBuckets()) : 0);
-				for (int n = 0; n < 3 && it != map.end(); ++n)
-				{
-					model.erase(it->first);
-					it = map.erase(it);
-				}
-				break;
-			}
-			case 8:
-				map.Reserve(uint32_t(random() % 50));
-				break;
-			case 9:
-				map.SetMaxLoadFactor(0.5f + float(random() % 50) / 100.0f);
-				break;
-			case 10:
-				if (random() % 40 == 0)
-				{
-					map.clear();
-					model.clear();
-				}
-				break;
-			case 11:
-				if (random() % 20 == 0)
-				{
-					Map copy(map);
-					map = std::move(copy);
-				}
-				break;
-			}
-			ASSERT_TRUE(Consistent(map)) << "after step " << step;
-			if (step % 100 == 0)
-			{
-				ASSERT_TRUE(SameAs(map, model)) << "after step " << step;
-			}
-		}
-		EXPECT_TRUE(SameAs(map, model));
+		CheckRandomOperations<Map>(20240611, [](uint32_t draw) { return "value " + std::to_string(draw); });
+		CheckRandomOperations<IdMap>(20261216, [](uint32_t draw) { return draw; });
 	}
 }

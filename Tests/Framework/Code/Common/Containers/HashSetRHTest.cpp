@@ -122,6 +122,60 @@ namespace vek
 			EXPECT_TRUE(loaded.contains(i * 3u)) << i;
 	}
 
+	// A rebuild places the entries as inserting them one by one in the old
+	// bucket order would, whether they are copied as bytes (ids) or moved
+	// (strings): sizes where runs wrap, crowded and spread hashes.
+	TEST(HashSetRH, ARebuildLaysTheEntriesOutAsInsertingThemInBucketOrder)
+	{
+		struct CrowdingHash
+		{
+			uint32_t operator()(uint32_t key) const { return key % 61u; }
+			uint32_t operator()(const std::string& key) const { return HashCString(key.c_str()) % 61u; }
+		};
+		struct SpreadHash
+		{
+			uint32_t operator()(uint32_t key) const { return key * 2654435761u; }
+			uint32_t operator()(const std::string& key) const { return HashCString(key.c_str()); }
+		};
+		auto check = [](auto set, const auto& keys, uint32_t extra) {
+			using Set = decltype(set);
+			for (const auto& key : keys)
+				set.Insert(key);
+			const std::vector<typename Set::key_type> order(set.begin(), set.end());
+			ASSERT_TRUE(set.Reserve(extra));
+			Set expected(1.0f, set.GetNumBuckets());
+			for (const auto& key : order)
+				expected.Insert(key);
+			ASSERT_TRUE(Consistent(set));
+			EXPECT_EQ(set.size(), order.size());
+			for (auto it = expected.begin(); it != expected.end(); ++it)
+			{
+				const auto found = set.find(*it);
+				ASSERT_NE(found, set.end());
+				EXPECT_EQ(found.GetBucket(), it.GetBucket());
+			}
+		};
+		std::mt19937 random(77);
+		for (uint32_t buckets : {7u, 11u, 29u, 97u, 1031u})
+		{
+			SCOPED_TRACE(testing::Message() << buckets << " buckets");
+			std::set<uint32_t> ids;
+			while (ids.size() < buckets * 9 / 10)
+				ids.insert(uint32_t(random()));
+			std::set<std::string> names;
+			for (uint32_t id : ids)
+				names.insert("Node" + std::to_string(id % 100000));
+			// Each extra count asks for the next one or two listed sizes.
+			for (uint32_t extra : {buckets / 2, buckets * 2})
+			{
+				check(HashSetRH<uint32_t, CrowdingHash>(1.0f, buckets), ids, extra);
+				check(HashSetRH<uint32_t, SpreadHash>(1.0f, buckets), ids, extra);
+				check(HashSetRH<std::string, CrowdingHash>(1.0f, buckets), names, extra);
+				check(HashSetRH<std::string, SpreadHash>(1.0f, buckets), names, extra);
+			}
+		}
+	}
+
 	TEST(HashSetRH, InsertingAKeyTwiceKeepsOneEntry)
 	{
 		IdentitySet set;
