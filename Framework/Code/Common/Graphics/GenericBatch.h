@@ -390,7 +390,7 @@ namespace vek
 			// x and y side by side, two corners a vector, stored as pairs. The
 			// quad is built whole and copied into its slot at once, as AddQuad
 			// does: written field by field into the slot, it ran up to 40 %
-			// slower depending on where the batch's array lay in memory.
+			// slower in some runs of the whole benchmark program.
 			const Lanes firstPair = __builtin_shufflevector(xs, ys, 0, 4, 1, 5);
 			const Lanes secondPair = __builtin_shufflevector(xs, ys, 2, 6, 3, 7);
 			CommonBatchQuad built;
