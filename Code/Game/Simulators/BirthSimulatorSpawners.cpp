@@ -6,6 +6,7 @@
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/GeometryTools.h"
 #include "Common/Shared/MathTools.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
@@ -35,23 +36,6 @@ namespace vek
 		// The behaviour event a fresh spawn hears.
 		constexpr uint32_t SpawnEvent = 2048;
 		constexpr float TileSize = 120.0f;
-
-		// The compass code of a direction: 1 north (negative y) clockwise to 8
-		// north-west; 0 for (0, 0).
-		int32_t AlignmentFromVector(const fpVector2& v)
-		{
-			const float ax = std::fabs(v.x);
-			const float ay = std::fabs(v.y);
-			if (ay > 2.0f * ax)
-				return v.y > 0.0f ? 5 : 1;
-			if (ax > 2.0f * ay)
-				return v.x > 0.0f ? 3 : 7;
-			if (v.y > 0.0f)
-				return v.x > 0.0f ? 4 : 6;
-			if (v.y < 0.0f)
-				return v.x > 0.0f ? 2 : 8;
-			return 0;
-		}
 	}
 
 	void BirthSimulator::ConnectSpawners()
@@ -222,7 +206,7 @@ namespace vek
 			name = spawner.entityOverride;
 		else if (!definition.directionalOverrides.empty())
 		{
-			const auto entry = definition.directionalOverrides.find(AlignmentFromVector(owner.direction));
+			const auto entry = definition.directionalOverrides.find(AlignmentFromDirection(owner.direction));
 			if (entry != definition.directionalOverrides.end())
 				name = entry->second;
 		}

@@ -232,14 +232,14 @@ namespace vek
 		const DropComponentDefinition& definition = *component.definition;
 		const LevelWorldNames& names = LevelWorldNames::Get();
 		// The doubled experience of "fate.xpx2" is paid for with the orbs.
-		const bool doubled = definition.experience > 0 && !component.creative && Owns(world, names.fateXpx2);
-		const int32_t k = doubled ? 0 : 1;
+		if (definition.experience > 0 && !component.creative && Owns(world, names.fateXpx2))
+			return;
 		const bool easy = world.persistent && world.persistent->header.easyMode;
-		const int32_t random = (definition.random + (easy && definition.random > 0 ? definition.randomEasy : 0)) * k;
-		const int32_t health = definition.health * k;
-		const int32_t light = definition.light * k;
-		const int32_t water = definition.water * k;
-		const int32_t all = definition.all * k;
+		const int32_t random = definition.random + (easy && definition.random > 0 ? definition.randomEasy : 0);
+		const int32_t health = definition.health;
+		const int32_t light = definition.light;
+		const int32_t water = definition.water;
+		const int32_t all = definition.all;
 		if (random == 0 && health == 0 && light == 0 && water == 0 && all == 0)
 			return;
 

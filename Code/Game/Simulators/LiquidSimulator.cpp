@@ -192,7 +192,8 @@ namespace vek
 			MoveSurface(id, state, time.timeStep);
 
 		LevelState& level = world.levelState;
-		HashSetRH<EntityId> current(1.0f, 11);
+		HashSetRH<EntityId>& current = currentLiquids_;
+		current.clear();
 		if (level.updateList)
 		{
 			const ComponentListHandle liquids = ComponentList::Filter<LiquidComponent>(level.updateList);
@@ -207,7 +208,7 @@ namespace vek
 		for (const EntityId id : seenLiquids_)
 			if (LiquidComponent* liquid = level.entitySystem.GetComponent<LiquidComponent>(id))
 				liquid->surfaceEffects.clear();
-		seenLiquids_ = std::move(current);
+		seenLiquids_.swap(current);
 		previousCamera = level.camera.visibleWorldRect;
 	}
 

@@ -92,6 +92,9 @@ namespace vek
 
 		HashMapRH<EntityId, ForegroundLiquidState> foregroundLiquids_{1.0f, 11};
 		HashSetRH<EntityId> seenLiquids_{1.0f, 11};
+		// This update's liquids while they are gathered; kept so that its
+		// buckets are not allocated again every update.
+		HashSetRH<EntityId> currentLiquids_{1.0f, 11};
 		std::vector<EventConnection> connections_;
 	};
 }

@@ -17,6 +17,7 @@
 #include "Game/Simulators/MovementNames.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/World/EntityPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +25,6 @@
 
 namespace vek
 {
-	namespace
-	{
-		fpVector2 BoundsCentre(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
-		}
-	}
-
 	bool MovementSimulator::Bounce(PhysicsComponent& body, PhysicsComponent& object, const fpVector2& normal,
 		const fpVector2& contactPoint, fpVector2 b)
 	{
@@ -61,7 +53,7 @@ namespace vek
 
 		fpVector2 d;
 		if (spring.collisionBounceRadial)
-			d = (BoundsCentre(bodyEntity) - BoundsCentre(objectEntity)).Normalized();
+			d = (BoundsCentreOf(bodyEntity) - BoundsCentreOf(objectEntity)).Normalized();
 		else if ((normal.x == 0.0f) != (normal.y == 0.0f))
 			d = normal;
 		else
@@ -101,7 +93,7 @@ namespace vek
 			{
 				LevelState::AudioRequest request;
 				request.cue = spring.collisionBounceSound;
-				request.position = BoundsCentre(objectEntity);
+				request.position = BoundsCentreOf(objectEntity);
 				level.QueueAudioRequest(request);
 			}
 			if (AnimationComponent* animation = objectEntity.GetComponentIfPresent<AnimationComponent>())

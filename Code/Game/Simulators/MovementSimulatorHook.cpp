@@ -86,12 +86,7 @@ namespace vek
 		if (attached)
 		{
 			if (!player.hookAttached)
-			{
-				LevelState::AudioRequest request;
-				request.cue = MovementNames::HookReelSound();
-				request.positional = 0;
-				level.audioRequests.push_back(request);
-			}
+				level.QueueFlatSound(MovementNames::HookReelSound());
 			player.hookAttached = true;
 		}
 

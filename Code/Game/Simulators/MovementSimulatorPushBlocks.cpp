@@ -152,13 +152,7 @@ namespace vek
 		block.moveDirection = iVector2{0, 0};
 		block.grounded = false;
 		collection.GetEntitySimulator().SetAlwaysUpdate(entity, true);
-		if (!definition.fallShakeSound.empty())
-		{
-			LevelState::AudioRequest request;
-			request.cue = definition.fallShakeSound;
-			request.positional = 0;
-			world.levelState.audioRequests.push_back(request);
-		}
+		world.levelState.QueueFlatSound(definition.fallShakeSound);
 		if (VisualEffectComponent* visual = entity.GetComponentIfPresent<VisualEffectComponent>())
 		{
 			visual->shakeTimer = FallShakeTime;

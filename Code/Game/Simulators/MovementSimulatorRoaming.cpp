@@ -53,7 +53,7 @@ namespace vek
 		}
 		if (roaming.enableRoaming && tuning.randomStartDirection)
 		{
-			const bool right = (random.Next() & 0x80000000u) != 0;
+			const bool right = random.NextBool();
 			entities.SetDirection(entity, {right ? 1.0f : -1.0f, 0.0f});
 		}
 	}

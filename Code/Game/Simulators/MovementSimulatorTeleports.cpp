@@ -80,8 +80,7 @@ namespace vek
 			VEK_LOG_INFO("Could not find any valid teleportation tiles. Aborting.");
 			return false;
 		}
-		const uint64_t draw = GetGlobalRandom()->Next();
-		const std::size_t index = std::size_t((uint64_t(list.size()) * draw) >> 32);
+		const std::size_t index = std::size_t(GetGlobalRandom()->NextInt(int32_t(list.size())));
 		StartTeleport(list[index], teleport);
 		return true;
 	}

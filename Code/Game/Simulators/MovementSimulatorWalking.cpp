@@ -253,13 +253,8 @@ namespace vek
 			const fpVector2 velocity{direction.x * speed, direction.y * speed};
 			movement.jumpSpeed = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
 			physics.AddImpulse(velocity, *work.physics);
-			if (!definition.jumpSound.empty() && (!inLiquid || canJump))
-			{
-				LevelState::AudioRequest request;
-				request.cue = definition.jumpSound;
-				request.positional = 0;
-				level.audioRequests.push_back(request);
-			}
+			if (!inLiquid || canJump)
+				level.QueueFlatSound(definition.jumpSound);
 			if (wallJump && !inLiquid)
 			{
 				player->steampackLock = tuning.wallJumpSteampackCooldown;

@@ -14,6 +14,7 @@
 #include "Game/Simulators/EntitySimulator.h"
 #include "Game/Simulators/PhysicsSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/World/EntityPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +35,6 @@ namespace vek
 			if (current > length && current > 0.0f)
 				return v * (length / current);
 			return v;
-		}
-
-		fpVector2 BoundsCentre(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
 		}
 
 		void LogMissingWisp(EntityId wisp)
@@ -139,7 +134,7 @@ namespace vek
 		if (wisp.targetEntity != 0)
 		{
 			if (const Entity* target = level.entitySystem.GetComponent<Entity>(wisp.targetEntity))
-				wisp.targetPoint = BoundsCentre(*target);
+				wisp.targetPoint = BoundsCentreOf(*target);
 			else
 			{
 				wisp.targetEntity = 0;

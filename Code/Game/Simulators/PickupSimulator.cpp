@@ -10,6 +10,7 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Shared/Format.h"
 #include "Common/Shared/Log.h"
+#include "Common/Shared/MathTools.h"
 #include "Game/Definitions/BannerDefinition.h"
 #include "Game/Definitions/CollectibleDefinition.h"
 #include "Game/Definitions/Constants.h"
@@ -37,6 +38,7 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/World/EntityPlacement.h"
 
 #include <algorithm>
 
@@ -100,7 +102,7 @@ namespace vek
 		for (const mapped_const_string_ref& bonus : {BackpackExtraOre(), BackpackExtraGem()})
 		{
 			if (upgrades.HasUpgrade(bonus))
-				inventory.stackBonuses[bonus] = int32_t(upgrades.GetTierValues(bonus).value);
+				inventory.stackBonuses[bonus] = MathTools::TruncateToInt(upgrades.GetTierValues(bonus).value);
 			else if (auto found = inventory.stackBonuses.find(bonus); found != inventory.stackBonuses.end())
 				inventory.stackBonuses.erase(found);
 		}
@@ -150,7 +152,7 @@ namespace vek
 		if (pickup.owner == nullptr || pickup.definition == nullptr || pickup.owner->removalCause != 2 ||
 			pickup.definition->pickupEffect.empty())
 			return;
-		collection.GetBirthSimulator().SpawnEntity(pickup.definition->pickupEffect, PickupTools::BoundsCentre(*pickup.owner), {1.0f, 0.0f});
+		collection.GetBirthSimulator().SpawnEntity(pickup.definition->pickupEffect, BoundsCentreOf(*pickup.owner), {1.0f, 0.0f});
 	}
 
 	void PickupSimulator::HandlePickup(PickupComponent& pickup)
@@ -166,15 +168,6 @@ namespace vek
 		PlayerSimulator& player = collection.GetPlayerSimulator();
 		BirthSimulator& birth = collection.GetBirthSimulator();
 		const LevelDefinition* level = world.levelState.currentLevel;
-		const std::string levelName = level ? level->name.ToStdString() : std::string();
-		auto playCue = [this](const mapped_const_string_ref& cue) {
-			if (cue.empty())
-				return;
-			LevelState::AudioRequest request;
-			request.cue = cue;
-			request.positional = 0;
-			world.levelState.QueueAudioRequest(request);
-		};
 		auto countSecret = [&] { state.secretsFound[level ? level->name : mapped_const_string_ref()] += 1; };
 
 		if (!d.resource.empty())
@@ -189,7 +182,7 @@ namespace vek
 				return;
 			}
 			const ResourceDefinition& resource = DefinitionTable<ResourceDefinition>::Instance().Get(d.resource);
-			playCue(d.pickupCue);
+			world.levelState.QueueFlatSound(d.pickupCue);
 			const Constants* constants = Constants::Current;
 			if (constants && d.resource == constants->achievements.silverMedalOreResource)
 				AchievementSystem::UpdateCounter("cntr_silver_ore", 1, false, true);
@@ -198,12 +191,12 @@ namespace vek
 			const std::string icon = (d.resourceIcon.empty() ? d.resource : d.resourceIcon).ToStdString();
 			const std::string text = Format::FromLine("pickup_resource") % icon %
 				PickupTools::Localise(d.resource.c_str()) % resource.moneyValue;
-			Entity* worldText = birth.SpawnText(resource.pickupWorldTextEntity, PickupTools::BoundsCentre(entity), text.c_str());
+			Entity* worldText = birth.SpawnText(resource.pickupWorldTextEntity, BoundsCentreOf(entity), text.c_str());
 			if (state.upgrades.HasUpgrade(BackpackPickupMoney()))
 			{
 				if (const int32_t money = PickupMoney(resource.moneyValue); money > 0)
 				{
-					player.AddMoney(money, 1);
+					player.AddMoney(money, PlayerSimulator::MoneyShowCounter);
 					if (const TextComponent* shown = worldText ? worldText->GetComponentIfPresent<TextComponent>() : nullptr)
 					{
 						const fpRect& r = shown->rectangle;
@@ -258,7 +251,7 @@ namespace vek
 		{
 			countSecret();
 			player.AddCogs(d.upgradeCogs, false);
-			birth.SpawnText(PlayerNames::WorldText(), PickupTools::BoundsCentre(entity), PickupTools::Localise("upgrade_cog").c_str());
+			birth.SpawnText(PlayerNames::WorldText(), BoundsCentreOf(entity), PickupTools::Localise("upgrade_cog").c_str());
 			counted = true;
 			taken = true;
 		}
@@ -273,7 +266,7 @@ namespace vek
 				if (const CollectibleDefinition* collectible =
 						DefinitionTable<CollectibleDefinition>::Instance().Find(editor->value))
 				{
-					CollectCollectible(*collectible, PickupTools::BoundsCentre(entity));
+					CollectCollectible(*collectible, BoundsCentreOf(entity));
 					if (collectible->countsAsSecret)
 						countSecret();
 				}
@@ -284,11 +277,11 @@ namespace vek
 		if ((editorPickupApplied || taken) && !d.pickupEffectPlayer.empty() && playerComponent && playerComponent->owner)
 		{
 			Entity& playerEntity = *playerComponent->owner;
-			if (Entity* effect = birth.SpawnEntity(d.pickupEffectPlayer, PickupTools::BoundsCentre(playerEntity), {1.0f, 0.0f}))
+			if (Entity* effect = birth.SpawnEntity(d.pickupEffectPlayer, BoundsCentreOf(playerEntity), {1.0f, 0.0f}))
 				if (EffectComponent* effects = effect->GetComponentIfPresent<EffectComponent>())
 					collection.GetEffectSimulator().FollowLocator(*effects, playerEntity.id, mapped_const_string_ref());
 		}
-		playCue(d.pickupCue);
+		world.levelState.QueueFlatSound(d.pickupCue);
 		entity.removalCause = 2;
 		entities.RemoveEntity(entity.id);
 		if (counted && level && level->isSafeZone)

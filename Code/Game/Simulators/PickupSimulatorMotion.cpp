@@ -19,6 +19,7 @@
 #include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
+#include "Game/World/EntityPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ namespace vek
 					const auto& collectible = static_cast<const CollectibleDefinition&>(*record);
 					if (world.persistent->collectibles.Find(collectible.name.c_str()) == nullptr)
 					{
-						CollectCollectible(collectible, PickupTools::BoundsCentre(*player->owner));
+						CollectCollectible(collectible, BoundsCentreOf(*player->owner));
 						break;
 					}
 				}
@@ -80,7 +81,7 @@ namespace vek
 			return;
 		const float health = player->health ? player->health->health : 0.0f;
 		const bool pullActive = magneticPull && health > 0.0f && !collection.IsInCutscene();
-		const fpVector2 target = PickupTools::BoundsCentre(*player->owner);
+		const fpVector2 target = BoundsCentreOf(*player->owner);
 		const float range = Constants::Current ? Constants::Current->magneticPullRange : 0.0f;
 		EntitySystem& entities = world.levelState.entitySystem;
 
@@ -131,7 +132,7 @@ namespace vek
 			Random* random = GetGlobalRandom();
 			// The sum rounds up to 1 for the largest draws: held below it.
 			const float factor = std::min(0.7f + 0.3f * PickupTools::NextUnitOpen(), PickupTools::BelowOne);
-			const bool negative = random && int32_t(random->Next()) < 0;
+			const bool negative = random && random->NextBool();
 			pickup.randomTurn = negative ? -factor : factor;
 			return;
 		}
@@ -198,7 +199,7 @@ namespace vek
 			const fpVector2 v{target.x - entity.position.x, target.y - entity.position.y};
 			const float r = Length(v) - TouchDistance;
 			fpVector2 direction;
-			if (FindPullDirection(PickupTools::BoundsCentre(entity), target, direction))
+			if (FindPullDirection(BoundsCentreOf(entity), target, direction))
 			{
 				const float g = range > 0.0f ? std::clamp(r / range, 0.0f, 1.0f) : 1.0f;
 				const float speed = d.velocityPullSpeedup * (1.0f - g * g);
@@ -249,7 +250,7 @@ namespace vek
 	{
 		if (const auto tested = testedTiles_.find(tile); tested != testedTiles_.end())
 			return tested->second;
-		bool blocked = (world.levelState.tileFlags.Get(tile.x, tile.y, 0) & 0x01) != 0;
+		bool blocked = world.levelState.IsSolidTile(tile.x, tile.y);
 		if (!blocked)
 			blocked = collection.GetPhysicsSimulator().TestArea(
 				HardMask, {tile.x * TileSize, tile.y * TileSize, TileSize, TileSize});

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "Common/Engine/LocalizationHandler.h"
-#include "Common/EntitySystem/Entity.h"
 #include "Common/Shared/Random.h"
-#include "Common/Shared/Vector2.h"
 
 #include <algorithm>
 #include <string>
@@ -13,13 +11,6 @@ namespace vek
 	// Small helpers the pickups and the player's death share.
 	namespace PickupTools
 	{
-		// The centre of the entity's bounds in world units.
-		inline fpVector2 BoundsCentre(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x + entity.bounds.width * 0.5f,
-				entity.position.y + entity.bounds.y + entity.bounds.height * 0.5f};
-		}
-
 		// The localised line; the key itself while no language is loaded.
 		inline std::string Localise(const char* key)
 		{
@@ -36,7 +27,7 @@ namespace vek
 		inline float NextUnitOpen()
 		{
 			Random* random = GetGlobalRandom();
-			return random ? std::min(float(double(random->Next()) / 4294967296.0), BelowOne) : 0.0f;
+			return random ? std::min(random->NextUnit(), BelowOne) : 0.0f;
 		}
 	}
 }

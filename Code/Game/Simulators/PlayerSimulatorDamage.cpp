@@ -3,7 +3,6 @@
 // once-per-life guts save, retaliation, the heavy-hit and fall effects, and
 // the death penalty that scatters part of the carried resources.
 
-#include "Common/Engine/LocalizationHandler.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Shared/Random.h"
 #include "Game/Definitions/Constants.h"
@@ -86,14 +85,9 @@ namespace vek
 		if (!state.gutsUsed && Upgrades().HasUpgrade(ArmorGuts()) && lethal &&
 			(request.damage.damageType != CrushDamage() || result < GutsCrushLimit))
 		{
-			const LocalizationHandler* localization = LocalizationHandler::Instance();
-			const std::string text =
-				localization ? localization->GetString(UpgradeArmorGuts().c_str()) : UpgradeArmorGuts().ToStdString();
+			const std::string text = PickupTools::Localise(UpgradeArmorGuts().c_str());
 			collection.GetBirthSimulator().SpawnText(WorldText(), GetTextAnchor(), text.c_str());
-			LevelState::AudioRequest sound;
-			sound.cue = UpgradeArmorGuts();
-			sound.positional = 0;
-			world.levelState.QueueAudioRequest(sound);
+			world.levelState.QueueFlatSound(UpgradeArmorGuts());
 			state.gutsUsed = true;
 			result = 0.0f;
 			RefillHealth();
@@ -138,11 +132,7 @@ namespace vek
 			{
 				quake = constants->playerHeavyDamage.quake;
 				if (!constants->playerHeavyDamage.effect.empty())
-				{
-					BirthSimulator& birth = collection.GetBirthSimulator();
-					if (Entity* effect = birth.CreateEntity(constants->playerHeavyDamage.effect, centre, {1.0f, 0.0f}))
-						birth.FinishSpawn(*effect);
-				}
+					collection.GetBirthSimulator().SpawnEntity(constants->playerHeavyDamage.effect, centre, {1.0f, 0.0f});
 			}
 			if (request.damage.damageType == FallDamage() && !quake.empty())
 				collection.GetEarthquakeSimulator().TriggerEarthquake(quake, 1.0f, centre);
@@ -189,7 +179,7 @@ namespace vek
 		{
 			int32_t index;
 			do
-				index = random ? int32_t((uint64_t(random->Next()) * uint64_t(s)) >> 32) : drawn;
+				index = random ? random->NextInt(s) : drawn;
 			while (chosen[std::size_t(index)]);
 			chosen[std::size_t(index)] = true;
 		}

@@ -5,7 +5,6 @@
 
 #include "Common/Engine/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
-#include "Common/Engine/SettingsHandler.h"
 #include "Common/Audio/ISoundPlayer.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Input/InputHandler.h"
@@ -59,11 +58,6 @@ namespace vek
 			Done = 8,
 		};
 
-		bool FlashingDisabled()
-		{
-			const SettingsHandler* settings = SettingsHandler::Instance();
-			return settings && settings->GetFloat("Game.DisableFlashing") != 0.0f;
-		}
 
 		// The first unfinished death sequence, wherever it stands; null for none.
 		SequenceDeath* FindAnyDeath(const std::vector<std::shared_ptr<Sequence>>& sequences)
@@ -92,13 +86,8 @@ namespace vek
 				if (warning.start >= 0.0f)
 				{
 					healthWarningTimer = warning.interval;
-					if (!warning.sound.empty() && healthWarningTimer <= 0.0f)
-					{
-						LevelState::AudioRequest request;
-						request.cue = warning.sound;
-						request.positional = 0;
-						world.levelState.QueueAudioRequest(request);
-					}
+					if (healthWarningTimer <= 0.0f)
+						world.levelState.QueueFlatSound(warning.sound);
 					break;
 				}
 		if (PlayerComponent* player = FindPlayer())
@@ -118,7 +107,8 @@ namespace vek
 		SequenceDeath* death = FindDeathSequence();
 		if (death == nullptr)
 			return;
-		const Constants::Death tuning = Constants::Current ? Constants::Current->death : Constants::Death();
+		static const Constants::Death defaults;
+		const Constants::Death& tuning = Constants::Current ? Constants::Current->death : defaults;
 		TimeEffectSimulator& timeEffects = collection.GetTimeEffectSimulator();
 		const float d = timeEffects.unscaledStep;
 		death->timer -= d;
@@ -311,6 +301,8 @@ namespace vek
 			return false;
 		EntitySystem& entities = world.levelState.entitySystem;
 		const mapped_const_string_ref faction = GetPlayerFaction(entities, world.levelState.playerId);
+		if (faction.empty())
+			return true;
 		const float minimum = Constants::Current ? Constants::Current->townPortalMinEnemyDistance : 0.0f;
 		const fpVector2 at = player->owner->position;
 		for (auto& [id, actor] : entities.GetTable<ActorComponent>().GetComponents())
@@ -320,7 +312,7 @@ namespace vek
 				continue;
 			const float dx = actor.owner->position.x - at.x;
 			const float dy = actor.owner->position.y - at.y;
-			if (dx * dx + dy * dy < minimum * minimum && !faction.empty() && IsOpposingFaction(entities, id, faction))
+			if (dx * dx + dy * dy < minimum * minimum && IsOpposingFaction(entities, id, faction))
 				return false;
 		}
 		return true;

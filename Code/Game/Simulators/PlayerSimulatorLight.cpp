@@ -2,9 +2,9 @@
 // runs out, reminds the player when it is empty, and is tinted, widened and
 // turned by the upgrades and the aim.
 
-#include "Common/Engine/LocalizationHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/MathTools.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
@@ -16,6 +16,7 @@
 #include "Game/Simulators/BirthSimulator.h"
 #include "Game/Simulators/CellSimulator.h"
 #include "Game/Simulators/ConversationSimulator.h"
+#include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/PlayerNames.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -119,9 +120,7 @@ namespace vek
 				{
 					needLightReminderTimer = constants.needLightReminder.cooldown;
 					world.hud.GetStatusUI().GetLightIndicator().Flash();
-					const LocalizationHandler* localization = LocalizationHandler::Instance();
-					const std::string text = localization ? localization->GetString(NeedLightText().c_str())
-														  : NeedLightText().ToStdString();
+					const std::string text = PickupTools::Localise(NeedLightText().c_str());
 					collection.GetBirthSimulator().SpawnText(WorldText(), GetTextAnchor(), text.c_str());
 				}
 			}
@@ -157,7 +156,7 @@ namespace vek
 		else
 			light.strength = 1.0f;
 
-		const int32_t tint = static_cast<int32_t>(upgrades.GetTierValues(LampTint()).value);
+		const int32_t tint = MathTools::TruncateToInt(upgrades.GetTierValues(LampTint()).value);
 		if (tint != 0)
 			light.color = {float((tint >> 16) & 0xFF) / 255.0f, float((tint >> 8) & 0xFF) / 255.0f,
 				float(tint & 0xFF) / 255.0f};

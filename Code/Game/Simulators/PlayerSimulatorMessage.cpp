@@ -39,12 +39,6 @@ namespace vek
 			StateFinalFade = 3,
 		};
 
-		bool FlashingDisabled()
-		{
-			const SettingsHandler* settings = SettingsHandler::Instance();
-			return settings != nullptr && settings->GetBool(DisableFlashingSetting);
-		}
-
 		std::string Localized(mapped_const_string_ref key)
 		{
 			if (const LocalizationHandler* localization = LocalizationHandler::Instance())
@@ -102,6 +96,12 @@ namespace vek
 		{
 			return ScreenFade(Color4::Black(), duration, mode, MathTools::Linear);
 		}
+	}
+
+	bool PlayerSimulator::FlashingDisabled()
+	{
+		const SettingsHandler* settings = SettingsHandler::Instance();
+		return settings != nullptr && settings->GetFloat(DisableFlashingSetting) != 0.0f;
 	}
 
 	void PlayerSimulator::StartZevivavMessage(mapped_const_string_ref name)

@@ -58,16 +58,6 @@ namespace vek
 		}
 	}
 
-	void PlayerSimulator::PlayFlatSound(mapped_const_string_ref cue)
-	{
-		if (cue.empty())
-			return;
-		LevelState::AudioRequest request;
-		request.cue = cue;
-		request.positional = 0;
-		world.levelState.QueueAudioRequest(request);
-	}
-
 	void PlayerSimulator::ShowWorldText(const char* format, int32_t amount)
 	{
 		const std::string text = Format::FromLine(format) % amount;
@@ -212,7 +202,7 @@ namespace vek
 			const int32_t after = state.GetPlayerLevel();
 			if (experienceTickCueTimer <= 0.0f)
 			{
-				PlayFlatSound(tuning.tickCue);
+				world.levelState.QueueFlatSound(tuning.tickCue);
 				experienceTickCueTimer = tuning.tickCueDelay;
 			}
 			experienceTickCueTimer -= dt;
@@ -221,7 +211,7 @@ namespace vek
 			{
 				OnLevelUp();
 				experienceClaimSpeed = experienceBaseClaimSpeed;
-				PlayFlatSound(tuning.fullCue);
+				world.levelState.QueueFlatSound(tuning.fullCue);
 				bar.full = true;
 				bar.pulseRate = 6.0f;
 				bar.pulseStrength = 0.35f;
@@ -279,8 +269,7 @@ namespace vek
 			{
 				if (effect.empty())
 					continue;
-				if (Entity* spawned = birth.CreateEntity(effect, entity.position, entity.direction))
-					birth.FinishSpawn(*spawned);
+				birth.SpawnEntity(effect, entity.position, entity.direction);
 			}
 		}
 		const Persistent& state = State();
@@ -355,7 +344,7 @@ namespace vek
 			Heal(rewards.health);
 		ResourceSlot& slot = slots[std::size_t(stack)];
 		if (const ResourceDefinition* resource = DefinitionTable<ResourceDefinition>::Instance().Find(slot.name))
-			PlayFlatSound(resource->isGemstone ? DiscardGemSound() : DiscardResourceSound());
+			world.levelState.QueueFlatSound(resource->isGemstone ? DiscardGemSound() : DiscardResourceSound());
 		slot.name = mapped_const_string_ref();
 		slot.count = 0;
 		GameEvents::InventoryChangedEvent.Fire();

@@ -143,15 +143,15 @@ namespace vek
 		if (player.health && GetMaxHealth() > player.health->health)
 		{
 			Heal(0.5f);
-			PlayFlatSound(tuning.healthRegenerationSound);
+			world.levelState.QueueFlatSound(tuning.healthRegenerationSound);
 		}
 	}
 
 	void PlayerSimulator::UpdateCogReminder()
 	{
 		const LevelDefinition* level = world.levelState.currentLevel;
-		if (level == nullptr || !level->isSafeZone || !Upgrades().HasUnownedReachableUpgrade() ||
-			!collection.GetInteractableSimulator().HasUnusedCogs())
+		if (level == nullptr || !level->isSafeZone || !collection.GetInteractableSimulator().HasUnusedCogs() ||
+			!Upgrades().HasUnownedReachableUpgrade())
 			return;
 		const mapped_const_string_ref reminder = Tuning().useUpgradeCogsReminder;
 		if (!reminder.empty())
@@ -230,7 +230,7 @@ namespace vek
 		const float regeneration = Upgrades().GetTierValues(WaterTankHealthRegen()).value;
 		if (inRefillingLiquid && regeneration > 0.0f && player.health && player.health->health < GetMaxHealth())
 		{
-			PlayFlatSound(tuning.healthRegenerationSound);
+			world.levelState.QueueFlatSound(tuning.healthRegenerationSound);
 			Heal(regeneration);
 		}
 		if (player.health)
@@ -317,7 +317,7 @@ namespace vek
 		healthWarningTimer = warning.interval;
 		if (warning.sound.empty())
 			return;
-		PlayFlatSound(warning.sound);
+		world.levelState.QueueFlatSound(warning.sound);
 		world.hud.GetStatusUI().GetHealthBar().Flash();
 	}
 

@@ -3,13 +3,13 @@
 // here as the last top-level upgrade reaches its top tier.
 
 #include "Common/Engine/AchievementSystem.h"
-#include "Common/Engine/LocalizationHandler.h"
 #include "Common/Shared/Log.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/PriceListDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/GameEvents.h"
 #include "Game/GameWorld.h"
+#include "Game/Simulators/PickupTools.h"
 #include "Game/Simulators/PlayerNames.h"
 #include "Game/Simulators/PlayerSimulator.h"
 #include "Game/State/Persistent.h"
@@ -121,9 +121,7 @@ namespace vek
 		if (!showBanner || definition.tiers.empty() || !world.hud.bannerHandler)
 			return;
 		const UpgradeDefinition::Tier& first = definition.tiers.front();
-		const LocalizationHandler* localization = LocalizationHandler::Instance();
-		const std::string name =
-			localization ? localization->GetString(first.nameStringId.c_str()) : first.nameStringId.ToStdString();
+		const std::string name = PickupTools::Localise(first.nameStringId.c_str());
 		world.hud.bannerHandler->ShowBanner(
 			BannerBlueprint(), BannerBlueprintHeader(), name, BannerBlueprintText(), std::string(), first.icon);
 	}

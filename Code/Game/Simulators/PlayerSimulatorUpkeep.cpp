@@ -209,7 +209,7 @@ namespace vek
 			return false;
 		RigidCharacterSimulator& characters = collection.GetRigidCharacterSimulator();
 		characters.AttachCharacter(*rigid, CarrySlot(), character, attachment);
-		if (!rigid->character || rigid->character->FindAttachment(CarrySlot().ToStdString()) == nullptr)
+		if (!rigid->character || rigid->character->FindAttachment(CarrySlot().c_str()) == nullptr)
 			return false;
 		const Constants::PlayerCarry& carry = Tuning().playerCarry;
 		characters.PlayAttachedAnimation(*rigid, CarrySlot(), carry.idleAnimation, carry.transitionTime);
@@ -239,7 +239,7 @@ namespace vek
 		player->walkSpeedMultiplier = 1.0f;
 		player->maxSpeedMultiplier = 1.0f;
 		if (RigidCharacterComponent* rigid = GetPlayerRigidCharacter(); rigid && rigid->character)
-			rigid->character->DetachSlot(CarrySlot().ToStdString());
+			rigid->character->DetachSlot(CarrySlot().c_str());
 	}
 
 	void PlayerSimulator::UpdateCarryAnimation()
@@ -284,7 +284,7 @@ namespace vek
 		const RigidCharacterComponent* rigid = GetPlayerRigidCharacter();
 		const mapped_const_string_ref& bone = Tuning().hookshotOriginBone;
 		const bool fromBone = rigid && rigid->character && !bone.empty() &&
-			rigid->character->FindBonePosition(bone.ToStdString(), near);
+			rigid->character->FindBonePosition(bone.c_str(), near);
 		if (!fromBone)
 		{
 			fpVector2 drawn = entity.position;
@@ -311,8 +311,6 @@ namespace vek
 			return;
 		const fpVector2 d = contactPoint - player->owner->position;
 		const mapped_const_string_ref& effect = std::fabs(d.x) > std::fabs(d.y) ? SlipHorizontal() : SlipVertical();
-		BirthSimulator& birth = collection.GetBirthSimulator();
-		if (Entity* spawned = birth.CreateEntity(effect, contactPoint, {1.0f, 0.0f}, 0, fpRect{}))
-			birth.FinishSpawn(*spawned);
+		collection.GetBirthSimulator().SpawnEntity(effect, contactPoint, {1.0f, 0.0f});
 	}
 }

@@ -214,6 +214,17 @@ namespace vek
 		// The entity stored for the key in patchEntityIds; 0 when there is none.
 		EntityId GetPatchEntityId(const NameIdKey& key) const;
 		void QueueAudioRequest(const AudioRequest& request) { audioRequests.push_back(request); }
+		// A cue played where the listener is rather than at a place in the
+		// world; an empty cue plays nothing.
+		void QueueFlatSound(mapped_const_string_ref cue)
+		{
+			if (cue.empty())
+				return;
+			AudioRequest request;
+			request.cue = cue;
+			request.positional = 0;
+			audioRequests.push_back(request);
+		}
 		// Bit 0x01 of the tile's flags; tiles outside the grid are not solid.
 		bool IsSolidTile(int32_t x, int32_t y) const { return (tileFlags.Get(x, y, 0) & 0x01) != 0; }
 		// The tile under the entity's bounds centre (position + bounds offset +
