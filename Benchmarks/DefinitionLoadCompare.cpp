@@ -2,9 +2,9 @@
 // parse of the same file plus a hand-written loader of the same records.
 #include "Compare.h"
 
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/StringPool.h"
-#include "Common/Shared/Xml.h"
 #include "Posix/Engine/FileHandler.h"
 
 #include <pugixml.hpp>

@@ -1,36 +1,24 @@
 # Helpers that every area's CMakeLists uses, so that adding a source file to a
 # folder is all it takes to build it.
 
-# vek_library(<name> <folder> [ALSO <folders>...] [ONLY|EXCLUDE <names>...]
-#             [DEPENDS <targets>...])
+# vek_library(<name> <folder> [ALSO <folders>...] [DEPENDS <targets>...])
 # One static library from every .cpp directly in <folder> (relative to the
-# current source dir), and in the ALSO folders: a platform folder whose code
-# and the portable code call each other belong in one library. A folder that
-# has only headers becomes an INTERFACE library, so the layering is declared
-# before the first source arrives.
+# current source dir), and in the ALSO folders: the subfolders that split a
+# large library by family, or the platform folder whose code and the portable
+# code call each other. A library is its folders: a file belongs to the library
+# of the folder it stands in, so a new layer gets a folder of its own. A folder
+# that has only headers becomes an INTERFACE library, so the layering is
+# declared before the first source arrives.
 function(vek_library name folder)
-  cmake_parse_arguments(ARG "" "" "ALSO;ONLY;EXCLUDE;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ALSO;DEPENDS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vek_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   set(_globs)
   foreach(_folder ${folder} ${ARG_ALSO})
     list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.c)
   endforeach()
   file(GLOB _sources CONFIGURE_DEPENDS ${_globs})
-  # ONLY / EXCLUDE take base names without extension: one folder may hold two
-  # layers when the Layout puts them together (see Framework/CMakeLists.txt).
-  if(ARG_ONLY OR ARG_EXCLUDE)
-    set(_kept)
-    foreach(_source ${_sources})
-      get_filename_component(_stem ${_source} NAME_WE)
-      if(ARG_ONLY AND NOT _stem IN_LIST ARG_ONLY)
-        continue()
-      endif()
-      if(_stem IN_LIST ARG_EXCLUDE)
-        continue()
-      endif()
-      list(APPEND _kept ${_source})
-    endforeach()
-    set(_sources ${_kept})
-  endif()
   if(_sources)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${VEK_INCLUDE_ROOT})
@@ -42,16 +30,22 @@ function(vek_library name folder)
   endif()
 endfunction()
 
-# vek_test(<name> <folder> [TSAN] [DEPENDS <targets>...])
-# One GoogleTest executable from every .cpp in <folder>. Tests marked TSAN are
-# the thread-heavy ones: they are also built and run in the ThreadSanitizer
-# configuration, where the others are left out to keep that build short.
+# vek_test(<name> <folder> [TSAN] [ALSO <folders>...] [DEPENDS <targets>...])
+# One GoogleTest executable from every .cpp in <folder> and the ALSO folders
+# (the mirrors of a library's subfolders, or of the libraries whose tests share
+# one executable). Tests marked TSAN are the thread-heavy ones: they are also
+# built and run in the ThreadSanitizer configuration, where the others are left
+# out to keep that build short.
 function(vek_test name folder)
-  cmake_parse_arguments(ARG "TSAN" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "ALSO;DEPENDS" ${ARGN})
   if(VEK_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  set(_globs)
+  foreach(_folder ${folder} ${ARG_ALSO})
+    list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${_folder}/*.cpp)
+  endforeach()
+  file(GLOB _sources CONFIGURE_DEPENDS ${_globs})
   if(NOT _sources)
     return()
   endif()

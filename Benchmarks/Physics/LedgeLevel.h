@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Vector2.h"
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 #include <cstdint>
 #include <random>

@@ -2,7 +2,7 @@
 #include "Game/Physics/MotionState.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Physics/PhysicsSystem.h"
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 #include "Physics/CountingAllocator.h"
 #include "Physics/LedgeLevel.h"
 

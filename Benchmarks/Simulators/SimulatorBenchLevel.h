@@ -1,22 +1,22 @@
 #pragma once
 
 #include "Common/Engine/CellSystem.h"
+#include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
-#include "Common/EntitySystem/ECComponentType.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Random.h"
 #include "Common/System/SystemComponents.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
-#include "Game/GameWorld.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Simulators/SimulatorCollection.h"
-#include "Game/World/ByteGrid.h"
-#include "Game/World/LevelTilemap.h"
+#include "Game/World/Grid/ByteGrid.h"
+#include "Game/World/Level/LevelTilemap.h"
 #include "Posix/Engine/FileHandler.h"
 
 #include <cstdint>

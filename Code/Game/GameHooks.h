@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Common/System/SystemHooks.h"
-#include "Common/System/SystemStates.h"
+#include "Common/System/Core/SystemHooks.h"
+#include "Common/System/Core/SystemStates.h"
 
 #include <array>
 #include <cstdint>

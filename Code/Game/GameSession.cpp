@@ -1,8 +1,8 @@
 #include "Game/GameSession.h"
 
-#include "Common/Engine/AchievementSystem.h"
-#include "Common/Engine/Notifications.h"
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Overlay/Notifications.h"
 #include "Common/Shared/Crc32.h"
 #include "Common/Shared/Format.h"
 #include "Common/Shared/InputArchive.h"

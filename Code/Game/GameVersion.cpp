@@ -3,7 +3,7 @@
 #include "Common/Shared/Format.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/System/System.h"
+#include "Common/System/Core/System.h"
 
 #include <mutex>
 #include <vector>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Common/Engine/StateSurface.h"
+#include "Common/Engine/Surfaces/StateSurface.h"
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
-#include "Common/System/SystemStates.h"
-#include "Game/GameEvents.h"
+#include "Common/System/Core/SystemStates.h"
+#include "Game/Core/GameEvents.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/World/LevelState.h"
+#include "Game/World/Level/LevelState.h"
 
 namespace vek
 {

@@ -1,6 +1,6 @@
 #include "Game/LightQuality.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Shared/Event.h"
 #include "Common/Shared/Variant.h"
 #include "Game/GameHooks.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Common/Engine/StateSurface.h"
-#include "Common/System/SystemStates.h"
+#include "Common/Engine/Surfaces/StateSurface.h"
+#include "Common/System/Core/SystemStates.h"
 
 #include <functional>
 

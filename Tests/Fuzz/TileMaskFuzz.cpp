@@ -3,7 +3,7 @@
 // InputArchive::CorruptData is a find, and so is a failed read that changed
 // the grid, or a good read that does not write back the bytes it consumed.
 
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"

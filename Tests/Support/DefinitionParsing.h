@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"

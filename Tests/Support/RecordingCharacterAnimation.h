@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Graphics/CharacterAnimation.h"
+#include "Common/Graphics/Character/CharacterAnimation.h"
 
 #include <cstdint>
 #include <map>

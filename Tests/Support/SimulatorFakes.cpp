@@ -1,8 +1,8 @@
 #include "Support/SimulatorFakes.h"
 
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Game/Core/GameComponents.h"
 #include "Game/Entities/ProjectileComponent.h"
-#include "Game/GameComponents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Support/TestGameWorld.h"
 
-#include "Common/Engine/DebugDraw.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Graphics/Viewport.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"

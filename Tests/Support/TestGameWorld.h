@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Common/System/SystemComponents.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Game.h"
-#include "Game/GameWorld.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Snapshot.h"
 #include "Game/State/Persistent.h"

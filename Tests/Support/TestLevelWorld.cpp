@@ -1,11 +1,11 @@
 #include "Support/TestLevelWorld.h"
 
 #include "Common/Engine/CellSystem.h"
-#include "Common/Engine/DebugDraw.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Game/Entities/AttackComponent.h"
-#include "Game/Simulators/CellSimulator.h"
-#include "Game/World/LevelTilemap.h"
+#include "Game/Simulators/World/CellSimulator.h"
+#include "Game/World/Level/LevelTilemap.h"
 
 namespace vek::test
 {

@@ -4,16 +4,22 @@ library graph the build declares, and the README's table of the layers against
 the same graph.
 
 The graph is read from the CMake lists themselves, the way CMake reads them:
-each vek_library call (its folder, its ALSO folders, its ONLY and EXCLUDE name
-lists, its DEPENDS), each add_library / add_executable with its listed sources,
-and target_link_libraries / target_sources. So a library added to a CMake list
-is checked without touching this tool.
+each vek_library call (its folder, its ALSO folders, its DEPENDS), each
+add_library / add_executable with its listed sources, target_link_libraries /
+target_sources, and the set and list calls that build their arguments. So a
+library added to a CMake list is checked without touching this tool.
 
-A file belongs to the library whose folder holds it and whose name lists take
-its base name (a header goes with the sources of the same name); a file in no
-library's folder belongs to the program that lists it. An include is allowed
-into the file's own library, into one it links to, directly or through others,
-or into a file that the including program compiles in itself (with its header).
+A library is its folder. A file belongs to the library whose folder (or ALSO
+folder) holds it; a subfolder that no library names belongs to the library of
+the nearest folder above it, which must then build it too. A file in no
+library's folder belongs to the program that lists it. The folders themselves
+are checked: no folder may be named by two libraries, and a library's ALSO
+folders lie inside its own folder, or are the operating-system layer
+(Framework/Code/Posix/X) of its portable folder (Framework/Code/Common/X).
+
+An include is allowed into the file's own library, into one it links to,
+directly or through others, or into a file that the including program compiles
+in itself (with its header).
 
     check_includes.py [ROOT]                  check, exit 1 on any fault
     check_includes.py [ROOT] --write-readme   rewrite the README's layer table
@@ -44,22 +50,13 @@ class Target:
         self.kind = kind  # "library" or "executable"
         self.cmake_file = cmake_file
         self.order = order
-        self.folders = []  # (folder relative to the root, only, exclude)
+        self.line = 0
+        self.folders = []  # its folder first, then its ALSO folders, relative to the root
         self.sources = set()  # files listed by name, relative to the root
         self.depends = []
 
     def claims_by_folder(self, path):
-        folder, base = os.path.split(path)
-        stem = os.path.splitext(base)[0]
-        for owned, only, exclude in self.folders:
-            if folder != owned:
-                continue
-            if only is not None and stem not in only:
-                continue
-            if stem in exclude:
-                continue
-            return True
-        return False
+        return os.path.dirname(path) in self.folders
 
 
 def strip_comments(text):
@@ -173,6 +170,8 @@ class Graph:
                 variables[args[0]] = ";".join(values)
                 if args[0] == "VEK_INCLUDE_ROOT" and values:
                     self.add_include_root(values[0])
+            elif name == "list" and len(args) >= 2:
+                self.list_command(args, variables)
             elif name == "add_subdirectory" and args:
                 sub = os.path.normpath(os.path.join(directory, args[0]))
                 if self.is_checked(self.relative(sub)) or sub == self.root:
@@ -192,6 +191,20 @@ class Graph:
                 self.targets[args[0]].depends.extend(
                     a for a in args[1:] if a not in ("PRIVATE", "PUBLIC", "INTERFACE"))
 
+    @staticmethod
+    def list_command(args, variables):
+        """The forms of list() that build a library's arguments: APPEND, and
+        TRANSFORM with PREPEND or APPEND, in place or into OUTPUT_VARIABLE."""
+        operation, name = args[0], args[1]
+        items = [item for item in variables.get(name, "").split(";") if item]
+        if operation == "APPEND":
+            variables[name] = ";".join(items + args[2:])
+        elif operation == "TRANSFORM" and len(args) >= 4 and args[2] in ("PREPEND", "APPEND"):
+            affix = args[3]
+            items = [affix + item if args[2] == "PREPEND" else item + affix for item in items]
+            output = args[args.index("OUTPUT_VARIABLE") + 1] if "OUTPUT_VARIABLE" in args[4:-1] else name
+            variables[output] = ";".join(items)
+
     def add_include_root(self, path):
         path = os.path.normpath(path)
         if path not in self.include_roots:
@@ -206,16 +219,21 @@ class Graph:
         return target
 
     def vek_library(self, args, directory, cmake_file, line, variables):
-        head, lists = keyword_lists(args, ("ALSO", "ONLY", "EXCLUDE", "DEPENDS"))
+        head, lists = keyword_lists(args, ("ALSO", "DEPENDS"))
         if len(head) < 2:
+            return
+        if len(head) > 2:
+            # A library is its folder: lists of the files it takes or leaves are
+            # what this check exists to keep out.
+            self.faults.append("%s:%d: vek_library(%s) takes one folder, then ALSO and DEPENDS; not %s" %
+                               (cmake_file, line, head[0], " ".join(head[2:])))
             return
         target = self.new_target(head[0], "library", cmake_file, line)
         if not target:
             return
-        only = set(lists["ONLY"]) if lists["ONLY"] else None
-        exclude = set(lists["EXCLUDE"] or [])
+        target.line = line
         for folder in [head[1]] + (lists["ALSO"] or []):
-            target.folders.append((self.relative(os.path.join(directory, folder)), only, exclude))
+            target.folders.append(self.relative(os.path.join(directory, folder)))
         target.depends.extend(lists["DEPENDS"] or [])
         # The library's headers are reached through the include root of its list.
         if variables.get("VEK_INCLUDE_ROOT"):
@@ -231,16 +249,38 @@ class Graph:
 
     # The library of each file --------------------------------------------------
 
+    def library_folders(self):
+        """Each folder a library names, with the libraries that name it."""
+        folders = {}
+        for target in sorted(self.targets.values(), key=lambda t: t.order):
+            for folder in target.folders:
+                folders.setdefault(folder, []).append(target)
+        return folders
+
+    def enclosing_library(self, path):
+        """The library of the nearest folder above a file's own, if any names it."""
+        folders = self.library_folders()
+        folder = os.path.dirname(path)
+        while "/" in folder:
+            folder = folder.rsplit("/", 1)[0]
+            if folder in folders:
+                return folders[folder][0]
+        return None
+
     def owner_of(self, path):
         """The targets that claim a file (relative to the root). A library's folder
         claims first: a program that compiles a library's file into itself
         borrows the file, it does not move it to another layer."""
         claimed = [t for t in self.targets.values() if t.claims_by_folder(path)]
         if claimed:
-            return claimed
+            return claimed[:1]  # a folder of two libraries is reported by check_folders
         listed = [t for t in self.targets.values() if path in t.sources]
         if listed:
             return listed
+        # A subfolder that no library names is its enclosing library's own.
+        enclosing = self.enclosing_library(path)
+        if enclosing:
+            return [enclosing]
         # A header goes with the listed source of its name, else with the one
         # program whose sources stand beside it.
         stem = os.path.splitext(path)[0]
@@ -287,6 +327,31 @@ class Graph:
 
     # The checks ----------------------------------------------------------------
 
+    def check_folders(self):
+        for folder, libraries in sorted(self.library_folders().items()):
+            if len(libraries) > 1:
+                self.faults.append("%s:%d: folder %s holds files of two libraries, %s" %
+                                   (libraries[1].cmake_file, libraries[1].line, folder,
+                                    " and ".join(t.name for t in libraries)))
+        for target in sorted(self.targets.values(), key=lambda t: t.order):
+            if not target.folders:
+                continue
+            own = target.folders[0]
+            for folder in target.folders[1:]:
+                if folder.startswith(own + "/") or folder == platform_folder_of(own):
+                    continue
+                self.faults.append("%s:%d: %s's folder %s lies outside its own folder %s" %
+                                   (target.cmake_file, target.line, target.name, folder, own))
+
+    def check_built(self, owners):
+        """A source in a subfolder that its library does not name is never compiled."""
+        for path, owner in sorted(owners.items()):
+            target = self.targets[owner]
+            if (path.endswith((".c", ".cc", ".cpp")) and target.folders and
+                    not target.claims_by_folder(path) and path not in target.sources):
+                self.faults.append("%s:1: lies in a subfolder of %s that it does not build; name the folder "
+                                   "among its ALSO folders, or give it a library of its own" % (path, owner))
+
     def check_cycles(self):
         for name, target in self.targets.items():
             for dependency in target.depends:
@@ -320,6 +385,7 @@ class Graph:
                 self.faults.append("%s:1: claimed by %s at once" % (path, " and ".join(t.name for t in found)))
             else:
                 owners[path] = found[0].name
+        self.check_built(owners)
         for path, owner in owners.items():
             allowed = self.reachable(owner)
             # The files a target compiles in itself, and the headers that go with them.
@@ -342,18 +408,14 @@ class Graph:
 
     def layer_table(self):
         layers = self.layers_bottom_up() or []
-        rows = ["| Library | Folders | Files | Links to |", "|---|---|---|---|"]
+        rows = ["| Library | Folder | Links to |", "|---|---|---|"]
         for target in layers:
-            folders = ", ".join("`%s`" % folder for folder, _, _ in target.folders)
-            _, only, exclude = target.folders[0]
-            if only is not None:
-                files = "only " + ", ".join(sorted(only - exclude))
-            elif exclude:
-                files = "all but " + ", ".join(sorted(exclude))
-            else:
-                files = "all"
+            # The folder, and an operating-system folder beside it; subfolders go with it.
+            own = target.folders[0]
+            shown = [own] + [f for f in target.folders[1:] if not f.startswith(own + "/")]
+            folders = ", ".join("`%s`" % folder for folder in shown)
             links = ", ".join(d for d in target.depends if d in self.targets)
-            rows.append("| %s | %s | %s | %s |" % (target.name, folders, files, links or "-"))
+            rows.append("| %s | %s | %s |" % (target.name, folders, links or "-"))
         return "\n".join(rows)
 
     def readme_block(self):
@@ -385,6 +447,12 @@ class Graph:
                            "run python3 Tools/IncludeCheck/check_includes.py --write-readme" % line)
 
 
+def platform_folder_of(folder):
+    """The operating-system layer of a portable framework folder."""
+    common = "Framework/Code/Common/"
+    return "Framework/Code/Posix/" + folder[len(common):] if folder.startswith(common) else None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("root", nargs="?", default=os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -395,6 +463,7 @@ def main():
     variables = {"CMAKE_SOURCE_DIR": graph.root, "PROJECT_SOURCE_DIR": graph.root}
     graph.read_cmake(graph.root, variables)
     graph.check_cycles()
+    graph.check_folders()
     if not graph.faults:
         graph.check_includes()
     graph.check_readme(options.write_readme)

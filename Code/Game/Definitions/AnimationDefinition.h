@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Common/Graphics/CharacterAnimation.h"
-#include "Common/Shared/DefinitionTable.h"
-#include "Common/Shared/HFSMDefinition.h"
+#include "Common/Graphics/Character/CharacterAnimation.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Data/HFSMDefinition.h"
 #include "Common/Shared/MathTools.h"
 #include "Common/Shared/StringPool.h"
 

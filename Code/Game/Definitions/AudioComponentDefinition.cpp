@@ -1,7 +1,7 @@
 #include "Game/Definitions/AudioComponentDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/EasingWord.h"
 

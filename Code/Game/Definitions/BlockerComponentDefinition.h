@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Containers/HashMapRH.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/EnumTools.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"

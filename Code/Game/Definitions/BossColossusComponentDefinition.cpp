@@ -1,7 +1,7 @@
 #include "Game/Definitions/BossColossusComponentDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 #include <boost/lexical_cast.hpp>

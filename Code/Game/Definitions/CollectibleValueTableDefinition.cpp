@@ -1,6 +1,6 @@
 #include "Game/Definitions/CollectibleValueTableDefinition.h"
 
-#include "Common/Shared/Xml.h"
+#include "Common/Shared/Data/Xml.h"
 
 namespace vek
 {

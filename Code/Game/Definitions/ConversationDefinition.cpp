@@ -1,8 +1,8 @@
 #include "Game/Definitions/ConversationDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/Shared/Xml.h"
 
 #include <cstring>
 #include <unordered_map>

@@ -1,6 +1,6 @@
 #include "Game/Definitions/DropShadowComponentDefinition.h"
 
-#include "Common/Shared/Xml.h"
+#include "Common/Shared/Data/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/EasingWord.h"
 

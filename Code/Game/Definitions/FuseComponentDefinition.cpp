@@ -1,6 +1,6 @@
 #include "Game/Definitions/FuseComponentDefinition.h"
 
-#include "Common/Shared/Xml.h"
+#include "Common/Shared/Data/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 namespace vek

@@ -1,7 +1,7 @@
 #include "Game/Definitions/InteractableComponentDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 namespace vek

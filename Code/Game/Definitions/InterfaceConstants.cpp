@@ -5,7 +5,7 @@
 
 #include "Game/Definitions/Constants.h"
 
-#include "Common/Shared/Xml.h"
+#include "Common/Shared/Data/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 namespace vek

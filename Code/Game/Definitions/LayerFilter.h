@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/StringPool.h"
-#include "Game/State/QuestCompletionStatus.h"
+#include "Game/State/Quest/QuestCompletionStatus.h"
 
 #include <pugixml.hpp>
 

@@ -1,9 +1,9 @@
 #include "Game/Definitions/LevelDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
 

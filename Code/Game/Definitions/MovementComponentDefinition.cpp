@@ -1,7 +1,7 @@
 #include "Game/Definitions/MovementComponentDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/DamageParametersParse.h"
 

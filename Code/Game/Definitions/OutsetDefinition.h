@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Common/Containers/HashMapRH.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/StringPool.h"
-#include "Game/State/QuestCompletionStatus.h"
+#include "Game/State/Quest/QuestCompletionStatus.h"
 
 #include <cstdint>
 #include <vector>

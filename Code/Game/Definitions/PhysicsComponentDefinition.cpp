@@ -1,7 +1,7 @@
 #include "Game/Definitions/PhysicsComponentDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/CollisionType.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/StringPool.h"
 
 namespace vek

@@ -1,9 +1,9 @@
 #include "Game/Definitions/QuestDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/EnumTools.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 #include <cctype>

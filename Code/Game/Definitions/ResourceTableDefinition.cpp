@@ -1,7 +1,7 @@
 #include "Game/Definitions/ResourceTableDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
-#include "Common/Shared/Xml.h"
 
 namespace vek
 {

@@ -1,7 +1,7 @@
 #include "Game/Definitions/SandstormComponentDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
-#include "Common/Shared/Xml.h"
 
 #include <algorithm>
 

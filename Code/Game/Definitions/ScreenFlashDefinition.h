@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Color.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 
 namespace vek
 {

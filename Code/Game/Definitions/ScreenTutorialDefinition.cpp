@@ -1,8 +1,8 @@
 #include "Game/Definitions/ScreenTutorialDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/EnumTools.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 namespace vek

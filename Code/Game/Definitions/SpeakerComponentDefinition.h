@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
-#include "Common/Shared/Xml.h"
 
 namespace vek
 {

@@ -1,7 +1,7 @@
 #include "Game/Definitions/TimeEffectDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/EnumTools.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 
 namespace vek

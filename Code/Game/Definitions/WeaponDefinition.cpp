@@ -1,12 +1,12 @@
 #include "Game/Definitions/WeaponDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/EnumTools.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/Shared/Xml.h"
 #include "Game/Definitions/ChildValues.h"
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/DamageParametersParse.h"

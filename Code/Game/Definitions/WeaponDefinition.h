@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/DamageParameters.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/MathTools.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"

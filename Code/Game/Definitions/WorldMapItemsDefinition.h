@@ -2,7 +2,7 @@
 
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/Color.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Engine/StateMachine.h"
+#include "Common/Engine/Data/StateMachine.h"
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/StringPool.h"
 #include "Game/Definitions/AnimationComponentDefinition.h"

@@ -3,7 +3,7 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/Vector2.h"
 #include "Game/Definitions/CombineComponentDefinition.h"
-#include "Game/World/TileRegion.h"
+#include "Game/World/Grid/TileRegion.h"
 
 #include <cstdint>
 

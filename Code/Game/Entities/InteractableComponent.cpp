@@ -1,6 +1,6 @@
 #include "Game/Entities/InteractableComponent.h"
 
-#include "Common/Shared/PropertyMap.h"
+#include "Common/Shared/Data/PropertyMap.h"
 
 namespace vek
 {

@@ -1,6 +1,6 @@
 #include "Game/Entities/RoamingComponent.h"
 
-#include "Common/Shared/PropertyMap.h"
+#include "Common/Shared/Data/PropertyMap.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 

@@ -1,8 +1,8 @@
 #include "Game/Entities/SpawnerComponent.h"
 
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/Data/PropertyMap.h"
 #include "Common/Shared/MathTools.h"
-#include "Common/Shared/PropertyMap.h"
 
 #include <cmath>
 

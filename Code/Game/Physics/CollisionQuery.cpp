@@ -1,7 +1,7 @@
 #include "Game/Physics/CollisionQuery.h"
 
 #include "Common/Shared/GeometryTools.h"
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 #include <algorithm>
 #include <cmath>

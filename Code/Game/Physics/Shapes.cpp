@@ -2,7 +2,7 @@
 
 #include "Common/Shared/Polygon.h"
 #include "Common/Shared/PolygonTools.h"
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 namespace vek
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/SharedByteArray.h"
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 #include <cstdint>
 

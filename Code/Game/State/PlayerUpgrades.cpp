@@ -1,6 +1,6 @@
 #include "Game/State/PlayerUpgrades.h"
 
-#include "Common/Engine/AchievementSystem.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/State/QuestCompletionStatus.h"
+#include "Game/State/Quest/QuestCompletionStatus.h"
 
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/InputArchive.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Engine/Notification.h"
+#include "Common/Engine/Overlay/Notification.h"
 #include "Common/Shared/Mutex.h"
 
 #include <cstdint>

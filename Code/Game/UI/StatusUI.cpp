@@ -1,7 +1,7 @@
 #include "Game/UI/StatusUI.h"
 
 #include "Common/Audio/ISoundPlayer.h"
-#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Format.h"
 #include "Common/Shared/LineLookup.h"

@@ -1,10 +1,10 @@
 #include "Game/World/Patchset.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/Shared/Xml.h"
 
 #include <pugixml.hpp>
 

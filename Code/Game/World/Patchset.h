@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Color.h"
-#include "Common/Shared/PropertyMap.h"
+#include "Common/Shared/Data/PropertyMap.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/SharedByteArray.h"
 #include "Common/Shared/StringPool.h"

@@ -1,9 +1,9 @@
 #include "Game/World/Tileset.h"
 
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
-#include "Common/Shared/Xml.h"
 #include "Game/World/FringeSet.h"
 
 #include <pugixml.hpp>

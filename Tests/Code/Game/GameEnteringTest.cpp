@@ -1,7 +1,7 @@
 #include "Code/Game/GameFixture.h"
 #include "Common/Shared/Log.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
-#include "Game/GameWorld.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"

@@ -2,7 +2,7 @@
 
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
 #include "Common/Shared/OutputArchive.h"
-#include "Game/GameEvents.h"
+#include "Game/Core/GameEvents.h"
 #include "Game/LevelRuntimeState.h"
 #include "Game/Snapshot.h"
 #include "Game/State/CheckpointState.h"

@@ -1,6 +1,6 @@
 #include "Code/Game/GameFixture.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
-#include "Game/GameWorld.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Support/CountingLevelFakes.h"
 

@@ -1,6 +1,6 @@
 #include "Game/GameSession.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Game/State/Persistent.h"
 #include "Posix/Engine/FileHandler.h"

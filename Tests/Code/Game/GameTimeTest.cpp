@@ -1,9 +1,9 @@
 #include "Code/Game/GameFixture.h"
 #include "Common/Engine/UpdateContext.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
-#include "Game/GameWorld.h"
 #include "Game/Simulators/SimulatorCollection.h"
-#include "Game/Simulators/TimeEffectSimulator.h"
+#include "Game/Simulators/World/TimeEffectSimulator.h"
 #include "Game/State/Persistent.h"
 
 #include <gtest/gtest.h>

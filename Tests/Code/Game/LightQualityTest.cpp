@@ -1,6 +1,6 @@
 #include "Game/LightQuality.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/Thread.h"
 #include "Game/GameHooks.h"

@@ -2,8 +2,8 @@
 
 #include "Code/Game/GameFixture.h"
 #include "Common/Shared/InputArchive.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
-#include "Game/GameWorld.h"
 #include "Game/Sequences/SequenceRegistry.h"
 #include "Game/Sequences/SequenceWait.h"
 #include "Game/Simulators/SimulatorCollection.h"

@@ -1,6 +1,7 @@
-"""The include check on small trees of its own: a foundation, a split folder,
-a common layer and an OpenGL layer above it, declared the way our CMake lists
-declare them."""
+"""The include check on small trees of its own: a foundation, a layer in a
+subfolder of it, a common layer with its platform folder, a game library split
+into families and an OpenGL layer, declared the way our CMake lists declare
+them."""
 
 import contextlib
 import io
@@ -14,14 +15,21 @@ import check_includes  # noqa: E402
 
 FRAMEWORK_LISTS = """
 set(VEK_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR}/Code)
-# The files named here stand on the engine: a layer of their own.
-set(SPLIT Xml)
-vek_library(base Code/Common/Shared EXCLUDE ${SPLIT})
-vek_library(engine Code/Common/Engine DEPENDS base ZLIB::ZLIB)
-vek_library(files Code/Common/Shared ONLY ${SPLIT}
+vek_library(base Code/Common/Shared)
+vek_library(engine Code/Common/Engine ALSO Code/Posix/Engine DEPENDS base ZLIB::ZLIB)
+# The XML files stand on the engine: a layer of their own, in a subfolder.
+vek_library(files Code/Common/Shared/Data
   DEPENDS engine)
 vek_library(graphics Code/Common/Graphics DEPENDS files)
 vek_library(opengl Code/OpenGL/Graphics DEPENDS graphics)
+"""
+
+GAME_LISTS = """set(VEK_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/Code)
+set(FAMILIES Player)
+list(APPEND FAMILIES Movement)
+list(TRANSFORM FAMILIES PREPEND Game/Simulators/ OUTPUT_VARIABLE _folders)
+vek_library(game Game/World DEPENDS opengl)
+vek_library(simulators Game/Simulators ALSO ${_folders} DEPENDS game)
 """
 
 TREE = {
@@ -30,15 +38,19 @@ TREE = {
     "Framework/CMakeLists.txt": FRAMEWORK_LISTS,
     "Framework/Code/Common/Shared/Log.h": "#pragma once\n",
     "Framework/Code/Common/Shared/Log.cpp": '#include "Common/Shared/Log.h"\n#include <string>\n',
-    "Framework/Code/Common/Shared/Xml.h": '#pragma once\n#include "Common/Engine/File.h"\n',
-    "Framework/Code/Common/Shared/Xml.cpp": '#include "Xml.h"\n',
+    "Framework/Code/Common/Shared/Data/Xml.h": '#pragma once\n#include "Common/Engine/File.h"\n',
+    "Framework/Code/Common/Shared/Data/Xml.cpp": '#include "Xml.h"\n',
     "Framework/Code/Common/Engine/File.h": '#pragma once\n#include "Common/Shared/Log.h"\n',
+    "Framework/Code/Posix/Engine/FileHandler.cpp": '#include "Common/Engine/File.h"\n',
     "Framework/Code/Common/Graphics/View.h": '#pragma once\n#include "Common/Shared/Log.h"\n',
-    "Framework/Code/Common/Graphics/View.cpp": '#include "Common/Graphics/View.h"\n#include "Common/Shared/Xml.h"\n',
+    "Framework/Code/Common/Graphics/View.cpp": '#include "Common/Graphics/View.h"\n#include "Common/Shared/Data/Xml.h"\n',
     "Framework/Code/OpenGL/Graphics/Shader.cpp": '#include "Common/Graphics/View.h"\n',
-    "Code/CMakeLists.txt": "set(VEK_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/Code)\n"
-                           "vek_library(game Game/World DEPENDS opengl)\n",
+    "Code/CMakeLists.txt": GAME_LISTS,
     "Code/Game/World/World.cpp": '#include "OpenGL/Graphics/Shader.h"\n#include "Common/Shared/Log.h"\n',
+    # A family of the simulators, and a header-only subfolder that no list names.
+    "Code/Game/Simulators/Player/PlayerSimulator.cpp": '#include "Game/Simulators/Shared/Names.h"\n',
+    "Code/Game/Simulators/Shared/Names.h": '#pragma once\n#include "Game/World/World.h"\n',
+    "Code/Game/World/World.h": "#pragma once\n",
     "Framework/Code/OpenGL/Graphics/Shader.h": "#pragma once\n",
     "Tools/CMakeLists.txt": "add_executable(tool Gen/Gen.cpp)\ntarget_link_libraries(tool PRIVATE base)\n"
                             # A program that compiles a library's file in itself.
@@ -54,7 +66,7 @@ TREE = {
     "Tools/Gen/Gen.cpp": '#include "Gen.h"\n#include "Common/Shared/Log.h"\n',
     "Tools/Gen/Gen.h": "#pragma once\n",
     # The tests' own targets compile framework files but are no layer.
-    "Tests/CMakeLists.txt": "add_executable(fuzz ../Framework/Code/Common/Shared/Xml.cpp)\n",
+    "Tests/CMakeLists.txt": "add_executable(fuzz ../Framework/Code/Common/Shared/Data/Xml.cpp)\n",
 }
 
 
@@ -93,11 +105,21 @@ class IncludeCheckTest(unittest.TestCase):
 
     def test_a_wrong_include_names_the_file_the_line_and_both_libraries(self):
         cases = [
-            # A foundation file including the split folder's upper half.
+            # A foundation file including the layer in its subfolder.
             ("Framework/Code/Common/Shared/Log.cpp",
-             '#include "Common/Shared/Log.h"\n#include "Common/Shared/Xml.h"\n',
-             'Framework/Code/Common/Shared/Log.cpp:2: includes "Common/Shared/Xml.h" of files, '
+             '#include "Common/Shared/Log.h"\n#include "Common/Shared/Data/Xml.h"\n',
+             'Framework/Code/Common/Shared/Log.cpp:2: includes "Common/Shared/Data/Xml.h" of files, '
              "but base does not link to files"),
+            # The platform folder is its library's own, and as low.
+            ("Framework/Code/Posix/Engine/FileHandler.cpp",
+             '#include "Common/Graphics/View.h"\n',
+             'Framework/Code/Posix/Engine/FileHandler.cpp:1: includes "Common/Graphics/View.h" of graphics, '
+             "but engine does not link to graphics"),
+            # A header of a subfolder no list names goes with the library above it.
+            ("Code/Game/World/World.cpp",
+             '#include "Common/Shared/Log.h"\n#include "Game/Simulators/Shared/Names.h"\n',
+             'Code/Game/World/World.cpp:2: includes "Game/Simulators/Shared/Names.h" of simulators, '
+             "but game does not link to simulators"),
             # A common file including OpenGL code.
             ("Framework/Code/Common/Graphics/View.h",
              '#pragma once\n\n#include "OpenGL/Graphics/Shader.h"\n',
@@ -108,14 +130,15 @@ class IncludeCheckTest(unittest.TestCase):
              '#include "Game/World/World.h"\n',
              'Framework/Code/Common/Engine/File.h:1: includes "Game/World/World.h" of game, '
              "but engine does not link to game"),
-            # A header found beside the including file, in the other half.
+            # A header found beside the including file, in the layer's subfolder.
             ("Framework/Code/Common/Shared/Log.h",
-             '#include "Xml.h"\n',
-             'Framework/Code/Common/Shared/Log.h:1: includes "Xml.h" of files, but base does not link to files'),
+             '#include "Data/Xml.h"\n',
+             'Framework/Code/Common/Shared/Log.h:1: includes "Data/Xml.h" of files, but base does not link to files'),
             # A program that borrows one file of a layer, and includes another.
             ("Tools/Viewer/Viewer.cpp",
-             '#include "Common/Graphics/View.h"\n#include "Common/Shared/Xml.h"\n',
-             'Tools/Viewer/Viewer.cpp:2: includes "Common/Shared/Xml.h" of files, but viewer does not link to files'),
+             '#include "Common/Graphics/View.h"\n#include "Common/Shared/Data/Xml.h"\n',
+             'Tools/Viewer/Viewer.cpp:2: includes "Common/Shared/Data/Xml.h" of files, but viewer does not link to '
+             'files'),
             # A header of a folder of two targets goes with the source of its name.
             ("Tools/Gen/Model.h",
              '#pragma once\n#include "Common/Shared/Log.h"\n',
@@ -127,7 +150,7 @@ class IncludeCheckTest(unittest.TestCase):
         ]
         for path, text, expected in cases:
             with self.subTest(path=path):
-                changes = {path: text, "Code/Game/World/World.h": "#pragma once\n"}
+                changes = {path: text, "Code/Game/Simulators/Player/PlayerSimulator.h": "#pragma once\n"}
                 code, faults = self.run_check(self.make_tree(changes))
                 self.assertEqual(faults, [expected])
                 self.assertEqual(code, 1)
@@ -138,24 +161,53 @@ class IncludeCheckTest(unittest.TestCase):
                                   "the CMake lists declare"])
         self.assertEqual(code, 1)
 
+    def test_each_library_is_its_folder(self):
+        cases = [
+            # Two libraries naming one folder.
+            ({"Framework/CMakeLists.txt": FRAMEWORK_LISTS + "vek_library(xml Code/Common/Shared/Data DEPENDS base)\n"},
+             "Framework/CMakeLists.txt:10: folder Framework/Code/Common/Shared/Data holds files of two libraries, "
+             "files and xml"),
+            # A folder of a library's own that lies elsewhere.
+            ({"Framework/CMakeLists.txt": FRAMEWORK_LISTS +
+              "vek_library(audio Code/Common/Audio ALSO Code/Common/Sound DEPENDS base)\n"},
+             "Framework/CMakeLists.txt:10: audio's folder Framework/Code/Common/Sound lies outside its own folder "
+             "Framework/Code/Common/Audio"),
+            # Lists of files that split a folder between libraries.
+            ({"Framework/CMakeLists.txt": FRAMEWORK_LISTS.replace("vek_library(base Code/Common/Shared)",
+                                                                  "vek_library(base Code/Common/Shared EXCLUDE Xml)")},
+             "Framework/CMakeLists.txt:3: vek_library(base) takes one folder, then ALSO and DEPENDS; not EXCLUDE Xml"),
+            # A source in a family folder that the library does not name is never built.
+            ({"Code/Game/Simulators/Combat/HealthSimulator.cpp": '#include "Game/World/World.h"\n'},
+             "Code/Game/Simulators/Combat/HealthSimulator.cpp:1: lies in a subfolder of simulators that it does not "
+             "build; name the folder among its ALSO folders, or give it a library of its own"),
+        ]
+        for changes, expected in cases:
+            with self.subTest(expected=expected):
+                code, faults = self.run_check(self.make_tree(changes))
+                self.assertEqual(faults, [expected])
+                self.assertEqual(code, 1)
+
     def test_a_library_added_to_the_lists_is_checked_and_listed(self):
         lists = FRAMEWORK_LISTS + "vek_library(audio Code/Common/Audio DEPENDS engine)\n"
         root = self.make_tree({"Framework/CMakeLists.txt": lists,
-                               "Framework/Code/Common/Audio/Sound.cpp": '#include "Common/Shared/Xml.h"\n'})
+                               "Framework/Code/Common/Audio/Sound.cpp": '#include "Common/Shared/Data/Xml.h"\n'})
         code, faults = self.run_check(root)
-        self.assertEqual(faults, ['Framework/Code/Common/Audio/Sound.cpp:1: includes "Common/Shared/Xml.h" of files, '
-                                  "but audio does not link to files"])
+        self.assertEqual(faults, ['Framework/Code/Common/Audio/Sound.cpp:1: includes "Common/Shared/Data/Xml.h" of '
+                                  "files, but audio does not link to files"])
         with open(os.path.join(root, "README.md")) as f:
-            self.assertIn("| audio | `Framework/Code/Common/Audio` | all | engine |", f.read())
+            self.assertIn("| audio | `Framework/Code/Common/Audio` | engine |", f.read())
 
     def test_the_readme_table_lists_the_layers_bottom_up_and_must_match(self):
         root = self.make_tree()
         with open(os.path.join(root, "README.md")) as f:
             table = [line for line in f.read().splitlines() if line.startswith("| ")][1:]
         self.assertEqual([row.split(" | ")[0][2:] for row in table], ["base", "engine", "files", "graphics", "opengl",
-                                                                       "game"])
-        self.assertIn("| base | `Framework/Code/Common/Shared` | all but Xml | - |", table)
-        self.assertIn("| files | `Framework/Code/Common/Shared` | only Xml | engine |", table)
+                                                                       "game", "simulators"])
+        self.assertIn("| base | `Framework/Code/Common/Shared` | - |", table)
+        self.assertIn("| engine | `Framework/Code/Common/Engine`, `Framework/Code/Posix/Engine` | base |", table)
+        self.assertIn("| files | `Framework/Code/Common/Shared/Data` | engine |", table)
+        # The families are the library's own subfolders: its row names its folder alone.
+        self.assertIn("| simulators | `Code/Game/Simulators` | game |", table)
 
         # A library declared later changes the table: the stale one fails the check.
         lists = FRAMEWORK_LISTS.replace("DEPENDS files)", "DEPENDS files engine)")

@@ -1,8 +1,8 @@
 #include "Common/Definitions/AchievementDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 
 #include <cstring>
 

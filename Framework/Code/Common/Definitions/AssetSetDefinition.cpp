@@ -1,7 +1,7 @@
 #include "Common/Definitions/AssetSetDefinition.h"
 
 #include "Common/Engine/Asset.h"
-#include "Common/Shared/Xml.h"
+#include "Common/Shared/Data/Xml.h"
 
 namespace vek
 {

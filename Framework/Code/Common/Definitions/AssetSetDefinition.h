@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ namespace vek
 	// record's come first): the element's name is the asset type, its text the
 	// asset's name, and its attribute "Folder" (ParseBool, false when missing)
 	// makes the name a folder whose assets of that type all belong to the set.
-	// The asset set itself (Common/Engine/AssetSet.h) applies the record.
+	// The asset set itself (Common/Engine/Data/AssetSet.h) applies the record.
 	class AssetSetDefinition : public DefinitionBase_AutoDecl<AssetSetDefinition>
 	{
 	public:

@@ -1,9 +1,9 @@
 #include "Common/Definitions/TextFormatDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/EnumTools.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 
 namespace vek
 {

@@ -1,7 +1,7 @@
 #include "Common/Definitions/TextSettingsDefinition.h"
 
+#include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Parse.h"
-#include "Common/Shared/Xml.h"
 
 namespace vek
 {

@@ -3,7 +3,7 @@
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/ECTable.h"
 #include "Common/EntitySystem/RegisteredComponent.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/StringPool.h"
 
 #include <initializer_list>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/EntitySystem/ComponentMask.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 
 #include <cstdint>
 #include <memory>

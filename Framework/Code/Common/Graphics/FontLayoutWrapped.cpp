@@ -1,7 +1,7 @@
 #include "Common/Graphics/FontLayout.h"
 
 #include "Common/Definitions/TextItemDefinition.h"
-#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/Font.h"
 #include "Common/Graphics/FontLayoutTools.h"
 #include "Common/Graphics/IIndicator.h"

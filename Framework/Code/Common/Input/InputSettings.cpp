@@ -1,6 +1,6 @@
 #include "Common/Input/InputSettings.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 
 namespace vek
 {

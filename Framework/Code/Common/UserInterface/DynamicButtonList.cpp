@@ -2,7 +2,7 @@
 
 #include "Common/Definitions/TextSettingsDefinition.h"
 #include "Common/Graphics/SpriteManager.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/VectorTools.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Common/UserInterface/IndicatorPart.h"
 
 #include "Common/Definitions/FrameworkConstants.h"
-#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/Frame.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/SpriteManager.h"

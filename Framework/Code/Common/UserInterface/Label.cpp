@@ -1,7 +1,7 @@
 #include "Common/UserInterface/Label.h"
 
 #include "Common/Definitions/TextSettingsDefinition.h"
-#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/FontSet.h"
 #include "Common/Graphics/GenericBatch.h"

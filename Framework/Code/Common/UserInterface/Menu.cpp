@@ -2,7 +2,7 @@
 
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Engine/AssetHandler.h"
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/SpriteManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Shared/PropertyMap.h"
+#include "Common/Shared/Data/PropertyMap.h"
 
 #include <string>
 

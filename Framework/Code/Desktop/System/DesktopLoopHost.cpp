@@ -1,10 +1,10 @@
 #include "Desktop/System/DesktopLoopHost.h"
 
-#include "Common/Engine/StateSurface.h"
+#include "Common/Engine/Surfaces/StateSurface.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Log.h"
-#include "Common/System/System.h"
+#include "Common/System/Core/System.h"
 #include "Desktop/System/Capturer.h"
 #include "Desktop/System/DesktopSwitches.h"
 #include "Desktop/System/EventPump.h"

@@ -1,6 +1,6 @@
 #include "Desktop/System/EventPump.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/System/SystemEvents.h"
 #include "Desktop/System/GameWindow.h"
 #include "Desktop/System/SDLInput.h"

@@ -1,6 +1,6 @@
 #include "Desktop/System/GameWindow.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/SharedByteArray.h"

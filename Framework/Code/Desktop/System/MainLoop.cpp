@@ -1,6 +1,6 @@
 #include "Desktop/System/MainLoop.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Shared/Log.h"
 #include "Desktop/System/DesktopSwitches.h"
 

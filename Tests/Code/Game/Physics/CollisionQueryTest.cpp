@@ -2,7 +2,7 @@
 
 #include "Code/Game/Physics/PhysicsFixture.h"
 #include "Common/Shared/Polygon.h"
-#include "Game/World/ByteGrid.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 #include <gtest/gtest.h>
 

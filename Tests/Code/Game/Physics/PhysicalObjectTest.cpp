@@ -1,13 +1,13 @@
 #include "Game/Physics/PhysicalObject.h"
 
+#include "Code/Game/Physics/PhysicsFixture.h"
 #include "Common/Engine/CellSystem.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Shared/Polygon.h"
 #include "Game/Physics/MotionState.h"
 #include "Game/Physics/Shapes.h"
-#include "Game/World/ByteGrid.h"
-#include "Code/Game/Physics/PhysicsFixture.h"
+#include "Game/World/Grid/ByteGrid.h"
 
 #include <gtest/gtest.h>
 

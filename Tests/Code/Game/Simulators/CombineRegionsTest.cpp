@@ -2,7 +2,7 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Game/Entities/CombineComponent.h"
-#include "Game/World/CombineRegions.h"
+#include "Game/World/Level/CombineRegions.h"
 #include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "Common/Input/UserInput.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/PlayerComponent.h"
-#include "Game/Simulators/QuestSimulator.h"
-#include "Game/Simulators/ScriptSimulator.h"
+#include "Game/Simulators/Birth/BirthSimulator.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
+#include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Support/CountingLevelFakes.h"
-#include "Game/Simulators/BirthSimulator.h"
 #include "Support/TestGameWorld.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/EntityDefinition.h"
-#include "Game/Simulators/BirthSimulator.h"
+#include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Support/TestGameWorld.h"
 
 #include <deque>

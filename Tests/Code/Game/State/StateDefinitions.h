@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Engine/AchievementSystem.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Game/Definitions/EditorPickupDefinition.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"

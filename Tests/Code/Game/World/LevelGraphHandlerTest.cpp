@@ -1,7 +1,7 @@
 #include "Game/World/LevelGraphHandler.h"
 
 #include "Common/Engine/AssetHandler.h"
-#include "Common/Shared/DefinitionTable.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/WorldMapDefinition.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "LevelGraphFixture.h"

@@ -1,7 +1,7 @@
 #include "Common/Graphics/FontLayout.h"
 
 #include "Common/Definitions/LanguageDefinition.h"
-#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Thread/Thread.h"
 #include "Common/Thread/WorkQueues.h"
 

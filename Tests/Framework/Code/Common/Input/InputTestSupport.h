@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Input/InputContext.h"
 #include "Posix/Engine/FileHandler.h"
 

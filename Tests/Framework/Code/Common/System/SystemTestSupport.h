@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Common/Engine/StateSurface.h"
+#include "Common/Engine/Surfaces/StateSurface.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Shared/Log.h"
-#include "Common/System/System.h"
-#include "Common/System/SystemStates.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/Core/SystemStates.h"
 #include "Common/System/SystemSwitches.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Common/Engine/AchievementSystem.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/System/SystemEvents.h"
 #include "SystemTestSupport.h"
 

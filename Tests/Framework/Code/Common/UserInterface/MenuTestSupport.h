@@ -2,7 +2,7 @@
 
 #include "Framework/Code/Common/Graphics/SpriteTestSupport.h"
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/System/SystemComponents.h"

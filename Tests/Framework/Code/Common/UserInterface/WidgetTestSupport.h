@@ -5,7 +5,7 @@
 #include "Framework/Code/Common/Graphics/FontFixture.h"
 
 #include "Common/Definitions/LanguageDefinition.h"
-#include "Common/Engine/LocalizationHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Font.h"
 #include "Common/Graphics/FontSet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Engine/SettingsHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/System/SystemEvents.h"
 #include "Common/Thread/Thread.h"
 #include "Desktop/System/GameWindow.h"

@@ -1,0 +1,189 @@
+// The birth simulator's "ENTS" section: which entities exist, under which ids,
+// of which definition and facing where, so that a level can be rebuilt from a
+// stored state or a snapshot.
+
+#include "Game/Simulators/Birth/BirthSimulator.h"
+
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/Log.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Entities/EditorComponent.h"
+#include "Game/State/Persistent.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		// An id, an empty name, the direction and a finished count of 0.
+		constexpr uint32_t MinEntryBytes = 11;
+
+		// The names of the definition's components, from the second record on
+		// (the first is the entity record), whose keep-alive bit is clear.
+		std::vector<const ECComponentType*> FinishedComponents(const Entity& entity)
+		{
+			std::vector<const ECComponentType*> finished;
+			const std::vector<ComponentRecord>& records = entity.definition->records;
+			for (std::size_t i = 1; i < records.size(); ++i)
+				if (!entity.keepAlive.Test(records[i].type))
+					finished.push_back(&ECComponentType::GetType(records[i].type));
+			return finished;
+		}
+
+		ComponentMask AllBits()
+		{
+			ComponentMask mask;
+			for (int32_t i = 0; i < ComponentMask::Size; ++i)
+				mask.Set(i);
+			return mask;
+		}
+	}
+
+	void BirthSimulator::SaveEntities(OutputArchive& out, EntitySelection selection, uint8_t saveMode)
+	{
+		LevelState& level = world.levelState;
+		EntitySystem& system = level.entitySystem;
+		std::vector<Entity*> kept;
+		const ComponentListHandle all = system.GetAll<Entity>();
+		for (const ComponentList::Entry& entry : *all)
+		{
+			Entity& entity = entry.Get<Entity>();
+			if (entity.excludeFromSnapshot || !entity.definition)
+				continue;
+			const bool persistent = IsPersistent(*entity.definition, level.currentLevel) && !entity.forceNotPersistent;
+			if (SelectionTakes(selection, persistent))
+				kept.push_back(&entity);
+		}
+
+		out.WriteTag("ENTS", 1);
+		out.WriteVarint(static_cast<uint32_t>(kept.size()));
+		for (const Entity* entity : kept)
+		{
+			out.WriteVarint(entity->id);
+			out.WritePooledString(entity->definition->name);
+			out.WriteRaw4(entity->direction.x);
+			out.WriteRaw4(entity->direction.y);
+			const std::vector<const ECComponentType*> finished = FinishedComponents(*entity);
+			out.WriteVarint(static_cast<uint32_t>(finished.size()));
+			for (const ECComponentType* type : finished)
+				out.WritePooledString(type->name);
+		}
+		out.WriteRaw4(system.lastId);
+		system.Save(kept, saveMode, out);
+	}
+
+	void BirthSimulator::LoadEntities(InputArchive& in, EntitySelection selection)
+	{
+		LevelState& level = world.levelState;
+		EntitySystem& system = level.entitySystem;
+		const DefinitionTable<EntityDefinition>& definitions = DefinitionTable<EntityDefinition>::Instance();
+
+		in.ExpectTag("ENTS");
+		in.ReadVersion(1);
+		const uint32_t count = in.ReadCount(MinEntryBytes);
+		std::vector<Entity*> rebuilt;
+		rebuilt.reserve(count);
+		for (uint32_t i = 0; i < count; ++i)
+		{
+			const EntityId id = in.ReadVarint();
+			mapped_const_string_ref name;
+			in.ReadPooledString(name);
+			fpVector2 direction{0.0f, 0.0f};
+			in.ReadRaw4(direction.x);
+			in.ReadRaw4(direction.y);
+
+			const EntityDefinition* definition = definitions.Find(name);
+			// Get logs the table's ERROR for the missing name.
+			if (!definition)
+				(void)definitions.Get(name);
+
+			ComponentMask keepAlive = AllBits();
+			const uint32_t finished = in.ReadCount(1);
+			for (uint32_t f = 0; f < finished; ++f)
+			{
+				std::string typeName;
+				in.ReadPooledString(typeName);
+				const int32_t type = ECComponentType::FindIndex(typeName.c_str());
+				if (type < 0)
+					VEK_LOG_WARNING("Entity " << id << " had reset keep alive bit for missing component " << typeName);
+				else if (type > 0)
+					keepAlive.Reset(type);
+			}
+
+			// An unknown definition counts as not persistent.
+			const bool persistent = definition && IsPersistent(*definition, level.currentLevel);
+			if (selection == EntitySelection::PersistentOnly && !persistent)
+			{
+				VEK_LOG_WARNING("Unexpected nonpersistent entity " << id << " (" << name.c_str() << ") in snapshot; ignoring");
+				continue;
+			}
+			if (selection == EntitySelection::NonPersistentOnly && persistent)
+			{
+				VEK_LOG_WARNING("Unexpected persistent entity " << id << " (" << name.c_str() << ") in snapshot; ignoring");
+				continue;
+			}
+			// Nothing can be built without a definition; its components' data
+			// in the block below find no entity and are read past.
+			if (!definition)
+				continue;
+			// A second entity under a taken id would bind the first one's
+			// components to another definition.
+			in.Check(id == 0 || !system.GetTable<Entity>().FindComponent(id), "Duplicate key in map");
+
+			Entity* entity = CreateFromDefinition(*definition, fpVector2{0.0f, 0.0f}, direction, id, fpRect{});
+			if (!entity)
+				continue;
+			entity->spawnState = 2;
+			entity->keepAlive &= keepAlive;
+			rebuilt.push_back(entity);
+		}
+
+		// After the entries, so that ids handed out later continue from the
+		// stored counter rather than from the highest restored id.
+		uint32_t lastId = 0;
+		in.ReadRaw4(lastId);
+		system.lastId = lastId;
+		// A component that fails to read is reported as a plain runtime
+		// error; the callers of a damaged level state or snapshot expect the
+		// archive's own error.
+		try
+		{
+			system.Load(in);
+		}
+		catch (const InputArchive::CorruptData&)
+		{
+			throw;
+		}
+		catch (const FatalError&)
+		{
+			throw;
+		}
+		catch (const std::runtime_error& error)
+		{
+			throw InputArchive::CorruptData(error.what());
+		}
+
+		const std::string entrance = world.persistent ? world.persistent->entrance.ToStdString() : std::string();
+		bool placed = entrance.empty();
+		for (Entity* entity : rebuilt)
+		{
+			FinishSpawn(*entity);
+			if (placed)
+				continue;
+			const EditorComponent* editor = entity->GetComponentIfPresent<EditorComponent>();
+			if (!editor || editor->name != entrance)
+				continue;
+			level.spawnPosition = entity->position;
+			level.spawnDirection = entity->direction;
+			ApplyEntryDoor(*entity, entity->direction);
+			placed = true;
+		}
+	}
+}

@@ -1,0 +1,393 @@
+#include "Game/World/Level/EmbeddedGenerator.h"
+
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Shared/Log.h"
+#include "Common/Shared/Random.h"
+#include "Game/Definitions/EmbeddedComponentDefinition.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/ResourceTableDefinition.h"
+#include "Game/Entities/EmbeddedComponent.h"
+#include "Game/World/Level/TileDepth.h"
+#include "Game/World/ResourceTable.h"
+#include "Game/World/Tileset.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace vek
+{
+	namespace
+	{
+		const EmbeddedComponentDefinition* EmbeddedRecord(const EntityDefinition& definition)
+		{
+			for (const ComponentRecord& record : definition.records)
+				if (record.type == EmbeddedComponent::ComponentTypeIndex && record.definition)
+					return static_cast<const EmbeddedComponentDefinition*>(record.definition.get());
+			return nullptr;
+		}
+
+		bool Inside(const iRect& rect, iVector2 tile)
+		{
+			return tile.x >= rect.x && tile.x < rect.x + rect.width && tile.y >= rect.y && tile.y < rect.y + rect.height;
+		}
+
+		bool Overlap(const iRect& a, const iRect& b)
+		{
+			return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+		}
+
+		// Sets the resource at the tile, then grows its cluster one free
+		// 4-neighbour per step. free(tile) answers CanEmbed; mark(tile) is told
+		// of every tile set.
+		template<class Free, class Mark>
+		void PlaceCluster(iVector2 tile, const EmbeddedGenerator::Resource& resource, Random& random,
+			EmbeddedTileMap& embedded, Free&& free, Mark&& mark)
+		{
+			const EntityDefinition* definition = DefinitionTable<EntityDefinition>::Instance().Find(resource.name);
+			if (!definition)
+			{
+				VEK_LOG_WARNING("Unknown entity specified in resource_table.xml: " << resource.name);
+				return;
+			}
+			if (!definition->components.Test(EmbeddedComponent::ComponentTypeIndex))
+			{
+				VEK_LOG_WARNING(
+					"Entity " << resource.name << " specified in resource_table.xml is missing Embedded component.");
+				return;
+			}
+			embedded[tile] = resource.name;
+			mark(tile);
+			if (resource.clusterSize <= 1)
+				return;
+
+			std::vector<iVector2> cluster{tile};
+			std::vector<iVector2> frontier;
+			const auto contains = [](const std::vector<iVector2>& tiles, iVector2 probe) {
+				return std::find(tiles.begin(), tiles.end(), probe) != tiles.end();
+			};
+			for (int32_t step = 1; step < resource.clusterSize; ++step)
+			{
+				frontier.clear();
+				for (const iVector2 member : cluster)
+					for (const iVector2 next : {iVector2{member.x, member.y - 1}, iVector2{member.x - 1, member.y},
+							 iVector2{member.x + 1, member.y}, iVector2{member.x, member.y + 1}})
+						if (!contains(cluster, next) && !contains(frontier, next))
+							frontier.push_back(next);
+				EmbeddedGenerator::ShuffleTiles(frontier, random);
+				for (const iVector2 candidate : frontier)
+					if (free(candidate))
+					{
+						embedded[candidate] = resource.name;
+						mark(candidate);
+						cluster.push_back(candidate);
+						break;
+					}
+			}
+		}
+
+		// One run's scatter over the foreground. It keeps, beside the map, a
+		// byte per foreground tile for "taken" and a byte per tileset tile for
+		// "Solid and CanEmbed", so that the test of a candidate reads two
+		// arrays instead of hashing; both follow every change the run makes.
+		class Scatter
+		{
+		public:
+			Scatter(const LevelTilemap& level, const LevelDefinition& definition, const TilemapLayer& foreground,
+				EmbeddedTileMap& embedded, Random& random)
+				: level_(level), definition_(definition), foreground_(foreground), embedded_(embedded), random_(random)
+			{
+				const std::vector<TilesetTile>& tiles = foreground.tileset->tiles;
+				embeddable_.resize(1024, 0);
+				for (std::size_t i = 0; i < tiles.size() && i < embeddable_.size(); ++i)
+					embeddable_[i] = tiles[i].solid && tiles[i].canEmbed;
+				taken_.assign(std::size_t(foreground.width) * std::size_t(foreground.height), 0);
+				for (const auto& entry : embedded)
+					Mark(entry.first);
+			}
+
+			void ScatterSource(const LayerSource& source, ResourceTable& table)
+			{
+				const LevelDefinition::Patch& entry = *source.entry;
+				const iVector2 size = source.layer ? source.layer->tileMapSize : iVector2{};
+				const iRect area{source.position.x, source.position.y, size.x, size.y};
+				const bool direct = DepthIsDirect(source, area);
+				const float base = definition_.depthOffset + entry.depthOffset;
+				const auto depthOf = [&](iVector2 tile) {
+					return direct ? TileDepthFromBase(base, tile, definition_.depthTierLength, definition_.depthDirection)
+								  : GetTileDepth(level_, tile, definition_);
+				};
+
+				// The tiers in ascending order: which tier receives which random
+				// numbers is ours to choose, and an order that does not depend on
+				// hashing repeats across builds.
+				for (auto& tier : tiers_)
+					tier.second.clear();
+				std::vector<iVector2>* current = nullptr;
+				int32_t currentTier = 0;
+				ForEachTile(area, [&](iVector2 tile, int32_t, int32_t) {
+					if (!Free(tile))
+						return;
+					const int32_t tier = int32_t(depthOf(tile));
+					if (!current || tier != currentTier)
+					{
+						current = &tiers_[tier];
+						currentTier = tier;
+					}
+					current->push_back(tile);
+				});
+
+				for (auto& [tier, tiles] : tiers_)
+				{
+					if (tiles.empty())
+						continue;
+					int32_t n = int32_t(tiles.size());
+					const float density =
+						float((double(tier) * double(definition_.resourceDensityLinear) +
+								  double(definition_.resourceDensityConstant)) *
+							double(entry.resourceDensity));
+					const int64_t count = int64_t(double(n) * double(density));
+					VEK_LOG_INFO("Spawning " << count << " embeddeds in depth " << tier << ". Patch: " << entry.name
+											 << ", density: " << density << ", tiles: " << n);
+					for (int64_t placed = 0; placed < count && n > 0; ++placed)
+					{
+						const int32_t i = random_.NextInt(n);
+						const iVector2 tile = tiles[std::size_t(i)];
+						std::swap(tiles[std::size_t(i)], tiles[std::size_t(n - 1)]);
+						--n;
+						ResourceTable::Result picked;
+						table.PickResource(picked, depthOf(tile), random_);
+						Place(tile, {picked.name, picked.clusterSize});
+					}
+				}
+
+				for (const LevelDefinition::PlacedResource& resource : entry.placedResources)
+					PlaceByHand(area, entry, resource);
+			}
+
+		private:
+			// Every tile of the area, row by row, left to right, with its column
+			// and row in the area.
+			template<class Visit>
+			static void ForEachTile(const iRect& area, Visit&& visit)
+			{
+				for (int32_t r = 0; r < area.height; ++r)
+					for (int32_t c = 0; c < area.width; ++c)
+						visit(iVector2{area.x + c, area.y + r}, c, r);
+			}
+
+			// The source's own entry is the first that covers every tile of the
+			// area: the area lies in its patch and no earlier source of another
+			// entry overlaps it. Then the depth needs no search.
+			bool DepthIsDirect(const LayerSource& source, const iRect& area) const
+			{
+				const iRect& patch = source.patchRect;
+				if (area.width <= 0 || area.height <= 0)
+					return true;
+				if (!Inside(patch, {area.x, area.y}) || !Inside(patch, {area.x + area.width - 1, area.y + area.height - 1}))
+					return false;
+				for (const LayerSource& earlier : foreground_.sources)
+				{
+					if (&earlier == &source)
+						return true;
+					if (earlier.entry != source.entry && Overlap(earlier.patchRect, area))
+						return false;
+				}
+				return true;
+			}
+
+			bool Free(iVector2 tile) const
+			{
+				if (tile.x < 0 || tile.y < 0 || tile.x >= foreground_.width || tile.y >= foreground_.height)
+					return false;
+				const std::size_t index = std::size_t(tile.y) * std::size_t(foreground_.width) + std::size_t(tile.x);
+				return !taken_[index] && embeddable_[foreground_.cells[index] & 0x3FF];
+			}
+
+			void Mark(iVector2 tile)
+			{
+				if (tile.x >= 0 && tile.y >= 0 && tile.x < foreground_.width && tile.y < foreground_.height)
+					taken_[std::size_t(tile.y) * std::size_t(foreground_.width) + std::size_t(tile.x)] = 1;
+			}
+
+			void Place(iVector2 tile, const EmbeddedGenerator::Resource& resource)
+			{
+				PlaceCluster(
+					tile, resource, random_, embedded_, [this](iVector2 t) { return Free(t); },
+					[this](iVector2 t) { Mark(t); });
+			}
+
+			void PlaceByHand(
+				const iRect& area, const LevelDefinition::Patch& entry, const LevelDefinition::PlacedResource& resource)
+			{
+				const float cx = float(area.width) * resource.center;
+				const float cy = resource.center * float(area.height);
+				const fpVector2 direction = entry.depthDirection;
+				candidates_.clear();
+				ForEachTile(area, [&](iVector2 tile, int32_t c, int32_t r) {
+					if (!Free(tile))
+						return;
+					const float along = direction.x * (float(c) - cx) + direction.y * (float(r) - cy);
+					if (std::abs(along) <= float(resource.range))
+						candidates_.push_back(tile);
+				});
+
+				for (int32_t placed = 0; placed < resource.count;)
+				{
+					if (candidates_.empty())
+					{
+						VEK_LOG_WARNING("Not enough valid tiles for PlaceEntry " << resource.name);
+						return;
+					}
+					const int32_t i = random_.NextInt(int32_t(candidates_.size()));
+					const iVector2 tile = candidates_[std::size_t(i)];
+					candidates_[std::size_t(i)] = candidates_.back();
+					candidates_.pop_back();
+					if (!Free(tile))
+						continue;
+					Place(tile, {resource.name, resource.clusterSize});
+					++placed;
+				}
+			}
+
+			const LevelTilemap& level_;
+			const LevelDefinition& definition_;
+			const TilemapLayer& foreground_;
+			EmbeddedTileMap& embedded_;
+			Random& random_;
+			std::vector<uint8_t> embeddable_;
+			std::vector<uint8_t> taken_;
+			// Emptied, not dropped, between sources, so their lists keep their
+			// capacity.
+			std::map<int32_t, std::vector<iVector2>> tiers_;
+			std::vector<iVector2> candidates_;
+		};
+
+		// Placeholders become the resource of their group nearest to the tile's
+		// depth; markers that must stay empty get the empty name.
+		void ResolvePlaceholders(const LevelTilemap& level, const LevelDefinition& definition,
+			const ResourceTableDefinition& table, EmbeddedTileMap& embedded)
+		{
+			const DefinitionTable<EntityDefinition>& entities = DefinitionTable<EntityDefinition>::Instance();
+			for (auto& [tile, name] : embedded)
+			{
+				const EntityDefinition* entity = entities.Find(name);
+				const EmbeddedComponentDefinition* record = entity ? EmbeddedRecord(*entity) : nullptr;
+				// Without an embedded record there is nothing to resolve.
+				if (!record)
+					continue;
+				switch (record->specialType)
+				{
+				case SpecialEmbeddedType::DoNotSpawn:
+				case SpecialEmbeddedType::BlockingEntity:
+					name = mapped_const_string_ref();
+					break;
+				case SpecialEmbeddedType::Placeholder:
+				{
+					const auto group = table.groups.find(record->placeholderGroup.ToStdString());
+					if (group == table.groups.end())
+					{
+						VEK_LOG_WARNING("Unknown placeholder group: " << record->placeholderGroup);
+						break;
+					}
+					const float depth = GetTileDepth(level, tile, definition);
+					float nearest = std::numeric_limits<float>::max();
+					for (const ResourceTableDefinition::Entry& candidate : group->second.entries)
+					{
+						const float distance = std::abs(candidate.depth - depth);
+						if (distance < nearest)
+						{
+							nearest = distance;
+							name = candidate.name;
+						}
+					}
+					break;
+				}
+				case SpecialEmbeddedType::None:
+				case SpecialEmbeddedType::Resource:
+					break;
+				}
+			}
+		}
+	}
+
+	bool EmbeddedGenerator::CanEmbed(const TilemapLayer& foreground, const EmbeddedTileMap& embedded, iVector2 tile)
+	{
+		if (tile.x < 0 || tile.y < 0 || tile.x >= foreground.width || tile.y >= foreground.height ||
+			!foreground.cells || !foreground.tileset)
+			return false;
+		const std::size_t cell = foreground.cells[std::size_t(tile.y) * std::size_t(foreground.width) + std::size_t(tile.x)];
+		const std::vector<TilesetTile>& tiles = foreground.tileset->tiles;
+		const std::size_t index = cell & 0x3FF;
+		if (index >= tiles.size() || !tiles[index].solid || !tiles[index].canEmbed)
+			return false;
+		return !embedded.contains(tile);
+	}
+
+	void EmbeddedGenerator::ShuffleTiles(std::vector<iVector2>& tiles, Random& random)
+	{
+		const int32_t n = int32_t(tiles.size());
+		for (int32_t i = 0; i < n; ++i)
+			std::swap(tiles[std::size_t(i)], tiles[std::size_t(i + random.NextInt(n - i))]);
+	}
+
+	void EmbeddedGenerator::PlaceEmbedded(const TilemapLayer& foreground, iVector2 tile, const Resource& resource,
+		Random& random, EmbeddedTileMap& embedded)
+	{
+		PlaceCluster(
+			tile, resource, random, embedded, [&](iVector2 t) { return CanEmbed(foreground, embedded, t); },
+			[](iVector2) {});
+	}
+
+	void EmbeddedGenerator::Generate(const LevelTilemap& level, EmbeddedTileMap& embedded)
+	{
+		const auto started = std::chrono::steady_clock::now();
+		const int32_t index = level.foregroundIndex;
+		const TilemapLayer* foreground = index >= 0 && std::size_t(index) < level.layers.size()
+			? level.layers[std::size_t(index)].get()
+			: nullptr;
+		if (!foreground || !foreground->tileset)
+		{
+			VEK_LOG_WARNING("Missing tileset, cannot create embedded mask.");
+			return;
+		}
+		const LevelDefinition* definition = level.definition;
+		if (!definition || definition->resourceTable.empty())
+			return;
+		const ResourceTableDefinition* table =
+			DefinitionTable<ResourceTableDefinition>::Instance().Find(definition->resourceTable);
+		if (!table)
+			return;
+		const auto group = table->groups.find(definition->resourceGroup.ToStdString());
+		if (group == table->groups.end())
+		{
+			VEK_LOG_WARNING("Unknown resource group: " << definition->resourceGroup);
+			return;
+		}
+
+		ResourceTable resources(group->second);
+		Random fallback;
+		Random* global = GetGlobalRandom();
+		if (!global)
+			global = &fallback;
+		const uint32_t z = global->Next();
+		const uint32_t w = global->Next();
+		Random random(w, z);
+
+		if (!group->second.entries.empty())
+		{
+			Scatter scatter(level, *definition, *foreground, embedded, random);
+			for (const LayerSource& source : foreground->sources)
+				if (source.entry)
+					scatter.ScatterSource(source, resources);
+		}
+		ResolvePlaceholders(level, *definition, *table, embedded);
+
+		const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+		VEK_LOG_INFO("ResourceGenerator done in " << seconds << " seconds.");
+	}
+}

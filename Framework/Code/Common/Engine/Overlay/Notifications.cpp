@@ -1,0 +1,102 @@
+#include "Common/Engine/Overlay/Notifications.h"
+
+#include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Overlay/Notification.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/GenericBatch.h"
+#include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/Mutex.h"
+
+#include <vector>
+
+namespace vek
+{
+	bool Notifications::HideSwitch = false;
+
+	namespace
+	{
+		struct Queue
+		{
+			Mutex lock;
+			// Guarded by lock.
+			std::vector<std::shared_ptr<Notification>> pending;
+			// Main thread only, in the order of posting.
+			std::vector<std::shared_ptr<Notification>> active;
+			const SystemComponents* components = nullptr;
+		};
+
+		// Made on first use from any thread (a function-local static is built
+		// once, safely), so a post during start-up finds it.
+		Queue& GetQueue()
+		{
+			static Queue queue;
+			return queue;
+		}
+	}
+
+	void Notifications::Initialize(const SystemComponents& components)
+	{
+		GetQueue().components = &components;
+		const DebugSwitchKey key(DebugSwitchKey::Toggle, SwitchName, SwitchGroup);
+		static_cast<void>(key);
+	}
+
+	const SystemComponents* Notifications::GetSystemComponents()
+	{
+		return GetQueue().components;
+	}
+
+	void Notifications::Push(std::shared_ptr<Notification> notification)
+	{
+		Queue& queue = GetQueue();
+		Mutex::ScopedLock hold(queue.lock);
+		queue.pending.push_back(std::move(notification));
+	}
+
+	std::int32_t Notifications::Update(float dt)
+	{
+		Queue& queue = GetQueue();
+		{
+			Mutex::ScopedLock hold(queue.lock);
+			queue.active.insert(queue.active.end(), queue.pending.begin(), queue.pending.end());
+			queue.pending.clear();
+		}
+		std::vector<std::shared_ptr<Notification>>& active = queue.active;
+		for (std::size_t i = 0; i < active.size();)
+		{
+			Notification& notification = *active[i];
+			notification.Update(dt);
+			if (notification.timed && notification.remainingTime > 0.0f)
+				notification.remainingTime -= dt;
+			if ((notification.timed && notification.remainingTime <= 0.0f) || notification.IsFinished())
+				active.erase(active.begin() + static_cast<std::ptrdiff_t>(i));
+			else
+				++i;
+		}
+		return static_cast<std::int32_t>(active.size());
+	}
+
+	void Notifications::Draw(DrawContext& context)
+	{
+		Queue& queue = GetQueue();
+		if (HideSwitch || queue.active.empty() || context.quadBatch == nullptr)
+			return;
+		const fpRect margin = context.GetViewport().marginRect;
+		const SettingsHandler* settings = SettingsHandler::Instance();
+		const float s = settings != nullptr ? settings->GetFloat("Screen.SafeAreaScale") : 0.0f;
+		const fpVector2 origin{margin.x + margin.width * s * 0.5f, margin.y + margin.height * s * 0.5f};
+
+		GenericBatch& batch = *context.quadBatch;
+		batch.Begin(fpMatrix4::Identity(), 1, nullptr);
+		float penY = origin.y + 80.0f;
+		for (const std::shared_ptr<Notification>& notification : queue.active)
+		{
+			if (notification->viewIndex != context.viewIndex)
+				continue;
+			const fpVector2 size = notification->GetSize();
+			notification->Draw(fpVector2{origin.x + 80.0f, penY}, context);
+			penY += size.y + 3.0f;
+		}
+		batch.End();
+	}
+}

@@ -1,6 +1,0 @@
-#include "Common/Engine/StateSurface.h"
-
-namespace vek
-{
-	StateSurface::~StateSurface() = default;
-}

@@ -1,0 +1,6 @@
+#include "Common/Engine/Surfaces/StateSurface.h"
+
+namespace vek
+{
+	StateSurface::~StateSurface() = default;
+}

@@ -1,0 +1,161 @@
+#include "Game/Simulators/Physics/PhysicsSimulator.h"
+
+#include "Game/Definitions/ConveyorComponentDefinition.h"
+#include "Game/Definitions/ForceGeneratorComponentDefinition.h"
+#include "Game/Entities/ConveyorComponent.h"
+#include "Game/Entities/ForceGeneratorComponent.h"
+#include "PhysicsSimulatorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vek
+{
+	namespace
+	{
+		using test::PhysicsSimulatorTest;
+		using test::TestLevelWorld;
+
+		class PhysicsConveyorTest : public PhysicsSimulatorTest
+		{
+		protected:
+			// A belt over (x, y) of 600 × 40 moving right at the speed.
+			Entity& Belt(const fpVector2& at, float speed, bool throws, float startStop = 0.5f)
+			{
+				auto definition = std::make_shared<ConveyorComponentDefinition>();
+				definition->speed = speed;
+				definition->throwObjects = throws;
+				definition->startStopTime = startStop;
+				definition->conveyedObjectsMask = CollisionType::Block | CollisionType::Actor;
+				EntityDefinition& type = level.Define("belt", {{ConveyorComponent::ComponentTypeIndex, definition}});
+				EntitySystem& system = level.Entities();
+				Entity& belt = *system.CreateComponents(++system.lastId, type);
+				belt.position = at;
+				belt.bounds = {0.0f, 0.0f, 600.0f, 40.0f};
+				system.FireComponentsAdded(belt);
+				return belt;
+			}
+			static ConveyorComponent& ConveyorOf(Entity& belt) { return *belt.GetComponentIfPresent<ConveyorComponent>(); }
+		};
+
+		TEST_F(PhysicsConveyorTest, SwitchedOffBeltLosesItsPushOverTheRampTime)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			Entity& belt = Belt({600.0f, 600.0f}, 100.0f, false);
+			ConveyorOf(belt).strengthRamp = 1.0f;
+			ConveyorOf(belt).on = false;
+			Entity& crate = level.Spawn(Mover("crate", CollisionType::Block, 0), {700.0f, 590.0f});
+			level.Step(0.1f);
+			EXPECT_FLOAT_EQ(ConveyorOf(belt).strengthRamp, 0.8f);
+			EXPECT_FLOAT_EQ(Of(crate).motion.transientVelocity.x, 80.0f);
+			EXPECT_TRUE(Of(crate).physicalObject->onConveyor);
+		}
+
+		TEST_F(PhysicsConveyorTest, ObjectRestingOnAnotherIsNotPushed)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			Entity& belt = Belt({600.0f, 600.0f}, 100.0f, false);
+			ConveyorOf(belt).strengthRamp = 1.0f;
+			Entity& rider = level.Spawn(Mover("rider", CollisionType::Actor, 0), {700.0f, 590.0f});
+			level.FillUpdateList();
+			level.Physics().UpdateConveyors(0.0f);
+			EXPECT_EQ(Of(rider).motion.transientVelocity.x, 100.0f);
+			Of(rider).motion.transientVelocity = {};
+			Entity& crate = level.Spawn(Mover("base", CollisionType::Block, 0), {700.0f, 620.0f});
+			Of(rider).physicalObject->supportObject = Of(crate).physicalObject.get();
+			level.Physics().UpdateConveyors(0.0f);
+			EXPECT_EQ(Of(rider).motion.transientVelocity.x, 0.0f);
+		}
+
+		TEST_F(PhysicsConveyorTest, NonThrowingBeltStopsObjectsAtItsEnd)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			Entity& belt = Belt({600.0f, 600.0f}, 600.0f, false);
+			ConveyorOf(belt).strengthRamp = 1.0f;
+			Entity& crate = level.Spawn(Mover("crate", CollisionType::Block, 0), {1100.0f, 590.0f});
+			for (int i = 0; i < 60; ++i)
+				level.Step(1.0f / 60.0f);
+			// Its left edge at the belt's right end, where it stays.
+			EXPECT_NEAR(crate.position.x - 20.0f, 1200.0f, 0.01f);
+		}
+
+		TEST_F(PhysicsConveyorTest, ThrownObjectKeepsTheBeltSpeedOneFrameAfterLeaving)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			Entity& belt = Belt({600.0f, 600.0f}, 300.0f, true);
+			ConveyorOf(belt).strengthRamp = 1.0f;
+			Entity& crate = level.Spawn(Mover("thrown", CollisionType::Block, 0), {1150.0f, 590.0f});
+			PhysicsComponent& physics = Of(crate);
+			level.FillUpdateList();
+			level.Physics().UpdateConveyors(0.0f);
+			EXPECT_EQ(physics.conveyorVelocity, (fpVector2{300.0f, 0.0f}));
+			level.Physics().SetPosition(physics, {1500.0f, 590.0f});
+			level.Physics().UpdateConveyors(0.0f);
+			EXPECT_EQ(physics.motion.velocity, (fpVector2{300.0f, 0.0f}));
+			EXPECT_EQ(physics.motion.transientVelocity, (fpVector2{}));
+			level.Physics().UpdateConveyors(0.0f);
+			EXPECT_EQ(physics.motion.velocity, (fpVector2{300.0f, 0.0f}));
+		}
+
+		TEST_F(PhysicsConveyorTest, UpwardFieldHoldsTheFallDistanceAtZero)
+		{
+			auto definition = std::make_shared<ForceGeneratorComponentDefinition>();
+			EntityDefinition& type = level.Define("fan", {{ForceGeneratorComponent::ComponentTypeIndex, definition}});
+			Entity& fan = level.Spawn(type, {0.0f, 0.0f});
+			auto& generator = *fan.GetComponentIfPresent<ForceGeneratorComponent>();
+			generator.area = {0.0f, 0.0f, 1200.0f, 1800.0f};
+			generator.force = {0.0f, -3000.0f};
+			Entity& lifted = level.Spawn(Mover("lifted", CollisionType::Actor, CollisionType::Hard), {600.0f, 900.0f});
+			Entity& falling = level.Spawn(Mover("falling", CollisionType::Actor, CollisionType::Hard), {1800.0f, 300.0f});
+			Of(lifted).fallDistance = 50.0f;
+			for (int i = 0; i < 10; ++i)
+				level.Step(1.0f / 60.0f);
+			EXPECT_EQ(Of(lifted).fallDistance, 0.0f);
+			EXPECT_TRUE(Of(lifted).inForceField);
+			EXPECT_EQ(Of(lifted).force, (fpVector2{0.0f, -3000.0f}));
+			EXPECT_LT(Of(lifted).motion.velocity.y, 0.0f);
+			EXPECT_GT(Of(falling).fallDistance, 0.0f);
+			EXPECT_FALSE(Of(falling).inForceField);
+		}
+
+		TEST_F(PhysicsConveyorTest, SettlingDropsOntoTheFloorAndMaySnapToTheColumn)
+		{
+			level.SetSolid(0, 10, 19, 14);
+			for (const bool centre : {false, true})
+			{
+				std::shared_ptr<PhysicsComponentDefinition> body;
+				EntityDefinition& type = Mover("settler", CollisionType::Block, CollisionType::Hard, Box, &body);
+				body->settlePosition = true;
+				body->sweepTest = true;
+				body->centerSettlePosition = centre;
+				Entity& settler = level.Spawn(type, {630.4f, 880.3f});
+				Of(settler).motion.velocity = {5.0f, 5.0f};
+				level.Physics().SettleAll();
+				EXPECT_EQ(settler.position, (fpVector2{centre ? 660.0f : 630.0f, 1180.0f})) << centre;
+				EXPECT_EQ(Of(settler).motion.velocity, (fpVector2{})) << centre;
+				EXPECT_EQ(settler.position.x, std::round(settler.position.x));
+				level.Remove(settler.id, 1);
+				level.Entities().FlushRemovedEntities();
+			}
+		}
+
+		TEST_F(PhysicsConveyorTest, BodyThatMustAttachIsRemovedWithoutASolidTile)
+		{
+			level.SetSolid(0, 10, 9, 14);
+			std::shared_ptr<PhysicsComponentDefinition> body;
+			EntityDefinition& type = Mover("barnacle", CollisionType::Block, CollisionType::Hard, Box, &body);
+			body->canAttach = true;
+			body->sweepTest = true;
+			body->requireAttach = true;
+			Entity& onRock = level.Spawn(type, {600.0f, 1000.0f});
+			Entity& overPit = level.Spawn(type, {1800.0f, 1000.0f});
+			level.Physics().Settle(Of(onRock));
+			level.Physics().Settle(Of(overPit));
+			EXPECT_EQ(Of(onRock).attachedCell, (iVector2{5, 10}));
+			EXPECT_FALSE(level.Entities().IsQueuedForRemoval(onRock.id));
+			EXPECT_TRUE(level.Entities().IsQueuedForRemoval(overPit.id));
+			EXPECT_EQ(overPit.removalCause, 1);
+		}
+	}
+}

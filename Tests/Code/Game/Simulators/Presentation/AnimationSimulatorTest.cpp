@@ -1,0 +1,257 @@
+#include "Game/Simulators/Presentation/AnimationSimulator.h"
+
+#include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Game/Definitions/AnimationDefinition.h"
+#include "Game/Entities/AnimationComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
+#include "Game/Sequences/Sequence.h"
+#include "Support/DefinitionParsing.h"
+#include "Support/RecordingCharacterAnimation.h"
+#include "Support/RecordingLogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		using Request = test::RecordingCharacterAnimation::Request;
+		using Kind = test::RecordingCharacterAnimation::Kind;
+
+		class AnimationSimulatorTest : public test::SimulatorTestWorld
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				SimulatorTestWorld::SetUpTestSuite();
+				// The program's table keeps what it reads: once per process.
+				static const bool loaded = [] {
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<AnimationDefinition>::Instance(), R"(<Animations>
+						<Animation Name="tg_steps">
+							<DefaultChannel>1</DefaultChannel><DefaultBones>a,b;c|d</DefaultBones>
+							<Input Name="hop" Type="trigger"/>
+							<State Name="Idle"><FadeIn>0.3</FadeIn>
+								<Transition Destination="Walk" Input="moving"/></State>
+							<State Name="Walk"><Animation>walk_cycle</Animation><FadeIn>0.2</FadeIn>
+								<SwapTag>move</SwapTag><MatchPlaybackTag>feet</MatchPlaybackTag>
+								<Transition Destination="Run" Input="fast"/></State>
+							<State Name="Run"><SwapTag>move</SwapTag><MatchPlaybackTag>feet</MatchPlaybackTag>
+								<SpeedModulation MinSpeed="0" MaxSpeed="100" MinFactor="0.5" MaxFactor="2"/></State>
+							<State Name="Crawl">
+								<SpeedModulation MinSpeed="50" MaxSpeed="50" MinFactor="0.5" MaxFactor="2"/></State>
+							<State Name="Hop"><FadeIn>0.1</FadeIn><NextState>Idle</NextState>
+								<OverrideNextFadeIn>0.7</OverrideNextFadeIn></State>
+							<State Name="Gone"><RemoveAnimation>true</RemoveAnimation><FadeIn>0.4</FadeIn></State>
+							<Transition Destination="Hop" Input="hop"/>
+							<Transition Destination="Crawl" Input="crawl"/>
+							<Transition Destination="Gone" Input="gone"/>
+							<InitialState>Idle</InitialState>
+						</Animation></Animations>)"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+
+			// An entity with an animation component over these definitions, a
+			// rigid character with a recording player and a physics body.
+			EntityId SpawnAnimated(std::vector<const char*> animations = {"tg_steps"})
+			{
+				auto definition = std::make_shared<AnimationComponentDefinition>();
+				for (const char* name : animations)
+					definition->animations.push_back(InternString(name));
+				Entity& entity = Spawn({{AnimationComponent::ComponentTypeIndex, definition},
+					{RigidCharacterComponent::ComponentTypeIndex, nullptr},
+					{PhysicsComponent::ComponentTypeIndex, nullptr}});
+				auto& character = *Level().entitySystem.GetComponent<RigidCharacterComponent>(entity.id);
+				character.character = std::make_shared<RigidCharacter>();
+				character.character->animation = std::make_shared<test::RecordingCharacterAnimation>();
+				UpdateEveryEntity();
+				return entity.id;
+			}
+
+			AnimationComponent& Component(EntityId id)
+			{
+				return *Level().entitySystem.GetComponent<AnimationComponent>(id);
+			}
+			std::shared_ptr<RigidCharacter>& Character(EntityId id)
+			{
+				return Level().entitySystem.GetComponent<RigidCharacterComponent>(id)->character;
+			}
+			test::RecordingCharacterAnimation& Player(EntityId id)
+			{
+				return static_cast<test::RecordingCharacterAnimation&>(*Character(id)->animation);
+			}
+			std::string State(EntityId id)
+			{
+				return Component(id).stateMachines.at(0)->GetCurrentState().name.ToStdString();
+			}
+			void Set(EntityId id, const char* input, bool value)
+			{
+				animation.SetEntityInput(id, InternString(input), value);
+			}
+
+			AnimationSimulator animation{Collection(), World()};
+		};
+
+		TEST_F(AnimationSimulatorTest, FirstStepPlaysTheInitialStateWithoutFade)
+		{
+			const EntityId id = SpawnAnimated();
+			animation.Update();
+			ASSERT_EQ(Player(id).requests.size(), 1u);
+			const Request& first = Player(id).requests[0];
+			EXPECT_EQ(first.kind, Kind::Played);
+			EXPECT_EQ(first.parameters.animation, InternString("Idle"));
+			EXPECT_EQ(first.parameters.layer, 1u);
+			EXPECT_EQ(first.parameters.fadeInTime, 0.0f);
+			EXPECT_EQ(test::Texts(first.parameters.bones), (std::vector<std::string>{"a", "b", "c", "d"}));
+			animation.Update();
+			EXPECT_EQ(Player(id).requests.size(), 1u);
+
+			// Entered later: the state's own fade.
+			Set(id, "moving", true);
+			animation.Update();
+			ASSERT_EQ(Player(id).requests.size(), 2u);
+			EXPECT_EQ(Player(id).requests[1].parameters.animation, InternString("walk_cycle"));
+			EXPECT_EQ(Player(id).requests[1].parameters.fadeInTime, 0.2f);
+		}
+
+		TEST_F(AnimationSimulatorTest, InputsBeforeTheMachinesWaitForTheFirstStep)
+		{
+			const EntityId id = SpawnAnimated();
+			Component(id).stateMachines.clear();
+			Set(id, "moving", true);
+			Set(id, "fast", true);
+			Set(id, "fast", false);
+			EXPECT_EQ(test::Texts(Component(id).pendingSetInputs), std::vector<std::string>{"moving"});
+			animation.OnComponentAdded(Component(id));
+			animation.Update();
+			EXPECT_EQ(State(id), "Walk");
+			EXPECT_TRUE(Component(id).pendingSetInputs.empty());
+			ASSERT_EQ(Player(id).requests.size(), 1u);
+			EXPECT_EQ(Player(id).requests[0].parameters.fadeInTime, 0.0f);
+		}
+
+		TEST_F(AnimationSimulatorTest, NextStateWaitsForTheChannelToFinish)
+		{
+			const EntityId id = SpawnAnimated();
+			animation.Update();
+			animation.TriggerEntityInput(id, InternString("hop"));
+			Player(id).finished[1] = false;
+			animation.Update();
+			animation.Update();
+			EXPECT_EQ(State(id), "Hop");
+			Player(id).finished[1] = true;
+			animation.Update();
+			EXPECT_EQ(State(id), "Idle");
+			// Hop's override replaces Idle's own fade.
+			EXPECT_EQ(Player(id).requests.back().parameters.fadeInTime, 0.7f);
+
+			// Without a player it moves on at the next step.
+			animation.TriggerEntityInput(id, InternString("hop"));
+			animation.Update();
+			Character(id)->animation.reset();
+			animation.Update();
+			EXPECT_EQ(State(id), "Idle");
+		}
+
+		TEST_F(AnimationSimulatorTest, SameTagsSwapOrMatchWhatStillPlays)
+		{
+			struct Case
+			{
+				bool layerFinished;
+				Kind kind;
+				uint32_t flags;
+				bool matchTime;
+			};
+			for (const Case c : {Case{false, Kind::Modified, 512u, true}, Case{true, Kind::Played, 0u, false}})
+			{
+				const EntityId id = SpawnAnimated();
+				Set(id, "moving", true);
+				animation.Update();
+				Player(id).finished[1] = c.layerFinished;
+				Set(id, "fast", true);
+				animation.Update();
+				EXPECT_EQ(State(id), "Run");
+				const Request& swap = Player(id).requests.at(1);
+				EXPECT_EQ(swap.kind, c.kind) << c.layerFinished;
+				EXPECT_EQ(swap.flags, c.flags);
+				EXPECT_EQ(swap.parameters.matchTime, c.matchTime);
+				EXPECT_EQ(swap.parameters.animation, InternString("Run"));
+			}
+		}
+
+		TEST_F(AnimationSimulatorTest, SpeedScalesThePlaybackBetweenTheStatesSpeeds)
+		{
+			struct Case
+			{
+				const char* input;
+				fpVector2 velocity;
+				float factor;
+			};
+			// Run: 0.5 at 0 to 2 at 100. Crawl's equal speeds step at 50.
+			const Case cases[] = {{"fast", {50.0f, 0.0f}, 1.25f}, {"fast", {200.0f, 0.0f}, 2.0f},
+				{"fast", {0.0f, 0.0f}, 0.5f}, {"crawl", {49.0f, 0.0f}, 0.5f}, {"crawl", {50.0f, 0.0f}, 2.0f}};
+			for (const Case& c : cases)
+			{
+				const EntityId id = SpawnAnimated();
+				Set(id, "moving", true);
+				Set(id, c.input, true);
+				Level().entitySystem.GetComponent<PhysicsComponent>(id)->motion.velocity = c.velocity;
+				animation.Update();
+				const Request& speed = Player(id).requests.back();
+				EXPECT_EQ(speed.kind, Kind::Modified) << c.input << " " << c.velocity.x;
+				EXPECT_EQ(speed.flags, 16u);
+				EXPECT_EQ(speed.parameters.layer, 0u);
+				EXPECT_FLOAT_EQ(speed.parameters.speed, c.factor) << c.input << " " << c.velocity.x;
+			}
+		}
+
+		TEST_F(AnimationSimulatorTest, RemovingStateStopsItsChannel)
+		{
+			const EntityId id = SpawnAnimated();
+			animation.Update();
+			Set(id, "gone", true);
+			animation.Update();
+			const Request& stop = Player(id).requests.back();
+			EXPECT_EQ(stop.kind, Kind::Stopped);
+			EXPECT_EQ(stop.flags, 4u);
+			EXPECT_EQ(stop.stop.layer, 1u);
+			EXPECT_EQ(stop.stop.fadeOutTime, 0.4f);
+		}
+
+		TEST_F(AnimationSimulatorTest, FrozenEntitiesKeepTheirAnimationInACutscene)
+		{
+			const EntityId frozen = SpawnAnimated();
+			const EntityId other = SpawnAnimated();
+			Level().entitySystem.GetComponent<Entity>(frozen)->scriptFlag = true;
+			auto walk = std::make_shared<Sequence>();
+			walk->typeName = "WalkTo";
+			Level().activeSequences.push_back(walk);
+			animation.Update();
+			EXPECT_TRUE(Player(frozen).requests.empty());
+			EXPECT_EQ(Player(other).requests.size(), 1u);
+			walk->done = true;
+			animation.Update();
+			EXPECT_EQ(Player(frozen).requests.size(), 1u);
+		}
+
+		TEST_F(AnimationSimulatorTest, MissingDefinitionLeavesAnEmptySlot)
+		{
+			test::LogCapture log;
+			const EntityId id = SpawnAnimated({"tg_missing", "tg_steps"});
+			EXPECT_FALSE(log.Problems().empty());
+			ASSERT_EQ(Component(id).stateMachines.size(), 2u);
+			EXPECT_EQ(Component(id).stateMachines[0], nullptr);
+			Set(id, "moving", true);
+			animation.Update();
+			EXPECT_EQ(Component(id).stateMachines[1]->GetCurrentState().name, InternString("Walk"));
+			EXPECT_EQ(Player(id).requests.size(), 1u);
+		}
+	}
+}
