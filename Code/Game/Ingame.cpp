@@ -351,7 +351,6 @@ namespace vek
 	{
 		System::SetBackgroundLoading(false);
 		loaded_ = true;
-		playerDead_ = false;
 		game_->OnLevelEntered();
 		persistent_->timeInLevel = 0.0f;
 		fadeElapsed_ = 0.0f;
@@ -367,6 +366,11 @@ namespace vek
 		newGameOutset_ = mapped_const_string_ref();
 		if (game_)
 			entryReason_ = game_->GetWorld().levelState.entryKind;
+	}
+
+	bool Ingame::IsPlayerDead() const
+	{
+		return game_ && game_->GetSimulators().GetPlayerSimulator().IsPlayerDead();
 	}
 
 	void Ingame::OnChangeLevel(const GameEvents::ChangeLevelRequestParameters& parameters)
@@ -427,10 +431,11 @@ namespace vek
 			game_->StoreLevelState();
 	}
 
-
 	void Ingame::OnSaveGame()
 	{
-		if (playerDead_ || !persistent_)
+		if (!persistent_)
+			return;
+		if (IsPlayerDead())
 		{
 			VEK_LOG_INFO("Skipped creating savegame; player is dead.");
 			return;
@@ -456,7 +461,7 @@ namespace vek
 			VEK_LOG_INFO("Skipped creating checkpoint");
 			return;
 		}
-		if (playerDead_)
+		if (IsPlayerDead())
 		{
 			VEK_LOG_INFO("Skipped creating checkpoint; player is dead.");
 			return;
@@ -492,7 +497,6 @@ namespace vek
 		if (!persistent_)
 			return;
 		++persistent_->header.deaths;
-		playerDead_ = true;
 		const LevelDefinition* level = FindLevel(persistent_->level);
 		if (level && !level->onDeathTeleportLevel.empty())
 		{

@@ -69,7 +69,6 @@ namespace vek
 		bool IsReloadPending() const { return reloadPending_; }
 		bool IsSaveWhenSafe() const { return saveWhenSafe_; }
 		bool IsFocusLost() const { return focusLost_; }
-		bool IsPlayerDead() const { return playerDead_; }
 		bool IsPausedForFocus() const { return pausedForFocus_; }
 		const std::string& GetDestinationLevel() const { return destinationLevel_; }
 		bool GetDelayLoadingScreen() const { return delayLoadingScreen_; }
@@ -85,6 +84,10 @@ namespace vek
 		void LoadJob();
 		void LoadDone();
 		void Reset();
+		// No save game and no checkpoint is made of a dead player: not during
+		// the death sequence, whose penalty is still to come, nor after it
+		// until the revival has loaded a level.
+		bool IsPlayerDead() const;
 
 		void OnChangeLevel(const GameEvents::ChangeLevelRequestParameters& parameters);
 		void OnLoadSnapshot(const std::string& fileName);
@@ -123,9 +126,6 @@ namespace vek
 		bool loaded_ = false;
 		std::int32_t screenState_ = Playing;
 		bool quitting_ = false;
-		// From the player's death until the next level is entered: no save
-		// game and no checkpoint is made of a dead player.
-		bool playerDead_ = false;
 		std::int32_t loadCount_ = 0;
 	};
 }

@@ -4,6 +4,7 @@
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Input/UserInput.h"
 #include "Common/Shared/Crc32.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -13,14 +14,21 @@
 #include "Common/Thread/WorkQueues.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/GameSession.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/World/TimeEffectSimulator.h"
 #include "Game/Snapshot.h"
 #include "Game/State/Persistent.h"
 #include "Menus/LoadingMenu.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/DefinitionParsing.h"
+#include "Support/EntitySpawner.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 #include "Support/TestGameWorld.h"
@@ -283,16 +291,8 @@ namespace vek
 			EXPECT_EQ(ingame->GetDestinationLevel(), "tg_twin");
 			EXPECT_EQ(ingame->GetEntryReason(), std::int32_t(LevelEntryReason::DeathRevive));
 
-			// Dead until the next level is entered: nothing is saved.
-			GameEvents::SaveGameEvent.Fire();
-			GameEvents::CheckpointEvent.Fire();
-			EXPECT_TRUE(log_.Contains("INFO: Skipped creating savegame; player is dead."));
-			EXPECT_TRUE(log_.Contains("INFO: Skipped creating checkpoint; player is dead."));
-			EXPECT_FALSE(fs::exists(root_.Path() / "Save" / "savegame_000.dat"));
-
 			Step(*ingame, 0.02f);
 			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "tg_twin");
-			EXPECT_FALSE(ingame->IsPlayerDead());
 			EXPECT_EQ(ingame->GetGame()->GetWorld().levelState.entryKind, std::int32_t(LevelEntryReason::DeathRevive));
 
 			auto checkpoint = std::make_shared<Snapshot>();
@@ -302,6 +302,68 @@ namespace vek
 			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 2);
 			EXPECT_EQ(ingame->GetDestinationLevel(), "");
 			EXPECT_TRUE(ingame->IsReloadPending());
+		}
+
+		// A save or checkpoint asked for on any frame of the death sequence (a
+		// door's autosave, a checkpoint touched while falling) would keep the
+		// stacks that the penalty is about to take.
+		TEST_F(IngameTest, NothingIsSavedWhileThePlayerDiesAndTheRevivedSaveHoldsThePenalty)
+		{
+			EntityDefinition playerType;
+			playerType.components.Set(0);
+			for (const std::int32_t type : {HealthComponent::ComponentTypeIndex, PlayerComponent::ComponentTypeIndex})
+			{
+				playerType.components.Set(type);
+				playerType.records.push_back({type, nullptr});
+			}
+			LevelDefinition dyingLevel;
+			dyingLevel.deathSequence = true;
+			settings_.Register("Game.DisableFlashing", "", Variant(0.0f), SettingsHandler::Temporary,
+				SettingsHandler::Internal);
+			world_.constants.death.explosionDoneDelay = 0.05f;
+			world_.constants.death.bannerDelay = 0.05f;
+			world_.constants.death.zevivavDuration = 0.15f;
+			world_.constants.death.penalty = 1.0f;
+
+			const std::unique_ptr<Ingame> ingame = Make();
+			Step(*ingame, 0.02f);
+			Game& game = *ingame->GetGame();
+			LevelState& level = game.GetWorld().levelState;
+			level.currentLevel = &dyingLevel;
+			Entity& player = test::EntitySpawner(level.entitySystem).Spawn(playerType);
+			level.playerId = player.id;
+			Persistent& state = *ingame->GetPersistent();
+			state.resourceInventory.slots = {{InternString("tg_ore"), 3}, {InternString("tg_gem"), 1}};
+
+			player.GetComponentIfPresent<HealthComponent>()->health = 0.0f;
+			PlayerSimulator& simulation = game.GetSimulators().GetPlayerSimulator();
+			simulation.OnPlayerDied({});
+			game.GetSimulators().GetTimeEffectSimulator().unscaledStep = 0.1f;
+			int frames = 0;
+			for (; frames < 40 && !ingame->IsReloadPending(); ++frames)
+			{
+				GameEvents::SaveGameEvent.Fire();
+				GameEvents::CheckpointEvent.Fire();
+				EXPECT_FALSE(fs::exists(root_.Path() / "Save" / "savegame_000.dat")) << "frame " << frames;
+				EXPECT_EQ(game.GetWorld().checkpointSnapshot, nullptr) << "frame " << frames;
+				Step(*ingame, 0.02f);
+				simulation.UpdateDeathSequence();
+			}
+			ASSERT_TRUE(ingame->IsReloadPending()) << "the death sequence ends in the revival";
+			EXPECT_GT(frames, 3);
+			// After the sequence, until the revival has loaded, still nothing.
+			GameEvents::SaveGameEvent.Fire();
+			EXPECT_FALSE(fs::exists(root_.Path() / "Save" / "savegame_000.dat"));
+			EXPECT_EQ(log_.CountContaining("INFO: Skipped creating savegame; player is dead."), std::size_t(frames + 1));
+			EXPECT_EQ(log_.CountContaining("INFO: Skipped creating checkpoint; player is dead."), std::size_t(frames));
+
+			Step(*ingame, 0.02f);
+			GameEvents::SaveGameEvent.Fire();
+			Persistent saved;
+			ASSERT_TRUE(session_.LoadProfile(0, saved));
+			EXPECT_EQ(saved.header.deaths, 1);
+			for (const ResourceSlot& slot : saved.resourceInventory.slots)
+				EXPECT_EQ(slot.count, 0) << slot.name << ": taken by the penalty";
 		}
 
 		TEST_F(IngameTest, ADamagedSnapshotFileLeavesTheProfileAndTheLevelIsBuiltFresh)

@@ -87,6 +87,9 @@ namespace vek
 		virtual bool IsInterfaceBlocking() const;
 		// Blocked, in the air or attacking: no interactions.
 		bool IsPlayerBusy() const;
+		// The player's health is below 0.00001, from the fatal hit on through
+		// the whole death sequence; false without a player.
+		bool IsPlayerDead() const;
 		void ResetClaimSpeed();
 
 		// ---- Input ----
@@ -385,7 +388,6 @@ namespace vek
 		PlayerComponent* FindPlayer() const;
 		Persistent& State() const;
 		const PlayerUpgrades& Upgrades() const;
-		bool IsPlayerDead() const;
 		// A positional sound request at the point.
 		void PlaySound(mapped_const_string_ref cue, const fpVector2& position);
 		// The player's bounds centre.
