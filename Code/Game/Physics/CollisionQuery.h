@@ -33,20 +33,47 @@ namespace vek
 		int32_t cellY = NoCell;
 	};
 
-	// The probe is always a rectangle; the other shape any type.
-	using CollisionTest = bool (*)(const RectShape& probe, const AbstractShape& other, CollisionQuery& query);
+	// One shape-pair test of the table: the probing (moving) shape, the other
+	// shape and the query to complete.
+	using CollisionTest = bool (*)(const AbstractShape& probe, const AbstractShape& other, CollisionQuery& query);
 
+	// The tests of a rectangle probe against each type of other shape.
 	bool CollideRectRect(const RectShape& probe, const AbstractShape& other, CollisionQuery& query);
 	bool CollideRectTilemap(const RectShape& probe, const AbstractShape& other, CollisionQuery& query);
 	bool CollideRectBounds(const RectShape& probe, const AbstractShape& other, CollisionQuery& query);
 	bool CollideRectPoly(const RectShape& probe, const AbstractShape& other, CollisionQuery& query);
 
-	// Indexed by (probe type, other type); only rectangles probe, so rows 1
-	// to 3 are empty. Constant, so nothing has to fill it at start-up.
+	namespace CollisionTableEntries
+	{
+		// A rectangle test as a table entry. It stands only in the rectangle
+		// row, which is chosen by the probe's own type, so the probe is one.
+		template<bool (*Test)(const RectShape&, const AbstractShape&, CollisionQuery&)>
+		bool RectProbe(const AbstractShape& probe, const AbstractShape& other, CollisionQuery& query)
+		{
+			return Test(static_cast<const RectShape&>(probe), other, query);
+		}
+	}
+
+	// Indexed by (probe type, other type). Only rectangles have tests of
+	// their own, so rows 1 to 3 are empty: a tile map, bounds or polygon that
+	// moves collides with nothing. Constant, so nothing has to fill it at
+	// start-up.
 	inline constexpr CollisionTest CollisionTable[AbstractShape::TypeCount][AbstractShape::TypeCount] = {
-		{CollideRectRect, CollideRectTilemap, CollideRectBounds, CollideRectPoly},
+		{CollisionTableEntries::RectProbe<CollideRectRect>, CollisionTableEntries::RectProbe<CollideRectTilemap>,
+			CollisionTableEntries::RectProbe<CollideRectBounds>, CollisionTableEntries::RectProbe<CollideRectPoly>},
 		{},
 		{},
 		{},
 	};
+
+	// The table's test for the pair, chosen by both shapes' own types; null
+	// where the table has none, and then the pair does not collide.
+	inline CollisionTest FindCollisionTest(const AbstractShape& probe, const AbstractShape& other)
+	{
+		const int32_t a = probe.GetType();
+		const int32_t b = other.GetType();
+		if (a < 0 || a >= AbstractShape::TypeCount || b < 0 || b >= AbstractShape::TypeCount)
+			return nullptr;
+		return CollisionTable[a][b];
+	}
 }

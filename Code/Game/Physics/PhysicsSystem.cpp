@@ -37,9 +37,9 @@ namespace vek
 			return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
 		}
 
-		bool RunTest(const RectShape& probe, const AbstractShape& other, CollisionQuery& query)
+		bool RunTest(const AbstractShape& probe, const AbstractShape& other, CollisionQuery& query)
 		{
-			const CollisionTest test = CollisionTable[AbstractShape::TypeRect][other.GetType()];
+			const CollisionTest test = FindCollisionTest(probe, other);
 			return test != nullptr && test(probe, other, query);
 		}
 
@@ -262,7 +262,9 @@ namespace vek
 					CollisionQuery query;
 					query.displacement = d;
 					query.sweptRect = swept;
-					if (!RunTest(static_cast<const RectShape&>(*body.shape), *other->shape, query))
+					// The body's own shape picks the row: a shape the table has
+					// no tests for meets nothing.
+					if (!RunTest(*body.shape, *other->shape, query))
 						continue;
 					++outCounters[1];
 					fpVector2 position = s + u * query.distance;

@@ -60,7 +60,8 @@ namespace vek
 	using ShapeRef = boost::intrusive_ptr<AbstractShape>;
 
 	// An axis-aligned rectangle relative to its position: the shape of moving
-	// bodies and the only one that probes.
+	// bodies and of area tests, and the only shape with collision tests of
+	// its own.
 	class RectShape : public AbstractShape
 	{
 	public:

@@ -1,10 +1,12 @@
 #include "Game/Physics/PhysicsSystem.h"
 
 #include "Code/Game/Physics/PhysicsFixture.h"
+#include "Common/Shared/Polygon.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -380,5 +382,45 @@ namespace vek
 		EXPECT_FLOAT_EQ(at.x, 10.0f) << "the outer move is intact";
 		EXPECT_EQ(freeAtDepth, (std::vector<bool>{true, false, false}));
 		EXPECT_TRUE(world.log.Sink().Contains("ERROR"));
+	}
+
+	// The moving body's own shape picks the test: a rectangle meets the block,
+	// a polygon of the same extent has no test against anything and is never
+	// read as a rectangle.
+	TEST(PhysicsSystemTest, AMoveTestsTheMovingBodysOwnShape)
+	{
+		struct Case
+		{
+			const char* what;
+			std::function<ShapeRef()> shape;
+			bool blocked;
+			float stop;
+		};
+		const Case cases[] = {
+			{"rectangle", [] { return ShapeRef(new RectShape({0, 0, 100, 100}, true)); }, true, 100.0f},
+			{"polygon",
+				[] {
+					Polygon square;
+					square.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+					square.Refresh();
+					return ShapeRef(new PolyShape(square));
+				},
+				false, 300.0f},
+		};
+		for (const Case& c : cases)
+		{
+			PhysicsWorld world;
+			world.Box({200, 0}, {0, 0, 100, 100}, PhysicsWorld::Solid, 0);
+			PhysicalObject& o = world.Make({0, 0});
+			o.AddBody(c.shape(), PhysicsWorld::Mover, PhysicsWorld::Solid, false);
+			world.Attach(o);
+			fpVector2 at, normal;
+			uint8_t flags[2] = {};
+			int32_t counters[2] = {};
+			EXPECT_EQ(world.physics.Move(o, {300, 0}, at, normal, nullptr, 0, flags, counters), !c.blocked) << c.what;
+			EXPECT_FLOAT_EQ(at.x, c.stop) << c.what;
+			EXPECT_EQ(counters[0], 1) << c.what << ": the block is a candidate either way";
+			EXPECT_EQ(counters[1], c.blocked ? 1 : 0) << c.what;
+		}
 	}
 }
