@@ -209,8 +209,10 @@ namespace vek
 	bool PlayerUpgrades::IsSecretLockedUpgrade(const mapped_const_string_ref& name)
 	{
 		for (const auto& record : Upgrades().GetRecords())
-			if (const auto* locked = static_cast<const UpgradeDefinition&>(*record).FindLockedUpgrade(name))
-				return locked->isSecret;
+			for (const UpgradeDefinition::LockedUpgrade& locked :
+				static_cast<const UpgradeDefinition&>(*record).lockedUpgrades)
+				if (locked.isSecret && locked.id == name)
+					return true;
 		return false;
 	}
 

@@ -96,8 +96,8 @@ namespace vek
 		bool HasUsableSubUpgrade(int32_t cogs) const;
 		// Some upgrade lists the name among its locked upgrades.
 		static bool IsLockedUpgrade(const mapped_const_string_ref& name);
-		// The secret flag of the first upgrade, in table order, that lists the
-		// name as a locked upgrade; false when none does.
+		// Some upgrade lists the name among its locked upgrades as a secret,
+		// whatever other upgrades list it without.
 		static bool IsSecretLockedUpgrade(const mapped_const_string_ref& name);
 
 		// Sums cogsInUse anew over the entries that have a definition.

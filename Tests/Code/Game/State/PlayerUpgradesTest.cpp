@@ -239,7 +239,7 @@ namespace vek
 				EXPECT_EQ(c.upgrades.ArePrerequisitesMet(c.tierNumber, pick), c.met) << c.what;
 		}
 
-		TEST_F(PlayerUpgradesTest, LockedUpgradesAreLookedUpInTableOrder)
+		TEST_F(PlayerUpgradesTest, LockedUpgradesAndSecretsAreFoundInAnyUpgradeThatListsThem)
 		{
 			struct Case
 			{

@@ -77,6 +77,12 @@ namespace vek::test
 						<Tier><MoneyCost>3</MoneyCost><RequiredExperienceLevel>3</RequiredExperienceLevel></Tier></Upgrade>
 					<Upgrade Name="pe_secret"><Tier><CogCost>1</CogCost><NameStringId>pe_secret_name</NameStringId>
 						<Icon>pe_secret_icon</Icon></Tier></Upgrade>
+					<Upgrade Name="pe_shelf"><LockedUpgrades><LockedUpgrade Id="pe_late_secret"/>
+						<LockedUpgrade Id="pe_plain"/></LockedUpgrades><Tier/></Upgrade>
+					<Upgrade Name="pe_vault"><LockedUpgrades><LockedUpgrade Id="pe_late_secret" IsSecret="true"/>
+						</LockedUpgrades><Tier/></Upgrade>
+					<Upgrade Name="pe_late_secret"><Tier><CogCost>1</CogCost></Tier></Upgrade>
+					<Upgrade Name="pe_plain"><Tier><CogCost>1</CogCost></Tier></Upgrade>
 					</UpgradeDefinitions>)"),
 					none);
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(),

@@ -109,6 +109,26 @@ namespace vek::test
 			EXPECT_TRUE(State().upgrades.blueprints.contains(InternString("pe_secret")));
 		}
 
+		// pe_secret is listed once, as a secret; pe_late_secret first without
+		// (pe_shelf) and then as one (pe_vault); pe_plain never as one.
+		TEST_F(PlayerUpgradesTest, ABlueprintCountsAsASecretWhenAnyUpgradeListsItSo)
+		{
+			SpawnAlive();
+			level.levelDefinition.name = InternString("pe_level");
+			struct Case
+			{
+				const char* blueprint;
+				int32_t totalAfter;
+			};
+			const Case cases[] = {{"pe_secret", 1}, {"pe_late_secret", 2}, {"pe_plain", 2}};
+			for (const Case& c : cases)
+			{
+				Player().GiveBlueprint(InternString(c.blueprint), false);
+				EXPECT_TRUE(State().upgrades.blueprints.contains(InternString(c.blueprint))) << c.blueprint;
+				EXPECT_EQ(State().GetTotalSecretsFound(), c.totalAfter) << c.blueprint;
+			}
+		}
+
 		TEST_F(PlayerUpgradesTest, WorkbenchAchievementWaitsForEveryTopTier)
 		{
 			SpawnAlive();
