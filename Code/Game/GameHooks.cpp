@@ -10,6 +10,7 @@
 #include "Common/System/Core/System.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
+#include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/GameSession.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
@@ -236,9 +237,7 @@ namespace vek
 		GameHooks hooks;
 		hooks.version = {1, 0, 0, 0};
 		hooks.declareGameDebugSwitches = &GameHookRegisterDebugSwitches;
-		// The game's definition tables (RegisterGameDefinitionTables) join
-		// once the bundle holds their files: each missing file would end the
-		// start-up.
+		hooks.registerGameDefinitionTables = &RegisterGameDefinitionTables;
 		hooks.registerGameTypes = &GameHookRegisterTypes;
 		hooks.registerGameAssetTypes = [](AssetHandler& assets) { RegisterWorldAssetTypes(assets); };
 		hooks.createGameSession = [] { return std::make_shared<GameSession>(); };
