@@ -1,6 +1,7 @@
 #include "Game/GameHooks.h"
 
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -11,6 +12,7 @@
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Entities/GameComponentTypes.h"
 #include "Game/GameSession.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
@@ -108,6 +110,14 @@ namespace vek
 		RegisterState<EpilepsyInfo>(StateEpilepsyInfo);
 		RegisterState<Menus>(StateMenus, postMenus);
 		RegisterState<Ingame>(StateIngame, postGame);
+
+		// The component types, numbered once per run before any entity
+		// definition is read.
+		if (ECComponentType::GetTypeCount() == 0)
+		{
+			RegisterGameComponentTypes();
+			ECComponentType::FinalizeRegistration();
+		}
 
 		// The menus' own switch.
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");

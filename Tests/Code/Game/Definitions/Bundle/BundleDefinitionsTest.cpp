@@ -1,7 +1,9 @@
 #include "Common/Definitions/DefinitionTables.h"
+#include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Entities/GameComponentTypes.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -19,14 +21,17 @@ namespace vek
 		using ::testing::IsEmpty;
 
 		// The definition tables of the bundle the build assembles, loaded as the
-		// program loads them: every group, the game's tables before the
-		// framework's. Tables are program-wide and load once, so this is the
+		// program loads them: the component types numbered first, then every
+		// group, the game's tables before the framework's. Tables are program-wide and load once, so this is the
 		// only test of its executable.
 		TEST(BundleDefinitions, EveryTableLoadsCleanWithAConcreteRecord)
 		{
 			test::LogCapture log;
 			test::TempFolder save;
 			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save.String());
+			ECComponentType::ResetRegistration();
+			RegisterGameComponentTypes();
+			ECComponentType::FinalizeRegistration();
 			DefinitionTableBase::ClearRegistrations();
 			RegisterGameDefinitionTables();
 			RegisterFrameworkDefinitionTables();
