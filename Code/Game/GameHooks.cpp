@@ -1,6 +1,7 @@
 #include "Game/GameHooks.h"
 
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -10,6 +11,8 @@
 #include "Common/System/Core/System.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
+#include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Entities/GameComponentTypes.h"
 #include "Game/GameSession.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
@@ -107,6 +110,14 @@ namespace vek
 		RegisterState<EpilepsyInfo>(StateEpilepsyInfo);
 		RegisterState<Menus>(StateMenus, postMenus);
 		RegisterState<Ingame>(StateIngame, postGame);
+
+		// The component types, numbered once per run before any entity
+		// definition is read.
+		if (ECComponentType::GetTypeCount() == 0)
+		{
+			RegisterGameComponentTypes();
+			ECComponentType::FinalizeRegistration();
+		}
 
 		// The menus' own switch.
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");
@@ -236,9 +247,7 @@ namespace vek
 		GameHooks hooks;
 		hooks.version = {1, 0, 0, 0};
 		hooks.declareGameDebugSwitches = &GameHookRegisterDebugSwitches;
-		// The game's definition tables (RegisterGameDefinitionTables) join
-		// once the bundle holds their files: each missing file would end the
-		// start-up.
+		hooks.registerGameDefinitionTables = &RegisterGameDefinitionTables;
 		hooks.registerGameTypes = &GameHookRegisterTypes;
 		hooks.registerGameAssetTypes = [](AssetHandler& assets) { RegisterWorldAssetTypes(assets); };
 		hooks.createGameSession = [] { return std::make_shared<GameSession>(); };

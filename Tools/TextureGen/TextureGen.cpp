@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -477,6 +478,60 @@ namespace
 		return WritePage(bundle / "Menus" / "Common" / "common_0", UiPieces(), "") &&
 			WritePage(bundle / "Menus" / "Demo" / "demo_0", UiPieces(), "");
 	}
+
+	// One tile picture of 120 by 120 pixels: a base colour with a speckle and
+	// a darker rim, so that neighbouring tiles read apart.
+	bool WriteTile(const std::filesystem::path& path, Rgba base)
+	{
+		Image image(120, 120);
+		const auto shade = [](std::uint8_t value, int percent) {
+			return static_cast<std::uint8_t>(std::clamp(value * percent / 100, 0, 255));
+		};
+		for (int y = 0; y < image.Height(); ++y)
+		{
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				int percent = 100;
+				if (x < 4 || y < 4 || x >= 116 || y >= 116)
+					percent = 70;
+				else if ((x * 31 + y * 17) % 23 == 0)
+					percent = 125;
+				image.Set(x, y, Rgba{shade(base.r, percent), shade(base.g, percent), shade(base.b, percent), 255});
+			}
+		}
+		return image.WritePng(path);
+	}
+
+	// The tiles of every tileset in Tiles/: each level's ground, rock and
+	// bedrock in a hue of its own, and the sample mine's tiles.
+	bool WriteTilePictures(const std::filesystem::path& bundle)
+	{
+		struct Hue
+		{
+			const char* level;
+			Rgba ground;
+			Rgba rock;
+			Rgba bedrock;
+		};
+		static const Hue hues[] = {
+			{"townhub", {150, 118, 70, 255}, {128, 122, 110, 255}, {60, 56, 50, 255}},
+			{"ore_cave", {120, 84, 52, 255}, {104, 78, 60, 255}, {46, 36, 30, 255}},
+			{"trial_cave", {70, 76, 120, 255}, {64, 60, 104, 255}, {30, 28, 52, 255}},
+			{"sentinel_arena", {130, 60, 50, 255}, {110, 70, 64, 255}, {52, 30, 28, 255}},
+		};
+		const std::filesystem::path tiles = bundle / "Tiles";
+		for (const Hue& hue : hues)
+		{
+			const std::filesystem::path folder = tiles / hue.level;
+			if (!WriteTile(folder / "ground.png", hue.ground) || !WriteTile(folder / "rock.png", hue.rock) ||
+				!WriteTile(folder / "bedrock.png", hue.bedrock))
+				return false;
+		}
+		return WriteTile(tiles / "mine" / "rock.png", {112, 104, 96, 255}) &&
+			WriteTile(tiles / "mine" / "dirt.png", {122, 90, 58, 255}) &&
+			WriteTile(tiles / "mine" / "bedrock.png", {50, 46, 42, 255}) &&
+			WriteTile(tiles / "mine_deep" / "sinkstone.png", {84, 100, 92, 255});
+	}
 }
 
 int main(int argc, char** argv)
@@ -492,7 +547,7 @@ int main(int argc, char** argv)
 		// The page is small enough for the backup folder's limit as it is.
 		const bool written = WriteIcon(bundle) && WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
-			WriteButtonPages(bundle) && WriteKeyFrame(bundle);
+			WriteButtonPages(bundle) && WriteKeyFrame(bundle) && WriteTilePictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

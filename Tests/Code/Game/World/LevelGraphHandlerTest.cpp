@@ -243,16 +243,17 @@ namespace vek
 			}
 			EXPECT_GE(teleporters, 2u);
 
-			// Out of the deep mine, the canyon is one door away.
+			// Out of the challenge cave, the way to the map leads through the
+			// cave above it into the town.
 			WorldMapDefinition worldMap;
-			worldMap.levelAreas[InternString("town")] = iVector2{0, 0};
-			worldMap.levelAreas[InternString("canyon")] = iVector2{1, 0};
+			worldMap.levelAreas[InternString("townhub")] = iVector2{0, 0};
+			worldMap.levelAreas[InternString("sentinel_arena")] = iVector2{1, 0};
 			const LevelNode* level = nullptr;
 			const LevelDoor* door = nullptr;
 			ASSERT_TRUE(
-				LevelGraphHandler::FindWorldMapEntrance(graph, InternString("mine_deep"), worldMap, level, door));
-			EXPECT_STREQ(level->name.c_str(), "canyon");
-			EXPECT_STREQ(door->name.c_str(), "cave_mouth");
+				LevelGraphHandler::FindWorldMapEntrance(graph, InternString("trial_cave"), worldMap, level, door));
+			EXPECT_STREQ(level->name.c_str(), "townhub");
+			EXPECT_STREQ(door->name.c_str(), "to_cave");
 		}
 
 		TEST(LevelGraphHandler, TheGraphComesFromTheCacheOnlyOnceLoaded)

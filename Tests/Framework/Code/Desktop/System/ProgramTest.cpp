@@ -206,6 +206,10 @@ namespace vek
 										 "Saved settings", "Deinitializing systems.", "Deinitializing base systems.",
 										 "Deinitializing log."}));
 			EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+			EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
+			// The start-up loads the game's group-0 tables with the framework's.
+			for (const char* root : {" MenuDefinitions from ", " CutsceneDefinitions from ", " AchievementDefinitions from "})
+				EXPECT_NE(log.find(root), std::string::npos) << root;
 			const std::string settings = ReadText(SaveFolder() / "settings.xml");
 			EXPECT_NE(settings.find("Screen.Brightness"), std::string::npos) << settings;
 		}
