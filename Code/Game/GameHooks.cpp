@@ -3,6 +3,7 @@
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
+#include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/DebugSwitchKey.h"
@@ -178,9 +179,13 @@ namespace vek
 			Connections().push_back(settings->OnSettingChanged.Connect(
 				[](const std::string& name, const Variant&, const Variant& value) {
 					if (name == ParticleQualitySetting)
+					{
 						GetGameHookState().particleEffectQualityLevel = value.ToInt();
+						SetParticleQualityLevel(value.ToInt());
+					}
 				}));
 			state.particleEffectQualityLevel = settings->GetInt(ParticleQualitySetting);
+			SetParticleQualityLevel(state.particleEffectQualityLevel);
 		}
 		InitLightQuality();
 	}

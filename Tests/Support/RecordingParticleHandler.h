@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Game/Medializers/ParticleEffect.h"
+#include "Common/Graphics/ParticleDefinition.h"
+#include "Common/Graphics/ParticleEffect.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 
 #include <memory>
@@ -9,10 +10,13 @@
 
 namespace vek::test
 {
-	// Keeps what it was told; finished as the test sets it.
+	// Keeps what it was told; finished as the test sets it. Underneath it is
+	// an effect of the empty definition, which emits nothing.
 	class RecordingParticleEffect : public ParticleEffect
 	{
 	public:
+		RecordingParticleEffect() : ParticleEffect(EmptyDefinition(), EmptyTextures(), nullptr) {}
+
 		void SetPosition(const fpVector2& p) override { position = p; }
 		fpVector2 GetPosition() const override { return position; }
 		void RestartEmission() override { ++restarts; }
@@ -27,6 +31,18 @@ namespace vek::test
 		bool stopped = false;
 		bool finished = false;
 		int restarts = 0;
+
+	private:
+		static const ParticleDefinition& EmptyDefinition()
+		{
+			static const ParticleDefinition definition;
+			return definition;
+		}
+		static const TextureMap& EmptyTextures()
+		{
+			static const TextureMap textures;
+			return textures;
+		}
 	};
 
 	// Makes a recording effect for every name and keeps a reference to each,

@@ -3,7 +3,8 @@
 // description and the atlas map that leads to it, in the main atlas folder
 // and in the backup one; the same pieces again as the pages of the menu sprite sets; the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
-// and the nine pieces of the key cap frame ("Frames/Key/key1" to "key9").
+// the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"); and
+// the particle pictures of "Effects" (a spark and a smoke puff).
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -432,6 +433,32 @@ namespace
 		return image.WritePng(bundle / "Textures" / "error.png");
 	}
 
+	// White dots whose alpha falls off from the centre, for the particle
+	// colours to tint: a small hard-cored spark and a wide soft puff.
+	bool WriteParticlePicture(const std::filesystem::path& path, int size, float hardness)
+	{
+		Image image(size, size);
+		const float radius = static_cast<float>(size) * 0.5f;
+		for (int y = 0; y < size; ++y)
+		{
+			for (int x = 0; x < size; ++x)
+			{
+				const float dx = (static_cast<float>(x) + 0.5f - radius) / radius;
+				const float dy = (static_cast<float>(y) + 0.5f - radius) / radius;
+				const float falloff = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+				const float alpha = std::fmin(1.0f, std::pow(falloff, 1.0f / hardness) * 1.2f);
+				image.Set(x, y, Rgba{255, 255, 255, static_cast<std::uint8_t>(alpha * 255.0f)});
+			}
+		}
+		return image.WritePng(path);
+	}
+
+	bool WriteParticlePictures(const std::filesystem::path& bundle)
+	{
+		return WriteParticlePicture(bundle / "Effects" / "spark.png", 16, 2.0f) &&
+			WriteParticlePicture(bundle / "Effects" / "smoke.png", 32, 0.7f);
+	}
+
 	// A page of 128 by 128 pixels with the pieces, and its description; each
 	// piece is named with the prefix before its own name.
 	bool WritePage(const std::filesystem::path& page, const std::vector<Piece>& pieces, const std::string& prefix)
@@ -547,7 +574,8 @@ int main(int argc, char** argv)
 		// The page is small enough for the backup folder's limit as it is.
 		const bool written = WriteIcon(bundle) && WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
-			WriteButtonPages(bundle) && WriteKeyFrame(bundle) && WriteTilePictures(bundle);
+			WriteButtonPages(bundle) && WriteKeyFrame(bundle) && WriteTilePictures(bundle) &&
+			WriteParticlePictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

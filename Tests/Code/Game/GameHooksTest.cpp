@@ -3,6 +3,7 @@
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/Surfaces/StateSurface.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
+#include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/Xml.h"
@@ -150,10 +151,13 @@ namespace vek
 			settings_.Set("Visualizer.ParticleEffectQualityLevel", Variant(2));
 			Ready();
 			EXPECT_EQ(GetGameHookState().particleEffectQualityLevel, 2);
+			EXPECT_EQ(GetParticleQualityLevel(), 2);
 			settings_.Set("Visualizer.ParticleEffectQualityLevelHigh", Variant(7));
 			EXPECT_EQ(GetGameHookState().particleEffectQualityLevel, 2);
 			settings_.Set("Visualizer.ParticleEffectQualityLevel", Variant(1));
 			EXPECT_EQ(GetGameHookState().particleEffectQualityLevel, 1);
+			EXPECT_EQ(GetParticleQualityLevel(), 1);
+			SetParticleQualityLevel(0);
 		}
 
 		TEST_F(GameHooksTest, TheHighQualityLightNeedsOpenGL30AndTheSetting)
