@@ -27,8 +27,6 @@ namespace vek
 
 	namespace
 	{
-		constexpr std::uint32_t MaxReadCount = std::numeric_limits<std::int32_t>::max();
-
 		// The decoder reads the memory copy through these; the reader owns it.
 		std::size_t ReadFromMemory(void* destination, std::size_t itemSize, std::size_t itemCount, void* source)
 		{
@@ -129,7 +127,7 @@ namespace vek
 		path_ = path;
 		bytesPerFrame_ = channels * 2;
 		size_ = remaining_ = static_cast<std::uint32_t>(frames * bytesPerFrame_);
-		sampleRate_ = static_cast<std::int32_t>(std::min<long>(info->rate, MaxReadCount));
+		sampleRate_ = static_cast<std::int32_t>(std::min<long>(info->rate, std::numeric_limits<std::int32_t>::max()));
 		blockAlign_ = bytesPerFrame_;
 		channels_ = channels;
 		bytesPerSample_ = 2;
@@ -139,15 +137,9 @@ namespace vek
 
 	std::int32_t OggFile::Read(std::uint32_t count, bool loop, SharedByteArray& buffer)
 	{
-		if (!open_)
-			return 0;
-		count = std::min(count, MaxReadCount);
-		if (!loop)
-			count = std::min(count, remaining_);
+		count = open_ ? BeginRead(count, loop, remaining_, buffer) : 0;
 		if (count == 0)
 			return 0;
-		if (!buffer)
-			buffer = SharedByteArray(new unsigned char[count]);
 		std::uint32_t total = 0;
 		while (count > 0)
 		{

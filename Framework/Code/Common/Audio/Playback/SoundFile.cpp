@@ -6,13 +6,25 @@
 #include "Common/Shared/Path.h"
 #include "Posix/Engine/FileHandler.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 namespace vek
 {
 	namespace
 	{
 		constexpr std::array<const char*, 2> KnownExtensions = {"wav", "ogg"};
+	}
+
+	std::uint32_t SoundFile::BeginRead(std::uint32_t count, bool loop, std::uint32_t remaining, SharedByteArray& buffer)
+	{
+		count = std::min<std::uint32_t>(count, std::numeric_limits<std::int32_t>::max());
+		if (!loop)
+			count = std::min(count, remaining);
+		if (count != 0 && !buffer)
+			buffer = SharedByteArray(new unsigned char[count]);
+		return count;
 	}
 
 	std::shared_ptr<SoundFile> SoundFile::Create(const std::string& requested)

@@ -55,6 +55,10 @@ namespace vek
 		std::int32_t GetFormat() const { return format_; }
 
 	protected:
+		// The bytes a read may copy: no more than an int32 total counts and,
+		// without loop, than remain; an empty buffer is allocated with them.
+		static std::uint32_t BeginRead(std::uint32_t count, bool loop, std::uint32_t remaining, SharedByteArray& buffer);
+
 		std::string path_;
 		std::uint32_t size_ = 0;
 		std::int32_t sampleRate_ = 0;

@@ -22,9 +22,6 @@ namespace vek
 		std::uint16_t Read16(const unsigned char* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 
 		bool IsTag(const unsigned char* at, const char* tag) { return std::memcmp(at, tag, 4) == 0; }
-
-		// Reads may not claim more than an int32 total can count.
-		constexpr std::uint32_t MaxReadCount = std::numeric_limits<std::int32_t>::max();
 	}
 
 	bool WavFile::Fail(const char* message)
@@ -85,7 +82,7 @@ namespace vek
 		}
 		source_->SetPosition(static_cast<std::uint32_t>(afterFormat));
 
-		sampleRate_ = static_cast<std::int32_t>(std::min<std::uint32_t>(sampleRate, MaxReadCount));
+		sampleRate_ = static_cast<std::int32_t>(std::min<std::uint32_t>(sampleRate, std::numeric_limits<std::int32_t>::max()));
 		blockAlign_ = blockAlign;
 		channels_ = channels;
 		bytesPerSample_ = bits / 8;
@@ -114,15 +111,9 @@ namespace vek
 
 	std::int32_t WavFile::Read(std::uint32_t count, bool loop, SharedByteArray& buffer)
 	{
-		if (!open_)
-			return 0;
-		count = std::min(count, MaxReadCount);
-		if (!loop)
-			count = std::min(count, remaining_);
+		count = open_ ? BeginRead(count, loop, remaining_, buffer) : 0;
 		if (count == 0)
 			return 0;
-		if (!buffer)
-			buffer = SharedByteArray(new unsigned char[count]);
 		std::uint32_t total = 0;
 		while (true)
 		{
