@@ -20,11 +20,11 @@ namespace vek
 	std::uint32_t SoundFile::BeginRead(std::uint32_t count, bool loop, std::uint32_t remaining, SharedByteArray& buffer)
 	{
 		count = std::min<std::uint32_t>(count, std::numeric_limits<std::int32_t>::max());
-		if (!loop)
-			count = std::min(count, remaining);
+		// The buffer holds the whole count asked for, not only what is left of
+		// this pass, so that the caller may read that count into it again.
 		if (count != 0 && !buffer)
 			buffer = SharedByteArray(new unsigned char[count]);
-		return count;
+		return loop ? count : std::min(count, remaining);
 	}
 
 	std::shared_ptr<SoundFile> SoundFile::Create(const std::string& requested)

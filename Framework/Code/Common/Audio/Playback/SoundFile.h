@@ -28,7 +28,8 @@ namespace vek
 		virtual bool Open(const std::string& path) = 0;
 		virtual bool IsOpen() const = 0;
 		// Copies up to count bytes of PCM to the start of the buffer, which is
-		// allocated with count bytes when it is empty; returns the bytes copied.
+		// allocated with count bytes when it is empty (a buffer given must hold
+		// count bytes); returns the bytes copied.
 		// With loop the sound starts over whenever it ends, so the count is
 		// always filled; without, a read after the end returns 0.
 		virtual std::int32_t Read(std::uint32_t count, bool loop, SharedByteArray& buffer) = 0;
@@ -56,7 +57,8 @@ namespace vek
 
 	protected:
 		// The bytes a read may copy: no more than an int32 total counts and,
-		// without loop, than remain; an empty buffer is allocated with them.
+		// without loop, than remain. An empty buffer is allocated with the
+		// count asked for.
 		static std::uint32_t BeginRead(std::uint32_t count, bool loop, std::uint32_t remaining, SharedByteArray& buffer);
 
 		std::string path_;
