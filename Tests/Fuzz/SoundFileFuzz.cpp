@@ -5,16 +5,11 @@
 
 #include "Common/Audio/Playback/OggFile.h"
 #include "Common/Audio/Playback/WavFile.h"
-#include "Common/Shared/Log.h"
-#include "Posix/Engine/FileHandler.h"
+#include "Fuzz/FuzzBundle.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
@@ -24,29 +19,6 @@ namespace
 	// Enough to reach the end of every seed; what a file claims beyond it is
 	// not read, so that a huge claim costs no time.
 	constexpr int MaxChunks = 64;
-
-	// A bundle of the two files, mounted once: each input only rewrites them.
-	struct Bundle
-	{
-		Bundle()
-		{
-			vek::LogHandler::SetInstance(new vek::LogHandler([] { return std::uint64_t(0); }, false));
-			root = std::filesystem::temp_directory_path() / ("vek_sound_fuzz_" + std::to_string(::getpid()));
-			Write(WavPath, "x");
-			Write(OggPath, "x");
-			vek::FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
-		}
-		~Bundle() { std::filesystem::remove_all(root); }
-
-		void Write(const char* path, const std::string& bytes) const
-		{
-			const std::filesystem::path file = root / "Bundle" / path;
-			std::filesystem::create_directories(file.parent_path());
-			std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-		}
-
-		std::filesystem::path root;
-	};
 
 	void ReadThrough(vek::SoundFile& file, const char* path)
 	{
@@ -70,7 +42,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-	static Bundle bundle;
+	static const vek::fuzz::FuzzBundle bundle("vek_sound_fuzz", {WavPath, OggPath});
 	const std::string bytes(reinterpret_cast<const char*>(data), size);
 	bundle.Write(WavPath, bytes);
 	bundle.Write(OggPath, bytes);
