@@ -115,10 +115,7 @@ namespace vek
 
 		OnWorker(&SaveSettingsJob);
 		if (components_ && components_->soundPlayer)
-		{
-			std::shared_ptr<ISoundPlayer> player = components_->soundPlayer;
-			OnWorker([player] { player->LoadGroup(""); });
-		}
+			OnWorker(MakeLoadGroupJob(components_->soundPlayer, ""));
 		if (postDefinitionLoad)
 			postDefinitionLoad();
 		AchievementSystem::ResetProfileCounters();

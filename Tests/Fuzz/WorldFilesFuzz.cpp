@@ -3,6 +3,7 @@
 // or a huge allocation is a find; a load that ends with its error is not.
 
 #include "Common/Engine/AssetHandler.h"
+#include "Fuzz/FuzzBundle.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
 #include "Game/World/Patchset.h"
@@ -12,44 +13,23 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
 	constexpr const char* PatchsetPath = "Patchsets/fuzz.le";
 	constexpr const char* TilesetPath = "Tiles/fuzz.xml";
 
-	// A bundle of the two files under the temporary folder, mounted once: the
-	// directory knows both paths, so each input only rewrites their bytes.
+	// The two files, and the asset types the readers register.
 	struct Bundle
 	{
-		Bundle()
-		{
-			// A log without sinks: rejected inputs log, and the fuzzer should not
-			// spend its time writing that out.
-			vek::LogHandler::SetInstance(new vek::LogHandler([] { return std::uint64_t(0); }, false));
-			root = std::filesystem::temp_directory_path() / ("vek_world_fuzz_" + std::to_string(::getpid()));
-			Write(PatchsetPath, "x");
-			Write(TilesetPath, "x");
-			vek::FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
-			vek::RegisterWorldAssetTypes(assets);
-		}
-		~Bundle() { std::filesystem::remove_all(root); }
+		Bundle() { vek::RegisterWorldAssetTypes(assets); }
 
-		void Write(const char* path, const std::string& bytes) const
-		{
-			const std::filesystem::path file = root / "Bundle" / path;
-			std::filesystem::create_directories(file.parent_path());
-			std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-		}
+		void Write(const char* path, const std::string& bytes) const { files.Write(path, bytes); }
 
-		std::filesystem::path root;
+		vek::fuzz::FuzzBundle files{"vek_world_fuzz", {PatchsetPath, TilesetPath}};
 		vek::AssetHandler assets;
 	};
 }

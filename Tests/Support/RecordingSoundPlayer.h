@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek::test
@@ -55,10 +56,28 @@ namespace vek::test
 
 		void Stop(std::int32_t handle) override { stopped.push_back(handle); }
 		void StopAll() override { ++stopAllCount; }
+		void SetPitch(std::int32_t handle, float pitch) override { pitches.push_back({handle, pitch}); }
+		void SetVolumeAndPosition(std::int32_t handle, const fpVector3& position, float volume) override
+		{
+			moves.push_back({handle, position, volume});
+		}
+		// Nothing ever sounds.
+		bool IsPlaying(std::int32_t) const override { return false; }
+		void Update(UpdateContext&) override { ++updateCount; }
+
+		struct Move
+		{
+			std::int32_t handle = 0;
+			fpVector3 position;
+			float volume = 0.0f;
+		};
 
 		std::vector<Call> calls;
 		std::vector<std::int32_t> stopped;
 		int stopAllCount = 0;
+		std::vector<std::pair<std::int32_t, float>> pitches;
+		std::vector<Move> moves;
+		int updateCount = 0;
 		// LoadGroup runs on the worker thread.
 		mutable std::mutex groupsLock;
 		std::vector<std::string> loadedGroups;

@@ -1,6 +1,6 @@
 #include "Desktop/System/Application.h"
 
-#include "Common/Audio/SimpleRumblePlayer.h"
+#include "Common/Audio/Playback/SimpleRumblePlayer.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/FileLog.h"
 #include "Common/Graphics/GraphicsContextInfo.h"

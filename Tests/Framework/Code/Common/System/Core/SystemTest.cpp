@@ -43,6 +43,11 @@ namespace vek
 		{
 		public:
 			void Update(UpdateContext&) override { ++updates; }
+			std::uint32_t Play(const std::string&, const RumbleSource&) override { return 0; }
+			void SetSource(std::uint32_t, const RumbleSource&) override {}
+			void Stop(std::uint32_t) override {}
+			void StopAll() override {}
+			bool IsPlaying(std::uint32_t) const override { return false; }
 			int updates = 0;
 		};
 

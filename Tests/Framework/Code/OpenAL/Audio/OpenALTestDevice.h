@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Support/TempFolder.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace vek::test
+{
+	// OpenAL Soft on a backend of the test's choosing, through a configuration
+	// file of its own: "null" mixes into nothing, "wave" writes what it mixes
+	// to a WAV file (mono, 16-bit, at Rate frames per second), both in real
+	// time. OpenAL reads its configuration once per process, at the first
+	// device; a test that finds another backend in place skips.
+	class OpenALTestDevice
+	{
+	public:
+		static constexpr int Rate = 22050;
+
+		explicit OpenALTestDevice(const std::string& backend)
+		{
+			std::string config = "[general]\ndrivers = " + backend + "\nchannels = mono\nsample-type = int16\nfrequency = "
+				+ std::to_string(Rate) + "\nhrtf = false\n";
+			if (backend == "wave")
+				config += "[wave]\nfile = " + WavePath() + "\n";
+			setenv("ALSOFT_CONF", folder_.Write("alsoft.conf", config).c_str(), 1);
+			setenv("ALSOFT_LOGLEVEL", "0", 1);
+			device_ = alcOpenDevice(nullptr);
+			if (device_)
+			{
+				context_ = alcCreateContext(device_, nullptr);
+				alcMakeContextCurrent(context_);
+			}
+			usable_ = context_ && ProcessBackend(backend) == backend;
+		}
+
+		~OpenALTestDevice() { Close(); }
+		OpenALTestDevice(const OpenALTestDevice&) = delete;
+		OpenALTestDevice& operator=(const OpenALTestDevice&) = delete;
+
+		// Whether the backend asked for is the one that opened.
+		bool IsUsable() const { return usable_; }
+
+		// Closes the device; the wave backend has then finished its file.
+		void Close()
+		{
+			alcMakeContextCurrent(nullptr);
+			if (context_)
+				alcDestroyContext(context_);
+			if (device_)
+				alcCloseDevice(device_);
+			context_ = nullptr;
+			device_ = nullptr;
+		}
+
+		std::string WavePath() const { return (folder_.Path() / "mixed.wav").string(); }
+
+	private:
+		// The backend of the first device of the process, which OpenAL keeps.
+		static const std::string& ProcessBackend(const std::string& first)
+		{
+			static const std::string backend = first;
+			return backend;
+		}
+
+		TempFolder folder_;
+		ALCdevice* device_ = nullptr;
+		ALCcontext* context_ = nullptr;
+		bool usable_ = false;
+	};
+}
+

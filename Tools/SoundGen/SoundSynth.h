@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Our generator of test and demo sounds: tones, sweeps and noise bursts,
+// mono or stereo, written as 8- or 16-bit WAV or as Ogg Vorbis.
+//
+// The description file of the bundle's sounds has one sound a line, words
+// separated by blanks, '#' to the end of the line a comment:
+//
+//     <file name> <kind> <frequency> <end frequency> <seconds> <channels> <bits> [<amplitude>]
+//
+// kind is "tone", "sweep" (from the frequency to the end frequency) or "noise"
+// (the frequencies are ignored); the file name's extension, ".wav" or ".ogg",
+// picks the format (Ogg Vorbis is always 16-bit).
+namespace vek::SoundSynth
+{
+	enum class Kind
+	{
+		Tone,
+		Sweep,
+		Noise,
+	};
+
+	struct Sound
+	{
+		Kind kind = Kind::Tone;
+		double frequency = 440.0;
+		double endFrequency = 440.0;
+		double seconds = 0.1;
+		int sampleRate = 22050;
+		int channels = 1;
+		int bits = 16;
+		// Peak amplitude, 0 to 1.
+		double amplitude = 0.5;
+		// Silence in front of the sound, in seconds.
+		double leadIn = 0.0;
+	};
+
+	// The frames of the sound as 16-bit samples, interleaved; every channel
+	// carries the same signal.
+	std::vector<std::int16_t> Synthesize(const Sound& sound);
+
+	// A whole RIFF/WAVE file of the samples at the sound's bit depth.
+	std::vector<unsigned char> EncodeWav(const Sound& sound, const std::vector<std::int16_t>& samples);
+	// A whole Ogg Vorbis file (one logical bitstream with this serial number).
+	std::vector<unsigned char> EncodeOgg(const Sound& sound, const std::vector<std::int16_t>& samples, int serial = 1);
+
+	// The file for the name's extension (".wav" or ".ogg"); empty for another.
+	std::vector<unsigned char> Encode(const Sound& sound, const std::string& fileName);
+
+	// Reads one line of a description; false (with the reason) when it is not
+	// a sound. Blank and comment lines give false with an empty reason.
+	bool ParseLine(const std::string& line, std::string& fileName, Sound& sound, std::string& error);
+
+	bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
+}
