@@ -164,6 +164,10 @@ namespace vek
 		voice.cuePitch = sample->RandomPitch();
 		voice.startTime = GetElapsedSeconds();
 		++voice.playCount;
+		// Voice 0's count wrapping to 0 would make the handle 0, which says the
+		// play failed: the caller could never stop the sound.
+		if (voice.playCount == 0 && index == 0)
+			voice.playCount = 1;
 		voice.loop = loop == 1;
 
 		alSourceStop(voice.source);
@@ -274,6 +278,10 @@ namespace vek
 		{
 			for (const AudioSample& sample : cue.samples)
 			{
+				// The group first: a file that cues of two groups share is loaded
+				// by whichever group asks, not only by the first group naming it.
+				if (groupIndex != -1 && sample.groupIndex != groupIndex)
+					continue;
 				if (!seen.insert(sample.file).second)
 					continue;
 				{
@@ -281,8 +289,6 @@ namespace vek
 					if (loaded_.contains(sample.file))
 						continue;
 				}
-				if (groupIndex != -1 && sample.groupIndex != groupIndex)
-					continue;
 				const std::string path = JoinPath(sampleFolder_, sample.file);
 				const std::uint32_t buffer = LoadSample(sample.file, path);
 				if (buffer == 0)

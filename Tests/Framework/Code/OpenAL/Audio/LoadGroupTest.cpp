@@ -33,6 +33,14 @@ namespace vek
 			EXPECT_EQ(Play("short"), 0);
 		}
 
+		TEST_F(LoadGroupTest, AFileSharedWithAnEarlierGroupLoadsForALaterOne)
+		{
+			// "fixed_long" plays the file of "long", whose group comes first.
+			player_->LoadGroup("fixed");
+			EXPECT_EQ(player_->GetLoadedSampleCount(), 1u);
+			EXPECT_NE(Play("fixed_long"), 0);
+		}
+
 		TEST_F(LoadGroupTest, FailedSampleIsTriedAgainLater)
 		{
 			player_->LoadGroup("one");

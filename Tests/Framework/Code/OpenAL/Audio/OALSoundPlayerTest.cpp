@@ -102,6 +102,16 @@ namespace vek
 			EXPECT_NE(player_->GetSource(old), 0u);
 		}
 
+		TEST_F(OALSoundPlayerTest, NoPlayReturnsTheFailedHandleWhenItsCountWraps)
+		{
+			// The two voices of "pair" take turns, so each wraps its count once.
+			player_->LoadGroup("pair");
+			bool anyFailed = false;
+			for (int i = 0; i < 2 * 65536 + 2; ++i)
+				anyFailed = anyFailed || Play("long") == 0;
+			EXPECT_FALSE(anyFailed);
+		}
+
 		TEST_F(OALSoundPlayerTest, FocusAndVolumeApplyAtTheNextUpdate)
 		{
 			player_->LoadGroup("");
