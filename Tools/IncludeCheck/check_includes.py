@@ -142,6 +142,7 @@ class Graph:
         self.targets = {}
         self.include_roots = []
         self.faults = []
+        self.folder_owners = None
 
     def relative(self, path):
         return os.path.relpath(os.path.abspath(path), self.root).replace(os.sep, "/")
@@ -259,7 +260,10 @@ class Graph:
 
     def enclosing_library(self, path):
         """The library of the nearest folder above a file's own, if any names it."""
-        folders = self.library_folders()
+        # The lists are read once before any file is asked about: build the map once.
+        if self.folder_owners is None:
+            self.folder_owners = self.library_folders()
+        folders = self.folder_owners
         folder = os.path.dirname(path)
         while "/" in folder:
             folder = folder.rsplit("/", 1)[0]

@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
+#include "Common/Shared/StringTools.h"
 
 #include <algorithm>
 #include <boost/algorithm/string/split.hpp>
@@ -19,12 +20,18 @@ namespace vek
 
 		bool IsPulseSeparator(char c) { return c == ';' || c == '|'; }
 
+		// A value outside [0, 1] is reported under its label and clamped.
+		float ClampUnit(float value, const char* label, const DefinitionBase& record)
+		{
+			if (value < 0.0f || value > 1.0f)
+				VEK_LOG_WARNING(label << " '" << value << "' not in [0,1] in RumbleDefinition '" << record.name << "'.");
+			return std::clamp(value, 0.0f, 1.0f);
+		}
+
 		// One "strength,duration" piece, blanks and tabs around it ignored.
 		void ReadPulse(const std::string& raw, RumbleDefinition& record)
 		{
-			const std::size_t from = raw.find_first_not_of(" \t");
-			const std::string piece =
-				from == std::string::npos ? std::string() : raw.substr(from, raw.find_last_not_of(" \t") - from + 1);
+			const std::string piece = TrimString(raw, " \t");
 			const std::size_t comma = piece.find(',');
 			if (comma == std::string::npos)
 			{
@@ -35,20 +42,10 @@ namespace vek
 			const float strength = static_cast<float>(ParseFloat(cursor));
 			cursor = SkipBlanks(piece.c_str() + comma + 1);
 			const float duration = static_cast<float>(ParseFloat(cursor));
-			if (strength < 0.0f || strength > 1.0f)
-				VEK_LOG_WARNING(
-					"Pulse strength '" << strength << "' not in [0,1] in RumbleDefinition '" << record.name << "'.");
+			const float clamped = ClampUnit(strength, "Pulse strength", record);
 			if (duration < 0.0f)
 				VEK_LOG_WARNING("Pulse duration '" << duration << "' negative in RumbleDefinition '" << record.name << "'.");
-			record.pulses.push_back({std::clamp(strength, 0.0f, 1.0f), std::max(duration, 0.0f)});
-		}
-
-		// A value outside [0, 1] is reported under its label and clamped.
-		float ClampUnit(float value, const char* label, const DefinitionBase& record)
-		{
-			if (value < 0.0f || value > 1.0f)
-				VEK_LOG_WARNING(label << " '" << value << "' not in [0,1] in RumbleDefinition '" << record.name << "'.");
-			return std::clamp(value, 0.0f, 1.0f);
+			record.pulses.push_back({clamped, std::max(duration, 0.0f)});
 		}
 	}
 

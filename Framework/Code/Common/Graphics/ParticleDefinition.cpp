@@ -3,6 +3,7 @@
 #include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Parse.h"
+#include "Common/Shared/Path.h"
 
 #include <stdexcept>
 
@@ -94,9 +95,7 @@ namespace vek
 			{
 				const pugi::xml_node value = Value(name);
 				std::string text = value ? value.child_value() : "";
-				const std::string::size_type last = text.find_last_of("./\\");
-				if (last != std::string::npos && text[last] == '.')
-					text.resize(last);
+				RemoveExtension(text);
 				return text;
 			}
 

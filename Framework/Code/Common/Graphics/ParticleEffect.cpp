@@ -78,7 +78,6 @@ namespace vek
 
 		fixedStep_ = false;
 		previous_.clear();
-		segmentTurn_ = -1;
 		BuildEmitterTransforms();
 
 		if (children_.size() == definition_.children.size())

@@ -76,10 +76,7 @@ namespace vek
 		Random* random = GetGlobalRandom();
 		std::size_t index = 0;
 		if (entry.cue->selectionMethod == SampleSelectionRandom)
-		{
-			const std::uint64_t u = random ? random->Next() : 0;
-			index = static_cast<std::size_t>((u * samples.size()) >> 32);
-		}
+			index = random ? static_cast<std::size_t>(random->NextInt(static_cast<std::int32_t>(samples.size()))) : 0;
 		else if (entry.cue->selectionMethod == SampleSelectionShuffle)
 			index = random ? static_cast<std::size_t>(entry.deck.Draw(*random)) : 0;
 		return &samples[index];

@@ -71,10 +71,11 @@ namespace vek
 			return {value, value};
 		}
 
-		float Unit()
+		// Without a generator a range gives its lower end.
+		float Between(float low, float high)
 		{
 			Random* random = GetGlobalRandom();
-			return random ? random->NextUnit() : 0.0f;
+			return random ? random->NextRange(low, high) : low;
 		}
 
 		// Reads the file into the store; false at the first entry that ends it.
@@ -163,8 +164,8 @@ namespace vek
 		}
 	}
 
-	float AudioSample::RandomVolume() const { return volumeMin + (volumeMax - volumeMin) * Unit(); }
-	float AudioSample::RandomPitch() const { return pitchMin + (pitchMax - pitchMin) * Unit(); }
+	float AudioSample::RandomVolume() const { return Between(volumeMin, volumeMax); }
+	float AudioSample::RandomPitch() const { return Between(pitchMin, pitchMax); }
 
 	bool AudioDefinition::Load(const std::string& path)
 	{

@@ -47,7 +47,7 @@ namespace vek
 				EXPECT_FALSE(table.GetRecords().empty());
 				const std::regex loaded("Loaded " + std::to_string(table.GetRecords().size()) + " \\(\\+ " +
 					std::to_string(table.GetAbstractCount()) + "\\) " +
-					std::regex_replace(table.GetRootElement(), std::regex("/"), "\\/") + " from [1-9][0-9]* files in ");
+					table.GetRootElement() + " from [1-9][0-9]* files in ");
 				bool found = false;
 				for (const std::string& line : lines)
 					found = found || std::regex_search(line, loaded);
