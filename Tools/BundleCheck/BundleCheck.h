@@ -51,8 +51,9 @@ namespace vek
 		// The asset handler the check loads the level graph and tilesets with.
 		AssetHandler& GetAssets() { return *assets_; }
 
-		// Asks each name's resolver again (Load does it once), as the check's log
-		// records what the resolvers log.
+		// Asks each name's resolver, under the check's log, so that what a
+		// resolver logs is a problem too. Load does it once its resolvers are set;
+		// call it again after setting another.
 		void Resolve();
 
 		// Writes, with list, each name and its kind first; then the problems,

@@ -11,8 +11,9 @@ namespace vek
 	// sound cues. Called once the tables are loaded.
 	//
 	// A kind without a resolver is reported as "not checked yet" with its
-	// count. Kinds whose readers come later get theirs here, beside the others,
-	// once the reader is in: "rigid character" (character files), "music cue",
-	// "sprite set", "behaviour tree", "input action".
+	// count. This is where every kind gets its resolver: kinds whose readers
+	// come later get theirs here, beside the others, once the reader is in:
+	// "rigid character" (character files), "music cue", "sprite set" and
+	// "input action" are named already and wait for theirs.
 	void RegisterBundleResolvers(BundleCheck& check);
 }

@@ -31,6 +31,10 @@ namespace vek
 			{"speaking_styles", "Background", "Frame", "frame"},
 			{"speaking_styles", "NameTag", "Frame", "frame"},
 			{"ability_icons", "Image", nullptr, nullptr},
+			{nullptr, "Music", "Cue", "music cue"},
+			{nullptr, "Music", "NoLightCue", "music cue"},
+			{nullptr, "Music", "AlarmCue", "music cue"},
+			{nullptr, "RigidCharacter", nullptr, "rigid character"},
 			{"materials", "WalkEffect", "OtherMaterial", nullptr},
 			{"materials", "LandEffect", "OtherMaterial", nullptr},
 
@@ -243,12 +247,13 @@ namespace vek
 			double minimum;
 			bool minimumAllowed;
 			bool missingIsUnsafe;
+			const char* must;  // the rule in words
 		};
 		const ValueRule ValueRules[] = {
-			{"resource_table", "ResourceGroup", "ScatterVariance", 0.0, false, true},
-			{"menus", "SellResourcesUI/MaxRows", nullptr, 1.0, true, false},
-			{"menus", "SellResourcesUI/MineralsPerRow", nullptr, 1.0, true, false},
-			{"constants", "PlayerLight/RadiusThreshold", nullptr, 0.0, false, false},
+			{"resource_table", "ResourceGroup", "ScatterVariance", 0.0, false, true, "above 0"},
+			{"menus", "SellResourcesUI/MaxRows", nullptr, 1.0, true, false, "at least 1"},
+			{"menus", "SellResourcesUI/MineralsPerRow", nullptr, 1.0, true, false, "at least 1"},
+			{"constants", "PlayerLight/RadiusThreshold", nullptr, 0.0, false, false, "above 0"},
 		};
 
 		void CheckValues(const std::string& fileName, const std::string& stem, const pugi::xml_node& element,
@@ -260,8 +265,7 @@ namespace vek
 					continue;
 				const bool given = rule.attribute == nullptr || !element.attribute(rule.attribute).empty();
 				const std::string name = rule.attribute ? rule.attribute : element.name();
-				const std::string must = std::string(rule.minimumAllowed ? "at least " : "above ") +
-					(rule.minimum == 0.0 ? "0" : "1");
+				const std::string must = rule.must;
 				if (!given)
 				{
 					if (rule.missingIsUnsafe)

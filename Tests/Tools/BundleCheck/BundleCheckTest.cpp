@@ -72,10 +72,10 @@ namespace vek
 			std::vector<std::string> lines;  // but the "not checked yet" ones
 		};
 
-		CheckRun RunCheck(const std::string& bundle)
+		CheckRun RunCheck(const std::string& bundle, const char* options = "")
 		{
 			CheckRun run;
-			const std::string command = std::string(VEK_BUNDLE_CHECK) + " '" + bundle + "' 2>&1";
+			const std::string command = std::string(VEK_BUNDLE_CHECK) + " " + options + "'" + bundle + "' 2>&1";
 			FILE* pipe = popen(command.c_str(), "r");
 			if (!pipe)
 				return run;
@@ -122,5 +122,24 @@ namespace vek
 
 		INSTANTIATE_TEST_SUITE_P(BundleCheck, PlantedFault, ::testing::ValuesIn(Faults),
 			[](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+		// The list names each name with its kind and where it is given, from
+		// every source: definition files, level records, patches, tilesets, the
+		// level graph and the code.
+		TEST(BundleCheck, ListsEachNameWithItsKindAndPlace)
+		{
+			const CheckRun run = RunCheck(VEK_BUILT_BUNDLE_DIR, "--list ");
+			EXPECT_EQ(run.status, 0);
+			const char* const expected[] = {
+				"Definitions/upgrades.xml: Upgrade 'pickaxe': weapon 'pickaxe_1'",
+				"Definitions/levels.xml: Level 'townhub': patch 'townhub/townhub'",
+				"Patchsets/townhub.le: townhub/to_cave: door 'ore_cave/from_town'",
+				"Tiles/townhub.xml: Tile 'rock': material 'rock'",
+				"Levelgraph/levelgraph.bin: level 'townhub': level door 'townhub/to_cave'",
+				"code: upgrade 'fate.xpx2'",
+			};
+			for (const char* line : expected)
+				EXPECT_THAT(run.lines, ::testing::Contains(line));
+		}
 	}
 }
