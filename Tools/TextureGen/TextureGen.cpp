@@ -563,20 +563,20 @@ namespace
 			WriteTile(tiles / "mine_deep" / "sinkstone.png", {84, 100, 92, 255});
 	}
 
-	// A round badge of 48 pixels in one colour with a lighter ring: the
+	// A round badge of 64 pixels in one colour with a lighter ring: the
 	// pictures of the world map, the pointers, the resources, the collectibles
 	// and the language flags, each told apart by its colour alone.
 	bool WriteBadge(const std::filesystem::path& path, Rgba color)
 	{
-		Image image(48, 48);
+		Image image(64, 64);
 		for (int y = 0; y < image.Height(); ++y)
 		{
 			for (int x = 0; x < image.Width(); ++x)
 			{
-				const double distance = std::hypot(x - 23.5, y - 23.5);
-				if (distance > 22.0)
+				const double distance = std::hypot(x - 31.5, y - 31.5);
+				if (distance > 30.0)
 					continue;
-				const bool ring = distance > 18.0;
+				const bool ring = distance > 25.0;
 				const auto lift = [ring](std::uint8_t value) {
 					return static_cast<std::uint8_t>(ring ? std::min(255, value + 70) : value);
 				};
@@ -604,8 +604,8 @@ namespace
 			{"Textures/Resources/iron.png", {150, 150, 160, 255}},
 			{"Textures/Resources/amethyst.png", {150, 80, 190, 255}},
 			{"Textures/Collectibles/old_lantern.png", {200, 160, 90, 255}},
-			{"UI/Flags/en.png", {40, 70, 150, 255}},
-			{"UI/Flags/ja.png", {200, 40, 50, 255}},
+			{"Textures/Flags/en.png", {40, 70, 150, 255}},
+			{"Textures/Flags/ja.png", {200, 40, 50, 255}},
 		};
 		for (const Badge& badge : badges)
 			if (!WriteBadge(bundle / badge.path, badge.color))
