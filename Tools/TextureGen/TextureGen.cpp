@@ -3,8 +3,10 @@
 // description and the atlas map that leads to it, in the main atlas folder
 // and in the backup one; the same pieces again as the pages of the menu sprite sets; the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
-// the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"); and
-// the particle pictures of "Effects" (a spark and a smoke puff).
+// the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
+// the name tag and talk box frames; the particle pictures of "Effects" (a
+// spark and a smoke puff); and the round badges of the world map, pointers,
+// resources, collectibles and language flags.
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -363,8 +365,9 @@ namespace
 	}
 
 	// Piece i (0 to 8, reading order) of a key cap 16 pixels square cut into
-	// three columns and rows of 6, 4 and 6.
-	bool WriteKeyFrame(const std::filesystem::path& bundle)
+	// three columns and rows of 6, 4 and 6, as folder/<base><i + 1>.png. The
+	// name tags and talk boxes of conversations are framed the same way.
+	bool WriteFrame(const std::filesystem::path& folder, const std::string& base)
 	{
 		const int spans[3][2] = {{0, KeyCorner}, {KeyCorner, KeyMiddle}, {KeyCorner + KeyMiddle, KeyCorner}};
 		const int whole = 2 * KeyCorner + KeyMiddle;
@@ -378,8 +381,8 @@ namespace
 					for (int x = 0; x < image.Width(); ++x)
 						image.Set(x, y, KeyPixel(spans[column][0] + x, spans[row][0] + y, whole, whole));
 				}
-				const std::string name = "key" + std::to_string(row * 3 + column + 1) + ".png";
-				if (!image.WritePng(bundle / "Frames" / "Key" / name))
+				const std::string name = base + std::to_string(row * 3 + column + 1) + ".png";
+				if (!image.WritePng(folder / name))
 					return false;
 			}
 		}
@@ -559,6 +562,56 @@ namespace
 			WriteTile(tiles / "mine" / "bedrock.png", {50, 46, 42, 255}) &&
 			WriteTile(tiles / "mine_deep" / "sinkstone.png", {84, 100, 92, 255});
 	}
+
+	// A round badge of 64 pixels in one colour with a lighter ring: the
+	// pictures of the world map, the pointers, the resources, the collectibles
+	// and the language flags, each told apart by its colour alone.
+	bool WriteBadge(const std::filesystem::path& path, Rgba color)
+	{
+		Image image(64, 64);
+		for (int y = 0; y < image.Height(); ++y)
+		{
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				const double distance = std::hypot(x - 31.5, y - 31.5);
+				if (distance > 30.0)
+					continue;
+				const bool ring = distance > 25.0;
+				const auto lift = [ring](std::uint8_t value) {
+					return static_cast<std::uint8_t>(ring ? std::min(255, value + 70) : value);
+				};
+				image.Set(x, y, Rgba{lift(color.r), lift(color.g), lift(color.b), 255});
+			}
+		}
+		return image.WritePng(path);
+	}
+
+	bool WriteBadges(const std::filesystem::path& bundle)
+	{
+		struct Badge
+		{
+			const char* path;
+			Rgba color;
+		};
+		static const Badge badges[] = {
+			{"Textures/WorldMap/teleporter.png", {60, 150, 210, 255}},
+			{"Textures/WorldMap/player.png", {230, 190, 60, 255}},
+			{"Textures/WorldMap/crosshair_corner.png", {220, 220, 220, 255}},
+			{"Textures/WorldMap/crosshair_arrow.png", {200, 200, 200, 255}},
+			{"Textures/Pointers/arrow.png", {240, 200, 70, 255}},
+			{"Textures/Pointers/crosshair.png", {240, 120, 60, 255}},
+			{"Textures/Resources/copper.png", {190, 110, 60, 255}},
+			{"Textures/Resources/iron.png", {150, 150, 160, 255}},
+			{"Textures/Resources/amethyst.png", {150, 80, 190, 255}},
+			{"Textures/Collectibles/old_lantern.png", {200, 160, 90, 255}},
+			{"Textures/Flags/en.png", {40, 70, 150, 255}},
+			{"Textures/Flags/ja.png", {200, 40, 50, 255}},
+		};
+		for (const Badge& badge : badges)
+			if (!WriteBadge(bundle / badge.path, badge.color))
+				return false;
+		return true;
+	}
 }
 
 int main(int argc, char** argv)
@@ -574,8 +627,9 @@ int main(int argc, char** argv)
 		// The page is small enough for the backup folder's limit as it is.
 		const bool written = WriteIcon(bundle) && WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
-			WriteButtonPages(bundle) && WriteKeyFrame(bundle) && WriteTilePictures(bundle) &&
-			WriteParticlePictures(bundle);
+			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
+			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
+			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

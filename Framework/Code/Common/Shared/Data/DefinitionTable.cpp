@@ -1,5 +1,6 @@
 #include "Common/Shared/Data/DefinitionTable.h"
 
+#include "Common/Shared/Data/DefinitionFiles.h"
 #include "Common/Shared/Data/Xml.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Path.h"
@@ -81,9 +82,8 @@ namespace vek
 		return static_cast<int32_t>(registrations.size());
 	}
 
-	void DefinitionTableBase::Load(const std::string& fileName)
+	std::vector<std::string> ListDefinitionFiles(const std::string& fileName)
 	{
-		const Timer timer;
 		std::vector<std::string> files{fileName};
 		const std::string base = GetBaseName(fileName).ToStdString();
 		const std::string extension = GetExtension(fileName).ToStdString();
@@ -93,7 +93,32 @@ namespace vek
 		FileHandler::FindFiles(FileHandler::RootPath::Bundle, files, folder, (base + "_*." + extension).c_str(), true);
 		// std::string compares its characters as unsigned bytes: '.' before '_'.
 		std::sort(files.begin() + 1, files.end());
+		return files;
+	}
 
+	void ReadDefinitionDocument(const std::string& fileName, XmlDocument& document)
+	{
+		if (GetExtension(fileName) == const_string_range("dat"))
+		{
+			XmlDocument::ByteArray bytes;
+			const int size = FileHandler::ReadFile(fileName, bytes, FileHandler::RootPath::Bundle, false);
+			// Said as for any other definition file, instead of as a parse
+			// error of no bytes.
+			if (size <= 0)
+				VEK_LOG_FATAL("Could not read file " << fileName);
+			ScrambleBytes(bytes.get(), static_cast<std::size_t>(size), GetDefinitionFileKey(fileName));
+			document.LoadFromMemory(bytes, static_cast<std::size_t>(size));
+		}
+		else
+		{
+			document.LoadFile(fileName);
+		}
+	}
+
+	void DefinitionTableBase::Load(const std::string& fileName)
+	{
+		const Timer timer;
+		const std::vector<std::string> files = ListDefinitionFiles(fileName);
 		for (const std::string& file : files)
 			ParseFile(file);
 
@@ -106,21 +131,7 @@ namespace vek
 		try
 		{
 			XmlDocument document;
-			if (GetExtension(fileName) == const_string_range("dat"))
-			{
-				XmlDocument::ByteArray bytes;
-				const int size = FileHandler::ReadFile(fileName, bytes, FileHandler::RootPath::Bundle, false);
-				// Said as for any other definition file, instead of as a parse
-				// error of no bytes.
-				if (size <= 0)
-					VEK_LOG_FATAL("Could not read file " << fileName);
-				ScrambleBytes(bytes.get(), static_cast<std::size_t>(size), GetDefinitionFileKey(fileName));
-				document.LoadFromMemory(bytes, static_cast<std::size_t>(size));
-			}
-			else
-			{
-				document.LoadFile(fileName);
-			}
+			ReadDefinitionDocument(fileName, document);
 
 			pugi::xml_node parent = document.root;
 			if (!rootElement_.empty() && rootElement_[0] == '/')

@@ -1,0 +1,145 @@
+#include "Support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		using ::testing::ElementsAre;
+
+		// One fault planted in a copy of the bundle the build assembles: the first
+		// "from" in the file becomes "to" (an empty "from" removes the file), and
+		// the check then says exactly "expected", and fails.
+		struct Fault
+		{
+			const char* name;
+			const char* file;
+			const char* from;
+			const char* to;
+			const char* expected;
+		};
+
+		const Fault Faults[] = {
+			{"DoorToNoLevel", "Patchsets/townhub.le", "<Value>ore_cave</Value>", "<Value>no_such_cave</Value>",
+				"Patchsets/townhub.le: townhub/to_cave: level 'no_such_cave' not found"},
+			{"TierReferenceToNoWeapon", "Definitions/upgrades.xml", "<Reference>pickaxe_2</Reference>",
+				"<Reference>pickaxe_9</Reference>", "Definitions/upgrades.xml: Upgrade 'pickaxe': weapon 'pickaxe_9' not found"},
+			{"JumpToNoConversation", "Definitions/conversations.xml", "TargetConversation=\"vendor_buy\"",
+				"TargetConversation=\"vendor_nowhere\"",
+				"Definitions/conversations.xml: Conversation 'vendor_talk': conversation 'vendor_nowhere' not found"},
+			{"UpgradeTierObjectiveOfNoUpgrade", "Definitions/quests.xml", "Target=\"pickaxe\"", "Target=\"shovel\"",
+				"Definitions/quests.xml: Quest 'quest_main': upgrade 'shovel' not found"},
+			{"KeyMissingFromOneLanguage", "Language/ja_world.csv", "\nlevel_townhub_name\t", "\nlevel_townhub_gone\t",
+				"Definitions/levels.xml: Level 'townhub': text 'level_townhub_name' not found in ja"},
+			{"TilePictureAbsent", "Tiles/townhub/rock.png", "", "",
+				"Tiles/townhub.xml: Tile 'rock': texture 'Tiles/townhub/rock.png' not found"},
+			{"GraphDoorAbsentFromItsLevel", "Patchsets/townhub.le", "<Name>to_arena</Name>", "<Name>to_nowhere</Name>",
+				"Levelgraph/levelgraph.bin: level 'townhub': level door 'townhub/to_arena' not found"},
+			// Values the game cannot run with.
+			{"ScatterVarianceOfZero", "Definitions/resource_table.xml", "ScatterVariance=\"0.3\"", "ScatterVariance=\"0\"",
+				"Definitions/resource_table.xml: ResourceTable 'default': 'ScatterVariance' must be above 0 (is 0)"},
+			{"ScatterVarianceMissing", "Definitions/resource_table.xml", " ScatterVariance=\"0.3\"", "",
+				"Definitions/resource_table.xml: ResourceTable 'default': 'ScatterVariance' must be given, above 0"},
+			{"NoRowsOfMinerals", "Definitions/menus.xml", "<MaxRows>3</MaxRows>", "<MaxRows>0</MaxRows>",
+				"Definitions/menus.xml: MenuDefinition 'default': 'MaxRows' must be at least 1 (is 0)"},
+			{"NoMineralsInARow", "Definitions/menus.xml", "<MineralsPerRow>6</MineralsPerRow>",
+				"<MineralsPerRow>0</MineralsPerRow>",
+				"Definitions/menus.xml: MenuDefinition 'default': 'MineralsPerRow' must be at least 1 (is 0)"},
+			{"RadiusThresholdOfZero", "Definitions/constants.xml", "<RadiusThreshold>0.25</RadiusThreshold>",
+				"<RadiusThreshold>0</RadiusThreshold>",
+				"Definitions/constants.xml: Settings 'default': 'RadiusThreshold' must be above 0 (is 0)"},
+			{"LightWithoutTexture", "Definitions/entities.xml", "<Entity Name=\"trial_goal\"/>",
+				"<Entity Name=\"trial_goal\"><LightComponent/></Entity>",
+				"Definitions/entities.xml: Entity 'trial_goal': LightComponent without 'Texture'"},
+		};
+
+		void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+		struct CheckRun
+		{
+			int status = -1;
+			std::vector<std::string> lines;  // but the "not checked yet" ones
+		};
+
+		CheckRun RunCheck(const std::string& bundle, const char* options = "")
+		{
+			CheckRun run;
+			const std::string command = std::string(VEK_BUNDLE_CHECK) + " " + options + "'" + bundle + "' 2>&1";
+			FILE* pipe = popen(command.c_str(), "r");
+			if (!pipe)
+				return run;
+			std::string output;
+			char buffer[4096];
+			for (std::size_t read; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+				output.append(buffer, read);
+			const int status = pclose(pipe);
+			run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+			std::istringstream stream(output);
+			for (std::string line; std::getline(stream, line);)
+				if (line.rfind("not checked yet: ", 0) != 0)
+					run.lines.push_back(line);
+			return run;
+		}
+
+		class PlantedFault : public ::testing::TestWithParam<Fault>
+		{
+		};
+
+		TEST_P(PlantedFault, GivesExactlyItsLineAndFails)
+		{
+			const Fault& fault = GetParam();
+			test::TempFolder folder;
+			const std::filesystem::path bundle = folder.Path() / "Bundle";
+			std::filesystem::copy(VEK_BUILT_BUNDLE_DIR, bundle, std::filesystem::copy_options::recursive);
+			const std::filesystem::path file = bundle / fault.file;
+			ASSERT_TRUE(std::filesystem::exists(file));
+			if (*fault.from == '\0')
+				std::filesystem::remove(file);
+			else
+			{
+				std::string text = folder.Read("Bundle/" + std::string(fault.file));
+				const std::size_t at = text.find(fault.from);
+				ASSERT_NE(at, std::string::npos) << fault.from;
+				text.replace(at, std::strlen(fault.from), fault.to);
+				folder.Write("Bundle/" + std::string(fault.file), text);
+			}
+
+			const CheckRun run = RunCheck(bundle.string());
+			EXPECT_EQ(run.status, 1);
+			EXPECT_THAT(run.lines, ElementsAre(fault.expected));
+		}
+
+		INSTANTIATE_TEST_SUITE_P(BundleCheck, PlantedFault, ::testing::ValuesIn(Faults),
+			[](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+		// The list names each name with its kind and where it is given, from
+		// every source: definition files, level records, patches, tilesets, the
+		// level graph and the code.
+		TEST(BundleCheck, ListsEachNameWithItsKindAndPlace)
+		{
+			const CheckRun run = RunCheck(VEK_BUILT_BUNDLE_DIR, "--list ");
+			EXPECT_EQ(run.status, 0);
+			const char* const expected[] = {
+				"Definitions/upgrades.xml: Upgrade 'pickaxe': weapon 'pickaxe_1'",
+				"Definitions/levels.xml: Level 'townhub': patch 'townhub/townhub'",
+				"Patchsets/townhub.le: townhub/to_cave: door 'ore_cave/from_town'",
+				"Tiles/townhub.xml: Tile 'rock': material 'rock'",
+				"Levelgraph/levelgraph.bin: level 'townhub': level door 'townhub/to_cave'",
+				"code: upgrade 'fate.xpx2'",
+			};
+			for (const char* line : expected)
+				EXPECT_THAT(run.lines, ::testing::Contains(line));
+		}
+	}
+}

@@ -1,0 +1,301 @@
+#include "BundleCheck.h"
+
+#include "BundleCheckResolvers.h"
+#include "CodeNames.h"
+#include "NameRules.h"
+
+#include "Common/Definitions/DefinitionTables.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/Shared/Data/DefinitionFiles.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Data/Xml.h"
+#include "Common/Shared/Log.h"
+#include "Common/Thread/Thread.h"
+#include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/GameComponentTypes.h"
+#include "Game/World/LevelGraph.h"
+#include "Game/World/PatchHandler.h"
+#include "Game/World/Patchset.h"
+#include "Game/World/Tileset.h"
+#include "Game/World/WorldAssetTypes.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Posix/System/LocalTime.h"
+
+#include <boost/format.hpp>
+
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+namespace vek
+{
+	// The check's log: nothing on standard error, every WARNING or worse kept.
+	class BundleCheck::ProblemLog
+	{
+		public:
+	public:
+		explicit ProblemLog(std::vector<std::string>& problems) : handler_(new LogHandler(&GetSystemTimeAsFileTime, false))
+		{
+			LogHandler::SetInstance(handler_);
+			handler_->AddSink(
+				[&problems](const std::string& line, const LogHandler::LevelType&) {
+					std::string text = line;
+					while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+						text.pop_back();
+					problems.push_back(text);
+				},
+				boost::format("%5%: %1%"), LogHandler::AllChannels, LogHandler::LevelWarning);
+		}
+		~ProblemLog()
+		{
+			LogHandler::SetInstance(nullptr);
+			delete static_cast<AbstractSingleton<LogHandler>*>(handler_);
+		}
+		ProblemLog(const ProblemLog&) = delete;
+		ProblemLog& operator=(const ProblemLog&) = delete;
+
+	private:
+		LogHandler* handler_;
+	};
+
+	BundleCheck::BundleCheck() : log_(std::make_unique<ProblemLog>(problems_)), assets_(std::make_unique<AssetHandler>())
+	{
+		RegisterWorldAssetTypes(*assets_);
+	}
+
+	BundleCheck::~BundleCheck()
+	{
+		PatchHandler::Clear();
+		assets_.reset();
+		log_.reset();
+		if (!saveFolder_.empty())
+		{
+			std::error_code ignored;
+			std::filesystem::remove_all(saveFolder_, ignored);
+		}
+	}
+
+	void BundleCheck::SetResolver(const std::string& kind, Resolver resolver)
+	{
+		resolvers_[kind] = std::move(resolver);
+	}
+
+	void BundleCheck::Load(const std::string& bundlePath)
+	{
+		try
+		{
+			Thread::Init();
+			// Nothing is saved; the save folder only has to exist.
+			saveFolder_ = (std::filesystem::temp_directory_path() /
+				("vek_bundle_check_" + std::to_string(static_cast<long>(getpid())))).string();
+			FileHandler::Initialize(bundlePath, saveFolder_);
+
+			ECComponentType::ResetRegistration();
+			RegisterGameComponentTypes();
+			ECComponentType::FinalizeRegistration();
+			DefinitionTableBase::ClearRegistrations();
+			RegisterGameDefinitionTables();
+			RegisterFrameworkDefinitionTables();
+			for (int32_t group = 0; group <= 4; ++group)
+				DefinitionTableBase::LoadAll(group);
+
+			CollectDefinitionFiles();
+			CollectLevels();
+			CollectLevelGraph();
+			CollectCodeNames(uses_);
+			RegisterBundleResolvers(*this);
+			Resolve();
+		}
+		catch (const std::exception& error)
+		{
+			problems_.push_back(std::string("FATAL: ") + error.what());
+		}
+	}
+
+	void BundleCheck::CollectDefinitionFiles()
+	{
+		std::set<std::string> read;
+		for (const DefinitionTableRegistration& registration : DefinitionTableBase::GetRegistrations())
+			for (const std::string& file : ListDefinitionFiles(registration.fileName))
+			{
+				if (!read.insert(file).second)
+					continue;
+				XmlDocument document;
+				ReadDefinitionDocument(file, document);
+				CollectDefinitionNames(file, document.GetDocument(), uses_);
+				CollectUnsafeValues(file, document.GetDocument(), problems_);
+			}
+	}
+
+	void BundleCheck::CollectLevels()
+	{
+		std::set<std::string> patches;
+		for (const auto& record : DefinitionTable<LevelDefinition>::Instance().GetRecords())
+		{
+			const auto& level = static_cast<const LevelDefinition&>(*record);
+			const std::string where = "Definitions/levels.xml: Level '" + std::string(level.name.c_str()) + "'";
+			for (const LevelDefinition::Patch& patch : level.patches)
+			{
+				const std::string name = std::string(patch.patchset.c_str()) + "/" + patch.name.c_str();
+				uses_.push_back({where, "patch", name});
+				if (patches.insert(name).second)
+					CollectPatch(patch.patchset.c_str(), patch.name.c_str());
+			}
+		}
+	}
+
+	void BundleCheck::CollectPatch(const std::string& patchset, const std::string& patchName)
+	{
+		const Patchset::Patch* patch = nullptr;
+		try
+		{
+			patch = PatchHandler::GetPatch(patchset, patchName);
+		}
+		catch (const std::exception&)
+		{
+			// The patch's own name use reports it.
+		}
+		if (!patch)
+			return;
+		const std::string file = "Patchsets/" + patchset + ".le";
+		std::set<std::string> tilesets;
+		for (const std::shared_ptr<Patchset::Layer>& layer : patch->layers)
+		{
+			const std::string where = file + ": " + patchName + "/" + layer->name;
+			if (!layer->tileset.empty())
+			{
+				uses_.push_back({where, "file", layer->tileset});
+				tilesets.insert(layer->tileset);
+			}
+			for (const Patchset::TileMapping& mapping : layer->mappings)
+				if (!mapping.name.empty())
+					uses_.push_back({where, "tile", layer->tileset + "/" + mapping.name.c_str()});
+			for (const Patchset::CustomEntity& entity : layer->customEntities)
+			{
+				const std::string entityWhere = file + ": " + patchName + "/" + entity.name;
+				uses_.push_back({entityWhere, "entity", entity.definition.c_str()});
+				const std::string level = entity.properties.GetString("DestinationLevel", "");
+				if (!level.empty())
+				{
+					uses_.push_back({entityWhere, "level", level});
+					const std::string door = entity.properties.GetString("DestinationEntity", "");
+					if (!door.empty())
+						uses_.push_back({entityWhere, "door", level + "/" + door});
+				}
+			}
+			for (const Patchset::VisualEntity& visual : layer->visualEntities)
+			{
+				static const char* const kinds[] = {"texture", "rigid character", "particle effect"};
+				if (visual.kind >= 0 && visual.kind <= 2 && !visual.asset.empty())
+					uses_.push_back({where, kinds[visual.kind], visual.asset.c_str()});
+			}
+			for (const Patchset::AmbientSound& sound : layer->ambientSounds)
+				if (!sound.cue.empty())
+					uses_.push_back({where, "sound cue", sound.cue.c_str()});
+		}
+		for (const std::string& path : tilesets)
+		{
+			if (!FileHandler::FileExists(FileHandler::RootPath::Bundle, path))
+				continue;
+			const std::shared_ptr<Tileset> tileset = assets_->Get<Tileset>(InternString(path.c_str()));
+			if (!tileset)
+				continue;
+			for (const TilesetTile& tile : tileset->tiles)
+			{
+				if (tile.name.empty())
+					continue;
+				const std::string where = path + ": Tile '" + tile.name.c_str() + "'";
+				if (!tile.file.empty())
+					uses_.push_back({where, "texture", tile.file});
+				if (!tile.material.empty())
+					uses_.push_back({where, "material", tile.material.c_str()});
+			}
+		}
+	}
+
+	void BundleCheck::CollectLevelGraph()
+	{
+		const std::shared_ptr<LevelGraph> graph = assets_->Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
+		if (!graph)
+			return;
+		for (const auto& [name, node] : graph->levels)
+		{
+			const std::string where = "Levelgraph/levelgraph.bin: level '" + std::string(node.name.c_str()) + "'";
+			uses_.push_back({where, "level", node.name.c_str()});
+			for (const std::vector<LevelDoor>* doors : {&node.doors, &node.secondDoors})
+				for (const LevelDoor& door : *doors)
+				{
+					uses_.push_back({where, "level door", std::string(node.name.c_str()) + "/" + door.name.c_str()});
+					uses_.push_back({where, "level", door.targetLevelName.c_str()});
+					if (!door.targetDoorName.empty())
+						uses_.push_back(
+							{where, "door", std::string(door.targetLevelName.c_str()) + "/" + door.targetDoorName.c_str()});
+				}
+		}
+	}
+
+	void BundleCheck::Resolve()
+	{
+		misses_.clear();
+		unchecked_.clear();
+		std::map<std::pair<std::string, std::string>, std::string> answers;
+		for (const NameUse& use : uses_)
+		{
+			const auto resolver = resolvers_.find(use.kind);
+			if (resolver == resolvers_.end())
+			{
+				++unchecked_[use.kind];
+				continue;
+			}
+			const auto key = std::make_pair(use.kind, use.name);
+			auto answer = answers.find(key);
+			if (answer == answers.end())
+				answer = answers.emplace(key, resolver->second(use.name)).first;
+			if (!answer->second.empty())
+				misses_.push_back(use.where + ": " + use.kind + " '" + use.name + "' " + answer->second);
+		}
+	}
+
+	int BundleCheck::Report(std::ostream& out, bool list) const
+	{
+		if (list)
+			for (const NameUse& use : uses_)
+				out << use.where << ": " << use.kind << " '" << use.name << "'\n";
+		for (const std::string& problem : problems_)
+			out << problem << '\n';
+		for (const std::string& miss : misses_)
+			out << miss << '\n';
+		for (const auto& [kind, count] : unchecked_)
+			out << "not checked yet: " << kind << " (" << count << ")\n";
+		return problems_.empty() && misses_.empty() ? 0 : 1;
+	}
+
+	int RunBundleCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+	{
+		bool list = false;
+		std::string bundle;
+		for (const std::string& argument : arguments)
+		{
+			if (argument == "--list")
+				list = true;
+			else if (bundle.empty() && !argument.empty() && argument[0] != '-')
+				bundle = argument;
+			else
+			{
+				err << "usage: vek_bundle_check [--list] <bundle>\n";
+				return 2;
+			}
+		}
+		if (bundle.empty())
+		{
+			err << "usage: vek_bundle_check [--list] <bundle>\n";
+			return 2;
+		}
+		BundleCheck check;
+		check.Load(bundle);
+		return check.Report(out, list);
+	}
+}

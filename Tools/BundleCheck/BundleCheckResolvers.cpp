@@ -1,0 +1,290 @@
+#include "BundleCheckResolvers.h"
+
+#include "BundleCheck.h"
+
+#include "Common/Definitions/LanguageDefinition.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
+#include "Common/Graphics/ParticleDefinition.h"
+#include "Common/Graphics/TextureAtlas.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Data/Xml.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/World/LevelGraph.h"
+#include "Game/World/PatchHandler.h"
+#include "Game/World/Tileset.h"
+#include "Posix/Engine/FileHandler.h"
+
+#include <exception>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+
+namespace vek
+{
+	namespace
+	{
+		const std::string NotFound = "not found";
+
+		// The kinds that are records of a table: the table's file and item element.
+		struct RecordKind
+		{
+			const char* kind;
+			const char* file;
+			const char* item;
+		};
+		const RecordKind RecordKinds[] = {
+			{"entity", "Definitions/entities.xml", "Entity"},
+			{"upgrade", "Definitions/upgrades.xml", "Upgrade"},
+			{"weapon", "Definitions/weapons.xml", "Weapon"},
+			{"conversation", "Definitions/conversations.xml", "Conversation"},
+			{"quest", "Definitions/quests.xml", "Quest"},
+			{"level", "Definitions/levels.xml", "Level"},
+			{"outset", "Definitions/outsets.xml", "Outset"},
+			{"environment", "Definitions/environments.xml", "Environment"},
+			{"resource table", "Definitions/resource_table.xml", "ResourceTable"},
+			{"resource", "Definitions/resources.xml", "Resource"},
+			{"asset set", "Definitions/assetsets.xml", "AssetSet"},
+			{"earthquake", "Definitions/earthquakes.xml", "Earthquake"},
+			{"pointer", "Definitions/pointers.xml", "Pointer"},
+			{"particle effect", "Definitions/particles.xml", "ParticleEffect"},
+			{"rumble", "Definitions/rumbles.xml", "Rumble"},
+			{"counter", "Definitions/achievements.dat", "Counter"},
+			{"collector", "Definitions/collectors.xml", "Collector"},
+			{"damage type", "Definitions/damage_types.xml", "DamageType"},
+			{"material", "Definitions/materials.xml", "Material"},
+			{"sound cue", "Audio/sounds.xml", "AudioCue"},
+			{"banner", "Definitions/banners.xml", "Banner"},
+			{"time effect", "Definitions/time_effects.xml", "TimeEffect"},
+			{"ability icon", "Definitions/ability_icons.xml", "AbilityIcon"},
+			{"zevivav message", "Definitions/zevivav_messages.xml", "ZevivavMessage"},
+		};
+
+		const DefinitionTableBase* FindTable(const RecordKind& kind)
+		{
+			for (const DefinitionTableRegistration& registration : DefinitionTableBase::GetRegistrations())
+				if (registration.fileName == kind.file && registration.table->GetItemElement() == kind.item)
+					return registration.table;
+			return nullptr;
+		}
+
+		bool IsBundleFile(const std::string& path)
+		{
+			return FileHandler::FileExists(FileHandler::RootPath::Bundle, path);
+		}
+
+		// The names of the textures every atlas page holds, from the atlas maps.
+		std::set<std::string> ReadAtlasTextures()
+		{
+			std::set<std::string> names;
+			std::vector<std::string> maps{std::string(GetAtlasFolder()) + AtlasMapFileName};
+			FileHandler::FindFiles(FileHandler::RootPath::Bundle, maps, GetAtlasFolder(), AtlasMapExtraPattern, true);
+			for (const std::string& map : maps)
+			{
+				SharedByteArray bytes;
+				const int size = FileHandler::ReadFile(map, bytes, FileHandler::RootPath::Bundle, false);
+				std::string_view text(reinterpret_cast<const char*>(bytes.get()), size > 0 ? std::size_t(size) : 0);
+				while (!text.empty())
+				{
+					const std::size_t end = text.find('\n');
+					std::string_view line = text.substr(0, end);
+					if (!line.empty() && line.back() == '\r')
+						line.remove_suffix(1);
+					const AtlasMapLine parsed = ParseAtlasMapLine(const_string_range(line));
+					if (parsed.kind == AtlasMapLine::Texture)
+						names.insert(parsed.name.ToStdString());
+					if (end == std::string_view::npos)
+						break;
+					text.remove_prefix(end + 1);
+				}
+			}
+			return names;
+		}
+
+		bool IsTexture(const std::string& name, const std::set<std::string>& atlas)
+		{
+			if (atlas.count(name) || IsBundleFile(name) || IsBundleFile(name + ".png"))
+				return true;
+			// Atlas entries are named without their extension.
+			const std::size_t dot = name.rfind('.');
+			return dot != std::string::npos && atlas.count(name.substr(0, dot));
+		}
+
+		// The keys of each defined language, by its file name, read through the
+		// localization as the game reads them.
+		std::vector<std::pair<std::string, std::set<std::string>>> ReadLanguageKeys(const std::vector<std::string>& keys)
+		{
+			std::vector<std::pair<std::string, std::set<std::string>>> languages;
+			const auto& table = DefinitionTable<LanguageDefinition>::Instance();
+			LocalizationHandler localization(table);
+			localization.folder = "Language";
+			PumpedWorkQueue queue;
+			for (const auto& record : table.GetRecords())
+			{
+				const std::string file = static_cast<const LanguageDefinition&>(*record).File;
+				std::set<std::string> present;
+				if (localization.LoadLanguage(file, {}, queue) && localization.GetLanguage() == file)
+				{
+					std::string text;
+					for (const std::string& key : keys)
+						if (localization.TryGetString(key.c_str(), text))
+							present.insert(key);
+				}
+				languages.emplace_back(file, std::move(present));
+			}
+			queue.Pump();
+			return languages;
+		}
+
+		bool HasPatchDoor(const LevelDefinition* level, const std::string& door);
+	}
+
+	void RegisterBundleResolvers(BundleCheck& check)
+	{
+		for (const RecordKind& kind : RecordKinds)
+		{
+			const DefinitionTableBase* table = FindTable(kind);
+			check.SetResolver(kind.kind, [table](const std::string& name) {
+				const DefinitionBase* record = table ? table->FindByName(name.c_str()) : nullptr;
+				return record && !record->abstract ? std::string() : NotFound;
+			});
+		}
+
+		check.SetResolver("file", [](const std::string& name) { return IsBundleFile(name) ? std::string() : NotFound; });
+
+		auto atlas = std::make_shared<std::set<std::string>>(ReadAtlasTextures());
+		check.SetResolver("texture", [atlas](const std::string& name) {
+			return IsTexture(name, *atlas) ? std::string() : NotFound;
+		});
+		// A frame is nine pictures, its name and the digits 1 to 9.
+		check.SetResolver("frame", [atlas](const std::string& name) {
+			for (char digit = '1'; digit <= '9'; ++digit)
+				if (!IsTexture(name + digit, *atlas))
+					return "not found (" + name + digit + ")";
+			return std::string();
+		});
+
+		std::vector<std::string> keys;
+		for (const NameUse& use : check.GetUses())
+			if (use.kind == "text")
+				keys.push_back(use.name);
+		auto languages = std::make_shared<std::vector<std::pair<std::string, std::set<std::string>>>>(
+			ReadLanguageKeys(keys));
+		check.SetResolver("text", [languages](const std::string& key) {
+			std::string missing;
+			std::size_t count = 0;
+			for (const auto& [language, present] : *languages)
+				if (!present.count(key))
+				{
+					missing += (missing.empty() ? "" : ", ") + language;
+					++count;
+				}
+			if (count == 0)
+				return std::string();
+			return count == languages->size() ? NotFound : "not found in " + missing;
+		});
+
+		check.SetResolver("patchset", [](const std::string& name) {
+			return IsBundleFile("Patchsets/" + name + ".le") ? std::string() : NotFound;
+		});
+		// "<patchset>/<patch>".
+		check.SetResolver("patch", [](const std::string& name) {
+			const std::size_t slash = name.find('/');
+			try
+			{
+				if (IsBundleFile("Patchsets/" + name.substr(0, slash) + ".le") &&
+					PatchHandler::GetPatch(name.substr(0, slash), name.substr(slash + 1)))
+					return std::string();
+			}
+			catch (const std::exception&)
+			{
+			}
+			return NotFound;
+		});
+		// "<tileset file>/<tile>": a tile a layer's mapping names.
+		AssetHandler* assets = &check.GetAssets();
+		check.SetResolver("tile", [assets](const std::string& name) {
+			const std::size_t slash = name.rfind('/');
+			const std::string path = name.substr(0, slash);
+			if (!IsBundleFile(path))
+				return std::string();  // the layer's file use reports it
+			const std::shared_ptr<Tileset> tileset = assets->Get<Tileset>(InternString(path.c_str()));
+			int32_t index = 0;
+			return tileset && tileset->FindTile(InternString(name.substr(slash + 1).c_str()), index) ? std::string()
+																								  : NotFound;
+		});
+
+		// "<level>/<door>": a door the level graph gives the level. A door of a
+		// level the graph lacks is that level's miss, said where it is named.
+		const std::shared_ptr<LevelGraph> graph = assets->Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
+		check.SetResolver("door", [graph](const std::string& name) {
+			const std::size_t slash = name.find('/');
+			if (!graph)
+				return std::string();
+			const auto level = graph->levels.find(name.substr(0, slash));
+			if (level == graph->levels.end())
+				return std::string();
+			for (const std::vector<LevelDoor>* doors : {&level->second.doors, &level->second.secondDoors})
+				for (const LevelDoor& door : *doors)
+					if (name.compare(slash + 1, std::string::npos, door.name.c_str()) == 0)
+						return std::string();
+			return NotFound;
+		});
+		// "<level>/<door>": a door entity of that name in the level's patches.
+		check.SetResolver("level door", [](const std::string& name) {
+			const std::size_t slash = name.find('/');
+			const DefinitionBase* level =
+				DefinitionTable<LevelDefinition>::Instance().FindByName(name.substr(0, slash).c_str());
+			if (!level)
+				return std::string();  // the graph's level use reports it
+			return HasPatchDoor(static_cast<const LevelDefinition*>(level), name.substr(slash + 1)) ? std::string()
+																									  : NotFound;
+		});
+
+		// An effect file the particle reader reads whole, with one effect at least.
+		check.SetResolver("particle file", [](const std::string& name) {
+			if (!IsBundleFile(name))
+				return NotFound;
+			try
+			{
+				XmlDocument document(name);
+				ParticleParseContext context;
+				std::unordered_map<std::string, ParticleDefinition> effects;
+				ParseParticleEffects(document.GetDocument(), context,
+					[&effects](mapped_const_string_ref effect) -> ParticleDefinition& { return effects[effect.c_str()]; });
+				return effects.empty() ? std::string("holds no effect") : std::string();
+			}
+			catch (const std::exception& error)
+			{
+				return std::string("does not read: ") + error.what();
+			}
+		});
+	}
+
+	namespace
+	{
+		bool HasPatchDoor(const LevelDefinition* level, const std::string& door)
+		{
+			for (const LevelDefinition::Patch& placed : level->patches)
+			{
+				const Patchset::Patch* patch = nullptr;
+				try
+				{
+					patch = PatchHandler::GetPatch(placed.patchset.c_str(), placed.name.c_str());
+				}
+				catch (const std::exception&)
+				{
+				}
+				if (!patch)
+					continue;
+				for (const std::shared_ptr<Patchset::Layer>& layer : patch->layers)
+					for (const Patchset::CustomEntity& entity : layer->customEntities)
+						if (entity.name == door)
+							return true;
+			}
+			return false;
+		}
+	}
+}
