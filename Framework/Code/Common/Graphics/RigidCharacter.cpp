@@ -79,7 +79,7 @@ namespace vek
 
 	void RigidCharacter::Update(float dt, const fpMatrix34* parent)
 	{
-		if (definition_ && animation && !boneMatrices_.empty())
+		if (definition_ && animation && !boneMatrices_.empty() && bones.size() == boneMatrices_.size())
 		{
 			animation->Update(dt);
 			RigidCharacterDefinition::BitSet& visibility = animation->GetVisibility();
@@ -87,11 +87,13 @@ namespace vek
 				if (index < visibility.size())
 					visibility[index] = true;
 
+			// A player of another making (a recording one) may have no pose.
 			const std::vector<CharacterAnimation::Pose>& pose = animation->GetPose();
+			const bool posed = pose.size() == boneMatrices_.size();
 			const bool overrides = !boneTransforms_.empty();
 			for (std::size_t i = 0; i < boneMatrices_.size(); ++i)
 			{
-				fpMatrix34 local = FromPose(pose[i]);
+				fpMatrix34 local = posed ? FromPose(pose[i]) : fpMatrix34::Identity();
 				if (i > 0 && overrides)
 					if (const auto found = boneTransforms_.find(static_cast<uint32_t>(i)); found != boneTransforms_.end())
 						local = local * found->second;
@@ -140,7 +142,7 @@ namespace vek
 		const Color4 combined{colour.r * tint.r, colour.g * tint.g, colour.b * tint.b, colour.a * tint.a};
 		const Color32 drawColour = combined.ToPremultipliedColor32();
 		std::size_t cursor = 0;
-		if (definition_ && definition_->frameSprites.empty())
+		if (definition_ && animation && definition_->frameSprites.empty())
 		{
 			const RigidCharacterDefinition::BitSet& visibility = animation->GetVisibility();
 			for (uint32_t i = 0; i < partMatrices_.size(); ++i)
@@ -156,7 +158,7 @@ namespace vek
 					Color32(), {texture.region.width * 0.5f, texture.region.height * 0.5f}, 0);
 			}
 		}
-		else if (definition_)
+		else if (definition_ && animation)
 		{
 			const uint32_t frame = animation->GetCurrentFrame();
 			if (frame < definition_->frameSprites.size())
@@ -179,7 +181,7 @@ namespace vek
 	fpRect RigidCharacter::GetBounds(uint32_t mask) const
 	{
 		Extent extent;
-		if ((mask & OwnParts) && definition_)
+		if ((mask & OwnParts) && definition_ && animation)
 		{
 			const RigidCharacterDefinition::BitSet& visibility = animation->GetVisibility();
 			for (uint32_t i = 0; i < partMatrices_.size(); ++i)
@@ -235,6 +237,9 @@ namespace vek
 	{
 		if (part < partTextures_.size() && partTextures_[part].physical)
 			return partTextures_[part];
+		static const Texture none;
+		if (!definition_ || part >= definition_->parts.size())
+			return none;
 		return definition_->textures[definition_->parts[part].texture];
 	}
 
