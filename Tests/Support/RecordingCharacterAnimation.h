@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Graphics/Character/CharacterAnimation.h"
+#include "Common/Graphics/CharacterAnimation.h"
 
 #include <cstdint>
 #include <map>

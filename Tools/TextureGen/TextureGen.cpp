@@ -612,7 +612,44 @@ namespace
 				return false;
 		return true;
 	}
+
+	// The parts of the sample rigid character: plain boxes with a darker rim,
+	// the body, head, arm and leg in Characters/.
+	bool WriteCharacterPictures(const std::filesystem::path& bundle)
+	{
+		struct Part
+		{
+			const char* name;
+			int width;
+			int height;
+			Rgba colour;
+		};
+		const Part parts[] = {
+			{"digger_body", 24, 32, {200, 120, 40, 255}},
+			{"digger_head", 20, 20, {230, 190, 150, 255}},
+			{"digger_arm", 8, 20, {180, 100, 30, 255}},
+			{"digger_leg", 10, 22, {70, 70, 110, 255}},
+		};
+		for (const Part& part : parts)
+		{
+			Image image(part.width, part.height);
+			for (int y = 0; y < part.height; ++y)
+				for (int x = 0; x < part.width; ++x)
+				{
+					const bool rim = x < 2 || y < 2 || x >= part.width - 2 || y >= part.height - 2;
+					Rgba colour = part.colour;
+					if (rim)
+						colour = {static_cast<std::uint8_t>(colour.r / 2), static_cast<std::uint8_t>(colour.g / 2),
+							static_cast<std::uint8_t>(colour.b / 2), 255};
+					image.Set(x, y, colour);
+				}
+			if (!image.WritePng((bundle / "Characters" / (std::string(part.name) + ".png")).string()))
+				return false;
+		}
+		return true;
+	}
 }
+
 
 int main(int argc, char** argv)
 {
@@ -629,7 +666,8 @@ int main(int argc, char** argv)
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
 			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
-			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle);
+			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
+			WriteCharacterPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

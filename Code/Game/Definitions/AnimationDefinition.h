@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Common/Graphics/Character/CharacterAnimation.h"
+#include "Common/Graphics/Character/CharacterAnimationModes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/HFSMDefinition.h"
 #include "Common/Shared/MathTools.h"
@@ -25,7 +25,7 @@ namespace vek
 		// the attributes of "SpeedModulation").
 		struct AnimationStateData
 		{
-			CharacterAnimation::PlaybackMode playbackMode = CharacterAnimation::OnceStop;
+			CharacterAnimationModes::PlaybackMode playbackMode = CharacterAnimationModes::OnceStop;
 			// Entered when the animation on the state's channel has finished.
 			mapped_const_string_ref nextState;
 			// Empty plays the animation named like the state.

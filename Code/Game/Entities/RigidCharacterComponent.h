@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Common/EntitySystem/EntityComponent.h"
-#include "Common/Graphics/Character/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Vector2.h"
 #include "Game/Definitions/RigidCharacterComponentDefinition.h"

@@ -5,7 +5,7 @@
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 
 #include "Common/EntitySystem/EntitySystem.h"
-#include "Common/Graphics/Character/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Shared/SimplexNoise.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/AudioComponent.h"

@@ -3,7 +3,7 @@
 // character, the hook rope's ends and the slip effect of a dodged squeeze.
 
 #include "Common/EntitySystem/EntitySystem.h"
-#include "Common/Graphics/Character/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Entities/AnimationComponent.h"
@@ -239,7 +239,7 @@ namespace vek
 		player->walkSpeedMultiplier = 1.0f;
 		player->maxSpeedMultiplier = 1.0f;
 		if (RigidCharacterComponent* rigid = GetPlayerRigidCharacter(); rigid && rigid->character)
-			rigid->character->DetachSlot(CarrySlot().c_str());
+			rigid->character->RemoveAttachment(CarrySlot().c_str());
 	}
 
 	void PlayerSimulator::UpdateCarryAnimation()

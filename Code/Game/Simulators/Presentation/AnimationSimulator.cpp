@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/CastedEntityEvent.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Graphics/CharacterAnimation.h"
 #include "Common/Shared/StringTools.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/AnimationComponent.h"

@@ -1,5 +1,5 @@
 #include "Common/EntitySystem/EntitySystem.h"
-#include "Common/Graphics/Character/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Shared/Log.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/RigidCharacterComponent.h"

@@ -1,6 +1,6 @@
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 
-#include "Common/Graphics/Character/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 
 #include <memory>
@@ -14,7 +14,7 @@ namespace vek
 			return;
 		auto child = std::make_shared<RigidCharacter>();
 		child->name = character.ToStdString();
-		target.character->AttachSlot(slot.ToStdString(), std::move(child));
+		target.character->Attach(slot.ToStdString(), {}, std::move(child));
 	}
 
 	void RigidCharacterSimulator::PlayAttachedAnimation(RigidCharacterComponent& target, mapped_const_string_ref slot,

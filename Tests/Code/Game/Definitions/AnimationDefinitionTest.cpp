@@ -64,7 +64,7 @@ namespace vek
 			EXPECT_EQ(animation.defaultBones, InternString("upper"));
 
 			const auto& idle = animation.machine.states.at(1).data;
-			EXPECT_EQ(idle.playbackMode, CharacterAnimation::OnceStop);
+			EXPECT_EQ(idle.playbackMode, CharacterAnimationModes::OnceStop);
 			EXPECT_EQ(idle.channel, -1);
 			EXPECT_EQ(idle.alpha, 1.0f);
 			EXPECT_EQ(idle.timeScale, 1.0f);
@@ -74,7 +74,7 @@ namespace vek
 			EXPECT_EQ(idle.maxSpeed, 0.0f);
 
 			const auto& walk = animation.machine.states.at(2).data;
-			EXPECT_EQ(walk.playbackMode, CharacterAnimation::Loop);
+			EXPECT_EQ(walk.playbackMode, CharacterAnimationModes::Loop);
 			EXPECT_EQ(walk.nextState, InternString("Idle"));
 			EXPECT_EQ(walk.animation, InternString("walk_cycle"));
 			EXPECT_EQ(walk.fallbackAnimation, InternString("walk"));
@@ -105,12 +105,12 @@ namespace vek
 				const char* error;
 			};
 			const std::vector<Case> cases = {
-				{"PlaybackMode", "Loop", CharacterAnimation::Loop, nullptr},
-				{"PlaybackMode", " Stop", CharacterAnimation::Stop, nullptr},
-				{"PlaybackMode", "OnceRemove", CharacterAnimation::OnceRemove, nullptr},
-				{"PlaybackMode", "loop", CharacterAnimation::OnceStop, "ERROR: Failed to parse enum: loop\n"},
-				{"PlaybackMode", "Loop x", CharacterAnimation::OnceStop, nullptr},
-				{"PlaybackMode", "", CharacterAnimation::OnceStop, "ERROR: Failed to parse enum: \n"},
+				{"PlaybackMode", "Loop", CharacterAnimationModes::Loop, nullptr},
+				{"PlaybackMode", " Stop", CharacterAnimationModes::Stop, nullptr},
+				{"PlaybackMode", "OnceRemove", CharacterAnimationModes::OnceRemove, nullptr},
+				{"PlaybackMode", "loop", CharacterAnimationModes::OnceStop, "ERROR: Failed to parse enum: loop\n"},
+				{"PlaybackMode", "Loop x", CharacterAnimationModes::OnceStop, nullptr},
+				{"PlaybackMode", "", CharacterAnimationModes::OnceStop, "ERROR: Failed to parse enum: \n"},
 				{"FadeInMethod", "Cubic", MathTools::Cubic, nullptr},
 				{"FadeInMethod", "cubic", MathTools::Linear, "ERROR: Failed to parse enum: cubic\n"},
 				{"FadeInMethod", "Cubic x", MathTools::Linear, nullptr},

@@ -19,6 +19,7 @@
 #include "Common/Graphics/CommonPrimitiveBatch.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Font.h"
+#include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/FontLayout.h"
 #include "Common/Graphics/FontSet.h"
 #include "Common/Graphics/GenericBatch.h"
@@ -282,6 +283,7 @@ namespace vek::System
 			assets.RegisterAssetType<AssetSet>("AssetSet");
 			RegisterFontAsset(assets);
 			RegisterSpriteManagerAssetType(assets);
+			RegisterRigidCharacterAssetType(assets);
 		}
 	}
 

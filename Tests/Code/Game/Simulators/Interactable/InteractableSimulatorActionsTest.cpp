@@ -1,7 +1,7 @@
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 
 #include "Code/Game/Simulators/Interactable/InteractableTestWorld.h"
-#include "Common/Graphics/Character/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Definitions/DoorComponentDefinition.h"

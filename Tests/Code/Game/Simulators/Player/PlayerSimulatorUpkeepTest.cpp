@@ -138,7 +138,7 @@ namespace vek
 			EXPECT_EQ(Component().walkSpeedMultiplier, 1.0f);
 			EXPECT_TRUE(Component().carryAnimationInput.empty());
 			// Not carrying: nothing happens.
-			body.AttachSlot("carry", std::make_shared<RigidCharacter>());
+			body.Attach("carry", {}, std::make_shared<RigidCharacter>());
 			Player().StopCarry();
 			EXPECT_NE(body.FindAttachment("carry"), nullptr);
 		}

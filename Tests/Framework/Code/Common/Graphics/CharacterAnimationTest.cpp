@@ -1,0 +1,334 @@
+#include "RigidCharacterFixture.h"
+
+#include "Common/Graphics/CharacterAnimation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace rig = test::rig;
+		using Play = CharacterAnimation::PlayParameters;
+
+		// Bones root, arm and leg (both on the root); parts body, hand, foot on
+		// them and a locator on the arm. At 30 frames a second:
+		//   "A" and "B" (1 s) hold the root at x 1 and x 3;
+		//   "long" (2 s) puts the root at x = frame, with labels "zero" (0),
+		//     "two" (2), "late" (58) and "nointerp" (11);
+		//   "wave" turns the arm a quarter, hides the hand and the locator;
+		//   "still" has one frame.
+		rig::Character AnimatedCharacter()
+		{
+			rig::Character c;
+			c.frameRate = 30;
+			c.textures = {"t.png"};
+			c.bones = {{"root", 0}, {"arm", 0}, {"leg", 0}};
+			c.parts = {{"body", 0, 0, {}}, {"hand", 1, 0, {}}, {"foot", 2, 0, {}}};
+			c.locators = {{"grip", 1, {}, {}}};
+			const auto frame = [](float rootX, rig::Matrix arm = {1, 0, 0, 1, 0, 0}) {
+				rig::Frame f;
+				f.poses = {{1, 0, 0, 1, rootX, 0}, arm, {1, 0, 0, 1, 0, 5}};
+				return f;
+			};
+			c.animations.push_back({"A", std::vector<rig::Frame>(31, frame(1))});
+			c.animations.push_back({"B", std::vector<rig::Frame>(31, frame(3))});
+			rig::Animation longer{"long", {}};
+			for (int i = 0; i < 61; ++i)
+				longer.frames.push_back(frame(static_cast<float>(i)));
+			longer.frames[0].label = "zero";
+			longer.frames[2].label = "two";
+			longer.frames[58].label = "late";
+			longer.frames[11].label = "nointerp";
+			c.animations.push_back(longer);
+			rig::Frame wave = frame(7, {0, 1, -1, 0, 2, 0});
+			wave.hidden = {1, 3};
+			c.animations.push_back({"wave", {wave, wave}});
+			c.animations.push_back({"still", {frame(9)}});
+			return c;
+		}
+
+		class CharacterAnimationTest : public test::RigidCharacterFixture
+		{
+		protected:
+			void SetUp() override
+			{
+				RigidCharacterFixture::SetUp();
+				definition_ = Load(AnimatedCharacter());
+				ASSERT_TRUE(definition_->IsLoaded());
+				player_ = std::make_unique<CharacterAnimation>(definition_.get());
+				player_->frameLabelCallback = [this](mapped_const_string_ref label, uint32_t layer) {
+					labels_.emplace_back(label.c_str(), layer);
+				};
+			}
+
+			static Play Of(const char* animation, CharacterAnimation::PlaybackMode mode = CharacterAnimation::Loop)
+			{
+				Play play;
+				play.animation = InternString(animation);
+				play.mode = mode;
+				return play;
+			}
+
+			float RootX() const { return player_->GetPose()[0][4]; }
+			std::size_t Records() const { return player_->GetRecords().size(); }
+
+			std::shared_ptr<RigidCharacterDefinition> definition_;
+			std::unique_ptr<CharacterAnimation> player_;
+			std::vector<std::pair<std::string, uint32_t>> labels_;
+		};
+
+		TEST_F(CharacterAnimationTest, NewRecordFadesInOverTheOldOneWhichGoesOnceItIsFullyIn)
+		{
+			player_->Play(Of("A"));
+			player_->Update(0.0f);
+			EXPECT_EQ(RootX(), 1.0f);
+			Play b = Of("B");
+			b.fadeInTime = 0.25f;
+			b.fadeMethod = MathTools::Linear;
+			player_->Play(b);
+			player_->Update(0.1f);
+			EXPECT_EQ(Records(), 2u);
+			EXPECT_NEAR(RootX(), 1.0f + 2.0f * 0.4f, 1e-5f);
+			player_->Update(0.15f);
+			EXPECT_EQ(Records(), 2u);
+			EXPECT_NEAR(RootX(), 3.0f, 1e-5f);
+			player_->Update(0.01f);
+			ASSERT_EQ(Records(), 1u);
+			EXPECT_EQ(player_->GetBaseAnimationName(), InternString("B"));
+		}
+
+		TEST_F(CharacterAnimationTest, OnceRemoveFadesOutBeforeItsEndAndIsRemoved)
+		{
+			Play a = Of("A", CharacterAnimation::OnceRemove);
+			a.fadeOutTime = 0.2f;
+			player_->Play(a);
+			player_->Update(0.7f);
+			EXPECT_LT(player_->GetRecords()[0].fadeTarget, 0.0f);
+			player_->Update(0.15f);
+			EXPECT_EQ(player_->GetRecords()[0].fadeTarget, 0.2f);
+			player_->Update(0.1f);
+			player_->Update(0.1f);
+			EXPECT_EQ(Records(), 1u);  // its fade is complete; it goes in the next update
+			player_->Update(0.01f);
+			EXPECT_EQ(Records(), 0u);
+			EXPECT_TRUE(player_->IsLayerFinished(0, true));
+		}
+
+		TEST_F(CharacterAnimationTest, OnceStopBecomesStopAndAQueuedRecordWaitsForIt)
+		{
+			player_->Play(Of("A", CharacterAnimation::OnceStop));
+			Play queued = Of("B");
+			queued.queued = true;
+			queued.startTime = 0.2f;
+			player_->Play(queued);
+			player_->Update(0.5f);
+			EXPECT_EQ(RootX(), 1.0f);
+			EXPECT_TRUE(player_->GetRecords()[1].queued);
+			EXPECT_NEAR(player_->GetRecords()[1].time, 0.2f, 1e-6f);
+
+			// A reaches its end and stops; B starts from its own start time.
+			player_->Update(0.6f);
+			EXPECT_EQ(player_->GetRecords()[0].mode, CharacterAnimation::Stop);
+			EXPECT_FALSE(player_->GetRecords()[1].queued);
+			EXPECT_NEAR(player_->GetRecords()[1].time, 0.8f, 1e-5f);
+			player_->Update(0.0f);
+			ASSERT_EQ(Records(), 1u);
+			EXPECT_EQ(RootX(), 3.0f);
+
+			Play other = Of("A", CharacterAnimation::OnceStop);
+			other.layer = 1;
+			other.startTime = 2.0f;
+			player_->Play(other);
+			EXPECT_FALSE(player_->IsLayerFinished(1, true));
+			player_->Update(0.0f);
+			EXPECT_TRUE(player_->IsLayerFinished(1, false));
+			EXPECT_FALSE(player_->IsLayerFinished(0, true));
+			EXPECT_FALSE(player_->IsLayerFinished(5, false));
+		}
+
+		TEST_F(CharacterAnimationTest, MaskedLayerMovesOnlyItsBonesPartsAndLocators)
+		{
+			player_->Play(Of("A"));
+			Play wave = Of("wave");
+			wave.layer = 1;
+			wave.bones = {InternString("arm")};
+			player_->Play(wave);
+			player_->Update(0.0f);
+			EXPECT_EQ(player_->GetRecords()[1].boneMask, definition_->GetBoneMask("arm"));
+			EXPECT_EQ(RootX(), 1.0f);
+			EXPECT_EQ(player_->GetPose()[1], (CharacterAnimation::Pose{0, 1, -1, 0, 2, 0}));
+			EXPECT_EQ(player_->GetPose()[2], (CharacterAnimation::Pose{1, 0, 0, 1, 0, 5}));
+			EXPECT_EQ(player_->GetVisibility(), (RigidCharacterDefinition::BitSet{false, true, false, true}));
+
+			Play poseOnly = wave;
+			poseOnly.poseOnly = true;
+			player_->StopAnimation({1, 0.0f}, CharacterAnimation::StopNow);
+			player_->Play(poseOnly);
+			player_->Update(0.0f);
+			EXPECT_EQ(player_->GetPose()[1][4], 2.0f);
+			EXPECT_EQ(player_->GetVisibility(), (RigidCharacterDefinition::BitSet{false, false, false, false}));
+		}
+
+		TEST_F(CharacterAnimationTest, BackwardsLoopWrapsAndReportsTheLabelsPassed)
+		{
+			Play play = Of("long");
+			play.speed = -1.0f;
+			play.startTime = 0.1f;
+			player_->Play(play);
+			player_->Update(0.0f);
+			EXPECT_EQ(player_->GetRecords()[0].frame, 3u);
+			player_->Update(0.3f);
+			EXPECT_NEAR(player_->GetRecords()[0].time, 1.8f, 1e-5f);
+			EXPECT_EQ(player_->GetRecords()[0].frame, static_cast<uint32_t>(player_->GetRecords()[0].time * 30.0f));
+			const std::vector<std::pair<std::string, uint32_t>> expected{{"two", 0}, {"zero", 0}, {"late", 0}};
+			EXPECT_EQ(labels_, expected);
+		}
+
+		TEST_F(CharacterAnimationTest, FramesInterpolateExceptTowardANointerpFrameWhoseLabelIsNotReported)
+		{
+			struct Case
+			{
+				float time;
+				float rootX;
+			};
+			const Case cases[] = {
+				{5.5f / 30.0f, 5.5f},
+				{10.5f / 30.0f, 10.0f},	 // frame 11 says nointerp
+				{11.5f / 30.0f, 11.5f},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.time);
+				player_->StopAnimation({0, 0.0f}, CharacterAnimation::StopNow);
+				Play play = Of("long", CharacterAnimation::Stop);
+				play.startTime = c.time;
+				player_->Play(play);
+				player_->Update(0.0f);
+				EXPECT_NEAR(RootX(), c.rootX, 1e-4f);
+			}
+			player_->StopAnimation({0, 0.0f}, CharacterAnimation::StopNow);
+			Play play = Of("long");
+			play.startTime = 10.5f / 30.0f;
+			player_->Play(play);
+			player_->Update(0.0f);
+			player_->Update(1.0f / 30.0f);
+			EXPECT_EQ(player_->GetRecords()[0].frame, 11u);
+			EXPECT_TRUE(labels_.empty());
+		}
+
+		TEST_F(CharacterAnimationTest, StartTimesAndModify)
+		{
+			Play play = Of("long");
+			play.startTime = -0.5f;
+			player_->Play(play);
+			EXPECT_FLOAT_EQ(player_->GetRecords()[0].time, 1.5f);
+			EXPECT_EQ(player_->GetRecords()[0].frame, 45u);
+
+			Play unknown = Of("nothing");
+			player_->Modify(unknown, CharacterAnimation::ModifyAnimation);
+			EXPECT_EQ(player_->GetRecords()[0].animation, 2u);
+			EXPECT_EQ(player_->GetRecords()[0].frame, 45u);
+
+			Play faster = Of("A");
+			faster.speed = 2.0f;
+			player_->Modify(faster, CharacterAnimation::ModifySpeed | CharacterAnimation::ModifyAnimation);
+			EXPECT_EQ(player_->GetRecords()[0].speed, 2.0f);
+			EXPECT_EQ(player_->GetRecords()[0].animation, 0u);
+			EXPECT_EQ(player_->GetRecords()[0].frame, 30u);  // kept its time, within the shorter animation
+
+			Play matched = Of("B");
+			matched.matchTime = true;
+			player_->Play(matched);
+			EXPECT_FLOAT_EQ(player_->GetRecords()[1].time, 1.5f);
+		}
+
+		TEST_F(CharacterAnimationTest, UnplayableRequestsAndEmptyDurationsPlayNothingOrHoldTimeZero)
+		{
+			Play nested;
+			nested.nestedIndex = 3;
+			for (const Play& play : {Of("nothing"), nested})
+				player_->Play(play);
+			EXPECT_EQ(Records(), 0u);
+			Play fallback = Of("nothing");
+			fallback.fallbackAnimation = InternString("still");
+			fallback.startTime = -1.0f;
+			player_->Play(fallback);
+			ASSERT_EQ(Records(), 1u);
+			player_->Update(0.5f);
+			EXPECT_EQ(player_->GetRecords()[0].time, 0.0f);
+			EXPECT_EQ(RootX(), 9.0f);
+
+			CharacterAnimation empty;
+			empty.Play(Of("A"));
+			empty.Update(0.1f);
+			EXPECT_TRUE(empty.IsLayerFinished(0, true));
+			EXPECT_TRUE(empty.GetBaseAnimationName().empty());
+		}
+
+		TEST_F(CharacterAnimationTest, StopFlagsRemoveOrFadeOut)
+		{
+			struct Case
+			{
+				const char* what;
+				uint32_t layer;
+				float fadeOut;
+				uint32_t flags;
+				// Per record of layers 0, 0 and 1 (own fade-out 0.4, 0 and 0.4):
+				// -2 removed, else the fade target after the stop.
+				std::vector<float> targets;
+			};
+			const Case cases[] = {
+				{"at once", 0, 0.0f, CharacterAnimation::StopNow, {-2, -2, -1}},
+				{"own fade-out times", 0, 0.0f, 0, {0.4f, -2, -1}},
+				{"the request's fade-out time", 0, 0.3f, CharacterAnimation::FadeOut, {0.3f, 0.3f, -1}},
+				{"the request's time of 0", 0, 0.0f, CharacterAnimation::FadeOut, {-2, -2, -1}},
+				{"unfaded ones at once", 0, 0.3f, CharacterAnimation::FadeOut | CharacterAnimation::StopUnfaded,
+					{0.3f, -2, -1}},
+				{"every layer", 7, 0.0f, CharacterAnimation::AllLayers, {0.4f, -2, 0.4f}},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				player_->StopAnimation({0, 0.0f}, CharacterAnimation::StopNow | CharacterAnimation::AllLayers);
+				Play first = Of("A");
+				first.fadeOutTime = 0.4f;
+				first.weight = 0.5f;  // the second one does not cover it
+				Play second = Of("B");
+				second.weight = 0.5f;
+				Play third = first;
+				third.layer = 1;
+				for (const Play& play : {first, second, third})
+					player_->Play(play);
+				player_->StopAnimation({c.layer, c.fadeOut}, c.flags);
+				std::vector<float> targets;
+				for (float expected : c.targets)
+					if (expected != -2)
+						targets.push_back(expected);
+				std::vector<float> actual;
+				for (const CharacterAnimation::PlayRecord& record : player_->GetRecords())
+					actual.push_back(record.fadeTarget);
+				EXPECT_EQ(actual, targets);
+			}
+		}
+
+		TEST_F(CharacterAnimationTest, StoppingWhileFadingInCarriesTheLevelOver)
+		{
+			Play play = Of("A");
+			play.fadeInTime = 0.4f;
+			play.fadeMethod = MathTools::Linear;
+			player_->Play(play);
+			player_->Update(0.1f);	// a quarter in
+			player_->StopAnimation({0, 0.2f}, CharacterAnimation::FadeOut);
+			const CharacterAnimation::PlayRecord& record = player_->GetRecords()[0];
+			EXPECT_EQ(record.fadeTarget, 0.2f);
+			EXPECT_NEAR(1.0f - record.fadeTimer / record.fadeTarget, 0.25f, 1e-5f);
+		}
+	}
+}
