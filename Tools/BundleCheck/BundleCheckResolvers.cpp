@@ -6,6 +6,7 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/ParticleDefinition.h"
+#include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/TextureAtlas.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/Xml.h"
@@ -241,6 +242,12 @@ namespace vek
 				return std::string();  // the graph's level use reports it
 			return HasPatchDoor(static_cast<const LevelDefinition*>(level), name.substr(slash + 1)) ? std::string()
 																									  : NotFound;
+		});
+
+		// A character file the character reader loads without a fault; the data
+		// may name it with or without its extension.
+		check.SetResolver("rigid character", [](const std::string& name) {
+			return IsLoadableRigidCharacter(name) || IsLoadableRigidCharacter(name + ".rig") ? std::string() : NotFound;
 		});
 
 		// An effect file the particle reader reads whole, with one effect at least.
