@@ -3,6 +3,7 @@
 #include "Common/Audio/IMusicPlayer.h"
 #include "Common/Audio/ISoundPlayer.h"
 #include "Common/Audio/Playback/AudioDefinition.h"
+#include "Common/Audio/Playback/MusicCues.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/System/SystemEvents.h"
@@ -280,7 +281,8 @@ namespace vek
 			GTEST_SKIP() << "OpenAL opened another backend: it reads its configuration once per process";
 		Mount(VEK_BUILT_BUNDLE_DIR);
 		Start();
-		ASSERT_TRUE(FileHandler::FileExists(FileHandler::RootPath::Bundle, "Audio/Music/menu_theme.ogg"));
+		for (const std::string& name : AudioDefinition::GetMusicNames())
+			EXPECT_NE(ResolveMusicCue(name), "") << name;
 		music_->Switch("menu_theme", 1, 0.0f);
 		UpdateContext update;
 		update.timeStep = 1.0f / 60.0f;
