@@ -7,6 +7,7 @@ export CCACHE_COMPILERCHECK=content
 # TLS range for the OpenGL driver's libraries and crashes scanning it at exit.
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# The suppressions cover only libraries that are not built with ThreadSanitizer.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/tsan.supp"
 # VEK_JOBS lets several builds share one machine without running it out of memory.
 jobs=${VEK_JOBS:-$(nproc)}

@@ -2,6 +2,7 @@
 
 #include "Common/Audio/ISoundPlayer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,12 +26,12 @@ namespace vek::test
 			std::int32_t reserved = 0;
 		};
 
-		// Answers each call with the next handle, from 1.
+		// Answers each call with the next handle, from 1 (0 while refusing).
 		std::int32_t Play(const std::string& cue, std::int32_t loop, const fpVector3& position, float volume,
 			float pitch, std::int32_t reserved) override
 		{
 			calls.push_back({cue, loop, position, volume, pitch, reserved});
-			return static_cast<std::int32_t>(calls.size());
+			return refusing ? 0 : static_cast<std::int32_t>(calls.size());
 		}
 
 		// The cues played, in order.
@@ -61,8 +62,11 @@ namespace vek::test
 		{
 			moves.push_back({handle, position, volume});
 		}
-		// Nothing ever sounds.
-		bool IsPlaying(std::int32_t) const override { return false; }
+		// Only the handles the test lists sound.
+		bool IsPlaying(std::int32_t handle) const override
+		{
+			return std::find(playing.begin(), playing.end(), handle) != playing.end();
+		}
 		void Update(UpdateContext&) override { ++updateCount; }
 
 		struct Move
@@ -78,6 +82,8 @@ namespace vek::test
 		std::vector<std::pair<std::int32_t, float>> pitches;
 		std::vector<Move> moves;
 		int updateCount = 0;
+		std::vector<std::int32_t> playing;
+		bool refusing = false;
 		// LoadGroup runs on the worker thread.
 		mutable std::mutex groupsLock;
 		std::vector<std::string> loadedGroups;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,40 @@ namespace vek::SoundSynth
 		}
 	}
 
+	namespace
+	{
+		// The notes one after the other over the whole length, each shaped by
+		// a 10 ms rise and fall, over the drone.
+		std::vector<double> MelodySignal(const Sound& sound, std::size_t frames)
+		{
+			std::vector<double> signal(frames, 0.0);
+			const std::size_t count = std::max<std::size_t>(sound.notes.size(), 1);
+			const std::size_t perNote = std::max<std::size_t>(frames / count, 1);
+			const double edge = std::max(1.0, 0.01 * sound.sampleRate);
+			// Whole drone periods over the length, so that it joins its start too.
+			const double seconds = double(frames) / sound.sampleRate;
+			const double drone = seconds > 0.0 ? std::round(sound.endFrequency * seconds) / seconds : 0.0;
+			double phase = 0.0;
+			double dronePhase = 0.0;
+			for (std::size_t i = 0; i < frames; ++i)
+			{
+				const std::size_t note = std::min(i / perNote, count - 1);
+				const int semitones = sound.notes.empty() ? 0 : sound.notes[note];
+				const double frequency = sound.frequency * std::pow(2.0, semitones / 12.0);
+				const double into = double(i - note * perNote);
+				const double left = double((note + 1 == count ? frames : (note + 1) * perNote) - i);
+				const double envelope = std::min({1.0, into / edge, left / edge});
+				double value = 0.8 * envelope * std::sin(phase);
+				if (drone > 0.0)
+					value += 0.2 * std::sin(dronePhase);
+				phase += 2.0 * Pi * frequency / sound.sampleRate;
+				dronePhase += 2.0 * Pi * drone / sound.sampleRate;
+				signal[i] = value;
+			}
+			return signal;
+		}
+	}
+
 	std::vector<std::int16_t> Synthesize(const Sound& sound)
 	{
 		const std::size_t lead = static_cast<std::size_t>(std::max(0.0, sound.leadIn) * sound.sampleRate);
@@ -44,11 +79,14 @@ namespace vek::SoundSynth
 		std::vector<std::int16_t> samples((lead + frames) * static_cast<std::size_t>(sound.channels), 0);
 		std::uint32_t noise = 22222;
 		double phase = 0.0;
+		const std::vector<double> melody = sound.kind == Kind::Melody ? MelodySignal(sound, frames) : std::vector<double>();
 		for (std::size_t i = 0; i < frames; ++i)
 		{
 			const double t = frames > 1 ? double(i) / double(frames - 1) : 0.0;
 			double value = 0.0;
-			if (sound.kind == Kind::Noise)
+			if (sound.kind == Kind::Melody)
+				value = melody[i];
+			else if (sound.kind == Kind::Noise)
 			{
 				noise = noise * 1664525u + 1013904223u;
 				value = double(noise >> 8) / double(1u << 24) * 2.0 - 1.0;
@@ -196,12 +234,33 @@ namespace vek::SoundSynth
 			return false;
 		}
 		in >> sound.amplitude;
+		std::string notes;
+		in >> notes;
 		if (kind == "tone")
 			sound.kind = Kind::Tone;
 		else if (kind == "sweep")
 			sound.kind = Kind::Sweep;
 		else if (kind == "noise")
 			sound.kind = Kind::Noise;
+		else if (kind == "melody")
+		{
+			sound.kind = Kind::Melody;
+			std::istringstream list(notes);
+			std::string note;
+			while (std::getline(list, note, ','))
+			{
+				char* end = nullptr;
+				const long value = std::strtol(note.c_str(), &end, 10);
+				if (note.empty() || *end != '\0' || value < -48 || value > 48)
+				{
+					error = "a melody's notes are semitones from -48 to 48, separated by commas";
+					return false;
+				}
+				sound.notes.push_back(static_cast<int>(value));
+			}
+			if (sound.notes.empty())
+				error = "a melody needs its notes after the amplitude";
+		}
 		else
 			error = "unknown kind " + kind;
 		if (sound.channels != 1 && sound.channels != 2)

@@ -12,9 +12,15 @@
 //
 //     <file name> <kind> <frequency> <end frequency> <seconds> <channels> <bits> [<amplitude>]
 //
-// kind is "tone", "sweep" (from the frequency to the end frequency) or "noise"
-// (the frequencies are ignored); the file name's extension, ".wav" or ".ogg",
-// picks the format (Ogg Vorbis is always 16-bit).
+// kind is "tone", "sweep" (from the frequency to the end frequency), "noise"
+// (the frequencies are ignored) or "melody"; the file name's extension, ".wav"
+// or ".ogg", picks the format (Ogg Vorbis is always 16-bit).
+//
+// A melody takes its notes after the amplitude, as semitones above the
+// frequency separated by commas ("0,4,7,12"); the notes share the length
+// equally, each with a short rise and fall so that no note clicks, and the
+// last note ends where the first begins, so the melody loops seamlessly. Its
+// end frequency is the pitch of a soft drone under the notes (0 for none).
 namespace vek::SoundSynth
 {
 	enum class Kind
@@ -22,6 +28,7 @@ namespace vek::SoundSynth
 		Tone,
 		Sweep,
 		Noise,
+		Melody,
 	};
 
 	struct Sound
@@ -37,6 +44,8 @@ namespace vek::SoundSynth
 		double amplitude = 0.5;
 		// Silence in front of the sound, in seconds.
 		double leadIn = 0.0;
+		// A melody's notes, in semitones above the frequency.
+		std::vector<int> notes;
 	};
 
 	// The frames of the sound as 16-bit samples, interleaved; every channel

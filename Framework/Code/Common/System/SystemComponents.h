@@ -9,6 +9,7 @@ namespace vek
 	class FontSet;
 	class GameSession;
 	class IInputHandler;
+	class IMusicPlayer;
 	class IRumblePlayer;
 	class ISoundPlayer;
 	class MenuComponents;
@@ -36,6 +37,10 @@ namespace vek
 		// The sprite set shared by the screens, when the program has one.
 		SpriteSet* spriteSet = nullptr;
 		std::shared_ptr<ISoundPlayer> soundPlayer;
+		// The music and the second, independent music player (for a piece
+		// over the first, as a cutscene's).
+		std::shared_ptr<IMusicPlayer> musicPlayer;
+		std::shared_ptr<IMusicPlayer> secondMusicPlayer;
 		// Only held and handed on to the game's screens.
 		std::shared_ptr<IRumblePlayer> rumblePlayer;
 		// The asset cache; its texture cache is what text layout draws from.

@@ -128,16 +128,19 @@ namespace vek
 			std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 	}
 
-	void Condition::Wait(Mutex& locked)
+	void Condition::Wait(Mutex& locked) { Wait(locked, 0.0); }
+
+	bool Condition::Wait(Mutex& locked, double timeoutSeconds)
 	{
 		std::unique_lock<std::mutex> lock(lock_);
 		++waiters_;
 		// Released only now that this thread counts as a waiter: whoever changes
 		// the guarded state after this point sees the waiter and signals it.
 		locked.Unlock();
-		WaitSignalled(lock, 0.0);
+		const bool woken = WaitSignalled(lock, timeoutSeconds);
 		lock.unlock();
 		locked.Lock();
+		return woken;
 	}
 
 	bool Condition::Wait(double timeoutSeconds)

@@ -89,6 +89,9 @@ namespace vek
 		// locked, waits without a time-out and takes locked again. The caller
 		// re-checks what it waits for, as a stale signal may end a wait early.
 		void Wait(Mutex& locked);
+		// The same for at most the time (0 or less: without a time-out); locked
+		// is taken again either way. False when the time ran out first.
+		bool Wait(Mutex& locked, double timeoutSeconds);
 		// The same without a mutex; 0 or less waits without a time-out. False
 		// when the time ran out before a signal.
 		bool Wait(double timeoutSeconds);

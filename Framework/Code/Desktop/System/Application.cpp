@@ -21,6 +21,7 @@
 #include "Desktop/System/MainError.h"
 #include "Desktop/System/OpenGLChecks.h"
 #include "Desktop/System/SDLInput.h"
+#include "OpenAL/Audio/AudioSetup.h"
 #include "OpenGL/Graphics/PrimitiveBatch.h"
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/ShaderCache.h"
@@ -97,6 +98,11 @@ namespace vek
 			System::SetBatchHooks(std::move(batches));
 			System::SetDebugTextSinkHook(
 				[](System::DebugTextSink sink) { VertexBufferPool::SetDebugTextSink(std::move(sink)); });
+			AudioHooks audio;
+			audio.initAudio = &InitAudio;
+			audio.updateAudio = &UpdateAudio;
+			audio.shutdownAudio = &ShutdownAudio;
+			System::SetAudioHooks(std::move(audio));
 		}
 
 		// The switches of the window and the loop; declaring builds their keys.

@@ -201,6 +201,15 @@ namespace vek
 		return found == store.musicVolumes.end() ? 1.0f : found->second;
 	}
 
+	std::vector<std::string> AudioDefinition::GetMusicNames()
+	{
+		std::vector<std::string> names;
+		for (const auto& [name, volume] : TheStore().musicVolumes)
+			names.push_back(name);
+		std::sort(names.begin(), names.end());
+		return names;
+	}
+
 	const std::vector<AudioSourceGroup>& AudioDefinition::GetGroups() { return TheStore().groups; }
 	const std::vector<AudioCue>& AudioDefinition::GetCues() { return TheStore().cues; }
 

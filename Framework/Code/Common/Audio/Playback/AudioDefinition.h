@@ -71,6 +71,8 @@ namespace vek
 		static std::int32_t GetGroupIndex(std::string_view name);
 		// The music cue's volume factor; 1 for a name no file declared.
 		static float GetMusicVolume(std::string_view name);
+		// The names of every music cue loaded, sorted.
+		static std::vector<std::string> GetMusicNames();
 
 		static const std::vector<AudioSourceGroup>& GetGroups();
 		static const std::vector<AudioCue>& GetCues();

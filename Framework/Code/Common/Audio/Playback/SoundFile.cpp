@@ -27,22 +27,23 @@ namespace vek
 		return loop ? count : std::min(count, remaining);
 	}
 
+	std::string SoundFile::ResolvePath(const std::string& path)
+	{
+		if (path.empty() || !GetExtension(path).empty())
+			return path;
+		for (const char* known : KnownExtensions)
+		{
+			const std::string candidate = path + "." + known;
+			if (FileHandler::FileExists(FileHandler::RootPath::Bundle, candidate))
+				return candidate;
+		}
+		return path + ".";
+	}
+
 	std::shared_ptr<SoundFile> SoundFile::Create(const std::string& requested)
 	{
-		std::string path = requested;
-		std::string extension = GetExtension(path).ToStdString();
-		if (extension.empty() && !path.empty())
-		{
-			for (const char* known : KnownExtensions)
-			{
-				if (FileHandler::FileExists(FileHandler::RootPath::Bundle, path + "." + known))
-				{
-					extension = known;
-					break;
-				}
-			}
-			path += "." + extension;
-		}
+		const std::string path = ResolvePath(requested);
+		const std::string extension = GetExtension(path).ToStdString();
 		std::shared_ptr<SoundFile> file;
 		if (extension == "wav")
 			file = std::make_shared<WavFile>();

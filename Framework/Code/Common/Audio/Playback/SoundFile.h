@@ -43,6 +43,10 @@ namespace vek
 		// open. A path without an extension takes the first of "wav" and "ogg"
 		// that the bundle holds.
 		static std::shared_ptr<SoundFile> Create(const std::string& path);
+		// The bundle path Create opens for the path: the path itself when it
+		// has an extension, else with the first of "wav" and "ogg" the bundle
+		// holds, else the path and a lone '.'.
+		static std::string ResolvePath(const std::string& path);
 
 		const std::string& GetPath() const { return path_; }
 		// PCM bytes of the whole sound.

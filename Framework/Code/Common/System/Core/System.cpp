@@ -1,5 +1,6 @@
 #include "Common/System/Core/System.h"
 
+#include "Common/Audio/IMusicPlayer.h"
 #include "Common/Audio/IRumblePlayer.h"
 #include "Common/Audio/ISoundPlayer.h"
 #include "Common/Definitions/AchievementDefinition.h"
@@ -101,6 +102,8 @@ namespace vek::System
 			std::shared_ptr<GameSession> gameSession;
 			std::unique_ptr<AssetHandler> assets;
 			std::shared_ptr<ISoundPlayer> soundPlayer;
+			std::shared_ptr<IMusicPlayer> musicPlayer;
+			std::shared_ptr<IMusicPlayer> secondMusicPlayer;
 			std::unique_ptr<GenericBatch> quadBatch;
 			std::unique_ptr<CommonPrimitiveBatch> primitiveBatch;
 			std::unique_ptr<FontSet> fonts;
@@ -273,6 +276,10 @@ namespace vek::System
 				SettingsHandler::Persistent, SettingsHandler::Public);
 			settings.Register("SoundVolume", "Normalized sound volume. Range[0,1]. Example: \"0.8\".", Variant(1.0f),
 				SettingsHandler::Persistent, SettingsHandler::Public);
+			settings.Register("Audio.Disabled", "Start without sound and music. Example: \"true\".", Variant(false),
+				SettingsHandler::Persistent, SettingsHandler::Public);
+			settings.Register("Audio.OutputDevice", "The OpenAL device to open first; empty for the default.",
+				Variant(std::string()), SettingsHandler::Persistent, SettingsHandler::Public);
 			settings.Register("Menus.EndGame", "", Variant(0), SettingsHandler::Temporary, SettingsHandler::Internal);
 			settings.Register("Menus.TriggerMenu", "", Variant(std::string()), SettingsHandler::Temporary,
 				SettingsHandler::Internal);
@@ -395,7 +402,7 @@ namespace vek::System
 			core.game.registerGameAssetTypes(*core.assets);
 
 		if (core.audio.initAudio)
-			core.soundPlayer = core.audio.initAudio();
+			core.soundPlayer = core.audio.initAudio(core.musicPlayer, core.secondMusicPlayer);
 		Sprite::SetSoundPlayer(core.soundPlayer);
 
 		if (core.batches.createQuadBatch)
@@ -420,6 +427,8 @@ namespace vek::System
 		components.fonts = core.fonts.get();
 		components.gameSession = core.gameSession.get();
 		components.soundPlayer = core.soundPlayer;
+		components.musicPlayer = core.musicPlayer;
+		components.secondMusicPlayer = core.secondMusicPlayer;
 		components.assetHandler = core.assets.get();
 		if (core.platform)
 		{
@@ -611,6 +620,13 @@ namespace vek::System
 			core.game.releaseGame();
 		Sprite::SetSoundPlayer(nullptr);
 		core.soundPlayer.reset();
+		core.musicPlayer.reset();
+		core.secondMusicPlayer.reset();
+		// The front end's services outlive the system, but not its hold on the
+		// sound player: the audio shutdown closes OpenAL only once the player
+		// is gone.
+		if (MenuComponentsOwner())
+			MenuComponentsOwner()->soundPlayer.reset();
 		if (core.audio.shutdownAudio)
 			core.audio.shutdownAudio();
 		SettingsHandler::SetInstance(nullptr);

@@ -13,6 +13,7 @@ namespace vek
 	class AssetHandler;
 	class CommonPrimitiveBatch;
 	class IIndicator;
+	class IMusicPlayer;
 	class MenuComponents;
 	class GameSession;
 	class GenericBatch;
@@ -51,15 +52,18 @@ namespace vek
 		std::function<void()> releaseGame;
 	};
 
-	// The sound set-up. Without hooks there is no sound player: whatever
-	// plays sounds finds none and stays silent.
+	// The sound set-up. Without hooks there is no sound player and no music
+	// player: whatever plays sounds or music finds none and stays silent.
 	struct AudioHooks
 	{
-		// Makes the sound player and loads the sound cues.
-		std::function<std::shared_ptr<ISoundPlayer>()> initAudio;
+		// Loads the sound cues, makes the sound player (returned) and fills
+		// the two music-player slots.
+		std::function<std::shared_ptr<ISoundPlayer>(
+			std::shared_ptr<IMusicPlayer>& musicPlayer, std::shared_ptr<IMusicPlayer>& secondMusicPlayer)>
+			initAudio;
 		// Every update that is not halted: the player, then the music.
 		std::function<void(UpdateContext& update)> updateAudio;
-		// After the system let go of the player.
+		// After the system let go of the players.
 		std::function<void()> shutdownAudio;
 	};
 

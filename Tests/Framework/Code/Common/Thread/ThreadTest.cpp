@@ -133,6 +133,40 @@ namespace vek
 		EXPECT_EQ(condition.Waiters(), 0);
 	}
 
+	TEST(Condition, TimedWaitOnAMutexReleasesItAndHoldsItAgainAfterwards)
+	{
+		Condition condition;
+		Mutex mutex;
+		bool woken = true;
+		bool heldAfter = false;
+		Thread waiter(
+			[&] {
+				mutex.Lock();
+				woken = condition.Wait(mutex, 0.05);
+				heldAfter = mutex.IsBusy();
+				mutex.Unlock();
+			},
+			"Waiter");
+		ASSERT_TRUE(WaitUntil([&] { return condition.Waiters() == 1; }));
+		// The waiter let go of the mutex while it waits.
+		mutex.Lock();
+		mutex.Unlock();
+		FinishesWithin("a timed waiter", [&] { waiter.Join(); });
+		EXPECT_FALSE(woken);
+		EXPECT_TRUE(heldAfter);
+
+		Thread signalled(
+			[&] {
+				Mutex::ScopedLock lock(mutex);
+				woken = condition.Wait(mutex, 10.0);
+			},
+			"Signalled");
+		ASSERT_TRUE(WaitUntil([&] { return condition.Waiters() == 1; }));
+		condition.WakeOne();
+		FinishesWithin("a signalled timed waiter", [&] { signalled.Join(); });
+		EXPECT_TRUE(woken);
+	}
+
 	TEST(Condition, WakeAllWakesEveryWaiterAndIsClearedByTheLast)
 	{
 		Condition condition;

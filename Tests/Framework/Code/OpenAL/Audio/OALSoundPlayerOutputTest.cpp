@@ -35,19 +35,7 @@ namespace vek
 			{
 				player_.reset();
 				device_.Close();
-				std::ifstream in(device_.WavePath(), std::ios::binary);
-				const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
-				std::size_t at = 12;
-				while (at + 8 <= bytes.size() && std::memcmp(bytes.data() + at, "data", 4) != 0)
-				{
-					std::uint32_t size = 0;
-					std::memcpy(&size, bytes.data() + at + 4, 4);
-					at += 8 + size;
-				}
-				std::vector<std::int16_t> samples;
-				for (std::size_t i = at + 8; i + 1 < bytes.size(); i += 2)
-					samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
-				return samples;
+				return device_.ReadWave();
 			}
 
 			// The loudest sample of each window.

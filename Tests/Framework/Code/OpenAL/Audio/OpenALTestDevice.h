@@ -5,8 +5,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vek::test
 {
@@ -57,6 +62,25 @@ namespace vek::test
 		}
 
 		std::string WavePath() const { return (folder_.Path() / "mixed.wav").string(); }
+
+		// The mono 16-bit samples the wave backend wrote; whole once every
+		// device of the process that wrote it is closed.
+		std::vector<std::int16_t> ReadWave() const
+		{
+			std::ifstream in(WavePath(), std::ios::binary);
+			const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+			std::size_t at = 12;
+			while (at + 8 <= bytes.size() && std::memcmp(bytes.data() + at, "data", 4) != 0)
+			{
+				std::uint32_t size = 0;
+				std::memcpy(&size, bytes.data() + at + 4, 4);
+				at += 8 + size;
+			}
+			std::vector<std::int16_t> samples;
+			for (std::size_t i = at + 8; i + 1 < bytes.size(); i += 2)
+				samples.push_back(static_cast<std::int16_t>(bytes[i] | bytes[i + 1] << 8));
+			return samples;
+		}
 
 	private:
 		// The backend of the first device of the process, which OpenAL keeps.
