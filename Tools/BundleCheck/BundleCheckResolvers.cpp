@@ -2,6 +2,7 @@
 
 #include "BundleCheck.h"
 
+#include "Common/Audio/Playback/MusicCues.h"
 #include "Common/Definitions/LanguageDefinition.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
@@ -242,6 +243,11 @@ namespace vek
 				return std::string();  // the graph's level use reports it
 			return HasPatchDoor(static_cast<const LevelDefinition*>(level), name.substr(slash + 1)) ? std::string()
 																									  : NotFound;
+		});
+
+		// A piece of music the music drivers find below "Audio/Music".
+		check.SetResolver("music cue", [](const std::string& name) {
+			return ResolveMusicCue(name).empty() ? NotFound : std::string();
 		});
 
 		// A character file the character reader loads without a fault; the data
