@@ -1,10 +1,33 @@
 #pragma once
 
-// The kit of the component record tests: one component's data on its own
-// (DataOf, LoadInto), a byte-dump compare (SameBytes), the section of one type
-// in a saved block (FindSection, SectionOf), and a fixture that makes entities the ways the
-// game does (spawned, placed with properties, added again) and takes them
-// through EntitySystem::Save into a fresh system that holds the same ids.
+// The kit of the component record tests.
+//
+// One component's data on its own: DataOf(component, saveKind) gives the
+// bytes its table writes after the id, LoadInto(component, bytes, saveKind)
+// reads them back and gives the error message ("" when all was read).
+// SameBytes(actual, expected) compares two byte strings and dumps both in hex
+// on a difference; FindSection and SectionOf pick one type's "ECTa" section
+// out of a block that EntitySystem::Save wrote.
+//
+// ComponentDataFixture makes entities the ways the game does and takes them
+// through a save:
+//
+//   using DoorTest = test::ComponentDataFixture;
+//   TEST_F(DoorTest, ...)
+//   {
+//       const EntityDefinition& kind = Define("<Entity><Door/></Entity>");
+//       PropertyMap properties;
+//       properties.Set("DestinationLevel", "cave_b");
+//       Entity& placed = SpawnPlaced(kind, properties); // as a level places it
+//       Entity& spawned = Spawn(kind);                  // made at run time
+//       AddAgain<DoorComponent>(spawned);               // a second Add under the id
+//       const Reloaded reloaded = Reload(2);            // Save(2), then Load
+//       ASSERT_EQ(reloaded.error, "");
+//       reloaded.Get<DoorComponent>(placed.id) ...
+//   }
+//
+// Load(block, {{id, &otherKind}}) gives an id another entity type in the
+// fresh system, for data whose component is gone.
 
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
