@@ -1,6 +1,7 @@
 // libFuzzer entry point for the snapshot data of the actor, death-character,
-// podium, pickup, player movement, player, editor and combine components: the first
-// byte picks the type (ComponentDataFuzzTypes.h), and the rest is read as the
+// podium, pickup, player movement, player, editor, combine, drop, health, attack
+// and door components: the first byte picks the type and the save kind
+// (ComponentDataFuzzTypes.h), and the rest is read as the
 // data of one component of it after another until the bytes run out, so that
 // pooled names refer back across components as they do in a section.
 // Anything but InputArchive::CorruptData (a crash, an overread, another
@@ -21,14 +22,14 @@ namespace
 	using namespace vek;
 
 	template<class T>
-	void ReadAll(InputArchive& in)
+	void ReadAll(InputArchive& in, uint8_t saveKind)
 	{
 		try
 		{
 			while (in.GetRemaining() != 0)
 			{
 				T component;
-				component.LoadData(in, 0, 0);
+				component.LoadData(in, 0, saveKind);
 			}
 		}
 		catch (const InputArchive::CorruptData&)
@@ -37,9 +38,9 @@ namespace
 	}
 
 	template<std::size_t... I>
-	void ReadAs(std::size_t type, InputArchive& in, std::index_sequence<I...>)
+	void ReadAs(std::size_t type, uint8_t saveKind, InputArchive& in, std::index_sequence<I...>)
 	{
-		((type == I ? ReadAll<std::tuple_element_t<I, fuzz::ComponentDataTypes>>(in) : void()), ...);
+		((type == I ? ReadAll<std::tuple_element_t<I, fuzz::ComponentDataTypes>>(in, saveKind) : void()), ...);
 	}
 }
 
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 	std::shared_ptr<unsigned char[]> bytes(new unsigned char[size]);
 	std::memcpy(bytes.get(), data, size);
 	InputArchive in(bytes, 1, static_cast<uint32_t>(size));
-	ReadAs(data[0] % fuzz::ComponentDataTypeCount, in, std::make_index_sequence<fuzz::ComponentDataTypeCount>());
+	const auto saveKind = static_cast<uint8_t>(data[0] / fuzz::ComponentDataTypeCount % 3);
+	ReadAs(data[0] % fuzz::ComponentDataTypeCount, saveKind, in,
+		std::make_index_sequence<fuzz::ComponentDataTypeCount>());
 	return 0;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 // The component types whose snapshot data the component_data fuzz target
-// reads, in the order its first byte picks them; the seed writer writes each
+// reads, in the order its first byte picks them (the byte modulo the count;
+// the quotient modulo 3 is the save kind); the seed writer writes each
 // type's data behind the same byte.
 
 #include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
+#include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
@@ -20,6 +24,7 @@
 namespace vek::fuzz
 {
 	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
-		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent, DropComponent>;
+		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent, DropComponent,
+		HealthComponent, AttackComponent, DoorComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -194,13 +194,13 @@ namespace
 	using ComponentDataType = std::tuple_element_t<I, vek::fuzz::ComponentDataTypes>;
 
 	template<std::size_t I, class T>
-	void WriteComponentDataSeed(const fs::path& folder, const T& sample)
+	void WriteComponentDataSeed(const fs::path& folder, const T& sample, uint8_t saveKind = 0)
 	{
 		static_assert(std::is_same_v<T, ComponentDataType<I>>, "the byte must pick the sample's type");
 		vek::OutputArchive out;
-		out.WriteRaw1(static_cast<unsigned char>(I));
-		sample.SaveData(out, 0);
-		sample.SaveData(out, 0);
+		out.WriteRaw1(static_cast<unsigned char>(I + saveKind * vek::fuzz::ComponentDataTypeCount));
+		sample.SaveData(out, saveKind);
+		sample.SaveData(out, saveKind);
 		WriteSeed(folder, "type" + std::to_string(I) + ".bin",
 			std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
 	}
@@ -273,7 +273,31 @@ namespace
 		drop.disableXpDrop = true;
 		drop.disableEntityDrop = true;
 		WriteComponentDataSeed<9>(folder, drop);
-		static_assert(fuzz::ComponentDataTypeCount == 10, "a seed for every type");
+
+		HealthComponent health;
+		health.health = 12.5f;
+		health.lastAttacker = 300;
+		health.lastHitPoke = true;
+		health.lastDamageType = name;
+		health.armor = InternString("armor_seed");
+		WriteComponentDataSeed<10>(folder, health, 2);
+
+		AttackComponent attack;
+		AttackComponent::WeaponInfo& state = attack.weaponInfos[name];
+		state.name = name;
+		state.comboIndex = 2;
+		state.disabled = true;
+		attack.GetOrAddWeapon(name).windup = 1.0f;
+		attack.killCount = 3;
+		WriteComponentDataSeed<11>(folder, attack, 1);
+
+		DoorComponent door;
+		door.destinationLevel = "patch_seed";
+		door.requiredQuest = "quest_seed";
+		door.exitDistance = -60.0f;
+		door.ladder = true;
+		WriteComponentDataSeed<12>(folder, door);
+		static_assert(fuzz::ComponentDataTypeCount == 13, "a seed for every type");
 	}
 }
 

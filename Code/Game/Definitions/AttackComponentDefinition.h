@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/NameKeyHash.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 #include "Game/Definitions/WeaponDefinition.h"
@@ -14,7 +15,9 @@ namespace vek
 	class AttackComponentDefinition : public IDefinition
 	{
 	public:
-		using Weapons = std::unordered_map<mapped_const_string_ref, WeaponDefinition, MappedStringHash>;
+		// Node-based, so that pointers to a weapon stay valid while the map
+		// grows; searched by name without interning it (NameKeyHash).
+		using Weapons = std::unordered_map<mapped_const_string_ref, WeaponDefinition, NameKeyHash, NameKeyEqual>;
 
 		AttackComponentDefinition();
 

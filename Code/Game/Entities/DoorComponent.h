@@ -3,6 +3,7 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Game/Definitions/DoorComponentDefinition.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vek
@@ -12,7 +13,15 @@ namespace vek
 	// A door placed in a level: where it leads is a property of each placed
 	// door, read from its placement's properties. The walk out of it when the
 	// player arrives through it uses exitDistance and the definition's
-	// "ExitWalkTime". Its snapshot data comes with the door's own code.
+	// "ExitWalkTime".
+	//
+	// Snapshot data, the same at every save kind, in the order of the
+	// properties: destinationLevel, destinationEntity (pooled strings),
+	// notInGraph (bool byte), onEnterCue, requiredQuest, requiredUpgrade
+	// (pooled strings), exitDistance (4 raw bytes), ladder and hellEntrance
+	// (bool bytes); 12 bytes for a door without properties. A name holding a
+	// NUL ("String containing null"), another bad name, a bool byte above 1
+	// or data ending early throws InputArchive::CorruptData.
 	class DoorComponent : public EntityComponent<DoorComponent, DoorComponentDefinition>
 	{
 	public:
@@ -33,5 +42,8 @@ namespace vek
 		// "RequiredQuest", "RequiredUpgrade", "ExitDistance", "Ladder" and
 		// "HellEntrance"; an absent one keeps its value.
 		void ApplyProperties(const PropertyMap& properties) override;
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }

@@ -1,10 +1,14 @@
 #include "Game/Entities/PickupComponent.h"
 
+#include "Common/Shared/Data/PropertyMap.h"
+#include "Game/Entities/PhysicsComponent.h"
+
 namespace vek
 {
 	void PickupComponent::Bind(EntityId id, const IDefinition* record, EntitySystem& system)
 	{
 		EntityComponent::Bind(id, record, system);
+		physics = system.GetComponent<PhysicsComponent>(id);
 		if (definition != nullptr)
 		{
 			scatterTime = definition->scatterTime;
@@ -12,6 +16,21 @@ namespace vek
 			timeUntilPull = definition->timeUntilVelocityPull;
 			accelerationTime = definition->maxAccelerationTime;
 		}
+	}
+
+	void PickupComponent::ApplyProperties(const PropertyMap& properties)
+	{
+		editorPickup = properties.GetInternedString("EditorPickup", editorPickup);
+	}
+
+	bool PickupComponent::HasRefill() const
+	{
+		if (definition == nullptr)
+			return false;
+		const PickupComponentDefinition& d = *definition;
+		return d.healAmount != 0.0f || d.healPercentage != 0.0f || d.lightRefillAmount != 0.0f ||
+			d.lightRefillPercentage != 0.0f || d.waterRefillAmount != 0.0f || d.waterRefillPercentage != 0.0f ||
+			d.dieselRefillAmount != 0.0f || d.dieselRefillPercentage != 0.0f;
 	}
 
 	void PickupComponent::SaveData(OutputArchive& out, uint8_t) const

@@ -6,9 +6,13 @@
 
 namespace vek
 {
-	// A pickup orb or placed pickup. So far it keeps its flight timers, the
-	// editor pickup it was placed as and the bobbing time, which a snapshot
-	// must carry; the pickup simulation runs them.
+	class PhysicsComponent;
+	class PropertyMap;
+
+	// A pickup orb or placed pickup: its flight timers, the editor pickup it
+	// was placed as and the bobbing time; the pickup simulation runs them.
+	// Bind starts the four timers from the definition, also when the
+	// component is added again under its id.
 	//
 	// Snapshot data, 22 bytes or more: scatter time, orbit time, time until
 	// pull and random turn (4 raw bytes each), the editor pickup as a pooled
@@ -19,6 +23,8 @@ namespace vek
 	class PickupComponent : public EntityComponent<PickupComponent, PickupComponentDefinition>
 	{
 	public:
+		// The same entity's physics component, which the type depends on.
+		PhysicsComponent* physics = nullptr;
 		// While above 0 the pickup scatters and the random turn is drawn anew.
 		float scatterTime = 0.0f;
 		// Time the pickup still circles.
@@ -27,7 +33,8 @@ namespace vek
 		float timeUntilPull = 0.0f;
 		// Turn factor drawn at random while the pickup scatters.
 		float randomTurn = 0.0f;
-		// The editor pickup named by the placement's "EditorPickup" property.
+		// The editor pickup named by the placement's "EditorPickup" property;
+		// empty for one spawned at run time, which is never an editor pickup.
 		mapped_const_string_ref editorPickup;
 		// One of a broken tile's drop but its first; it does not count
 		// towards the pickups a level needs to be done.
@@ -39,6 +46,12 @@ namespace vek
 
 		// The pointers, then the four timers from the definition.
 		void Bind(EntityId id, const IDefinition* record, EntitySystem& system);
+		// "EditorPickup"; when absent the name stays.
+		void ApplyProperties(const PropertyMap& properties) override;
+
+		// Any of the definition's eight heal and refill amounts is not 0:
+		// such a pickup flies as an orb. False without a definition.
+		bool HasRefill() const;
 
 		void SaveData(OutputArchive& out, uint8_t saveKind) const;
 		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);

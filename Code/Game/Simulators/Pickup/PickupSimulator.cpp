@@ -82,11 +82,9 @@ namespace vek
 		connections_.clear();
 	}
 
-	bool PickupSimulator::IsOrb(const PickupComponentDefinition& d)
+	bool PickupSimulator::IsOrb(const PickupComponent& pickup)
 	{
-		return d.healAmount != 0.0f || d.healPercentage != 0.0f || d.lightRefillAmount != 0.0f ||
-			d.lightRefillPercentage != 0.0f || d.waterRefillAmount != 0.0f || d.waterRefillPercentage != 0.0f ||
-			d.dieselRefillAmount != 0.0f || d.dieselRefillPercentage != 0.0f;
+		return pickup.HasRefill();
 	}
 
 	void PickupSimulator::OnUpgradesChanged()
@@ -115,7 +113,7 @@ namespace vek
 		LevelState& level = world.levelState;
 		const EntityId id = pickup.GetEntityId();
 		// Orbs fly to the player also while off screen.
-		if (pickup.definition && IsOrb(*pickup.definition) &&
+		if (IsOrb(pickup) &&
 			std::find(level.alwaysUpdateIds.begin(), level.alwaysUpdateIds.end(), id) == level.alwaysUpdateIds.end())
 			level.alwaysUpdateIds.push_back(id);
 
@@ -217,7 +215,7 @@ namespace vek
 		const float water =
 			d.waterRefillAmount + d.waterRefillPercentage * upgrades.GetTierValues(PlayerNames::WaterTank()).value;
 		const float diesel = d.dieselRefillAmount + d.dieselRefillPercentage;
-		if (IsOrb(d) && pickup.scatterTime > 0.0f)
+		if (IsOrb(pickup) && pickup.scatterTime > 0.0f)
 			return;
 
 		bool taken = false;

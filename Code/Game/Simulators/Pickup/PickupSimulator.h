@@ -59,8 +59,8 @@ namespace vek
 		// to the player; false when the way is blocked or unknown.
 		bool FindPullDirection(const fpVector2& pickup, const fpVector2& player, fpVector2& direction);
 
-		// True when the definition refills a need: such pickups fly as orbs.
-		static bool IsOrb(const PickupComponentDefinition& definition);
+		// True when the pickup refills a need: such pickups fly as orbs.
+		static bool IsOrb(const PickupComponent& pickup);
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -102,7 +102,7 @@ namespace vek
 						{0.0f, std::cos(1.5f * pickup->bobTime) * TileSize * 0.15f}, *physics);
 				continue;
 			}
-			if (IsOrb(*pickup->definition))
+			if (IsOrb(*pickup))
 			{
 				if (health <= 0.0f)
 				{

@@ -111,8 +111,23 @@ namespace vek
 	TEST(fpRect, FromPointsTakesEitherCornerOrder)
 	{
 		EXPECT_EQ(fpRect::FromPoints({5, 1}, {2, 4}), (fpRect{2, 1, 3, 3}));
-		EXPECT_TRUE(fpRect{}.IsZero());
-		EXPECT_FALSE((fpRect{0, 0, 0, 1}).IsZero());
+	}
+
+	TEST(fpRect, IsZeroTakesNegativeZeroButNotNaN)
+	{
+		const float nan = std::numeric_limits<float>::quiet_NaN();
+		const struct
+		{
+			fpRect rect;
+			bool zero;
+		} cases[] = {
+			{fpRect{}, true},
+			{fpRect{-0.0f, 0, 0, 0}, true},
+			{fpRect{0, 0, 0, 1}, false},
+			{fpRect{0, 0, nan, 0}, false},
+		};
+		for (const auto& c : cases)
+			EXPECT_EQ(c.rect.IsZero(), c.zero) << c.rect.x << " " << c.rect.width << " " << c.rect.height;
 	}
 
 	TEST(TextForms, WrittenWithSemicolons)
