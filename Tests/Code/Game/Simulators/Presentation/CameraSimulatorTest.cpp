@@ -41,14 +41,19 @@ namespace vek
 				return view;
 			}
 
-			// The player's centre at the point (its bounds are empty).
-			Entity& Player(const fpVector2& at, bool withComponent = false)
+			// The player's centre at the point (its bounds are empty). Announced
+			// to the camera alone, as the component-added event would: the
+			// other simulations' reactions to a player are not for this suite.
+			Entity& Player(const fpVector2& at, bool announce = false)
 			{
-				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types;
-				if (withComponent)
-					types.push_back({PlayerComponent::ComponentTypeIndex, nullptr});
-				Entity& player = Spawn(types, {1.0f, 0.0f}, [&](Entity& e) { e.position = at; });
+				Entity& player = Spawn({}, {1.0f, 0.0f}, [&](Entity& e) { e.position = at; });
 				Level().playerId = player.id;
+				if (announce)
+				{
+					PlayerComponent component;
+					component.owner = &player;
+					camera.OnPlayerAdded(component);
+				}
 				return player;
 			}
 
