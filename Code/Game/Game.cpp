@@ -28,6 +28,7 @@
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Medializers/RumbleHandler.h"
+#include "Game/Medializers/Presentation/VisualizerImpl.h"
 #include "Game/Medializers/Visualizer.h"
 #include "Game/Menus/GameMenus.h"
 #include "Game/Menus/ScreenTutorial.h"
@@ -283,7 +284,7 @@ namespace vek
 		};
 		const SimulatorOverrides none;
 		const SimulatorOverrides& table = overrides ? *overrides : none;
-		visualizer = make(table.visualizer, [&] { return std::make_unique<Visualizer>(components); });
+		visualizer = make(table.visualizer, [&] { return std::make_unique<VisualizerImpl>(components); });
 		audiolizer = make(table.audiolizer, [&] { return std::make_unique<Audiolizer>(components); });
 		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
 

@@ -30,10 +30,8 @@ namespace vek
 				out.WriteRaw8(limit.from);
 				out.WriteRaw8(limit.to);
 				out.WriteRaw4(limit.flags);
-				// Two flags that no limit of ours sets go before the enabled
-				// byte.
-				out.WriteBool(false);
-				out.WriteBool(false);
+				out.WriteBool(limit.crossed != 0);
+				out.WriteBool(limit.released != 0);
 				out.WriteBool(limit.enabled != 0);
 				out.WriteRaw4(limit.extent);
 			}
@@ -50,8 +48,8 @@ namespace vek
 				in.ReadRaw8(limit.from);
 				in.ReadRaw8(limit.to);
 				in.ReadRaw4(limit.flags);
-				in.ReadBool();
-				in.ReadBool();
+				limit.crossed = in.ReadBool() ? 1 : 0;
+				limit.released = in.ReadBool() ? 1 : 0;
 				limit.enabled = in.ReadBool() ? 1 : 0;
 				in.ReadRaw4(limit.extent);
 			}

@@ -648,6 +648,58 @@ namespace
 		}
 		return true;
 	}
+
+	// A stone slab two tiles wide, which the tile renderer spreads over two
+	// neighbouring tiles: a lighter left half, a darker right one and a joint
+	// only at its outer rim.
+	bool WriteWideTile(const std::filesystem::path& path)
+	{
+		Image image(240, 120);
+		for (int y = 0; y < image.Height(); ++y)
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				const bool rim = x < 4 || y < 4 || x >= 236 || y >= 116;
+				const std::uint8_t v = rim ? 70 : (x < 120 ? 150 : 128);
+				image.Set(x, y, Rgba{v, static_cast<std::uint8_t>(v - 10), static_cast<std::uint8_t>(v - 24), 255});
+			}
+		return image.WritePng(path);
+	}
+
+	// The light tile (a soft round glow, white, fading out to its edge) and
+	// the six vein pictures, each a few streaks of its own colour over
+	// transparency.
+	bool WriteLightAndVeinPictures(const std::filesystem::path& bundle)
+	{
+		Image light(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const float dx = (x + 0.5f - 32.0f) / 32.0f;
+				const float dy = (y + 0.5f - 32.0f) / 32.0f;
+				const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+				const auto v = static_cast<std::uint8_t>(a * a * 255.0f);
+				light.Set(x, y, Rgba{v, v, v, v});
+			}
+		if (!light.WritePng(bundle / "Textures" / "Lights" / "lighttile7a.png"))
+			return false;
+		static const Rgba colours[] = {{200, 160, 60, 255}, {180, 180, 190, 255}, {90, 200, 120, 255},
+			{200, 80, 70, 255}, {90, 140, 220, 255}, {210, 120, 210, 255}};
+		for (int i = 0; i < 6; ++i)
+		{
+			Image vein(120, 120);
+			for (int y = 0; y < 120; ++y)
+				for (int x = 0; x < 120; ++x)
+				{
+					// Diagonal streaks whose phase differs per picture.
+					const bool streak = (x + 2 * y + i * 17) % 40 < 5 && (x * 7 + y * 3 + i) % 11 != 0;
+					vein.Set(x, y, streak ? colours[i] : Rgba{0, 0, 0, 0});
+				}
+			const std::string name = "vein_" + std::to_string(i + 1) + ".png";
+			if (!vein.WritePng(bundle / "Textures" / "TileVeins" / name))
+				return false;
+		}
+		return true;
+	}
 }
 
 
@@ -667,7 +719,8 @@ int main(int argc, char** argv)
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
 			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
-			WriteCharacterPictures(bundle);
+			WriteCharacterPictures(bundle) &&
+			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -21,5 +21,9 @@ namespace vek
 		int32_t state = 0;
 		// Seconds until the state acts.
 		float timer = 0.0f;
+		// Set: the camera follows at its normal pace while the conversation
+		// runs; clear: four times as fast, so the view settles on the
+		// speakers before the first line.
+		uint8_t cameraFollow = 0;
 	};
 }

@@ -79,6 +79,7 @@ namespace vek::test
 				limit.from = {10.0f, 20.0f};
 				limit.to = {30.0f, 40.0f};
 				limit.flags = 3;
+				limit.crossed = 1;
 				limit.enabled = 0;
 				limit.extent = 240.0f;
 				level.level.cameraLimits = {limit};
@@ -197,6 +198,8 @@ namespace vek::test
 			EXPECT_EQ(limit.from, (fpVector2{10.0f, 20.0f}));
 			EXPECT_EQ(limit.to, (fpVector2{30.0f, 40.0f}));
 			EXPECT_EQ(limit.flags, 3);
+			EXPECT_EQ(limit.crossed, 1);
+			EXPECT_EQ(limit.released, 0);
 			EXPECT_EQ(limit.enabled, 0);
 			EXPECT_EQ(limit.extent, 240.0f);
 			ASSERT_EQ(read.level.solidRects.size(), 2u);

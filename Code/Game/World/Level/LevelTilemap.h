@@ -66,8 +66,17 @@ namespace vek
 		// Bit 0: a hard limit (the level edges' are); bit 1: made from a patch
 		// shape; bit 2: only on small screens.
 		int32_t flags = 0;
+		// The view went behind the limit; it does not push until the view is
+		// clear of it again.
+		uint8_t crossed = 0;
+		// Just let go of after a crossing: no push until the view stops
+		// touching the limit.
+		uint8_t released = 0;
 		// Cleared for a limit that starts switched off.
 		uint8_t enabled = 1;
+		// Set when a script switches the limit; the camera glides instead of
+		// jumping and clears it.
+		uint8_t changed = 0;
 		// How deep the limit's area reaches behind its line, in world units.
 		float extent = 0.0f;
 	};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vek
 {
@@ -171,6 +172,64 @@ namespace vek
 	bool IntersectSegmentRect(const fpVector2& a, const fpVector2& b, fpVector2& point, const fpRect& rect)
 	{
 		return FirstEdgeCrossing(a, b, rect, point);
+	}
+
+	float SegmentPenetrationDepth(const fpVector2& a, const fpVector2& b, const fpVector2& point)
+	{
+		const fpVector2 d = b - a;
+		const float lengthSquared = d.LengthSquared();
+		if (lengthSquared <= 0.0f)
+			return 0.0f;
+		const fpVector2 v = point - a;
+		const float t = Dot(v, d) / lengthSquared;
+		if (t < 0.0f || t > 1.0f)
+			return 0.0f;
+		// Along the left normal: positive in front.
+		const float side = (d.x * v.y - d.y * v.x) / std::sqrt(lengthSquared);
+		return side < 0.0f ? -side : 0.0f;
+	}
+
+	fpVector2 SegmentPushOut(const fpRect& rect, const fpVector2& a, const fpVector2& b)
+	{
+		const fpVector2 corners[4] = {
+			{rect.x, rect.y}, {rect.Right(), rect.y}, {rect.x, rect.Bottom()}, {rect.Right(), rect.Bottom()}};
+		float depth = 0.0f;
+		for (const fpVector2& corner : corners)
+			depth = std::max(depth, SegmentPenetrationDepth(a, b, corner));
+		if (depth <= 0.0f)
+			return {0.0f, 0.0f};
+		const fpVector2 d = b - a;
+		const float length = std::sqrt(d.LengthSquared());
+		return fpVector2{-d.y, d.x} * (depth / length);
+	}
+
+	float SegmentEdgeCoverage(const fpVector2& a, const fpVector2& b, const fpVector2& e0, const fpVector2& e1)
+	{
+		const fpVector2 d = b - a;
+		const float lengthSquared = d.LengthSquared();
+		if (lengthSquared <= 0.0f)
+			return 0.0f;
+		float p0 = Dot(e0 - a, d) / lengthSquared;
+		float p1 = Dot(e1 - a, d) / lengthSquared;
+		if (p0 > p1)
+			std::swap(p0, p1);
+		if (p0 >= 0.0f && p1 <= 1.0f)
+			return 1.0f;
+		const float edgeLength = std::sqrt((e1 - e0).LengthSquared());
+		if (edgeLength <= 0.0f)
+			return 0.0f;
+		const float overhang = std::max(0.0f, -p0) + std::max(0.0f, p1 - 1.0f);
+		return std::clamp(1.0f - overhang * std::sqrt(lengthSquared) / edgeLength, 0.0f, 1.0f);
+	}
+
+	float RectSegmentCoverage(const fpRect& rect, const fpVector2& a, const fpVector2& b)
+	{
+		const fpVector2 topLeft{rect.x, rect.y};
+		const fpVector2 topRight{rect.Right(), rect.y};
+		const fpVector2 bottomLeft{rect.x, rect.Bottom()};
+		const fpVector2 bottomRight{rect.Right(), rect.Bottom()};
+		return std::min({SegmentEdgeCoverage(a, b, topLeft, topRight), SegmentEdgeCoverage(a, b, topLeft, bottomLeft),
+			SegmentEdgeCoverage(a, b, bottomLeft, bottomRight), SegmentEdgeCoverage(a, b, topRight, bottomRight)});
 	}
 
 	float SweepRectAxis(const fpRect& moving, const fpRect& fixed, const fpVector2& target, const fpVector2& axis)

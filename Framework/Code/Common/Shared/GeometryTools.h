@@ -78,6 +78,31 @@ namespace vek
 	// top, left, bottom, right; that need not be the crossing nearest to a.
 	bool IntersectSegmentRect(const fpVector2& a, const fpVector2& b, fpVector2& point, const fpRect& rect);
 
+	// --- Directed segments that keep things on one side ----------------------
+	//
+	// The front of a segment a→b is the side of its left normal (−dy, dx); a
+	// point is behind it when it lies on the other side within the segment's
+	// span (its projection parameter on a→b in [0, 1]). A segment of length 0
+	// has no sides: nothing is behind it.
+
+	// How far the point lies behind the segment, measured at right angles; 0
+	// in front, on the line or outside the span.
+	float SegmentPenetrationDepth(const fpVector2& a, const fpVector2& b, const fpVector2& point);
+
+	// The move along the segment's unit left normal that brings the deepest of
+	// the rectangle's four corners back onto the line; (0, 0) when no corner
+	// is behind.
+	fpVector2 SegmentPushOut(const fpRect& rect, const fpVector2& a, const fpVector2& b);
+
+	// How much of the edge e0-e1 the segment's span covers: 1 when both ends
+	// project within it, else 1 minus the overhang beyond either end (in world
+	// length) over the edge's length, clamped to [0, 1]. An edge of length 0
+	// gives 1 inside the span and 0 outside; a segment of length 0 gives 0.
+	float SegmentEdgeCoverage(const fpVector2& a, const fpVector2& b, const fpVector2& e0, const fpVector2& e1);
+
+	// The smallest SegmentEdgeCoverage of the rectangle's four edges.
+	float RectSegmentCoverage(const fpRect& rect, const fpVector2& a, const fpVector2& b);
+
 	// --- Swept boxes ----------------------------------------------------------
 
 	// One axis of a swept box test; axis is (1, 0) or (0, 1). Positive: the

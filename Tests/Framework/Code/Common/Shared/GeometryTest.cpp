@@ -233,4 +233,65 @@ namespace vek
 		EXPECT_NEAR(position.x, 9.0f, 1e-5f);
 		EXPECT_NEAR(position.y, 9.0f, 1e-5f);
 	}
+
+	// A segment along +x: its front is +y, so behind is y < 0 within x 0 to 100.
+	TEST(Geometry, SegmentKeepsPointsAndRectanglesOnItsFront)
+	{
+		const fpVector2 a{0.0f, 0.0f};
+		const fpVector2 b{100.0f, 0.0f};
+		struct DepthCase
+		{
+			fpVector2 point;
+			float depth;
+		};
+		const DepthCase depths[] = {
+			{{50.0f, -10.0f}, 10.0f},  // behind
+			{{50.0f, 10.0f}, 0.0f},    // in front
+			{{50.0f, 0.0f}, 0.0f},     // on the line
+			{{150.0f, -10.0f}, 0.0f},  // beyond the end
+			{{-1.0f, -10.0f}, 0.0f},   // before the start
+			{{100.0f, -5.0f}, 5.0f},   // at the end itself
+		};
+		for (const DepthCase& c : depths)
+			EXPECT_FLOAT_EQ(SegmentPenetrationDepth(a, b, c.point), c.depth) << c.point;
+		EXPECT_FLOAT_EQ(SegmentPenetrationDepth(a, a, {0.0f, -5.0f}), 0.0f);
+
+		struct PushCase
+		{
+			fpRect rect;
+			fpVector2 push;
+		};
+		const PushCase pushes[] = {
+			{{40.0f, -20.0f, 20.0f, 30.0f}, {0.0f, 20.0f}},  // deepest corner 20 behind
+			{{0.0f, 5.0f, 10.0f, 10.0f}, {0.0f, 0.0f}},      // wholly in front
+			{{200.0f, -50.0f, 10.0f, 10.0f}, {0.0f, 0.0f}},  // behind the line but outside the span
+		};
+		for (const PushCase& c : pushes)
+		{
+			const fpVector2 push = SegmentPushOut(c.rect, a, b);
+			EXPECT_NEAR(push.x, c.push.x, 1e-4f);
+			EXPECT_NEAR(push.y, c.push.y, 1e-4f);
+		}
+		// A segment running the other way has its front on the other side.
+		EXPECT_NEAR(SegmentPushOut({40.0f, -10.0f, 20.0f, 30.0f}, b, a).y, -20.0f, 1e-4f);
+
+		struct CoverageCase
+		{
+			fpVector2 e0, e1;
+			float coverage;
+		};
+		const CoverageCase edges[] = {
+			{{20.0f, 5.0f}, {80.0f, 5.0f}, 1.0f},       // within the span
+			{{-50.0f, 5.0f}, {50.0f, 5.0f}, 0.5f},      // half overhangs the start
+			{{50.0f, 5.0f}, {-50.0f, 5.0f}, 0.5f},      // the edge's direction does not matter
+			{{-100.0f, 5.0f}, {200.0f, 5.0f}, 1.0f / 3.0f},  // overhangs both ends
+			{{-300.0f, 5.0f}, {-200.0f, 5.0f}, 0.0f},   // wholly outside
+			{{50.0f, -5.0f}, {50.0f, 5.0f}, 1.0f},      // across the line, within the span
+		};
+		for (const CoverageCase& c : edges)
+			EXPECT_NEAR(SegmentEdgeCoverage(a, b, c.e0, c.e1), c.coverage, 1e-5f) << c.e0 << c.e1;
+		EXPECT_FLOAT_EQ(RectSegmentCoverage({10.0f, -10.0f, 80.0f, 20.0f}, a, b), 1.0f);
+		// The left edge stands outside the span: the smallest edge decides.
+		EXPECT_FLOAT_EQ(RectSegmentCoverage({-50.0f, -10.0f, 100.0f, 20.0f}, a, b), 0.0f);
+	}
 }
