@@ -5,7 +5,6 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 
-#include <algorithm>
 
 namespace vek
 {
@@ -67,6 +66,7 @@ namespace vek
 	void ScriptNodeCooldown::Evaluate(ScriptEvaluationContext& context)
 	{
 		const bool input = AnyInputTrue(context);
+		const float before = remaining;
 		if (!waitForStart || input)
 		{
 			remaining -= context.time.timeStep;
@@ -74,10 +74,12 @@ namespace vek
 		}
 		if (remaining <= 0.0f && input)
 		{
-			// The overshoot of the step that crossed 0 is carried, never the time
-			// the node sat idle: after a quiet minute, a one-second cooldown
-			// must not pass sixty inputs in a row.
-			remaining = cooldown + std::max(remaining, -context.time.timeStep);
+			// Only the overshoot of a step that crossed 0 is carried into the
+			// next period, never the time the node sat expired: after a quiet
+			// minute a one-second cooldown must not pass sixty inputs in a row,
+			// and the input that passes at once does not shorten the wait after
+			// it.
+			remaining = cooldown + (before > 0.0f ? remaining : 0.0f);
 			SignalOutputs(true, context);
 			return;
 		}
