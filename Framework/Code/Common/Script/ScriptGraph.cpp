@@ -1,5 +1,6 @@
 #include "Common/Script/ScriptGraph.h"
 
+#include "Common/Containers/ContainerCheck.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Shared/DebugSwitchKey.h"
 
@@ -40,6 +41,7 @@ namespace vek
 		node->index = static_cast<int32_t>(nodes.size());
 		node->graph = this;
 		nodes.push_back(std::move(node));
+		VEK_CHECK_CONSISTENCY(*this);
 		return nodes.back()->index;
 	}
 
@@ -49,6 +51,7 @@ namespace vek
 		connections.push_back(ScriptConnection{source.index, target.index, false, 0});
 		source.outputs.push_back(index);
 		target.inputs.push_back(index);
+		VEK_CHECK_CONSISTENCY(*this);
 		return index;
 	}
 
@@ -56,6 +59,7 @@ namespace vek
 	{
 		if (std::find(roots.begin(), roots.end(), node.index) == roots.end())
 			roots.push_back(node.index);
+		VEK_CHECK_CONSISTENCY(*this);
 	}
 
 	void ScriptGraph::Run(const UpdateContext& time)

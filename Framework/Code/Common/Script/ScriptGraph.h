@@ -25,7 +25,7 @@ namespace vek
 	public:
 		ScriptGraph();
 		// Deletes the nodes in node order, then calls onDestroy with the id.
-		~ScriptGraph();
+		virtual ~ScriptGraph();
 		ScriptGraph(const ScriptGraph&) = delete;
 		ScriptGraph& operator=(const ScriptGraph&) = delete;
 
