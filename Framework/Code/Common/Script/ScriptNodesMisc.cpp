@@ -59,11 +59,23 @@ namespace vek
 		ReadTexts(archive, text, nullptr);
 	}
 
-	void ScriptNodeSettingSet::ReadParameters(const PropertyMap& properties)
+	void ScriptNodeSettingText::ReadParameters(const PropertyMap& properties)
 	{
 		setting = properties.GetString("Setting");
 		settingValue = properties.GetString("Value");
 		CheckSettingExists(setting, name);
+	}
+
+	void ScriptNodeSettingText::Save(OutputArchive& archive) const
+	{
+		WriteState(archive);
+		WriteTexts(archive, setting, &settingValue);
+	}
+
+	void ScriptNodeSettingText::Load(InputArchive& archive)
+	{
+		ReadState(archive);
+		ReadTexts(archive, setting, &settingValue);
 	}
 
 	void ScriptNodeSettingSet::Evaluate(ScriptEvaluationContext& context)
@@ -73,18 +85,6 @@ namespace vek
 			if (SettingsHandler* settings = SettingsHandler::Instance())
 				settings->Set(setting, Variant(settingValue));
 		SignalOutputs(input, context);
-	}
-
-	void ScriptNodeSettingSet::Save(OutputArchive& archive) const
-	{
-		WriteState(archive);
-		WriteTexts(archive, setting, &settingValue);
-	}
-
-	void ScriptNodeSettingSet::Load(InputArchive& archive)
-	{
-		ReadState(archive);
-		ReadTexts(archive, setting, &settingValue);
 	}
 
 	void ScriptNodeSettingIncrease::ReadParameters(const PropertyMap& properties)
@@ -114,13 +114,6 @@ namespace vek
 		ReadTexts(archive, setting, nullptr);
 	}
 
-	void ScriptNodeSettingEquals::ReadParameters(const PropertyMap& properties)
-	{
-		setting = properties.GetString("Setting");
-		settingValue = properties.GetString("Value");
-		CheckSettingExists(setting, name);
-	}
-
 	void ScriptNodeSettingEquals::Evaluate(ScriptEvaluationContext& context)
 	{
 		bool result = false;
@@ -128,17 +121,5 @@ namespace vek
 			if (const SettingsHandler* settings = SettingsHandler::Instance())
 				result = settings->Equals(setting, settingValue);
 		SignalOutputs(result, context);
-	}
-
-	void ScriptNodeSettingEquals::Save(OutputArchive& archive) const
-	{
-		WriteState(archive);
-		WriteTexts(archive, setting, &settingValue);
-	}
-
-	void ScriptNodeSettingEquals::Load(InputArchive& archive)
-	{
-		ReadState(archive);
-		ReadTexts(archive, setting, &settingValue);
 	}
 }
