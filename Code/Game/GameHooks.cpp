@@ -5,6 +5,7 @@
 #include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/Viewport.h"
+#include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/DebugSwitchKey.h"
 #include "Common/Shared/Event.h"
@@ -119,6 +120,9 @@ namespace vek
 			RegisterGameComponentTypes();
 			ECComponentType::FinalizeRegistration();
 		}
+
+		// The node kinds that level scripts name, before any level is built.
+		RegisterFrameworkScriptNodes();
 
 		// The menus' own switch.
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");

@@ -214,6 +214,17 @@ namespace vek
 		}
 	}
 
+	void DebugDraw::RemoveOwner(std::int32_t owner)
+	{
+		Mutex::ScopedLock lock(lock_);
+		for (const ShapePtr& record : lists_[GroupList])
+		{
+			auto& group = static_cast<TextGroupData&>(*record);
+			if (group.key == owner)
+				group.items.clear();
+		}
+	}
+
 	fpMatrix4 DebugDraw::ViewTransform(const fpRect& view, const fpRect& fill)
 	{
 		fpMatrix4 transform = fpMatrix4::Identity();

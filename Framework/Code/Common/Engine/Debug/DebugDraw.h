@@ -149,6 +149,9 @@ namespace vek
 		// Sets the remaining time of every text of the key's groups to 0, so
 		// they go two updates later; an unknown key changes nothing.
 		void ExpireGroup(std::int32_t key);
+		// Empties every group of the owner's key at once: what a script graph
+		// (or any other owner) drew goes with it. An unknown key changes nothing.
+		void RemoveOwner(std::int32_t owner);
 
 		// Draws the fills and lines into the context's primitive batch and the
 		// laid-out texts into its quad batch, each opened and closed here, so

@@ -1,11 +1,14 @@
 #include "Common/Definitions/DefinitionTables.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
+#include "Common/Script/FrameworkScriptNodes.h"
+#include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Random.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
+#include "Game/Script/GameScriptNodeNames.h"
 #include "Game/State/QuestState.h"
 #include "Game/World/Level/EmbeddedGenerator.h"
 #include "Game/World/Level/LevelGenerator.h"
@@ -23,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -116,6 +120,33 @@ namespace vek
 				}
 			}
 			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// Every script entity of the levels' patches names a node kind: one of
+		// the framework's or a game kind; the town has a script.
+		TEST_F(BundleLevelsTest, LevelScriptsNameKnownNodeKinds)
+		{
+			RegisterFrameworkScriptNodes();
+			const std::shared_ptr<const LevelGraph> graph = Graph();
+			ASSERT_TRUE(graph);
+			std::set<std::string> scripted;
+			for (const auto& [name, node] : graph->levels)
+			{
+				SCOPED_TRACE(name);
+				LevelTilemap map;
+				LevelGenerator::Generate(&handler_, map, node.name, quests_);
+				for (const std::shared_ptr<TilemapLayer>& layer : map.layers)
+					for (const LayerSource& source : layer->sources)
+						for (const Patchset::ScriptEntity& script : source.layer->scriptEntities)
+						{
+							const std::string_view kind = script.definition.c_str();
+							const bool gameKind = std::find(GameScriptNodeNames.begin(), GameScriptNodeNames.end(),
+													  kind) != GameScriptNodeNames.end();
+							EXPECT_TRUE(gameKind || CreateScriptNode(kind)) << script.name << ": " << kind;
+							scripted.insert(node.name.c_str());
+						}
+			}
+			EXPECT_EQ(scripted.count("townhub"), 1u);
 		}
 
 		// The challenge cave is flagged; the caves' embedded generator places

@@ -160,6 +160,20 @@ namespace vek
 			EXPECT_EQ(Count(DebugDraw::GroupList), 2u);
 		}
 
+		TEST_F(DebugDrawTest, RemovedOwnerLosesItsGroupsTextsAtOnce)
+		{
+			draw_.AddGroupText(1, fpRect{0.0f, 0.0f, 400.0f, 300.0f}, "script", 60.0f, Color32::White());
+			draw_.AddGroupText(1, fpRect{0.0f, 0.0f, 400.0f, 300.0f}, "more", 60.0f, Color32::White());
+			draw_.AddGroupText(2, fpRect{0.0f, 0.0f, 400.0f, 300.0f}, "other", 60.0f, Color32::White());
+			const Records groups = draw_.GetRecords(DebugDraw::GroupList);
+
+			draw_.RemoveOwner(99);
+			EXPECT_EQ(GroupAt(groups, 0).items.size(), 2u);
+			draw_.RemoveOwner(1);
+			EXPECT_TRUE(GroupAt(groups, 0).items.empty());
+			EXPECT_EQ(GroupAt(groups, 1).items.size(), 1u);
+		}
+
 		TEST_F(DebugDrawTest, ClearEmptiesEveryListWhileHeldRecordsLiveOn)
 		{
 			draw_.AddFill(fpRect{1.0f, 2.0f, 3.0f, 4.0f}, 10.0f, Color32::Green());

@@ -1,0 +1,199 @@
+#include "Game/Simulators/Story/ScriptSimulator.h"
+
+#include "Common/Engine/Debug/DebugDraw.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/Script/ScriptGraph.h"
+#include "Common/Script/ScriptNodeAlternate.h"
+#include "Common/Script/ScriptNodeRegistry.h"
+#include "Common/Shared/Log.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Script/GameScriptNodeNames.h"
+#include "Game/Script/ScriptNode_WithCallback.h"
+#include "Game/World/Patchset.h"
+
+#include <cstring>
+
+namespace vek
+{
+	namespace
+	{
+		constexpr float TileSize = 120.0f;
+
+		// The Alternate port of a source contact "out1" to "out4", or -1.
+		int32_t AlternatePort(const std::string& contact)
+		{
+			if (contact.size() != 4 || contact.compare(0, 3, "out") != 0 || contact[3] < '1' || contact[3] > '4')
+				return -1;
+			return contact[3] - '1';
+		}
+	}
+
+	bool ScriptSimulator::SignalOrder::operator()(
+		const mapped_const_string_ref& a, const mapped_const_string_ref& b) const
+	{
+		return std::strcmp(a.c_str(), b.c_str()) < 0;
+	}
+
+	ScriptSimulator::ScriptSimulator(SimulatorCollection& collection, GameWorld& world)
+		: collection(collection), world(world)
+	{
+		for (const std::string_view name : GameScriptNodeNames)
+			handlers[std::string(name)] = &ScriptSimulator::HandleNothing;
+	}
+
+	ScriptSimulator::~ScriptSimulator() = default;
+
+	bool ScriptSimulator::HandleNothing(ScriptNode_WithCallback& /*node*/)
+	{
+		return false;
+	}
+
+	void ScriptSimulator::Trigger(mapped_const_string_ref name)
+	{
+		signals.insert(name);
+	}
+
+	void ScriptSimulator::Update(const UpdateContext& time)
+	{
+		if (ScriptGraph* graph = world.levelState.scriptGraph.get())
+		{
+			graph->Run(time);
+			// The debug draw exists only while a game draws; nothing is asked
+			// of it unless the switch is on.
+			if (graph->debugSwitch)
+				graph->DrawDebug(GetDebugDraw());
+		}
+		signals.clear();
+		enteringLevel = false;
+	}
+
+	void ScriptSimulator::OnLevelStart()
+	{
+		LevelState& level = world.levelState;
+		level.scriptGraph.reset();
+		nodeById.clear();
+		for (const std::shared_ptr<TilemapLayer>& tileLayer : level.level.layers)
+		{
+			if (!tileLayer)
+				continue;
+			for (const LayerSource& source : tileLayer->sources)
+			{
+				if (!source.layer || !source.entry || source.layer->scriptEntities.empty())
+					continue;
+				const fpVector2 offset{static_cast<float>(tileLayer->x + source.position.x) * TileSize,
+					static_cast<float>(tileLayer->y + source.position.y) * TileSize};
+				CreateNodes(source, offset);
+			}
+		}
+		if (level.scriptGraph)
+		{
+			for (const std::shared_ptr<TilemapLayer>& tileLayer : level.level.layers)
+			{
+				if (!tileLayer)
+					continue;
+				for (const LayerSource& source : tileLayer->sources)
+					if (source.layer && source.entry)
+						LinkNodes(source);
+			}
+			AssignHandlers();
+		}
+		nodeById.clear();
+	}
+
+	void ScriptSimulator::CreateNodes(const LayerSource& source, const fpVector2& offset)
+	{
+		LevelState& level = world.levelState;
+		if (!level.scriptGraph)
+		{
+			level.scriptGraph = std::make_unique<ScriptGraph>();
+			// What the graph's nodes drew goes with the graph.
+			level.scriptGraph->onDestroy = [](int32_t id) {
+				if (CountViewDebugDraws() != 0)
+					GetViewDebugDraw().RemoveOwner(id);
+			};
+		}
+		ScriptGraph& graph = *level.scriptGraph;
+		for (const Patchset::ScriptEntity& record : source.layer->scriptEntities)
+		{
+			std::unique_ptr<ScriptNode> made = CreateScriptNode(record.definition.c_str());
+			if (!made)
+			{
+				// Its connections then resolve to nothing: no node answers its id.
+				VEK_LOG_WARNING("Unknown script node type \"" << record.definition.c_str()
+															  << "\" for script node: " << record.name);
+				continue;
+			}
+			ScriptNode& node = *made;
+			graph.AddNode(std::move(made));
+			nodeById[LevelState::NameIdKey{source.entry->id, static_cast<int32_t>(record.id)}] = &node;
+			node.name = record.name;
+			node.area = fpRect{record.area.x + offset.x, record.area.y + offset.y, record.area.width,
+				record.area.height};
+			node.ReadParameters(record.properties);
+		}
+	}
+
+	void ScriptSimulator::LinkNodes(const LayerSource& source)
+	{
+		LevelState& level = world.levelState;
+		ScriptGraph& graph = *level.scriptGraph;
+		const mapped_const_string_ref placement = source.entry->id;
+		for (const Patchset::ScriptEntity& record : source.layer->scriptEntities)
+		{
+			const auto found = nodeById.find(LevelState::NameIdKey{placement, static_cast<int32_t>(record.id)});
+			if (found == nodeById.end())
+				continue;
+			ScriptNode& node = *found->second;
+			for (const Patchset::ScriptConnection& connection : record.connections)
+			{
+				const auto target = nodeById.find(LevelState::NameIdKey{placement, connection.targetId});
+				if (target != nodeById.end())
+				{
+					const int32_t index = graph.AddConnection(node, *target->second);
+					if (auto* alternate = dynamic_cast<ScriptNodeAlternate*>(&node))
+						if (const int32_t port = AlternatePort(connection.sourceContact); port >= 0)
+							alternate->ports[std::size_t(port)].push_back(index);
+					continue;
+				}
+				EntityId entityId = 0;
+				if (connection.targetId == Patchset::PlayerTargetId)
+					entityId = level.playerId;
+				else if (connection.targetId == Patchset::BuddyTargetId)
+					entityId = level.buddyId;
+				else if (connection.targetId != 0)
+					entityId = level.GetPatchEntityId(LevelState::NameIdKey{placement, connection.targetId});
+				Entity* entity = entityId != 0 ? level.entitySystem.GetComponent<Entity>(entityId) : nullptr;
+				if (!entity)
+				{
+					VEK_LOG_INFO("Invalid script connection id: " << connection.targetId
+																  << ", from script: " << record.name);
+					continue;
+				}
+				node.LinkEntity(*entity,
+					ScriptEntityLink{connection.sourceContact, connection.targetContact, connection.targetId});
+			}
+		}
+	}
+
+	void ScriptSimulator::AssignHandlers()
+	{
+		for (const std::unique_ptr<ScriptNode>& node : world.levelState.scriptGraph->nodes)
+		{
+			auto* game = dynamic_cast<ScriptNode_WithCallback*>(node.get());
+			if (!game)
+				continue;
+			if (const auto handler = handlers.find(node->typeName); handler != handlers.end())
+			{
+				const Handler bound = handler->second;
+				game->handler = [this, bound](ScriptNode_WithCallback& self) { return (this->*bound)(self); };
+			}
+			if (const auto debug = debugHandlers.find(node->typeName); debug != debugHandlers.end())
+			{
+				const DebugHandler bound = debug->second;
+				game->debugHandler = [this, bound](DebugDraw& draw, ScriptNode_WithCallback& self) {
+					(this->*bound)(draw, self);
+				};
+			}
+		}
+	}
+}
