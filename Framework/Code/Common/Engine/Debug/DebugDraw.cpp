@@ -299,6 +299,11 @@ namespace vek
 		GameDebugDraw().reset();
 	}
 
+	bool HasDebugDraw()
+	{
+		return GameDebugDraw() != nullptr;
+	}
+
 	DebugDraw& GetDebugDraw()
 	{
 		if (!GameDebugDraw())
