@@ -100,6 +100,8 @@ namespace vek
 		this->components = std::make_shared<MenuComponents>(components != nullptr ? *components : none, DefaultSounds());
 		loadingMenu = std::make_shared<LoadingMenu>(components);
 		loadingMenu->Init();
+		// Cleared by OnResourcesLoaded, which runs at once without queues.
+		System::SetBackgroundLoading(true);
 
 		// The worker runs its jobs in order: the resources see the definitions.
 		AssetHandler* assets = components != nullptr ? components->assetHandler : nullptr;
@@ -127,7 +129,6 @@ namespace vek
 					OnResourcesLoaded();
 			});
 		});
-		System::SetBackgroundLoading(true);
 	}
 
 	Menus::~Menus()
