@@ -180,26 +180,27 @@ namespace
 	}
 
 	// The front end's emblem: an amber gem with a light core on a dark disc,
-	// 64 pixels square.
+	// 60 pixels square.
 	Rgba Emblem(int x, int y)
 	{
-		const int dx = std::abs(2 * x - 63);
-		const int dy = std::abs(2 * y - 63);
+		const int dx = std::abs(2 * x - 59);
+		const int dy = std::abs(2 * y - 59);
 		const int gem = dx + dy;
-		if (gem < 24)
+		if (gem < 22)
 			return Rgba{255, 230, 150, 255};
-		if (gem < 60)
+		if (gem < 56)
 			return Rgba{232, 150, 40, 255};
-		if (dx * dx + dy * dy < 62 * 62)
+		if (dx * dx + dy * dy < 58 * 58)
 			return Rgba{46, 38, 34, 255};
 		return Transparent;
 	}
 
-	// The pieces of the menu pages with the emblem in the free corner.
+	// The pieces of the menu pages with the emblem in the free corner, a few
+	// pixels clear of the panel so that filtering never picks up its edge.
 	std::vector<Piece> FrontEndPieces()
 	{
 		std::vector<Piece> pieces = UiPieces();
-		pieces.push_back({"emblem", 56, 64, 64, 64, Emblem});
+		pieces.push_back({"emblem", 64, 67, 60, 60, Emblem});
 		return pieces;
 	}
 
