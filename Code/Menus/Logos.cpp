@@ -17,17 +17,6 @@
 
 namespace vek
 {
-	namespace
-	{
-		iRect FirstViewRect()
-		{
-			const std::vector<Viewport>& views = GetViewports();
-			if (views.empty())
-				return iRect();
-			return iRect{0, 0, views[0].pixelWidth, views[0].pixelHeight};
-		}
-	}
-
 	Logos::Logos(SystemRequestSink sink, SystemComponents* components)
 		: StateSurface(FirstViewRect()), components(components), sink(std::move(sink))
 	{

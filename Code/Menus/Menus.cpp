@@ -54,14 +54,6 @@ namespace vek
 			return settings != nullptr && settings->GetBool(name);
 		}
 
-		iRect FirstViewRect()
-		{
-			const std::vector<Viewport>& views = GetViewports();
-			if (views.empty())
-				return iRect();
-			return iRect{0, 0, views[0].pixelWidth, views[0].pixelHeight};
-		}
-
 		std::string Line(const char* key)
 		{
 			return Format::FromLine(key).str();

@@ -40,4 +40,12 @@ namespace vek
 	{
 		return Color4{0.0f, 0.0f, 0.0f, std::clamp(opacity, 0.0f, 1.0f)}.ToPremultipliedColor32();
 	}
+
+	iRect FirstViewRect()
+	{
+		const std::vector<Viewport>& views = GetViewports();
+		if (views.empty())
+			return iRect();
+		return iRect{0, 0, views[0].pixelWidth, views[0].pixelHeight};
+	}
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Color.h"
+#include "Common/Shared/Rect.h"
 
 namespace vek
 {
@@ -16,4 +17,7 @@ namespace vek
 	void EndQuads(DrawContext& context);
 	// Black at the opacity (0 to 1, clamped).
 	Color32 BlackAt(float opacity);
+	// The first view's pixel size at the origin, the rectangle a screen
+	// starts with; empty before there is a view.
+	iRect FirstViewRect();
 }

@@ -209,6 +209,22 @@ namespace vek
 			EXPECT_EQ(menus->currentMenu, nullptr);
 		}
 
+		TEST_F(MenusTest, AfterTheEndOfTheGameTheCreditsAndTheRankingComeFirst)
+		{
+			settings_->Set("Menus.EndGame", Variant(true));
+			const auto menus = Make();
+			EXPECT_TRUE(menus->endGame);
+			EXPECT_TRUE(menus->logoFade.fadeOut);
+			EXPECT_EQ(dynamic_cast<MainMenu*>(menus->currentMenu.get()), nullptr);
+			// Credits, then ranking, each going straight back, then the main menu.
+			Run(*menus, 0.5f);
+			EXPECT_NE(dynamic_cast<MainMenu*>(menus->currentMenu.get()), nullptr);
+			EXPECT_FALSE(menus->endGame);
+			EXPECT_FALSE(menus->logoFade.fadeOut);
+			Run(*menus, 0.5f);
+			EXPECT_FLOAT_EQ(menus->logoFade.value, 0.0f);
+		}
+
 		TEST_F(MenusTest, AFrontEndDestroyedWhileItsJobsWaitIsForgotten)
 		{
 			Thread::Init();
