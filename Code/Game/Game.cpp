@@ -1,10 +1,12 @@
 #include "Game/Game.h"
 
+#include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/CommonPrimitiveBatch.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Shared/Color.h"
@@ -105,6 +107,11 @@ namespace vek
 		: loadedFromSave(loadedFromSave), systemComponents(systemComponents)
 	{
 		DeclareDebugEntries();
+		// The level's debug shapes and texts live exactly as long as the game.
+		TextureHandler* textures = systemComponents.assetHandler
+			? dynamic_cast<TextureHandler*>(systemComponents.assetHandler->GetTextureCache())
+			: nullptr;
+		CreateDebugDraw(textures, systemComponents.defaultFont);
 		if (SystemEvents* events = SystemEvents::Instance())
 			connections.push_back(events->debugDrawCleared.Connect([] { GetDebugDraw().Clear(); }));
 
@@ -149,6 +156,7 @@ namespace vek
 		connections.clear();
 		popup.reset();
 		components.reset();
+		DestroyDebugDraw();
 	}
 
 	void Game::StartLevel()
@@ -264,7 +272,7 @@ namespace vek
 		TraceStep("generate level");
 		LevelGenerator::Generate(world->assetHandler, level.level, state.level, state.questState);
 		if (world->assetHandler)
-			level.levelGraph = LevelGraphHandler::GetLevelGraph(*world->assetHandler);
+			level.levelGraph = LevelGraphHandler::LoadLevelGraph(*world->assetHandler);
 
 		// A second call replaces what the first made.
 		popup.reset();

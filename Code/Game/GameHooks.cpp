@@ -15,12 +15,14 @@
 #include "Common/UserInterface/MenuTools.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Entities/GameComponentTypes.h"
-#include "Game/GameSession.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/FrontEndScreens.h"
+#include "Menus/Logos.h"
+#include "Menus/Menus.h"
 #include "Menus/ProfileScrollArea.h"
 
 #include <memory>

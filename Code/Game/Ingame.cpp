@@ -23,7 +23,7 @@
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Game.h"
-#include "Game/GameSession.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -45,23 +45,6 @@ namespace vek
 	{
 		// A checkpoint this soon after a snapshot restore keeps the restored one.
 		constexpr float CheckpointAfterRestore = 0.5f;
-
-		// On the worker when there is one; tests without queues run it at once.
-		void OnWorker(const IWorkQueue::Job& job)
-		{
-			if (ThreadedWorkQueue* worker = WorkQueues::GetThreadedQueue())
-				worker->Enqueue(job);
-			else
-				job();
-		}
-
-		void OnMainThread(const IWorkQueue::Job& job)
-		{
-			if (PumpedWorkQueue* main = WorkQueues::GetMainThreadQueue())
-				main->Enqueue(job);
-			else
-				job();
-		}
 
 		const LevelDefinition* FindLevel(const mapped_const_string_ref& name)
 		{
@@ -113,9 +96,9 @@ namespace vek
 		loadingMenu_ = std::make_shared<LoadingMenu>(components_);
 		loadingMenu_->Init();
 
-		OnWorker(&SaveSettingsJob);
+		WorkQueues::RunOnWorker(&SaveSettingsJob);
 		if (components_ && components_->soundPlayer)
-			OnWorker(MakeLoadGroupJob(components_->soundPlayer, ""));
+			WorkQueues::RunOnWorker(MakeLoadGroupJob(components_->soundPlayer, ""));
 		if (postDefinitionLoad)
 			postDefinitionLoad();
 		AchievementSystem::ResetProfileCounters();
@@ -229,7 +212,7 @@ namespace vek
 			components_->assetHandler->Flush(0);
 		++loadCount_;
 		System::SetBackgroundLoading(true);
-		OnWorker([this] {
+		WorkQueues::RunOnWorker([this] {
 			try
 			{
 				LoadJob();
@@ -238,10 +221,10 @@ namespace vek
 			{
 				// The worker reports the error to the system, which halts;
 				// the screens no longer wait for this load.
-				OnMainThread([] { System::SetBackgroundLoading(false); });
+				WorkQueues::RunOnMainThread([] { System::SetBackgroundLoading(false); });
 				throw;
 			}
-			OnMainThread([this] { LoadDone(); });
+			WorkQueues::RunOnMainThread([this] { LoadDone(); });
 		});
 	}
 

@@ -16,11 +16,4 @@ namespace vek
 		passed_ = true;
 		sink_({SystemRequest::SYSTEM_NEXT_STATE, 0});
 	}
-
-	Menus::Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad)
-		: FrontEndScreen(std::move(sink), components)
-	{
-		if (postDefinitionLoad)
-			postDefinitionLoad();
-	}
 }

@@ -3,15 +3,13 @@
 #include "Common/Engine/Surfaces/StateSurface.h"
 #include "Common/System/Core/SystemStates.h"
 
-#include <functional>
 
 namespace vek
 {
 	class SystemComponents;
 
-	// The screens before the game: the logos, the controller hint and the
-	// health warning pass straight on to the next state, and the front-end
-	// menus start loading their definitions and wait. So far they draw
+	// The screens between the logos and the menus: the controller hint and
+	// the health warning pass straight on to the next state. So far they draw
 	// nothing of their own.
 	class FrontEndScreen : public StateSurface
 	{
@@ -31,13 +29,6 @@ namespace vek
 		bool passed_ = false;
 	};
 
-	class Logos : public FrontEndScreen
-	{
-	public:
-		using FrontEndScreen::FrontEndScreen;
-		void Update(UpdateContext&) override { PassOn(); }
-	};
-
 	class GamepadInfo : public FrontEndScreen
 	{
 	public:
@@ -50,12 +41,5 @@ namespace vek
 	public:
 		using FrontEndScreen::FrontEndScreen;
 		void Update(UpdateContext&) override { PassOn(); }
-	};
-
-	class Menus : public FrontEndScreen
-	{
-	public:
-		// postDefinitionLoad queues the loading of the menus' definitions.
-		Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad);
 	};
 }

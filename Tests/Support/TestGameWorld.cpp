@@ -68,6 +68,9 @@ namespace vek::test
 		game.reset();
 		collection.reset();
 		world.reset();
+		// A game takes the debug draw with it; the world's simulators still ask.
+		if (!HasDebugDraw())
+			CreateDebugDraw(nullptr, nullptr);
 		world = std::make_unique<GameWorld>(system, fader);
 		world->persistent = persistent;
 		world->levelState.currentLevel = DefinitionTable<LevelDefinition>::Instance().Find(persistent->level);

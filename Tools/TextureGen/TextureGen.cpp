@@ -1,7 +1,8 @@
 // Draws the bundle's generated pictures into a bundle folder: the window
 // icon, the error texture, and the user-interface atlas page with its
 // description and the atlas map that leads to it, in the main atlas folder
-// and in the backup one; the same pieces again as the pages of the menu sprite sets; the pages of
+// and in the backup one; the same pieces again as the pages of the menu sprite sets (the front
+// end's with an emblem beside them); the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
 // the name tag and talk box frames; the particle pictures of "Effects" (a
@@ -178,6 +179,31 @@ namespace
 			{"panel", 48, 0, 64, 64, [](int x, int y) { return Panel(x, y, 64, 64); }},
 			{"cursor", 0, 32, 16, 16, Cursor},
 		};
+	}
+
+	// The front end's emblem: an amber gem with a light core on a dark disc,
+	// 60 pixels square.
+	Rgba Emblem(int x, int y)
+	{
+		const int dx = std::abs(2 * x - 59);
+		const int dy = std::abs(2 * y - 59);
+		const int gem = dx + dy;
+		if (gem < 22)
+			return Rgba{255, 230, 150, 255};
+		if (gem < 56)
+			return Rgba{232, 150, 40, 255};
+		if (dx * dx + dy * dy < 58 * 58)
+			return Rgba{46, 38, 34, 255};
+		return Transparent;
+	}
+
+	// The pieces of the menu pages with the emblem in the free corner, a few
+	// pixels clear of the panel so that filtering never picks up its edge.
+	std::vector<Piece> FrontEndPieces()
+	{
+		std::vector<Piece> pieces = UiPieces();
+		pieces.push_back({"emblem", 64, 67, 60, 60, Emblem});
+		return pieces;
 	}
 
 	// --- Button glyphs, 32 pixels square, centred on (15.5, 15.5).
@@ -505,8 +531,17 @@ namespace
 	// go by the pieces' own names.
 	bool WriteUiSpriteSetPages(const std::filesystem::path& bundle)
 	{
-		return WritePage(bundle / "Menus" / "Common" / "common_0", UiPieces(), "") &&
-			WritePage(bundle / "Menus" / "Demo" / "demo_0", UiPieces(), "");
+		if (!WritePage(bundle / "Menus" / "Common" / "common_0", UiPieces(), "") ||
+			!WritePage(bundle / "Menus" / "Demo" / "demo_0", UiPieces(), ""))
+			return false;
+		// The front end's sets: the main menu, the popup card and its buttons,
+		// the loading indicator and the logos.
+		for (const char* folder : {"main_menus", "popups", "popups_platform", "loader", "logos"})
+		{
+			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
+				return false;
+		}
+		return true;
 	}
 
 	// One tile picture of 120 by 120 pixels: a base colour with a speckle and

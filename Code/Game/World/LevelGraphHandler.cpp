@@ -154,14 +154,27 @@ namespace vek
 			}
 			return false;
 		}
+
+		const mapped_const_string_ref& LevelGraphName()
+		{
+			static const mapped_const_string_ref name = InternString("Levelgraph/levelgraph");
+			return name;
+		}
 	}
 
 	namespace LevelGraphHandler
 	{
 		std::shared_ptr<const LevelGraph> GetLevelGraph(AssetHandler& handler)
 		{
-			static const mapped_const_string_ref name = InternString("Levelgraph/levelgraph");
-			return handler.Find<LevelGraph>(name);
+			return handler.Find<LevelGraph>(LevelGraphName());
+		}
+
+		std::shared_ptr<const LevelGraph> LoadLevelGraph(AssetHandler& handler)
+		{
+			std::shared_ptr<LevelGraph> graph = handler.Get<LevelGraph>(LevelGraphName());
+			if (graph && !graph->IsLoaded())
+				return nullptr;
+			return graph;
 		}
 
 		const LevelNode* FindLevel(const std::shared_ptr<const LevelGraph>& graph, mapped_const_string_ref name)

@@ -33,6 +33,9 @@ namespace vek
 		// The cached, loaded "Levelgraph/levelgraph"; never loads it. Missing or
 		// not loaded: null, after the cache's "not loaded" WARNING.
 		std::shared_ptr<const LevelGraph> GetLevelGraph(AssetHandler& handler);
+		// The same graph, loaded through the cache when it is not there yet
+		// (the level build's own request). Null when it does not load.
+		std::shared_ptr<const LevelGraph> LoadLevelGraph(AssetHandler& handler);
 
 		// The level of that name, or null.
 		const LevelNode* FindLevel(const std::shared_ptr<const LevelGraph>& graph, mapped_const_string_ref name);

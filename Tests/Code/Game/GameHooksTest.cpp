@@ -10,6 +10,8 @@
 #include "Common/System/SystemComponents.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Menus/FrontEndScreens.h"
+#include "Menus/Logos.h"
+#include "Menus/Menus.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -117,7 +119,7 @@ namespace vek
 			EXPECT_NE(dynamic_cast<Kept*>(EnterState(StateEpilepsyInfo)), nullptr);
 			const auto* menus = dynamic_cast<Menus*>(EnterState(StateMenus));
 			ASSERT_NE(menus, nullptr);
-			EXPECT_EQ(menus->GetComponents(), &components_);
+			EXPECT_EQ(menus->systemComponents, &components_);
 			// The in-game state loads a level as it is made: its own tests make it.
 			EXPECT_TRUE(System::HasScreenFactory(StateIngame));
 

@@ -1,4 +1,5 @@
 #include "Code/Game/GameFixture.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
 #include "Game/Medializers/WorldParticleHandler.h"
@@ -32,6 +33,15 @@ namespace vek
 				(std::vector<std::string>{"reset fader", "delete RumbleHandler", "delete Audiolizer",
 					"delete Visualizer", "delete FlyMovement"}));
 			EXPECT_EQ(deletions.back(), "delete Debug");
+		}
+
+		TEST_F(GameLifetimeTest, TheDebugDrawLivesExactlyAsLongAsTheGame)
+		{
+			DestroyDebugDraw();
+			game_.MakeGame();
+			EXPECT_TRUE(HasDebugDraw());
+			game_.game.reset();
+			EXPECT_FALSE(HasDebugDraw());
 		}
 
 		TEST_F(GameLifetimeTest, WorldWithoutPersistentStateOrMenusGoesCleanly)

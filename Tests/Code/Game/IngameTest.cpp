@@ -19,7 +19,7 @@
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
-#include "Game/GameSession.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/TimeEffectSimulator.h"

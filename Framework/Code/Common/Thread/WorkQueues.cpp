@@ -171,6 +171,22 @@ namespace vek
 			return threadedQueue;
 		}
 
+		void RunOnWorker(const IWorkQueue::Job& job)
+		{
+			if (threadedQueue != nullptr)
+				threadedQueue->Enqueue(job);
+			else
+				job();
+		}
+
+		void RunOnMainThread(const IWorkQueue::Job& job)
+		{
+			if (mainThreadQueue != nullptr)
+				mainThreadQueue->Enqueue(job);
+			else
+				job();
+		}
+
 		bool TakeWorkerError(std::string& message)
 		{
 			if (!reported.load(std::memory_order_acquire))

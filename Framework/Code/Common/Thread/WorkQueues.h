@@ -110,6 +110,12 @@ namespace vek
 		PumpedWorkQueue* GetMainThreadQueue();
 		ThreadedWorkQueue* GetThreadedQueue();
 
+		// The job on the worker, or at once on this thread when there is no
+		// worker (tests that drive a screen without queues).
+		void RunOnWorker(const IWorkQueue::Job& job);
+		// The job at the main thread's next pump, or at once without that queue.
+		void RunOnMainThread(const IWorkQueue::Job& job);
+
 		// When a worker reported an exception: gives its message, clears the
 		// report and returns true. For the main thread's update.
 		bool TakeWorkerError(std::string& message);

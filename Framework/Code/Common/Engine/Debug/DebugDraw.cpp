@@ -310,6 +310,11 @@ namespace vek
 		GameDebugDraw().reset();
 	}
 
+	bool HasDebugDraw()
+	{
+		return GameDebugDraw() != nullptr;
+	}
+
 	DebugDraw& GetDebugDraw()
 	{
 		if (!GameDebugDraw())

@@ -185,6 +185,7 @@ namespace vek
 	// the one before; destroying none does nothing. Main thread.
 	void CreateDebugDraw(TextureHandler* textures, const Font* font);
 	void DestroyDebugDraw();
+	bool HasDebugDraw();
 	// Fatal when there is none: only code that runs inside a game asks.
 	DebugDraw& GetDebugDraw();
 

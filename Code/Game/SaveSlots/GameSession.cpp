@@ -1,4 +1,4 @@
-#include "Game/GameSession.h"
+#include "Game/SaveSlots/GameSession.h"
 
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Data/SettingsHandler.h"
@@ -149,6 +149,12 @@ namespace vek
 	{
 		CheckSlot(slot);
 		summaries_[slot] = SaveSlotSummary();
+	}
+
+	void GameSession::SetEasyMode(std::int32_t slot, bool easy)
+	{
+		CheckSlot(slot);
+		summaries_[static_cast<std::size_t>(slot)].header.easyMode = easy;
 	}
 
 	const SaveSlotSummary& GameSession::GetSlotSummary(std::int32_t slot) const

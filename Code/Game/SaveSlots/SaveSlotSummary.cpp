@@ -1,4 +1,4 @@
-#include "Game/SaveSlotSummary.h"
+#include "Game/SaveSlots/SaveSlotSummary.h"
 
 #include "Common/Shared/Format.h"
 

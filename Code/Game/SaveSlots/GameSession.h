@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/SaveSlotSummary.h"
+#include "Game/SaveSlots/SaveSlotSummary.h"
 #include "Game/UI/SaveNotification.h"
 
 #include <array>
@@ -69,6 +69,9 @@ namespace vek
 		void ResetSlot(std::int32_t slot);
 
 		const SaveSlotSummary& GetSlotSummary(std::int32_t slot) const;
+		// The difficulty the player chose for the slot's new game; the level
+		// load copies the slot's header into the game it starts.
+		void SetEasyMode(std::int32_t slot, bool easy);
 		// "savegame_000.dat" and so on.
 		const std::string& GetFileName(std::int32_t slot) const;
 		// When the last save was committed, on the session's clock; 0 before.

@@ -1,4 +1,4 @@
-#include "Game/GameSession.h"
+#include "Game/SaveSlots/GameSession.h"
 
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Shared/OutputArchive.h"

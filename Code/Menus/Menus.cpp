@@ -1,0 +1,501 @@
+#include "Menus/Menus.h"
+
+#include "Common/Audio/ISoundPlayer.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/Engine/Data/AssetSet.h"
+#include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/TextureHandler.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Input/InputHandler.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Format.h"
+#include "Common/Shared/Log.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Common/UserInterface/MenuComponents.h"
+#include "Game/Definitions/MenuDefinition.h"
+#include "Game/SaveSlots/GameSession.h"
+#include "Menus/DynamicMenu.h"
+#include "Menus/LoadingMenu.h"
+#include "Menus/MainMenu.h"
+#include "Menus/PopupMenu.h"
+#include "Menus/ViewFill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vek
+{
+	namespace
+	{
+		constexpr float FadeFromBlackTime = 0.2f;
+		constexpr float LoaderClosingTime = 0.15f;
+
+		const MenuDefinition* DefaultMenus()
+		{
+			return DefinitionTable<MenuDefinition>::Instance().Find(InternString("default"));
+		}
+
+		MenuSounds DefaultSounds()
+		{
+			const MenuDefinition* menus = DefaultMenus();
+			return menus != nullptr ? menus->defaultMenuSounds : MenuSounds{};
+		}
+
+		bool Setting(const char* name)
+		{
+			const SettingsHandler* settings = SettingsHandler::Instance();
+			return settings != nullptr && settings->GetBool(name);
+		}
+
+		std::string Line(const char* key)
+		{
+			return Format::FromLine(key).str();
+		}
+
+		// Stands for a menu that is not built yet: it goes back at its first
+		// update, through the callback its opener gives it.
+		class PlaceholderMenu : public Menu
+		{
+		public:
+			PlaceholderMenu(MenuComponents& components, std::function<void()> back)
+				: Menu(components, UiDrawLayer), back_(std::move(back))
+			{
+			}
+
+			void Update(UpdateContext& context) override
+			{
+				Menu::Update(context);
+				if (back_)
+				{
+					const std::function<void()> back = std::move(back_);
+					back_ = nullptr;
+					back();
+				}
+			}
+
+		private:
+			std::function<void()> back_;
+		};
+	}
+
+	Menus::Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad)
+		: StateSurface(FirstViewRect()), sink(std::move(sink)), systemComponents(components)
+	{
+		const SystemComponents none;
+		this->components = std::make_shared<MenuComponents>(components != nullptr ? *components : none, DefaultSounds());
+		loadingMenu = std::make_shared<LoadingMenu>(components);
+		loadingMenu->Init();
+		// Cleared by OnResourcesLoaded, which runs at once without queues.
+		System::SetBackgroundLoading(true);
+
+		// The worker runs its jobs in order: the resources see the definitions.
+		AssetHandler* assets = components != nullptr ? components->assetHandler : nullptr;
+		const std::shared_ptr<Loaded> record = loading_;
+		if (assets != nullptr)
+		{
+			WorkQueues::RunOnWorker([assets, record] {
+				for (const char* name : {"common", "menus", "movie_player"})
+				{
+					if (std::shared_ptr<Asset> set = assets->Get<AssetSet>(InternString(name)))
+						record->assetSets.push_back(std::move(set));
+				}
+			});
+		}
+		if (components != nullptr && components->soundPlayer)
+			WorkQueues::RunOnWorker(MakeLoadGroupJob(components->soundPlayer, "menus"));
+		if (postDefinitionLoad && !definitionsLoaded)
+			postDefinitionLoad();
+		definitionsLoaded = true;
+		const std::weak_ptr<bool> alive = alive_;
+		WorkQueues::RunOnWorker([this, components, record, alive] {
+			LoadResources(components, *record);
+			WorkQueues::RunOnMainThread([this, alive] {
+				if (alive.lock())
+					OnResourcesLoaded();
+			});
+		});
+	}
+
+	Menus::~Menus()
+	{
+		// The menus go before the components they use.
+		currentMenu.reset();
+		nextMenu.reset();
+		difficultyPopup.reset();
+		popupMenu.reset();
+		loadingMenu.reset();
+		connections.clear();
+	}
+
+	void Menus::LoadResources(SystemComponents* components, Loaded& loaded)
+	{
+		if (GameSession* session = components != nullptr ? components->gameSession : nullptr)
+		{
+			if (!session->AreProfilesScanned())
+				session->ScanProfiles();
+		}
+		loaded.endGame = Setting("Menus.EndGame");
+		const MenuDefinition* menus = DefaultMenus();
+		const MenuDefinition fallback;
+		const MenuDefinition& definition = menus != nullptr ? *menus : fallback;
+		const mapped_const_string_ref name = loaded.endGame ? definition.mainMenuCutsceneEnd : definition.mainMenuCutscene;
+		if (!name.empty() && (loaded.endGame || !skipMainMenu || mainMenuEntered))
+		{
+			// No cutscene can play behind the menus yet: a named one counts
+			// as missing, and the menus run on black.
+			VEK_LOG_WARNING("Main menu cutscene background not found. Cutscene=" << name);
+		}
+		if (skipMainMenu && !mainMenuEntered)
+			return;
+		TextureHandler* textures = nullptr;
+		if (components != nullptr && components->assetHandler != nullptr)
+			textures = dynamic_cast<TextureHandler*>(components->assetHandler->GetTextureCache());
+		if (textures == nullptr)
+			return;
+		if (!definition.mainMenuBackground.empty())
+			loaded.background = textures->LoadTexture(definition.mainMenuBackground.c_str());
+		if (!definition.mainMenuLogo.empty())
+			loaded.logo = textures->LoadTexture(definition.mainMenuLogo.c_str());
+	}
+
+	void Menus::OnResourcesLoaded()
+	{
+		if (systemComponents != nullptr && systemComponents->soundPlayer)
+			WorkQueues::RunOnWorker(MakeLoadGroupJob(systemComponents->soundPlayer, ""));
+		popupMenu = std::make_unique<PopupMenu>(components);
+		assetSets = std::move(loading_->assetSets);
+		endGame = loading_->endGame;
+		backgroundTexture = loading_->background;
+		logoTexture = loading_->logo;
+		if (endGame)
+			loadingMenu->Show("", true);
+		if (!loadingMenu->fadingOut)
+		{
+			loadingMenu->fadingOut = true;
+			loadingMenu->timer = LoaderClosingTime;
+		}
+		loaded = true;
+		System::SetBackgroundLoading(false);
+		BeginFrontEnd();
+	}
+
+	void Menus::BeginFrontEnd()
+	{
+		if (started)
+			return;
+		started = true;
+		if (endGame)
+		{
+			logoFade.value = 1.0f;
+			logoFade.fadeOut = true;
+			OpenCreditsMenu();
+			return;
+		}
+		if (!skipMainMenu || mainMenuEntered)
+			StartMainMenu();
+		else
+			OnProfileChosen();
+		mainMenuEntered = true;
+	}
+
+	void Menus::StartMainMenu()
+	{
+		VEK_LOG_INFO("StartMainMenu");
+		auto menu = std::make_shared<MainMenu>(*components, &logoFade);
+		RememberSelection(menu, "MainMenu");
+		menu->onStart = [this] { OpenProfileMenu(); };
+		menu->onOptions = [this] { OpenOptionsMenu(); };
+		menu->onExtras = [this] { OpenExtrasMenu(); };
+		menu->onExit = [this] { Quit(); };
+		dimNext = false;
+		OpenMenu(menu);
+	}
+
+	void Menus::OpenProfileMenu()
+	{
+		// Until there is a profile menu, the current slot is the one chosen.
+		OnProfileChosen();
+	}
+
+	void Menus::OpenOptionsMenu()
+	{
+		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { StartMainMenu(); });
+		RememberSelection(menu, "");
+		dimNext = true;
+		OpenMenu(menu);
+	}
+
+	void Menus::OpenExtrasMenu()
+	{
+		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { StartMainMenu(); });
+		RememberSelection(menu, "ExtrasMenu");
+		dimNext = false;
+		OpenMenu(menu);
+	}
+
+	void Menus::OpenContactMenu()
+	{
+		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { OpenExtrasMenu(); });
+		RememberSelection(menu, "");
+		dimNext = true;
+		OpenMenu(menu);
+	}
+
+	void Menus::OpenCreditsMenu()
+	{
+		if (endGame)
+		{
+			GameSession* session = systemComponents != nullptr ? systemComponents->gameSession : nullptr;
+			if (session != nullptr && session->GetSlotSummary(session->GetCurrentProfile()).header.postgame)
+				AchievementSystem::Unlock("ach_finish_game");
+		}
+		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { OnCreditsClosed(); });
+		RememberSelection(menu, "");
+		dimNext = false;
+		OpenMenu(menu);
+	}
+
+	void Menus::OpenRankingMenu()
+	{
+		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { OnRankingClosed(); });
+		RememberSelection(menu, "");
+		OpenMenu(menu);
+	}
+
+	void Menus::OnCreditsClosed()
+	{
+		if (endGame)
+			OpenRankingMenu();
+		else
+			OpenExtrasMenu();
+	}
+
+	void Menus::OnRankingClosed()
+	{
+		endGame = false;
+		logoFade.fadeOut = false;
+		StartMainMenu();
+	}
+
+	void Menus::OnProfileChosen()
+	{
+		GameSession* session = systemComponents != nullptr ? systemComponents->gameSession : nullptr;
+		if (session == nullptr)
+		{
+			StartGame();
+			return;
+		}
+		const SaveSlotSummary& slot = session->GetSlotSummary(session->GetCurrentProfile());
+		if (slot.state == SaveSlotState::Corrupt)
+		{
+			ShowOkPopup(Line("popup_info_profile_corrupt_title"), Line("popup_info_profile_corrupt_text"), -1.0f);
+			return;
+		}
+		if (slot.header.isNewGame && (!skipMainMenu || mainMenuEntered))
+			ShowDifficultyPopup();
+		else
+			StartGame();
+	}
+
+	void Menus::ShowDifficultyPopup()
+	{
+		difficultyPopup = ShowTwoButtonPopup(Line("popup_difficulty_title"), Line("popup_difficulty_newgame_text"),
+			"difficulty_normal", "difficulty_easy", 0, -1, -1.0f);
+		connections.push_back(
+			difficultyPopup->resultChosen.Connect([this](std::int32_t result) { OnDifficultyChosen(result); }));
+	}
+
+	void Menus::OnDifficultyChosen(std::int32_t result)
+	{
+		if (result == -1)
+			return;
+		if (GameSession* session = systemComponents != nullptr ? systemComponents->gameSession : nullptr)
+			session->SetEasyMode(session->GetCurrentProfile(), result == 1);
+		StartGame();
+	}
+
+	void Menus::StartGame()
+	{
+		inputBlocked = true;
+		dimCurrent = false;
+		if (sink)
+			sink({SystemRequest::SYSTEM_SET_STATE, 4});
+	}
+
+	void Menus::Quit()
+	{
+		if (sink)
+			sink({SystemRequest::SYSTEM_EXIT, 0});
+	}
+
+	void Menus::RememberSelection(const std::shared_ptr<Menu>& menu, const std::string& name)
+	{
+		if (menu && !selectionMemory.empty())
+		{
+			const auto found = selectionMemory.find(name);
+			if (found != selectionMemory.end())
+			{
+				if (auto* dynamic = dynamic_cast<DynamicMenu*>(menu.get()))
+					dynamic->SetSelectedIndex(found->second);
+				selectionMemory.erase(rememberedName);
+				rememberedName.clear();
+			}
+		}
+		if (currentMenu && !rememberedName.empty())
+		{
+			if (const auto* dynamic = dynamic_cast<const DynamicMenu*>(currentMenu.get()))
+				selectionMemory[rememberedName] = dynamic->GetSelectedIndex();
+		}
+		rememberedName = name;
+	}
+
+	void Menus::OpenMenu(const std::shared_ptr<Menu>& menu)
+	{
+		if (nextMenu)
+		{
+			VEK_LOG_ERROR("Cannot open new menu, transition in progress.");
+			return;
+		}
+		if (currentMenu)
+		{
+			nextMenu = menu;
+			transitionTimer = 0.0f;
+			transitionMode = 1;
+			currentMenu->PlayOutro();
+			return;
+		}
+		currentMenu = menu;
+	}
+
+	void Menus::Update(UpdateContext& context)
+	{
+		const float step = context.timeStep;
+		if (loadingMenu)
+		{
+			loadingMenu->Update(step);
+			if (loadingMenu->fadingOut && loadingMenu->timer <= 0.0f)
+			{
+				transitionTimer = FadeFromBlackTime;
+				loadingMenu.reset();
+			}
+			return;
+		}
+		if (!loaded)
+			return;
+
+		if (transitionMode == 0)
+		{
+			if (transitionTimer > 0.0f)
+			{
+				transitionTimer -= step;
+				if (transitionTimer <= 0.0f)
+				{
+					transitionTimer = 0.0f;
+					fadeAllLayers = false;
+				}
+			}
+		}
+		else
+		{
+			transitionTimer = 0.0f;
+			if (nextMenu && (!currentMenu || currentMenu->closed))
+			{
+				currentMenu = std::move(nextMenu);
+				nextMenu.reset();
+				dimCurrent = dimNext;
+			}
+		}
+
+		if (popupMenu)
+			popupMenu->Update(context);
+
+		if (currentMenu)
+		{
+			if (currentMenu->closed && !nextMenu)
+				currentMenu.reset();
+			else
+				currentMenu->Update(context);
+		}
+
+		const float target = logoFade.fadeOut ? 1.0f : 0.0f;
+		if (logoFade.value < target)
+			logoFade.value = std::min(target, logoFade.value + 2.0f * step);
+		else
+			logoFade.value = std::max(target, logoFade.value - 2.0f * step);
+	}
+
+	void Menus::FrameUpdate(DrawContext& frame)
+	{
+		const float change = 10.0f * frame.frameTime;
+		dimValue = std::clamp(dimCurrent ? dimValue + change : dimValue - change, 0.0f, 1.0f);
+	}
+
+	bool Menus::HandleInput(UserInput& input)
+	{
+		if (!loaded)
+			return false;
+		if (inputBlocked)
+			return true;
+		if (popupMenu && popupMenu->HandleInput(input))
+			return true;
+		if (currentMenu && !nextMenu)
+			return currentMenu->HandleInput(input);
+		return false;
+	}
+
+	void Menus::DrawTexture(DrawContext& context, const Texture& texture, bool logo) const
+	{
+		if (texture.IsEmpty() || context.quadBatch == nullptr || !currentMenu)
+			return;
+		const fpRect view = context.GetViewport().marginRect;
+		const float w = texture.region.width;
+		const float h = texture.region.height;
+		if (!logo)
+		{
+			const fpRect& r = currentMenu->screenRect;
+			context.quadBatch->DrawAt(texture, fpVector2{r.x + (r.width - w) / 2.0f, r.y + (r.height - h) / 2.0f},
+				Color32::White());
+			return;
+		}
+		const int opacity = std::clamp(255 - static_cast<int>(logoFade.value * 255.0f), 0, 255);
+		const auto byte = static_cast<std::uint8_t>(opacity);
+		const fpVector2 at{std::round(view.x + view.width / 2.0f - w / 2.0f),
+			std::round(view.y - (view.height - h) * 0.05f)};
+		context.quadBatch->DrawAt(texture, at, Color32{byte, byte, byte, byte});
+	}
+
+	void Menus::Draw(DrawContext& context)
+	{
+		if (loadingMenu)
+		{
+			loadingMenu->Draw(context);
+			return;
+		}
+		if (!started)
+			FillView(context, Color32::Black());
+		if (context.viewIndex == 0 && dimValue > 0.0f)
+			FillView(context, BlackAt(dimValue * 0.5f));
+		BeginQuads(context);
+		if (currentMenu)
+		{
+			if (context.viewIndex == currentMenu->screenIndex)
+			{
+				DrawTexture(context, backgroundTexture, false);
+				DrawTexture(context, logoTexture, true);
+			}
+			currentMenu->Draw(context);
+		}
+		if (popupMenu)
+			popupMenu->Draw(context);
+		EndQuads(context);
+		if ((fadeAllLayers || context.viewIndex == uiLayer) && transitionTimer != 0.0f)
+			FillView(context, BlackAt(transitionTimer / FadeFromBlackTime));
+	}
+}

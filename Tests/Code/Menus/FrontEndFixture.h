@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Framework/Code/Common/UserInterface/MenuTestSupport.h"
+
+#include "Common/Engine/Popup.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/System/Core/SystemStates.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/Label.h"
+#include "Game/Definitions/MenuDefinition.h"
+#include "Game/SaveSlots/GameSession.h"
+#include "Support/DefinitionParsing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	// The front end's sprite sets in small (a 1280 × 720 canvas, 10 frames a
+	// second), the real button and label widgets, a default menu definition
+	// with the exit button and no cutscene, a game session over the test's
+	// own save folder and a sink that records the requests.
+	class FrontEndFixture : public MenuFixture
+	{
+	protected:
+		// The program's menu table keeps what it reads: it is read once, and
+		// each test sets the default record's fields it relies on.
+		static void SetUpTestSuite()
+		{
+			static const bool loaded = [] {
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<MenuDefinition>::Instance(),
+							  "<MenuDefinitions><MenuDefinition Name=\"default\"/></MenuDefinitions>"),
+					std::vector<std::string>{});
+				return true;
+			}();
+			(void)loaded;
+		}
+
+		static MenuDefinition& MenuDefaults()
+		{
+			return const_cast<MenuDefinition&>(DefinitionTable<MenuDefinition>::Instance().GetDefault());
+		}
+
+		void SetUp() override
+		{
+			MenuFixture::SetUp();
+			auto& factories = MenuTools::WidgetFactories();
+			factories["button"] = MenuTools::MakeFactory<Button>();
+			factories["label"] = MenuTools::MakeFactory<Label>();
+			settings_->Register("Session.CurrentProfile", "", Variant(0), SettingsHandler::Temporary,
+				SettingsHandler::Internal);
+			for (const char* name : {"Menus.EndGame", "Game.SkipIntroCutscene"})
+				settings_->Register(name, "", Variant(false), SettingsHandler::Temporary, SettingsHandler::Internal);
+
+			WriteSets();
+			MenuDefaults().mainMenuExit = true;
+			MenuDefaults().mainMenuCutscene = mapped_const_string_ref();
+			system_.assetHandler = &cache_;
+			system_.soundPlayer = sounds_;
+			system_.gameSession = &session_;
+			sink_ = [this](const SystemRequest& request) {
+				requests_.push_back({request.kind, request.stateId});
+				return 0;
+			};
+			log_.Sink().Clear();
+		}
+
+		void TearDown() override
+		{
+			GetPopups().clear();
+			MenuFixture::TearDown();
+		}
+
+		// The front end's sets, written into the test's bundle.
+		void WriteSets()
+		{
+			Manager(R"(
+				<Definition Name="button_big" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>-50 -20 50 -20 50 20 -50 20</Points></Shape>
+				</Definition>
+				<Definition Name="menu_main" FrameCount="3">
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/main_menus");
+			Manager(std::string(BoxDefinition) + R"(
+				<Definition Name="card" FrameCount="1">
+					<Instance Name="label_header" Definition="box"><Keyframe/></Instance>
+					<Instance Name="label_desc_onebutton" Definition="box" Y="60"><Keyframe/></Instance>
+					<Instance Name="label_desc_twobuttons" Definition="box" Y="60"><Keyframe/></Instance>
+				</Definition>
+				<Definition Name="message_menu" FrameCount="3">
+					<Instance Name="message_menu_card" Definition="card" X="400" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/popups");
+			Manager(std::string(BoxDefinition) + R"(
+				<Definition Name="message_menu_sub" FrameCount="3">
+					<Instance Name="button_ok" Definition="box" X="600" Y="500" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="button_yes" Definition="box" X="450" Y="500" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="button_no" Definition="box" X="750" Y="500" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/popups_platform");
+			Manager(std::string(BoxDefinition) + R"(
+				<Definition Name="loader" FrameCount="4">
+					<Instance Name="dot" Definition="box" LastFrame="3"><Keyframe Last="3"/></Instance>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/loader");
+			Manager(std::string(BoxDefinition) + R"(
+				<Definition Name="logos" FrameCount="20">
+					<Instance Name="emblem" Definition="box" LastFrame="19"><Keyframe Last="19"/></Instance>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/logos");
+		}
+
+		// Steps of the length, each with an empty input first.
+		template<class Screen>
+		static void Run(Screen& screen, float seconds, float step = 0.05f)
+		{
+			UpdateContext context{step, 0.0};
+			for (float t = 0.0f; t < seconds - 1e-4f; t += step)
+				screen.Update(context);
+		}
+
+		struct Request
+		{
+			std::int32_t kind;
+			std::int32_t state;
+			bool operator==(const Request&) const = default;
+		};
+
+		SystemComponents system_;
+		GameSession session_;
+		SystemRequestSink sink_;
+		std::vector<Request> requests_;
+	};
+}
