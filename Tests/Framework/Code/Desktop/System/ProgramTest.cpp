@@ -68,6 +68,9 @@ namespace vek
 			{
 				fs::copy(VEK_BUILT_BUNDLE_DIR, work_.Path() / "Bundle", fs::copy_options::recursive);
 				work_.Write("leaks.supp", test::GLTestContext::LeakSuppressions());
+				// The machine may have no sound device: the program mixes into
+				// OpenAL Soft's null backend, so its audio start-up still opens one.
+				work_.Write("alsoft.conf", "[general]\ndrivers = null\n");
 				// Opening a context here finds the driver the program will load.
 				test::GLTestContext context;
 				driver_ = test::GLTestContext::LoadedDriverPath();
@@ -87,7 +90,7 @@ namespace vek
 					if (variable.rfind("ASAN_OPTIONS=", 0) == 0)
 						asanOptions = variable.substr(std::strlen("ASAN_OPTIONS=")) + ":";
 					else if (variable.rfind("XDG_DOCUMENTS_DIR=", 0) != 0 && variable.rfind("LSAN_OPTIONS=", 0) != 0 &&
-						variable.rfind("LD_PRELOAD=", 0) != 0)
+						variable.rfind("LD_PRELOAD=", 0) != 0 && variable.rfind("ALSOFT_", 0) != 0)
 						environment.push_back(variable);
 				}
 				// The preloaded driver comes before the sanitizer's runtime.
@@ -96,6 +99,8 @@ namespace vek
 					environment.push_back("LD_PRELOAD=" + driver_);
 				environment.push_back("XDG_DOCUMENTS_DIR=" + (work_.Path() / "Documents").string());
 				environment.push_back("VEK_ERRORS_TO_STDERR=1");
+				environment.push_back("ALSOFT_CONF=" + (work_.Path() / "alsoft.conf").string());
+				environment.push_back("ALSOFT_LOGLEVEL=0");
 				environment.push_back(
 					"LSAN_OPTIONS=print_suppressions=0:suppressions=" + (work_.Path() / "leaks.supp").string());
 				std::vector<std::string> argumentTexts{VEK_PROGRAM};
@@ -201,7 +206,8 @@ namespace vek
 			// went to the debug output.
 			const std::string log = Log();
 			EXPECT_TRUE(InOrder(log, {"FileLog created: ", "setting definitions", "Created window, actual res ",
-										 "OpenGL Info:\nOpenGL vendor: ", "All base systems initialized.", "Done...",
+										 "OpenGL Info:\nOpenGL vendor: ", "Sucessfully opened OpenAL device: ",
+										 "All base systems initialized.", "Done...",
 										 "Loading config from controls.cfg", "Loading config from gamepads.cfg",
 										 "Saved settings", "Deinitializing systems.", "Deinitializing base systems.",
 										 "Deinitializing log."}));
