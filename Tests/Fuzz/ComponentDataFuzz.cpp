@@ -28,8 +28,13 @@ namespace
 		{
 			while (in.GetRemaining() != 0)
 			{
+				// A record that holds nothing at this save kind reads no byte:
+				// reading it again would never reach the end.
+				const auto before = in.GetRemaining();
 				T component;
 				component.LoadData(in, 0, saveKind);
+				if (in.GetRemaining() == before)
+					break;
 			}
 		}
 		catch (const InputArchive::CorruptData&)
