@@ -7,6 +7,9 @@
 
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BossColossusComponent.h"
+#include "Game/Entities/BossPriestComponent.h"
+#include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/DoorComponent.h"
@@ -18,6 +21,7 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/VisualEffectComponent.h"
 
 #include <tuple>
 
@@ -25,6 +29,7 @@ namespace vek::fuzz
 {
 	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
 		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent, DropComponent,
-		HealthComponent, AttackComponent, DoorComponent>;
+		HealthComponent, AttackComponent, DoorComponent, BossSentinelComponent, BossPriestComponent, BossColossusComponent,
+		VisualEffectComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

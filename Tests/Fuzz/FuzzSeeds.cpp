@@ -297,7 +297,36 @@ namespace
 		door.exitDistance = -60.0f;
 		door.ladder = true;
 		WriteComponentDataSeed<12>(folder, door);
-		static_assert(fuzz::ComponentDataTypeCount == 13, "a seed for every type");
+
+		BossSentinelComponent sentinel;
+		sentinel.script.phaseIndex = 4;
+		sentinel.script.stepIndex = 9;
+		sentinel.fight.vulnerableArmor = InternString("default");
+		sentinel.fight.target = 300;
+		sentinel.hit = true;
+		sentinel.attackCount = 2;
+		WriteComponentDataSeed<13>(folder, sentinel);
+
+		BossPriestComponent priest;
+		priest.script.phaseIndex = 2;
+		priest.fight.shieldEffectEntity = 70000;
+		WriteComponentDataSeed<14>(folder, priest, 1);
+
+		BossColossusComponent colossus;
+		colossus.fight.vulnerableArmor = InternString("colossus");
+		colossus.stage = 3;
+		colossus.moveTarget = {120.0f, -60.0f};
+		colossus.countdown = 1.5f;
+		WriteComponentDataSeed<15>(folder, colossus, 2);
+
+		VisualEffectComponent effect;
+		effect.shakeTimer = 0.3f;
+		effect.shakeEasing = MathTools::InvLinear;
+		effect.blinking = true;
+		effect.invisible = true;
+		effect.invisibility = 0.5f;
+		WriteComponentDataSeed<16>(folder, effect, 2);
+		static_assert(fuzz::ComponentDataTypeCount == 17, "a seed for every type");
 	}
 }
 

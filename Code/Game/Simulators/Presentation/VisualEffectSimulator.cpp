@@ -26,11 +26,20 @@ namespace vek
 			return global ? *global : fallback;
 		}
 
-		float FadeRate(const VisualEffectComponent& component)
+		float FadeTime(const VisualEffectComponent& component)
 		{
 			if (component.invisibilityFadeTime > 0.0f)
 				return component.invisibilityFadeTime;
 			return component.definition ? component.definition->fadeTime : VisualEffectComponentDefinition{}.fadeTime;
+		}
+
+		// How far a step moves invisibility: the whole way when the fade
+		// time is 0 or less (a definition may keep such a "FadeTime"), which
+		// would otherwise divide by zero or run the fade backwards.
+		float FadeStep(const VisualEffectComponent& component, float step)
+		{
+			const float time = FadeTime(component);
+			return time > 0.0f ? step / time : 1.0f;
 		}
 	}
 
@@ -84,12 +93,12 @@ namespace vek
 
 			if (effect.invisible)
 			{
-				effect.invisibility = std::min(effect.invisibility + step / FadeRate(effect), 1.0f);
+				effect.invisibility = std::min(effect.invisibility + FadeStep(effect, step), 1.0f);
 				ApplyColor(effect);
 			}
 			else if (effect.invisibility > 0.0f)
 			{
-				effect.invisibility = std::max(effect.invisibility - step / FadeRate(effect), 0.0f);
+				effect.invisibility = std::max(effect.invisibility - FadeStep(effect, step), 0.0f);
 				ApplyColor(effect);
 			}
 			else if (colorChanged)

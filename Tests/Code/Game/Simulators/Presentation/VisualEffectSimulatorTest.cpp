@@ -18,9 +18,8 @@ namespace vek
 		protected:
 			VisualEffectSimulatorTest()
 			{
-				auto definition = std::make_shared<VisualEffectComponentDefinition>();
-				definition->fadeTime = 2.0f;
-				entity_ = Spawn({{VisualEffectComponent::ComponentTypeIndex, definition}}).id;
+				definition_->fadeTime = 2.0f;
+				entity_ = Spawn({{VisualEffectComponent::ComponentTypeIndex, definition_}}).id;
 				UpdateEveryEntity();
 			}
 
@@ -35,6 +34,8 @@ namespace vek
 					effects.Update(Step(step));
 			}
 
+			std::shared_ptr<VisualEffectComponentDefinition> definition_ =
+				std::make_shared<VisualEffectComponentDefinition>();
 			EntityId entity_ = 0;
 			VisualEffectSimulator effects{Collection(), World()};
 		};
@@ -94,6 +95,39 @@ namespace vek
 			EXPECT_NEAR(Graphics().colors.back().color.a, 0.5f, 1e-5f);
 			effects.Update(Step(1.0f / 14.0f));
 			EXPECT_EQ(Graphics().colors.back().color.a, 0.0f);
+		}
+
+		TEST_F(VisualEffectSimulatorTest, FadeTakesTheOverrideOrElseTheDefinitionsTime)
+		{
+			// "FadeTime" 2 s in the definition; a positive override wins.
+			Effect().invisible = true;
+			Effect().invisibilityFadeTime = 0.5f;
+			Run(4, 0.1f);
+			EXPECT_NEAR(Effect().invisibility, 0.8f, 1e-5f);
+			Run(1, 0.1f);
+			EXPECT_NEAR(Effect().invisibility, 1.0f, 1e-5f);
+
+			Effect().invisible = false;
+			Effect().invisibilityFadeTime = 0.0f;
+			Run(1, 0.5f);
+			EXPECT_NEAR(Effect().invisibility, 0.75f, 1e-5f);
+		}
+
+		TEST_F(VisualEffectSimulatorTest, FadeTimeOfZeroOrLessReachesTheTargetAtOnce)
+		{
+			// Such a "FadeTime" is kept by the definition; dividing by it
+			// would give no number, or run the fade backwards.
+			for (const float fadeTime : {0.0f, -1.0f})
+			{
+				definition_->fadeTime = fadeTime;
+				Effect().invisible = true;
+				Run(1, 0.1f);
+				EXPECT_EQ(Effect().invisibility, 1.0f) << fadeTime;
+				EXPECT_EQ(Graphics().colors.back().color.a, 0.0f) << fadeTime;
+				Effect().invisible = false;
+				Run(1, 0.1f);
+				EXPECT_EQ(Effect().invisibility, 0.0f) << fadeTime;
+			}
 		}
 
 		TEST_F(VisualEffectSimulatorTest, ShakeWithoutDurationStaysStill)

@@ -1,0 +1,187 @@
+#include "Game/Entities/BossScript.h"
+
+#include "ComponentData.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Common/Shared/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace vek
+{
+	namespace
+	{
+		using test::ArchiveOf;
+		using test::Bytes;
+		using test::BytesOf;
+
+		TEST(BossScriptTest, StepKeepsGivenParametersAndLeavesTheOthersUnsetAndZero)
+		{
+			BossScript script;
+			BossScriptPhase& phase = AppendPhase(script);
+			EXPECT_EQ(script.phases.size(), 1u);
+			EXPECT_FALSE(phase.shielded);
+			EXPECT_EQ(phase.damageThreshold, 0);
+
+			AppendStep(phase, BossStepType::StopMotion);
+			AppendStep(phase, BossStepType::Earthquake, "cam_shake_medium");
+			AppendStep(phase, BossStepType::SetVelocity, 300.0f, 0.2f);
+			AppendStep(phase, BossStepType::DropOrbs, int32_t(4));
+			ASSERT_EQ(phase.steps.size(), 4u);
+
+			const BossStep& none = phase.steps[0];
+			EXPECT_EQ(none.type, BossStepType::StopMotion);
+			const BossStepParam* unset[] = {&none.param1, &none.param2, &phase.steps[1].param2};
+			for (const BossStepParam* param : unset)
+			{
+				EXPECT_FALSE(param->isSet);
+				ASSERT_NE(param->value.GetIf<int32_t>(), nullptr);
+				EXPECT_EQ(*param->value.GetIf<int32_t>(), 0);
+			}
+			EXPECT_TRUE(phase.steps[1].param1.isSet);
+			EXPECT_EQ(phase.steps[1].param1.value.ToString(), "cam_shake_medium");
+			EXPECT_TRUE(phase.steps[2].param1.isSet && phase.steps[2].param2.isSet);
+			EXPECT_EQ(*phase.steps[2].param1.value.GetIf<float>(), 300.0f);
+			EXPECT_EQ(*phase.steps[2].param2.value.GetIf<float>(), 0.2f);
+			ASSERT_NE(phase.steps[3].param1.value.GetIf<int32_t>(), nullptr);
+			EXPECT_EQ(*phase.steps[3].param1.value.GetIf<int32_t>(), 4);
+
+			BossStep plain;
+			EXPECT_EQ(plain.type, BossStepType::Wait);
+			EXPECT_FALSE(plain.param1.isSet);
+			EXPECT_EQ(plain.param1.value.ToInt(), 0);
+		}
+
+		TEST(BossScriptTest, DeathBurstWaitsAddUpToTheTotalWithOnlyTheLastCut)
+		{
+			for (const uint32_t seed : {1u, 7u, 12345u})
+			{
+				Random random(seed);
+				BossScriptPhase phase;
+				AppendDeathBurst(phase, "effect_burst", 30.0f, 1.5f, [&] { return random.NextRange(0.1f, 0.4f); });
+				ASSERT_GE(phase.steps.size(), 2u * 4u) << "at least four waits of at most 0.4 s";
+				ASSERT_EQ(phase.steps.size() % 2, 0u);
+				float sum = 0.0f;
+				for (std::size_t i = 0; i < phase.steps.size(); i += 2)
+				{
+					const BossStep& spawn = phase.steps[i];
+					const BossStep& wait = phase.steps[i + 1];
+					EXPECT_EQ(spawn.type, BossStepType::SpawnNear);
+					EXPECT_EQ(spawn.param1.value.ToString(), "effect_burst");
+					EXPECT_EQ(*spawn.param2.value.GetIf<float>(), 30.0f);
+					ASSERT_EQ(wait.type, BossStepType::Wait);
+					const float t = *wait.param1.value.GetIf<float>();
+					EXPECT_LE(t, 0.4f) << "seed " << seed << ", wait " << i / 2;
+					if (i + 2 < phase.steps.size())
+						EXPECT_GE(t, 0.1f) << "seed " << seed << ", wait " << i / 2;
+					else
+						EXPECT_GT(t, 0.0f) << "the last wait is what remained";
+					sum += t;
+				}
+				EXPECT_NEAR(sum, 1.5f, 1e-5f) << "seed " << seed;
+			}
+		}
+
+		TEST(BossScriptTest, DeathBurstEndsWhenTheDrawGivesNothing)
+		{
+			for (const float draw : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+			{
+				BossScriptPhase phase;
+				AppendDeathBurst(phase, "effect_burst", 10.0f, 0.75f, [draw] { return draw; });
+				ASSERT_EQ(phase.steps.size(), 2u) << draw;
+				EXPECT_EQ(*phase.steps[1].param1.value.GetIf<float>(), 0.75f);
+			}
+		}
+
+		Bytes ProgressOf(const BossScript& script)
+		{
+			OutputArchive out;
+			WriteBossScriptProgress(out, script);
+			return BytesOf(out);
+		}
+
+		Bytes FightStateOf(const BossFightState& fight)
+		{
+			OutputArchive out;
+			WriteBossFightState(out, fight);
+			return BytesOf(out);
+		}
+
+		template<class Record, class Read>
+		std::string ReadInto(Record& record, const Bytes& bytes, Read read)
+		{
+			InputArchive in = ArchiveOf(bytes);
+			try
+			{
+				read(in, record);
+			}
+			catch (const InputArchive::CorruptData& error)
+			{
+				return error.what();
+			}
+			return in.GetRemaining() == 0 ? "" : "bytes left";
+		}
+
+		TEST(BossScriptTest, ProgressRecordKeepsTheIndicesAndTheBuiltPhases)
+		{
+			BossScript fresh;
+			EXPECT_TRUE(test::SameBytes(ProgressOf(fresh), Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
+
+			BossScript saved;
+			saved.phaseIndex = 4;
+			saved.stepIndex = 17;
+			BossScript rebuilt;
+			AppendPhase(rebuilt);
+			AppendPhase(rebuilt);
+			ASSERT_EQ(ReadInto(rebuilt, ProgressOf(saved), ReadBossScriptProgress), "");
+			EXPECT_EQ(rebuilt.phaseIndex, 4);
+			EXPECT_EQ(rebuilt.stepIndex, 17);
+			EXPECT_EQ(rebuilt.phases.size(), 2u);
+		}
+
+		TEST(BossScriptTest, FightStateRecordLeavesOutTheWindowEndAndTheShield)
+		{
+			BossFightState saved;
+			saved.target = 300;
+			saved.windowTime = 1.0f;
+			saved.vulnerableEffectEntity = 5;
+			saved.shieldEffectEntity = 6;
+			saved.endWindow = true;
+			saved.shieldAlpha = 0.5f;
+			saved.shieldOn = true;
+			EXPECT_TRUE(test::SameBytes(
+				FightStateOf(saved), Bytes{0x00, 0x00, 0xAC, 0x02, 0x00, 0x00, 0x80, 0x3F, 0x05, 0x06}));
+
+			saved.vulnerableArmor = InternString("colossus");
+			BossFightState loaded;
+			ASSERT_EQ(ReadInto(loaded, FightStateOf(saved), ReadBossFightState), "");
+			EXPECT_EQ(loaded.vulnerableArmor, InternString("colossus"));
+			EXPECT_EQ(loaded.target, 300u);
+			EXPECT_EQ(loaded.windowTime, 1.0f);
+			EXPECT_EQ(loaded.vulnerableEffectEntity, 5u);
+			EXPECT_EQ(loaded.shieldEffectEntity, 6u);
+			EXPECT_FALSE(loaded.endWindow);
+			EXPECT_EQ(loaded.shieldAlpha, 0.0f);
+			EXPECT_FALSE(loaded.shieldOn);
+		}
+
+		TEST(BossScriptTest, EitherRecordRefusesAnotherVersion)
+		{
+			Bytes progress = ProgressOf(BossScript{});
+			progress[0] = 0x01;
+			BossScript script;
+			EXPECT_EQ(ReadInto(script, progress, ReadBossScriptProgress), "Invalid version");
+
+			const Bytes fight = FightStateOf(BossFightState{});
+			Bytes newer = fight;
+			newer[0] = 0x01;
+			BossFightState state;
+			EXPECT_EQ(ReadInto(state, newer, ReadBossFightState), "Invalid version");
+			EXPECT_EQ(ReadInto(state, Bytes(fight.begin(), fight.end() - 1), ReadBossFightState),
+				"Unexpected end of stream");
+		}
+	}
+}
