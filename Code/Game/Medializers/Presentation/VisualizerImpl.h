@@ -85,7 +85,8 @@ namespace vek
 	{
 	public:
 		// The light buffer of the frame, asked for by every preparation (on
-		// the main thread, with the context); null or an empty function: none.
+		// the main thread, with the context). An empty function, or one that
+		// returns null, means there is none.
 		using LightBufferSource = std::function<RenderTarget*()>;
 
 		explicit VisualizerImpl(const std::shared_ptr<GameComponents>& components,
