@@ -27,6 +27,7 @@
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/LevelRuntimeState.h"
+#include "Game/LightQuality.h"
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Medializers/RumbleHandler.h"
@@ -292,7 +293,11 @@ namespace vek
 		};
 		const SimulatorOverrides none;
 		const SimulatorOverrides& table = overrides ? *overrides : none;
-		visualizer = make(table.visualizer, [&] { return std::make_unique<VisualizerImpl>(components); });
+		// The light buffer lives up here with the game's hooks; the visualizer
+		// is handed the way to it.
+		visualizer = make(table.visualizer, [&] {
+			return std::make_unique<VisualizerImpl>(components, []() -> RenderTarget* { return &GetLightBuffer(); });
+		});
 		audiolizer = make(table.audiolizer, [&] { return std::make_unique<Audiolizer>(components); });
 		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Shared/StringPool.h"
+#include "Game/Medializers/FrameView.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,5 +31,14 @@ namespace vek
 		{
 			return nullptr;
 		}
+
+		// The steps of each drawn frame, which the visualizer's preparation
+		// calls in this order: advance the effects the view shows (those that
+		// freeze in cutscenes stay still while one runs), release the slots
+		// that nobody else holds any more, and start the effects made since
+		// the last frame.
+		virtual void UpdateVisible(const FrameView& /*view*/, const FrameValues& /*frame*/, bool /*inCutscene*/) {}
+		virtual void RecycleSlots() {}
+		virtual void ActivatePending(const FrameValues& /*frame*/) {}
 	};
 }

@@ -10,13 +10,19 @@
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Medializers/WorldParticleHandler.h"
+#include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/World/Tileset.h"
+#include "OpenGL/Graphics/LightOverlayEffect2.h"
 #include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/RenderTarget.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace vek
 {
@@ -31,7 +37,15 @@ namespace vek
 		// The outside code fills this many tiles beyond a layer's edges.
 		constexpr int32_t OutsideMargin = 1000;
 
+		// Below this the occlusion darkens nothing worth a pass.
+		constexpr float MinDarkening = 0.00001f;
+
 		float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+		std::uint32_t GLNameOf(const RenderTarget* target)
+		{
+			return target && target->texture ? target->texture->glName : 0;
+		}
 
 		bool SettingOn(const char* name)
 		{
@@ -40,7 +54,8 @@ namespace vek
 		}
 	}
 
-	VisualizerImpl::VisualizerImpl(const std::shared_ptr<GameComponents>& components) : Visualizer(components)
+	VisualizerImpl::VisualizerImpl(const std::shared_ptr<GameComponents>& components, LightBufferSource getLightBuffer)
+		: Visualizer(components), getLightBuffer_(std::move(getLightBuffer))
 	{
 		world = components ? components->world : nullptr;
 		if (components && components->assetHandler)
@@ -79,6 +94,7 @@ namespace vek
 	{
 		if (!world)
 			return;
+		LoadEnvironments();
 		const LevelState& level = world->levelState;
 		const auto& tileLayers = level.level.layers;
 		layers.resize(tileLayers.size());
@@ -91,8 +107,58 @@ namespace vek
 			record->tileFlags = record->isActive ? &level.tileFlags : nullptr;
 			if (record->layer && record->layer->tileset)
 				record->visual = GetRepeatableTileCoords(record->layer->tileset);
+			if (record->layer)
+				deepestDepth = std::max(deepestDepth, record->layer->depth);
 			layers[i] = std::move(record);
 		}
+	}
+
+	void VisualizerImpl::LoadEnvironments()
+	{
+		const LevelDefinition* level = world->levelState.currentLevel;
+		if (!level)
+			return;
+		const DefinitionTable<EnvironmentDefinition>& table = DefinitionTable<EnvironmentDefinition>::Instance();
+		environments.reserve(level->environments.size());
+		for (const LevelDefinition::EnvironmentEntry& entry : level->environments)
+			LoadEnvironment(table.Get(entry.name));
+	}
+
+	void VisualizerImpl::LoadEnvironment(const EnvironmentDefinition& definition)
+	{
+		LoadedEnvironment& loaded = environments.emplace_back();
+		loaded.definition = &definition;
+		if (!textureHandler)
+			return;
+		for (const EnvironmentDefinition::Backdrop& backdrop : definition.backdrops)
+		{
+			// The low-quality pictures stand in for the others elsewhere.
+			if (backdrop.texture.empty() || backdrop.quality == BackdropQuality::Low)
+				continue;
+			Texture texture = textureHandler->LoadTexture(backdrop.texture);
+			if (!texture.physical)
+				continue;
+			loaded.backdropLayers.push_back({std::move(texture), &backdrop});
+			deepestDepth = std::max(deepestDepth, backdrop.depth);
+		}
+	}
+
+	const LoadedEnvironment* VisualizerImpl::GetEnvironmentA() const
+	{
+		const int32_t index = world ? world->levelState.environmentState.current : -1;
+		return index >= 0 && static_cast<size_t>(index) < environments.size() ? &environments[size_t(index)] : nullptr;
+	}
+
+	const LoadedEnvironment* VisualizerImpl::GetEnvironmentB() const
+	{
+		const int32_t index = world ? world->levelState.environmentState.partner : -1;
+		return index >= 0 && static_cast<size_t>(index) < environments.size() ? &environments[size_t(index)] : nullptr;
+	}
+
+	const EnvironmentDefinition& VisualizerImpl::GetEnvironmentADefinition() const
+	{
+		const LoadedEnvironment* a = GetEnvironmentA();
+		return a ? *a->definition : DefinitionTable<EnvironmentDefinition>::GetFallback();
 	}
 
 	std::shared_ptr<RepeatableTileCoordsList> VisualizerImpl::GetRepeatableTileCoords(
@@ -137,9 +203,78 @@ namespace vek
 		view.tanHalfFovY = std::tan(fov * 0.5f);
 		view.tanHalfFovX = view.height > 0.0f ? view.tanHalfFovY * (view.width / view.height) : 0.0f;
 		view.eyeDistance = view.height * 0.5f / view.tanHalfFovY;
-		view.parallaxX = view.tanHalfFovX;
+		view.parallaxX = 1.0f * view.tanHalfFovX;
 		view.parallaxY = view.tanHalfFovY;
+
+		frameValues.deltaTime = frameTime;
+		frameValues.totalTime = totalTime;
+		frameValues.view = {view.x, view.y, view.width, view.height};
+		frameValues.parallaxX = view.parallaxX;
+		frameValues.parallaxY = view.parallaxY;
+		if (WorldParticleHandler* particles = world->levelState.particles.get())
+		{
+			const bool inCutscene = components && components->simulators && components->simulators->IsInCutscene();
+			particles->UpdateVisible(view, frameValues, inCutscene);
+			particles->RecycleSlots();
+			particles->ActivatePending(frameValues);
+		}
+
+		lightMap = getLightBuffer_ ? getLightBuffer_() : nullptr;
+		if (lightOverlay)
+			lightOverlay->overlayTexture = GLNameOf(lightMap);
+
+		UpdateBloomParameters();
+		UpdateOcclusionParameters();
+		lightingEnabled = !GetEnvironmentADefinition().disableLight;
 		GatherDrawList();
+	}
+
+	void VisualizerImpl::UpdateBloomParameters()
+	{
+		BloomParameters bloom = GetEnvironmentADefinition().bloom;
+		if (const LoadedEnvironment* b = GetEnvironmentB())
+		{
+			const BloomParameters& to = b->definition->bloom;
+			const float w = world->levelState.environmentState.blend;
+			bloom.preThreshold = Lerp(bloom.preThreshold, to.preThreshold, w);
+			bloom.power = Lerp(bloom.power, to.power, w);
+			bloom.postThreshold = Lerp(bloom.postThreshold, to.postThreshold, w);
+			bloom.blurSize = Lerp(bloom.blurSize, to.blurSize, w);
+			bloom.sourceFactor = Lerp(bloom.sourceFactor, to.sourceFactor, w);
+			bloom.sourceOverBurn = Lerp(bloom.sourceOverBurn, to.sourceOverBurn, w);
+			bloom.targetConstantFactor = Lerp(bloom.targetConstantFactor, to.targetConstantFactor, w);
+			bloom.targetInverseSourceFactor = Lerp(bloom.targetInverseSourceFactor, to.targetInverseSourceFactor, w);
+		}
+		bloomAllowed = true;
+		bloomSettings = bloom;
+	}
+
+	void VisualizerImpl::UpdateOcclusionParameters()
+	{
+		if (!occlusionAllowed || !occlusionEffect)
+		{
+			occlusionEnabled = false;
+			return;
+		}
+		const EnvironmentDefinition& a = GetEnvironmentADefinition();
+		float values[6] = {a.aoMaxOcclusionDistance, a.aoFalloffDistance, a.aoDarkeningFactor, a.aoKernelSize,
+			a.aoOffset.x, a.aoOffset.y};
+		if (const LoadedEnvironment* environmentB = GetEnvironmentB())
+		{
+			const EnvironmentDefinition& b = *environmentB->definition;
+			const float to[6] = {b.aoMaxOcclusionDistance, b.aoFalloffDistance, b.aoDarkeningFactor, b.aoKernelSize,
+				b.aoOffset.x, b.aoOffset.y};
+			const float w = world->levelState.environmentState.blend;
+			for (int i = 0; i < 6; ++i)
+				values[i] = Lerp(values[i], to[i], w);
+		}
+		for (int i = 0; i < 4; ++i)
+			occlusionEffect->aoSettings[i] = values[i];
+		// The effect takes the offset turned round.
+		occlusionEffect->aoTexel[0] = -values[4];
+		occlusionEffect->aoTexel[1] = -values[5];
+		occlusionEnabled = values[2] > MinDarkening;
+		occlusionEffect->overlayTexture = GLNameOf(lightMap);
 	}
 
 	void VisualizerImpl::GatherDrawList()
@@ -190,11 +325,16 @@ namespace vek
 	void VisualizerImpl::Draw(DrawContext& frame)
 	{
 		const Viewport viewport = frame.GetViewport();
+		// Written over what is there (blend mode 0), transparent black.
+		const auto clear = [&frame](std::initializer_list<fpRect> rects) {
+			frame.primitiveBatch->Begin(0, fpMatrix4::Identity());
+			for (const fpRect& rect : rects)
+				frame.primitiveBatch->AddRect(rect, Color32{0, 0, 0, 0});
+			frame.primitiveBatch->End();
+		};
 		if (frame.viewIndex == 1 && frame.primitiveBatch)
 		{
-			frame.primitiveBatch->Begin(0, fpMatrix4::Identity());
-			frame.primitiveBatch->AddRect(viewport.fillRect, Color32{0, 0, 0, 0});
-			frame.primitiveBatch->End();
+			clear({viewport.fillRect});
 			return;
 		}
 		if (frame.viewIndex != 0)
@@ -207,13 +347,7 @@ namespace vek
 			const float barWidth = (r.width - r.height * 1.7777778f) * 0.5f;
 			// A view narrower than 16:9 has no bars.
 			if (barWidth > 0.0f)
-			{
-				const Color32 black{0, 0, 0, 255};
-				frame.primitiveBatch->Begin(0, fpMatrix4::Identity());
-				frame.primitiveBatch->AddRect({r.x, r.y, barWidth, r.height}, black);
-				frame.primitiveBatch->AddRect({r.Right() - barWidth, r.y, barWidth, r.height}, black);
-				frame.primitiveBatch->End();
-			}
+				clear({{r.x, r.y, barWidth, r.height}, {r.Right() - barWidth, r.y, barWidth, r.height}});
 		}
 	}
 

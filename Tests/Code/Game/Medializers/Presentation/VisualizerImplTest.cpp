@@ -1,13 +1,20 @@
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Shared/Variant.h"
 #include "Common/Thread/Thread.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
+#include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/World/Tileset.h"
+#include "OpenGL/Graphics/LightOverlayEffect2.h"
+#include "OpenGL/Graphics/PrimitiveBatch.h"
 #include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/RenderTarget.h"
 #include "OpenGL/Graphics/ShaderCache.h"
 #include "OpenGL/Graphics/VertexBufferPool.h"
 #include "Posix/Engine/FileHandler.h"
@@ -80,6 +87,59 @@ namespace vek
 			return layer;
 		}
 
+		// Keeps the order of the per-frame steps and what they were handed.
+		class StepRecordingParticleHandler : public WorldParticleHandler
+		{
+		public:
+			void UpdateVisible(const FrameView& view, const FrameValues& frame, bool inCutscene) override
+			{
+				steps.push_back("UpdateVisible");
+				seenView = view;
+				seenFrame = frame;
+				seenInCutscene = inCutscene;
+			}
+			void RecycleSlots() override { steps.push_back("RecycleSlots"); }
+			void ActivatePending(const FrameValues& frame) override
+			{
+				steps.push_back("ActivatePending");
+				activatedTotalTime = frame.totalTime;
+			}
+
+			std::vector<std::string> steps;
+			FrameView seenView;
+			FrameValues seenFrame;
+			bool seenInCutscene = true;
+			double activatedTotalTime = -1.0;
+		};
+
+		// An environment whose bloom and occlusion values all differ from
+		// another made with a different base.
+		EnvironmentDefinition Environment(float base)
+		{
+			EnvironmentDefinition environment;
+			BloomParameters& bloom = environment.bloom;
+			bloom.preThreshold = base + 1.0f;
+			bloom.power = base + 2.0f;
+			bloom.postThreshold = base + 3.0f;
+			bloom.blurSize = base + 4.0f;
+			bloom.sourceFactor = base + 5.0f;
+			bloom.sourceOverBurn = base + 6.0f;
+			bloom.targetConstantFactor = base + 7.0f;
+			bloom.targetInverseSourceFactor = base + 8.0f;
+			environment.aoMaxOcclusionDistance = base + 10.0f;
+			environment.aoFalloffDistance = base + 20.0f;
+			environment.aoDarkeningFactor = base + 0.5f;
+			environment.aoKernelSize = base + 4.0f;
+			environment.aoOffset = {base + 2.0f, base + 3.0f};
+			return environment;
+		}
+
+		std::vector<float> BloomValues(const BloomParameters& b)
+		{
+			return {b.preThreshold, b.power, b.postThreshold, b.blurSize, b.sourceFactor, b.sourceOverBurn,
+				b.targetConstantFactor, b.targetInverseSourceFactor};
+		}
+
 		class VisualizerImplTest : public test::SimulatorTestWorld
 		{
 		protected:
@@ -90,8 +150,14 @@ namespace vek
 				VertexBufferPool::Shutdown();
 				VertexBufferPool::Init();
 				context_.Bind();
+				SettingsHandler::SetInstance(&settings_);
+				settings_.Register("Visualizer.EnableAO", "", Variant(true), SettingsHandler::Temporary,
+					SettingsHandler::Internal);
+				settings_.Register("Other", "", Variant(0), SettingsHandler::Temporary, SettingsHandler::Internal);
 				// Its default effect reads its shaders from the bundle just mounted.
 				batch_ = std::make_unique<QuadBatch>(8192);
+				primitives_ = std::make_unique<PrimitiveBatch>();
+				lightBuffer_ = RenderTarget::Create(TextureSampling{}, TextureFormat::RGBA8, 0, 16, 16);
 
 				// A far layer of blue, the level's own layer of red with a
 				// green tile, a wide tile over two, an empty tile and a dug one.
@@ -110,7 +176,10 @@ namespace vek
 
 				components_ = std::make_shared<GameComponents>(
 					game_.system, DefinitionTable<MenuDefinition>::Instance().GetDefault(), World(), Collection());
-				visualizer_ = std::make_unique<VisualizerImpl>(components_);
+				visualizer_ = std::make_unique<VisualizerImpl>(components_, [this] {
+					++lightBufferRequests_;
+					return lightBuffer_.get();
+				});
 				// The level's tileset, sliced from pictures of known colours.
 				const std::vector<std::pair<std::string, Texture>> tiles = {{"", Texture()}, {"red", Plain(Red)},
 					{"green", Plain(Green)}, {"wide", Wide()}, {"blue", Plain(Blue)}};
@@ -128,6 +197,9 @@ namespace vek
 			~VisualizerImplTest() override
 			{
 				visualizer_.reset();
+				SettingsHandler::SetInstance(nullptr);
+				lightBuffer_.reset();
+				primitives_.reset();
 				batch_.reset();
 				VertexBufferPool::Shutdown();
 				glUseProgram(0);
@@ -145,17 +217,27 @@ namespace vek
 				Level().cameraViews.currentView = view;
 			}
 
-			void Frame()
+			// The view of the whole target, showing canvas units over it.
+			static Viewport Canvas(float width, float height, bool letterbox)
+			{
+				Viewport viewport;
+				viewport.fillRect = {0.0f, 0.0f, width, height};
+				viewport.marginRect = viewport.fillRect;
+				viewport.virtualSize = {1920.0f, 1080.0f};
+				viewport.letterbox = letterbox;
+				return viewport;
+			}
+
+			void Frame(int viewIndex = 0, const Viewport& viewport = Canvas(1920.0f, 1080.0f, false))
 			{
 				context_.Clear({0, 0, 0, 255});
 				visualizer_->Prepare(0.0f, 1.0f);
 				DrawContext frame;
-				frame.viewIndex = 0;
+				frame.viewIndex = viewIndex;
 				frame.quadBatch = batch_.get();
-				Viewport viewport;
-				viewport.fillRect = {0.0f, 0.0f, 1920.0f, 1080.0f};
-				viewport.marginRect = viewport.fillRect;
-				viewport.virtualSize = {1920.0f, 1080.0f};
+				frame.primitiveBatch = primitives_.get();
+				ViewProjection::Orthographic(
+					primitives_->view, viewport.marginRect, fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
 				frame.viewport = viewport;
 				visualizer_->Draw(frame);
 			}
@@ -167,7 +249,11 @@ namespace vek
 
 			test::GLTestContext context_{192, 108};
 			test::TempFolder save_;
+			SettingsHandler settings_;
 			std::unique_ptr<QuadBatch> batch_;
+			std::unique_ptr<PrimitiveBatch> primitives_;
+			std::unique_ptr<RenderTarget> lightBuffer_;
+			int lightBufferRequests_ = 0;
 			std::shared_ptr<GameComponents> components_;
 			std::unique_ptr<VisualizerImpl> visualizer_;
 		};
@@ -230,6 +316,187 @@ namespace vek
 			visualizer_->Prepare(0.0f, 1.0f);
 			EXPECT_EQ(visualizer_->view.tanHalfFovX, 0.0f);
 			Frame();
+		}
+
+		TEST_F(VisualizerImplTest, OnlyViewportOneIsClearedToTransparentBlack)
+		{
+			Frame(1);
+			for (const test::Rgba& pixel : context_.ReadPixels())
+				ASSERT_EQ(pixel, (Rgba{0, 0, 0, 0}));
+			// The world's view keeps its pictures opaque.
+			Frame(0);
+			EXPECT_TRUE(test::PixelNear(TileColour(0, 0), Red, 2));
+		}
+
+		TEST_F(VisualizerImplTest, PillarBarsOnlyWithTheLetterboxFlagAndAWideView)
+		{
+			struct Case
+			{
+				float width;
+				bool letterbox;
+				bool bars;
+			};
+			// 2400 canvas units over 192 pixels: each bar (240 units) is 19.2 pixels.
+			const Case cases[] = {
+				{2400.0f, true, true},
+				{2400.0f, false, false},
+				// Exactly 16:9: bars of width 0.
+				{1920.0f, true, false},
+				// Narrower than 16:9: the width is negative.
+				{1440.0f, true, false},
+			};
+			const Rgba clear{0, 0, 0, 0};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(testing::Message() << c.width << " letterbox " << c.letterbox);
+				Frame(0, Canvas(c.width, 1080.0f, c.letterbox));
+				for (const int x : {1, 17, 174, 190})
+					EXPECT_EQ(context_.ReadPixel(x, 54) == clear, c.bars) << x;
+				for (const int x : {21, 96, 170})
+					EXPECT_NE(context_.ReadPixel(x, 54), clear) << x;
+			}
+		}
+
+		TEST_F(VisualizerImplTest, PrepareStepsTheWorldParticlesInOrderWithTheFrameView)
+		{
+			auto handler = std::make_unique<StepRecordingParticleHandler>();
+			StepRecordingParticleHandler& steps = *handler;
+			Level().particles = std::move(handler);
+			Look({240.0f, 120.0f});
+			visualizer_->Prepare(0.25f, 1.0f);
+			visualizer_->Prepare(0.5f, 1.0f);
+			EXPECT_EQ(steps.steps, (std::vector<std::string>{"UpdateVisible", "RecycleSlots", "ActivatePending",
+										   "UpdateVisible", "RecycleSlots", "ActivatePending"}));
+			EXPECT_FALSE(steps.seenInCutscene);
+			EXPECT_EQ(steps.seenView.x, 240.0f);
+			EXPECT_EQ(steps.seenView.eyeDistance, visualizer_->view.eyeDistance);
+			EXPECT_EQ(steps.seenView.parallaxY, visualizer_->view.tanHalfFovY);
+			EXPECT_EQ(steps.seenFrame.deltaTime, 0.5f);
+			EXPECT_EQ(steps.seenFrame.totalTime, 0.75);
+			EXPECT_EQ(steps.activatedTotalTime, 0.75);
+			EXPECT_EQ(steps.seenFrame.view.y, 120.0f);
+			EXPECT_EQ(steps.seenFrame.view.width, 1920.0f);
+			EXPECT_EQ(steps.seenFrame.parallaxX, visualizer_->view.parallaxX);
+		}
+
+		TEST_F(VisualizerImplTest, EnvironmentValuesAreAsOwnWithoutBAndBlendedWithIt)
+		{
+			const EnvironmentDefinition a = Environment(0.0f);
+			const EnvironmentDefinition b = Environment(100.0f);
+			visualizer_->environments = {{&a, {}}, {&b, {}}};
+			visualizer_->occlusionEffect = std::make_unique<LightOverlayEffect2AO>();
+			struct Case
+			{
+				int32_t partner;
+				float blend;
+				// The share of B in every value.
+				float share;
+			};
+			const Case cases[] = {
+				{-1, 0.25f, 0.0f},
+				{2, 0.25f, 0.0f},
+				{1, 0.25f, 0.25f},
+				{1, 0.0f, 0.0f},
+				{1, 1.0f, 1.0f},
+			};
+			LevelState::EnvironmentState& state = Level().environmentState;
+			state.current = 0;
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(testing::Message() << "partner " << c.partner << " blend " << c.blend);
+				state.partner = c.partner;
+				state.blend = c.blend;
+				visualizer_->Prepare(0.0f, 1.0f);
+				EXPECT_TRUE(visualizer_->bloomAllowed);
+				const std::vector<float> bloom = BloomValues(visualizer_->bloomSettings);
+				for (size_t i = 0; i < bloom.size(); ++i)
+					EXPECT_FLOAT_EQ(bloom[i], float(i + 1) + 100.0f * c.share) << i;
+				const LightOverlayEffect2AO& effect = *visualizer_->occlusionEffect;
+				EXPECT_FLOAT_EQ(effect.aoSettings[0], 10.0f + 100.0f * c.share);
+				EXPECT_FLOAT_EQ(effect.aoSettings[1], 20.0f + 100.0f * c.share);
+				EXPECT_FLOAT_EQ(effect.aoSettings[2], 0.5f + 100.0f * c.share);
+				EXPECT_FLOAT_EQ(effect.aoSettings[3], 4.0f + 100.0f * c.share);
+				// The offset goes over turned round.
+				EXPECT_FLOAT_EQ(effect.aoTexel[0], -(2.0f + 100.0f * c.share));
+				EXPECT_FLOAT_EQ(effect.aoTexel[1], -(3.0f + 100.0f * c.share));
+				EXPECT_EQ(effect.overlayTexture, lightBuffer_->texture->glName);
+				EXPECT_TRUE(visualizer_->occlusionEnabled);
+			}
+		}
+
+		TEST_F(VisualizerImplTest, EnvironmentAOutsideTheListReadsTheTablesFallbackRecord)
+		{
+			// The test level's environments are not in the table: each loads as
+			// its fallback record.
+			const size_t named = Level().currentLevel ? Level().currentLevel->environments.size() : 0;
+			ASSERT_EQ(visualizer_->environments.size(), named);
+			for (const LoadedEnvironment& environment : visualizer_->environments)
+				EXPECT_EQ(environment.definition, &DefinitionTable<EnvironmentDefinition>::GetFallback());
+			visualizer_->occlusionEffect = std::make_unique<LightOverlayEffect2AO>();
+			const EnvironmentDefinition dark = [] {
+				EnvironmentDefinition environment = Environment(100.0f);
+				environment.disableLight = true;
+				return environment;
+			}();
+			visualizer_->environments = {{&dark, {}}};
+			for (const int32_t index : {-1, 1, 7})
+			{
+				SCOPED_TRACE(index);
+				Level().environmentState.current = index;
+				Level().environmentState.partner = -1;
+				visualizer_->Prepare(0.0f, 1.0f);
+				EXPECT_EQ(visualizer_->GetEnvironmentA(), nullptr);
+				const EnvironmentDefinition fallback;
+				EXPECT_EQ(BloomValues(visualizer_->bloomSettings), BloomValues(fallback.bloom));
+				EXPECT_FLOAT_EQ(visualizer_->occlusionEffect->aoSettings[2], fallback.aoDarkeningFactor);
+				EXPECT_TRUE(visualizer_->lightingEnabled);
+			}
+			Level().environmentState.current = 0;
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_FALSE(visualizer_->lightingEnabled);
+		}
+
+		TEST_F(VisualizerImplTest, OcclusionNeedsItsEffectTheSettingAndSomeDarkening)
+		{
+			EnvironmentDefinition a = Environment(0.0f);
+			visualizer_->environments = {{&a, {}}};
+			Level().environmentState = {};
+			Level().environmentState.partner = -1;
+			// Entering the level has made no occlusion effect yet.
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_FALSE(visualizer_->occlusionEnabled);
+
+			visualizer_->occlusionEffect = std::make_unique<LightOverlayEffect2AO>();
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_TRUE(visualizer_->occlusionEnabled);
+			// Declaring the switch again changes it without telling anyone: it
+			// is read when some other setting changes.
+			settings_.Register("Visualizer.EnableAO", "", Variant(false), SettingsHandler::Temporary,
+				SettingsHandler::Internal);
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_TRUE(visualizer_->occlusionEnabled);
+			settings_.Set("Other", Variant(1));
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_FALSE(visualizer_->occlusionEnabled);
+			settings_.Set("Visualizer.EnableAO", Variant(true));
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_TRUE(visualizer_->occlusionEnabled);
+
+			a.aoDarkeningFactor = 0.00001f;
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_FALSE(visualizer_->occlusionEnabled);
+			a.aoDarkeningFactor = 0.00002f;
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_TRUE(visualizer_->occlusionEnabled);
+		}
+
+		TEST_F(VisualizerImplTest, EveryPrepareFetchesTheLightBuffer)
+		{
+			const int before = lightBufferRequests_;
+			visualizer_->Prepare(0.0f, 1.0f);
+			visualizer_->Prepare(0.0f, 1.0f);
+			EXPECT_EQ(lightBufferRequests_, before + 2);
+			EXPECT_EQ(visualizer_->lightMap, lightBuffer_.get());
 		}
 	}
 }
