@@ -45,6 +45,8 @@ namespace vek
 			{"constants", "StartOutset", nullptr, "outset"},
 			{"constants", "RestartLevel", nullptr, "level"},
 			{"constants", "PostgameStartLevel", nullptr, "level"},
+			// Spawned as an entity where the player died, for all its name's ending.
+			{"constants", "Death", "ParticleEffect", "entity"},
 
 			{"conversations", "Speak", "Text", "text"},
 			{"conversations", "Ask", "Text", "text"},
