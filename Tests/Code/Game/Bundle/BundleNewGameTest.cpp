@@ -14,6 +14,8 @@
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
@@ -303,6 +305,46 @@ namespace vek
 			ASSERT_NE(player, nullptr);
 			EXPECT_GT(player->health->health, 0.0f);
 			Step(*ingame, 30);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The tools bought at the workbench swing the bundle's weapons, and
+		// their sub-upgrades change them by their values: a tier naming no
+		// weapon would leave a tool of defaults without a word.
+		TEST_F(BundleNewGameTest, BoughtToolsSwingTheirWeaponsAsTheirUpgradesChangeThem)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			PlayerUpgrades& upgrades = ingame->GetPersistent()->upgrades;
+			for (const char* upgrade : {"jackhammer", "hook", "hook.long_hook", "pickaxe.speed_01", "jackhammer.push"})
+				upgrades.tiers[InternString(upgrade)] = 1;
+			ingame->GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
+
+			const PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->attack, nullptr);
+			const auto& weapons = DefinitionTable<WeaponDefinition>::Instance();
+			const struct
+			{
+				const char* tool;
+				const char* weapon;
+			} tools[] = {{"pickaxe", "pickaxe_1"}, {"jackhammer", "jackhammer_1"}, {"hook", "hook_long"}};
+			for (const auto& t : tools)
+			{
+				SCOPED_TRACE(t.tool);
+				const WeaponDefinition* installed = player->attack->FindWeapon(InternString(t.tool));
+				const WeaponDefinition* source = weapons.Find(InternString(t.weapon));
+				ASSERT_NE(installed, nullptr);
+				ASSERT_NE(source, nullptr);
+				EXPECT_EQ(installed->type, source->type);
+				EXPECT_FALSE(installed->type.empty());
+			}
+			const WeaponDefinition& pickaxe = *player->attack->FindWeapon(InternString("pickaxe"));
+			ASSERT_FALSE(pickaxe.cooldown.empty());
+			EXPECT_FLOAT_EQ(pickaxe.cooldown.front(), weapons.Find(InternString("pickaxe_1"))->cooldown.front() * 0.8f);
+			const WeaponDefinition& jackhammer = *player->attack->FindWeapon(InternString("jackhammer"));
+			EXPECT_FLOAT_EQ(jackhammer.tileBreakImpulse.x, 300.0f);
+			EXPECT_FLOAT_EQ(jackhammer.tileBreakImpulse.y, -200.0f);
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}
