@@ -53,7 +53,7 @@ namespace vek
 		// in-game state as the program plays it, without a window: the
 		// component types, the script nodes and every definition table loaded
 		// once for the executable, the settings the bundle declares, the world's
-		// asset types and a save folder of its own.
+		// asset types and a save folder of each test's own.
 		class BundleNewGameTest : public ::testing::Test
 		{
 		protected:
@@ -83,6 +83,9 @@ namespace vek
 
 			BundleNewGameTest()
 			{
+				// Each test starts from a save folder of its own: a game one test
+				// saved would be the next one's to continue.
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, saves_.String());
 				settings_.LoadSettingDefinitions();
 				SettingsHandler::SetInstance(&settings_);
 				RegisterWorldAssetTypes(assets_);
@@ -170,6 +173,7 @@ namespace vek
 			static inline test::TempFolder* save_ = nullptr;
 			static inline std::vector<std::string>* loadProblems_ = nullptr;
 			static inline double clock_ = 0.0;
+			test::TempFolder saves_;
 			test::LogCapture log_;
 			SettingsHandler settings_;
 			AssetHandler assets_;
