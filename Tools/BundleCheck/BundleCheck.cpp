@@ -14,6 +14,7 @@
 #include "Common/Thread/Thread.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/World/LevelGraph.h"
 #include "Game/World/PatchHandler.h"
@@ -104,6 +105,7 @@ namespace vek
 
 			CollectDefinitionFiles();
 			CollectLevels();
+			CollectOutsets();
 			CollectLevelGraph();
 			CollectCodeNames(uses_);
 			RegisterBundleResolvers(*this);
@@ -125,8 +127,8 @@ namespace vek
 					continue;
 				XmlDocument document;
 				ReadDefinitionDocument(file, document);
-				CollectDefinitionNames(file, document.GetDocument(), uses_);
-				CollectUnsafeValues(file, document.GetDocument(), problems_);
+				CollectDefinitionNames(file, registration.fileName, document.GetDocument(), uses_);
+				CollectUnsafeValues(file, registration.fileName, document.GetDocument(), problems_);
 			}
 	}
 
@@ -144,6 +146,18 @@ namespace vek
 				if (patches.insert(name).second)
 					CollectPatch(patch.patchset.c_str(), patch.name.c_str());
 			}
+		}
+	}
+
+	void BundleCheck::CollectOutsets()
+	{
+		for (const auto& record : DefinitionTable<OutsetDefinition>::Instance().GetRecords())
+		{
+			const auto& outset = static_cast<const OutsetDefinition&>(*record);
+			if (outset.level.empty() || outset.entrance.empty())
+				continue;
+			uses_.push_back({"Definitions/outsets.xml: Outset '" + std::string(outset.name.c_str()) + "'", "entrance",
+				std::string(outset.level.c_str()) + "/" + outset.entrance.c_str()});
 		}
 	}
 
@@ -186,6 +200,8 @@ namespace vek
 						uses_.push_back({entityWhere, "door", level + "/" + door});
 				}
 			}
+			for (const Patchset::ScriptEntity& script : layer->scriptEntities)
+				uses_.push_back({file + ": " + patchName + "/" + script.name, "script node", script.definition.c_str()});
 			for (const Patchset::VisualEntity& visual : layer->visualEntities)
 			{
 				static const char* const kinds[] = {"texture", "rigid character", "particle effect"};

@@ -67,6 +67,8 @@ namespace vek
 
 		void CollectDefinitionFiles();
 		void CollectLevels();
+		// Each outset's entrance, as "<level>/<entrance>".
+		void CollectOutsets();
 		void CollectPatch(const std::string& patchset, const std::string& patch);
 		void CollectLevelGraph();
 

@@ -8,16 +8,24 @@
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/ParticleDefinition.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
+#include "Common/Graphics/SpriteSet.h"
 #include "Common/Graphics/TextureAtlas.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/Xml.h"
+#include "Common/Input/InputContext.h"
+#include "Common/Script/FrameworkScriptNodes.h"
+#include "Common/Script/ScriptNode.h"
+#include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Script/GameScriptNodeNames.h"
 #include "Game/World/LevelGraph.h"
+#include "Game/World/LevelWorldNames.h"
 #include "Game/World/PatchHandler.h"
 #include "Game/World/Tileset.h"
 #include "Posix/Engine/FileHandler.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -140,7 +148,49 @@ namespace vek
 			return languages;
 		}
 
-		bool HasPatchDoor(const LevelDefinition* level, const std::string& door);
+		// The actions the player's controls bind, read as the program's input
+		// reads them: the user's copy in the check's own save folder, so the
+		// bundle's defaults.
+		std::set<std::string> ReadControlActions()
+		{
+			InputContext controls("controls", "controls.cfg");
+			controls.Load();
+			std::set<std::string> actions;
+			for (const auto& [action, buttons] : controls.GetActionTable())
+				actions.insert(action);
+			return actions;
+		}
+
+		// The sheet the HUD's banners and ability icons are built from.
+		constexpr const char* HudSheet = "UI/ui";
+
+		// Whether the level's patches make an entity of the name: a custom
+		// entity, or with shapes also a shape entity. A "player_start" record
+		// makes none, so its name is never a named entrance.
+		bool HasPatchEntity(const LevelDefinition* level, const std::string& name, bool shapes);
+
+		// The names "Fonts/fonts.txt" lists, each line without its extension, as
+		// the font set reads the list.
+		std::set<std::string> ReadFontList()
+		{
+			std::set<std::string> names;
+			SharedByteArray bytes;
+			const int size = FileHandler::ReadFile("Fonts/fonts.txt", bytes, FileHandler::RootPath::Bundle, false);
+			std::string_view text(reinterpret_cast<const char*>(bytes.get()), size > 0 ? std::size_t(size) : 0);
+			while (!text.empty())
+			{
+				const std::size_t end = text.find('\n');
+				std::string_view line = text.substr(0, end);
+				if (!line.empty() && line.back() == '\r')
+					line.remove_suffix(1);
+				if (!line.empty())
+					names.insert(std::string(line.substr(0, line.rfind('.'))));
+				if (end == std::string_view::npos)
+					break;
+				text.remove_prefix(end + 1);
+			}
+			return names;
+		}
 	}
 
 	void RegisterBundleResolvers(BundleCheck& check)
@@ -241,8 +291,40 @@ namespace vek
 				DefinitionTable<LevelDefinition>::Instance().FindByName(name.substr(0, slash).c_str());
 			if (!level)
 				return std::string();  // the graph's level use reports it
-			return HasPatchDoor(static_cast<const LevelDefinition*>(level), name.substr(slash + 1)) ? std::string()
-																									  : NotFound;
+			return HasPatchEntity(static_cast<const LevelDefinition*>(level), name.substr(slash + 1), false)
+				? std::string()
+				: NotFound;
+		});
+		// "<level>/<entrance>": what the player is placed at on entering the
+		// level there, a made entity or a shape of that name.
+		check.SetResolver("entrance", [](const std::string& name) {
+			const std::size_t slash = name.find('/');
+			const DefinitionBase* level =
+				DefinitionTable<LevelDefinition>::Instance().FindByName(name.substr(0, slash).c_str());
+			if (!level)
+				return std::string();  // the level's own use reports it
+			return HasPatchEntity(static_cast<const LevelDefinition*>(level), name.substr(slash + 1), true)
+				? std::string()
+				: NotFound;
+		});
+
+		// A node kind a level script may name: one the framework registers, or
+		// one of the game's kinds.
+		RegisterFrameworkScriptNodes();
+		check.SetResolver("script node", [](const std::string& name) {
+			if (CreateScriptNode(name))
+				return std::string();
+			return std::find(GameScriptNodeNames.begin(), GameScriptNodeNames.end(), name) != GameScriptNodeNames.end()
+				? std::string()
+				: NotFound;
+		});
+
+		// A font of the font set: listed, and its file there.
+		auto fonts = std::make_shared<std::set<std::string>>(ReadFontList());
+		check.SetResolver("font", [fonts](const std::string& name) {
+			if (!fonts->count(name))
+				return std::string("not listed in Fonts/fonts.txt");
+			return IsBundleFile("Fonts/" + name + ".fnt") ? std::string() : NotFound;
 		});
 
 		// A piece of music the music drivers find below "Audio/Music".
@@ -255,6 +337,31 @@ namespace vek
 		check.SetResolver("rigid character", [](const std::string& name) {
 			return IsLoadableRigidCharacter(name) || IsLoadableRigidCharacter(name + ".rig") ? std::string() : NotFound;
 		});
+
+		// An action of the controls file; names are matched exactly, as input
+		// queries match them.
+		auto actions = std::make_shared<std::set<std::string>>(ReadControlActions());
+		check.SetResolver("input action", [actions](const std::string& name) {
+			return actions->count(name) ? std::string() : NotFound;
+		});
+
+		// A folder whose "spriteset.dat" the sprite-set reader reads; what the
+		// reader logs while reading is a problem of the check.
+		check.SetResolver("sprite set", [](const std::string& folder) {
+			if (!SpriteSet::Exists(folder))
+				return NotFound;
+			const std::shared_ptr<SpriteSet> set = SpriteSet::Load(folder, nullptr);
+			return set && !set->GetDefinitions().empty() ? std::string() : std::string("holds no sprite");
+		});
+		// A sprite of the HUD's sheet. Until the sheet is in the bundle its
+		// sprites stay unchecked rather than each a miss.
+		if (SpriteSet::Exists(HudSheet))
+		{
+			const std::shared_ptr<SpriteSet> sheet = SpriteSet::Load(HudSheet, nullptr);
+			check.SetResolver("HUD sprite", [sheet](const std::string& name) {
+				return sheet && sheet->FindDefinition(name) ? std::string() : NotFound;
+			});
+		}
 
 		// An effect file the particle reader reads whole, with one effect at least.
 		check.SetResolver("particle file", [](const std::string& name) {
@@ -278,8 +385,9 @@ namespace vek
 
 	namespace
 	{
-		bool HasPatchDoor(const LevelDefinition* level, const std::string& door)
+		bool HasPatchEntity(const LevelDefinition* level, const std::string& name, bool shapes)
 		{
+			const mapped_const_string_ref playerStart = LevelWorldNames::Get().playerStart;
 			for (const LevelDefinition::Patch& placed : level->patches)
 			{
 				const Patchset::Patch* patch = nullptr;
@@ -293,9 +401,15 @@ namespace vek
 				if (!patch)
 					continue;
 				for (const std::shared_ptr<Patchset::Layer>& layer : patch->layers)
+				{
 					for (const Patchset::CustomEntity& entity : layer->customEntities)
-						if (entity.name == door)
+						if (entity.name == name && entity.definition != playerStart)
 							return true;
+					if (shapes)
+						for (const Patchset::ShapeEntity& shape : layer->shapeEntities)
+							if (shape.name == name)
+								return true;
+				}
 			}
 			return false;
 		}

@@ -3,6 +3,10 @@
 #include "Game/Simulators/Movement/MovementNames.h"
 #include "Game/Simulators/Player/PlayerNames.h"
 #include "Game/World/LevelWorldNames.h"
+#include "Menus/LoadingMenu.h"
+#include "Menus/Logos.h"
+#include "Menus/MainMenu.h"
+#include "Menus/PopupMenuMessage.h"
 
 namespace vek
 {
@@ -132,5 +136,11 @@ namespace vek
 		};
 		for (const auto& [kind, name] : names)
 			uses.push_back({"code", kind, name->c_str()});
+
+		uses.push_back({"code", "font", LoadingMenu::FontName});
+		// The sprite sets the front end's screens are laid out from.
+		for (const char* layout : {LoadingMenu::LayoutName, Logos::LayoutName, MainMenu::LayoutName,
+				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName})
+			uses.push_back({"code", "sprite set", layout});
 	}
 }

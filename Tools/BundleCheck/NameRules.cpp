@@ -45,6 +45,8 @@ namespace vek
 			{"constants", "StartOutset", nullptr, "outset"},
 			{"constants", "RestartLevel", nullptr, "level"},
 			{"constants", "PostgameStartLevel", nullptr, "level"},
+			// Spawned as an entity where the player died, for all its name's ending.
+			{"constants", "Death", "ParticleEffect", "entity"},
 
 			{"conversations", "Speak", "Text", "text"},
 			{"conversations", "Ask", "Text", "text"},
@@ -64,6 +66,7 @@ namespace vek
 
 			{"upgrades", "Tier/Reference", nullptr, "weapon"},
 			{"upgrades", "Prerequisite", "Upgrade", "upgrade"},
+			{"upgrades", "UseToolFixedButton", nullptr, "input action"},
 
 			{"quests", "Quest/Description", nullptr, "text"},
 			{"quests", "Objective", "Description", "text"},
@@ -88,8 +91,8 @@ namespace vek
 
 			{"achievements", "Counters/Counter", nullptr, "counter"},
 
-			{"banners", "Sprite", nullptr, "sprite set"},
-			{"ability_icons", "Sprite", nullptr, "sprite set"},
+			{"banners", "Sprite", nullptr, "HUD sprite"},
+			{"ability_icons", "Sprite", nullptr, "HUD sprite"},
 
 			{"collectibles", "CollectorValues/Value", "Collector", "collector"},
 			{"collectors", "Pointer", nullptr, "pointer"},
@@ -128,6 +131,7 @@ namespace vek
 			{"Cue", "sound cue"},
 			{"Sound", "sound cue"},
 			{"SoundId", "sound cue"},
+			{"Font", "font"},
 		};
 
 		// The root element of the node's document.
@@ -305,17 +309,19 @@ namespace vek
 		return fileName + ": " + item.name() + " '" + name + "'";
 	}
 
-	void CollectDefinitionNames(const std::string& fileName, const pugi::xml_node& document, std::vector<NameUse>& uses)
+	void CollectDefinitionNames(const std::string& fileName, const std::string& tableFile,
+		const pugi::xml_node& document, std::vector<NameUse>& uses)
 	{
-		const std::string stem = FileStem(fileName);
+		const std::string stem = FileStem(tableFile);
 		for (const pugi::xml_node& child : document.children())
 			if (child.type() == pugi::node_element)
 				Walk(fileName, stem, child, uses);
 	}
 
-	void CollectUnsafeValues(const std::string& fileName, const pugi::xml_node& document, std::vector<std::string>& lines)
+	void CollectUnsafeValues(const std::string& fileName, const std::string& tableFile, const pugi::xml_node& document,
+		std::vector<std::string>& lines)
 	{
-		const std::string stem = FileStem(fileName);
+		const std::string stem = FileStem(tableFile);
 		for (const pugi::xml_node& child : document.children())
 			if (child.type() == pugi::node_element)
 				CheckValues(fileName, stem, child, lines);

@@ -46,6 +46,20 @@ namespace vek
 				"Tiles/townhub.xml: Tile 'rock': texture 'Tiles/townhub/rock.png' not found"},
 			{"GraphDoorAbsentFromItsLevel", "Patchsets/townhub.le", "<Name>to_arena</Name>", "<Name>to_nowhere</Name>",
 				"Levelgraph/levelgraph.bin: level 'townhub': level door 'townhub/to_arena' not found"},
+			{"IndicatorOfNoInputAction", "Definitions/tutorial_indicators.xml", "Action=\"jump\"", "Action=\"Jump\"",
+				"Definitions/tutorial_indicators.xml: Tutorial 'tutorial_jump': input action 'Jump' not found"},
+			{"ToolButtonOfNoInputAction", "Definitions/upgrades_equipment.xml", "<UseToolFixedButton>tool_hook<",
+				"<UseToolFixedButton>tool_grapple<",
+				"Definitions/upgrades_equipment.xml: Upgrade 'hook': input action 'tool_grapple' not found"},
+			{"OutsetEntranceAbsent", "Definitions/outsets.xml", "<Entrance>town_start</Entrance>",
+				"<Entrance>player_start</Entrance>",
+				"Definitions/outsets.xml: Outset 'new_game': entrance 'townhub/player_start' not found"},
+			{"ScriptEntityOfNoNodeKind", "Patchsets/townhub.le", "<Definition>Always</Definition>",
+				"<Definition>Sometimes</Definition>", "Patchsets/townhub.le: townhub/town_morning: script node 'Sometimes' not found"},
+			{"FontNotInTheSet", "Definitions/menus.xml", "Font=\"menu_text\"", "Font=\"menu_serif\"",
+				"Definitions/menus.xml: MenuDefinition 'default': font 'menu_serif' not listed in Fonts/fonts.txt"},
+			{"FrontEndSpriteSetAbsent", "Menus/loader/spriteset.dat", "", "",
+				"code: sprite set 'Menus/loader' not found"},
 			// Values the game cannot run with.
 			{"ScatterVarianceOfZero", "Definitions/resource_table.xml", "ScatterVariance=\"0.3\"", "ScatterVariance=\"0\"",
 				"Definitions/resource_table.xml: ResourceTable 'default': 'ScatterVariance' must be above 0 (is 0)"},
@@ -124,8 +138,8 @@ namespace vek
 			[](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 		// The list names each name with its kind and where it is given, from
-		// every source: definition files, level records, patches, tilesets, the
-		// level graph and the code.
+		// every source: definition files, level records, outsets, patches,
+		// tilesets, the level graph and the code.
 		TEST(BundleCheck, ListsEachNameWithItsKindAndPlace)
 		{
 			const CheckRun run = RunCheck(VEK_BUILT_BUNDLE_DIR, "--list ");
@@ -137,6 +151,11 @@ namespace vek
 				"Tiles/townhub.xml: Tile 'rock': material 'rock'",
 				"Levelgraph/levelgraph.bin: level 'townhub': level door 'townhub/to_cave'",
 				"code: upgrade 'fate.xpx2'",
+				"Definitions/outsets.xml: Outset 'new_game': entrance 'townhub/town_start'",
+				"Patchsets/townhub.le: townhub/town_morning: script node 'Always'",
+				"Definitions/tutorial_indicators.xml: Tutorial 'tutorial_jump': input action 'jump'",
+				"Definitions/menus.xml: MenuDefinition 'default': font 'menu_text'",
+				"code: sprite set 'Menus/loader'",
 			};
 			for (const char* line : expected)
 				EXPECT_THAT(run.lines, ::testing::Contains(line));

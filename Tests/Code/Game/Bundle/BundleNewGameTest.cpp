@@ -1,0 +1,355 @@
+#include "Common/Definitions/DefinitionTables.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Popup.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Script/FrameworkScriptNodes.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/System/SystemComponents.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/Constants.h"
+#include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/DoorComponent.h"
+#include "Game/Entities/EditorComponent.h"
+#include "Game/Entities/GameComponentTypes.h"
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Game.h"
+#include "Game/Ingame.h"
+#include "Game/SaveSlots/GameSession.h"
+#include "Game/Simulators/Interactable/InteractableSimulator.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/State/Persistent.h"
+#include "Game/World/WorldAssetTypes.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		using ::testing::IsEmpty;
+
+		constexpr float Frame = 1.0f / 60.0f;
+
+		// A new game over the bundle the build assembles, played through the
+		// in-game state as the program plays it, without a window: the
+		// component types, the script nodes and every definition table loaded
+		// once for the executable, the settings the bundle declares, the world's
+		// asset types and a save folder of each test's own.
+		class BundleNewGameTest : public ::testing::Test
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				save_ = new test::TempFolder;
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_->String());
+				ECComponentType::ResetRegistration();
+				RegisterGameComponentTypes();
+				ECComponentType::FinalizeRegistration();
+				RegisterFrameworkScriptNodes();
+				DefinitionTableBase::ClearRegistrations();
+				RegisterGameDefinitionTables();
+				RegisterFrameworkDefinitionTables();
+				test::LogCapture log;
+				for (int32_t group = 0; group <= 4; ++group)
+					DefinitionTableBase::LoadAll(group);
+				loadProblems_ = new std::vector<std::string>(log.Problems());
+			}
+			static void TearDownTestSuite()
+			{
+				delete loadProblems_;
+				loadProblems_ = nullptr;
+				delete save_;
+				save_ = nullptr;
+			}
+
+			BundleNewGameTest()
+			{
+				// Each test starts from a save folder of its own: a game one test
+				// saved would be the next one's to continue.
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, saves_.String());
+				settings_.LoadSettingDefinitions();
+				SettingsHandler::SetInstance(&settings_);
+				RegisterWorldAssetTypes(assets_);
+				ResetViewports();
+				Viewport& view = GetViewports().front();
+				view.marginRect = fpRect{0.0f, 0.0f, 1280.0f, 720.0f};
+				view.fillRect = view.marginRect;
+				components_.assetHandler = &assets_;
+				components_.gameSession = &session_;
+				log_.Sink().Clear();
+			}
+			~BundleNewGameTest() override { SettingsHandler::SetInstance(nullptr); }
+
+			std::unique_ptr<Ingame> Start()
+			{
+				auto ingame = std::make_unique<Ingame>(
+					[](const SystemRequest&) { return 0; }, &components_, nullptr);
+				Step(*ingame, 3);
+				return ingame;
+			}
+
+			// The frames of a fixed step, on a clock that runs on as the system's.
+			static void Step(Ingame& ingame, int frames)
+			{
+				for (int i = 0; i < frames; ++i)
+				{
+					clock_ += Frame;
+					UpdateContext update;
+					update.timeStep = Frame;
+					update.totalTime = clock_;
+					ingame.Update(update);
+				}
+			}
+
+			// Steps until a level other than the one loaded has loaded and
+			// plays; at most the frames given.
+			static bool StepUntilLoaded(Ingame& ingame, int frames)
+			{
+				const int32_t loads = ingame.GetLoadCount();
+				for (int i = 0; i < frames; ++i)
+				{
+					Step(ingame, 1);
+					if (ingame.GetLoadCount() > loads && ingame.IsLoaded() && ingame.GetGame())
+						return true;
+				}
+				return false;
+			}
+
+			static LevelState& Level(Ingame& ingame) { return ingame.GetGame()->GetWorld().levelState; }
+
+			// The entity that carries the editor name in the current level.
+			static Entity* Named(Ingame& ingame, const std::string& name)
+			{
+				const ComponentListHandle editors = Level(ingame).entitySystem.GetAll<EditorComponent>();
+				for (const ComponentList::Entry& entry : *editors)
+				{
+					const EditorComponent& editor = entry.Get<EditorComponent>();
+					if (editor.name == name)
+						return editor.owner;
+				}
+				return nullptr;
+			}
+
+			static std::vector<Entity*> Doors(Ingame& ingame)
+			{
+				std::vector<Entity*> doors;
+				const ComponentListHandle list = Level(ingame).entitySystem.GetAll<DoorComponent>();
+				for (const ComponentList::Entry& entry : *list)
+					doors.push_back(entry.Get<DoorComponent>().owner);
+				return doors;
+			}
+
+			static float Distance(const fpVector2& a, const fpVector2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+			// Walks the player through the door as the player's use does, once
+			// the doors' cooldown after an entry has passed.
+			static bool TakeDoor(Ingame& ingame, Entity& door)
+			{
+				while (ingame.GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(ingame, 1);
+				ingame.GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(door.id);
+				return StepUntilLoaded(ingame, 600);
+			}
+
+			static inline test::TempFolder* save_ = nullptr;
+			static inline std::vector<std::string>* loadProblems_ = nullptr;
+			static inline double clock_ = 0.0;
+			test::TempFolder saves_;
+			test::LogCapture log_;
+			SettingsHandler settings_;
+			AssetHandler assets_;
+			GameSession session_;
+			SystemComponents components_;
+		};
+
+		// The first entry of a fresh save folder is the start outset's: its
+		// level, entrance, upgrades and quests, with the player and the buddy
+		// made whole at the entrance.
+		TEST_F(BundleNewGameTest, TheStartOutsetEntersTheHubWithPlayerAndBuddyAtTheEntrance)
+		{
+			EXPECT_THAT(*loadProblems_, IsEmpty());
+			ASSERT_NE(Constants::Current, nullptr);
+			const OutsetDefinition* outset =
+				DefinitionTable<OutsetDefinition>::Instance().Find(Constants::Current->startOutset);
+			ASSERT_NE(outset, nullptr);
+
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_NE(ingame->GetGame(), nullptr);
+			const Persistent& state = *ingame->GetPersistent();
+			EXPECT_EQ(state.level, outset->level);
+			EXPECT_EQ(state.level.ToStdString(), "townhub");
+			EXPECT_FALSE(outset->upgrades.empty());
+			for (const auto& [name, tier] : outset->upgrades)
+				EXPECT_EQ(state.upgrades.GetTierByName(name), tier) << name;
+			EXPECT_FALSE(outset->quests.empty());
+			for (const auto& [name, status] : outset->quests)
+				EXPECT_EQ(state.questState.GetQuestStatus(name), status) << name;
+
+			LevelState& level = Level(*ingame);
+			PlayerComponent* player = level.GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			EXPECT_NE(player->physics, nullptr);
+			EXPECT_NE(player->movement, nullptr);
+			EXPECT_NE(player->playerMovement, nullptr);
+			ASSERT_NE(player->health, nullptr);
+			EXPECT_GT(player->health->health, 0.0f);
+			ASSERT_NE(level.buddyId, EntityId(0));
+			const Entity* buddy = level.entitySystem.GetComponent<Entity>(level.buddyId);
+			ASSERT_NE(buddy, nullptr);
+			// The graph places the hub's start at (540, 900).
+			EXPECT_LT(Distance(player->owner->position, fpVector2{540.0f, 900.0f}), 240.0f);
+			EXPECT_LT(Distance(buddy->position, player->owner->position), 480.0f);
+
+			// A second of play leaves the player standing in the hub.
+			Step(*ingame, 60);
+			ASSERT_NE(level.GetPlayerComponent(), nullptr);
+			EXPECT_GT(level.GetPlayerComponent()->health->health, 0.0f);
+			EXPECT_LT(Distance(level.GetPlayerComponent()->owner->position, fpVector2{540.0f, 900.0f}), 240.0f);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// Every door of the hub leads where it says, the player arriving at the
+		// named door, and that door leads back to the one left.
+		TEST_F(BundleNewGameTest, EachHubDoorLeadsToItsTargetAndBack)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			std::vector<std::string> names;
+			for (Entity* door : Doors(*ingame))
+				names.push_back(door->GetComponentIfPresent<EditorComponent>()->name);
+			ASSERT_GE(names.size(), 2u);
+			for (const std::string& name : names)
+			{
+				SCOPED_TRACE(name);
+				Entity* door = Named(*ingame, name);
+				ASSERT_NE(door, nullptr);
+				const DoorComponent& way = *door->GetComponentIfPresent<DoorComponent>();
+				const std::string target = way.destinationLevel;
+				const std::string arrival = way.destinationEntity;
+				ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+				EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), target);
+				Entity* there = Named(*ingame, arrival);
+				ASSERT_NE(there, nullptr);
+				ASSERT_NE(Level(*ingame).GetPlayerComponent(), nullptr);
+				EXPECT_LT(Distance(Level(*ingame).GetPlayerComponent()->owner->position, there->position), 240.0f);
+				EXPECT_EQ(there->GetComponentIfPresent<DoorComponent>()->destinationLevel, "townhub");
+				EXPECT_EQ(there->GetComponentIfPresent<DoorComponent>()->destinationEntity, name);
+
+				Step(*ingame, 30);
+				ASSERT_TRUE(TakeDoor(*ingame, *there)) << testing::PrintToString(log_.Problems());
+				EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "townhub");
+				Entity* back = Named(*ingame, name);
+				ASSERT_NE(back, nullptr);
+				ASSERT_NE(Level(*ingame).GetPlayerComponent(), nullptr);
+				EXPECT_LT(Distance(Level(*ingame).GetPlayerComponent()->owner->position, back->position), 240.0f);
+				Step(*ingame, 30);
+			}
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// A death in the cave runs its sequence to the end and revives the
+		// player in the restart level, whole again.
+		TEST_F(BundleNewGameTest, AFinishedDeathInTheCaveRevivesInTheRestartLevel)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, "to_cave");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "ore_cave");
+			Step(*ingame, 30);
+
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->health, nullptr);
+			player->health->health = 0.0f;
+			ingame->GetGame()->GetSimulators().GetPlayerSimulator().OnPlayerDied({});
+			// The sequence ends in the death notice, which the player confirms.
+			const int32_t loads = ingame->GetLoadCount();
+			bool confirmed = false;
+			for (int frame = 0; frame < 60 * 30 && ingame->GetLoadCount() == loads; ++frame)
+			{
+				Step(*ingame, 1);
+				if (GetPopups().empty())
+					continue;
+				const boost::shared_ptr<AbstractPopup> shown = GetPopups().back();
+				auto* notice = dynamic_cast<BasicPopup*>(shown.get());
+				ASSERT_NE(notice, nullptr);
+				notice->result = 0;
+				notice->Close();
+				RemovePopup(shown);
+				confirmed = true;
+			}
+			EXPECT_TRUE(confirmed);
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 60 * 5) || ingame->GetLoadCount() > loads);
+			EXPECT_EQ(ingame->GetPersistent()->header.deaths, 1);
+			EXPECT_EQ(ingame->GetPersistent()->level, Constants::Current->restartLevel);
+			EXPECT_EQ(Level(*ingame).entryKind, std::int32_t(LevelEntryReason::DeathRevive));
+			player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			EXPECT_GT(player->health->health, 0.0f);
+			Step(*ingame, 30);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The tools bought at the workbench swing the bundle's weapons, and
+		// their sub-upgrades change them by their values: a tier naming no
+		// weapon would leave a tool of defaults without a word.
+		TEST_F(BundleNewGameTest, BoughtToolsSwingTheirWeaponsAsTheirUpgradesChangeThem)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			PlayerUpgrades& upgrades = ingame->GetPersistent()->upgrades;
+			for (const char* upgrade : {"jackhammer", "hook", "hook.long_hook", "pickaxe.speed_01", "jackhammer.push"})
+				upgrades.tiers[InternString(upgrade)] = 1;
+			ingame->GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
+
+			const PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->attack, nullptr);
+			const auto& weapons = DefinitionTable<WeaponDefinition>::Instance();
+			const struct
+			{
+				const char* tool;
+				const char* weapon;
+			} tools[] = {{"pickaxe", "pickaxe_1"}, {"jackhammer", "jackhammer_1"}, {"hook", "hook_long"}};
+			for (const auto& t : tools)
+			{
+				SCOPED_TRACE(t.tool);
+				const WeaponDefinition* installed = player->attack->FindWeapon(InternString(t.tool));
+				const WeaponDefinition* source = weapons.Find(InternString(t.weapon));
+				ASSERT_NE(installed, nullptr);
+				ASSERT_NE(source, nullptr);
+				EXPECT_EQ(installed->type, source->type);
+				EXPECT_FALSE(installed->type.empty());
+			}
+			const WeaponDefinition& pickaxe = *player->attack->FindWeapon(InternString("pickaxe"));
+			ASSERT_FALSE(pickaxe.cooldown.empty());
+			EXPECT_FLOAT_EQ(pickaxe.cooldown.front(), weapons.Find(InternString("pickaxe_1"))->cooldown.front() * 0.8f);
+			const WeaponDefinition& jackhammer = *player->attack->FindWeapon(InternString("jackhammer"));
+			EXPECT_FLOAT_EQ(jackhammer.tileBreakImpulse.x, 300.0f);
+			EXPECT_FLOAT_EQ(jackhammer.tileBreakImpulse.y, -200.0f);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+	}
+}
