@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Data/PropertyMap.h"
 #include "Common/Shared/InputArchive.h"
+#include "Common/Shared/MathTools.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
@@ -16,15 +17,6 @@ namespace vek
 		constexpr double TileSize = 120.0;
 		// The quarter turn as a float, as the stomp direction is turned by it.
 		constexpr float QuarterTurn = 1.5707963705062866f;
-
-		// Halves away from zero, the sum taken in double and rounded to float
-		// before it is floored or ceiled.
-		float RoundHalfAway(float v)
-		{
-			if (v > 0.0f)
-				return std::floor(static_cast<float>(static_cast<double>(v) + 0.5));
-			return std::ceil(static_cast<float>(static_cast<double>(v) - 0.5));
-		}
 	}
 
 	void CrusherComponent::Bind(EntityId id, const IDefinition* record, EntitySystem& system)
@@ -65,7 +57,10 @@ namespace vek
 		const double y = direction.y;
 		const float turnedX = static_cast<float>(x * c - y * s);
 		const float turnedY = static_cast<float>(x * s + y * c);
-		return fpVector2{RoundHalfAway(turnedX), RoundHalfAway(turnedY)};
+		// Halves away from zero. The float sum inside equals the sum of the two
+		// floats in double rounded to float: double holds more than twice a
+		// float's digits, so the two roundings agree.
+		return fpVector2{MathTools::Round(turnedX), MathTools::Round(turnedY)};
 	}
 
 	void CrusherComponent::SaveData(OutputArchive& out, uint8_t) const
