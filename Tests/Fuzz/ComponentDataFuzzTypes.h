@@ -11,16 +11,23 @@
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/CombineComponent.h"
+#include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/FuseComponent.h"
+#include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/PossessComponent.h"
+#include "Game/Entities/RoamingComponent.h"
+#include "Game/Entities/SpawnerComponent.h"
+#include "Game/Entities/TurretComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
 
 #include <tuple>
@@ -30,6 +37,9 @@ namespace vek::fuzz
 	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
 		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent, DropComponent,
 		HealthComponent, AttackComponent, DoorComponent, BossSentinelComponent, BossPriestComponent, BossColossusComponent,
-		VisualEffectComponent>;
+		VisualEffectComponent,
+		// Crushers, ghosts, possession, roaming, spawners, fuses and turrets.
+		CrusherComponent, GhostComponent, PossessComponent, RoamingComponent, SpawnerComponent, FuseComponent,
+		TurretComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -326,7 +326,47 @@ namespace
 		effect.invisible = true;
 		effect.invisibility = 0.5f;
 		WriteComponentDataSeed<16>(folder, effect, 2);
-		static_assert(fuzz::ComponentDataTypeCount == 17, "a seed for every type");
+
+		CrusherComponent crusher;
+		crusher.basePosition = {240.0f, 360.0f};
+		crusher.cycleTime = 0.5f;
+		crusher.totalTime = 3.0f;
+		crusher.triggered = true;
+		WriteComponentDataSeed<17>(folder, crusher);
+
+		GhostComponent ghost;
+		ghost.moveTarget = {120.0f, -60.0f};
+		ghost.possessTarget = 300;
+		ghost.possessState = 2;
+		WriteComponentDataSeed<18>(folder, ghost);
+
+		PossessComponent possess;
+		possess.ghost = 70000;
+		possess.permanentAlarm = true;
+		possess.roamAreaScale = 2.0f;
+		WriteComponentDataSeed<19>(folder, possess);
+
+		RoamingComponent roaming;
+		roaming.roamOrigin = 600.0f;
+		roaming.enableRoaming = false;
+		WriteComponentDataSeed<20>(folder, roaming);
+
+		SpawnerComponent spawner;
+		spawner.livingSpawns = {0, 300, 70000};
+		spawner.entityOverride = name;
+		spawner.maxCount = 3;
+		spawner.forceGlobalTimer = true;
+		WriteComponentDataSeed<21>(folder, spawner);
+
+		FuseComponent fuse;
+		fuse.triggered = true;
+		fuse.fuseTimer = 1.5f;
+		WriteComponentDataSeed<22>(folder, fuse);
+
+		TurretComponent turret;
+		turret.active = false;
+		WriteComponentDataSeed<23>(folder, turret);
+		static_assert(fuzz::ComponentDataTypeCount == 24, "a seed for every type");
 	}
 }
 

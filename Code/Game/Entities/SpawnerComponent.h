@@ -15,8 +15,17 @@ namespace vek
 	// A spawner's per-instance settings and running state; the birth
 	// simulator runs it, the interactable simulator switches it. A spawner
 	// made by the spawn interface keeps the construction defaults; one from a
-	// level reads its properties. The rest of its snapshot data comes with
-	// its own code.
+	// level reads its properties.
+	//
+	// Snapshot data, the same at every save level and without a version of
+	// its own: active and inActivePeriod as bool bytes, timer and spawnTimer
+	// as 4 raw bytes, alwaysUpdate, phase, livingSpawns as a varint count and
+	// a varint per id, entityOverride as a pooled string, intervalOverride,
+	// maxCount as 4 raw bytes (signed), forceGlobalTimer and
+	// forceUpdateSpawned; 27 bytes without slots or override. pendingSpawns
+	// and delay are not saved. Short data (a slot count the bytes left cannot
+	// hold included), a bool byte above 1, an overlong varint or a bad pooled
+	// string throws InputArchive::CorruptData.
 	class SpawnerComponent : public EntityComponent<SpawnerComponent, SpawnerComponentDefinition>
 	{
 	public:
@@ -53,8 +62,13 @@ namespace vek
 		// "ForceGlobalTimer" and "ForceUpdateSpawnedEntity".
 		void ApplyProperties(const PropertyMap& properties) override;
 
-		// The first slot that is free or whose entity is gone, after growing
-		// the list to maxCount slots; -1 when all are taken or without a limit.
+		// The first of the first maxCount slots that is free or whose entity
+		// is gone, after growing the list to maxCount slots; -1 when all are
+		// taken or without a limit. Slots a load brought beyond maxCount are
+		// kept but never searched.
 		int32_t FindFreeSlot();
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }
