@@ -1,5 +1,7 @@
 #include "FrontEndFixture.h"
 
+#include "Common/Definitions/AchievementDefinition.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Thread/Thread.h"
 #include "Common/Thread/WorkQueues.h"
@@ -95,11 +97,13 @@ namespace vek
 				file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 			}
 
-			// A sound save file holding only a header of a game under way.
-			static std::vector<unsigned char> StartedGameSave()
+			// A sound save file holding only a header of a game under way, or
+			// of one played to its end.
+			static std::vector<unsigned char> StartedGameSave(bool postgame = false)
 			{
 				PersistentHeader header;
 				header.isNewGame = false;
+				header.postgame = postgame;
 				OutputArchive out;
 				Persistent::WriteHeader(header, out);
 				const test::Bytes body = test::BytesOf(out);
@@ -396,6 +400,34 @@ namespace vek
 			EXPECT_FALSE(menus->logoFade.fadeOut);
 			Run(*menus, 0.5f);
 			EXPECT_FLOAT_EQ(menus->logoFade.value, 0.0f);
+		}
+
+		TEST_F(MenusTest, TheEndOfTheGameCountsOnlyForAGamePlayedToItsEnd)
+		{
+			// Tables of the test's own, which the achievement module keeps using.
+			root_.Write("Bundle/Definitions/achievements.xml",
+				"<AchievementDefinitions><Achievement Name=\"ach_finish_game\"/></AchievementDefinitions>");
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			static DefinitionTable<AchievementCounterDefinition> counters{
+				"AchievementDefinitions", "Counter", "@Name", "Definitions/achievements.xml", 0};
+			static DefinitionTable<AchievementDefinition> achievements{
+				"AchievementDefinitions", "Achievement", "@Name", "Definitions/achievements.xml", 0};
+			counters.ParseFile("Definitions/achievements.xml");
+			achievements.ParseFile("Definitions/achievements.xml");
+			std::vector<std::string> unlocked;
+			const EventConnection connection = AchievementSystem::GetUnlockedEvent().Connect(
+				[&unlocked](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
+			settings_->Set("Menus.EndGame", Variant(true));
+			for (const bool postgame : {false, true})
+			{
+				AchievementSystem::Init(counters, achievements);
+				unlocked.clear();
+				WriteSlot(StartedGameSave(postgame));
+				session_.ScanProfiles();
+				const auto menus = Make();
+				EXPECT_EQ(unlocked, postgame ? std::vector<std::string>{"ach_finish_game"} : std::vector<std::string>{})
+					<< postgame;
+			}
 		}
 
 		TEST_F(MenusTest, AFrontEndDestroyedWhileItsJobsWaitIsForgotten)
