@@ -1,9 +1,9 @@
 #include "Common/Engine/Popup.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
+#include "Common/System/Core/System.h"
 #include "Common/System/Core/SystemStates.h"
 #include "Common/UserInterface/Button.h"
-#include "Common/System/Core/System.h"
 #include "Desktop/System/Application.h"
 #include "Desktop/System/DesktopLoopHost.h"
 #include "Desktop/System/MainError.h"
@@ -26,8 +26,8 @@
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
