@@ -18,6 +18,8 @@
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuComponents.h"
+#include "Game/CutscenePlayer/CutscenePlayer.h"
+#include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Menus/DynamicMenu.h"
@@ -36,6 +38,12 @@ namespace vek
 	{
 		constexpr float FadeFromBlackTime = 0.2f;
 		constexpr float LoaderClosingTime = 0.15f;
+		constexpr float CutsceneFadeTime = 0.2f;
+
+		void ReportMissingCutscene(const mapped_const_string_ref& name)
+		{
+			VEK_LOG_WARNING("Main menu cutscene background not found. Cutscene=" << name);
+		}
 
 		const MenuDefinition* DefaultMenus()
 		{
@@ -129,6 +137,7 @@ namespace vek
 		currentMenu.reset();
 		nextMenu.reset();
 		difficultyPopup.reset();
+		cutscenePlayer.reset();
 		popupMenu.reset();
 		loadingMenu.reset();
 		connections.clear();
@@ -148,9 +157,10 @@ namespace vek
 		const mapped_const_string_ref name = loaded.endGame ? definition.mainMenuCutsceneEnd : definition.mainMenuCutscene;
 		if (!name.empty() && (loaded.endGame || !skipMainMenu || mainMenuEntered))
 		{
-			// No cutscene can play behind the menus yet: a named one counts
-			// as missing, and the menus run on black.
-			VEK_LOG_WARNING("Main menu cutscene background not found. Cutscene=" << name);
+			loaded.cutsceneName = name;
+			loaded.cutscene = DefinitionTable<CutsceneDefinition>::Instance().Find(name);
+			if (loaded.cutscene == nullptr)
+				ReportMissingCutscene(name);
 		}
 		if (skipMainMenu && !mainMenuEntered)
 			return;
@@ -174,6 +184,22 @@ namespace vek
 		endGame = loading_->endGame;
 		backgroundTexture = loading_->background;
 		logoTexture = loading_->logo;
+		// The player holds sprites, so it is made here rather than on the worker.
+		if (const CutsceneDefinition* cutscene = loading_->cutscene)
+		{
+			if (systemComponents != nullptr)
+				cutscenePlayer = CutscenePlayer::Create(*cutscene, *systemComponents);
+			if (cutscenePlayer)
+			{
+				fadeAllLayers = false;
+				backgroundTexture = Texture();
+				logoTexture = Texture();
+			}
+			else
+			{
+				ReportMissingCutscene(loading_->cutsceneName);
+			}
+		}
 		if (endGame)
 			loadingMenu->Show("", true);
 		if (!loadingMenu->fadingOut)
@@ -183,7 +209,19 @@ namespace vek
 		}
 		loaded = true;
 		System::SetBackgroundLoading(false);
-		BeginFrontEnd();
+		if (!cutscenePlayer)
+		{
+			BeginFrontEnd();
+			return;
+		}
+		cutscenePlayer->Begin();
+		cutscenePlayer->ready = true;
+		connections.push_back(cutscenePlayer->CreditsReached.Connect([this] { OpenCreditsMenu(); }));
+		connections.push_back(cutscenePlayer->RankingReached.Connect([this] { OpenRankingMenu(); }));
+		connections.push_back(cutscenePlayer->LoopReached.Connect([this] { BeginFrontEnd(); }));
+		connections.push_back(cutscenePlayer->Finished.Connect([this] { OnCutsceneEnd(); }));
+		if (!endGame && Setting("Game.SkipIntroCutscene"))
+			cutscenePlayer->SkipToTag();
 	}
 
 	void Menus::BeginFrontEnd()
@@ -191,18 +229,30 @@ namespace vek
 		if (started)
 			return;
 		started = true;
-		if (endGame)
+		if (!cutscenePlayer && endGame)
 		{
 			logoFade.value = 1.0f;
 			logoFade.fadeOut = true;
 			OpenCreditsMenu();
 			return;
 		}
+		endGame = false;
 		if (!skipMainMenu || mainMenuEntered)
 			StartMainMenu();
 		else
 			OnProfileChosen();
 		mainMenuEntered = true;
+	}
+
+	void Menus::OnCutsceneEnd()
+	{
+		if (!started)
+		{
+			BeginFrontEnd();
+			return;
+		}
+		if (sink)
+			sink({SystemRequest::SYSTEM_SET_STATE, 4});
 	}
 
 	void Menus::StartMainMenu()
@@ -250,6 +300,8 @@ namespace vek
 
 	void Menus::OpenCreditsMenu()
 	{
+		if (cutscenePlayer)
+			cutscenePlayer->HideLogo();
 		if (endGame)
 		{
 			GameSession* session = systemComponents != nullptr ? systemComponents->gameSession : nullptr;
@@ -271,14 +323,23 @@ namespace vek
 
 	void Menus::OnCreditsClosed()
 	{
-		if (endGame)
-			OpenRankingMenu();
-		else
+		if (cutscenePlayer)
+			cutscenePlayer->ShowLogo();
+		if (!endGame)
 			OpenExtrasMenu();
+		else if (cutscenePlayer)
+			cutscenePlayer->ChooseNextSegment();
+		else
+			OpenRankingMenu();
 	}
 
 	void Menus::OnRankingClosed()
 	{
+		if (endGame && cutscenePlayer)
+		{
+			cutscenePlayer->ChooseNextSegment();
+			return;
+		}
 		endGame = false;
 		logoFade.fadeOut = false;
 		StartMainMenu();
@@ -325,6 +386,15 @@ namespace vek
 	{
 		inputBlocked = true;
 		dimCurrent = false;
+		if (cutscenePlayer)
+		{
+			// The game is entered at the cutscene's end, after its fade.
+			cutscenePlayer->ClearPendingSegment();
+			cutscenePlayer->Finish(CutsceneFadeTime);
+			if (currentMenu)
+				currentMenu->PlayOutro();
+			return;
+		}
 		if (sink)
 			sink({SystemRequest::SYSTEM_SET_STATE, 4});
 	}
@@ -382,13 +452,16 @@ namespace vek
 			loadingMenu->Update(step);
 			if (loadingMenu->fadingOut && loadingMenu->timer <= 0.0f)
 			{
-				transitionTimer = FadeFromBlackTime;
+				if (!cutscenePlayer)
+					transitionTimer = FadeFromBlackTime;
 				loadingMenu.reset();
 			}
 			return;
 		}
 		if (!loaded)
 			return;
+		if (cutscenePlayer)
+			cutscenePlayer->Update(context);
 
 		if (transitionMode == 0)
 		{
@@ -443,6 +516,18 @@ namespace vek
 			return false;
 		if (inputBlocked)
 			return true;
+		if (cutscenePlayer && !started)
+		{
+			if (endGame)
+			{
+				if (cutscenePlayer->HandleInput(input))
+					return true;
+			}
+			else if (!InputHandler::IsIdle(input))
+			{
+				BeginFrontEnd();
+			}
+		}
 		if (popupMenu && popupMenu->HandleInput(input))
 			return true;
 		if (currentMenu && !nextMenu)
@@ -478,8 +563,10 @@ namespace vek
 			loadingMenu->Draw(context);
 			return;
 		}
-		if (!started)
+		if (!started && !(currentMenu && cutscenePlayer))
 			FillView(context, Color32::Black());
+		if (cutscenePlayer)
+			cutscenePlayer->Draw(context);
 		if (context.viewIndex == 0 && dimValue > 0.0f)
 			FillView(context, BlackAt(dimValue * 0.5f));
 		BeginQuads(context);

@@ -3,6 +3,7 @@
 #include "Common/Engine/Popup.h"
 #include "Common/Engine/Surfaces/StateSurface.h"
 #include "Common/Shared/Event.h"
+#include "Common/Shared/StringPool.h"
 #include "Common/System/Core/SystemStates.h"
 #include "Desktop/Graphics/Texture.h"
 #include "Menus/LogoFade.h"
@@ -17,6 +18,8 @@
 namespace vek
 {
 	class Asset;
+	class CutsceneDefinition;
+	class CutscenePlayer;
 	class LoadingMenu;
 	class MainMenu;
 	class Menu;
@@ -30,7 +33,9 @@ namespace vek
 	// The front end, system state 3: it loads the menus' resources in the
 	// background behind a loading screen, shows one menu at a time (a second
 	// one waits until the first has played its outro), hosts the popups and
-	// sends {1, 4} to enter the game or {4, 0} to leave the program.
+	// sends {1, 4} to enter the game or {4, 0} to leave the program. A
+	// cutscene may play behind the menus: its events open the credits, the
+	// ranking and the menus, and its end enters the game once the menus ran.
 	//
 	// The worker's jobs never touch this object: they fill a record of their
 	// own, which the main thread's completion copies in while the front end
@@ -76,6 +81,8 @@ namespace vek
 
 		void OnResourcesLoaded();
 		void BeginFrontEnd();
+		// The cutscene's end: into the game once the menus began, else they begin.
+		void OnCutsceneEnd();
 
 		// The debug switch "skipMainMenu" of "system": straight into the
 		// current slot at the first entry.
@@ -99,6 +106,8 @@ namespace vek
 		std::int32_t uiLayer = UiDrawLayer;
 		std::shared_ptr<MenuComponents> components;
 		std::unique_ptr<PopupMenu> popupMenu;
+		// The cutscene behind the menus; none when no cutscene plays.
+		std::unique_ptr<CutscenePlayer> cutscenePlayer;
 		std::unordered_map<std::string, std::int32_t> selectionMemory;
 		std::string rememberedName;
 		Texture logoTexture;
@@ -119,14 +128,17 @@ namespace vek
 		{
 			std::vector<std::shared_ptr<Asset>> assetSets;
 			bool endGame = false;
-			// The cutscene behind the menus; empty for none.
-			std::string cutscene;
+			// The cutscene behind the menus, found in its table; none when the
+			// menus run without one.
+			const CutsceneDefinition* cutscene = nullptr;
+			mapped_const_string_ref cutsceneName;
 			Texture background;
 			Texture logo;
 		};
 		// On the worker, after the definitions: the save slots scanned, the
-		// end-game setting, the cutscene's name and the two textures. Reads
-		// and writes only the session and the record.
+		// end-game setting, the cutscene's definition and the two textures
+		// (which the main thread drops when a cutscene plays). Reads and
+		// writes only the session and the record.
 		static void LoadResources(SystemComponents* components, Loaded& loaded);
 
 	private:

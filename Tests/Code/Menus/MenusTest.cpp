@@ -1,8 +1,12 @@
 #include "FrontEndFixture.h"
 
+#include "Common/Definitions/AchievementDefinition.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Thread/Thread.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Game/CutscenePlayer/CutscenePlayer.h"
+#include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/State/Persistent.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/MainMenu.h"
@@ -21,11 +25,56 @@ namespace vek
 {
 	namespace
 	{
+		// Stands for the cutscene behind the menus: records what the front end
+		// asks of it, and its events are fired by the test.
+		class RecordingCutscene : public CutscenePlayer
+		{
+		public:
+			RecordingCutscene(const CutsceneDefinition& definition, SystemComponents& components,
+				std::vector<std::string>& calls)
+				: CutscenePlayer(definition, components), calls_(calls)
+			{
+			}
+
+			void Begin() override { calls_.push_back("Begin"); }
+			void Update(UpdateContext&) override { ++updates; }
+			bool HandleInput(UserInput&) override
+			{
+				calls_.push_back("HandleInput");
+				return true;
+			}
+			void SkipToTag() override { calls_.push_back("SkipToTag"); }
+			void Finish(float fadeSeconds) override { calls_.push_back("Finish " + std::to_string(fadeSeconds)); }
+			void ChooseNextSegment() override { calls_.push_back("ChooseNextSegment"); }
+			void ClearPendingSegment() override { calls_.push_back("ClearPendingSegment"); }
+			void ShowLogo() override { calls_.push_back("ShowLogo"); }
+			void HideLogo() override { calls_.push_back("HideLogo"); }
+
+			int updates = 0;
+
+		private:
+			std::vector<std::string>& calls_;
+		};
+
 		class MenusTest : public test::FrontEndFixture
 		{
 		protected:
+			static void SetUpTestSuite()
+			{
+				FrontEndFixture::SetUpTestSuite();
+				static const bool loaded = [] {
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<CutsceneDefinition>::Instance(),
+								  "<CutsceneDefinitions><CutsceneDefinition><Name>Intro</Name></CutsceneDefinition>"
+								  "</CutsceneDefinitions>"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+
 			void TearDown() override
 			{
+				CutscenePlayer::factory = nullptr;
 				Menus::skipMainMenu = false;
 				Menus::mainMenuEntered = false;
 				FrontEndFixture::TearDown();
@@ -48,11 +97,13 @@ namespace vek
 				file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 			}
 
-			// A sound save file holding only a header of a game under way.
-			static std::vector<unsigned char> StartedGameSave()
+			// A sound save file holding only a header of a game under way, or
+			// of one played to its end.
+			static std::vector<unsigned char> StartedGameSave(bool postgame = false)
 			{
 				PersistentHeader header;
 				header.isNewGame = false;
+				header.postgame = postgame;
 				OutputArchive out;
 				Persistent::WriteHeader(header, out);
 				const test::Bytes body = test::BytesOf(out);
@@ -62,6 +113,31 @@ namespace vek
 				std::memcpy(file.data() + 5, &crc, 4);
 				return file;
 			}
+
+			// The cutscene "Intro" plays behind the menus (the end game's too),
+			// through a recording double.
+			void PlayCutscene()
+			{
+				MenuDefaults().mainMenuCutscene = InternString("Intro");
+				MenuDefaults().mainMenuCutsceneEnd = InternString("Intro");
+				CutscenePlayer::factory = [this](const CutsceneDefinition& definition, SystemComponents& components) {
+					return std::make_unique<RecordingCutscene>(definition, components, calls_);
+				};
+			}
+
+			static RecordingCutscene& Cutscene(Menus& menus)
+			{
+				auto* cutscene = dynamic_cast<RecordingCutscene*>(menus.cutscenePlayer.get());
+				EXPECT_NE(cutscene, nullptr);
+				return *cutscene;
+			}
+
+			static bool ShowsMain(const Menus& menus)
+			{
+				return dynamic_cast<MainMenu*>(menus.currentMenu.get()) != nullptr;
+			}
+
+			std::vector<std::string> calls_;
 
 			static MainMenu& Main(Menus& menus)
 			{
@@ -95,12 +171,113 @@ namespace vek
 			EXPECT_TRUE(log_.Problems().empty()) << ::testing::PrintToString(log_.Problems());
 		}
 
-		TEST_F(MenusTest, ANamedCutsceneIsReportedMissing)
+		TEST_F(MenusTest, ACutsceneThatNoPlayerPlaysIsReportedMissing)
 		{
-			MenuDefaults().mainMenuCutscene = InternString("Intro");
+			// "Intro" is in the table, but no player is made for it.
+			for (const char* name : {"Intro", "Nowhere"})
+			{
+				log_.Sink().Clear();
+				MenuDefaults().mainMenuCutscene = InternString(name);
+				const auto menus = Make();
+				EXPECT_TRUE(log_.Contains(std::string("WARNING: Main menu cutscene background not found. Cutscene=") +
+					name))
+					<< name;
+				EXPECT_EQ(menus->cutscenePlayer, nullptr);
+				EXPECT_TRUE(ShowsMain(*menus)) << name;
+				EXPECT_FLOAT_EQ(menus->transitionTimer, 0.2f);
+			}
+		}
+
+		TEST_F(MenusTest, TheCutsceneBeginsAndAPressOrItsMenuPointBringsTheMainMenu)
+		{
+			PlayCutscene();
+			struct Case
+			{
+				bool press;  // else the cutscene's menu point
+				bool skipIntro;
+			};
+			for (const Case c : {Case{true, false}, Case{false, false}, Case{false, true}})
+			{
+				settings_->Set("Game.SkipIntroCutscene", Variant(c.skipIntro));
+				calls_.clear();
+				const auto menus = Make();
+				EXPECT_EQ(calls_, c.skipIntro ? (std::vector<std::string>{"Begin", "SkipToTag"})
+											   : std::vector<std::string>{"Begin"});
+				EXPECT_TRUE(Cutscene(*menus).ready);
+				// Not while the loading screen closes; at every step after.
+				EXPECT_EQ(Cutscene(*menus).updates, 0);
+				Run(*menus, 0.1f);
+				EXPECT_EQ(Cutscene(*menus).updates, 2);
+				// The cutscene itself comes out of black: the front end does not fade.
+				EXPECT_FALSE(menus->fadeAllLayers);
+				EXPECT_FLOAT_EQ(menus->transitionTimer, 0.0f);
+				EXPECT_EQ(menus->currentMenu, nullptr);
+				UserInput idle;
+				menus->HandleInput(idle);
+				EXPECT_EQ(menus->currentMenu, nullptr);
+				if (c.press)
+					Press(*menus, {"menu_down"});
+				else
+					Cutscene(*menus).LoopReached.Fire();
+				EXPECT_TRUE(ShowsMain(*menus));
+				EXPECT_TRUE(menus->started);
+				EXPECT_TRUE(log_.Problems().empty()) << ::testing::PrintToString(log_.Problems());
+			}
+		}
+
+		TEST_F(MenusTest, StartingOverACutsceneFadesItAndEntersTheGameAtItsEnd)
+		{
+			PlayCutscene();
+			WriteSlot(StartedGameSave());
+			session_.ScanProfiles();
 			const auto menus = Make();
-			EXPECT_TRUE(log_.Contains("WARNING: Main menu cutscene background not found. Cutscene=Intro"));
-			EXPECT_NE(menus->currentMenu, nullptr);
+			Cutscene(*menus).LoopReached.Fire();
+			calls_.clear();
+			Main(*menus).buttons[0]->Activate();
+			EXPECT_EQ(calls_, (std::vector<std::string>{"ClearPendingSegment", "Finish 0.200000"}));
+			EXPECT_TRUE(requests_.empty());
+			EXPECT_TRUE(menus->currentMenu->IsPlayingOutro());
+			UserInput input = Pressed({"menu_down"});
+			EXPECT_TRUE(menus->HandleInput(input));
+			Cutscene(*menus).Finished.Fire();
+			EXPECT_EQ(requests_, (std::vector<Request>{{1, 4}}));
+		}
+
+		TEST_F(MenusTest, ACutsceneEndingBeforeTheMenusBringsThem)
+		{
+			PlayCutscene();
+			const auto menus = Make();
+			Cutscene(*menus).Finished.Fire();
+			EXPECT_TRUE(ShowsMain(*menus));
+			EXPECT_TRUE(requests_.empty());
+		}
+
+		TEST_F(MenusTest, TheEndCutsceneLeadsThroughTheCreditsAndTheRankingToTheMenus)
+		{
+			PlayCutscene();
+			settings_->Set("Menus.EndGame", Variant(true));
+			settings_->Set("Game.SkipIntroCutscene", Variant(true));
+			const auto menus = Make();
+			// No skip in the end game; input goes to the cutscene first.
+			EXPECT_EQ(calls_, (std::vector<std::string>{"Begin"}));
+			EXPECT_EQ(menus->currentMenu, nullptr);
+			Press(*menus, {"menu_down"});
+			EXPECT_EQ(calls_.back(), "HandleInput");
+			EXPECT_FALSE(menus->started);
+
+			calls_.clear();
+			Cutscene(*menus).CreditsReached.Fire();
+			ASSERT_NE(menus->currentMenu, nullptr);
+			// The credits go straight back: the cutscene runs on to the ranking.
+			Run(*menus, 0.5f);
+			Cutscene(*menus).RankingReached.Fire();
+			Run(*menus, 0.5f);
+			EXPECT_EQ(calls_, (std::vector<std::string>{"HideLogo", "ShowLogo", "ChooseNextSegment", "ChooseNextSegment"}));
+			EXPECT_TRUE(menus->endGame);
+			Cutscene(*menus).LoopReached.Fire();
+			Run(*menus, 0.5f);
+			EXPECT_TRUE(ShowsMain(*menus));
+			EXPECT_FALSE(menus->endGame);
 		}
 
 		TEST_F(MenusTest, ASecondMenuWaitsForTheOutroAndAThirdIsRefused)
@@ -223,6 +400,34 @@ namespace vek
 			EXPECT_FALSE(menus->logoFade.fadeOut);
 			Run(*menus, 0.5f);
 			EXPECT_FLOAT_EQ(menus->logoFade.value, 0.0f);
+		}
+
+		TEST_F(MenusTest, TheEndOfTheGameCountsOnlyForAGamePlayedToItsEnd)
+		{
+			// Tables of the test's own, which the achievement module keeps using.
+			root_.Write("Bundle/Definitions/achievements.xml",
+				"<AchievementDefinitions><Achievement Name=\"ach_finish_game\"/></AchievementDefinitions>");
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			static DefinitionTable<AchievementCounterDefinition> counters{
+				"AchievementDefinitions", "Counter", "@Name", "Definitions/achievements.xml", 0};
+			static DefinitionTable<AchievementDefinition> achievements{
+				"AchievementDefinitions", "Achievement", "@Name", "Definitions/achievements.xml", 0};
+			counters.ParseFile("Definitions/achievements.xml");
+			achievements.ParseFile("Definitions/achievements.xml");
+			std::vector<std::string> unlocked;
+			const EventConnection connection = AchievementSystem::GetUnlockedEvent().Connect(
+				[&unlocked](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
+			settings_->Set("Menus.EndGame", Variant(true));
+			for (const bool postgame : {false, true})
+			{
+				AchievementSystem::Init(counters, achievements);
+				unlocked.clear();
+				WriteSlot(StartedGameSave(postgame));
+				session_.ScanProfiles();
+				const auto menus = Make();
+				EXPECT_EQ(unlocked, postgame ? std::vector<std::string>{"ach_finish_game"} : std::vector<std::string>{})
+					<< postgame;
+			}
 		}
 
 		TEST_F(MenusTest, AFrontEndDestroyedWhileItsJobsWaitIsForgotten)

@@ -1,0 +1,444 @@
+#include "Common/Engine/Popup.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/Core/SystemStates.h"
+#include "Common/UserInterface/Button.h"
+#include "Desktop/System/Application.h"
+#include "Desktop/System/DesktopLoopHost.h"
+#include "Desktop/System/MainError.h"
+#include "Desktop/System/MainLoop.h"
+#include "Desktop/System/SDLInput.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/GameHooks.h"
+#include "Game/Ingame.h"
+#include "Menus/MainMenu.h"
+#include "Menus/Menus.h"
+#include "Menus/PopupMenu.h"
+#include "Menus/PopupMenuMessage.h"
+#include "OpenGL/Graphics/RenderTarget.h"
+
+#include "Support/GLTestContext.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		// Generous: the program runs under the sanitizers on a shared machine.
+		constexpr auto StepLimit = std::chrono::minutes(2);
+
+		// The program's own loop host, which also counts the updates, keeps
+		// the states it saw and reads the window back after a frame on request.
+		class WatchingHost : public DesktopLoopHost
+		{
+		public:
+			using DesktopLoopHost::DesktopLoopHost;
+
+			void Update(float step) override
+			{
+				DesktopLoopHost::Update(step);
+				++updates;
+				const std::int32_t state = System::GetTransition().currentId;
+				if (states.empty() || states.back() != state)
+					states.push_back(state);
+			}
+
+			void DrawFrame(float interpolation, float frameTime) override
+			{
+				DesktopLoopHost::DrawFrame(interpolation, frameTime);
+				++frames;
+				if (!capture)
+					return;
+				capture = false;
+				const Viewport& view = GetViewports()[0];
+				width = view.windowWidth;
+				height = view.windowHeight;
+				pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u, 0);
+				// The frame once more into the back buffer, which the next frame
+				// clears, as the program's frame capture draws it: view 0 with
+				// no time passing, without the gamma pass.
+				glBindFramebuffer(GL_FRAMEBUFFER, 0);
+				glViewport(0, 0, width, height);
+				glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+				glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+				glViewport(view.pixelX, view.windowHeight - view.pixelY - view.pixelHeight, view.pixelWidth,
+					view.pixelHeight);
+				DrawContext frame;
+				frame.viewIndex = 0;
+				frame.interpolation = 1.0f;
+				frame.capturePass = true;
+				frame.scissor = &ApplyScissor;
+				System::Draw(frame);
+				glReadBuffer(GL_BACK);
+				glPixelStorei(GL_PACK_ALIGNMENT, 1);
+				glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+			}
+
+			// The brightest channel at a window pixel, y from the top.
+			int Brightness(int x, int y) const
+			{
+				const std::size_t at = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+										   static_cast<std::size_t>(x)) *
+					3u;
+				return std::max({pixels[at], pixels[at + 1], pixels[at + 2]});
+			}
+
+			// How many pixels of the window rectangle are not black.
+			int LitPixels(int left, int top, int right, int bottom) const
+			{
+				int lit = 0;
+				for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+				{
+					for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+						lit += Brightness(x, y) > 8 ? 1 : 0;
+				}
+				return lit;
+			}
+
+			std::int64_t updates = 0;
+			std::int64_t frames = 0;
+			std::vector<std::int32_t> states;
+			bool capture = false;
+			std::vector<std::uint8_t> pixels;
+			int width = 0;
+			int height = 0;
+		};
+
+		// One place on the road from the program's start into a level: what
+		// shows that the program has got there, and what the player does there.
+		struct RoadStep
+		{
+			const char* name;
+			std::function<bool()> reached;
+			std::function<void()> act;
+		};
+
+		// The program itself in this process, started as its entry starts it,
+		// over a copy of the bundle the build assembled, with a save folder of
+		// its own, OpenAL Soft on its null backend and a virtual game pad. It
+		// is driven pass by pass through the program's own main loop, with SDL
+		// events pushed in. The program's services are process-wide, so each
+		// test needs a process of its own, as CTest gives it.
+		class FrontEndProgramTest : public ::testing::Test
+		{
+		protected:
+			void SetUp() override
+			{
+				static bool ran = false;
+				if (ran)
+					GTEST_SKIP() << "the program runs once per process; run each test in a process of its own";
+				ran = true;
+				// Brings in the GL test support's leak suppressions for what the
+				// drivers keep at exit.
+				ASSERT_NE(test::GLTestContext::LeakSuppressions(), nullptr);
+
+				fs::copy(VEK_BUILT_BUNDLE_DIR, work_.Path() / "Bundle", fs::copy_options::recursive);
+				work_.Write("alsoft.conf", "[general]\ndrivers = null\n");
+				previousFolder_ = fs::current_path();
+				fs::current_path(work_.Path());
+				setenv("XDG_DOCUMENTS_DIR", (work_.Path() / "Documents").c_str(), 1);
+				setenv("ALSOFT_CONF", (work_.Path() / "alsoft.conf").c_str(), 1);
+				setenv("ALSOFT_LOGLEVEL", "0", 1);
+				// Tests run side by side on one display, where another test's
+				// window may hold the focus: the pad still reaches this one.
+				setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+
+				InstallGameHooks();
+				try
+				{
+					InitApplication();
+				}
+				catch (const MainError& error)
+				{
+					FAIL() << error.message;
+				}
+				started_ = true;
+				// The driver keeps memory after the window's context is gone and
+				// is then unloaded, which leaves the leak checker blind to whose
+				// it is: it stays loaded, and that memory reachable, to the end.
+				const std::string driver = test::GLTestContext::LoadedDriverPath();
+				if (!driver.empty())
+					dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+				GetSDLInput().Init(GetApplication().inputHandler);
+				AttachPad();
+				host_ = std::make_unique<WatchingHost>(GetApplication().quit);
+				loop_ = std::make_unique<MainLoop>(*host_, DeriveLoopConstants(LoopSettings::Read()));
+				loop_->Start();
+			}
+
+			void TearDown() override
+			{
+				if (pad_ != nullptr)
+					SDL_JoystickClose(pad_);
+				if (padIndex_ >= 0)
+					SDL_JoystickDetachVirtual(padIndex_);
+				if (started_)
+					ShutdownApplication();
+				if (!previousFolder_.empty())
+					fs::current_path(previousFolder_);
+			}
+
+			fs::path SaveFolder() const { return work_.Path() / "Documents" / "My Games" / "Quillmoor Marrow 2"; }
+
+			// Passes of the main loop until the condition holds; false when the
+			// program quit or the limit passed first.
+			bool RunUntil(const std::function<bool()>& condition)
+			{
+				const auto limit = std::chrono::steady_clock::now() + StepLimit;
+				while (!condition())
+				{
+					if (ended_ || std::chrono::steady_clock::now() > limit)
+						return false;
+					ended_ = !loop_->RunPass();
+				}
+				return true;
+			}
+
+			// A few fixed updates, so that pushed events and pad changes are read.
+			void RunUpdates(std::int64_t count)
+			{
+				const std::int64_t until = host_->updates + count;
+				RunUntil([&] { return host_->updates >= until; });
+			}
+
+			// The next frame, read back from the window.
+			void Capture()
+			{
+				host_->capture = true;
+				const std::int64_t frame = host_->frames;
+				RunUntil([&] { return host_->frames > frame; });
+			}
+
+			void Key(SDL_Scancode scancode)
+			{
+				for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+				{
+					SDL_Event event{};
+					event.type = type;
+					event.key.keysym.scancode = scancode;
+					event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+					SDL_PushEvent(&event);
+					RunUpdates(2);
+				}
+			}
+
+			void Pad(SDL_GameControllerButton button)
+			{
+				ASSERT_NE(pad_, nullptr);
+				for (const Uint8 state : {SDL_PRESSED, SDL_RELEASED})
+				{
+					SDL_JoystickSetVirtualButton(pad_, button, state);
+					RunUpdates(2);
+				}
+			}
+
+			// The mouse moved to a point of the canvas, in view 0's margin layout.
+			void MoveMouseTo(const fpVector2& at)
+			{
+				const auto [x, y] = PixelOf(at);
+				SDL_Event event{};
+				event.type = SDL_MOUSEMOTION;
+				event.motion.x = x;
+				event.motion.y = y;
+				SDL_PushEvent(&event);
+				RunUpdates(2);
+			}
+
+			void MouseButton(bool down)
+			{
+				SDL_Event event{};
+				event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+				event.button.button = SDL_BUTTON_LEFT;
+				event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+				SDL_PushEvent(&event);
+				RunUpdates(2);
+			}
+
+			// A canvas point of view 0 in window pixels.
+			static std::pair<int, int> PixelOf(const fpVector2& at)
+			{
+				const Viewport& view = GetViewports()[0];
+				const fpRect& canvas = view.marginRect;
+				return {static_cast<int>(static_cast<float>(view.pixelX) +
+							(at.x - canvas.x) / canvas.width * static_cast<float>(view.pixelWidth)),
+					static_cast<int>(static_cast<float>(view.pixelY) +
+						(at.y - canvas.y) / canvas.height * static_cast<float>(view.pixelHeight))};
+			}
+
+			static Menus* FrontEnd() { return dynamic_cast<Menus*>(System::GetActiveScreen()); }
+
+			// The main menu once it takes input: loaded, faded in.
+			static MainMenu* ShownMainMenu()
+			{
+				Menus* menus = FrontEnd();
+				if (menus == nullptr || !menus->started || menus->loadingMenu || menus->nextMenu ||
+					System::GetTransition().phase != SystemTransition::Idle)
+					return nullptr;
+				auto* main = dynamic_cast<MainMenu*>(menus->currentMenu.get());
+				return main != nullptr && main->fadeElapsed >= main->fadeDuration ? main : nullptr;
+			}
+
+			static Ingame* Game() { return dynamic_cast<Ingame*>(System::GetActiveScreen()); }
+
+			// The road from the start into a level, one entry per place. A menu
+			// that comes to stand between two places is one more entry here.
+			std::vector<RoadStep> RoadIntoLevel()
+			{
+				return {
+					{"the logos", [this] { return System::GetTransition().currentId == 0 && LogoShows(); },
+						[this] { Key(SDL_SCANCODE_RETURN); }},
+					{"the main menu", [] { return ShownMainMenu() != nullptr; },
+						[this] {
+							// "main_menu_start" is the first button.
+							ASSERT_EQ(ShownMainMenu()->GetSelectedIndex(), 0);
+							Key(SDL_SCANCODE_RETURN);
+						}},
+					{"the difficulty popup", [this] { return PopupShown(); },
+						[this] { Pad(SDL_CONTROLLER_BUTTON_A); }},
+					{"the level", [] {
+						 const Ingame* game = Game();
+						 return game != nullptr && game->IsLoaded() && game->GetGame() != nullptr &&
+							 game->GetScreenState() == Ingame::Playing;
+					 },
+						nullptr},
+				};
+			}
+
+			// Along the road until the named place is reached.
+			void WalkTo(const std::string& place)
+			{
+				for (const RoadStep& step : RoadIntoLevel())
+				{
+					ASSERT_TRUE(RunUntil(step.reached)) << "never reached " << step.name;
+					if (place == step.name)
+						return;
+					if (step.act)
+						step.act();
+					ASSERT_FALSE(::testing::Test::HasFatalFailure()) << "at " << step.name;
+				}
+				FAIL() << "no place on the road is called " << place;
+			}
+
+			// Some of the window's middle is lit by the logo.
+			bool LogoShows()
+			{
+				Capture();
+				const int w = host_->width;
+				const int h = host_->height;
+				return host_->LitPixels(w / 2 - w / 8, h / 2 - h / 8, w / 2 + w / 8, h / 2 + h / 8) > 0;
+			}
+
+			// The difficulty popup's card fully over the dimmed menu, and drawn.
+			bool PopupShown()
+			{
+				Menus* menus = FrontEnd();
+				if (menus == nullptr || !menus->popupMenu || GetPopups().empty())
+					return false;
+				const auto* card = dynamic_cast<const PopupMenuMessage*>(menus->popupMenu->popupMenu.get());
+				if (card == nullptr || card->dim < 1.0f)
+					return false;
+				Capture();
+				const int w = host_->width;
+				const int h = host_->height;
+				return host_->LitPixels(w / 4, h / 4, w * 3 / 4, h * 3 / 4) > 0;
+			}
+
+			void AttachPad()
+			{
+				SDL_VirtualJoystickDesc desc{};
+				desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+				desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+				desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+				desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+				desc.vendor_id = 0x1209;
+				desc.product_id = 0x0001;
+				desc.name = "Test pad";
+				padIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+				ASSERT_GE(padIndex_, 0) << SDL_GetError();
+				pad_ = SDL_JoystickOpen(padIndex_);
+				ASSERT_NE(pad_, nullptr) << SDL_GetError();
+			}
+
+			test::TempFolder work_;
+			fs::path previousFolder_;
+			bool started_ = false;
+			bool ended_ = false;
+			int padIndex_ = -1;
+			SDL_Joystick* pad_ = nullptr;
+			std::unique_ptr<WatchingHost> host_;
+			std::unique_ptr<MainLoop> loop_;
+		};
+
+		TEST_F(FrontEndProgramTest, ThePlayerGoesFromTheLogosIntoTheHubAndBackToTheMenu)
+		{
+			WalkTo("the level");
+			// The logos, the controller hint and the health notice, then the
+			// front end and the game.
+			EXPECT_EQ(host_->states, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
+			EXPECT_EQ(Game()->GetScreenState(), Ingame::Playing);
+
+			// As the in-game system menu would: back to the front end.
+			GameEvents::QuitToMenuEvent.Fire();
+			ASSERT_TRUE(RunUntil([] { return ShownMainMenu() != nullptr; }));
+			EXPECT_EQ(host_->states.back(), 3);
+		}
+
+		TEST_F(FrontEndProgramTest, TheMainMenuFollowsKeysMouseAndPadAndItsExitEndsTheProgram)
+		{
+			WalkTo("the main menu");
+			MainMenu& main = *ShownMainMenu();
+			ASSERT_EQ(main.buttons.size(), 4u);
+			EXPECT_EQ(main.GetSelectedIndex(), 0);
+			// Each button is drawn where the layout put it.
+			Capture();
+			for (const std::shared_ptr<Button>& button : main.buttons)
+			{
+				const fpRect& r = button->screenRect;
+				const auto [left, top] = PixelOf({r.x, r.y});
+				const auto [right, bottom] = PixelOf({r.x + r.width, r.y + r.height});
+				EXPECT_GT(host_->LitPixels(left, top, right, bottom), (right - left) * (bottom - top) / 4)
+					<< button->textKey;
+			}
+
+			Key(SDL_SCANCODE_DOWN);
+			EXPECT_EQ(main.GetSelectedIndex(), 1);
+			// A pointer over a button only lights it; pressing it takes the
+			// selection. Released away from it, it opens nothing.
+			const fpRect& third = main.buttons[2]->screenRect;
+			MoveMouseTo({third.x + third.width / 2.0f, third.y + third.height / 2.0f});
+			MouseButton(true);
+			EXPECT_EQ(main.GetSelectedIndex(), 2);
+			MoveMouseTo({third.x - third.width, third.y});
+			MouseButton(false);
+			EXPECT_EQ(ShownMainMenu(), &main);
+			EXPECT_EQ(main.GetSelectedIndex(), 2);
+			Pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+			EXPECT_EQ(main.GetSelectedIndex(), 3);
+
+			// "main_menu_exit": the loop ends as the program's does before its
+			// orderly shutdown and exit code 0.
+			Key(SDL_SCANCODE_RETURN);
+			EXPECT_TRUE(RunUntil([this] { return ended_; }));
+			EXPECT_TRUE(GetApplication().quit);
+		}
+	}
+}
