@@ -21,6 +21,7 @@
 #include "Game/UI/GameWidgets.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/FrontEndScreens.h"
+#include "Menus/IndicatorBar.h"
 #include "Menus/Logos.h"
 #include "Menus/Menus.h"
 #include "Menus/ProfileScrollArea.h"
@@ -130,7 +131,7 @@ namespace vek
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");
 
 		auto& widgets = MenuTools::WidgetFactories();
-		widgets["indicatorbar"] = MenuTools::MakeFactory<HudWidgets::IndicatorBar>();
+		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
 		widgets["complexlabel"] = MenuTools::MakeFactory<HudWidgets::ComplexLabel>();
 		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
 		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
