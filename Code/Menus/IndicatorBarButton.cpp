@@ -74,7 +74,7 @@ namespace vek
 		look = LookIdle;
 		activeTime = 0.0f;
 		glow = 0.0f;
-		alignment = newAlignment;
+		indicatorAlignment = newAlignment;
 		action = newAction;
 	}
 
@@ -84,7 +84,7 @@ namespace vek
 			return;
 		const fpRect bounds = indicator->GetBounds();
 		const fpVector2 offset = indicator->position - fpVector2{bounds.x, bounds.y};
-		const fpVector2 corner = ApplyAlignment(screenRect, fpVector2{bounds.width, bounds.height}, alignment);
+		const fpVector2 corner = ApplyAlignment(screenRect, fpVector2{bounds.width, bounds.height}, indicatorAlignment);
 		indicator->SetPosition(corner + offset);
 	}
 
@@ -105,10 +105,12 @@ namespace vek
 			return false;
 		if (!action.empty() && !frozen)
 		{
-			const bool pressedNow = peekInput ? InputHandler::WasActionPressed(input, action)
-											  : InputHandler::ConsumeActionPressed(input, action);
-			if (pressedNow)
+			// Consuming clears every event flag of the action, so a release is
+			// read before anything is consumed.
+			if (InputHandler::WasActionPressed(input, action))
 			{
+				if (!peekInput)
+					InputHandler::ConsumeActionPressed(input, action);
 				if (onPress)
 					onPress();
 				else
@@ -117,10 +119,10 @@ namespace vek
 			}
 			if (onRelease)
 			{
-				const bool released = peekInput ? InputHandler::WasActionReleased(input, action)
-												: InputHandler::ConsumeActionReleased(input, action);
-				if (released)
+				if (InputHandler::WasActionReleased(input, action))
 				{
+					if (!peekInput)
+						InputHandler::ConsumeActionReleased(input, action);
 					onRelease();
 					return true;
 				}

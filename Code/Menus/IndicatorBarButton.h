@@ -56,7 +56,9 @@ namespace vek
 		std::unique_ptr<Frame> glowFrame;
 		std::unique_ptr<Indicator> indicator;
 		std::string action;
-		std::int32_t alignment = 0;
+		// Where the indicator sits inside the button (the entry's alignment;
+		// the widget's own anchor keeps the name alignment).
+		std::int32_t indicatorAlignment = 0;
 		// 0 to MaxGlow.
 		float glow = 0.0f;
 		// Game time at which the pulse begins; 0 when none is pending.
