@@ -20,6 +20,7 @@
 #include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
 #include "Game/World/WorldAssetTypes.h"
+#include "Menus/ComplexLabel.h"
 #include "Menus/FrontEndScreens.h"
 #include "Menus/IndicatorBar.h"
 #include "Menus/Logos.h"
@@ -132,7 +133,7 @@ namespace vek
 
 		auto& widgets = MenuTools::WidgetFactories();
 		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
-		widgets["complexlabel"] = MenuTools::MakeFactory<HudWidgets::ComplexLabel>();
+		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
 		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
 		widgets["objectivelist"] = MenuTools::MakeFactory<HudWidgets::ObjectiveList>();

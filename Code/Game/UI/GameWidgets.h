@@ -23,10 +23,6 @@ namespace vek::HudWidgets
 		}
 	};
 
-	class ComplexLabel : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 	class MiniMapRenderer : public GameWidget
 	{
 		using GameWidget::GameWidget;
