@@ -131,6 +131,16 @@ namespace vek::test
 				<Definition Name="message_menu" FrameCount="3">
 					<Instance Name="message_menu_card" Definition="card" X="400" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
 					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="wide" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 600 0 600 48 0 48</Points></Shape>
+				</Definition>
+				<Definition Name="image_menu" FrameCount="3">
+					<Instance Name="dynimage_image" Definition="box" X="100" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="label_header" Definition="box" X="300" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="complexlabel_desc__font$small" Definition="wide" X="300" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="indicatorbar_continue" Definition="wide" X="300" Y="400" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
 				</Definition>)",
 				"FrameRate=\"10\"", "Menus/popups");
 			Manager(std::string(BoxDefinition) + R"(
