@@ -25,6 +25,13 @@ namespace vek
 				   std::fabs(a.width - b.width) >= Epsilon || std::fabs(a.height - b.height) >= Epsilon;
 		}
 
+		// What decides whether reapplying an entry moved its button.
+		struct IndicatorPtrCheck
+		{
+			const Indicator* indicator;
+			bool hidden;
+		};
+
 		// Drawn stretched from its top-left corner; a negative width mirrors
 		// it about that corner.
 		void Stretch(GenericBatch& batch, const Texture& texture, fpVector2 at, float width, float height,
@@ -155,19 +162,33 @@ namespace vek
 			}
 			else
 			{
+				// The same prompts again, as menus hand them every update, leave
+				// the layout as it is: only a new or dropped indicator moves it.
+				bool moved = false;
 				std::size_t next = 0;
 				for (const IndicatorBarEntry& entry : entries)
 				{
 					if (entry.skip)
 						continue;
 					IndicatorBarButton& button = *buttons[next++];
+					const IndicatorPtrCheck before{button.indicator.get(), button.hidden};
 					ApplyEntry(entry, button);
-					button.PlaceIndicator();
+					moved = moved || before.indicator != button.indicator.get() || before.hidden != button.hidden;
+				}
+				if (!moved)
+				{
+					ShareColor();
+					return;
 				}
 			}
 			laidOutRect = fpRect{};
 			LayoutButtons();
 		}
+		ShareColor();
+	}
+
+	void IndicatorBar::ShareColor()
+	{
 		for (const std::shared_ptr<IndicatorBarButton>& button : buttons)
 			button->color = color;
 	}

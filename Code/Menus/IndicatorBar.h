@@ -81,6 +81,7 @@ namespace vek
 	private:
 		void Init();
 		void ApplyEntry(const IndicatorBarEntry& entry, IndicatorBarButton& button);
+		void ShareColor();
 		void DrawBackground(DrawContext& context);
 	};
 }
