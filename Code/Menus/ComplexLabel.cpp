@@ -10,6 +10,7 @@
 #include "Common/Shared/GeometryTools.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/MatrixTools.h"
+#include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/MenuComponents.h"
 #include "Menus/MenuLines.h"
 
@@ -101,22 +102,7 @@ namespace vek
 		if (!rawText.empty())
 			return rawText;
 		if (format)
-		{
-			const int expected = format->expected_args();
-			if (expected > 0 && arguments.size() < static_cast<std::size_t>(expected))
-				return "<MISSING ARGS>";
-			try
-			{
-				format->clear();
-				for (int i = 0; i < expected; ++i)
-					*format % arguments[static_cast<std::size_t>(i)];
-				return format->str();
-			}
-			catch (const boost::io::format_error&)
-			{
-				return "BAD FORMAT";
-			}
-		}
+			return FormatArguments(*format, arguments);
 		return textKey.empty() ? std::string() : LineOf(textKey);
 	}
 

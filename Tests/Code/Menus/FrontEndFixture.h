@@ -2,6 +2,8 @@
 
 #include "Framework/Code/Common/UserInterface/MenuTestSupport.h"
 
+#include "Common/Definitions/LanguageDefinition.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/DrawContext.h"
@@ -11,10 +13,13 @@
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Common/Shared/OutputArchive.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Game/State/Persistent.h"
 #include "Menus/IndicatorBar.h"
 #include "Menus/ProfileMenu.h"
 #include "Menus/ProfileScrollArea.h"
+#include "Posix/Engine/FileHandler.h"
 #include "Support/ArchiveBytes.h"
 #include "Support/DefinitionParsing.h"
 
@@ -84,7 +89,28 @@ namespace vek::test
 		void TearDown() override
 		{
 			GetPopups().clear();
+			if (localization_)
+			{
+				LocalizationHandler::SetInstance(nullptr);
+				localization_.reset();
+			}
 			MenuFixture::TearDown();
+		}
+
+		// The lines of the language "en" in the test's bundle become current.
+		// The load needs the queues; the front end must find none, so that
+		// its jobs run at once.
+		void UseLines(const std::string& lines)
+		{
+			root_.Write("Bundle/Language/en.csv", lines);
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			Thread::Init();
+			WorkQueues::Create();
+			localization_ = std::make_unique<LocalizationHandler>(languages_);
+			localization_->folder = "Language";
+			EXPECT_TRUE(localization_->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
+			WorkQueues::Destroy();
+			LocalizationHandler::SetInstance(localization_.get());
 		}
 
 		// The front end's sets, written into the test's bundle.
@@ -213,6 +239,9 @@ namespace vek::test
 			bool operator==(const Request&) const = default;
 		};
 
+		DefinitionTable<LanguageDefinition> languages_{
+			"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
+		std::unique_ptr<LocalizationHandler> localization_;
 		SystemComponents system_;
 		GameSession session_;
 		SystemRequestSink sink_;

@@ -36,26 +36,10 @@ namespace vek
 				factories["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 				factories["dynimage"] = MenuTools::MakeFactory<DynamicImage>();
 				root_.Write("Bundle/Fonts/small.fnt", test::TestFontBytes(' ', 'z'));
-				root_.Write("Bundle/Language/en.csv",
-					"ui_conversation_ellipsis_start\t<<\nui_conversation_ellipsis_end\t>>\ncontinue\tgo on\n");
-				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				UseLines("ui_conversation_ellipsis_start\t<<\nui_conversation_ellipsis_end\t>>\ncontinue\tgo on\n");
 				RegisterFontAsset(cache_);
 				fonts_.AddFont("small", cache_);
 				components_->fonts = &fonts_;
-				Thread::Init();
-				WorkQueues::Create();
-				localization_ = std::make_unique<LocalizationHandler>(languages_);
-				localization_->folder = "Language";
-				EXPECT_TRUE(localization_->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
-				WorkQueues::Destroy();
-				LocalizationHandler::SetInstance(localization_.get());
-			}
-
-			void TearDown() override
-			{
-				LocalizationHandler::SetInstance(nullptr);
-				localization_.reset();
-				FrontEndFixture::TearDown();
 			}
 
 			std::shared_ptr<PopupImageMenu> Make(const std::string& title, const std::string& text)
@@ -85,9 +69,6 @@ namespace vek
 				menu.HandleInput(input);
 			}
 
-			DefinitionTable<LanguageDefinition> languages_{
-				"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
-			std::unique_ptr<LocalizationHandler> localization_;
 			FontSet fonts_;
 			PopupPtr popup_;
 		};

@@ -32,30 +32,12 @@ namespace vek
 			void SetUp() override
 			{
 				FrontEndFixture::SetUp();
-				root_.Write("Bundle/Language/en.csv",
-					"menu_profile_header\tSlot\n"
-					"menu_profile_header_corrupt\tbroken\n"
-					"menu_profile_corrupt_desc\tunreadable\n"
-					"menu_profile_money\t%1% coins\n");
-				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
-				// The load needs the queues; the front end must find none, so
-				// that its jobs run at once.
-				Thread::Init();
-				WorkQueues::Create();
-				localization_ = std::make_unique<LocalizationHandler>(languages_);
-				localization_->folder = "Language";
-				EXPECT_TRUE(localization_->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
-				WorkQueues::Destroy();
-				LocalizationHandler::SetInstance(localization_.get());
+				UseLines("menu_profile_header\tSlot\n"
+						 "menu_profile_header_corrupt\tbroken\n"
+						 "menu_profile_corrupt_desc\tunreadable\n"
+						 "menu_profile_money\t%1% coins\n");
 				std::filesystem::remove_all(root_.Path() / "Save");
 				log_.Sink().Clear();
-			}
-
-			void TearDown() override
-			{
-				LocalizationHandler::SetInstance(nullptr);
-				localization_.reset();
-				FrontEndFixture::TearDown();
 			}
 
 			void Save(std::int32_t slot, double playTime, std::int32_t money = 0)
@@ -111,9 +93,6 @@ namespace vek
 				return std::filesystem::exists(save) || std::filesystem::exists(save.string() + ".backup");
 			}
 
-			DefinitionTable<LanguageDefinition> languages_{
-				"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
-			std::unique_ptr<LocalizationHandler> localization_;
 			LogoFade logo_;
 		};
 
