@@ -85,6 +85,15 @@ namespace vek
 				return entry;
 			}
 
+			static void Draw(IndicatorBar& bar, test::RecordingTextureBatch& batch)
+			{
+				DrawContext context;
+				context.quadBatch = &batch;
+				batch.Begin();
+				bar.Draw(context);
+				batch.End();
+			}
+
 			// Updates with the game time running on.
 			void Step(MenuItem& item, float seconds, float step = 0.05f)
 			{
@@ -193,11 +202,7 @@ namespace vek
 			SizedBar bar(*components_, MenuProperties(), 300.0f);
 			bar.SetEntries(Prompt("menu_accept", "wide"));
 			test::RecordingTextureBatch batch;
-			DrawContext context;
-			context.quadBatch = &batch;
-			batch.Begin();
-			bar.Draw(context);
-			batch.End();
+			Draw(bar, batch);
 			ASSERT_EQ(bar.buttons.size(), 1u);
 			ASSERT_NE(bar.buttons[0]->indicator, nullptr);
 			EXPECT_FLOAT_EQ(bar.buttons[0]->indicator->scale, 300.0f / 460.0f);
@@ -212,11 +217,7 @@ namespace vek
 			IndicatorBarEntry bare = Prompt("", "");
 			bar.SetEntries(Prompt("menu_accept", "a"), bare);
 			test::RecordingTextureBatch batch;
-			DrawContext context;
-			context.quadBatch = &batch;
-			batch.Begin();
-			bar.Draw(context);
-			batch.End();
+			Draw(bar, batch);
 			// Only the prompt with an action: the fill, then both ends.
 			ASSERT_EQ(batch.DrawCount(), 3u);
 			struct Expected
@@ -236,9 +237,7 @@ namespace vek
 
 			batch.Reset();
 			IndicatorBar::hideIndicatorBar = true;
-			batch.Begin();
-			bar.Draw(context);
-			batch.End();
+			Draw(bar, batch);
 			EXPECT_EQ(batch.DrawCount(), 0u);
 		}
 
