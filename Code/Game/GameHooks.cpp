@@ -20,7 +20,9 @@
 #include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
 #include "Game/World/WorldAssetTypes.h"
+#include "Menus/ComplexLabel.h"
 #include "Menus/FrontEndScreens.h"
+#include "Menus/IndicatorBar.h"
 #include "Menus/Logos.h"
 #include "Menus/Menus.h"
 #include "Menus/ProfileScrollArea.h"
@@ -130,8 +132,8 @@ namespace vek
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");
 
 		auto& widgets = MenuTools::WidgetFactories();
-		widgets["indicatorbar"] = MenuTools::MakeFactory<HudWidgets::IndicatorBar>();
-		widgets["complexlabel"] = MenuTools::MakeFactory<HudWidgets::ComplexLabel>();
+		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
 		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
 		widgets["objectivelist"] = MenuTools::MakeFactory<HudWidgets::ObjectiveList>();

@@ -26,6 +26,7 @@
 #include "Menus/LoadingMenu.h"
 #include "Menus/MainMenu.h"
 #include "Menus/PopupMenu.h"
+#include "Menus/ProfileMenu.h"
 #include "Menus/ViewFill.h"
 
 #include <algorithm>
@@ -270,8 +271,13 @@ namespace vek
 
 	void Menus::OpenProfileMenu()
 	{
-		// Until there is a profile menu, the current slot is the one chosen.
-		OnProfileChosen();
+		GameSession* session = systemComponents != nullptr ? systemComponents->gameSession : nullptr;
+		auto menu = std::make_shared<ProfileMenu>(*components, &logoFade, session);
+		RememberSelection(menu, "");
+		menu->onChosen = [this] { OnProfileChosen(); };
+		menu->onBack = [this] { StartMainMenu(); };
+		dimNext = false;
+		OpenMenu(menu);
 	}
 
 	void Menus::OpenOptionsMenu()

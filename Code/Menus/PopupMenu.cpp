@@ -1,6 +1,7 @@
 #include "Menus/PopupMenu.h"
 
 #include "Common/Engine/UpdateContext.h"
+#include "Menus/PopupImageMenu.h"
 #include "Menus/PopupMenuMessage.h"
 
 #include <boost/pointer_cast.hpp>
@@ -20,7 +21,9 @@ namespace vek
 			{
 				const boost::shared_ptr<AbstractPopup> first = popups.front();
 				popup = boost::dynamic_pointer_cast<BasicPopup>(first);
-				if (popup)
+				if (popup && !popup->image.empty())
+					popupMenu = std::make_shared<PopupImageMenu>(*components, popup);
+				else if (popup)
 					popupMenu = std::make_shared<PopupMenuMessage>(popup, *components);
 				else
 					RemovePopup(first);

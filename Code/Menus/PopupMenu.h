@@ -17,10 +17,10 @@ namespace vek
 	// holds it back (presentHold), shows it as a message card that takes all
 	// input, closes it when its owner asks (closeRequested), keeps a closed one
 	// up for its minimumTime, then takes it off the list while the card plays
-	// its outro; the next one is taken after that outro. Image popups show as
-	// cards too. The front end owns one host and the game object another; the
-	// calls are virtual so that tests can put a recording stand-in in its
-	// place. Main thread.
+	// its outro; the next one is taken after that outro. A popup with an
+	// image shows as the image popup. The front end owns one host and the
+	// game object another; the calls are virtual so that tests can put a
+	// recording stand-in in its place. Main thread.
 	class PopupMenu
 	{
 	public:

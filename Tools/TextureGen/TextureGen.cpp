@@ -6,7 +6,8 @@
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
 // the name tag and talk box frames; the particle pictures of "Effects" (a
-// spark and a smoke puff); and the round badges of the world map, pointers,
+// spark and a smoke puff); the prompt bars' backgrounds and glow frame
+// ("Textures/IndicatorBar"); and the round badges of the world map, pointers,
 // resources, collectibles and language flags.
 //
 //     vek_texture_gen <bundle folder>
@@ -648,6 +649,37 @@ namespace
 		return true;
 	}
 
+	// The backgrounds of the prompt bars: the full strip (a dark band that
+	// fades out towards its top), and the minimal pieces behind each prompt,
+	// a fill and a rounded left end that the bar mirrors for the right one;
+	// and the glow frame around a pressed prompt, the key cap's nine pieces.
+	bool WriteIndicatorBarPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Textures" / "IndicatorBar";
+		Image background(64, 64);
+		Image fill(16, 64);
+		Image corner(24, 64);
+		for (int y = 0; y < 64; ++y)
+		{
+			const auto alpha = static_cast<std::uint8_t>(std::min(220, y * 5));
+			for (int x = 0; x < 64; ++x)
+				background.Set(x, y, Rgba{12, 14, 20, alpha});
+			for (int x = 0; x < 16; ++x)
+				fill.Set(x, y, Rgba{16, 18, 26, 200});
+			for (int x = 0; x < 24; ++x)
+			{
+				// A half disc of radius 24 centred on the right edge, squeezed
+				// to the height.
+				const double dx = (23.5 - x) / 24.0;
+				const double dy = (y - 31.5) / 32.0;
+				if (dx * dx + dy * dy <= 1.0)
+					corner.Set(x, y, Rgba{16, 18, 26, 200});
+			}
+		}
+		return background.WritePng(folder / "bg.png") && fill.WritePng(folder / "bar_bg_fill.png") &&
+			corner.WritePng(folder / "bar_bg_corner.png") && WriteFrame(folder, "button");
+	}
+
 	// The parts of the sample rigid character: plain boxes with a darker rim,
 	// the body, head, arm and leg in Characters/.
 	bool WriteCharacterPictures(const std::filesystem::path& bundle)
@@ -754,7 +786,7 @@ int main(int argc, char** argv)
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
 			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
-			WriteCharacterPictures(bundle) &&
+			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle);
 		return written ? 0 : 1;
 	}

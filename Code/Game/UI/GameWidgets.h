@@ -23,14 +23,6 @@ namespace vek::HudWidgets
 		}
 	};
 
-	class IndicatorBar : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
-	class ComplexLabel : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 	class MiniMapRenderer : public GameWidget
 	{
 		using GameWidget::GameWidget;

@@ -2,6 +2,8 @@
 
 #include "Framework/Code/Common/UserInterface/MenuTestSupport.h"
 
+#include "Common/Definitions/LanguageDefinition.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/DrawContext.h"
@@ -10,10 +12,23 @@
 #include "Common/UserInterface/Label.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/SaveSlots/GameSession.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Game/State/Persistent.h"
+#include "Menus/IndicatorBar.h"
+#include "Menus/ProfileMenu.h"
+#include "Menus/ProfileScrollArea.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/ArchiveBytes.h"
 #include "Support/DefinitionParsing.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +36,7 @@
 namespace vek::test
 {
 	// The front end's sprite sets in small (a 1280 × 720 canvas, 10 frames a
-	// second), the real button and label widgets, a default menu definition
+	// second), the real button, label, prompt bar and profile list widgets, a default menu definition
 	// with the exit button and no cutscene, a game session over the test's
 	// own save folder and a sink that records the requests.
 	class FrontEndFixture : public MenuFixture
@@ -51,6 +66,8 @@ namespace vek::test
 			auto& factories = MenuTools::WidgetFactories();
 			factories["button"] = MenuTools::MakeFactory<Button>();
 			factories["label"] = MenuTools::MakeFactory<Label>();
+			factories["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			factories["profilescrollarea"] = MenuTools::MakeFactory<ProfileScrollArea>();
 			settings_->Register("Session.CurrentProfile", "", Variant(0), SettingsHandler::Temporary,
 				SettingsHandler::Internal);
 			for (const char* name : {"Menus.EndGame", "Game.SkipIntroCutscene"})
@@ -72,7 +89,28 @@ namespace vek::test
 		void TearDown() override
 		{
 			GetPopups().clear();
+			if (localization_)
+			{
+				LocalizationHandler::SetInstance(nullptr);
+				localization_.reset();
+			}
 			MenuFixture::TearDown();
+		}
+
+		// The lines of the language "en" in the test's bundle become current.
+		// The load needs the queues; the front end must find none, so that
+		// its jobs run at once.
+		void UseLines(const std::string& lines)
+		{
+			root_.Write("Bundle/Language/en.csv", lines);
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			Thread::Init();
+			WorkQueues::Create();
+			localization_ = std::make_unique<LocalizationHandler>(languages_);
+			localization_->folder = "Language";
+			EXPECT_TRUE(localization_->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
+			WorkQueues::Destroy();
+			LocalizationHandler::SetInstance(localization_.get());
 		}
 
 		// The front end's sets, written into the test's bundle.
@@ -84,6 +122,30 @@ namespace vek::test
 				</Definition>
 				<Definition Name="menu_main" FrameCount="3">
 					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="slot_icon" FrameCount="4">
+					<Label Frame="0" Name="save_empty"/><Label Frame="1" Name="save_1"/>
+					<Label Frame="2" Name="save_2"/><Label Frame="3" Name="save_3"/>
+				</Definition>
+				<Definition Name="profile_slot" FrameCount="1">
+					<Instance Name="label_header" Definition="button_big"><Keyframe/></Instance>
+					<Instance Name="label_time" Definition="button_big"><Keyframe/></Instance>
+					<Instance Name="label_money__text$menu_profile_money" Definition="button_big"><Keyframe/></Instance>
+					<Instance Name="label_cogs__text$menu_profile_cogs" Definition="button_big"><Keyframe/></Instance>
+					<Instance Name="label_artifacts__text$menu_profile_artifacts" Definition="button_big"><Keyframe/></Instance>
+					<Instance Name="profile_icon" Definition="slot_icon"><Keyframe/></Instance>
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 400 0 400 100 0 100</Points></Shape>
+				</Definition>
+				<Definition Name="area" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 600 0 600 400 0 400</Points></Shape>
+				</Definition>
+				<Definition Name="bar" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 1280 0 1280 60 0 60</Points></Shape>
+				</Definition>
+				<Definition Name="menu_profile" FrameCount="3">
+					<Instance Name="profilescrollarea_profiles" Definition="area" X="340" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="indicatorbar_bot" Definition="bar" Y="660" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
 				</Definition>)",
 				"FrameRate=\"10\"", "Menus/main_menus");
 			Manager(std::string(BoxDefinition) + R"(
@@ -94,6 +156,16 @@ namespace vek::test
 				</Definition>
 				<Definition Name="message_menu" FrameCount="3">
 					<Instance Name="message_menu_card" Definition="card" X="400" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="wide" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 600 0 600 48 0 48</Points></Shape>
+				</Definition>
+				<Definition Name="image_menu" FrameCount="3">
+					<Instance Name="dynimage_image" Definition="box" X="100" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="label_header" Definition="box" X="300" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="complexlabel_desc__font$small" Definition="wide" X="300" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="indicatorbar_continue" Definition="wide" X="300" Y="400" LastFrame="2"><Keyframe Last="2"/></Instance>
 					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
 				</Definition>)",
 				"FrameRate=\"10\"", "Menus/popups");
@@ -117,6 +189,40 @@ namespace vek::test
 				"FrameRate=\"10\"", "Menus/logos");
 		}
 
+		// A sound save file holding only the header.
+		static std::vector<unsigned char> SaveFileBytes(const PersistentHeader& header)
+		{
+			OutputArchive out;
+			Persistent::WriteHeader(header, out);
+			const Bytes body = BytesOf(out);
+			std::vector<unsigned char> file = {'Q', 'M', '2', 'S', 1, 0, 0, 0, 0};
+			file.insert(file.end(), body.begin(), body.end());
+			const auto crc = static_cast<std::uint32_t>(crc32(0L, file.data() + 9, static_cast<uInt>(file.size() - 9)));
+			std::memcpy(file.data() + 5, &crc, 4);
+			return file;
+		}
+
+		// The file's bytes in the test's save folder.
+		void WriteSaveFile(const std::string& fileName, const std::vector<unsigned char>& bytes)
+		{
+			const std::filesystem::path path = root_.Path() / "Save" / fileName;
+			std::filesystem::create_directories(path.parent_path());
+			std::ofstream file(path, std::ios::binary);
+			file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+		}
+
+		// The start button's road: once the profile menu is current, the slot
+		// is chosen and the menu's next update passes the choice on.
+		template<class Front>
+		static void ChooseSlot(Front& menus, std::int32_t slot)
+		{
+			Run(menus, 1.0f);
+			auto* profiles = dynamic_cast<ProfileMenu*>(menus.currentMenu.get());
+			ASSERT_NE(profiles, nullptr);
+			profiles->ChooseSlot(slot);
+			Run(menus, 0.05f);
+		}
+
 		// Steps of the length, each with an empty input first.
 		template<class Screen>
 		static void Run(Screen& screen, float seconds, float step = 0.05f)
@@ -133,6 +239,9 @@ namespace vek::test
 			bool operator==(const Request&) const = default;
 		};
 
+		DefinitionTable<LanguageDefinition> languages_{
+			"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
+		std::unique_ptr<LocalizationHandler> localization_;
 		SystemComponents system_;
 		GameSession session_;
 		SystemRequestSink sink_;

@@ -89,13 +89,7 @@ namespace vek
 				return menus;
 			}
 
-			void WriteSlot(const std::vector<unsigned char>& bytes)
-			{
-				const std::filesystem::path path = root_.Path() / "Save" / "savegame_000.dat";
-				std::filesystem::create_directories(path.parent_path());
-				std::ofstream file(path, std::ios::binary);
-				file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-			}
+			void WriteSlot(const std::vector<unsigned char>& bytes) { WriteSaveFile("savegame_000.dat", bytes); }
 
 			// A sound save file holding only a header of a game under way, or
 			// of one played to its end.
@@ -104,14 +98,7 @@ namespace vek
 				PersistentHeader header;
 				header.isNewGame = false;
 				header.postgame = postgame;
-				OutputArchive out;
-				Persistent::WriteHeader(header, out);
-				const test::Bytes body = test::BytesOf(out);
-				std::vector<unsigned char> file = {'Q', 'M', '2', 'S', 1, 0, 0, 0, 0};
-				file.insert(file.end(), body.begin(), body.end());
-				const auto crc = static_cast<std::uint32_t>(crc32(0L, file.data() + 9, static_cast<uInt>(file.size() - 9)));
-				std::memcpy(file.data() + 5, &crc, 4);
-				return file;
+				return SaveFileBytes(header);
 			}
 
 			// The cutscene "Intro" plays behind the menus (the end game's too),
@@ -342,6 +329,7 @@ namespace vek
 				GetPopups().clear();
 				const auto menus = Make();
 				Main(*menus).buttons[0]->Activate();
+				ChooseSlot(*menus, 0);
 				if (c.answer != -2)
 				{
 					ASSERT_EQ(GetPopups().size(), 1u) << c.name;

@@ -39,6 +39,25 @@ namespace vek
 		}
 	}
 
+	std::string FormatArguments(boost::format& format, const std::vector<std::string>& arguments)
+	{
+		const int expected = format.expected_args();
+		if (expected > 0 && arguments.size() < static_cast<std::size_t>(expected))
+			return "<MISSING ARGS>";
+		// The format is stateful: start from its pattern every time.
+		try
+		{
+			format.clear();
+			for (int i = 0; i < expected; ++i)
+				format % arguments[static_cast<std::size_t>(i)];
+			return format.str();
+		}
+		catch (const boost::io::format_error&)
+		{
+			return "BAD FORMAT";
+		}
+	}
+
 	Label::Label(MenuComponents& menuComponents, MenuItem* newParent, const MenuProperties& properties,
 		const SpriteRef& spriteRef, std::int32_t flags)
 		: MenuItem(menuComponents, newParent, properties, spriteRef, flags)
@@ -140,23 +159,7 @@ namespace vek
 		if (literalText)
 			return *literalText;
 		if (format)
-		{
-			const int expected = format->expected_args();
-			if (expected > 0 && arguments.size() < static_cast<std::size_t>(expected))
-				return "<MISSING ARGS>";
-			// The format is stateful: start from its pattern every time.
-			try
-			{
-				format->clear();
-				for (int i = 0; i < expected; ++i)
-					*format % arguments[static_cast<std::size_t>(i)];
-				return format->str();
-			}
-			catch (const boost::io::format_error&)
-			{
-				return "BAD FORMAT";
-			}
-		}
+			return FormatArguments(*format, arguments);
 		if (textKey.empty())
 			return std::string();
 		return LineOf(textKey);

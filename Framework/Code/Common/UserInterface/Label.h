@@ -19,6 +19,11 @@ namespace vek
 	class Font;
 	class TextSettingsDefinition;
 
+	// The format's text with the arguments bound in order: "<MISSING ARGS>"
+	// when there are fewer than it expects, "BAD FORMAT" when they do not
+	// bind. The format is reset first, so it can be used again.
+	std::string FormatArguments(boost::format& format, const std::vector<std::string>& arguments);
+
 	// The text widget: the sprite gives the rectangle, and the text (a line
 	// of the current language by key, or literal text) is fitted into it and
 	// drawn over the sprite and the children. A localised line with "%"
