@@ -221,6 +221,7 @@ namespace vek
 			Cutscene(*menus).LoopReached.Fire();
 			calls_.clear();
 			Main(*menus).buttons[0]->Activate();
+			ChooseSlot(*menus, 0);
 			EXPECT_EQ(calls_, (std::vector<std::string>{"ClearPendingSegment", "Finish 0.200000"}));
 			EXPECT_TRUE(requests_.empty());
 			EXPECT_TRUE(menus->currentMenu->IsPlayingOutro());

@@ -16,6 +16,7 @@
 #include "Menus/Menus.h"
 #include "Menus/PopupMenu.h"
 #include "Menus/PopupMenuMessage.h"
+#include "Menus/ProfileMenu.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 
 #include "Support/GLTestContext.h"
@@ -301,6 +302,16 @@ namespace vek
 
 			// The road from the start into a level, one entry per place. A menu
 			// that comes to stand between two places is one more entry here.
+			static ProfileMenu* ShownProfileMenu()
+			{
+				Menus* menus = FrontEnd();
+				if (menus == nullptr || !menus->started || menus->loadingMenu || menus->nextMenu ||
+					System::GetTransition().phase != SystemTransition::Idle)
+					return nullptr;
+				auto* profiles = dynamic_cast<ProfileMenu*>(menus->currentMenu.get());
+				return profiles != nullptr && profiles->GetSelectedSlot() >= 0 ? profiles : nullptr;
+			}
+
 			std::vector<RoadStep> RoadIntoLevel()
 			{
 				return {
@@ -310,6 +321,12 @@ namespace vek
 						[this] {
 							// "main_menu_start" is the first button.
 							ASSERT_EQ(ShownMainMenu()->GetSelectedIndex(), 0);
+							Key(SDL_SCANCODE_RETURN);
+						}},
+					{"the profile menu", [] { return ShownProfileMenu() != nullptr; },
+						[this] {
+							// A fresh save folder: the first slot, empty, starts a game.
+							ASSERT_EQ(ShownProfileMenu()->GetSelectedSlot(), 0);
 							Key(SDL_SCANCODE_RETURN);
 						}},
 					{"the difficulty popup", [this] { return PopupShown(); },
@@ -400,6 +417,15 @@ namespace vek
 			GameEvents::QuitToMenuEvent.Fire();
 			ASSERT_TRUE(RunUntil([] { return ShownMainMenu() != nullptr; }));
 			EXPECT_EQ(host_->states.back(), 3);
+		}
+
+		TEST_F(FrontEndProgramTest, EscapeInTheProfileMenuGoesBackToTheMainMenusFirstButton)
+		{
+			WalkTo("the profile menu");
+			Key(SDL_SCANCODE_ESCAPE);
+			ASSERT_TRUE(RunUntil([] { return ShownMainMenu() != nullptr; }));
+			EXPECT_EQ(ShownMainMenu()->GetSelectedIndex(), 0);
+			EXPECT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat"));
 		}
 
 		TEST_F(FrontEndProgramTest, TheMainMenuFollowsKeysMouseAndPadAndItsExitEndsTheProgram)
