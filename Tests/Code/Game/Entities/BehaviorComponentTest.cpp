@@ -136,6 +136,12 @@ namespace vek
 			EXPECT_EQ(behavior.states[0].data, std::vector<uint8_t>(16, 0));
 			EXPECT_EQ(behavior.states[1].top, 2);
 			EXPECT_TRUE(behavior.persistentState);
+
+			// A negative size in the definitions file gives empty stacks.
+			const BehaviorComponent& negative =
+				*Spawn(DefineWith(Record(2, -5, false))).GetComponentIfPresent<BehaviorComponent>();
+			ASSERT_EQ(negative.states.size(), 2u);
+			EXPECT_TRUE(negative.states[0].data.empty());
 		}
 
 		TEST_F(BehaviorComponentTest, RecordFollowsTheSaveKindAndPersistence)
