@@ -7,6 +7,7 @@
 
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
@@ -40,6 +41,8 @@ namespace vek::fuzz
 		VisualEffectComponent,
 		// Crushers, ghosts, possession, roaming, spawners, fuses and turrets.
 		CrusherComponent, GhostComponent, PossessComponent, RoamingComponent, SpawnerComponent, FuseComponent,
-		TurretComponent>;
+		TurretComponent,
+		// Behaviours.
+		BehaviorComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -366,7 +366,20 @@ namespace
 		TurretComponent turret;
 		turret.active = false;
 		WriteComponentDataSeed<23>(folder, turret);
-		static_assert(fuzz::ComponentDataTypeCount == 24, "a seed for every type");
+
+		BehaviorComponent behavior;
+		behavior.states.resize(2);
+		behavior.states[0].data = {3, 2, 0, 0, 4, 0, 0, 0, 9, 9};
+		behavior.states[0].top = 10;
+		behavior.states[0].nodeIndex = 1;
+		behavior.states[0].lastResult = BehaviorResult::Success;
+		behavior.eventPrograms = {1};
+		behavior.registers.Insert(uint8_t{0}, 300u);
+		behavior.registers.Insert(uint8_t{7}, 0x10000000u);
+		behavior.timeLeft = 0.5f;
+		behavior.nodeCounter = 2;
+		WriteComponentDataSeed<24>(folder, behavior, 1);
+		static_assert(fuzz::ComponentDataTypeCount == 25, "a seed for every type");
 	}
 }
 

@@ -1,7 +1,15 @@
 #include "Game/Entities/DeathCharacterComponent.h"
 
+#include "Game/Entities/AnimationComponent.h"
+
 namespace vek
 {
+	void DeathCharacterComponent::Bind(EntityId id, const IDefinition* record, EntitySystem& system)
+	{
+		EntityComponent::Bind(id, record, system);
+		animation = system.GetComponent<AnimationComponent>(id);
+	}
+
 	void DeathCharacterComponent::SaveData(OutputArchive& out, uint8_t) const
 	{
 		out.WriteRaw4(stageTimer);

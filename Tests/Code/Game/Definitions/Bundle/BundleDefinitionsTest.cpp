@@ -1,7 +1,11 @@
 #include "Common/Definitions/DefinitionTables.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Definitions/BehaviorDefinition.h"
 #include "Game/Definitions/Constants.h"
+#include "Game/Definitions/DeathCharacterComponentDefinition.h"
+#include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Posix/Engine/FileHandler.h"
@@ -55,6 +59,27 @@ namespace vek
 			}
 			ASSERT_NE(Constants::Current, nullptr);
 			EXPECT_EQ(Constants::Current, &DefinitionTable<Constants>::Instance().GetDefault());
+
+			// The demo world's death figure and the behaviours of its two kinds.
+			const EntityDefinition* figure =
+				DefinitionTable<EntityDefinition>::Instance().Find(InternString("crawler_death"));
+			ASSERT_NE(figure, nullptr);
+			const IDefinition* death = nullptr;
+			for (const ComponentRecord& record : figure->records)
+				if (record.type == DeathCharacterComponent::ComponentTypeIndex)
+					death = record.definition.get();
+			ASSERT_NE(death, nullptr);
+			EXPECT_EQ(static_cast<const DeathCharacterComponentDefinition*>(death)->animationInput,
+				InternString("die"));
+			const DefinitionTable<BehaviorDefinition>& behaviors = DefinitionTable<BehaviorDefinition>::Instance();
+			const BehaviorDefinition* watch = behaviors.Find(InternString("sentinel_watch"));
+			ASSERT_NE(watch, nullptr);
+			EXPECT_TRUE(watch->persistent);
+			EXPECT_EQ(watch->stackSize, 90);
+			const BehaviorDefinition* hunt = behaviors.Find(InternString("crawler_hunt"));
+			ASSERT_NE(hunt, nullptr);
+			EXPECT_FALSE(hunt->persistent);
+			EXPECT_EQ(hunt->stackSize, 40);
 		}
 	}
 }

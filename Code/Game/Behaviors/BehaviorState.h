@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vek
+{
+	class InputArchive;
+	class OutputArchive;
+
+	// What a node's execution tells the interpreter; saved states hold the last
+	// one that was not Running.
+	enum class BehaviorResult : int32_t
+	{
+		Failure = 0,
+		Success = 1,
+		Running = 2,
+		Continue = 3,
+	};
+
+	inline constexpr int32_t BehaviorResultCount = 4;
+
+	// The execution state of one behaviour program: its byte stack, whose size
+	// the component binding fixes to the behaviour's stack size, and where on
+	// it the program stands. A fresh state is not running (node index -1).
+	struct BehaviorState
+	{
+		std::vector<uint8_t> data;
+		// Bytes of data in use, and the offset of the top frame.
+		int32_t top = 0;
+		int32_t frameStart = 0;
+		// The node whose frame is on top; -1 or any index not below the node
+		// count means the program is not running.
+		int32_t nodeIndex = -1;
+		BehaviorResult lastResult = BehaviorResult::Continue;
+	};
+
+	// The "BTSt" chunk: the tag, version 0, top, frame start and node index as
+	// 4 raw bytes each, the last result as a signed varint, then the first top
+	// bytes of the stack.
+	void WriteBehaviorState(OutputArchive& out, const BehaviorState& state);
+
+	// Reads a "BTSt" chunk into the state. A state whose buffer is fixed
+	// (fixedBuffer) keeps its size: a top beyond it throws
+	// InputArchive::CorruptData, so that a save made with a larger stack size
+	// never writes past the buffer. Otherwise the buffer becomes top bytes long,
+	// once the data is known to hold them. Throws InputArchive::CorruptData:
+	// "Invalid tag", "Invalid version", "Invalid enum value." for a last result
+	// outside 0 to 3, "Unexpected end of stream" (also for a top beyond the
+	// bytes left, before anything is copied).
+	void ReadBehaviorState(InputArchive& in, BehaviorState& state, bool fixedBuffer);
+
+	// The "BTPr" chunk of a behaviour component: the tag, version 0, the number
+	// of states and one "BTSt" each, the main program index (4 raw bytes), then
+	// the pending handler programs as a varint count and 4 raw bytes each,
+	// first queued first.
+	void WriteBehaviorPrograms(OutputArchive& out, const std::vector<BehaviorState>& states, int32_t mainProgram,
+		const std::vector<int32_t>& eventPrograms);
+
+	// Reads a "BTPr" chunk. With fixedBuffers (a component bound to its
+	// behaviour, one state per program) the stored state count must be the
+	// number of states held, else InputArchive::CorruptData; otherwise the list
+	// takes the stored number of fresh states first. The counts are checked
+	// against the bytes left before anything is sized ("Unexpected end of
+	// stream"); every error of ReadBehaviorState passes on.
+	void ReadBehaviorPrograms(InputArchive& in, std::vector<BehaviorState>& states, int32_t& mainProgram,
+		std::vector<int32_t>& eventPrograms, bool fixedBuffers);
+}

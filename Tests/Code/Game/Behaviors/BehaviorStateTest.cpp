@@ -1,0 +1,210 @@
+#include "Game/Behaviors/BehaviorState.h"
+
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
+#include "Support/ArchiveBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	namespace
+	{
+		const Bytes FreshState = {'B', 'T', 'S', 't', 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x06};
+
+		Bytes Written(const BehaviorState& state)
+		{
+			OutputArchive out;
+			WriteBehaviorState(out, state);
+			return BytesOf(out);
+		}
+
+		Bytes Written(const std::vector<BehaviorState>& states, int32_t mainProgram, const std::vector<int32_t>& events)
+		{
+			OutputArchive out;
+			WriteBehaviorPrograms(out, states, mainProgram, events);
+			return BytesOf(out);
+		}
+
+		// The error message of reading the bytes into the state; "" when the
+		// chunk was read and nothing was left.
+		std::string ReadInto(BehaviorState& state, const Bytes& bytes, bool fixedBuffer)
+		{
+			InputArchive in = ArchiveOf(bytes);
+			try
+			{
+				ReadBehaviorState(in, state, fixedBuffer);
+			}
+			catch (const InputArchive::CorruptData& error)
+			{
+				return error.what();
+			}
+			return in.GetRemaining() == 0 ? "" : "bytes left";
+		}
+
+		std::string ReadInto(std::vector<BehaviorState>& states, int32_t& mainProgram, std::vector<int32_t>& events,
+			const Bytes& bytes, bool fixedBuffers)
+		{
+			InputArchive in = ArchiveOf(bytes);
+			try
+			{
+				ReadBehaviorPrograms(in, states, mainProgram, events, fixedBuffers);
+			}
+			catch (const InputArchive::CorruptData& error)
+			{
+				return error.what();
+			}
+			return in.GetRemaining() == 0 ? "" : "bytes left";
+		}
+
+		BehaviorState RunningState()
+		{
+			BehaviorState state;
+			state.data.assign(12, 0);
+			for (int32_t i = 0; i < 10; ++i)
+				state.data[i] = static_cast<uint8_t>(i + 1);
+			state.top = 10;
+			state.frameStart = 4;
+			state.nodeIndex = 2;
+			state.lastResult = BehaviorResult::Success;
+			return state;
+		}
+
+		TEST(BehaviorStateTest, FreshStateIsTheHeaderWithNodeMinusOneAndResultContinue)
+		{
+			BehaviorState fresh;
+			fresh.data.assign(90, 0);
+			EXPECT_EQ(Written(fresh), FreshState);
+
+			const Bytes running = Written(RunningState());
+			ASSERT_EQ(running.size(), FreshState.size() + 10);
+			EXPECT_EQ(Bytes(running.begin() + 5, running.begin() + 18),
+				(Bytes{10, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 0x02}));
+			EXPECT_EQ(Bytes(running.begin() + 18, running.end()), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+		}
+
+		TEST(BehaviorStateTest, ReadingKeepsAFixedBufferAndSizesAnOpenOne)
+		{
+			const Bytes running = Written(RunningState());
+			BehaviorState fixed;
+			fixed.data.assign(12, 0xEE);
+			ASSERT_EQ(ReadInto(fixed, running, true), "");
+			EXPECT_EQ(fixed.data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xEE, 0xEE}));
+			EXPECT_EQ(fixed.top, 10);
+			EXPECT_EQ(fixed.frameStart, 4);
+			EXPECT_EQ(fixed.nodeIndex, 2);
+			EXPECT_EQ(fixed.lastResult, BehaviorResult::Success);
+
+			BehaviorState open;
+			ASSERT_EQ(ReadInto(open, running, false), "");
+			EXPECT_EQ(open.data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+
+			// A save made with a larger stack size never writes past the buffer.
+			BehaviorState small;
+			small.data.assign(9, 0);
+			EXPECT_NE(ReadInto(small, running, true), "");
+			EXPECT_EQ(small.data, std::vector<uint8_t>(9, 0));
+		}
+
+		TEST(BehaviorStateTest, MalformedChunksAreCorruptData)
+		{
+			auto with = [](std::size_t at, uint8_t value) {
+				Bytes bytes = FreshState;
+				bytes[at] = value;
+				return bytes;
+			};
+			Bytes hugeTop = FreshState;
+			hugeTop[5] = 0xFF;
+			hugeTop[6] = 0xFF;
+			hugeTop[7] = 0xFF;
+			hugeTop[8] = 0x7F;
+			const struct
+			{
+				const char* name;
+				Bytes bytes;
+				const char* error;
+			} cases[] = {
+				{"tag", with(3, 'r'), "Invalid tag"},
+				{"version 1", with(4, 0x01), "Invalid version"},
+				{"last result 4", with(17, 0x08), "Invalid enum value."},
+				{"last result -1", with(17, 0x01), "Invalid enum value."},
+				{"top beyond the bytes left", with(5, 0x01), "Unexpected end of stream"},
+				{"huge top", hugeTop, "Unexpected end of stream"},
+				{"negative top", with(8, 0x80), "Unexpected end of stream"},
+			};
+			for (const auto& c : cases)
+			{
+				BehaviorState open;
+				EXPECT_EQ(ReadInto(open, c.bytes, false), c.error) << c.name;
+				EXPECT_TRUE(open.data.empty()) << c.name << ": nothing is sized for data that is not there";
+			}
+			const Bytes running = Written(RunningState());
+			for (std::size_t cut = 0; cut < running.size(); ++cut)
+			{
+				BehaviorState fixed;
+				fixed.data.assign(12, 0);
+				EXPECT_EQ(ReadInto(fixed, Bytes(running.begin(), running.begin() + cut), true),
+					"Unexpected end of stream")
+					<< cut;
+			}
+		}
+
+		TEST(BehaviorStateTest, ProgramsChunkKeepsStatesMainProgramAndPendingHandlers)
+		{
+			std::vector<BehaviorState> states = {RunningState(), BehaviorState()};
+			states[1].data.assign(12, 0);
+			const Bytes bytes = Written(states, 1, {2, 3});
+			EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), (Bytes{'B', 'T', 'P', 'r', 0x00, 0x02}));
+			EXPECT_EQ(Bytes(bytes.end() - 13, bytes.end()), (Bytes{1, 0, 0, 0, 0x02, 2, 0, 0, 0, 3, 0, 0, 0}));
+
+			std::vector<BehaviorState> bound(2);
+			for (BehaviorState& state : bound)
+				state.data.assign(12, 0);
+			int32_t mainProgram = 0;
+			std::vector<int32_t> events = {9};
+			ASSERT_EQ(ReadInto(bound, mainProgram, events, bytes, true), "");
+			EXPECT_EQ(mainProgram, 1);
+			EXPECT_EQ(events, (std::vector<int32_t>{2, 3}));
+			EXPECT_EQ(Written(bound, mainProgram, events), bytes);
+
+			// A scratch list takes the stored states, each as long as its top.
+			std::vector<BehaviorState> scratch;
+			ASSERT_EQ(ReadInto(scratch, mainProgram, events, bytes, false), "");
+			ASSERT_EQ(scratch.size(), 2u);
+			EXPECT_EQ(scratch[0].data.size(), 10u);
+			EXPECT_TRUE(scratch[1].data.empty());
+		}
+
+		TEST(BehaviorStateTest, ProgramsChunkCountsAreCheckedBeforeAnythingIsSized)
+		{
+			std::vector<BehaviorState> one(1);
+			one[0].data.assign(12, 0);
+			const Bytes bytes = Written(one, 0, {});
+			int32_t mainProgram = 0;
+			std::vector<int32_t> events;
+
+			std::vector<BehaviorState> two(2);
+			EXPECT_NE(ReadInto(two, mainProgram, events, bytes, true), "") << "a state count other than the programs'";
+			EXPECT_EQ(two.size(), 2u);
+
+			const Bytes hugeStates = {'B', 'T', 'P', 'r', 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
+			std::vector<BehaviorState> scratch;
+			EXPECT_EQ(ReadInto(scratch, mainProgram, events, hugeStates, false), "Unexpected end of stream");
+			EXPECT_TRUE(scratch.empty());
+
+			Bytes hugeHandlers = bytes;
+			hugeHandlers.back() = 0xFF;
+			for (uint8_t b : {0xFF, 0xFF, 0xFF, 0x0F})
+				hugeHandlers.push_back(b);
+			EXPECT_EQ(ReadInto(one, mainProgram, events, hugeHandlers, true), "Unexpected end of stream");
+
+			EXPECT_EQ(ReadInto(one, mainProgram, events, {'B', 'T', 'S', 't', 0x00}, true), "Invalid tag");
+			Bytes version = bytes;
+			version[4] = 0x01;
+			EXPECT_EQ(ReadInto(one, mainProgram, events, version, true), "Invalid version");
+		}
+	}
+}
