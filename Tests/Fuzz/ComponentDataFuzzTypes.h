@@ -6,6 +6,7 @@
 // type's data behind the same byte.
 
 #include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
@@ -18,6 +19,11 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
+#include "Game/Entities/TextureComponent.h"
+#include "Game/Entities/TileDamageComponent.h"
+#include "Game/Entities/TileDecalComponent.h"
 
 #include <tuple>
 
@@ -25,6 +31,8 @@ namespace vek::fuzz
 {
 	using ComponentDataTypes = std::tuple<ActorComponent, DeathCharacterComponent, PodiumComponent, PickupComponent,
 		PlayerMovementComponent, PlayerComponent, EditorComponent, EditorShapeComponent, CombineComponent, DropComponent,
-		HealthComponent, AttackComponent, DoorComponent>;
+		HealthComponent, AttackComponent, DoorComponent,
+		RigidCharacterComponent, AnimationComponent, TextureComponent, TileDecalComponent, TileDamageComponent,
+		ProjectileComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }
