@@ -1,8 +1,5 @@
-// libFuzzer entry point for the snapshot data of the actor, death-character,
-// podium, pickup, player movement, player, editor, combine, drop, health,
-// attack, door, boss and visual-effect components, and of the crusher, ghost,
-// possess, roaming, spawner, fuse, turret and behaviour ones: the first byte
-// picks the type and the save kind
+// libFuzzer entry point for the snapshot data of the component types: the
+// first byte picks the type and the save kind
 // (ComponentDataFuzzTypes.h), and the rest is read as the
 // data of one component of it after another until the bytes run out, so that
 // pooled names refer back across components as they do in a section.

@@ -6,6 +6,7 @@
 // type's data behind the same byte.
 
 #include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
@@ -26,8 +27,13 @@
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/PossessComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RoamingComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
+#include "Game/Entities/TextureComponent.h"
+#include "Game/Entities/TileDamageComponent.h"
+#include "Game/Entities/TileDecalComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
 
@@ -43,6 +49,9 @@ namespace vek::fuzz
 		CrusherComponent, GhostComponent, PossessComponent, RoamingComponent, SpawnerComponent, FuseComponent,
 		TurretComponent,
 		// Behaviours.
-		BehaviorComponent>;
+		BehaviorComponent,
+		// Presentation, projectiles and tile damage.
+		RigidCharacterComponent, AnimationComponent, TextureComponent, TileDecalComponent, TileDamageComponent,
+		ProjectileComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

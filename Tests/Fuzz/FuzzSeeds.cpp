@@ -379,7 +379,56 @@ namespace
 		behavior.timeLeft = 0.5f;
 		behavior.nodeCounter = 2;
 		WriteComponentDataSeed<24>(folder, behavior, 1);
-		static_assert(fuzz::ComponentDataTypeCount == 25, "a seed for every type");
+
+		RigidCharacterComponent character;
+		character.hideLightInFoW = true;
+		character.depth = -2.5f;
+		character.hidden = true;
+		WriteComponentDataSeed<25>(folder, character, 1);
+
+		// Pending names and saved machine entries, written as the record
+		// holds them: the writer needs running machines.
+		{
+			OutputArchive out;
+			out.WriteRaw1(static_cast<unsigned char>(26 + 2 * fuzz::ComponentDataTypeCount));
+			for (int copy = 0; copy < 2; ++copy)
+			{
+				out.WriteVarint(1);
+				out.WritePooledString(name);
+				out.WriteVarint(1);
+				out.WritePooledString("hop");
+				out.WriteVarint(2);
+				out.WritePooledString("Walk");
+				out.WriteVarint(3);
+				const unsigned char inputs[3] = {1, 0, 1};
+				out.WriteBytes(inputs, 3);
+				out.WritePooledString("");
+				out.WriteVarint(0);
+			}
+			WriteSeed(folder, "type26.bin", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+		}
+
+		TextureComponent texture;
+		texture.textureName = name;
+		WriteComponentDataSeed<27>(folder, texture);
+
+		TileDecalComponent decal;
+		decal.offset = {-70.0f, 0.0f};
+		WriteComponentDataSeed<28>(folder, decal);
+
+		TileDamageComponent damage;
+		damage.health = 0.25f;
+		WriteComponentDataSeed<29>(folder, damage);
+
+		ProjectileComponent projectile;
+		projectile.ownerId = 300;
+		projectile.ownerDefinitionName = name;
+		projectile.weaponName = InternString("weapon_seed");
+		projectile.age = 1.5f;
+		projectile.lastPosition = {10.0f, -20.0f};
+		projectile.rootOwner = 70000;
+		WriteComponentDataSeed<30>(folder, projectile);
+		static_assert(fuzz::ComponentDataTypeCount == 31, "a seed for every type");
 	}
 }
 

@@ -6,19 +6,43 @@
 #include "Game/Definitions/AnimationComponentDefinition.h"
 #include "Game/Definitions/AnimationDefinition.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace vek
 {
-	// The animation state machines of an entity. So far it carries the
-	// running machines and the inputs queued before they exist; its snapshot
-	// data comes with its own code.
+	class RigidCharacterComponent;
+
+	// The animation state machines of an entity, the inputs queued before
+	// they exist and the machine states a snapshot brought back, which wait
+	// for the machines to be built. The animation simulation builds, restores
+	// and steps the machines.
+	//
+	// Snapshot data, at save kinds 1 and 2 only (none at 0): the pending
+	// inputs, then the pending triggers, each as a varint count and the names
+	// as pooled strings; then a varint count of machines, and per machine its
+	// current state's name as a pooled string, a varint count of its inputs
+	// and one byte per input. An empty slot (a missing animation definition)
+	// is written as an empty name and no inputs. Reading fills savedStates;
+	// a name stored twice in a pending list is kept once. A count the bytes
+	// left cannot hold, a bad name or data ending early throws
+	// InputArchive::CorruptData.
 	class AnimationComponent : public EntityComponent<AnimationComponent, AnimationComponentDefinition>
 	{
 	public:
 		using StateMachine = HFSM<AnimationDefinition::AnimationStateData>;
 
+		// One machine's state as a snapshot holds it: the current state's name
+		// and a byte (0 or 1) per input, in the machine definition's order.
+		struct SavedStateMachine
+		{
+			mapped_const_string_ref stateName;
+			std::vector<uint8_t> inputs;
+		};
+
+		// The same entity's character, whose animations the machines drive.
+		RigidCharacterComponent* characterComponent = nullptr;
 		// One per animation definition the component definition names, in
 		// its order; null where the definition is missing.
 		std::vector<std::shared_ptr<StateMachine>> stateMachines;
@@ -26,7 +50,16 @@ namespace vek
 		// queued: set to true, or fired, at the component's first step.
 		std::vector<mapped_const_string_ref> pendingSetInputs;
 		std::vector<mapped_const_string_ref> pendingTriggers;
+		// Read from a snapshot, one per machine by position; the machines take
+		// them when they are built, which empties the list.
+		std::vector<SavedStateMachine> savedStates;
 		// The component has played its first animation.
 		bool animationStarted = false;
+
+		// The common binding, then the character's component.
+		void Bind(EntityId id, const IDefinition* record, EntitySystem& system);
+
+		void SaveData(OutputArchive& out, uint8_t saveKind) const;
+		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
 	};
 }

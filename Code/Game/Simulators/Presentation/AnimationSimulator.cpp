@@ -77,22 +77,38 @@ namespace vek
 	{
 		component.stateMachines.clear();
 		if (!component.definition)
+		{
+			component.savedStates.clear();
 			return;
+		}
 		const mapped_const_string_ref start = InternString("start");
-		for (const mapped_const_string_ref& name : component.definition->animations)
+		const auto& animations = component.definition->animations;
+		for (size_t i = 0; i < animations.size(); ++i)
 		{
 			// The table logs a missing name; its slot stays empty.
 			const auto& table = DefinitionTable<AnimationDefinition>::Instance();
-			const int32_t index = table.GetIndex(name);
+			const int32_t index = table.GetIndex(animations[i]);
 			if (index < 0)
 			{
 				component.stateMachines.push_back(nullptr);
 				continue;
 			}
 			auto machine = std::make_shared<AnimationComponent::StateMachine>(table.At(index).machine);
-			machine->TriggerInput(start);
+			// Saved states go to the machines by position. A state the machine
+			// lacks, or inputs of another count, start it afresh; the state
+			// found is kept then. An empty name is a slot that had no machine
+			// when it was saved: nothing to restore.
+			bool restored = false;
+			if (i < component.savedStates.size() && !component.savedStates[i].stateName.empty())
+			{
+				const AnimationComponent::SavedStateMachine& saved = component.savedStates[i];
+				restored = machine->SetState(saved.stateName) && machine->SetInputs(saved.inputs);
+			}
+			if (!restored)
+				machine->TriggerInput(start);
 			component.stateMachines.push_back(std::move(machine));
 		}
+		component.savedStates.clear();
 	}
 
 	ComponentListHandle AnimationSimulator::CollectComponents() const

@@ -36,8 +36,11 @@ namespace vek
 		void SetEntityInput(EntityId entity, mapped_const_string_ref input, bool value);
 		void SetInput(mapped_const_string_ref input, bool value, AnimationComponent& component);
 		ComponentListHandle CollectComponents() const;
-		// Makes one machine per animation definition the component names and
-		// fires its "start"; a missing definition leaves its slot empty.
+		// Makes one machine per animation definition the component names; a
+		// missing definition leaves its slot empty. Machine i takes the state
+		// and then the inputs of the component's saved state i, when it has
+		// that state and as many inputs; every other machine gets the trigger
+		// "start". The saved states are emptied.
 		void OnComponentAdded(AnimationComponent& component);
 
 		SimulatorCollection& collection;

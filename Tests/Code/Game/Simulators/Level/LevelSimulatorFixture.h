@@ -101,6 +101,7 @@ namespace vek::test
 						<HitSound>ld_ore_hit</HitSound></Embedded><Physics/><Pickup><Resource>ld_gem</Resource></Pickup></Entity>
 					<Entity Name="ld_pebble" Persistent="false"><Embedded><HitSound>ld_pebble_hit</HitSound></Embedded></Entity>
 					<Entity Name="ld_decal" Persistent="false"/>
+					<Entity Name="ld_tile_decal" Persistent="false"><Texture/><TileDecal/></Entity>
 					<Entity Name="ld_key" Persistent="false"><Physics/><Pickup><RequiredForLevelDone>true</RequiredForLevelDone></Pickup></Entity>
 					<Entity Name="ld_coin" Persistent="false"><Physics/><Pickup/></Entity>
 					<Entity Name="ld_keybox" Persistent="false"><Drop><DropEntity>ld_key</DropEntity></Drop></Entity>

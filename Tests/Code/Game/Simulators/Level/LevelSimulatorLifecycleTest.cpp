@@ -2,6 +2,8 @@
 #include "Common/Definitions/AchievementDefinition.h"
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/DoorComponent.h"
@@ -10,6 +12,7 @@
 #include "Game/Entities/TileDecalComponent.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/State/Persistent.h"
+#include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -461,5 +464,32 @@ namespace vek::test
 		const EntityId spawned = Decal({710.0f, 300.0f}, {50.0f, 0.0f}, false);
 		EXPECT_EQ(Simulator().GetTileRecord({5, 2}).decalIds, (std::vector<EntityId>{restored}));
 		EXPECT_NE(restored, spawned);
+	}
+
+	TEST_F(LevelSimulatorLifecycleTest, DecalFromASnapshotIsFiledUnderItsTileAgain)
+	{
+		tileset_->decalEntities[TileDecalFissure] = InternString("ld_tile_decal");
+		game_.constants.snakestoneDecalOffset.left = {-70.0f, 0.0f};
+		Put(3, 5, FacingLeft);
+		Simulator().RebuildTileDecals();
+		const std::vector<EntityId> decals = Simulator().GetTileRecord({3, 5}).decalIds;
+		ASSERT_EQ(decals.size(), 1u);
+		const Entity& spawned = *Level().entitySystem.GetComponent<Entity>(decals[0]);
+		EXPECT_EQ(spawned.position, (fpVector2{350.0f, 660.0f}));
+		const auto& component = *spawned.GetComponentIfPresent<TileDecalComponent>();
+		EXPECT_EQ(component.offset, (fpVector2{-70.0f, 0.0f}));
+
+		OutputArchive out;
+		component.SaveData(out, 2);
+		ASSERT_EQ(out.GetSize(), 8u);
+		// As a reload brings it back: the offset from the record, the tile
+		// record rebuilt empty.
+		const Bytes bytes = BytesOf(out);
+		InputArchive in = ArchiveOf(bytes);
+		TileDecalComponent read;
+		read.LoadData(in, 0, 2);
+		Simulator().GetTileRecord({3, 5}).decalIds.clear();
+		const EntityId restored = Decal(spawned.position, read.offset, true);
+		EXPECT_EQ(Simulator().GetTileRecord({3, 5}).decalIds, (std::vector<EntityId>{restored}));
 	}
 }

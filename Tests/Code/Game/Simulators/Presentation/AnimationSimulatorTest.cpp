@@ -51,6 +51,12 @@ namespace vek
 							<Transition Destination="Crawl" Input="crawl"/>
 							<Transition Destination="Gone" Input="gone"/>
 							<InitialState>Idle</InitialState>
+						</Animation>
+						<Animation Name="tg_restart">
+							<Input Name="flag"/>
+							<State Name="Idle"/><State Name="Begun"/><State Name="Other"/>
+							<Transition Destination="Begun" Input="start"/>
+							<InitialState>Idle</InitialState>
 						</Animation></Animations>)"),
 						std::vector<std::string>{});
 					return true;
@@ -252,6 +258,73 @@ namespace vek
 			animation.Update();
 			EXPECT_EQ(Component(id).stateMachines[1]->GetCurrentState().name, InternString("Walk"));
 			EXPECT_EQ(Player(id).requests.size(), 1u);
+		}
+	
+		TEST_F(AnimationSimulatorTest, TriggerFiredTwiceBeforeTheMachinesIsPendingOnce)
+		{
+			const EntityId id = SpawnAnimated();
+			Component(id).stateMachines.clear();
+			animation.TriggerEntityInput(id, InternString("hop"));
+			animation.TriggerEntityInput(id, InternString("hop"));
+			EXPECT_EQ(test::Texts(Component(id).pendingTriggers), std::vector<std::string>{"hop"});
+		}
+
+		TEST_F(AnimationSimulatorTest, SavedStatesRestoreTheMachinesOrStartThem)
+		{
+			using Saved = AnimationComponent::SavedStateMachine;
+			const auto& machineDefinition = DefinitionTable<AnimationDefinition>::Instance().Find(InternString("tg_restart"))->machine;
+			const auto startIndex = static_cast<std::size_t>(machineDefinition.FindInput(InternString("start")));
+			const auto flagIndex = static_cast<std::size_t>(machineDefinition.FindInput(InternString("flag")));
+			ASSERT_EQ(machineDefinition.inputs.size(), 2u);
+			std::vector<uint8_t> flagged(2, 0);
+			flagged[flagIndex] = 1;
+			struct Case
+			{
+				const char* what;
+				std::vector<Saved> saved;
+				const char* state;
+				bool started;
+				bool flag;
+				const char* error;
+			};
+			const Case cases[] = {
+				{"nothing saved", {}, "Idle", true, false, nullptr},
+				{"state and inputs", {{InternString("Other"), flagged}}, "Other", false, true, nullptr},
+				{"unknown state", {{InternString("Nope"), flagged}}, "Idle", true, false, "Failed to find state Nope"},
+				{"input count differs", {{InternString("Other"), {1}}}, "Other", true, false,
+					"Mismatching number of inputs in state machine, inputs not set."},
+				{"slot saved without a machine", {{mapped_const_string_ref(), {}}}, "Idle", true, false, nullptr},
+				{"extra entries", {{InternString("Other"), flagged}, {InternString("Begun"), flagged}}, "Other", false,
+					true, nullptr},
+			};
+			const EntityId id = SpawnAnimated({"tg_restart"});
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				test::LogCapture log;
+				Component(id).savedStates = c.saved;
+				animation.OnComponentAdded(Component(id));
+				EXPECT_TRUE(Component(id).savedStates.empty());
+				ASSERT_EQ(Component(id).stateMachines.size(), 1u);
+				const AnimationComponent::StateMachine& machine = *Component(id).stateMachines[0];
+				EXPECT_EQ(machine.GetCurrentState().name, InternString(c.state));
+				EXPECT_EQ(machine.GetInputs()[startIndex], c.started ? 1 : 0);
+				EXPECT_EQ(machine.GetInputs()[flagIndex], c.flag ? 1 : 0);
+				if (c.error)
+					EXPECT_TRUE(log.Contains(c.error));
+				else
+					EXPECT_TRUE(log.Problems().empty());
+			}
+
+			// Matched by position: the second machine has no saved state.
+			const EntityId two = SpawnAnimated({"tg_restart", "tg_restart"});
+			Component(two).savedStates = {{InternString("Other"), flagged}};
+			animation.OnComponentAdded(Component(two));
+			ASSERT_EQ(Component(two).stateMachines.size(), 2u);
+			EXPECT_EQ(Component(two).stateMachines[0]->GetCurrentState().name, InternString("Other"));
+			EXPECT_EQ(Component(two).stateMachines[0]->GetInputs()[startIndex], 0);
+			EXPECT_EQ(Component(two).stateMachines[1]->GetCurrentState().name, InternString("Idle"));
+			EXPECT_EQ(Component(two).stateMachines[1]->GetInputs()[startIndex], 1);
 		}
 	}
 }
