@@ -367,7 +367,9 @@ namespace vek
 		{
 			const bool saveOnEnter =
 				!restoredFromSnapshot && !loadedFromSave && !state.skipEntrySave && level->saveOnEnter;
-			if (saveOnEnterPending || saveOnEnter)
+			// The first level of a new game is freshly generated, yet writes no
+			// save: the start outset's skip holds for the generated level too.
+			if ((saveOnEnterPending && !state.skipEntrySave) || saveOnEnter)
 				GameEvents::SaveGameEvent.Fire();
 			loadedFromSave = false;
 			saveOnEnterPending = false;

@@ -113,6 +113,7 @@ namespace vek
 				{"newly generated", "tg_saving", false, false, false, false, 1, 0},
 				{"newly generated after a load", "tg_saving", false, true, false, false, 1, 0},
 				{"entry save skipped", "tg_saving", false, false, true, true, 0, 0},
+				{"new game's generated first level", "tg_saving", false, false, false, true, 0, 0},
 				{"no save on entry", "tg_plain", false, false, false, false, 0, 0},
 				{"challenge cave", "tg_cave", false, false, false, false, 0, 1},
 				{"no definition", "tg_nowhere", false, false, false, false, 0, 0},

@@ -412,6 +412,8 @@ namespace vek
 			// front end and the game.
 			EXPECT_EQ(host_->states, (std::vector<std::int32_t>{0, 1, 2, 3, 4}));
 			EXPECT_EQ(Game()->GetScreenState(), Ingame::Playing);
+			// A new game's first level writes no save on entry.
+			EXPECT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat"));
 
 			// As the in-game system menu would: back to the front end.
 			GameEvents::QuitToMenuEvent.Fire();
