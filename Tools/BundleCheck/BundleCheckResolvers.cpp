@@ -284,29 +284,24 @@ namespace vek
 						return std::string();
 			return NotFound;
 		});
-		// "<level>/<door>": a door entity of that name in the level's patches.
-		check.SetResolver("level door", [](const std::string& name) {
-			const std::size_t slash = name.find('/');
-			const DefinitionBase* level =
-				DefinitionTable<LevelDefinition>::Instance().FindByName(name.substr(0, slash).c_str());
-			if (!level)
-				return std::string();  // the graph's level use reports it
-			return HasPatchEntity(static_cast<const LevelDefinition*>(level), name.substr(slash + 1), false)
-				? std::string()
-				: NotFound;
-		});
-		// "<level>/<entrance>": what the player is placed at on entering the
-		// level there, a made entity or a shape of that name.
-		check.SetResolver("entrance", [](const std::string& name) {
-			const std::size_t slash = name.find('/');
-			const DefinitionBase* level =
-				DefinitionTable<LevelDefinition>::Instance().FindByName(name.substr(0, slash).c_str());
-			if (!level)
-				return std::string();  // the level's own use reports it
-			return HasPatchEntity(static_cast<const LevelDefinition*>(level), name.substr(slash + 1), true)
-				? std::string()
-				: NotFound;
-		});
+		// "<level>/<name>": an entity of that name in the level's patches, and
+		// for an entrance (where the player is placed on entering the level
+		// there) a shape of that name too. A level without a record is
+		// reported where the level itself is named.
+		const auto patchEntity = [](bool shapesCount) {
+			return [shapesCount](const std::string& name) {
+				const std::size_t slash = name.find('/');
+				const DefinitionBase* level =
+					DefinitionTable<LevelDefinition>::Instance().FindByName(name.substr(0, slash).c_str());
+				if (!level)
+					return std::string();
+				return HasPatchEntity(static_cast<const LevelDefinition*>(level), name.substr(slash + 1), shapesCount)
+					? std::string()
+					: NotFound;
+			};
+		};
+		check.SetResolver("level door", patchEntity(false));
+		check.SetResolver("entrance", patchEntity(true));
 
 		// A node kind a level script may name: one the framework registers, or
 		// one of the game's kinds.
