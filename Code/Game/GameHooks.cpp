@@ -1,8 +1,10 @@
 #include "Game/GameHooks.h"
 
+#include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Script/FrameworkScriptNodes.h"
@@ -11,10 +13,12 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/Variant.h"
 #include "Common/System/Core/System.h"
+#include "Common/System/SystemComponents.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Entities/GameComponentTypes.h"
+#include "Game/Entities/LightComponent.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
@@ -196,6 +200,15 @@ namespace vek
 			SetParticleQualityLevel(state.particleEffectQualityLevel);
 		}
 		InitLightQuality();
+		// Lights find their textures among the loaded ones; the lookup locks
+		// and never loads, so a level built on the worker may use it.
+		TextureHandler* textures = components.assetHandler
+			? dynamic_cast<TextureHandler*>(components.assetHandler->GetTextureCache())
+			: nullptr;
+		if (textures)
+			LightComponent::ResolveTexture = [textures](const_string_range name) { return textures->GetTexture(name); };
+		else
+			LightComponent::ResolveTexture = nullptr;
 	}
 
 	void GameHookUpdate()
@@ -228,6 +241,7 @@ namespace vek
 	void GameHookShutdown()
 	{
 		ReleaseLightQuality();
+		LightComponent::ResolveTexture = nullptr;
 		Connections().clear();
 		GameHookState& state = GetGameHookState();
 		state.requestSink = nullptr;

@@ -8,6 +8,7 @@
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
@@ -19,9 +20,11 @@
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/ForceGeneratorComponent.h"
 #include "Game/Entities/FuseComponent.h"
 #include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/LightComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
@@ -30,6 +33,7 @@
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RoamingComponent.h"
+#include "Game/Entities/ScreenParticleEffectComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
 #include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
@@ -52,6 +56,8 @@ namespace vek::fuzz
 		BehaviorComponent,
 		// Presentation, projectiles and tile damage.
 		RigidCharacterComponent, AnimationComponent, TextureComponent, TileDecalComponent, TileDamageComponent,
-		ProjectileComponent>;
+		ProjectileComponent,
+		// Sound, screen effects, lights and force fields.
+		AudioComponent, ScreenParticleEffectComponent, LightComponent, ForceGeneratorComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -428,7 +428,28 @@ namespace
 		projectile.lastPosition = {10.0f, -20.0f};
 		projectile.rootOwner = 70000;
 		WriteComponentDataSeed<30>(folder, projectile);
-		static_assert(fuzz::ComponentDataTypeCount == 31, "a seed for every type");
+
+		AudioComponent audio;
+		audio.musicEnabled = false;
+		WriteComponentDataSeed<31>(folder, audio);
+
+		ScreenParticleEffectComponent screenEffect;
+		screenEffect.active = true;
+		screenEffect.particleEffect = name;
+		WriteComponentDataSeed<32>(folder, screenEffect);
+
+		LightComponent light;
+		light.hideLightInFoW = true;
+		WriteComponentDataSeed<33>(folder, light);
+
+		ForceGeneratorComponent generator;
+		generator.announceOffPending = false;
+		generator.strength = 0.5f;
+		generator.falloffStart = 120.0f;
+		generator.falloffEnd = 360.0f;
+		generator.width = 180.0f;
+		WriteComponentDataSeed<34>(folder, generator);
+		static_assert(fuzz::ComponentDataTypeCount == 35, "a seed for every type");
 	}
 }
 

@@ -6,6 +6,12 @@
 
 namespace vek
 {
+	mapped_const_string_ref LightComponentDefinition::DefaultTexture()
+	{
+		static const mapped_const_string_ref name = InternString("Textures/Lights/lightblob_linear");
+		return name;
+	}
+
 	void LightComponentDefinition::Parse(pugi::xml_node element)
 	{
 		ReadChildName(element, "Texture", texture);

@@ -13,8 +13,12 @@ namespace vek
 	class LightComponentDefinition : public IDefinition
 	{
 	public:
-		// No texture, no light drawn: the data names the texture of each light.
-		mapped_const_string_ref texture;
+		// "Textures/Lights/lightblob_linear", interned once for every record.
+		static mapped_const_string_ref DefaultTexture();
+
+		// A light without a "Texture" child glows with the default blob; an
+		// empty child gives no texture, and the light is never drawn.
+		mapped_const_string_ref texture = DefaultTexture();
 		// Fractions of the texture's size.
 		fpVector2 textureOrigin{0.5f, 0.5f};
 		fpVector2 size{500.0f, 500.0f};

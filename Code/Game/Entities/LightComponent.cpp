@@ -1,14 +1,20 @@
 #include "Game/Entities/LightComponent.h"
 
 #include "Common/Shared/Data/PropertyMap.h"
+#include "Game/Entities/InterpolatedEntityComponent.h"
 
 namespace vek
 {
+	LightComponent::ResolveTextureFunction LightComponent::ResolveTexture;
+
 	void LightComponent::Bind(EntityId id, const IDefinition* record, EntitySystem& system)
 	{
 		EntityComponent::Bind(id, record, system);
+		interpolatedEntity = system.GetComponent<InterpolatedEntityComponent>(id);
 		if (definition == nullptr)
 			return;
+		if (!definition->texture.empty() && ResolveTexture)
+			texture = ResolveTexture(const_string_range(definition->texture.c_str()));
 		hideLightInFoW = definition->hideInFoW;
 		color = definition->color;
 		if (definition->dieDownTime > 0.0f)

@@ -6,9 +6,11 @@
 #include "Game/Definitions/LightComponentDefinition.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace vek
 {
+	class InterpolatedEntityComponent;
 	class PropertyMap;
 
 	// The light an entity gives off, with its definition record. The level
@@ -21,6 +23,16 @@ namespace vek
 	class LightComponent : public EntityComponent<LightComponent, LightComponentDefinition>
 	{
 	public:
+		// The texture of a name among those already loaded (the error texture
+		// for any other), never loading one: the game installs the texture
+		// handler's lookup at start-up and removes it at shutdown, so that a
+		// level built on the worker may add lights. Without it a light keeps
+		// an empty texture.
+		using ResolveTextureFunction = std::function<Texture(const_string_range name)>;
+		static ResolveTextureFunction ResolveTexture;
+
+		// The same entity's interpolated position, where the light is drawn.
+		InterpolatedEntityComponent* interpolatedEntity = nullptr;
 		// Factors, 0 to 1, on the drawn size and the drawn colour.
 		float radius = 1.0f;
 		float strength = 1.0f;
@@ -37,13 +49,13 @@ namespace vek
 		int32_t rotationStep = -2;
 		bool on = true;
 
-		// The light's picture, found by the definition's "Texture" name by the
-		// presentation, which owns the loaded textures; empty until then and
-		// for a light without a texture name.
+		// The light's picture, of the definition's "Texture" name; empty for
+		// a light without a texture name, which is never drawn.
 		Texture texture;
 
-		// The common binding, then the definition's fog flag and colour; a
-		// light that dies down starts dark (radius 0).
+		// The common binding with the interpolated position, the texture,
+		// then the definition's fog flag and colour; a light that dies down
+		// starts dark (radius 0).
 		void Bind(EntityId id, const IDefinition* record, EntitySystem& system);
 		// "HideLightInFoW"; absent keeps the definition's.
 		void ApplyProperties(const PropertyMap& properties) override;

@@ -5,9 +5,10 @@
 
 namespace vek
 {
-	// The spawn sound component of an entity, with its definition record. So far it
-	// carries only the pointers every component has; its state and snapshot data come
-	// with its own code.
+	// Makes an entity play its definition's sound once when it is spawned.
+	// The audio simulator plays it and lets go of the entity; the component
+	// holds nothing of its own and has no snapshot data, so a reloaded entity
+	// plays no sound.
 	class SpawnSoundComponent : public EntityComponent<SpawnSoundComponent, SpawnSoundComponentDefinition>
 	{
 	};

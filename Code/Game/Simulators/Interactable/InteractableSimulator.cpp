@@ -674,6 +674,7 @@ namespace vek
 		generator.on = false;
 		if (generator.owner)
 			collection.GetEffectSimulator().SetEffectsActive(*generator.owner, false);
+		SetActivated(generator.GetEntityId(), false);
 	}
 
 	void InteractableSimulator::ApplyGate(GateComponent& gate)

@@ -77,7 +77,8 @@ namespace vek
 		// Enough cogs lie unused to remind the player of them.
 		bool HasUnusedCogs() const;
 
-		// Switches the generator off and stops its entity's effects.
+		// Switches the generator off, stops its entity's effects and sets its
+		// animation input "activated" false.
 		virtual void SwitchOffForceGenerator(ForceGeneratorComponent& generator);
 
 		// The seconds of simulation this simulator has seen.

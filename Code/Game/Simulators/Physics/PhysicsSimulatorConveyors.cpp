@@ -149,17 +149,18 @@ namespace vek
 				continue;
 			if (!generator.on)
 			{
-				if (generator.switchedOffPending)
+				if (generator.announceOffPending)
 				{
-					generator.switchedOffPending = false;
+					generator.announceOffPending = false;
 					collection.GetInteractableSimulator().SwitchOffForceGenerator(generator);
 				}
 				continue;
 			}
 
 			const ForceGeneratorComponentDefinition& definition = *generator.definition;
+			const fpRect field = generator.GetBounds(generator.falloffEnd);
 			scratchComponents_.clear();
-			QueryArea(definition.affectedMask, generator.area, scratchComponents_);
+			QueryArea(definition.affectedMask, field, scratchComponents_);
 			for (PhysicsComponent* pushed : scratchComponents_)
 			{
 				Entity& entity = *pushed->owner;
@@ -177,7 +178,7 @@ namespace vek
 				const fpRect box = pushed->physicalObject->GetBounds();
 				const fpVector2 sample{std::clamp(entity.position.x, box.x, box.x + box.width),
 					std::clamp(entity.position.y, box.y, box.y + box.height)};
-				const fpVector2 force = generator.ForceAt(sample);
+				const fpVector2 force = generator.GetForce(sample);
 				fpVector2& velocity = pushed->motion.velocity;
 				velocity += force * dt;
 				pushed->inForceField = !force.IsZero();
@@ -193,7 +194,7 @@ namespace vek
 					GetDebugDraw().AddFill(box, 0.0f, ForceColour);
 			}
 			if (switches.showForceGeneration)
-				GetDebugDraw().AddFill(generator.area, 0.0f, ForceColour);
+				GetDebugDraw().AddFill(field, 0.0f, ForceColour);
 		}
 	}
 

@@ -226,7 +226,8 @@ namespace vek
 				EXPECT_EQ(color.b, c.color.b) << c.xml;
 			}
 			const auto defaults = test::ParseDefinition<LightComponentDefinition>("<L/>");
-			EXPECT_TRUE(defaults.texture.empty());
+			EXPECT_EQ(defaults.texture, InternString("Textures/Lights/lightblob_linear"));
+			EXPECT_TRUE(test::ParseDefinition<LightComponentDefinition>("<L><Texture/></L>").texture.empty());
 			EXPECT_EQ(defaults.size, (fpVector2{500.0f, 500.0f}));
 			EXPECT_EQ(defaults.noiseFrequency, 1.0f);
 			const auto light = test::ParseDefinition<LightComponentDefinition>(

@@ -1,14 +1,18 @@
 #include "Game/Simulators/Physics/PhysicsSimulator.h"
 
+#include "Game/Definitions/AnimationComponentDefinition.h"
 #include "Game/Definitions/ConveyorComponentDefinition.h"
 #include "Game/Definitions/ForceGeneratorComponentDefinition.h"
+#include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/ForceGeneratorComponent.h"
 #include "PhysicsSimulatorFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vek
 {
@@ -100,12 +104,17 @@ namespace vek
 
 		TEST_F(PhysicsConveyorTest, UpwardFieldHoldsTheFallDistanceAtZero)
 		{
+			// A field 10 tiles wide blowing up from y 1800 to the top, at full
+			// force all along (its falloff starts at its end).
 			auto definition = std::make_shared<ForceGeneratorComponentDefinition>();
+			definition->force = {0.0f, 3000.0f};
+			definition->fixedDirection = {0.0f, -1.0f};
 			EntityDefinition& type = level.Define("fan", {{ForceGeneratorComponent::ComponentTypeIndex, definition}});
-			Entity& fan = level.Spawn(type, {0.0f, 0.0f});
+			Entity& fan = level.Spawn(type, {600.0f, 1800.0f});
 			auto& generator = *fan.GetComponentIfPresent<ForceGeneratorComponent>();
-			generator.area = {0.0f, 0.0f, 1200.0f, 1800.0f};
-			generator.force = {0.0f, -3000.0f};
+			generator.width = 1200.0f;
+			generator.falloffStart = 1800.0f;
+			generator.falloffEnd = 1800.0f;
 			Entity& lifted = level.Spawn(Mover("lifted", CollisionType::Actor, CollisionType::Hard), {600.0f, 900.0f});
 			Entity& falling = level.Spawn(Mover("falling", CollisionType::Actor, CollisionType::Hard), {1800.0f, 300.0f});
 			Of(lifted).fallDistance = 50.0f;
@@ -117,6 +126,57 @@ namespace vek
 			EXPECT_LT(Of(lifted).motion.velocity.y, 0.0f);
 			EXPECT_GT(Of(falling).fallDistance, 0.0f);
 			EXPECT_FALSE(Of(falling).inForceField);
+		}
+
+		TEST_F(PhysicsConveyorTest, BodyInAFieldGainsItsForceTimesTheStep)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			// Two tiles wide and ten long to the right of (0, 600), at full force.
+			auto definition = std::make_shared<ForceGeneratorComponentDefinition>();
+			definition->force = {600.0f, 600.0f};
+			definition->fixedDirection = {1.0f, 0.0f};
+			EntityDefinition& type = level.Define("fan", {{ForceGeneratorComponent::ComponentTypeIndex, definition}});
+			auto& generator = *level.Spawn(type, {0.0f, 600.0f}).GetComponentIfPresent<ForceGeneratorComponent>();
+			generator.width = 240.0f;
+			generator.falloffStart = 1200.0f;
+			generator.falloffEnd = 1200.0f;
+			Entity& pushed = level.Spawn(Mover("pushed", CollisionType::Actor, 0), {600.0f, 600.0f});
+			Entity& beyond = level.Spawn(Mover("beyond", CollisionType::Actor, 0), {1300.0f, 600.0f});
+			Entity& beside = level.Spawn(Mover("beside", CollisionType::Actor, 0), {600.0f, 800.0f});
+			level.FillUpdateList();
+			level.Physics().UpdateForceGenerators(0.5f);
+			EXPECT_EQ(Of(pushed).motion.velocity, (fpVector2{300.0f, 0.0f}));
+			EXPECT_TRUE(Of(pushed).inForceField);
+			EXPECT_EQ(Of(beyond).motion.velocity, (fpVector2{}));
+			EXPECT_EQ(Of(beside).motion.velocity, (fpVector2{}));
+			EXPECT_FALSE(Of(beside).inForceField);
+		}
+
+		TEST_F(PhysicsConveyorTest, GeneratorPlacedOffIsAnnouncedOffOnceAtTheFirstUpdate)
+		{
+			auto definition = std::make_shared<ForceGeneratorComponentDefinition>();
+			EntityDefinition& type = level.Define("fan", {{ForceGeneratorComponent::ComponentTypeIndex, definition},
+				{AnimationComponent::ComponentTypeIndex, std::make_shared<AnimationComponentDefinition>()}});
+			Entity& fan = level.Spawn(type, {0.0f, 0.0f});
+			auto& generator = *fan.GetComponentIfPresent<ForceGeneratorComponent>();
+			generator.on = false;
+			// The animation keeps its inputs until it has state machines: a
+			// true "activated" is there, a false one is not.
+			std::vector<mapped_const_string_ref>& inputs = fan.GetComponentIfPresent<AnimationComponent>()->pendingSetInputs;
+			const mapped_const_string_ref activated = InternString("activated");
+			const auto hasActivated = [&] { return std::find(inputs.begin(), inputs.end(), activated) != inputs.end(); };
+			inputs.push_back(activated);
+
+			level.Physics().UpdateForceGenerators(1.0f / 60.0f);
+			EXPECT_EQ(level.effect->stopped, (std::vector<EntityId>{fan.id}));
+			EXPECT_FALSE(hasActivated());
+			EXPECT_FALSE(generator.announceOffPending);
+			EXPECT_FALSE(generator.on);
+
+			inputs.push_back(activated);
+			level.Physics().UpdateForceGenerators(1.0f / 60.0f);
+			EXPECT_EQ(level.effect->stopped.size(), 1u);
+			EXPECT_TRUE(hasActivated());
 		}
 
 		TEST_F(PhysicsConveyorTest, SettlingDropsOntoTheFloorAndMaySnapToTheColumn)
