@@ -13,6 +13,7 @@
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/CombineComponent.h"
+#include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/DoorComponent.h"
@@ -20,8 +21,10 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
 #include "Game/Entities/FuseComponent.h"
+#include "Game/Entities/GateComponent.h"
 #include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/MinimapComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
@@ -30,7 +33,9 @@
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RoamingComponent.h"
+#include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
+#include "Game/Entities/TeleportComponent.h"
 #include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/Entities/TileDecalComponent.h"
@@ -52,6 +57,8 @@ namespace vek::fuzz
 		BehaviorComponent,
 		// Presentation, projectiles and tile damage.
 		RigidCharacterComponent, AnimationComponent, TextureComponent, TileDecalComponent, TileDamageComponent,
-		ProjectileComponent>;
+		ProjectileComponent,
+		// Belts, ropes, map markers, gates and teleports.
+		ConveyorComponent, RopeComponent, MinimapComponent, GateComponent, TeleportComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -267,7 +267,9 @@ namespace
 		combine.region.min = {4, 2};
 		combine.region.max = {5, 3};
 		combine.boundsShape = true;
-		WriteComponentDataSeed<8>(folder, combine);
+		combine.overridesTileFlags = true;
+		combine.textureOffset = {1.5f, -0.25f};
+		WriteComponentDataSeed<8>(folder, combine, 2);
 
 		DropComponent drop;
 		drop.disableXpDrop = true;
@@ -428,7 +430,33 @@ namespace
 		projectile.lastPosition = {10.0f, -20.0f};
 		projectile.rootOwner = 70000;
 		WriteComponentDataSeed<30>(folder, projectile);
-		static_assert(fuzz::ComponentDataTypeCount == 31, "a seed for every type");
+
+		ConveyorComponent conveyor;
+		conveyor.on = false;
+		conveyor.strengthRamp = 0.375f;
+		WriteComponentDataSeed<31>(folder, conveyor);
+
+		RopeComponent rope;
+		rope.points = {{10.0f, -20.0f}, {240.0f, 0.5f}};
+		WriteComponentDataSeed<32>(folder, rope);
+
+		MinimapComponent minimap;
+		minimap.disableMapPing = true;
+		WriteComponentDataSeed<33>(folder, minimap);
+
+		GateComponent gate;
+		gate.open = true;
+		WriteComponentDataSeed<34>(folder, gate);
+
+		TeleportComponent teleport;
+		teleport.elapsed = 0.25f;
+		teleport.cooldownLeft = 3.5f;
+		teleport.targetTile = {-4, 70000};
+		teleport.teleporting = true;
+		teleport.firedAlongAxis = true;
+		teleport.disabled = true;
+		WriteComponentDataSeed<35>(folder, teleport);
+		static_assert(fuzz::ComponentDataTypeCount == 36, "a seed for every type");
 	}
 }
 
