@@ -28,10 +28,11 @@ namespace
 			while (in.GetRemaining() != 0)
 			{
 				// A record that holds nothing at this save kind reads no byte:
-				// reading it again would never reach the end.
+				// reading it again would never reach the end. Each record is
+				// read as its type's own writer writes it now.
 				const auto before = in.GetRemaining();
 				T component;
-				component.LoadData(in, 0, saveKind);
+				component.LoadData(in, T::DataVersion, saveKind);
 				if (in.GetRemaining() == before)
 					break;
 			}

@@ -14,6 +14,7 @@
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/CombineComponent.h"
+#include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/DoorComponent.h"
@@ -22,9 +23,11 @@
 #include "Game/Entities/EditorShapeComponent.h"
 #include "Game/Entities/ForceGeneratorComponent.h"
 #include "Game/Entities/FuseComponent.h"
+#include "Game/Entities/GateComponent.h"
 #include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/LightComponent.h"
+#include "Game/Entities/MinimapComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
@@ -33,8 +36,10 @@
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RoamingComponent.h"
+#include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/ScreenParticleEffectComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
+#include "Game/Entities/TeleportComponent.h"
 #include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/Entities/TileDecalComponent.h"
@@ -58,6 +63,8 @@ namespace vek::fuzz
 		RigidCharacterComponent, AnimationComponent, TextureComponent, TileDecalComponent, TileDamageComponent,
 		ProjectileComponent,
 		// Sound, screen effects, lights and force fields.
-		AudioComponent, ScreenParticleEffectComponent, LightComponent, ForceGeneratorComponent>;
+		AudioComponent, ScreenParticleEffectComponent, LightComponent, ForceGeneratorComponent,
+		// Belts, ropes, map markers, gates and teleports.
+		ConveyorComponent, RopeComponent, MinimapComponent, GateComponent, TeleportComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -267,7 +267,9 @@ namespace
 		combine.region.min = {4, 2};
 		combine.region.max = {5, 3};
 		combine.boundsShape = true;
-		WriteComponentDataSeed<8>(folder, combine);
+		combine.overridesTileFlags = true;
+		combine.textureOffset = {1.5f, -0.25f};
+		WriteComponentDataSeed<8>(folder, combine, 2);
 
 		DropComponent drop;
 		drop.disableXpDrop = true;
@@ -449,7 +451,32 @@ namespace
 		generator.falloffEnd = 360.0f;
 		generator.width = 180.0f;
 		WriteComponentDataSeed<34>(folder, generator);
-		static_assert(fuzz::ComponentDataTypeCount == 35, "a seed for every type");
+		ConveyorComponent conveyor;
+		conveyor.on = false;
+		conveyor.strengthRamp = 0.375f;
+		WriteComponentDataSeed<35>(folder, conveyor);
+
+		RopeComponent rope;
+		rope.points = {{10.0f, -20.0f}, {240.0f, 0.5f}};
+		WriteComponentDataSeed<36>(folder, rope);
+
+		MinimapComponent minimap;
+		minimap.disableMapPing = true;
+		WriteComponentDataSeed<37>(folder, minimap);
+
+		GateComponent gate;
+		gate.open = true;
+		WriteComponentDataSeed<38>(folder, gate);
+
+		TeleportComponent teleport;
+		teleport.elapsed = 0.25f;
+		teleport.cooldownLeft = 3.5f;
+		teleport.targetTile = {-4, 70000};
+		teleport.teleporting = true;
+		teleport.firedAlongAxis = true;
+		teleport.disabled = true;
+		WriteComponentDataSeed<39>(folder, teleport);
+		static_assert(fuzz::ComponentDataTypeCount == 40, "a seed for every type");
 	}
 }
 

@@ -5,14 +5,16 @@
 
 namespace vek
 {
-	void CombineComponent::SaveData(OutputArchive& out, uint8_t) const
+	void CombineComponent::SaveData(OutputArchive& out, uint8_t saveKind) const
 	{
 		region.Write(out);
-		out.WriteRaw1(static_cast<uint8_t>(boundsShape ? 1 : 0));
-		out.WriteRaw1(static_cast<uint8_t>(overridesTileFlags ? 1 : 0));
+		out.WriteBool(boundsShape);
+		if (saveKind == 2)
+			out.WriteRaw8(textureOffset);
+		out.WriteBool(overridesTileFlags);
 	}
 
-	void CombineComponent::LoadData(InputArchive& in, uint32_t dataVersion, uint8_t)
+	void CombineComponent::LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind)
 	{
 		// The version and the bounds come first, then the tile list.
 		in.ReadVersion(0);
@@ -26,14 +28,10 @@ namespace vek
 			region.rects[kind].clear();
 			region.computed[kind] = false;
 		}
+		boundsShape = in.ReadBool();
+		if (saveKind == 2)
+			in.ReadRaw8(textureOffset);
 		if (dataVersion >= 1)
-		{
-			uint8_t first = 0;
-			uint8_t second = 0;
-			in.ReadRaw1(first);
-			in.ReadRaw1(second);
-			boundsShape = first != 0;
-			overridesTileFlags = second != 0;
-		}
+			overridesTileFlags = in.ReadBool();
 	}
 }

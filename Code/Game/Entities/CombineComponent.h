@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/Vector2.h"
+#include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/CombineComponentDefinition.h"
 #include "Game/World/Grid/TileRegion.h"
 
@@ -18,23 +19,31 @@ namespace vek
 	// the region's outline.
 	//
 	// Snapshot data (data version 1): the region as TileRegion::Write writes
-	// it, then the two shape flags as bytes; data version 0 has the region
-	// only. A newer region version or data ending early throws
-	// InputArchive::CorruptData.
+	// it, boundsShape as a bool byte, textureOffset as two raw floats at save
+	// kind 2 only, then overridesTileFlags as a bool byte; data version 0
+	// lacks the last byte, and a load of it keeps overridesTileFlags as it
+	// was. A newer region version, a bool byte above 1 or data ending early
+	// throws InputArchive::CorruptData.
 	class CombineComponent : public EntityComponent<CombineComponent, CombineComponentDefinition>
 	{
 	public:
-		TileRegion region;
-		// The region's top-left tile.
-		iVector2 originTile{0, 0};
-		// Where the region's texture starts, in world units.
+		// Loaded by the visualizer when the component is added, when the
+		// definition draws the region and names a texture; a region without
+		// one is not drawn.
+		Texture texture;
+		// Where the region's texture starts, in world units; scrolled by the
+		// visualizer and the liquid simulator. Only the quick-save keeps it:
+		// a level or checkpoint reload may start the scroll anew.
 		fpVector2 textureOffset{0.0f, 0.0f};
+		TileRegion region;
+		// The region's top-left tile, set when the level is combined.
+		iVector2 originTile{0, 0};
 		// The shape is the entity's bounds, not the tile region: liquids take
 		// their surface and their body from the rectangle.
 		bool boundsShape = false;
 		// The area stands for itself rather than for the tiles under it: the
-		// movement code reads it with the tile flags, and the entity's light
-		// is not covered by hidden tiles.
+		// movement code reads it with the tile flags, the fog of war never
+		// hides it, and the entity's light is not covered by hidden tiles.
 		bool overridesTileFlags = false;
 
 		static constexpr uint32_t DataVersion = 1;

@@ -23,11 +23,15 @@ namespace vek::interactable
 		return {rectangle.x + rectangle.width * 0.5f, rectangle.y + rectangle.height * 0.5f};
 	}
 
-	// The minimap redraws the entity.
+	// The player has used the entity, or it has changed state: the minimap
+	// redraws it and stops pinging it, for good.
 	inline void SetMinimapChanged(const Entity& entity)
 	{
 		if (auto* minimap = entity.GetComponentIfPresent<MinimapComponent>())
+		{
 			minimap->changed = true;
+			minimap->disableMapPing = true;
+		}
 	}
 
 	// The loaded constants, or the defaults before any are loaded.

@@ -7,6 +7,7 @@
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/ForceGeneratorComponent.h"
 #include "PhysicsSimulatorFixture.h"
+#include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,36 @@ namespace vek
 			EXPECT_FLOAT_EQ(ConveyorOf(belt).strengthRamp, 0.8f);
 			EXPECT_FLOAT_EQ(Of(crate).motion.transientVelocity.x, 80.0f);
 			EXPECT_TRUE(Of(crate).physicalObject->onConveyor);
+		}
+
+		TEST_F(PhysicsConveyorTest, NewBeltCarriesAtFullSpeedOnItsFirstFrame)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			Entity& belt = Belt({600.0f, 600.0f}, 100.0f, false);
+			Entity& crate = level.Spawn(Mover("crate", CollisionType::Block, 0), {700.0f, 590.0f});
+			level.Step(0.1f);
+			EXPECT_EQ(ConveyorOf(belt).strengthRamp, 1.0f);
+			EXPECT_FLOAT_EQ(Of(crate).motion.transientVelocity.x, 100.0f);
+		}
+
+		TEST_F(PhysicsConveyorTest, BeltReloadedWhileSlowingDownGoesOnSlowingDown)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			Entity& running = Belt({600.0f, 600.0f}, 100.0f, false);
+			ConveyorOf(running).on = false;
+			level.Step(0.1f);
+			OutputArchive out;
+			ConveyorOf(running).SaveData(out, 2);
+
+			Entity& belt = Belt({600.0f, 1200.0f}, 100.0f, false);
+			InputArchive in = test::ArchiveOf(test::BytesOf(out));
+			ConveyorOf(belt).LoadData(in, 0, 2);
+			EXPECT_FALSE(ConveyorOf(belt).on);
+			EXPECT_FLOAT_EQ(ConveyorOf(belt).strengthRamp, 0.8f);
+			Entity& crate = level.Spawn(Mover("crate", CollisionType::Block, 0), {700.0f, 1190.0f});
+			level.Step(0.1f);
+			EXPECT_FLOAT_EQ(ConveyorOf(belt).strengthRamp, 0.6f);
+			EXPECT_FLOAT_EQ(Of(crate).motion.transientVelocity.x, 60.0f);
 		}
 
 		TEST_F(PhysicsConveyorTest, ObjectRestingOnAnotherIsNotPushed)
