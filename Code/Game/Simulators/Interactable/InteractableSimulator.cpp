@@ -255,7 +255,7 @@ namespace vek
 		const Entity& entity = *component.owner;
 		// A blocker's own state decides alone.
 		if (const auto* blocker = entity.GetComponentIfPresent<BlockerComponent>())
-			return blocker->state != 1;
+			return blocker->state != BlockerStateEnum::Blocked;
 		const Definition& definition = *component.definition;
 		if (definition.switchMode == SwitchMode::Mute)
 			return false;
