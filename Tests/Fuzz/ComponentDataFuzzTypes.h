@@ -11,6 +11,7 @@
 #include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
+#include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/CrusherComponent.h"
@@ -19,9 +20,11 @@
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/FuseComponent.h"
 #include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
@@ -52,6 +55,8 @@ namespace vek::fuzz
 		BehaviorComponent,
 		// Presentation, projectiles and tile damage.
 		RigidCharacterComponent, AnimationComponent, TextureComponent, TileDecalComponent, TileDamageComponent,
-		ProjectileComponent>;
+		ProjectileComponent,
+		// Interactables, blockers and embedded items.
+		InteractableComponent, BlockerComponent, EmbeddedComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -428,7 +428,27 @@ namespace
 		projectile.lastPosition = {10.0f, -20.0f};
 		projectile.rootOwner = 70000;
 		WriteComponentDataSeed<30>(folder, projectile);
-		static_assert(fuzz::ComponentDataTypeCount == 31, "a seed for every type");
+
+		InteractableComponent interactable;
+		interactable.on = true;
+		interactable.hasConversation = true;
+		interactable.timer = -0.5f;
+		interactable.resetTime = 2.0f;
+		interactable.actionParameter = name;
+		interactable.interactionRequested = true;
+		interactable.activeEffectId = 300;
+		interactable.toucherId = 70000;
+		WriteComponentDataSeed<31>(folder, interactable, 2);
+
+		BlockerComponent blocker;
+		blocker.blockerEntityId = 300;
+		blocker.state = BlockerStateEnum::Unblocked;
+		WriteComponentDataSeed<32>(folder, blocker);
+
+		EmbeddedComponent embedded;
+		embedded.tilePosition = {12, 7};
+		WriteComponentDataSeed<33>(folder, embedded, 1);
+		static_assert(fuzz::ComponentDataTypeCount == 34, "a seed for every type");
 	}
 }
 
