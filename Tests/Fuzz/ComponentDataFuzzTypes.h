@@ -10,6 +10,7 @@
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
+#include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
@@ -21,11 +22,13 @@
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/ForceGeneratorComponent.h"
 #include "Game/Entities/FuseComponent.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/LightComponent.h"
 #include "Game/Entities/MinimapComponent.h"
 #include "Game/Entities/PickupComponent.h"
@@ -65,6 +68,8 @@ namespace vek::fuzz
 		// Sound, screen effects, lights and force fields.
 		AudioComponent, ScreenParticleEffectComponent, LightComponent, ForceGeneratorComponent,
 		// Belts, ropes, map markers, gates and teleports.
-		ConveyorComponent, RopeComponent, MinimapComponent, GateComponent, TeleportComponent>;
+		ConveyorComponent, RopeComponent, MinimapComponent, GateComponent, TeleportComponent,
+		// Interactables, blockers and embedded items.
+		InteractableComponent, BlockerComponent, EmbeddedComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -451,6 +451,7 @@ namespace
 		generator.falloffEnd = 360.0f;
 		generator.width = 180.0f;
 		WriteComponentDataSeed<34>(folder, generator);
+
 		ConveyorComponent conveyor;
 		conveyor.on = false;
 		conveyor.strengthRamp = 0.375f;
@@ -476,7 +477,27 @@ namespace
 		teleport.firedAlongAxis = true;
 		teleport.disabled = true;
 		WriteComponentDataSeed<39>(folder, teleport);
-		static_assert(fuzz::ComponentDataTypeCount == 40, "a seed for every type");
+
+		InteractableComponent interactable;
+		interactable.on = true;
+		interactable.hasConversation = true;
+		interactable.timer = -0.5f;
+		interactable.resetTime = 2.0f;
+		interactable.actionParameter = name;
+		interactable.interactionRequested = true;
+		interactable.activeEffectId = 300;
+		interactable.toucherId = 70000;
+		WriteComponentDataSeed<40>(folder, interactable, 2);
+
+		BlockerComponent blocker;
+		blocker.blockerEntityId = 300;
+		blocker.state = BlockerStateEnum::Unblocked;
+		WriteComponentDataSeed<41>(folder, blocker);
+
+		EmbeddedComponent embedded;
+		embedded.tilePosition = {12, 7};
+		WriteComponentDataSeed<42>(folder, embedded, 1);
+		static_assert(fuzz::ComponentDataTypeCount == 43, "a seed for every type");
 	}
 }
 

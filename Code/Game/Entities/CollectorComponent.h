@@ -5,9 +5,10 @@
 
 namespace vek
 {
-	// The collector component of an entity, with its definition record. So far it
-	// carries only the pointers every component has; its state and snapshot data come
-	// with its own code.
+	// Marks a collector of collectibles. It has no state of its own, so its
+	// table writes no section; the definition, as a rule the collectors'
+	// table's record that the "Definition" attribute names, holds the rewards
+	// and the pointer the collector simulation uses.
 	class CollectorComponent : public EntityComponent<CollectorComponent, CollectorDefinition>
 	{
 	};

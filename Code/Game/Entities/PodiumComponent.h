@@ -5,8 +5,9 @@
 
 namespace vek
 {
-	// An upgrade podium. So far it keeps what a snapshot must carry: the
-	// entity placed in front of it and whether it has handed out its ability.
+	// An upgrade podium: the entity placed in front of it and whether it has
+	// handed out its ability. The interactable simulation places the front
+	// and plays the ability's gain.
 	//
 	// Snapshot data: the front entity as a varint, then used as a bool byte.
 	// A bool byte above 1 or data ending early throws

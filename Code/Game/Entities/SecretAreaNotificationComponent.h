@@ -5,9 +5,9 @@
 
 namespace vek
 {
-	// The secret area notification component of an entity, with its definition record.
-	// So far it carries only the pointers every component has; its state and snapshot
-	// data come with its own code.
+	// Marks a hidden place: once the fog over its tile lifts, the map-fog
+	// simulation shows the definition's banner, plays its sound and removes
+	// the marker. It has no state of its own, so its table writes no section.
 	class SecretAreaNotificationComponent : public EntityComponent<SecretAreaNotificationComponent, SecretAreaNotificationComponentDefinition>
 	{
 	};

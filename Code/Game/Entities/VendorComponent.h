@@ -5,9 +5,9 @@
 
 namespace vek
 {
-	// The vendor component of an entity, with its definition record. So far it carries
-	// only the pointers every component has; its state and snapshot data come with its
-	// own code.
+	// Marks a trader. It has no state of its own, so its table writes no
+	// section; the definition names the pointer and the tutorial indicator
+	// shown while the player has something to sell.
 	class VendorComponent : public EntityComponent<VendorComponent, VendorComponentDefinition>
 	{
 	};

@@ -73,6 +73,16 @@ namespace vek
 		}
 
 		constexpr const char* CogIntro = "workbench_conversation_cog_intro";
+
+		// The HUD points at a character with something new to say; nobody is
+		// pointed at while a sequence runs.
+		void UpdateHasConversation(InteractableComponent& component, bool sequenceRunning,
+			ConversationSimulator& conversations)
+		{
+			component.hasConversation = !sequenceRunning && component.definition &&
+				component.definition->action == Action::Conversation &&
+				conversations.IsConversationAdvertised(component.actionParameter);
+		}
 	}
 
 	using interactable::Bounds;
@@ -255,7 +265,7 @@ namespace vek
 		const Entity& entity = *component.owner;
 		// A blocker's own state decides alone.
 		if (const auto* blocker = entity.GetComponentIfPresent<BlockerComponent>())
-			return blocker->state != 1;
+			return blocker->state != BlockerStateEnum::Blocked;
 		const Definition& definition = *component.definition;
 		if (definition.switchMode == SwitchMode::Mute)
 			return false;
@@ -747,6 +757,7 @@ namespace vek
 		if (component.activeEffectId && !component.on)
 			RemoveActiveEffect(component);
 		UpdateAutoConversation(component);
+		UpdateHasConversation(component, AnySequenceRunning(), collection.GetConversationSimulator());
 	}
 
 	void InteractableSimulator::UpdateAutoConversation(InteractableComponent& component)
@@ -769,6 +780,7 @@ namespace vek
 				component.interactionRequested = false;
 			else
 				UpdateAutoConversation(component);
+			UpdateHasConversation(component, running, collection.GetConversationSimulator());
 		}
 	}
 

@@ -32,6 +32,9 @@ namespace vek
 		// meanwhile).
 		virtual mapped_const_string_ref FindRunningConversation() const { return mapped_const_string_ref(); }
 		virtual bool IsAutoStart(mapped_const_string_ref /*conversation*/) { return false; }
+		// The conversation has something new on offer that characters
+		// advertise; false for a conversation that does not exist.
+		virtual bool IsConversationAdvertised(mapped_const_string_ref /*conversation*/) const { return false; }
 		virtual bool IsConversationRunning() const { return false; }
 		virtual void StartConversation(mapped_const_string_ref /*conversation*/) {}
 

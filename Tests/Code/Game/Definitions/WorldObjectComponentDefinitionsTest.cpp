@@ -4,7 +4,9 @@
 #include "Game/Definitions/GateComponentDefinition.h"
 #include "Game/Definitions/InteractableComponentDefinition.h"
 #include "Game/Definitions/PickupComponentDefinition.h"
+#include "Game/Definitions/PodiumComponentDefinition.h"
 #include "Game/Definitions/SandstormComponentDefinition.h"
+#include "Game/Definitions/SecretAreaNotificationComponentDefinition.h"
 #include "Game/Definitions/SpeakerComponentDefinition.h"
 #include "Game/Definitions/VendorComponentDefinition.h"
 
@@ -256,6 +258,71 @@ namespace vek
 				"<V><Pointer>shop</Pointer><TutorialIndicator>buy</TutorialIndicator></V>");
 			EXPECT_EQ(vendor.pointer, InternString("shop"));
 			EXPECT_EQ(vendor.tutorialIndicator, InternString("buy"));
+		}
+
+		TEST(PodiumComponentDefinitionTest, FrontEntityIsTheChildsTextOrTheTemplates)
+		{
+			PodiumComponentDefinition stand;
+			stand.frontEntity = InternString("pd_template_front");
+			struct Case
+			{
+				const char* xml;
+				const char* front;
+			};
+			const Case cases[] = {
+				{"<P><FrontEntity>pd_front</FrontEntity></P>", "pd_front"},
+				{"<P><FrontEntity><![CDATA[pd_cdata]]></FrontEntity></P>", "pd_cdata"},
+				{"<P><FrontEntity/></P>", ""},
+				{"<P/>", "pd_template_front"},
+				{"<P FrontEntity='pd_attribute'/>", "pd_template_front"},
+			};
+			for (const Case& c : cases)
+			{
+				test::LogCapture log;
+				EXPECT_EQ(test::ParseDefinitionOver(stand, c.xml).frontEntity, InternString(c.front)) << c.xml;
+				EXPECT_TRUE(log.Problems().empty()) << c.xml;
+			}
+		}
+
+		TEST(SecretAreaNotificationComponentDefinitionTest, FirstChildOfEachNameByItsTextElseTheTemplate)
+		{
+			SecretAreaNotificationComponentDefinition loud;
+			loud.showBanner = true;
+			loud.playSound = InternString("sa_template_cue");
+			SecretAreaNotificationComponentDefinition quiet;
+			struct Case
+			{
+				const char* xml;
+				const SecretAreaNotificationComponentDefinition& start;
+				bool showBanner;
+				const char* playSound;
+			};
+			const Case cases[] = {
+				{"<S><ShowBanner> t</ShowBanner></S>", quiet, true, ""},
+				{"<S><ShowBanner>T</ShowBanner></S>", quiet, true, ""},
+				{"<S><ShowBanner>1</ShowBanner></S>", quiet, true, ""},
+				{"<S><ShowBanner>yes</ShowBanner></S>", loud, false, "sa_template_cue"},
+				{"<S><ShowBanner/></S>", loud, false, "sa_template_cue"},
+				{"<S><ShowBanner>1</ShowBanner><ShowBanner>0</ShowBanner></S>", quiet, true, ""},
+				{"<S><ShowBanner>0</ShowBanner><ShowBanner>1</ShowBanner></S>", loud, false, "sa_template_cue"},
+				{"<S><PlaySound>sa_chime</PlaySound></S>", loud, true, "sa_chime"},
+				{"<S><PlaySound/></S>", loud, true, ""},
+				{"<S/>", loud, true, "sa_template_cue"},
+				{"<S ShowBanner='1' PlaySound='sa_attribute'/>", quiet, false, ""},
+			};
+			for (const Case& c : cases)
+			{
+				test::LogCapture log;
+				const auto record = test::ParseDefinitionOver(c.start, c.xml);
+				EXPECT_EQ(record.showBanner, c.showBanner) << c.xml;
+				EXPECT_EQ(record.playSound, InternString(c.playSound)) << c.xml;
+				EXPECT_TRUE(log.Problems().empty()) << c.xml;
+			}
+			// Interned: the same pooled string as any other copy of the name.
+			EXPECT_EQ(test::ParseDefinition<SecretAreaNotificationComponentDefinition>(
+						  "<S><PlaySound>sa_chime</PlaySound></S>")
+						  .playSound.c_str(),
+				InternString("sa_chime").c_str());
 		}
 	}
 }

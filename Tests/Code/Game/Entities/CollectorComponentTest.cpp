@@ -60,5 +60,21 @@ namespace vek
 			EXPECT_EQ(rewards[0].threshold, 2);
 			EXPECT_TRUE(log.Problems().empty());
 		}
+
+		TEST_F(CollectorComponentTest, DefinitionNamingNoCollectorWarnsAndGetsADefaultRecord)
+		{
+			EXPECT_TRUE(LoadCollectorsOnce().empty());
+			const ECComponentType& type = ECComponentType::GetType(CollectorComponent::ComponentTypeIndex);
+			EXPECT_EQ(type.FindDefinition("cct_missing"), nullptr);
+			EXPECT_EQ(type.FindDefinition("cct_C1"), nullptr) << "names are matched exactly";
+
+			test::LogCapture log;
+			const std::shared_ptr<const IDefinition> record =
+				CollectorRecord("<Entity><Collector Definition='cct_missing'/></Entity>");
+			EXPECT_EQ(log.Problems(),
+				std::vector<std::string>{"WARNING: Entity definition cct_entity uses missing component definition cct_missing\n"});
+			ASSERT_NE(record, nullptr);
+			EXPECT_TRUE(static_cast<const CollectorDefinition&>(*record).rewards.empty());
+		}
 	}
 }

@@ -7,7 +7,9 @@
 #include "Game/Definitions/DeathCharacterComponentDefinition.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Definitions/SecretAreaNotificationComponentDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
+#include "Game/Entities/SecretAreaNotificationComponent.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -23,6 +25,19 @@ namespace vek
 	namespace
 	{
 		using ::testing::IsEmpty;
+
+		// The record of the component type in the bundle's entity type of that
+		// name; null when either is missing.
+		const IDefinition* RecordOf(const char* entity, int32_t type)
+		{
+			const EntityDefinition* definition = DefinitionTable<EntityDefinition>::Instance().Find(InternString(entity));
+			if (definition == nullptr)
+				return nullptr;
+			for (const ComponentRecord& record : definition->records)
+				if (record.type == type)
+					return record.definition.get();
+			return nullptr;
+		}
 
 		// The definition tables of the bundle the build assembles, loaded as the
 		// program loads them: the component types numbered first, then every
@@ -60,17 +75,15 @@ namespace vek
 			ASSERT_NE(Constants::Current, nullptr);
 			EXPECT_EQ(Constants::Current, &DefinitionTable<Constants>::Instance().GetDefault());
 
-			// The demo world's death figure and the behaviours of its two kinds.
-			const EntityDefinition* figure =
-				DefinitionTable<EntityDefinition>::Instance().Find(InternString("crawler_death"));
-			ASSERT_NE(figure, nullptr);
-			const IDefinition* death = nullptr;
-			for (const ComponentRecord& record : figure->records)
-				if (record.type == DeathCharacterComponent::ComponentTypeIndex)
-					death = record.definition.get();
+			// The demo world's death figure, its secret-area marker and the
+			// behaviours of its two kinds.
+			const IDefinition* death = RecordOf("crawler_death", DeathCharacterComponent::ComponentTypeIndex);
 			ASSERT_NE(death, nullptr);
 			EXPECT_EQ(static_cast<const DeathCharacterComponentDefinition*>(death)->animationInput,
 				InternString("die"));
+			const IDefinition* secret = RecordOf("secret_area", SecretAreaNotificationComponent::ComponentTypeIndex);
+			ASSERT_NE(secret, nullptr);
+			EXPECT_TRUE(static_cast<const SecretAreaNotificationComponentDefinition*>(secret)->showBanner);
 			const DefinitionTable<BehaviorDefinition>& behaviors = DefinitionTable<BehaviorDefinition>::Instance();
 			const BehaviorDefinition* watch = behaviors.Find(InternString("sentinel_watch"));
 			ASSERT_NE(watch, nullptr);

@@ -367,6 +367,40 @@ namespace vek
 			EXPECT_FALSE(Of(talker).interactionRequested);
 		}
 
+		TEST_F(InteractableActionsTest, ConversationFlagMarksAdvertisedConversationsOutsideSequences)
+		{
+			conversation->advertised = {"ia_news"};
+			Entity& talker = Make(Acting(Action::Conversation, "ia_news"));
+			Entity& heard = Make(Acting(Action::Conversation, "ia_heard"));
+			Entity& bench = Make(Acting(Action::Workbench, "ia_news"));
+			PropertyMap news;
+			news.Set("ActionParameter", "ia_news");
+			Entity& placed = Make(Acting(Action::Conversation, "ia_heard"), {}, news);
+			EXPECT_TRUE(Of(talker).hasConversation);
+			EXPECT_FALSE(Of(heard).hasConversation);
+			EXPECT_FALSE(Of(bench).hasConversation) << "only the conversation action";
+			EXPECT_TRUE(Of(placed).hasConversation) << "the instance's parameter counts, not the definition's";
+
+			// Nobody is pointed at while a sequence runs, nor when added then.
+			SequenceWalkTo& walk = Collection().GetSequenceSimulator().AddWalkTo();
+			Entity& late = Make(Acting(Action::Conversation, "ia_news"));
+			EXPECT_FALSE(Of(late).hasConversation);
+			QuestSimulator::ChangedEvent.Fire();
+			EXPECT_FALSE(Of(talker).hasConversation);
+			EXPECT_FALSE(Of(placed).hasConversation);
+			walk.done = true;
+			GameEvents::ConversationEndedEvent.Fire();
+			EXPECT_TRUE(Of(talker).hasConversation);
+			EXPECT_TRUE(Of(late).hasConversation);
+			EXPECT_FALSE(Of(bench).hasConversation);
+
+			conversation->advertised = {"ia_heard"};
+			GameEvents::ConversationStartedEvent.Fire();
+			EXPECT_FALSE(Of(talker).hasConversation);
+			EXPECT_TRUE(Of(heard).hasConversation);
+			EXPECT_FALSE(Of(placed).hasConversation);
+		}
+
 		TEST_F(InteractableActionsTest, WorkbenchSignalsOpenTheToolsScreen)
 		{
 			ScriptSimulator& script = Collection().GetScriptSimulator();

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,27 +44,31 @@ namespace vek
 				bool needsLamp;
 				float lightCost;
 				float waterCost;
-				int32_t blockerState;  // -1: no blocker
+				std::optional<BlockerStateEnum> blocker;
 				bool enabled;
 				bool expected;
 			};
+			const std::optional<BlockerStateEnum> none;
+			using State = BlockerStateEnum;
 			const Case cases[] = {
-				{"flipflop off", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, -1, true, true},
-				{"flipflop on", Mode::Flipflop, true, 0.0f, 0.0f, false, 0.0f, 0.0f, -1, true, true},
-				{"once on", Mode::Once, true, 0.0f, 0.0f, false, 0.0f, 0.0f, -1, true, false},
-				{"repeatable on", Mode::Repeatable, true, -5.0f, 0.0f, false, 0.0f, 0.0f, -1, true, false},
-				{"mute", Mode::Mute, false, 0.0f, 0.0f, false, 0.0f, 0.0f, -1, true, false},
-				{"disabled", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, -1, false, false},
-				{"cooling down", Mode::Flipflop, false, -0.5f, 1.0f, false, 0.0f, 0.0f, -1, true, false},
-				{"cool-down over", Mode::Flipflop, false, -1.0f, 1.0f, false, 0.0f, 0.0f, -1, true, true},
-				{"lamp not owned", Mode::Flipflop, false, 0.0f, 0.0f, true, 0.0f, 0.0f, -1, true, false},
-				{"light above lamp", Mode::Flipflop, false, 0.0f, 0.0f, false, 10.5f, 0.0f, -1, true, false},
-				{"light equal to lamp", Mode::Flipflop, false, 0.0f, 0.0f, false, 10.0f, 0.0f, -1, true, true},
-				{"water above water", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 11.0f, -1, true, false},
+				{"flipflop off", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, none, true, true},
+				{"flipflop on", Mode::Flipflop, true, 0.0f, 0.0f, false, 0.0f, 0.0f, none, true, true},
+				{"once on", Mode::Once, true, 0.0f, 0.0f, false, 0.0f, 0.0f, none, true, false},
+				{"repeatable on", Mode::Repeatable, true, -5.0f, 0.0f, false, 0.0f, 0.0f, none, true, false},
+				{"mute", Mode::Mute, false, 0.0f, 0.0f, false, 0.0f, 0.0f, none, true, false},
+				{"disabled", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, none, false, false},
+				{"cooling down", Mode::Flipflop, false, -0.5f, 1.0f, false, 0.0f, 0.0f, none, true, false},
+				{"cool-down over", Mode::Flipflop, false, -1.0f, 1.0f, false, 0.0f, 0.0f, none, true, true},
+				{"lamp not owned", Mode::Flipflop, false, 0.0f, 0.0f, true, 0.0f, 0.0f, none, true, false},
+				{"light above lamp", Mode::Flipflop, false, 0.0f, 0.0f, false, 10.5f, 0.0f, none, true, false},
+				{"light equal to lamp", Mode::Flipflop, false, 0.0f, 0.0f, false, 10.0f, 0.0f, none, true, true},
+				{"water above water", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 11.0f, none, true, false},
 				// A blocker's state alone counts, whatever else would refuse.
-				{"blocker fallen", Mode::Mute, true, 5.0f, 1.0f, true, 99.0f, 99.0f, 0, true, true},
-				{"blocker standing", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, 1, true, false},
-				{"blocker but disabled", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, 0, false, false},
+				{"blocker never placed", Mode::Mute, true, 5.0f, 1.0f, true, 99.0f, 99.0f, State::Unplaced, true, true},
+				{"blocker cleared", Mode::Once, true, 5.0f, 1.0f, true, 99.0f, 99.0f, State::Unblocked, true, true},
+				{"blocker standing", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, State::Blocked, true, false},
+				{"blocker but disabled", Mode::Flipflop, false, 0.0f, 0.0f, false, 0.0f, 0.0f, State::Unblocked, false,
+					false},
 			};
 			for (const Case& c : cases)
 			{
@@ -72,11 +77,11 @@ namespace vek
 				definition->lightActivationCost = c.lightCost;
 				definition->waterActivationCost = c.waterCost;
 				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> more;
-				if (c.blockerState >= 0)
+				if (c.blocker)
 					more.push_back({BlockerComponent::ComponentTypeIndex, nullptr});
 				Entity& entity = Make(definition, more);
 				if (auto* blocker = entity.GetComponentIfPresent<BlockerComponent>())
-					blocker->state = c.blockerState;
+					blocker->state = *c.blocker;
 				InteractableComponent& component = Of(entity);
 				component.on = c.on;
 				component.timer = c.timer;

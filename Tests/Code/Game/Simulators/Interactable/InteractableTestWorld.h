@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Common/Shared/Data/PropertyMap.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/InteractableComponent.h"
 #include "Game/Menus/GameMenus.h"
@@ -109,7 +110,12 @@ namespace vek::test
 		{
 			return std::find(autoStart.begin(), autoStart.end(), conversation.ToStdString()) != autoStart.end();
 		}
+		bool IsConversationAdvertised(mapped_const_string_ref conversation) const override
+		{
+			return std::find(advertised.begin(), advertised.end(), conversation.ToStdString()) != advertised.end();
+		}
 		std::vector<std::string> autoStart;
+		std::vector<std::string> advertised;
 	};
 
 	class InteractableFadeFake : public ScreenFadeHandler
@@ -214,12 +220,16 @@ namespace vek::test
 			return definition;
 		}
 
-		// An interactable with an animation component, so that its inputs show.
-		Entity& Make(std::shared_ptr<const Definition> definition, Types more = {})
+		// An interactable with an animation component, so that its inputs show,
+		// placed as a level places it: without properties it takes the
+		// definition's reset time and action parameter.
+		Entity& Make(std::shared_ptr<const Definition> definition, Types more = {},
+			const PropertyMap& properties = PropertyMap())
 		{
 			more.insert(more.begin(), {InteractableComponent::ComponentTypeIndex, std::move(definition)});
 			more.push_back({AnimationComponent::ComponentTypeIndex, nullptr});
-			return Spawn(std::move(more));
+			return Spawn(std::move(more), {1.0f, 0.0f},
+				[this, &properties](Entity& entity) { Level().entitySystem.ApplyProperties(entity, properties); });
 		}
 		// An entity with an animation component that is the level's player.
 		Entity& MakePlayer(Types more = {})
