@@ -233,6 +233,23 @@ namespace vek
 		return 1.0f - d * d * d;
 	}
 
+	void CreditsMenu::DrawRows(ITextureBatch& batch, float shift) const
+	{
+		const float x = std::round(textX);
+		const fpMatrix4 at = Translation(x, textTop - scroll + shift);
+		for (const CreditsLine& row : lines)
+		{
+			// The rows are in order: the first below the area ends the drawing.
+			if (row.y - scroll > visibleHeight)
+				break;
+			for (const FontLayoutPtr& item : row.items)
+			{
+				if (item)
+					FontLayout::Draw(*item, batch, Color32::White(), at);
+			}
+		}
+	}
+
 	bool CreditsMenu::HandleInput(UserInput& input)
 	{
 		struct PointerKept
@@ -310,18 +327,7 @@ namespace vek
 			float shift = 0.0f;
 			if (ownLayer && GetViewports().size() >= 2)
 				shift = -GetOwnViewport().marginRect.height;
-			const float x = std::round(textX);
-			for (const CreditsLine& row : lines)
-			{
-				if (row.y - scroll > visibleHeight)
-					break;
-				const fpMatrix4 at = Translation(x, textTop - scroll + shift);
-				for (const FontLayoutPtr& item : row.items)
-				{
-					if (item)
-						FontLayout::Draw(*item, *context.quadBatch, Color32::White(), at);
-				}
-			}
+			DrawRows(*context.quadBatch, shift);
 		}
 		if (ownLayer && context.viewIndex == UiDrawLayer && skipTimer > 0.0f && skipIndicator)
 			skipIndicator->Draw(context);

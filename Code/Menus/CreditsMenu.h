@@ -12,6 +12,7 @@
 namespace vek
 {
 	class Font;
+	class ITextureBatch;
 	class Indicator;
 	class Label;
 	struct LogoFade;
@@ -61,6 +62,8 @@ namespace vek
 		static std::string FindCreditsFile();
 		// Each line's macros, then its text as a row item.
 		void ReadLines(const std::vector<std::string>& fileLines);
+		// The rows on screen, moved down by the shift, in white.
+		void DrawRows(ITextureBatch& batch, float shift) const;
 		// The skip prompt's opacity for the time left: in and out over 3 s.
 		static float SkipAlpha(float timeLeft);
 
