@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -106,9 +107,7 @@ namespace vek
 					if (button != nullptr && button->literalText == text && nth-- == 0)
 						return *button;
 				}
-				ADD_FAILURE() << "no button " << text;
-				static Button none(*static_cast<MenuComponents*>(nullptr), fpRect{});
-				return none;
+				throw std::runtime_error("no button " + text);
 			}
 
 			MenuComponents components_{World().systemComponents, MenuSounds{}};
@@ -189,7 +188,7 @@ namespace vek
 		{
 			auto& table = DefinitionTable<QuestDefinition>::Instance();
 			EXPECT_EQ(test::LoadTableFromText(table, "<QuestDefinitions/>"), std::vector<std::string>{});
-			const auto menu = Make();
+			auto menu = Make();
 			EXPECT_TRUE(menu->questList->children.empty());
 			EXPECT_TRUE(menu->questPage->children.empty());
 			EXPECT_EQ(menu->selectedQuest, "");
