@@ -3,6 +3,7 @@
 
 #include "../Player/PlayerEconomyFixture.h"
 #include "Common/UserInterface/MenuComponents.h"
+#include "Game/State/ResourceInventory.h"
 
 #include <gtest/gtest.h>
 
@@ -123,10 +124,18 @@ namespace vek::test
 			}
 			EXPECT_NE(std::find(names.begin(), names.end(), "pe_ore"), names.end());
 			ASSERT_NE(gem, nullptr);
-			const int32_t before = State().resourceInventory.GetTotalValue();
+			// Each press is one unit into the bag, as much of it as fits.
+			ResourceInventory expected = State().resourceInventory;
+			expected.Add(InternString("pe_gem"), 1);
+			expected.Add(InternString("pe_gem"), 1);
 			gem->Activate();
 			gem->Activate();
-			EXPECT_EQ(State().resourceInventory.GetTotalValue(), before + 8) << "two gems worth 4";
+			ASSERT_EQ(State().resourceInventory.slots.size(), expected.slots.size());
+			for (std::size_t i = 0; i < expected.slots.size(); ++i)
+			{
+				EXPECT_EQ(State().resourceInventory.slots[i].name, expected.slots[i].name) << i;
+				EXPECT_EQ(State().resourceInventory.slots[i].count, expected.slots[i].count) << i;
+			}
 		}
 	}
 }
