@@ -22,11 +22,15 @@
 #include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/SaveSlots/GameSession.h"
+#include "Menus/ContactMenu.h"
+#include "Menus/CreditsMenu.h"
 #include "Menus/DynamicMenu.h"
+#include "Menus/ExtrasMenu.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/MainMenu.h"
 #include "Menus/PopupMenu.h"
 #include "Menus/ProfileMenu.h"
+#include "Menus/RankingMenu.h"
 #include "Menus/ViewFill.h"
 
 #include <algorithm>
@@ -290,16 +294,20 @@ namespace vek
 
 	void Menus::OpenExtrasMenu()
 	{
-		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { StartMainMenu(); });
+		auto menu = std::make_shared<ExtrasMenu>(*components, &logoFade);
 		RememberSelection(menu, "ExtrasMenu");
+		menu->onContact = [this] { OpenContactMenu(); };
+		menu->onCredits = [this] { OpenCreditsMenu(); };
+		menu->onBack = [this] { StartMainMenu(); };
 		dimNext = false;
 		OpenMenu(menu);
 	}
 
 	void Menus::OpenContactMenu()
 	{
-		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { OpenExtrasMenu(); });
+		auto menu = std::make_shared<ContactMenu>(*components, &logoFade);
 		RememberSelection(menu, "");
+		menu->onBack = [this] { OpenExtrasMenu(); };
 		dimNext = true;
 		OpenMenu(menu);
 	}
@@ -314,7 +322,8 @@ namespace vek
 			if (session != nullptr && session->GetSlotSummary(session->GetCurrentProfile()).header.postgame)
 				AchievementSystem::Unlock("ach_finish_game");
 		}
-		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { OnCreditsClosed(); });
+		auto menu = std::make_shared<CreditsMenu>(*components, &logoFade);
+		menu->onClosed = [this] { OnCreditsClosed(); };
 		RememberSelection(menu, "");
 		dimNext = false;
 		OpenMenu(menu);
@@ -322,7 +331,11 @@ namespace vek
 
 	void Menus::OpenRankingMenu()
 	{
-		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { OnRankingClosed(); });
+		GameSession* session = systemComponents != nullptr ? systemComponents->gameSession : nullptr;
+		const SaveSlotSummary none;
+		const SaveSlotSummary& profile = session != nullptr ? session->GetSlotSummary(session->GetCurrentProfile()) : none;
+		auto menu = std::make_shared<RankingMenu>(*components, profile, &logoFade);
+		menu->onClosed = [this] { OnRankingClosed(); };
 		RememberSelection(menu, "");
 		OpenMenu(menu);
 	}

@@ -536,8 +536,9 @@ namespace
 			!WritePage(bundle / "Menus" / "Demo" / "demo_0", UiPieces(), ""))
 			return false;
 		// The front end's sets: the main menu, the popup card and its buttons,
-		// the loading indicator and the logos.
-		for (const char* folder : {"main_menus", "popups", "popups_platform", "loader", "logos"})
+		// the loading indicator, the logos and the two start-up notices.
+		for (const char* folder :
+			{"main_menus", "popups", "popups_platform", "loader", "logos", "gamepad_info", "epilepsy_info"})
 		{
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;

@@ -146,6 +146,41 @@ namespace vek::test
 					<Instance Name="profilescrollarea_profiles" Definition="area" X="340" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
 					<Instance Name="indicatorbar_bot" Definition="bar" Y="660" LastFrame="2"><Keyframe Last="2"/></Instance>
 					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="menu_extras" FrameCount="3">
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="standalone_indicatorbar" FrameCount="1">
+					<Instance Name="indicatorbar_main" Definition="bar" Y="660"><Keyframe/></Instance>
+				</Definition>
+				<Definition Name="menu_contact" FrameCount="3">
+					<Instance Name="button_twitter" Definition="button_big" X="640" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="button_facebook" Definition="button_big" X="640" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="button_website" Definition="button_big" X="640" Y="300" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="button_email" Definition="button_big" X="640" Y="400" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="indicatorbar_bot" Definition="bar" Y="660" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="column" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>0 0 600 0 600 720 0 720</Points></Shape>
+				</Definition>
+				<Definition Name="menu_credits" FrameCount="3">
+					<Instance Name="label_credits" Definition="column" X="340" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>
+				<Definition Name="ranking_bronze" FrameCount="1"/>
+				<Definition Name="ranking_silver" FrameCount="1"/>
+				<Definition Name="ranking_gold" FrameCount="1"/>
+				<Definition Name="menu_ranking" FrameCount="3">
+					<Instance Name="label_playtime_value" Definition="button_big" X="600" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="label_deaths_value" Definition="button_big" X="600" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="label_networth_value" Definition="button_big" X="600" Y="300" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="label_secrets_value" Definition="button_big" X="600" Y="400" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="panel_playtime_icon" Definition="button_big" X="300" Y="100" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="panel_deaths_icon" Definition="button_big" X="300" Y="200" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="panel_secrets_icon" Definition="button_big" X="300" Y="400" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Instance Name="indicatorbar_bot" Definition="bar" Y="660" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
 				</Definition>)",
 				"FrameRate=\"10\"", "Menus/main_menus");
 			Manager(std::string(BoxDefinition) + R"(
@@ -187,6 +222,20 @@ namespace vek::test
 					<Instance Name="emblem" Definition="box" LastFrame="19"><Keyframe Last="19"/></Instance>
 				</Definition>)",
 				"FrameRate=\"10\"", "Menus/logos");
+			// The start-up notices: two seconds each, with their text boxes.
+			Manager(std::string(BoxDefinition) + R"(
+				<Definition Name="gamepad_info" FrameCount="20">
+					<Instance Name="picture" Definition="box" LastFrame="19"><Keyframe Last="19"/></Instance>
+					<Shape Name="text_area" Kind="3"><Keyframe Last="19" R="128" G="128" B="128"/><Points>-300 0 300 0 300 48 -300 48</Points></Shape>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/gamepad_info");
+			Manager(std::string(BoxDefinition) + R"(
+				<Definition Name="epilepsy_info" FrameCount="20">
+					<Instance Name="picture" Definition="box" LastFrame="19"><Keyframe Last="19"/></Instance>
+					<Shape Name="header_area" Kind="3"><Keyframe Last="19"/><Points>-300 -100 300 -100 300 -76 -300 -76</Points></Shape>
+					<Shape Name="text_area" Kind="3"><Keyframe Last="19"/><Points>-300 -60 300 -60 300 100 -300 100</Points></Shape>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/epilepsy_info");
 		}
 
 		// A sound save file holding only the header.

@@ -8,10 +8,13 @@
 #include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/State/Persistent.h"
+#include "Menus/CreditsMenu.h"
+#include "Menus/ExtrasMenu.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/MainMenu.h"
 #include "Menus/Menus.h"
 #include "Menus/PopupMenu.h"
+#include "Menus/RankingMenu.h"
 #include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
@@ -256,9 +259,16 @@ namespace vek
 			calls_.clear();
 			Cutscene(*menus).CreditsReached.Fire();
 			ASSERT_NE(menus->currentMenu, nullptr);
-			// The credits go straight back: the cutscene runs on to the ranking.
+			// Skipped credits close, and the cutscene runs on to the ranking.
+			Run(*menus, 0.5f);
+			ASSERT_NE(dynamic_cast<CreditsMenu*>(menus->currentMenu.get()), nullptr);
+			menus->currentMenu->PlayOutro();
 			Run(*menus, 0.5f);
 			Cutscene(*menus).RankingReached.Fire();
+			Run(*menus, 0.5f);
+			// Input goes to the cutscene while it plays: the card is closed here.
+			ASSERT_NE(dynamic_cast<RankingMenu*>(menus->currentMenu.get()), nullptr);
+			menus->currentMenu->PlayOutro();
 			Run(*menus, 0.5f);
 			EXPECT_EQ(calls_, (std::vector<std::string>{"HideLogo", "ShowLogo", "ChooseNextSegment", "ChooseNextSegment"}));
 			EXPECT_TRUE(menus->endGame);
@@ -296,8 +306,15 @@ namespace vek
 					menus->OpenExtrasMenu();
 				else
 					menus->OpenOptionsMenu();
-				// The outro, the placeholder's way back, the new main menu.
+				// The outro, the way back (the extras menu's on "menu_cancel", the
+				// placeholder's by itself), the new main menu.
 				Run(*menus, 1.0f);
+				if (std::string(button) == "main_menu_extras")
+				{
+					ASSERT_NE(dynamic_cast<ExtrasMenu*>(menus->currentMenu.get()), nullptr);
+					Press(*menus, {"menu_cancel"});
+					Run(*menus, 1.0f);
+				}
 				EXPECT_EQ(Main(*menus).GetSelectedIndex(), 2) << button;
 			}
 		}
@@ -382,7 +399,14 @@ namespace vek
 			EXPECT_TRUE(menus->endGame);
 			EXPECT_TRUE(menus->logoFade.fadeOut);
 			EXPECT_EQ(dynamic_cast<MainMenu*>(menus->currentMenu.get()), nullptr);
-			// Credits, then ranking, each going straight back, then the main menu.
+			// The credits (skipped here), then the ranking, closed once its
+			// delay has run out, then the main menu.
+			ASSERT_NE(dynamic_cast<CreditsMenu*>(menus->currentMenu.get()), nullptr);
+			menus->currentMenu->PlayOutro();
+			Run(*menus, 0.5f);
+			ASSERT_NE(dynamic_cast<RankingMenu*>(menus->currentMenu.get()), nullptr);
+			Run(*menus, 3.0f);
+			Press(*menus, {"menu_accept"});
 			Run(*menus, 0.5f);
 			EXPECT_NE(dynamic_cast<MainMenu*>(menus->currentMenu.get()), nullptr);
 			EXPECT_FALSE(menus->endGame);

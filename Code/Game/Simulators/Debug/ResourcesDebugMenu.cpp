@@ -1,25 +1,28 @@
 #include "Game/Simulators/Debug/ResourcesDebugMenu.h"
 
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Definitions/ResourceDefinition.h"
+#include "Game/Simulators/Debug/DebugMenuFrame.h"
 #include "Game/State/ResourceInventory.h"
-
-#include <string>
-#include <vector>
 
 namespace vek
 {
-	namespace
+	ResourcesDebugMenu::ResourcesDebugMenu(MenuComponents& components, ResourceInventory& inventory)
+		: DebugMenu(components), inventory(inventory)
 	{
-		std::vector<std::string> Entries(const ResourceInventory& inventory)
+		const DebugMenuFrame frame(*this, "Resources");
+		const fpRect& box = frame.content;
+		resourceList = AddList(DebugMenuFrame::Place(box, 0, 15));
+		const float width = box.width;
+		float y = 0.0f;
+		for (const ResourceDefinition& resource : DefinitionTable<ResourceDefinition>::Instance())
 		{
-			std::vector<std::string> entries;
-			for (const ResourceSlot& slot : inventory.slots)
-				if (slot.count > 0)
-					entries.push_back(slot.name.ToStdString() + " " + std::to_string(slot.count));
-			return entries;
+			const mapped_const_string_ref name = resource.name;
+			AddButton(DebugMenuFrame::Place({100.0f, y, width - 100.0f, 50.0f}, 7, 4, resourceList, false),
+				name.ToStdString(), 7, [this, name] { this->inventory.Add(name, 1); });
+			y += 50.0f;
 		}
 	}
 
-	ResourcesDebugMenu::ResourcesDebugMenu(MenuComponents& components, ResourceInventory& inventory)
-		: DebugListMenu(components, Entries(inventory), "Resources"), inventory(inventory)
-	{}
+	ResourcesDebugMenu::~ResourcesDebugMenu() = default;
 }

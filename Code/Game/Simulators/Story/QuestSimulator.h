@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Event.h"
+#include "Common/Shared/StringPool.h"
 
 #include <cstdint>
 
@@ -22,7 +23,7 @@ namespace vek
 		QuestSimulator(const QuestSimulator&) = delete;
 		QuestSimulator& operator=(const QuestSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
+		virtual void Update(const UpdateContext& /*time*/) { ProcessDebugSwitches(); }
 
 		// Set when a level is entered in which quest progress counts.
 		bool levelFlag = false;
@@ -34,6 +35,30 @@ namespace vek
 		virtual void RefreshMinMoneyObjectives(int32_t /*money*/) {}
 		// Set while a quest's progress is being presented on screen.
 		bool presenting = false;
+
+		// The moves the game's scripts, conversations and the testers' menu
+		// ask for. Present is false from the testers' menu: no notices.
+		virtual void UnlockQuest(const mapped_const_string_ref& /*quest*/) {}
+		virtual void BeginQuest(const mapped_const_string_ref& /*quest*/, bool /*present*/) {}
+		// Completes the quest; objective names the one whose completion caused
+		// it, empty otherwise.
+		virtual void AdvanceQuest(const mapped_const_string_ref& /*quest*/, bool /*present*/,
+			const mapped_const_string_ref& /*objective*/)
+		{
+		}
+		// Clamped to 0 .. the objective's "Count".
+		virtual void SetObjectiveProgress(const mapped_const_string_ref& /*quest*/,
+			const mapped_const_string_ref& /*objective*/, int32_t /*value*/)
+		{
+		}
+
+		// The one-shot "quests" of "game cheats": the testers' quest board in
+		// the game's debug-menu slot.
+		void ProcessDebugSwitches();
+		struct DebugSwitches
+		{
+			uint8_t quests = 0;
+		} debugSwitches;
 
 		SimulatorCollection& collection;
 		GameWorld& world;

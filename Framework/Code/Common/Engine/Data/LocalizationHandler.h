@@ -82,6 +82,8 @@ namespace vek
 		// The file base name of the current language ("en", "zh-Hans"); empty
 		// until a load succeeded.
 		std::string GetLanguage() const { return currentLanguage_; }
+		// The languages the handler chooses from.
+		const DefinitionTable<LanguageDefinition>& GetLanguages() const { return languages_; }
 		// False while the current language is "ja" or "zh-Hans", whose lines
 		// break between any two characters rather than at spaces.
 		bool UsesSpaceWordWrap() const { return usesSpaceWordWrap_; }

@@ -12,6 +12,7 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/GameHooks.h"
 #include "Game/Ingame.h"
+#include "Menus/FrontEndScreens.h"
 #include "Menus/MainMenu.h"
 #include "Menus/Menus.h"
 #include "Menus/PopupMenu.h"
@@ -300,6 +301,15 @@ namespace vek
 
 			static Ingame* Game() { return dynamic_cast<Ingame*>(System::GetActiveScreen()); }
 
+			// A start-up notice is the screen, its picture loaded, and no
+			// change of screens under way.
+			template<class Notice>
+			static bool NoticeShows()
+			{
+				const auto* notice = dynamic_cast<Notice*>(System::GetActiveScreen());
+				return notice != nullptr && notice->sprite && System::GetTransition().phase == SystemTransition::Idle;
+			}
+
 			// The road from the start into a level, one entry per place. A menu
 			// that comes to stand between two places is one more entry here.
 			static ProfileMenu* ShownProfileMenu()
@@ -316,6 +326,10 @@ namespace vek
 			{
 				return {
 					{"the logos", [this] { return System::GetTransition().currentId == 0 && LogoShows(); },
+						[this] { Key(SDL_SCANCODE_RETURN); }},
+					{"the controller hint", [] { return NoticeShows<GamepadInfo>(); },
+						[this] { Key(SDL_SCANCODE_RETURN); }},
+					{"the health warning", [] { return NoticeShows<EpilepsyInfo>(); },
 						[this] { Key(SDL_SCANCODE_RETURN); }},
 					{"the main menu", [] { return ShownMainMenu() != nullptr; },
 						[this] {
