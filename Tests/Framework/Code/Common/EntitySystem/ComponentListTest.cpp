@@ -116,12 +116,13 @@ namespace vek::test
 			spawner_.Spawn(*withAlpha);
 		ComponentList* kept = nullptr;
 		std::size_t capacity = 0;
-		const std::size_t pooled = ComponentListPool::Size();
+		std::size_t pooled = 0;
 		{
 			const ComponentListHandle list = system_.GetAll<AlphaComponent>();
 			ComponentListHandle shared = list;
 			kept = list.get();
 			capacity = list->entries.capacity();
+			pooled = ComponentListPool::Size();
 		}
 		EXPECT_EQ(ComponentListPool::Size(), pooled + 1);
 		EXPECT_TRUE(ComponentListPool::Contains(kept));
