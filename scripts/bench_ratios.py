@@ -76,9 +76,10 @@ def main(paths, clock="cpu_time"):
         verdict = "ok" if met else "MISSED"
         print(f"{case:<{width}}  {peer:<16} {ours:>12.3f} {peer_time:>12.3f} {ratio:>7.2f}  {goal:<7} {verdict}")
     if allocs:
-        width = max(len(name) for name in allocs)
+        label = "allocations per iteration, once warm"
+        width = max([len(label)] + [len(name) for name in allocs])
         print()
-        print(f"{'allocations per iteration, once warm':<{width}}  {'median':>10} {'most':>10}  goal")
+        print(f"{label:<{width}}  {'median':>10} {'most':>10}  goal")
         for name in sorted(allocs):
             values = allocs[name]
             met = max(values) == 0
