@@ -1,14 +1,21 @@
 #!/usr/bin/env python3
-"""Prints the table of ratios from a Google Benchmark JSON file of comparisons.
+"""Prints the table of ratios from Google Benchmark JSON files of comparisons.
 
 A comparison is a case run as "<case>/ours" and as "<case>/<peer><goal>", with a
 goal such as "<1" or "<=1.5". Each row is the median time of ours divided by the
-median of the peer, marked ok or MISSED against the goal.
+median of the peer, marked ok or MISSED against the goal. Times are printed in
+microseconds whatever unit a benchmark reports in.
+
+A benchmark that reports an "allocs" counter (allocations per iteration once
+warm) gets a row of its own with the goal 0: a frame or step that allocates
+is a hitch waiting to happen.
 
 The time is the CPU time of the benchmark's thread: every comparison runs on one
 thread, and on a machine shared with other work the wall-clock time also counts
 the time the thread waited for a processor, which swamps the ratios. --real
 takes the wall-clock time instead, for a machine that is otherwise idle.
+
+Exits with 1 when a row misses its goal, with 2 when no comparison was found.
 """
 import json
 import re
@@ -16,20 +23,31 @@ import statistics
 import sys
 from collections import defaultdict
 
+# Google Benchmark's time units, as multiples of a microsecond.
+TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+PEER_NAME = re.compile(r"^(.*)/([A-Za-z0-9_]+)(<=?)([0-9.]+)$")
 
-def main(path, clock="cpu_time"):
-    with open(path) as f:
-        runs = json.load(f)["benchmarks"]
+
+def read_runs(paths, clock):
     times = defaultdict(list)
-    for run in runs:
-        if run.get("run_type") != "iteration":
-            continue
-        times[run["run_name"]].append(run[clock])
-    medians = {name: statistics.median(values) for name, values in times.items()}
-    peer_name = re.compile(r"^(.*)/([A-Za-z0-9_]+)(<=?)([0-9.]+)$")
+    allocs = defaultdict(list)
+    for path in paths:
+        with open(path) as f:
+            runs = json.load(f)["benchmarks"]
+        for run in runs:
+            if run.get("run_type") != "iteration":
+                continue
+            name = run["run_name"]
+            times[name].append(run[clock] * TO_US[run.get("time_unit", "ns")])
+            if "allocs" in run:
+                allocs[name].append(run["allocs"])
+    return times, allocs
+
+
+def ratio_rows(medians):
     rows = []
     for name, peer_time in medians.items():
-        match = peer_name.match(name)
+        match = PEER_NAME.match(name)
         if not match:
             continue
         case, peer, op, goal = match.groups()
@@ -39,18 +57,43 @@ def main(path, clock="cpu_time"):
         ratio = ours / peer_time
         limit = float(goal)
         met = ratio < limit if op == "<" else ratio <= limit
-        rows.append((case, peer, ours, peer_time, ratio, op + goal, "ok" if met else "MISSED"))
+        rows.append((case, peer, ours, peer_time, ratio, op + goal, met))
+    return sorted(rows)
+
+
+def main(paths, clock="cpu_time"):
+    times, allocs = read_runs(paths, clock)
+    medians = {name: statistics.median(values) for name, values in times.items()}
+    rows = ratio_rows(medians)
     if not rows:
         print("no comparisons found")
-        return 1
-    rows.sort()
+        return 2
+    missed = 0
     width = max(len(r[0]) for r in rows)
-    print(f"{'case':<{width}}  {'peer':<16} {'ours ns':>12} {'peer ns':>12} {'ratio':>7}  goal    ")
-    for case, peer, ours, peer_time, ratio, goal, verdict in rows:
-        print(f"{case:<{width}}  {peer:<16} {ours:>12.1f} {peer_time:>12.1f} {ratio:>7.2f}  {goal:<7} {verdict}")
+    print(f"{'case':<{width}}  {'peer':<16} {'ours us':>12} {'peer us':>12} {'ratio':>7}  goal    ")
+    for case, peer, ours, peer_time, ratio, goal, met in rows:
+        missed += not met
+        verdict = "ok" if met else "MISSED"
+        print(f"{case:<{width}}  {peer:<16} {ours:>12.3f} {peer_time:>12.3f} {ratio:>7.2f}  {goal:<7} {verdict}")
+    if allocs:
+        label = "allocations per iteration, once warm"
+        width = max([len(label)] + [len(name) for name in allocs])
+        print()
+        print(f"{label:<{width}}  {'median':>10} {'most':>10}  goal")
+        for name in sorted(allocs):
+            values = allocs[name]
+            met = max(values) == 0
+            missed += not met
+            verdict = "ok" if met else "MISSED"
+            print(f"{name:<{width}}  {statistics.median(values):>10.4f} {max(values):>10.4f}  0     {verdict}")
+    if missed:
+        print(f"\n{missed} row(s) missed their goal")
+        return 1
     return 0
 
 
 if __name__ == "__main__":
     args = [a for a in sys.argv[1:] if a != "--real"]
-    sys.exit(main(args[0], "real_time" if "--real" in sys.argv[1:] else "cpu_time"))
+    if not args:
+        sys.exit("usage: bench_ratios.py [--real] results.json...")
+    sys.exit(main(args, "real_time" if "--real" in sys.argv[1:] else "cpu_time"))

@@ -22,6 +22,7 @@ namespace vek::test
 	{
 		std::atomic<bool> watching{false};
 		std::atomic<std::size_t> largest{0};
+		std::atomic<std::size_t> count{0};
 
 #ifdef VEK_ALLOCATION_HOOKS
 		// Called inside every allocation of every thread: atomics only.
@@ -29,6 +30,7 @@ namespace vek::test
 		{
 			if (!watching.load(std::memory_order_relaxed))
 				return;
+			count.fetch_add(1, std::memory_order_relaxed);
 			std::size_t seen = largest.load(std::memory_order_relaxed);
 			while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed))
 			{
@@ -55,10 +57,13 @@ namespace vek::test
 	{
 		InstallHooks();
 		largest.store(0);
+		count.store(0);
 		watching.store(true);
 	}
 
 	AllocationWatch::~AllocationWatch() { watching.store(false); }
 
 	std::size_t AllocationWatch::Largest() const { return largest.load(); }
+
+	std::size_t AllocationWatch::Count() const { return count.load(); }
 }

@@ -4,10 +4,11 @@
 
 namespace vek::test
 {
-	// Watches the sizes of heap allocations, for tests that a reader refuses a
-	// size field before it allocates what the field claims. Only the sanitizer
+	// Watches the sizes and the number of heap allocations, for tests that a
+	// reader refuses a size field before it allocates what the field claims,
+	// and that a warm frame allocates nothing. Only the sanitizer
 	// builds can watch (their allocator reports every allocation to a hook);
-	// elsewhere Available() is false and Largest() stays 0.
+	// elsewhere Available() is false and Largest() and Count() stay 0.
 	class AllocationWatch
 	{
 	public:
@@ -21,5 +22,8 @@ namespace vek::test
 
 		// The largest single allocation since the watch began.
 		std::size_t Largest() const;
+
+		// The number of allocations since the watch began, on every thread.
+		std::size_t Count() const;
 	};
 }

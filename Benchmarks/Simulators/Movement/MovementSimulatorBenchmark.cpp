@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -176,29 +177,40 @@ namespace
 	};
 
 	// A few seconds first, so that the pooled lists have grown. "allocs"
-	// counts per frame and should be 0; the 100 entities' frame should take
-	// at most 2 times ten times the 10 entities' one.
+	// counts per frame and should be 0. Each measured iteration runs
+	// `frames` frames of a level of `count` entities, so that the 100
+	// entities' frame ("ours") can be held to at most 2 times ten frames of
+	// the 10 entities' level ("tenTimes10").
 	template<class Level>
-	void MeasureFrames(benchmark::State& state)
+	void MeasureFrames(benchmark::State& state, int32_t count, int frames)
 	{
-		const int32_t count = int32_t(state.range(0));
 		Level level(count);
 		for (int i = 0; i < 300; ++i)
 			level.Frame();
 		const int64_t allocationsBefore = bench::AllocationCount();
 		for (auto _ : state)
-			level.Frame();
-		state.counters["allocs"] = double(bench::AllocationCount() - allocationsBefore) / double(state.iterations());
-		state.SetItemsProcessed(state.iterations() * count);
+			for (int i = 0; i < frames; ++i)
+				level.Frame();
+		state.counters["allocs"] =
+			double(bench::AllocationCount() - allocationsBefore) / double(state.iterations() * frames);
+		state.SetItemsProcessed(state.iterations() * frames * count);
 	}
-	BENCHMARK(MeasureFrames<WalkerLevel>)
-		->Name("MovementSimulatorFrame/walkers")
-		->Arg(10)
-		->Arg(100)
-		->Unit(benchmark::kMicrosecond);
-	BENCHMARK(MeasureFrames<PushBlockLevel>)
-		->Name("MovementSimulatorPushBlocks/sliding")
-		->Arg(10)
-		->Arg(100)
-		->Unit(benchmark::kMicrosecond);
+
+	template<class Level>
+	void Register(const char* name)
+	{
+		const std::string prefix = name;
+		benchmark::RegisterBenchmark((prefix + "/100/ours").c_str(),
+			[](benchmark::State& state) { MeasureFrames<Level>(state, 100, 1); })
+			->Unit(benchmark::kMicrosecond);
+		benchmark::RegisterBenchmark((prefix + "/100/tenTimes10<=2").c_str(),
+			[](benchmark::State& state) { MeasureFrames<Level>(state, 10, 10); })
+			->Unit(benchmark::kMicrosecond);
+	}
+
+	const bool registered = [] {
+		Register<WalkerLevel>("MovementSimulatorFrame/walkers");
+		Register<PushBlockLevel>("MovementSimulatorPushBlocks/sliding");
+		return true;
+	}();
 }

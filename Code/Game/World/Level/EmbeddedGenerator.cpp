@@ -41,12 +41,20 @@ namespace vek
 			return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 		}
 
+		// The cluster's tiles and the frontier of one step, kept by the caller
+		// so that a run's thousands of clusters reuse two lists.
+		struct ClusterLists
+		{
+			std::vector<iVector2> cluster;
+			std::vector<iVector2> frontier;
+		};
+
 		// Sets the resource at the tile, then grows its cluster one free
 		// 4-neighbour per step. free(tile) answers CanEmbed; mark(tile) is told
 		// of every tile set.
 		template<class Free, class Mark>
 		void PlaceCluster(iVector2 tile, const EmbeddedGenerator::Resource& resource, Random& random,
-			EmbeddedTileMap& embedded, Free&& free, Mark&& mark)
+			EmbeddedTileMap& embedded, ClusterLists& lists, Free&& free, Mark&& mark)
 		{
 			const EntityDefinition* definition = DefinitionTable<EntityDefinition>::Instance().Find(resource.name);
 			if (!definition)
@@ -65,8 +73,9 @@ namespace vek
 			if (resource.clusterSize <= 1)
 				return;
 
-			std::vector<iVector2> cluster{tile};
-			std::vector<iVector2> frontier;
+			std::vector<iVector2>& cluster = lists.cluster;
+			std::vector<iVector2>& frontier = lists.frontier;
+			cluster.assign(1, tile);
 			const auto contains = [](const std::vector<iVector2>& tiles, iVector2 probe) {
 				return std::find(tiles.begin(), tiles.end(), probe) != tiles.end();
 			};
@@ -217,7 +226,7 @@ namespace vek
 			void Place(iVector2 tile, const EmbeddedGenerator::Resource& resource)
 			{
 				PlaceCluster(
-					tile, resource, random_, embedded_, [this](iVector2 t) { return Free(t); },
+					tile, resource, random_, embedded_, clusterLists_, [this](iVector2 t) { return Free(t); },
 					[this](iVector2 t) { Mark(t); });
 			}
 
@@ -265,6 +274,7 @@ namespace vek
 			// capacity.
 			std::map<int32_t, std::vector<iVector2>> tiers_;
 			std::vector<iVector2> candidates_;
+			ClusterLists clusterLists_;
 		};
 
 		// Placeholders become the resource of their group nearest to the tile's
@@ -338,8 +348,9 @@ namespace vek
 	void EmbeddedGenerator::PlaceEmbedded(const TilemapLayer& foreground, iVector2 tile, const Resource& resource,
 		Random& random, EmbeddedTileMap& embedded)
 	{
+		ClusterLists lists;
 		PlaceCluster(
-			tile, resource, random, embedded, [&](iVector2 t) { return CanEmbed(foreground, embedded, t); },
+			tile, resource, random, embedded, lists, [&](iVector2 t) { return CanEmbed(foreground, embedded, t); },
 			[](iVector2) {});
 	}
 

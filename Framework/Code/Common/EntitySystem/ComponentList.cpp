@@ -9,20 +9,44 @@ namespace vek
 {
 	namespace
 	{
+		// Set when the pool goes at program end: lists let go of after that
+		// are freed, not pooled.
+		bool poolClosed = false;
+
+		struct Pool
+		{
+			~Pool()
+			{
+				poolClosed = true;
+				lists.clear();
+			}
+			std::vector<ComponentListHandle> lists;
+		};
+
 		// Freed only at program end.
 		std::vector<ComponentListHandle>& GetPool()
 		{
-			static std::vector<ComponentListHandle> pool;
-			return pool;
+			static Pool pool;
+			return pool.lists;
 		}
 	}
 
 	void intrusive_ptr_add_ref(ComponentList* list) { ++list->refCount; }
 
+	// A list whose last handle goes out of scope goes back to the pool with
+	// its entries' storage, as Release would give it back: the queries of a
+	// frame hold their lists in handles that simply end, and freeing them
+	// would make every frame allocate them again.
 	void intrusive_ptr_release(ComponentList* list)
 	{
-		if (--list->refCount == 0)
+		if (--list->refCount != 0)
+			return;
+		if (poolClosed)
+		{
 			delete list;
+			return;
+		}
+		GetPool().push_back(ComponentListHandle(list));
 	}
 
 	ComponentList::Iterator::Iterator(const Entry* current, const ComponentList* list)

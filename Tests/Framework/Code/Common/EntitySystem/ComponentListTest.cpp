@@ -107,6 +107,33 @@ namespace vek::test
 		ExpectPoolConsistent();
 	}
 
+	// A frame's queries keep their lists in handles that just end: the list
+	// must come back with its storage, or every frame allocates it again.
+	TEST_F(ComponentListTest, AHandleThatEndsGivesItsListBackToThePoolWithItsStorage)
+	{
+		auto withAlpha = Define("withAlpha", {2});
+		for (int i = 0; i < 20; ++i)
+			spawner_.Spawn(*withAlpha);
+		ComponentList* kept = nullptr;
+		std::size_t capacity = 0;
+		std::size_t pooled = 0;
+		{
+			const ComponentListHandle list = system_.GetAll<AlphaComponent>();
+			ComponentListHandle shared = list;
+			kept = list.get();
+			capacity = list->entries.capacity();
+			pooled = ComponentListPool::Size();
+		}
+		EXPECT_EQ(ComponentListPool::Size(), pooled + 1);
+		EXPECT_TRUE(ComponentListPool::Contains(kept));
+		ExpectPoolConsistent();
+
+		const ComponentListHandle again = system_.GetAll<AlphaComponent>();
+		EXPECT_EQ(again.get(), kept);
+		EXPECT_EQ(again->entries.capacity(), capacity);
+		EXPECT_EQ(again->Size(), 20u);
+	}
+
 	TEST_F(ComponentListTest, AssignPoolsTheTargetsListOnlyWhenItWasTheLastHolder)
 	{
 		ComponentListHandle a;
