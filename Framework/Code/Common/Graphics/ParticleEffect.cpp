@@ -142,8 +142,18 @@ namespace vek
 		originY_ = 0.0f;
 	}
 
+	void ParticleEffect::RebuildChildrenIfStale()
+	{
+		if (children_.size() == definition_.children.size())
+			return;
+		children_.clear();
+		for (const ParticleDefinition& child : definition_.children)
+			children_.push_back(std::make_shared<ParticleEffect>(child, textures_, state_));
+	}
+
 	void ParticleEffect::Update(float dt)
 	{
+		RebuildChildrenIfStale();
 		if (!(dt > 0.0f) || definition_.qualityLevel > GetParticleQualityLevel())
 			return;
 		totalTime_ += dt;
@@ -199,6 +209,9 @@ namespace vek
 			if (!particles_.empty())
 				return false;
 		}
+		// Children left behind by a reload are remade at the next update.
+		if (children_.size() != definition_.children.size())
+			return false;
 		for (const std::shared_ptr<ParticleEffect>& child : children_)
 			if (!child->IsFinished())
 				return false;
