@@ -19,6 +19,7 @@
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
+#include "Game/UI/PulseGlow.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/FrontEndScreens.h"
@@ -142,7 +143,7 @@ namespace vek
 		widgets["attributebar"] = MenuTools::MakeFactory<HudWidgets::AttributeBarUI>();
 		widgets["lightindicator"] = MenuTools::MakeFactory<HudWidgets::LightIndicatorUI>();
 		widgets["xpbar"] = MenuTools::MakeFactory<HudWidgets::XPBarUI>();
-		widgets["pulseglow"] = MenuTools::MakeFactory<HudWidgets::PulseGlow>();
+		widgets["pulseglow"] = MenuTools::MakeFactory<PulseGlow>();
 		widgets["indicator"] = MenuTools::MakeFactory<HudWidgets::IndicatorMenuItem>();
 		widgets["profilescrollarea"] = MenuTools::MakeFactory<ProfileScrollArea>();
 		widgets["inventoryindicator"] = MenuTools::MakeFactory<HudWidgets::InventoryIndicator>();

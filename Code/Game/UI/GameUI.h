@@ -9,6 +9,7 @@
 namespace vek
 {
 	class BannerHandler;
+	class ParticleManager;
 	class PointerHandler;
 	class ScreenFadeHandler;
 	class GameComponents;
@@ -44,6 +45,9 @@ namespace vek
 		std::shared_ptr<BannerHandler> bannerHandler;
 		std::shared_ptr<ScreenFadeHandler> screenFadeHandler;
 		std::shared_ptr<PointerHandler> pointerHandler;
+		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
+		// without an asset cache.
+		std::shared_ptr<ParticleManager> particleManager;
 		StatusUI& GetStatusUI() { return statusUI; }
 		StatusUI statusUI;
 		TalkUI talkUI;

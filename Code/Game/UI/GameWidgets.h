@@ -51,10 +51,6 @@ namespace vek::HudWidgets
 	{
 		using GameWidget::GameWidget;
 	};
-	class PulseGlow : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 	class IndicatorMenuItem : public GameWidget
 	{
 		using GameWidget::GameWidget;
