@@ -19,6 +19,7 @@
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
+#include "Game/UI/ObjectiveList.h"
 #include "Game/UI/PulseGlow.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/ComplexLabel.h"
@@ -137,7 +138,7 @@ namespace vek
 		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
 		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
-		widgets["objectivelist"] = MenuTools::MakeFactory<HudWidgets::ObjectiveList>();
+		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
 		widgets["healthbar"] = MenuTools::MakeFactory<HudWidgets::HealthBarUI>();
 		widgets["abilitybar"] = MenuTools::MakeFactory<HudWidgets::AbilityBarUI>();
 		widgets["attributebar"] = MenuTools::MakeFactory<HudWidgets::AttributeBarUI>();
