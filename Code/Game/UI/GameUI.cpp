@@ -4,14 +4,30 @@
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/ParticleManager.h"
 #include "Game/Medializers/LetterboxVisualizer.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/UI/ButtonsUI.h"
 #include "Game/UI/PointerHandler.h"
 #include "Game/UI/PulseGlow.h"
 #include "Game/UI/ScreenFadeHandler.h"
 
 namespace vek
 {
-	GameUI::GameUI() = default;
+	namespace
+	{
+		std::unique_ptr<MenuComponents> ButtonsComponents(AssetHandler* assets)
+		{
+			SystemComponents system;
+			system.assetHandler = assets;
+			return std::make_unique<MenuComponents>(system, MenuSounds{});
+		}
+	}
+
+	GameUI::GameUI() : buttonsComponents_(ButtonsComponents(nullptr))
+	{
+		buttonsUI = std::make_shared<ButtonsUI>(*buttonsComponents_);
+	}
 	GameUI::~GameUI()
 	{
 		if (particleManager && GetHudParticleManager() == particleManager.get())
@@ -28,6 +44,11 @@ namespace vek
 		// effect table; without an asset cache (tools, some tests) they play none.
 		if (AssetHandler* assets = AssetHandler::GetInstance())
 		{
+			// The prompts with their look and skip hint; until the HUD hands
+			// them its own services they draw from the program's cache alone.
+			auto components = ButtonsComponents(assets);
+			buttonsUI = std::make_shared<ButtonsUI>(*components);
+			buttonsComponents_ = std::move(components);
 			particleManager = std::make_shared<ParticleManager>(*assets, ParticleManager::DefaultSetName);
 			SetHudParticleManager(particleManager.get());
 		}
@@ -37,5 +58,9 @@ namespace vek
 	{
 		statusUI.SetGameMenuOpen(gameMenuOpen);
 		statusUI.Update(time.timeStep);
+		UpdateContext step = time;
+		buttonsUI->Update(step);
 	}
+
+	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }
 }
