@@ -1,6 +1,7 @@
 #include "Common/Graphics/ITextureBatch.h"
 #include "Common/Graphics/ParticleDefinition.h"
 #include "Common/Graphics/ParticleEffect.h"
+#include "Common/Graphics/ParticleMatrices.h"
 #include "Common/Shared/MatrixTools.h"
 
 #include <algorithm>
@@ -29,18 +30,6 @@ namespace vek
 			fpMatrix4 m = fpMatrix4::Identity();
 			m.m[3][0] = x;
 			m.m[3][1] = y;
-			return m;
-		}
-
-		fpMatrix4 RotationZ(float radians)
-		{
-			const float c = std::cos(radians);
-			const float s = std::sin(radians);
-			fpMatrix4 m = fpMatrix4::Identity();
-			m.m[0][0] = c;
-			m.m[0][1] = s;
-			m.m[1][0] = -s;
-			m.m[1][1] = c;
 			return m;
 		}
 
@@ -199,7 +188,7 @@ namespace vek
 				}
 				if (d.relativeToParent)
 				{
-					q = Then(q, RotationZ(sharedRotation));
+					q = Then(q, ParticleRotation(sharedRotation));
 					if (shared.flip)
 						q = Then(q, MirrorX());
 				}
