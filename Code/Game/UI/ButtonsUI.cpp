@@ -121,17 +121,18 @@ namespace vek
 
 	void ButtonsUI::UpdateSkipHint(float dt)
 	{
+		// Without the child (no sheet) the time still runs out.
 		if (!skipHint_)
 		{
 			skipHintTime_ = std::max(skipHintTime_ - dt, 0.0f);
 			return;
 		}
+		// A suppressed hint keeps its time: the scene's skip still works.
 		if (skipHintSuppressed)
 		{
 			skipHint_->hidden = true;
 			if (skipHint_->sprite)
 				skipHint_->sprite->color.a = 0.0f;
-			skipHintTime_ = std::max(skipHintTime_ - dt, 0.0f);
 			return;
 		}
 		skipHint_->hidden = false;

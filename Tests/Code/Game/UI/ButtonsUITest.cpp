@@ -211,14 +211,15 @@ namespace vek::test
 			EXPECT_EQ(buttons_->GetSkipHintTime(), 3.0f);
 
 			// A suppressed hint is not shown, but presses still confirm.
+			buttons_ = std::make_shared<ButtonsUI>(*components_);
 			buttons_->skipHintSuppressed = true;
-			for (int i = 0; i < 100; ++i)
-				Step();
+			Step();
 			Press({"skip"});
-			Press({"skip"});
-			EXPECT_TRUE(buttons_->skipRequested);
+			EXPECT_FALSE(buttons_->skipRequested);
 			Step();
 			EXPECT_TRUE(buttons_->GetSkipHint()->hidden);
+			Press({"skip"});
+			EXPECT_TRUE(buttons_->skipRequested);
 		}
 	}
 }
