@@ -1,7 +1,7 @@
 #include "Game/Simulators/Story/TutorialSimulator.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
-#include "Code/Game/State/StateDefinitions.h"
+#include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Definitions/TutorialIndicatorDefinition.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Sequences/Sequence.h"
@@ -19,20 +19,24 @@ namespace vek
 	namespace
 	{
 		// Tutorials of this suite alone: "tu_jump" with an entry per device,
-		// "tu_drill" and "tu_lamp" for tools ("drill" and "lamp" of the state
-		// definitions), "tu_nothing" for a tool nobody defined.
+		// "tu_drill" and "tu_lamp" for the tools of those names (fixed buttons
+		// "tool_a" and "tool_b"), "tu_nothing" for a tool nobody defined.
 		void LoadTutorials()
 		{
 			static const bool loaded = [] {
-				test::LoadStateDefinitions();
+				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
+					<Upgrade Name="tu_drill"><UseToolFixedButton>tool_a</UseToolFixedButton><Tier/></Upgrade>
+					<Upgrade Name="tu_lamp"><UseToolFixedButton>tool_b</UseToolFixedButton><Tier/></Upgrade>
+					</UpgradeDefinitions>)"),
+					std::vector<std::string>());
 				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<TutorialIndicatorDefinition>::Instance(),
 							  R"(<TutorialIndicators>
 					<Tutorial Name="tu_jump">
 						<Indicators InputFlavor="mouse_and_keyboard"><Indicator Action="jump" Text="tu_keys"/></Indicators>
 						<Indicators InputFlavor="gamepad_xbox"><Indicator Action="pad_jump" Text="tu_pad"/></Indicators>
 					</Tutorial>
-					<Tutorial Name="tu_drill"><Indicators><Indicator Action="use_{tool}" Text="tu_drill" Tool="drill"/></Indicators></Tutorial>
-					<Tutorial Name="tu_lamp"><Indicators><Indicator Action="use_{tool}+{tool}" Text="tu_lamp" Tool="lamp"/></Indicators></Tutorial>
+					<Tutorial Name="tu_drill"><Indicators><Indicator Action="use_{tool}" Text="tu_drill" Tool="tu_drill"/></Indicators></Tutorial>
+					<Tutorial Name="tu_lamp"><Indicators><Indicator Action="use_{tool}+{tool}" Text="tu_lamp" Tool="tu_lamp"/></Indicators></Tutorial>
 					<Tutorial Name="tu_nothing"><Indicators><Indicator Action="x" Text="tu_x" Tool="tu_unknown"/></Indicators></Tutorial>
 					</TutorialIndicators>)"),
 					std::vector<std::string>());
@@ -84,7 +88,7 @@ namespace vek
 
 		TEST_F(TutorialSimulatorTest, NothingShowsWhileASequenceRunsOrWithoutWhatTheIndicatorNeeds)
 		{
-			Own("drill");
+			Own("tu_drill");
 			Level().activeSequences.push_back(std::shared_ptr<Sequence>(SequenceRegistry::Create("wait")));
 			Show("tu_jump");
 			ShowTool("tu_drill");
@@ -105,20 +109,19 @@ namespace vek
 
 		TEST_F(TutorialSimulatorTest, TheToolsActionIsRebuiltOnlyWhenTheDefinitionChanges)
 		{
-			Own("drill");
-			Own("lamp");
+			Own("tu_drill");
+			Own("tu_lamp");
 			ShowTool("tu_drill");
-			// The drill names no fixed button: "{tool}" goes.
-			EXPECT_EQ(tutorial.actionText, "use_");
-			EXPECT_EQ(Buttons().GetCurrentEntries().at(0).controls, "use_");
+			EXPECT_EQ(tutorial.actionText, "use_tool_a");
+			EXPECT_EQ(Buttons().GetCurrentEntries().at(0).controls, "use_tool_a");
 
 			tutorial.actionText = "kept";
 			ShowTool("tu_drill");
 			EXPECT_EQ(tutorial.actionText, "kept");
 			ShowTool("tu_lamp");
-			EXPECT_EQ(tutorial.actionText, "use_+");
+			EXPECT_EQ(tutorial.actionText, "use_tool_b+tool_b");
 			ShowTool("tu_drill");
-			EXPECT_EQ(tutorial.actionText, "use_");
+			EXPECT_EQ(tutorial.actionText, "use_tool_a");
 		}
 
 		TEST_F(TutorialSimulatorTest, ThePromptsStandAboveThePlayersTopCentre)
