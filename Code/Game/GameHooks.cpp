@@ -23,6 +23,8 @@
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
 #include "Game/UI/GameWidgets.h"
+#include "Game/UI/ObjectiveList.h"
+#include "Game/UI/PulseGlow.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/FrontEndScreens.h"
@@ -140,13 +142,13 @@ namespace vek
 		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
 		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
-		widgets["objectivelist"] = MenuTools::MakeFactory<HudWidgets::ObjectiveList>();
+		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
 		widgets["healthbar"] = MenuTools::MakeFactory<HudWidgets::HealthBarUI>();
 		widgets["abilitybar"] = MenuTools::MakeFactory<HudWidgets::AbilityBarUI>();
 		widgets["attributebar"] = MenuTools::MakeFactory<HudWidgets::AttributeBarUI>();
 		widgets["lightindicator"] = MenuTools::MakeFactory<HudWidgets::LightIndicatorUI>();
 		widgets["xpbar"] = MenuTools::MakeFactory<HudWidgets::XPBarUI>();
-		widgets["pulseglow"] = MenuTools::MakeFactory<HudWidgets::PulseGlow>();
+		widgets["pulseglow"] = MenuTools::MakeFactory<PulseGlow>();
 		widgets["indicator"] = MenuTools::MakeFactory<HudWidgets::IndicatorMenuItem>();
 		widgets["profilescrollarea"] = MenuTools::MakeFactory<ProfileScrollArea>();
 		widgets["inventoryindicator"] = MenuTools::MakeFactory<HudWidgets::InventoryIndicator>();

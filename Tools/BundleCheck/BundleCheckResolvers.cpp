@@ -7,6 +7,7 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/ParticleDefinition.h"
+#include "Common/Graphics/ParticleManager.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/SpriteSet.h"
 #include "Common/Graphics/TextureAtlas.h"
@@ -348,18 +349,34 @@ namespace vek
 			const std::shared_ptr<SpriteSet> set = SpriteSet::Load(folder, nullptr);
 			return set && !set->GetDefinitions().empty() ? std::string() : std::string("holds no sprite");
 		});
-		// A sprite of the HUD's sheet. Until the sheet is in the bundle its
-		// sprites stay unchecked rather than each a miss.
+		// A sprite of the HUD's sheet. The sheet grows with the HUD's widgets:
+		// until it holds the sprites of the banners and the ability icons, the
+		// ones the data names, its sprites stay unchecked rather than each a
+		// miss.
 		if (SpriteSet::Exists(HudSheet))
 		{
 			const std::shared_ptr<SpriteSet> sheet = SpriteSet::Load(HudSheet, nullptr);
-			check.SetResolver("HUD sprite", [sheet](const std::string& name) {
-				return sheet && sheet->FindDefinition(name) ? std::string() : NotFound;
-			});
+			if (sheet && sheet->FindDefinition("hud_banners") && sheet->FindDefinition("hud_abilities"))
+				check.SetResolver("HUD sprite", [sheet](const std::string& name) {
+					return sheet->FindDefinition(name) ? std::string() : NotFound;
+				});
 		}
 
-		// An effect file the particle reader reads whole, with one effect at least.
-		check.SetResolver("particle file", [](const std::string& name) {
+		// An effect file the particle reader reads whole, with one effect at
+		// least, or an effect of the table every particle manager shares.
+		RegisterParticleDefinitionTableAssetType(*assets);
+		std::shared_ptr<ParticleDefinitionTable> effects;
+		try
+		{
+			effects = assets->Get<ParticleDefinitionTable>(InternString(ParticleManager::DefaultSetName));
+		}
+		catch (const std::exception&)
+		{
+			// A file that does not read is reported as its own name's miss.
+		}
+		check.SetResolver("particle file", [effects](const std::string& name) {
+			if (effects && effects->Find(name))
+				return std::string();
 			if (!IsBundleFile(name))
 				return NotFound;
 			try

@@ -6,9 +6,10 @@
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
 // the name tag and talk box frames; the particle pictures of "Effects" (a
-// spark and a smoke puff); the prompt bars' backgrounds and glow frame
-// ("Textures/IndicatorBar"); and the round badges of the world map, pointers,
-// resources, collectibles and language flags.
+// spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
+// prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
+// round badges of the world map, pointers, resources, collectibles and
+// language flags.
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -464,7 +465,8 @@ namespace
 	}
 
 	// White dots whose alpha falls off from the centre, for the particle
-	// colours to tint: a small hard-cored spark and a wide soft puff.
+	// colours to tint: a small hard-cored spark, a wide soft puff and the
+	// HUD's large halo.
 	bool WriteParticlePicture(const std::filesystem::path& path, int size, float hardness)
 	{
 		Image image(size, size);
@@ -486,7 +488,8 @@ namespace
 	bool WriteParticlePictures(const std::filesystem::path& bundle)
 	{
 		return WriteParticlePicture(bundle / "Effects" / "spark.png", 16, 2.0f) &&
-			WriteParticlePicture(bundle / "Effects" / "smoke.png", 32, 0.7f);
+			WriteParticlePicture(bundle / "Effects" / "smoke.png", 32, 0.7f) &&
+			WriteParticlePicture(bundle / "Effects" / "glow.png", 64, 0.4f);
 	}
 
 	// A page of 128 by 128 pixels with the pieces, and its description; each
@@ -543,7 +546,8 @@ namespace
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;
 		}
-		return true;
+		// The HUD's sheet, so far the button prompts' layer with its skip hint.
+		return WritePage(bundle / "UI" / "ui" / "ui_0", UiPieces(), "");
 	}
 
 	// One tile picture of 120 by 120 pixels: a base colour with a speckle and

@@ -1,15 +1,38 @@
 #include "Game/UI/GameUI.h"
 
+#include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/ParticleManager.h"
 #include "Game/Medializers/LetterboxVisualizer.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/UI/ButtonsUI.h"
 #include "Game/UI/PointerHandler.h"
+#include "Game/UI/PulseGlow.h"
 #include "Game/UI/ScreenFadeHandler.h"
 
 namespace vek
 {
-	GameUI::GameUI() = default;
-	GameUI::~GameUI() = default;
+	namespace
+	{
+		std::unique_ptr<MenuComponents> ButtonsComponents(AssetHandler* assets)
+		{
+			SystemComponents system;
+			system.assetHandler = assets;
+			return std::make_unique<MenuComponents>(system, MenuSounds{});
+		}
+	}
+
+	GameUI::GameUI() : buttonsComponents_(ButtonsComponents(nullptr))
+	{
+		buttonsUI = std::make_shared<ButtonsUI>(*buttonsComponents_);
+	}
+	GameUI::~GameUI()
+	{
+		if (particleManager && GetHudParticleManager() == particleManager.get())
+			SetHudParticleManager(nullptr);
+	}
 
 	void GameUI::Init(const std::shared_ptr<GameComponents>&)
 	{
@@ -17,11 +40,27 @@ namespace vek
 		screenFadeHandler = std::make_shared<ScreenFadeHandler>();
 		pointerHandler = std::make_shared<PointerHandler>();
 		letterbox = std::make_shared<LetterboxVisualizer>();
+		// The HUD's widgets play their effects through the program's one
+		// effect table; without an asset cache (tools, some tests) they play none.
+		if (AssetHandler* assets = AssetHandler::GetInstance())
+		{
+			// The prompts with their look and skip hint; until the HUD hands
+			// them its own services they draw from the program's cache alone.
+			auto components = ButtonsComponents(assets);
+			buttonsUI = std::make_shared<ButtonsUI>(*components);
+			buttonsComponents_ = std::move(components);
+			particleManager = std::make_shared<ParticleManager>(*assets, ParticleManager::DefaultSetName);
+			SetHudParticleManager(particleManager.get());
+		}
 	}
 
 	void GameUI::Update(const UpdateContext& time)
 	{
 		statusUI.SetGameMenuOpen(gameMenuOpen);
 		statusUI.Update(time.timeStep);
+		UpdateContext step = time;
+		buttonsUI->Update(step);
 	}
+
+	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Game/Medializers/LetterboxVisualizer.h"
-#include "Game/UI/ButtonsUI.h"
 #include "Game/UI/StatusUI.h"
 
 #include <memory>
@@ -9,6 +8,9 @@
 namespace vek
 {
 	class BannerHandler;
+	class ButtonsUI;
+	class MenuComponents;
+	class ParticleManager;
 	class PointerHandler;
 	class ScreenFadeHandler;
 	class GameComponents;
@@ -30,20 +32,24 @@ namespace vek
 		// Creates the HUD's parts over the game's components.
 		void Init(const std::shared_ptr<GameComponents>& components);
 		// The unscaled step: the status display, told first whether a game
-		// menu is open.
+		// menu is open, and the button prompts.
 		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
 		void Draw(DrawContext&, bool /*cinematic*/) {}
 		// The HUD parts drawn above the game menus.
 		void DrawOverMenus(DrawContext&) {}
 		bool HandleInput(UserInput&) { return false; }
-		// The on-screen buttons see input before anything else of the game.
-		bool HandleButtonsInput(UserInput&) { return false; }
+		// The on-screen buttons see input before anything else of the game:
+		// the button prompts and their skip hint.
+		bool HandleButtonsInput(UserInput& input);
 
 		// Made by Init; asking before is a programming error.
 		std::shared_ptr<BannerHandler> bannerHandler;
 		std::shared_ptr<ScreenFadeHandler> screenFadeHandler;
 		std::shared_ptr<PointerHandler> pointerHandler;
+		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
+		// without an asset cache.
+		std::shared_ptr<ParticleManager> particleManager;
 		StatusUI& GetStatusUI() { return statusUI; }
 		StatusUI statusUI;
 		TalkUI talkUI;
@@ -51,8 +57,10 @@ namespace vek
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
-		// The button prompts (the death's skip).
-		ButtonsUI buttonsUI;
+		// The button prompts and the skip hint. There from construction (over
+		// menu services of its own, without a look), so that the death's skip
+		// works where the HUD is never built; Init remakes it with its sprite.
+		std::shared_ptr<ButtonsUI> buttonsUI;
 
 		// The status display's inputs: the cutscene bars (made by Init), and
 		// whether a game menu is open, written by the game before every update.
@@ -60,5 +68,9 @@ namespace vek
 		bool gameMenuOpen = false;
 		// The cutscene bars are on; the lamp's reminder waits meanwhile.
 		bool IsLetterboxShown() const { return letterbox && letterbox->on; }
+
+	private:
+		// What the button prompts are built over; they keep a reference.
+		std::unique_ptr<MenuComponents> buttonsComponents_;
 	};
 }

@@ -31,10 +31,6 @@ namespace vek::HudWidgets
 	{
 		using GameWidget::GameWidget;
 	};
-	class ObjectiveList : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 	class HealthBarUI : public GameWidget
 	{
 		using GameWidget::GameWidget;
@@ -48,10 +44,6 @@ namespace vek::HudWidgets
 		using GameWidget::GameWidget;
 	};
 	class XPBarUI : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
-	class PulseGlow : public GameWidget
 	{
 		using GameWidget::GameWidget;
 	};

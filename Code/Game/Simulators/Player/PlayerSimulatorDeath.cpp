@@ -33,6 +33,7 @@
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/Presentation/AnimationSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/UI/ButtonsUI.h"
 #include "Game/Simulators/Story/SequenceSimulator.h"
 #include "Game/Simulators/World/TimeEffectSimulator.h"
 #include "Game/State/Persistent.h"
@@ -131,7 +132,7 @@ namespace vek
 			}
 		}
 
-		ButtonsUI& buttons = world.hud.buttonsUI;
+		ButtonsUI& buttons = *world.hud.buttonsUI;
 		if (death->state <= BannerFinish)
 		{
 			buttons.deathShown = true;

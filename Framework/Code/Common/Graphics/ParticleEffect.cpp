@@ -1,6 +1,7 @@
 #include "Common/Graphics/ParticleEffect.h"
 
 #include "Common/Graphics/ParticleDefinition.h"
+#include "Common/Graphics/ParticleMatrices.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/MatrixTools.h"
 #include "Common/Shared/Random.h"
@@ -15,18 +16,6 @@ namespace vek
 		int32_t qualityLevel = 0;
 
 		constexpr float DegreesToRadians = 6.2831855f / 360.0f;
-
-		fpMatrix4 Rotation(float radians)
-		{
-			const float c = std::cos(radians);
-			const float s = std::sin(radians);
-			fpMatrix4 m = fpMatrix4::Identity();
-			m.m[0][0] = c;
-			m.m[0][1] = s;
-			m.m[1][0] = -s;
-			m.m[1][1] = c;
-			return m;
-		}
 
 		// The mirror across the line at theta.
 		fpMatrix4 Mirror(float theta)
@@ -104,7 +93,7 @@ namespace vek
 			{
 				const float degrees = definition_.segmentCenter - definition_.segmentRange +
 					(static_cast<float>(j) + 0.5f) * step;
-				transforms_.push_back(Rotation(degrees * DegreesToRadians));
+				transforms_.push_back(ParticleRotation(degrees * DegreesToRadians));
 			}
 		}
 		else if (definition_.mirror)
@@ -142,8 +131,18 @@ namespace vek
 		originY_ = 0.0f;
 	}
 
+	void ParticleEffect::RebuildChildrenIfStale()
+	{
+		if (children_.size() == definition_.children.size())
+			return;
+		children_.clear();
+		for (const ParticleDefinition& child : definition_.children)
+			children_.push_back(std::make_shared<ParticleEffect>(child, textures_, state_));
+	}
+
 	void ParticleEffect::Update(float dt)
 	{
+		RebuildChildrenIfStale();
 		if (!(dt > 0.0f) || definition_.qualityLevel > GetParticleQualityLevel())
 			return;
 		totalTime_ += dt;
@@ -199,6 +198,9 @@ namespace vek
 			if (!particles_.empty())
 				return false;
 		}
+		// Children left behind by a reload are remade at the next update.
+		if (children_.size() != definition_.children.size())
+			return false;
 		for (const std::shared_ptr<ParticleEffect>& child : children_)
 			if (!child->IsFinished())
 				return false;

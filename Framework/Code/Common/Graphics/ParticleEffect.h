@@ -14,6 +14,7 @@
 
 namespace vek
 {
+	class ITextureBatch;
 	class Random;
 	struct ParticleDefinition;
 
@@ -152,6 +153,16 @@ namespace vek
 		void SetAlpha(float alpha);
 		void SetMovedCallback(std::function<void()> callback) { moved_ = std::move(callback); }
 
+		// Draws this effect and then its children, last to first, as textured
+		// quads through the parent matrix (rows x, y, z, translation), and
+		// rebuilds the bounds on the way; a batch that draws nothing still gets
+		// the bounds. Nothing, bounds kept, above the quality value or while the
+		// tint's alpha is 0.
+		void Draw(ITextureBatch& batch);
+		void Draw(ITextureBatch& batch, const fpMatrix4& parent);
+		// The particles of this effect alone.
+		void DrawParticles(ITextureBatch& batch, const fpMatrix4& parent);
+
 		// What the last draw covered.
 		const Bounds& GetBounds() const { return bounds_; }
 		void SetBounds(const Bounds& bounds) { bounds_ = bounds; }
@@ -191,8 +202,13 @@ namespace vek
 	private:
 		// Moves one particle through dt; false when it died and was removed.
 		bool MoveParticle(int32_t index, float dt, float emitterT, Random& random);
-		// The direction of motion of an oriented particle.
+		// The direction of motion of an oriented particle, its local velocity
+		// seen from inside the emitter copy of the index (none below 0).
 		fpVector2 MotionDirection(int32_t index) const;
+		fpVector2 MotionDirection(int32_t index, int32_t transform) const;
+		// After a reload changed the number of child records, the children
+		// still point at records that are gone: they are made anew.
+		void RebuildChildrenIfStale();
 		// Previous states of every particle as they stand now.
 		void RecordPreviousStates();
 		void BuildEmitterTransforms();

@@ -229,9 +229,13 @@ namespace vek
 
 	fpVector2 ParticleEffect::MotionDirection(int32_t index) const
 	{
+		return MotionDirection(index, spawns_[static_cast<std::size_t>(index)].transform);
+	}
+
+	fpVector2 ParticleEffect::MotionDirection(int32_t index, int32_t transform) const
+	{
 		const Particle& p = particles_[static_cast<std::size_t>(index)];
 		const Velocity& v = velocities_[static_cast<std::size_t>(index)];
-		const int32_t transform = spawns_[static_cast<std::size_t>(index)].transform;
 		if (p.localVelocityX == 0.0f && p.localVelocityY == 0.0f)
 			return {v.x, v.y};
 		if (transform < 0 || transform >= static_cast<int32_t>(inverseTransforms_.size()))

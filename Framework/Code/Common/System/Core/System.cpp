@@ -21,6 +21,7 @@
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Font.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
+#include "Common/Graphics/ParticleDefinitionTable.h"
 #include "Common/Graphics/FontLayout.h"
 #include "Common/Graphics/FontSet.h"
 #include "Common/Graphics/GenericBatch.h"
@@ -291,6 +292,7 @@ namespace vek::System
 			RegisterFontAsset(assets);
 			RegisterSpriteManagerAssetType(assets);
 			RegisterRigidCharacterAssetType(assets);
+			RegisterParticleDefinitionTableAssetType(assets);
 		}
 	}
 

@@ -95,7 +95,7 @@ namespace vek::test
 		InteractableTutorialFake(SimulatorCollection& c, GameWorld& w, InteractableCalls& calls)
 			: TutorialSimulator(c, w), log(calls)
 		{}
-		void ShowIndicator(Entity& entity, mapped_const_string_ref indicator) override
+		void ShowIndicator(Entity& entity, mapped_const_string_ref indicator, std::int32_t) override
 		{
 			log.Add("indicator " + indicator.ToStdString() + " " + std::to_string(entity.id));
 		}
