@@ -92,7 +92,10 @@ namespace vek
 		for (int32_t depth = 0;; ++depth)
 		{
 			const uint8_t* bytes = state.data.data() + frame;
-			if ((ReadFrameField<uint32_t>(bytes, BehaviorFrameListenMask) & remaining) != 0)
+			// Only the bits this frame listens for: an Event child that has not
+			// run yet hears nothing, even when a sibling before it does.
+			const uint32_t heard = ReadFrameField<uint32_t>(bytes, BehaviorFrameListenMask) & remaining;
+			if (heard != 0)
 			{
 				int32_t node = state.nodeIndex;
 				for (int32_t up = 0; up < depth && node >= 0 && node < nodeCount; ++up)
@@ -106,11 +109,11 @@ namespace vek
 					const auto eventBits = ReadFrameField<uint32_t>(event, 12);
 					const auto handler = ReadFrameField<int32_t>(event, 8);
 					// A handler that is not in the set can never run.
-					if ((eventBits & remaining) == 0 || handler < 0 || handler >= programCount)
+					if ((eventBits & heard & remaining) == 0 || handler < 0 || handler >= programCount)
 						continue;
 					if (std::find(eventPrograms.begin(), eventPrograms.end(), handler) == eventPrograms.end())
 						eventPrograms.push_back(handler);
-					remaining &= ~eventBits;
+					remaining &= ~(eventBits & heard);
 					if (remaining == 0)
 						return true;
 				}
