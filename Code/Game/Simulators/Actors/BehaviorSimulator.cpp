@@ -30,7 +30,7 @@ namespace vek
 	void BehaviorSimulator::Update(const UpdateContext& time)
 	{
 		const bool inCutscene = collection.IsInCutscene();
-		const ComponentListHandle behaviors = world.levelState.entitySystem.GetAll<BehaviorComponent>();
+		ComponentListHandle behaviors = world.levelState.entitySystem.GetAll<BehaviorComponent>();
 		for (const ComponentList::Entry& entry : *behaviors)
 		{
 			auto& component = entry.Get<BehaviorComponent>();
@@ -40,6 +40,8 @@ namespace vek
 				continue;
 			UpdateBehaviorComponent(component, time.timeStep);
 		}
+		// Back to the pool, so that a steady update allocates nothing.
+		ComponentList::Release(behaviors);
 	}
 
 	void BehaviorSimulator::RunEntity(BehaviorComponent& component, int32_t) { UpdateBehaviorComponent(component, 0.0f); }
