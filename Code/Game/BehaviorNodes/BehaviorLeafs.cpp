@@ -22,14 +22,21 @@ namespace vek
 			Add = 3,
 		};
 
-		Random& Draws()
-		{
-			static Random fallback;
-			Random* global = GetGlobalRandom();
-			return global ? *global : fallback;
-		}
-
 		uint8_t* Frame(BehaviorExecuteContext& context) { return TopFrame(context.state); }
+
+		// The end of a wait's update: the time left stays in the frame while
+		// it is above 0; at 0 or below the wait is over and its frame reads
+		// "not started" again.
+		BehaviorResult KeepTimeLeft(uint8_t* frame, int32_t offset, float left)
+		{
+			if (left > 0.0f)
+			{
+				WriteFrameField(frame, offset, left);
+				return BehaviorResult::Running;
+			}
+			WriteFrameField(frame, offset, 0.0f);
+			return BehaviorResult::Success;
+		}
 
 		uint8_t* NewFrame(BehaviorReadContext& context, int32_t kind)
 		{
@@ -75,13 +82,7 @@ namespace vek
 				left = time;
 			// A step as long as the wait ends it only in the next update.
 			left -= context.timeStep >= time ? time - 0.00001f : context.timeStep;
-			if (left > 0.0f)
-			{
-				WriteFrameField(frame, 12, left);
-				return BehaviorResult::Running;
-			}
-			WriteFrameField(frame, 12, 0.0f);
-			return BehaviorResult::Success;
+			return KeepTimeLeft(frame, 12, left);
 		}
 
 		void ReadWaitRandom(BehaviorReadContext& context)
@@ -103,15 +104,8 @@ namespace vek
 				return BehaviorResult::Running;
 			auto left = ReadFrameField<float>(frame, 16);
 			if (left == 0.0f)
-				left = minimum + (maximum - minimum) * static_cast<float>(Draws().Next() / 4294967296.0);
-			left -= context.timeStep;
-			if (left > 0.0f)
-			{
-				WriteFrameField(frame, 16, left);
-				return BehaviorResult::Running;
-			}
-			WriteFrameField(frame, 16, 0.0f);
-			return BehaviorResult::Success;
+				left = minimum + (maximum - minimum) * static_cast<float>(BehaviorRandom().Next() / 4294967296.0);
+			return KeepTimeLeft(frame, 16, left - context.timeStep);
 		}
 
 		void ReadSound(BehaviorReadContext& context)

@@ -45,13 +45,6 @@ namespace vek
 			{"OnGround", 0, 8}, {"SetKnockback", 0, 24}, {"Spread", 0, 20}, {"ResetEnemyKillCounter", 0, 8},
 		};
 
-		Random& Draws()
-		{
-			static Random fallback;
-			Random* global = GetGlobalRandom();
-			return global ? *global : fallback;
-		}
-
 		uint8_t* Frame(BehaviorExecuteContext& context) { return TopFrame(context.state); }
 
 		// The kinds with the header alone differ only in their id.
@@ -153,7 +146,7 @@ namespace vek
 			const uint8_t count = Frame(context)[BehaviorFrameChildCount];
 			if (count == 0 || node.children.empty())
 				return BehaviorResult::Success;
-			const uint64_t r = Draws().Next();
+			const uint64_t r = BehaviorRandom().Next();
 			auto pick = static_cast<std::size_t>((r * count) >> 32);
 			if (pick >= node.children.size())
 				pick = node.children.size() - 1;
@@ -198,6 +191,13 @@ namespace vek
 				return BehaviorResult::Success;
 			return EnterOnlyChild(context);
 		}
+	}
+
+	Random& BehaviorRandom()
+	{
+		static Random fallback;
+		Random* global = GetGlobalRandom();
+		return global ? *global : fallback;
 	}
 
 	int32_t BehaviorFrameSize(int32_t kind)

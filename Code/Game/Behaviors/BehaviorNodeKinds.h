@@ -12,6 +12,8 @@
 
 namespace vek
 {
+	class Random;
+
 	// What the tree compiler hands to a kind's read function: the program set
 	// being built (its program count is the index the next appended program
 	// gets), the program being built, the node's element (empty for an inline
@@ -65,6 +67,10 @@ namespace vek
 		BehaviorReadFunction read = nullptr;
 		BehaviorExecuteFunction execute = nullptr;
 	};
+
+	// The generator the kinds draw from: the program-wide one, or before the
+	// system has made it (tests, tools), one of the library's own.
+	Random& BehaviorRandom();
 
 	// The frame size of a kind, 8 to 36 bytes; 0 for an id outside 0 to 84.
 	// The table is fixed, so it answers before the registry is filled (the
