@@ -129,7 +129,9 @@ namespace vek
 		in.ReadVector(eventPrograms);
 		if (programs == nullptr)
 			return;
-		in.Check(IsProgramIndex(mainProgram, *programs), "Invalid behavior program index");
+		// 0, the component's default, also stands for a behaviour without
+		// programs, which never runs.
+		in.Check(mainProgram == 0 || IsProgramIndex(mainProgram, *programs), "Invalid behavior program index");
 		for (const int32_t handler : eventPrograms)
 			in.Check(IsProgramIndex(handler, *programs), "Invalid behavior program index");
 	}
