@@ -16,6 +16,7 @@
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
+#include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/LightComponent.h"
@@ -133,6 +134,10 @@ namespace vek
 
 		// The node kinds that level scripts name, before any level is built.
 		RegisterFrameworkScriptNodes();
+
+		// The node kinds that behaviour trees name, before any behaviour
+		// definition is compiled on the loading worker.
+		RegisterBehaviorNodes();
 
 		// The menus' own switch.
 		DebugSwitchKey(DebugSwitchKey::Toggle, "skipMainMenu", "system");

@@ -1,9 +1,11 @@
 #include "Game/Behaviors/BehaviorEvent.h"
 
 #include "Common/Shared/InputArchive.h"
+#include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,20 @@ namespace vek
 	{
 		// A one-byte id and the four bytes of bits.
 		constexpr uint32_t MinEntryBytes = 5;
+
+		// In bit order: name i is bit 1 << i.
+		constexpr std::string_view EventNames[] = {"collide_wall", "collide_any", "hurt", "fall", "at_edge", "land",
+			"end_timer", "alarm_changed", "out_of_bounds", "noise", "possess_changed", "spawn", "collide_floor",
+			"collide_ceiling"};
+	}
+
+	uint32_t ParseBehaviorEvent(std::string_view name)
+	{
+		for (uint32_t i = 0; i < std::size(EventNames); ++i)
+			if (EventNames[i] == name)
+				return 1u << i;
+		VEK_LOG_ERROR("Unknown behavior event type: " << name);
+		return 0;
 	}
 
 	void WriteBehaviorEvents(OutputArchive& out, const BehaviorEventMap& events)

@@ -4,11 +4,20 @@
 #include "Common/EntitySystem/IEntityComponent.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace vek
 {
 	class InputArchive;
 	class OutputArchive;
+
+	// The bit of an event name that Event nodes name and other simulations
+	// raise ("collide_wall" 1, "collide_any" 2, "hurt" 4, "fall" 8, "at_edge"
+	// 16, "land" 32, "end_timer" 64, "alarm_changed" 128, "out_of_bounds" 256,
+	// "noise" 512, "possess_changed" 1024, "spawn" 2048, "collide_floor" 4096,
+	// "collide_ceiling" 8192). Any other name logs ERROR "Unknown behavior
+	// event type: <name>" and gives 0.
+	uint32_t ParseBehaviorEvent(std::string_view name);
 
 	// The behaviour event bits raised for each entity and not yet handed to
 	// its programs.

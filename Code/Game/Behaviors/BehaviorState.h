@@ -1,12 +1,16 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace vek
 {
 	class InputArchive;
 	class OutputArchive;
+	struct BehaviorProgram;
+	struct BehaviorProgramSet;
 
 	// What a node's execution tells the interpreter; saved states hold the last
 	// one that was not Running.
@@ -35,6 +39,43 @@ namespace vek
 		BehaviorResult lastResult = BehaviorResult::Continue;
 	};
 
+	// A frame on the stack: the kind's id (byte 0), its child count (1), the
+	// distance back to the previous frame's start (2, 0 for the bottom frame),
+	// a spare byte, the listen mask of the Event children that have run since
+	// the node was entered (4 to 7), then the kind's own fields. Fields stand
+	// at any offset, so they are copied rather than cast, and kept
+	// little-endian as the saves hold them.
+	inline constexpr int32_t BehaviorFrameHeaderSize = 8;
+	inline constexpr int32_t BehaviorFrameChildCount = 1;
+	inline constexpr int32_t BehaviorFrameBackLink = 2;
+	inline constexpr int32_t BehaviorFrameListenMask = 4;
+	static_assert(std::endian::native == std::endian::little, "behaviour frames are stored little-endian");
+
+	template<class T>
+	T ReadFrameField(const uint8_t* frame, int32_t offset)
+	{
+		T value{};
+		std::memcpy(&value, frame + offset, sizeof(T));
+		return value;
+	}
+
+	template<class T>
+	void WriteFrameField(uint8_t* frame, int32_t offset, const T& value)
+	{
+		std::memcpy(frame + offset, &value, sizeof(T));
+	}
+
+	// The frame on top of the state's stack.
+	inline uint8_t* TopFrame(BehaviorState& state) { return state.data.data() + state.frameStart; }
+
+	// Pushes the template of the program's node that the state's node index
+	// names on top of the stack. A push beyond the buffer logs FATAL (the
+	// message names the stack size the push needed) and throws FatalError,
+	// copying nothing.
+	void PushNode(BehaviorState& state, const BehaviorProgram& program);
+	// Removes the top frame. The node index stays: the caller moves it.
+	void PopNode(BehaviorState& state);
+
 	// The "BTSt" chunk: the tag, version 0, top, frame start and node index as
 	// 4 raw bytes each, the last result as a signed varint, then the first top
 	// bytes of the stack.
@@ -48,7 +89,14 @@ namespace vek
 	// "Invalid tag", "Invalid version", "Invalid enum value." for a last result
 	// outside 0 to 3, "Unexpected end of stream" (also for a top beyond the
 	// bytes left, before anything is copied).
-	void ReadBehaviorState(InputArchive& in, BehaviorState& state, bool fixedBuffer);
+	//
+	// The frames the stack holds are checked as the interpreter will walk
+	// them: from the frame start, each frame's kind below 85 and inside top,
+	// the back links leading down to offset 0 ("Invalid behavior stack"). With
+	// the program the state runs, a node index outside -1 to the node count
+	// is corrupt too.
+	void ReadBehaviorState(InputArchive& in, BehaviorState& state, bool fixedBuffer,
+		const BehaviorProgram* program = nullptr);
 
 	// The "BTPr" chunk of a behaviour component: the tag, version 0, the number
 	// of states and one "BTSt" each, the main program index (4 raw bytes), then
@@ -62,7 +110,9 @@ namespace vek
 	// number of states held, else InputArchive::CorruptData; otherwise the list
 	// takes the stored number of fresh states first. The counts are checked
 	// against the bytes left before anything is sized ("Unexpected end of
-	// stream"); every error of ReadBehaviorState passes on.
+	// stream"); every error of ReadBehaviorState passes on. With the programs
+	// the states run (one each), the main and handler program indices must
+	// name one of them.
 	void ReadBehaviorPrograms(InputArchive& in, std::vector<BehaviorState>& states, int32_t& mainProgram,
-		std::vector<int32_t>& eventPrograms, bool fixedBuffers);
+		std::vector<int32_t>& eventPrograms, bool fixedBuffers, const BehaviorProgramSet* programs = nullptr);
 }

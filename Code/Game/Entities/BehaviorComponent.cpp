@@ -63,7 +63,8 @@ namespace vek
 		enabled = in.ReadBool();
 		// Only Bind sizes the states to the programs: a scratch component
 		// takes what the record holds.
-		ReadBehaviorPrograms(in, states, mainProgram, eventPrograms, definition != nullptr);
+		ReadBehaviorPrograms(in, states, mainProgram, eventPrograms, definition != nullptr,
+			definition != nullptr ? &definition->programSet : nullptr);
 		registers.clear();
 		const uint32_t count = in.ReadCount(MinRegisterBytes);
 		registers.Reserve(count);

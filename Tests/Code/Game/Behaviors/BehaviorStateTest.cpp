@@ -2,10 +2,12 @@
 
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
+#include "Game/Behaviors/BehaviorProgram.h"
 #include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,14 +62,17 @@ namespace vek::test
 			return in.GetRemaining() == 0 ? "" : "bytes left";
 		}
 
+		// Two Message frames (kind 3, 8 bytes), the upper one 8 bytes back
+		// from the lower, on a 20-byte stack.
+		const Bytes TwoFrames = {3, 1, 0, 0, 1, 2, 3, 4, 3, 0, 8, 0, 5, 6, 7, 8};
+
 		BehaviorState RunningState()
 		{
 			BehaviorState state;
-			state.data.assign(12, 0);
-			for (int32_t i = 0; i < 10; ++i)
-				state.data[i] = static_cast<uint8_t>(i + 1);
-			state.top = 10;
-			state.frameStart = 4;
+			state.data.assign(20, 0);
+			std::copy(TwoFrames.begin(), TwoFrames.end(), state.data.begin());
+			state.top = 16;
+			state.frameStart = 8;
 			state.nodeIndex = 2;
 			state.lastResult = BehaviorResult::Success;
 			return state;
@@ -80,33 +85,36 @@ namespace vek::test
 			EXPECT_EQ(Written(fresh), FreshState);
 
 			const Bytes running = Written(RunningState());
-			ASSERT_EQ(running.size(), FreshState.size() + 10);
+			ASSERT_EQ(running.size(), FreshState.size() + 16);
 			EXPECT_EQ(Bytes(running.begin() + 5, running.begin() + 18),
-				(Bytes{10, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 0x02}));
-			EXPECT_EQ(Bytes(running.begin() + 18, running.end()), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+				(Bytes{16, 0, 0, 0, 8, 0, 0, 0, 2, 0, 0, 0, 0x02}));
+			EXPECT_EQ(Bytes(running.begin() + 18, running.end()), TwoFrames);
 		}
 
 		TEST(BehaviorStateTest, ReadingKeepsAFixedBufferAndSizesAnOpenOne)
 		{
 			const Bytes running = Written(RunningState());
 			BehaviorState fixed;
-			fixed.data.assign(12, 0xEE);
+			fixed.data.assign(18, 0xEE);
 			ASSERT_EQ(ReadInto(fixed, running, true), "");
-			EXPECT_EQ(fixed.data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xEE, 0xEE}));
-			EXPECT_EQ(fixed.top, 10);
-			EXPECT_EQ(fixed.frameStart, 4);
+			Bytes expected = TwoFrames;
+			expected.push_back(0xEE);
+			expected.push_back(0xEE);
+			EXPECT_EQ(Bytes(fixed.data.begin(), fixed.data.end()), expected);
+			EXPECT_EQ(fixed.top, 16);
+			EXPECT_EQ(fixed.frameStart, 8);
 			EXPECT_EQ(fixed.nodeIndex, 2);
 			EXPECT_EQ(fixed.lastResult, BehaviorResult::Success);
 
 			BehaviorState open;
 			ASSERT_EQ(ReadInto(open, running, false), "");
-			EXPECT_EQ(open.data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+			EXPECT_EQ(Bytes(open.data.begin(), open.data.end()), TwoFrames);
 
 			// A save made with a larger stack size never writes past the buffer.
 			BehaviorState small;
-			small.data.assign(9, 0);
+			small.data.assign(15, 0);
 			EXPECT_NE(ReadInto(small, running, true), "");
-			EXPECT_EQ(small.data, std::vector<uint8_t>(9, 0));
+			EXPECT_EQ(small.data, std::vector<uint8_t>(15, 0));
 		}
 
 		TEST(BehaviorStateTest, MalformedChunksAreCorruptData)
@@ -145,7 +153,7 @@ namespace vek::test
 			for (std::size_t cut = 0; cut < running.size(); ++cut)
 			{
 				BehaviorState fixed;
-				fixed.data.assign(12, 0);
+				fixed.data.assign(20, 0);
 				EXPECT_EQ(ReadInto(fixed, Bytes(running.begin(), running.begin() + cut), true),
 					"Unexpected end of stream")
 					<< cut;
@@ -162,7 +170,7 @@ namespace vek::test
 
 			std::vector<BehaviorState> bound(2);
 			for (BehaviorState& state : bound)
-				state.data.assign(12, 0);
+				state.data.assign(20, 0);
 			int32_t mainProgram = 0;
 			std::vector<int32_t> events = {9};
 			ASSERT_EQ(ReadInto(bound, mainProgram, events, bytes, true), "");
@@ -174,7 +182,7 @@ namespace vek::test
 			std::vector<BehaviorState> scratch;
 			ASSERT_EQ(ReadInto(scratch, mainProgram, events, bytes, false), "");
 			ASSERT_EQ(scratch.size(), 2u);
-			EXPECT_EQ(scratch[0].data.size(), 10u);
+			EXPECT_EQ(scratch[0].data.size(), 16u);
 			EXPECT_TRUE(scratch[1].data.empty());
 		}
 
@@ -205,6 +213,101 @@ namespace vek::test
 			Bytes version = bytes;
 			version[4] = 0x01;
 			EXPECT_EQ(ReadInto(one, mainProgram, events, version, true), "Invalid version");
+		}
+	
+		TEST(BehaviorStateTest, LoadedStacksMustWalkAsTheInterpreterWalksThem)
+		{
+			// The two frames of RunningState with one byte changed.
+			auto with = [](std::size_t at, uint8_t value) {
+				BehaviorState state = RunningState();
+				state.data[at] = value;
+				return Written(state);
+			};
+			BehaviorState moved = RunningState();
+			moved.frameStart = 4;
+			BehaviorState emptyButOff;
+			emptyButOff.frameStart = 8;
+			BehaviorState startPastTop = RunningState();
+			startPastTop.frameStart = 16;
+			BehaviorState sizeOverTop = RunningState();
+			sizeOverTop.top = 15;
+			const struct
+			{
+				const char* name;
+				Bytes bytes;
+			} cases[] = {
+				{"kind 85", with(8, 85)},
+				{"bottom kind 200", with(0, 200)},
+				{"back link short of the bottom frame", with(10, 4)},
+				{"back link below offset 0", with(10, 12)},
+				{"bottom frame with a back link", with(2, 8)},
+				{"frame start inside a frame", Written(moved)},
+				{"empty stack with a frame start", Written(emptyButOff)},
+				{"frame start at top", Written(startPastTop)},
+				{"top frame past top", Written(sizeOverTop)},
+			};
+			for (const auto& c : cases)
+			{
+				BehaviorState state;
+				state.data.assign(20, 0);
+				EXPECT_EQ(ReadInto(state, c.bytes, true), "Invalid behavior stack") << c.name;
+			}
+
+			// Bound to its program, the node index must be -1 to the node count.
+			BehaviorProgram program;
+			program.nodes.resize(3);
+			for (const int32_t node : {-2, -1, 0, 3, 4})
+			{
+				BehaviorState state = RunningState();
+				state.nodeIndex = node;
+				const Bytes bytes = Written(state);
+				InputArchive in = ArchiveOf(bytes);
+				BehaviorState into;
+				into.data.assign(20, 0);
+				std::string error;
+				try
+				{
+					ReadBehaviorState(in, into, true, &program);
+				}
+				catch (const InputArchive::CorruptData& e)
+				{
+					error = e.what();
+				}
+				EXPECT_EQ(error, node >= -1 && node <= 3 ? "" : "Invalid behavior node index") << node;
+			}
+		}
+
+		TEST(BehaviorStateTest, BoundProgramsChunkNamesOnlyItsOwnPrograms)
+		{
+			BehaviorProgramSet programs;
+			programs.programs.resize(2);
+			for (BehaviorProgram& program : programs.programs)
+				program.nodes.resize(3);
+			auto read = [&](const Bytes& bytes, std::size_t stateCount) {
+				std::vector<BehaviorState> states(stateCount);
+				for (BehaviorState& state : states)
+					state.data.assign(20, 0);
+				int32_t mainProgram = 0;
+				std::vector<int32_t> events;
+				InputArchive in = ArchiveOf(bytes);
+				try
+				{
+					ReadBehaviorPrograms(in, states, mainProgram, events, true, &programs);
+				}
+				catch (const InputArchive::CorruptData& e)
+				{
+					return std::string(e.what());
+				}
+				return std::string();
+			};
+			const std::vector<BehaviorState> two = {RunningState(), BehaviorState()};
+			EXPECT_EQ(read(Written(two, 1, {0, 1}), 2), "");
+			EXPECT_EQ(read(Written(two, 2, {}), 2), "Invalid behavior program index");
+			EXPECT_EQ(read(Written(two, -1, {}), 2), "Invalid behavior program index");
+			EXPECT_EQ(read(Written(two, 0, {1, 2}), 2), "Invalid behavior program index");
+			// The lists match each other but not the programs.
+			const std::vector<BehaviorState> three = {RunningState(), BehaviorState(), BehaviorState()};
+			EXPECT_EQ(read(Written(three, 0, {}), 3), "Behavior state count differs from the program count");
 		}
 	}
 }

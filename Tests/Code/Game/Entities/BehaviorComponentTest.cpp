@@ -69,6 +69,9 @@ namespace vek
 			{
 				auto record = std::make_shared<BehaviorDefinition>();
 				record->programSet.programs.resize(programs);
+				// Saved node indices up to 4 stand inside these programs.
+				for (BehaviorProgram& program : record->programSet.programs)
+					program.nodes.resize(4);
 				record->stackSize = stackSize;
 				record->persistent = persistent;
 				return record;
@@ -193,7 +196,7 @@ namespace vek
 		{
 			Entity& entity = Spawn(DefineWith(Record(2, 12, false)));
 			BehaviorComponent& behavior = *entity.GetComponentIfPresent<BehaviorComponent>();
-			behavior.states[1].data = {1, 2, 0, 0, 0, 0, 0, 0, 7, 7, 0, 0};
+			behavior.states[1].data = {3, 2, 0, 0, 0, 0, 0, 0, 7, 7, 0, 0};
 			behavior.states[1].top = 10;
 			behavior.states[1].nodeIndex = 3;
 			behavior.states[1].lastResult = BehaviorResult::Failure;
@@ -300,7 +303,10 @@ namespace vek
 			Entity& first = Spawn(big);
 			Entity& second = Spawn(big);
 			BehaviorComponent& running = *first.GetComponentIfPresent<BehaviorComponent>();
+			// Message frames (kind 3, 8 bytes) one on another, 8 bytes apart.
 			running.states[0].data.assign(40, 3);
+			for (std::size_t frame = 0; frame < 40; frame += 8)
+				running.states[0].data[frame + 2] = frame == 0 ? 0 : 8;
 			running.states[0].top = 40;
 			second.GetComponentIfPresent<BehaviorComponent>()->registers.Insert(uint8_t{0}, 77u);
 			const Bytes block = Save(1);

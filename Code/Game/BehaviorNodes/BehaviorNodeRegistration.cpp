@@ -1,0 +1,18 @@
+#include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
+
+#include "Game/BehaviorNodes/BehaviorLeafs.h"
+#include "Game/Behaviors/BehaviorNodeKinds.h"
+
+#include <mutex>
+
+namespace vek
+{
+	void RegisterBehaviorNodes()
+	{
+		static std::once_flag once;
+		std::call_once(once, [] {
+			RegisterBehaviorNodeKinds();
+			RegisterBehaviorLeafs();
+		});
+	}
+}
