@@ -50,6 +50,11 @@ namespace vek::test
 		ProjectileSimulator::ReturnHook(projectile);
 	}
 
+	void RecordingProjectileSimulator::Impact(ProjectileComponent& projectile, const fpVector2&, EntityId)
+	{
+		calls.Add("projectile impact", static_cast<float>(projectile.GetEntityId()));
+	}
+
 	namespace
 	{
 		// A slot factory that builds the fake and remembers it in `last`.
@@ -75,6 +80,7 @@ namespace vek::test
 		overrides.physics = FakeSlot<RecordingPhysicsSimulator, PhysicsSimulator>(calls, physics);
 		overrides.audio = FakeSlot<RecordingAudioSimulator, AudioSimulator>(calls, audio);
 		overrides.projectile = FakeSlot<RecordingProjectileSimulator, ProjectileSimulator>(calls, projectile);
+		overrides.boss = FakeSlot<RecordingBossSimulator, BossSimulator>(calls, boss);
 		overrides.sequence = FakeSlot<RecordingSequenceSimulator, SequenceSimulator>(calls, sequence);
 		overrides.conversation = FakeSlot<RecordingConversationSimulator, ConversationSimulator>(calls, conversation);
 		overrides.script = FakeSlot<RecordingScriptSimulator, ScriptSimulator>(calls, script);

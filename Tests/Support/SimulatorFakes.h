@@ -10,6 +10,7 @@
 #include "Game/Menus/GameMenus.h"
 #include "Game/Simulators/Actors/GhostSimulator.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
+#include "Game/Simulators/Combat/BossSimulator.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Combat/ProjectileSimulator.h"
 #include "Game/Simulators/Combat/RespawnSimulator.h"
@@ -178,6 +179,8 @@ namespace vek::test
 			fired.push_back({type.ToStdString(), owner, weapon.ToStdString(), position, direction});
 			return nullptr;
 		}
+		// Recorded as "projectile impact" with the projectile's entity id.
+		void Impact(ProjectileComponent& projectile, const fpVector2& position, EntityId target) override;
 
 		struct Shot
 		{
@@ -191,6 +194,21 @@ namespace vek::test
 		CallRecorder& calls;
 		std::vector<EntityId> returnedHooks;
 		std::vector<Shot> fired;
+	};
+
+	// Records each damaged entity as "boss damaged" with its id.
+	class RecordingBossSimulator : public BossSimulator
+	{
+	public:
+		RecordingBossSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
+			: BossSimulator(collection, world), calls(calls)
+		{}
+		void OnBossDamaged(const DamageRequest&, EntityId entity) override
+		{
+			calls.Add("boss damaged", static_cast<float>(entity));
+		}
+
+		CallRecorder& calls;
 	};
 
 	class RecordingCameraSimulator : public CameraSimulator
@@ -800,6 +818,7 @@ namespace vek::test
 		RecordingPhysicsSimulator* physics = nullptr;
 		RecordingAudioSimulator* audio = nullptr;
 		RecordingProjectileSimulator* projectile = nullptr;
+		RecordingBossSimulator* boss = nullptr;
 		RecordingSequenceSimulator* sequence = nullptr;
 		RecordingConversationSimulator* conversation = nullptr;
 		RecordingScriptSimulator* script = nullptr;

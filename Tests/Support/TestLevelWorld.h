@@ -102,8 +102,11 @@ namespace vek::test
 		};
 		using AttackSimulator::AttackSimulator;
 		bool StartAttack(AttackComponent& component, mapped_const_string_ref weapon, EntityId target) override;
+		// The killed entities credited to their attackers, in order.
+		void CountKill(const DamageRequest&, EntityId killed) override { kills.push_back(killed); }
 
 		std::vector<Attack> attacks;
+		std::vector<EntityId> kills;
 	};
 
 	class LevelBehaviorSimulator : public BehaviorSimulator
@@ -151,9 +154,22 @@ namespace vek::test
 				{theme.ToStdString(), material.ToStdString() + "/" + otherMaterial.ToStdString(), point});
 		}
 
+		struct HitEffect
+		{
+			std::string material;
+			bool blocked = false;
+			fpVector2 position;
+		};
+		void PlayHitEffect(mapped_const_string_ref, mapped_const_string_ref material, bool blocked,
+			const DamageRequest& request) override
+		{
+			hitEffects.push_back({material.ToStdString(), blocked, request.position});
+		}
+
 		std::vector<MaterialEffect> materialEffects;
 		std::vector<MaterialEffect> slideEffects;
 		std::vector<EntityId> stopped;
+		std::vector<HitEffect> hitEffects;
 	};
 
 	// Keeps the area damage asked for; nothing is hit.

@@ -104,4 +104,10 @@ namespace vek
 			"UpgradeDefinitions", "Upgrade", "@Name", "Definitions/upgrades.xml", 3);
 		return table;
 	}
+
+	const UpgradeDefinition* FindUpgradeDefinition(const mapped_const_string_ref& name)
+	{
+		const DefinitionTable<UpgradeDefinition>& table = DefinitionTable<UpgradeDefinition>::Instance();
+		return table.Size() == 0 ? nullptr : table.Find(name);
+	}
 }

@@ -92,4 +92,8 @@ namespace vek
 	// "Definitions/upgrades.xml", load group 3.
 	template<>
 	DefinitionTable<UpgradeDefinition>& DefinitionTable<UpgradeDefinition>::Instance();
+
+	// The upgrade of that name; null while the table holds no records and for
+	// a name it does not hold. Looks up, never allocates.
+	const UpgradeDefinition* FindUpgradeDefinition(const mapped_const_string_ref& name);
 }

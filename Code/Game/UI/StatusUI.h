@@ -76,12 +76,20 @@ namespace vek
 			++damagePresentations;
 			lastDamage = amount;
 		}
+		// The player's gain, counted like the damage until the bar draws.
+		void PresentHeal(float amount)
+		{
+			++healPresentations;
+			lastHeal = amount;
+		}
 		void Flash() { ++flashes; }
 
 		float value = 0.0f;
 		float armor = 0.0f;
 		int32_t damagePresentations = 0;
 		float lastDamage = 0.0f;
+		int32_t healPresentations = 0;
+		float lastHeal = 0.0f;
 		int32_t flashes = 0;
 		// The HUD's opacity.
 		float alpha = 1.0f;

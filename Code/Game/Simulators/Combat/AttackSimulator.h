@@ -8,6 +8,7 @@ namespace vek
 	class AttackComponent;
 	class GameWorld;
 	class SimulatorCollection;
+	struct DamageRequest;
 	struct UpdateContext;
 
 	// Resolves attacks and weapons. Built with the collection and the world, which it
@@ -30,6 +31,9 @@ namespace vek
 		{
 			return false;
 		}
+		// The killing hit credits its attacker with the kill. Nothing until the
+		// weapons are written.
+		virtual void CountKill(const DamageRequest& /*request*/, EntityId /*killed*/) {}
 		// The weapon the player swings at the moment; empty when none.
 		virtual mapped_const_string_ref GetCurrentPlayerWeapon() const { return {}; }
 

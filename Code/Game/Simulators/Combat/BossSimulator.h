@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+
 namespace vek
 {
 	class GameWorld;
 	class SimulatorCollection;
+	struct DamageRequest;
 	struct UpdateContext;
 
 	// Runs the boss fights. Built with the collection and the world, which it keeps;
@@ -19,6 +22,9 @@ namespace vek
 		BossSimulator& operator=(const BossSimulator&) = delete;
 
 		virtual void Update(const UpdateContext& /*time*/) {}
+		// A damaged entity: a boss fight may answer the hit. Nothing until the
+		// fights are written.
+		virtual void OnBossDamaged(const DamageRequest& /*request*/, EntityId /*entity*/) {}
 
 		// A boss fight shows its health bar: buddy offers wait until it ends.
 		bool bossBarVisible = false;

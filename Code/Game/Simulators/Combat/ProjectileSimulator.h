@@ -35,6 +35,10 @@ namespace vek
 			return nullptr;
 		}
 
+		// The projectile ends at the position, against the target (0 for none).
+		// Nothing until the projectiles fly.
+		virtual void Impact(ProjectileComponent& /*projectile*/, const fpVector2& /*position*/, EntityId /*target*/) {}
+
 		SimulatorCollection& collection;
 		GameWorld& world;
 	};

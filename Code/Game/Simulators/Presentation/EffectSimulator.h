@@ -10,6 +10,7 @@ namespace vek
 	class Entity;
 	class GameWorld;
 	class SimulatorCollection;
+	struct DamageRequest;
 	struct TileDamageRequest;
 
 	// Plays the entities' particle effects and hit feedback. Built with the collection
@@ -36,6 +37,11 @@ namespace vek
 		// other material, spawned at the point; nothing when it names none.
 		virtual void PlaySlideEffect(mapped_const_string_ref /*theme*/, mapped_const_string_ref /*material*/,
 			mapped_const_string_ref /*otherMaterial*/, const fpVector2& /*point*/)
+		{}
+		// The hit of the request on the material, at the request's point, with
+		// its sound; blocked when the hit did no damage.
+		virtual void PlayHitEffect(mapped_const_string_ref /*theme*/, mapped_const_string_ref /*material*/,
+			bool /*blocked*/, const DamageRequest& /*request*/)
 		{}
 		virtual void SetEffectsActive(Entity& /*entity*/, bool /*active*/) {}
 		// Pickups: the component's effects follow the entity's locator (the

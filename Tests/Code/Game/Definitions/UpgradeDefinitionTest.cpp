@@ -148,5 +148,23 @@ namespace vek
 			EXPECT_TRUE(log.Contains("WARNING: " + reason + "\n"));
 			EXPECT_TRUE(log.Contains("FATAL: " + reason + "\n"));
 		}
+
+		TEST(UpgradeDefinition, FindUpgradeDefinitionNeedsARecordOfThatName)
+		{
+			DefinitionTable<UpgradeDefinition>& table = DefinitionTable<UpgradeDefinition>::Instance();
+			const mapped_const_string_ref found = InternString("udt_found");
+			// The program's table is empty in a process that has not read it.
+			if (table.Size() == 0)
+			{
+				EXPECT_EQ(FindUpgradeDefinition(found), nullptr);
+			}
+			EXPECT_EQ(test::LoadTableFromText(table, R"(<UpgradeDefinitions>
+				<Upgrade Name="udt_found"><Tier><Value>2</Value></Tier></Upgrade></UpgradeDefinitions>)"),
+				std::vector<std::string>());
+			const UpgradeDefinition* upgrade = FindUpgradeDefinition(found);
+			ASSERT_NE(upgrade, nullptr);
+			EXPECT_EQ(upgrade->tiers.at(0).value, 2.0f);
+			EXPECT_EQ(FindUpgradeDefinition(InternString("udt_missing")), nullptr);
+		}
 	}
 }

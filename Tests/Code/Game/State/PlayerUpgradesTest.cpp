@@ -2,6 +2,7 @@
 
 #include "StateDefinitions.h"
 
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>
@@ -295,6 +296,57 @@ namespace vek
 				EXPECT_EQ(c.upgrades.HasUsableSubUpgrade(c.cogs), c.usable) << c.what;
 			}
 			EXPECT_THAT(test::Problems(Log()), IsEmpty());
+		}
+
+		TEST_F(PlayerUpgradesTest, TierValuesComeFromTheOwnedTierAndEveryMissReadsTheSharedEmptyTier)
+		{
+			const UpgradeDefinition& armor = Upgrade("armor.reduce_falldamage_01");
+			const PlayerUpgrades owned = Holding({{"armor.reduce_falldamage_01", 2}});
+			EXPECT_EQ(&owned.GetTierValues(Name("armor.reduce_falldamage_01")), &armor.tiers[1]);
+			EXPECT_FLOAT_EQ(owned.GetTierValues(Name("armor.reduce_falldamage_01")).value, 0.3f);
+			EXPECT_FLOAT_EQ(owned.FindEffect(Name("armor.reduce_falldamage_01")).value2, 2.0f);
+
+			const UpgradeDefinition::Tier& empty = PlayerUpgrades().GetTierValues(Name("armor.reduce_falldamage_01"));
+			struct Case
+			{
+				const char* what;
+				PlayerUpgrades upgrades;
+				const char* name;
+			} cases[] = {
+				{"suppressed", Holding({{"armor.reduce_falldamage_01", 2}}, {}, {"armor.reduce_falldamage_01"}),
+					"armor.reduce_falldamage_01"},
+				{"no definition", Holding({{"st_gone", 1}}), "st_gone"},
+				{"tier 0", Holding({{"armor.reduce_falldamage_01", 0}}), "armor.reduce_falldamage_01"},
+			};
+			for (const Case& c : cases)
+			{
+				const UpgradeDefinition::Tier& tier = c.upgrades.GetTierValues(Name(c.name));
+				EXPECT_EQ(&tier, &empty) << c.what;
+				EXPECT_EQ(tier.value, 0.0f) << c.what;
+				EXPECT_EQ(tier.value2, 0.0f) << c.what;
+			}
+
+			EXPECT_EQ(FindUpgradeDefinition(Name("armor.reduce_falldamage_01")), &armor);
+			EXPECT_EQ(FindUpgradeDefinition(Name("st_gone")), nullptr);
+		}
+
+		TEST_F(PlayerUpgradesTest, TierLookupsAllocateNothing)
+		{
+			if (!test::AllocationWatch::Available())
+				GTEST_SKIP() << "only the sanitizer builds watch allocations";
+			const PlayerUpgrades owned = Holding({{"armor.reduce_falldamage_01", 2}}, {}, {"lamp"});
+			const mapped_const_string_ref armor = Name("armor.reduce_falldamage_01");
+			const mapped_const_string_ref lamp = Name("lamp");
+			const mapped_const_string_ref gone = Name("st_gone");
+			float sum = 0.0f;
+			const test::AllocationWatch watch;
+			for (int i = 0; i < 100; ++i)
+			{
+				sum += owned.GetTierValues(armor).value + owned.GetTierValues(lamp).value + owned.FindEffect(gone).value;
+				sum += FindUpgradeDefinition(armor) ? 1.0f : 0.0f;
+			}
+			EXPECT_EQ(watch.Largest(), 0u);
+			EXPECT_NEAR(sum, 130.0f, 1e-3f);
 		}
 	}
 }

@@ -36,6 +36,7 @@ namespace vek::test
 	//     st_phantom (no definition);
 	//   compass (5 cogs): lists pick.secret again, not secret, and compass.dial
 	//     (free), secret;
+	//   armor.reduce_falldamage_01: Value 0.1, then Value 0.3 and Value2 2;
 	// - editor pickups: pk_idol and pk_coin stand for the collectibles idol and
 	//   coin, pk_edge for the blueprint pick.edge, pk_lost for the upgrade
 	//   st_lost that does not exist;
@@ -80,6 +81,8 @@ namespace vek::test
 					</LockedUpgrades>
 				</Upgrade>
 				<Upgrade Name="compass.dial"><Tier/></Upgrade>
+				<Upgrade Name="armor.reduce_falldamage_01"><Tier><Value>0.1</Value></Tier>
+					<Tier><Value>0.3</Value><Value2>2</Value2></Tier></Upgrade>
 				</UpgradeDefinitions>)"),
 				std::vector<std::string>());
 			EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
