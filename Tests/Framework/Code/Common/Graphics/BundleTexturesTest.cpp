@@ -45,8 +45,10 @@ namespace vek
 				std::set<std::string> keys;
 				for (const auto& entry : handler.LoadFolder("UI", 0))
 				{
-					// The pages of the button glyph sets lie loose below UI/Buttons.
-					if (entry.second.physical->name.rfind("UI/Buttons/", 0) == 0)
+					// The pages of the button glyph sets and of the HUD's sheet lie
+					// loose below UI/Buttons and UI/ui.
+					const std::string& physical = entry.second.physical->name;
+					if (physical.rfind("UI/Buttons/", 0) == 0 || physical.rfind("UI/ui/", 0) == 0)
 						continue;
 					keys.insert(entry.first);
 					EXPECT_EQ(entry.second.physical, cursor.physical);
