@@ -80,9 +80,13 @@ namespace vek
 			out = ComponentListHandle(new ComponentList());
 			return;
 		}
-		out = std::move(pool.back());
+		// Off the pool before it reaches out: a list that out held alone goes
+		// back to the pool as out lets go of it, which must not meet a back
+		// element still being moved from.
+		ComponentListHandle list = std::move(pool.back());
 		pool.pop_back();
-		out->entries.clear();
+		list->entries.clear();
+		out = std::move(list);
 	}
 
 	void ComponentList::Release(ComponentListHandle& handle)

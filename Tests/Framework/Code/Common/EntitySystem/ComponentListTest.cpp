@@ -134,6 +134,33 @@ namespace vek::test
 		EXPECT_EQ(again->Size(), 20u);
 	}
 
+	TEST_F(ComponentListTest, AcquiringIntoAHandleThatHoldsAListAlonePoolsTheOldList)
+	{
+		ComponentListHandle spare;
+		ComponentList::Acquire(spare);
+		ComponentList* const pooledList = spare.get();
+		ComponentList::Release(spare);
+
+		ComponentListHandle held;
+		ComponentList::Acquire(held);
+		ASSERT_EQ(held.get(), pooledList);
+		ComponentListHandle other(new ComponentList());
+		ComponentList* const old = other.get();
+		ComponentList::Release(held);
+
+		// other holds its list alone: taking the pooled list into it gives the
+		// old one back to the pool, and the pool stays whole.
+		const std::size_t before = ComponentListPool::Size();
+		ComponentList::Acquire(other);
+		EXPECT_EQ(other.get(), pooledList);
+		EXPECT_EQ(other->refCount, 1);
+		EXPECT_TRUE(ComponentListPool::Contains(old));
+		EXPECT_FALSE(ComponentListPool::Contains(pooledList));
+		EXPECT_EQ(ComponentListPool::Size(), before);
+		ExpectPoolConsistent();
+		ComponentList::Release(other);
+	}
+
 	TEST_F(ComponentListTest, AssignPoolsTheTargetsListOnlyWhenItWasTheLastHolder)
 	{
 		ComponentListHandle a;
