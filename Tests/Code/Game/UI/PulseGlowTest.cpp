@@ -73,12 +73,14 @@ namespace vek::test
 					Glow({{"particle", "burst"}, {"stack", c.stack}, {"alwaysRestart", c.restart}});
 				glow->Pulse();
 				ASSERT_EQ(glow->GetEffects().size(), 1u);
-				const ParticleEffect* first = glow->GetEffects()[0].get();
+				// Held, so that a replacement can never be made at the freed
+				// first effect's address and pass for it.
+				const std::shared_ptr<ParticleEffect> first = glow->GetEffects()[0];
 				EXPECT_EQ(first->GetPosition().x, 40.0f);
 				EXPECT_EQ(first->GetPosition().y, 40.0f);
 				glow->Pulse();
 				EXPECT_EQ(glow->GetEffects().size(), c.effects);
-				EXPECT_EQ(glow->GetEffects()[0].get() != first, c.replaced);
+				EXPECT_EQ(glow->GetEffects()[0] != first, c.replaced);
 			}
 		}
 
