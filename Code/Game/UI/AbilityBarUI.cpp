@@ -14,20 +14,12 @@ namespace vek::HudWidgets
 {
 	namespace
 	{
-		SpriteRef IconSprite(SpriteManager* source, const AbilityIconDefinition& definition)
-		{
-			if (source == nullptr)
-				return SpriteRef();
-			const boost::intrusive_ptr<Sprite> sprite = source->CreateSprite(definition.sprite.c_str());
-			return sprite ? SpriteRef(sprite) : SpriteRef();
-		}
-
 		bool Near(float a, float b) { return std::fabs(a - b) <= 0.00001f; }
 	}
 
 	AbilityBarIcon::AbilityBarIcon(MenuComponents& components, MenuItem* owner, SpriteManager* source,
 		const AbilityIconDefinition& abilityDefinition)
-		: MenuItem(components, owner, MenuProperties(), IconSprite(source, abilityDefinition), 0),
+		: MenuItem(components, owner, MenuProperties(), NewSprite(source, abilityDefinition.sprite.c_str()), 0),
 		  definition(&abilityDefinition)
 	{
 		if (!sprite)

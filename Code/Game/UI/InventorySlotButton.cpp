@@ -8,20 +8,9 @@
 
 namespace vek
 {
-	namespace
-	{
-		SpriteRef SlotSprite(SpriteManager* source, const std::string& spriteName)
-		{
-			if (source == nullptr)
-				return SpriteRef();
-			const boost::intrusive_ptr<Sprite> sprite = source->CreateSprite(spriteName);
-			return sprite ? SpriteRef(sprite) : SpriteRef();
-		}
-	}
-
 	InventorySlotButton::InventorySlotButton(MenuComponents& components, MenuItem* parent, SpriteManager* source,
 		const std::string& spriteName, const std::string& textureSheet)
-		: MenuItem(components, parent, MenuProperties(), SlotSprite(source, spriteName), 0),
+		: MenuItem(components, parent, MenuProperties(), HudWidgets::NewSprite(source, spriteName), 0),
 		  textureSheet_(textureSheet)
 	{
 		if (!sprite)

@@ -11,20 +11,9 @@
 
 namespace vek::HudWidgets
 {
-	namespace
-	{
-		SpriteRef SlotSprite(SpriteManager* source)
-		{
-			if (source == nullptr)
-				return SpriteRef();
-			const boost::intrusive_ptr<Sprite> sprite = source->CreateSprite("mapped_tool_slot");
-			return sprite ? SpriteRef(sprite) : SpriteRef();
-		}
-	}
-
 	MappedToolStatusSlot::MappedToolStatusSlot(MenuComponents& components, MenuItem* parent, SpriteManager* source,
 		const UpgradeDefinition& tool)
-		: MenuItem(components, parent, MenuProperties(), SlotSprite(source), 0), upgrade(&tool)
+		: MenuItem(components, parent, MenuProperties(), NewSprite(source, "mapped_tool_slot"), 0), upgrade(&tool)
 	{
 		unselectable = true;
 		if (!sprite)

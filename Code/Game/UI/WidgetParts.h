@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Common/Graphics/SpriteManager.h"
 #include "Common/Shared/Log.h"
 #include "Common/UserInterface/MenuItem.h"
 
 #include <string>
+#include <string_view>
 
 namespace vek::HudWidgets
 {
@@ -17,6 +19,17 @@ namespace vek::HudWidgets
 		if (part == nullptr)
 			VEK_LOG_WARNING("HUD widget '" << item.name << "' has no part '" << childName << "'");
 		return part;
+	}
+
+	// A new root sprite of that name from the source, for an item built over
+	// a sprite of its own; none without a source or such a sprite (the
+	// manager reports a missing one).
+	inline SpriteRef NewSprite(SpriteManager* source, std::string_view spriteName)
+	{
+		if (source == nullptr)
+			return SpriteRef();
+		const boost::intrusive_ptr<Sprite> sprite = source->CreateSprite(spriteName);
+		return sprite ? SpriteRef(sprite) : SpriteRef();
 	}
 
 	// An item built over a sprite of its own (not a child sprite of its
