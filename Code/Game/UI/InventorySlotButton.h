@@ -28,6 +28,9 @@ namespace vek
 		void SetItem(mapped_const_string_ref resource, std::int32_t count, const ResourceDefinition* entry);
 		void ClearItem();
 
+		// The texture sheet the slot's pictures come from ("Icons/Slots" for
+		// the HUD's row).
+		const std::string& GetTextureSheet() const { return textureSheet_; }
 		mapped_const_string_ref GetResource() const { return resource_; }
 		std::int32_t GetCount() const { return count_; }
 		DynamicImage* GetIcon() const { return icon_; }
