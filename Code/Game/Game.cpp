@@ -307,7 +307,8 @@ namespace vek
 		if (table.screenTutorial)
 			world->menus.screenTutorial = table.screenTutorial(components);
 		world->hud.Init(components);
-		world->hud.GetStatusUI().Init(components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get());
+		world->hud.GetStatusUI().Init(
+			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());
 		if (table.bannerHandler)
 			world->hud.bannerHandler = table.bannerHandler(components);
 
@@ -408,6 +409,12 @@ namespace vek
 				world->levelState.camera.WorldToOutput(player->owner->position + player->owner->bounds.Center());
 		TraceStep("update hud", time.timeStep);
 		world->hud.Update(time);
+		// The menus learn of the inventory row's full warning while it runs.
+		if (status.IsInventoryFlashing())
+		{
+			world->menus.inventoryFull = true;
+			world->menus.inventoryFullTimer = 0.0f;
+		}
 
 		Persistent& state = *world->persistent;
 		state.timeInLevel += scaled.timeStep;

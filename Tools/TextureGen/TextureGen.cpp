@@ -183,6 +183,55 @@ namespace
 		};
 	}
 
+	// The HUD's pieces on its sheet's page, below the menu pieces: a heart
+	// in five fills (0 empty to 4 full, filled from the bottom), a gauge's
+	// back and fill, a slot frame and a lamp ring.
+	Rgba Heart(int x, int y, int fill)
+	{
+		// Two lobes over a point, in a 20-pixel square.
+		const float fx = (float(x) - 9.5f) / 9.5f;
+		const float fy = (9.5f - float(y)) / 9.5f;
+		const float ax = std::fabs(fx);
+		const bool inside = (fy > 0.0f) ? ((ax - 0.5f) * (ax - 0.5f) + (fy - 0.35f) * (fy - 0.35f) < 0.36f)
+										: (fy > ax - 1.0f);
+		if (!inside)
+			return Transparent;
+		const int level = 19 - (fill * 20) / 4;
+		return y > level ? Rgba{214, 40, 52, 255} : Rgba{60, 28, 34, 235};
+	}
+
+	Rgba GaugeBack(int x, int y, int width, int height)
+	{
+		const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+		return border ? Rgba{150, 160, 176, 255} : Rgba{24, 28, 36, 220};
+	}
+
+	Rgba GaugeFill(int, int y, int, int height)
+	{
+		return y < height / 3 ? Rgba{140, 210, 255, 255} : Rgba{60, 150, 230, 255};
+	}
+
+	Rgba LampRing(int x, int y)
+	{
+		const float dx = float(x) - 11.5f;
+		const float dy = float(y) - 11.5f;
+		const float r = std::sqrt(dx * dx + dy * dy);
+		return r < 12.0f && r > 7.0f ? Rgba{250, 214, 90, 255} : Transparent;
+	}
+
+	std::vector<Piece> HudPieces()
+	{
+		std::vector<Piece> pieces = UiPieces();
+		for (int fill = 0; fill <= 4; ++fill)
+			pieces.push_back({"health_" + std::to_string(fill), fill * 22, 66, 20, 20,
+				[fill](int x, int y) { return Heart(x, y, fill); }});
+		pieces.push_back({"gauge_back", 0, 90, 48, 12, [](int x, int y) { return GaugeBack(x, y, 48, 12); }});
+		pieces.push_back({"gauge_fill", 50, 90, 48, 12, [](int x, int y) { return GaugeFill(x, y, 48, 12); }});
+		pieces.push_back({"slot_frame", 100, 90, 24, 24, [](int x, int y) { return GaugeBack(x, y, 24, 24); }});
+		pieces.push_back({"lamp_ring", 0, 104, 24, 24, LampRing});
+		return pieces;
+	}
+
 	// The front end's emblem: an amber gem with a light core on a dark disc,
 	// 60 pixels square.
 	Rgba Emblem(int x, int y)
@@ -546,8 +595,8 @@ namespace
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;
 		}
-		// The HUD's sheet, so far the button prompts' layer with its skip hint.
-		return WritePage(bundle / "UI" / "ui" / "ui_0", UiPieces(), "");
+		// The HUD's sheet: the button prompts' layer and the status display.
+		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "");
 	}
 
 	// One tile picture of 120 by 120 pixels: a base colour with a speckle and

@@ -39,6 +39,10 @@ namespace vek
 		// long it stays, in seconds.
 		int32_t hintState = 0;
 		float hintTime = 0.0f;
+		// Set (with the timer at 0) by the game while the HUD's inventory row
+		// shows its full warning.
+		bool inventoryFull = false;
+		float inventoryFullTimer = 0.0f;
 
 		// Released in this order when the world goes.
 		std::shared_ptr<GameMenus> activeMenu;

@@ -62,5 +62,7 @@ namespace vek
 		buttonsUI->Update(step);
 	}
 
+	void GameUI::Draw(DrawContext& context, bool /*cinematic*/) { statusUI.Draw(context); }
+
 	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }
 }

@@ -18,9 +18,9 @@ namespace vek
 	struct UpdateContext;
 	struct UserInput;
 
-	// The in-game HUD's root, embedded in the game world. So far it holds the
-	// banner, screen-fade and pointer handlers and the two flags the game writes before every update;
-	// its calls draw and take nothing until the HUD is written.
+	// The in-game HUD's root, embedded in the game world. It holds the status
+	// display (drawn once Init built its menu), the banner, screen-fade and
+	// pointer handlers and the flags the game writes before every update.
 	class GameUI
 	{
 	public:
@@ -35,7 +35,8 @@ namespace vek
 		// menu is open, and the button prompts.
 		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
-		void Draw(DrawContext&, bool /*cinematic*/) {}
+		// The status display's menu.
+		void Draw(DrawContext& context, bool cinematic);
 		// The HUD parts drawn above the game menus.
 		void DrawOverMenus(DrawContext&) {}
 		bool HandleInput(UserInput&) { return false; }

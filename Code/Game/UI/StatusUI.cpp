@@ -1,6 +1,13 @@
 #include "Game/UI/StatusUI.h"
 
 #include "Common/Audio/ISoundPlayer.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/SpriteSet.h"
+#include "Common/UserInterface/CircularBar.h"
+#include "Common/UserInterface/Label.h"
+#include "Common/UserInterface/Menu.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Format.h"
@@ -11,6 +18,16 @@
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Medializers/LetterboxVisualizer.h"
 #include "Game/State/Persistent.h"
+#include "Game/UI/AbilityBarUI.h"
+#include "Game/UI/AttributeBarUI.h"
+#include "Game/UI/HealthBarUI.h"
+#include "Game/UI/IndicatorMenuItem.h"
+#include "Game/UI/InventoryIndicator.h"
+#include "Game/UI/LightIndicatorUI.h"
+#include "Game/UI/MappedToolStatusSlot.h"
+#include "Game/UI/ObjectiveList.h"
+#include "Game/UI/PulseGlow.h"
+#include "Game/UI/WidgetParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +79,80 @@ namespace vek
 			return static_cast<int32_t>(std::clamp<int64_t>(
 				value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 		}
+
+		// The menu's part of that name and kind; a missing one is named in the
+		// log and left out.
+		template <class T>
+		T* Part(const Menu& menu, const char* partName)
+		{
+			return HudWidgets::FindPart<T>(menu, partName);
+		}
+
+		void ShowLabel(MenuItem* item, const StatusUI::Label& label)
+		{
+			if (item == nullptr)
+				return;
+			if (Label* text = dynamic_cast<Label*>(item))
+				text->SetText(label.text);
+			HudWidgets::SetSpriteAlpha(*item, label.opacity);
+		}
+
+		void SetBarAlpha(HudWidgets::AttributeBarUI* bar, float alpha)
+		{
+			if (bar)
+				bar->SetAlpha(alpha);
+		}
+	}
+
+	void AttributeBarUI::PlayRefillGlow()
+	{
+		++refillGlows;
+		if (widget)
+			widget->PulseRefill();
+	}
+
+	void AttributeBarUI::PlayEmptyGlow()
+	{
+		++emptyGlows;
+		if (widget)
+			widget->PulseEmpty();
+	}
+
+	void AttributeBarUI::ResetSegmentGlows()
+	{
+		++segmentResets;
+		if (widget)
+			widget->StopEmptyPulse();
+	}
+
+	void LightIndicatorUI::Flash()
+	{
+		++flashes;
+		if (widget && widget->refillGlow)
+			widget->refillGlow->Pulse();
+	}
+
+	void HealthBarUI::PresentDamage(float amount)
+	{
+		++damagePresentations;
+		lastDamage = amount;
+		if (widget)
+			widget->PulseDamage(amount);
+	}
+
+	void HealthBarUI::PresentHeal(float amount)
+	{
+		++healPresentations;
+		lastHeal = amount;
+		if (widget)
+			widget->PulseRefill(amount);
+	}
+
+	void HealthBarUI::Flash()
+	{
+		++flashes;
+		if (widget)
+			widget->PulseWarning();
 	}
 
 	StatusUI::StatusUI()
@@ -70,13 +161,22 @@ namespace vek
 		light_.visible = true;
 	}
 
-	StatusUI::~StatusUI() = default;
+	StatusUI::~StatusUI()
+	{
+		// The records outlive nothing they point to.
+		for (ToolSlot& slot : toolSlots)
+			slot.widget.reset();
+		menu_.reset();
+	}
 
-	void StatusUI::Init(ISoundPlayer* soundPlayer, const Persistent* persistent, const LetterboxVisualizer* letterbox)
+	void StatusUI::Init(ISoundPlayer* soundPlayer, const Persistent* persistent, const LetterboxVisualizer* letterbox,
+		MenuComponents* menuComponents)
 	{
 		soundPlayer_ = soundPlayer;
 		persistent_ = persistent;
 		letterbox_ = letterbox;
+		if (menuComponents)
+			BuildMenu(*menuComponents);
 		UpdatePanelVisibility(0.0f);
 		UpdatePresentation(0.0f);
 		connections_.clear();
@@ -86,7 +186,53 @@ namespace vek
 			connections_.push_back(localization->languageChanged.Connect([this] { OnLanguageChanged(); }));
 		RebuildToolSlots();
 		OnScreenSizeChanged();
+		PushAlphas();
 	}
+
+	void StatusUI::BuildMenu(MenuComponents& components)
+	{
+		water_.widget = boss_.widget = diesel_.widget = nullptr;
+		light_.widget = nullptr;
+		health_.widget = nullptr;
+		abilities_.widget = nullptr;
+		inventory_.widget = nullptr;
+		menu_.reset();
+		if (components.assetHandler == nullptr)
+			return;
+		const std::shared_ptr<SpriteManager> sheet = components.assetHandler->Get<SpriteManager>(InternString("UI/ui"));
+		if (!sheet || !sheet->GetSet() || sheet->GetSet()->FindDefinition("ui_status") == nullptr)
+			return;
+		menu_ = std::make_shared<Menu>(components, "UI/ui", "ui_status");
+		const Menu& menu = *menu_;
+		objectiveList_ = Part<ObjectiveList>(menu, "objectivelist_main");
+		health_.widget = Part<HudWidgets::HealthBarUI>(menu, "healthbar_main");
+		abilities_.widget = Part<HudWidgets::AbilityBarUI>(menu, "abilitybar_main");
+		water_.widget = Part<HudWidgets::AttributeBarUI>(menu, "attributebar_water");
+		boss_.widget = Part<HudWidgets::AttributeBarUI>(menu, "attributebar_boss");
+		diesel_.widget = Part<HudWidgets::AttributeBarUI>(menu, "attributebar_diesel");
+		light_.widget = Part<HudWidgets::LightIndicatorUI>(menu, "lightindicator_light");
+		inventory_.widget = Part<HudWidgets::InventoryIndicator>(menu, "inventoryindicator_inventory");
+		if (inventory_.widget)
+			inventory_.widget->SetPersistent(persistent_);
+		if (boss_.widget)
+			boss_.widget->visible = true;
+		if (light_.widget)
+			light_.widget->visible = true;
+		cogsPanel_ = Part<MenuItem>(menu, "cogs");
+		moneyPanel_ = Part<MenuItem>(menu, "money");
+		if (cogsPanel_)
+		{
+			cogsLabel_ = HudWidgets::FindPart<MenuItem>(*cogsPanel_, "label_cogs");
+			cogsPresentationLabel_ = HudWidgets::FindPart<MenuItem>(*cogsPanel_, "label_cogs_presentation");
+		}
+		if (moneyPanel_)
+		{
+			moneyLabel_ = HudWidgets::FindPart<MenuItem>(*moneyPanel_, "label_money");
+			moneyPresentationLabel_ = HudWidgets::FindPart<MenuItem>(*moneyPanel_, "label_money_presentation");
+		}
+	}
+
+	bool StatusUI::IsInventoryFlashing() const { return inventory_.widget && inventory_.widget->IsFlashing(); }
 
 	void StatusUI::ShowMoneyChange(int32_t amount, bool silent)
 	{
@@ -129,6 +275,36 @@ namespace vek
 		experience_.alpha = alpha;
 		for (ToolSlot& slot : toolSlots)
 			slot.alpha = alpha;
+		PushAlphas();
+	}
+
+	void StatusUI::PushAlphas()
+	{
+		if (objectiveList_)
+			objectiveList_->opacity = objectiveListAlpha;
+		if (health_.widget)
+			health_.widget->SetAlpha(health_.alpha);
+		if (abilities_.widget)
+			abilities_.widget->SetAlpha(abilities_.alpha);
+		SetBarAlpha(water_.widget, water_.alpha);
+		SetBarAlpha(boss_.widget, boss_.alpha);
+		SetBarAlpha(diesel_.widget, diesel_.alpha);
+		if (light_.widget)
+		{
+			HudWidgets::SetSpriteAlpha(*light_.widget, light_.alpha);
+			if (CircularBar* bar = light_.widget->lightBar)
+			{
+				bar->alpha = light_.barAlpha;
+				HudWidgets::SetSpriteAlpha(*bar, light_.barAlpha);
+			}
+		}
+		if (inventory_.widget)
+			inventory_.widget->SetAlpha(inventory_.alpha);
+		for (ToolSlot& slot : toolSlots)
+		{
+			if (slot.widget)
+				HudWidgets::SetSpriteAlpha(*slot.widget, slot.alpha);
+		}
 	}
 
 	void StatusUI::SetGameMenuOpen(bool open)
@@ -160,13 +336,128 @@ namespace vek
 		UpdateToolSlots();
 		inventory_.hidden = gameMenuOpen_ || bossFight;
 		boss_.hidden = !bossFight || gameMenuOpen_;
+
+		if (!menu_)
+			return;
+		totalTime_ += dt;
+		PushToWidgets();
+		UpdateContext step{dt, totalTime_};
+		menu_->Update(step);
+		// The row counts its warning down; the record follows it.
+		if (inventory_.widget)
+			inventory_.blinkTime = std::max(inventory_.widget->fullTime, 0.0f);
+	}
+
+	void StatusUI::PushToWidgets()
+	{
+		PushAlphas();
+		if (objectiveList_)
+			objectiveList_->hidden = objectiveListHidden;
+		if (HudWidgets::HealthBarUI* bar = health_.widget)
+			bar->SetHealth(health_.value, health_.armor);
+		if (HudWidgets::AbilityBarUI* bar = abilities_.widget)
+		{
+			for (const auto& [ability, icon] : abilities_.icons)
+			{
+				bar->SetAbilityShown(ability.c_str(), icon.shown);
+				if (icon.shown)
+					bar->SetAbilityFill(ability.c_str(), icon.charge);
+			}
+		}
+		for (AttributeBarUI* record : {&water_, &boss_, &diesel_})
+		{
+			HudWidgets::AttributeBarUI* bar = record->widget;
+			if (bar == nullptr)
+				continue;
+			bar->visible = record->visible;
+			bar->hidden = record->hidden;
+			if (record->visible)
+				bar->SetTargetAndMaximum(record->value, record->maximum);
+		}
+		// The steam-pack gauge hangs beside the player.
+		if (diesel_.widget && playerScreenCentre)
+		{
+			HudWidgets::AttributeBarUI& gauge = *diesel_.widget;
+			gauge.PlaceAtAbsoluteRect(
+				{diesel_.position.x, diesel_.position.y, gauge.screenRect.width, gauge.screenRect.height});
+			if (steamPackGaugeFactor > 0.0f)
+				gauge.MarkLayoutDirty();
+		}
+		if (HudWidgets::LightIndicatorUI* light = light_.widget)
+		{
+			light->visible = light_.visible;
+			if (light->lightBar)
+				light->lightBar->value = light_.fill;
+		}
+		if (HudWidgets::InventoryIndicator* row = inventory_.widget)
+		{
+			row->fullTime = inventory_.blinkTime;
+			row->hidden = inventory_.hidden;
+		}
+		ShowLabel(moneyLabel_, moneyLabel);
+		ShowLabel(moneyPresentationLabel_, moneyPresentationLabel);
+		ShowLabel(cogsLabel_, cogsLabel);
+		ShowLabel(cogsPresentationLabel_, cogsPresentationLabel);
+		for (MenuItem* panel : {moneyPanel_, cogsPanel_})
+		{
+			if (panel)
+				HudWidgets::SetSpriteAlpha(*panel, currencyPanelOpacity);
+		}
+		LayoutToolSlots();
+	}
+
+	void StatusUI::LayoutToolSlots()
+	{
+		float y = menu_->designRect.height;
+		for (ToolSlot& slot : toolSlots)
+		{
+			HudWidgets::MappedToolStatusSlot* item = slot.widget.get();
+			if (item == nullptr)
+				continue;
+			item->enabled = slot.enabled;
+			if (item->shownTier != slot.shownTier)
+			{
+				item->shownTier = slot.shownTier;
+				item->ShowTier(slot.shownTier);
+			}
+			if (item->IsUnbound())
+				continue;
+			y -= item->localRect.height;
+			if (std::fabs(item->localRect.x) > 0.00001f || std::fabs(item->localRect.y - y) > 0.00001f)
+			{
+				item->localRect.x = 0.0f;
+				item->localRect.y = y;
+				item->UpdateLayout();
+			}
+			HudWidgets::FollowLayout(*item);
+		}
+	}
+
+	void StatusUI::Draw(DrawContext& context)
+	{
+		if (!menu_)
+			return;
+		menu_->Draw(context);
+		// The drawn slots' buttons go over the rest of the HUD layer.
+		for (const ToolSlot& slot : toolSlots)
+		{
+			HudWidgets::MappedToolStatusSlot* item = slot.widget.get();
+			if (item && !item->hidden && !item->clipped && item->enabled && !item->IsUnbound() && item->button)
+				item->button->Draw(context);
+		}
 	}
 
 	void StatusUI::RebuildToolSlots()
 	{
+		for (ToolSlot& slot : toolSlots)
+		{
+			if (slot.widget && menu_)
+				menu_->RemoveChild(slot.widget.get());
+		}
 		toolSlots.clear();
 		if (!persistent_)
 			return;
+		SpriteManager* sheet = menu_ && menu_->sprite ? menu_->sprite->manager : nullptr;
 		const PlayerUpgrades& upgrades = persistent_->upgrades;
 		for (const UpgradeDefinition& upgrade : DefinitionTable<UpgradeDefinition>::Instance())
 		{
@@ -179,9 +470,18 @@ namespace vek
 			slot.upgrade = upgrade.name;
 			if (!upgrade.tiers.empty())
 				slot.icon = upgrade.tiers.front().icon;
+			if (sheet != nullptr)
+			{
+				slot.widget =
+					std::make_shared<HudWidgets::MappedToolStatusSlot>(*menu_->components, menu_.get(), sheet, upgrade);
+				slot.widget->alignment = 6;
+				menu_->AddChild(slot.widget);
+			}
 			toolSlots.push_back(slot);
 		}
 		UpdateToolSlots();
+		if (menu_)
+			LayoutToolSlots();
 	}
 
 	void StatusUI::UpdateToolSlots()

@@ -6,9 +6,28 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace vek
+{
+	class Menu;
+	class MenuComponents;
+	class MenuItem;
+	class ObjectiveList;
+	struct DrawContext;
+	namespace HudWidgets
+	{
+		class AbilityBarUI;
+		class AttributeBarUI;
+		class HealthBarUI;
+		class InventoryIndicator;
+		class LightIndicatorUI;
+		class MappedToolStatusSlot;
+	}
+}
 
 namespace vek
 {
@@ -16,9 +35,11 @@ namespace vek
 	class LetterboxVisualizer;
 	class Persistent;
 
-	// The HUD widgets as far as the game simulation drives them. So far each
-	// keeps what it was told (and counts its one-off requests); the widgets
-	// draw it once the HUD is written.
+	// The HUD widgets as far as the game simulation drives them: each record
+	// keeps what it was told (and counts its one-off requests). Once the
+	// status display has built its menu, each holds a plain pointer to its
+	// widget: one-off requests go to the widget at once, the fields at the
+	// display's next update.
 
 	// A need gauge ("attributebar_water", "attributebar_diesel",
 	// "attributebar_boss"): glows when the need is refilled or found empty,
@@ -28,9 +49,9 @@ namespace vek
 	public:
 		explicit AttributeBarUI(std::string name) : name(std::move(name)) {}
 
-		void PlayRefillGlow() { ++refillGlows; }
-		void PlayEmptyGlow() { ++emptyGlows; }
-		void ResetSegmentGlows() { ++segmentResets; }
+		void PlayRefillGlow();
+		void PlayEmptyGlow();
+		void ResetSegmentGlows();
 
 		const std::string name;
 		bool visible = false;
@@ -50,13 +71,16 @@ namespace vek
 		// once (hasValue) is given again only when it changes.
 		float baseAlpha = 1.0f;
 		bool hasValue = false;
+		// The drawn gauge, or null (not owned).
+		HudWidgets::AttributeBarUI* widget = nullptr;
 	};
 
 	// "lightindicator_light": the lamp's fill, flashing when a pickup refills it.
 	class LightIndicatorUI
 	{
 	public:
-		void Flash() { ++flashes; }
+		// The refill glow.
+		void Flash();
 
 		bool visible = false;
 		float fill = 1.0f;
@@ -64,6 +88,7 @@ namespace vek
 		// The HUD's opacity: the indicator's sprite and its light bar's.
 		float alpha = 1.0f;
 		float barAlpha = 1.0f;
+		HudWidgets::LightIndicatorUI* widget = nullptr;
 	};
 
 	// "healthbar_main": the health with its armour, the damage taken shown
@@ -71,18 +96,13 @@ namespace vek
 	class HealthBarUI
 	{
 	public:
-		void PresentDamage(float amount)
-		{
-			++damagePresentations;
-			lastDamage = amount;
-		}
-		// The player's gain, counted like the damage until the bar draws.
-		void PresentHeal(float amount)
-		{
-			++healPresentations;
-			lastHeal = amount;
-		}
-		void Flash() { ++flashes; }
+		// Before the health update that takes the hit, so that the icons that
+		// held the lost health flash.
+		void PresentDamage(float amount);
+		// The player's gain: the icons it fills flash.
+		void PresentHeal(float amount);
+		// The low-health warning's glow.
+		void Flash();
 
 		float value = 0.0f;
 		float armor = 0.0f;
@@ -93,6 +113,7 @@ namespace vek
 		int32_t flashes = 0;
 		// The HUD's opacity.
 		float alpha = 1.0f;
+		HudWidgets::HealthBarUI* widget = nullptr;
 	};
 
 	// "abilitybar_main": ability icons by name, each with a charge 0 to 1.
@@ -111,6 +132,7 @@ namespace vek
 		std::map<std::string, Icon> icons;
 		// The HUD's opacity.
 		float alpha = 1.0f;
+		HudWidgets::AbilityBarUI* widget = nullptr;
 	};
 
 	// "xpbar_main": the experience into and to the next level, the level,
@@ -149,6 +171,7 @@ namespace vek
 		// The HUD's opacity, and the status display's hiding.
 		float alpha = 1.0f;
 		bool hidden = false;
+		HudWidgets::InventoryIndicator* widget = nullptr;
 	};
 
 	// The HUD's status display, reached through GameUI::GetStatusUI: the
@@ -177,7 +200,10 @@ namespace vek
 		// Takes the services the display reads (none is owned; each may be null,
 		// the game's state and the letterbox for as long as the display lives),
 		// writes the counters once and follows the screen size and the language.
-		void Init(ISoundPlayer* soundPlayer, const Persistent* persistent, const LetterboxVisualizer* letterbox);
+		// With menu components whose sprite set "UI/ui" holds "ui_status" it
+		// builds its menu and draws; without, it keeps the state alone.
+		void Init(ISoundPlayer* soundPlayer, const Persistent* persistent, const LetterboxVisualizer* letterbox,
+			MenuComponents* menuComponents = nullptr);
 
 		AttributeBarUI& GetWaterBar() { return water_; }
 		AttributeBarUI& GetDieselBar() { return diesel_; }
@@ -207,6 +233,12 @@ namespace vek
 		// steam-pack gauge's place, the tool slots' tiers, then the hiding of
 		// the inventory indicator and the boss bar.
 		void Update(float dt);
+		// The menu, then the buttons of the drawn tool slots once more on top.
+		void Draw(DrawContext& context);
+		// The inventory row's full warning ran this update.
+		bool IsInventoryFlashing() const;
+		// Null until Init built it.
+		const std::shared_ptr<Menu>& GetMenu() const { return menu_; }
 
 		// One slot per owned tool upgrade, in the upgrade table's order,
 		// without the ones the level suppresses. Made again when the upgrades
@@ -254,6 +286,8 @@ namespace vek
 			mapped_const_string_ref icon;
 			bool enabled = true;
 			float alpha = 1.0f;
+			// The drawn slot, or null.
+			std::shared_ptr<HudWidgets::MappedToolStatusSlot> widget;
 		};
 		std::vector<ToolSlot> toolSlots;
 
@@ -274,6 +308,11 @@ namespace vek
 		void RefreshExperienceBar();
 		void PlayGainSound();
 		void UpdateToolSlots();
+		void BuildMenu(MenuComponents& components);
+		// The records' fields onto the widgets.
+		void PushToWidgets();
+		void PushAlphas();
+		void LayoutToolSlots();
 
 		ISoundPlayer* soundPlayer_ = nullptr;
 		const Persistent* persistent_ = nullptr;
@@ -303,6 +342,17 @@ namespace vek
 		PanelState panelState_ = PanelState::Off;
 		float panelFade_ = 0.0f;
 		float panelHoldTimer_ = 0.0f;
+
+		// The drawn display: the menu "ui_status" and its parts (null without).
+		std::shared_ptr<Menu> menu_;
+		double totalTime_ = 0.0;
+		ObjectiveList* objectiveList_ = nullptr;
+		MenuItem* moneyPanel_ = nullptr;
+		MenuItem* cogsPanel_ = nullptr;
+		MenuItem* moneyLabel_ = nullptr;
+		MenuItem* moneyPresentationLabel_ = nullptr;
+		MenuItem* cogsLabel_ = nullptr;
+		MenuItem* cogsPresentationLabel_ = nullptr;
 	};
 
 	// The talk box as far as the player needs it: while one of its sub-panels

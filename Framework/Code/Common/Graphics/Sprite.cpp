@@ -339,6 +339,13 @@ namespace vek
 		time = frameDuration * static_cast<float>(frame);
 	}
 
+	void Sprite::GotoFrame(std::uint32_t newFrame)
+	{
+		SetFrame(newFrame);
+		playing = false;
+		dirty = true;
+	}
+
 	void Sprite::Restart()
 	{
 		time = 0.0f;

@@ -78,6 +78,8 @@ namespace vek
 		void Update(float dt, bool force, bool recursive);
 		void Play(std::uint32_t startFrame, bool stopAtTheEnd);
 		void SetFrame(std::uint32_t newFrame);
+		// Shows the frame (not past the last) and holds it: the timeline stops.
+		void GotoFrame(std::uint32_t newFrame);
 		void Restart();
 		void RestartChildren();
 		void ResetTimeline();

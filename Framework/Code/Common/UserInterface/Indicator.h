@@ -69,6 +69,11 @@ namespace vek
 
 		// A change rebuilds for the handler's current device family.
 		void SetControls(const std::string& newControls);
+		// The same, for owners that hand over action names.
+		void SetControlsName(const std::string& names) { SetControls(names); }
+		// No key of the controls is bound on the device the glyphs were made
+		// for: the fallback cap shows.
+		bool IsUnbound() const { return unassigned; }
 		void SetLabelText(const std::string& text);
 		// Rebuilds when the device family of the input differs from the one the
 		// glyphs were made for, or the key bindings changed since.

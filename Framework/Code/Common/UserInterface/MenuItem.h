@@ -112,6 +112,13 @@ namespace vek
 		void MarkLayoutDirty();
 		// On this item and its descendants; nothing while "AutoRefreshMenus" is on.
 		void SetAutoRefresh(bool value);
+		// Whether the item and its descendants follow their sprites' motion
+		// every frame; items whose sprites never move switch it off.
+		void SetAnimatedBounds(bool value) { SetAutoRefresh(value); }
+		// Lays the item out at the absolute rectangle (a change below 1e-5 in
+		// every value does nothing), solving for its local rectangle against
+		// its anchor and stretch rules.
+		void PlaceAtAbsoluteRect(const fpRect& rect) { SetScreenRect(rect); }
 		// The rectangle follows the sprite's keyframe, then the sprite the
 		// rectangle.
 		void SyncSpriteToLayout();
