@@ -148,8 +148,11 @@ namespace vek
 			definition.useDropTargetAngleForScan ? Radians(definition.dropTargetAngle) : maximum;
 		std::vector<PhysicsComponent*>& found = ScanResults();
 		found.clear();
+		// A unit wider than the range: a body that only touches the square
+		// lies exactly at the range, which the distance test below accepts.
+		const float reach = range + 1.0f;
 		collection.GetPhysicsSimulator().QueryArea(
-			CollisionType::Actor, {eye.x - range, eye.y - range, 2.0f * range, 2.0f * range}, found);
+			CollisionType::Actor, {eye.x - reach, eye.y - reach, 2.0f * reach, 2.0f * reach}, found);
 		for (const PhysicsComponent* physics : found)
 		{
 			const Entity* other = physics ? physics->owner : nullptr;

@@ -15,11 +15,13 @@
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/TestGameWorld.h"
 #include "Support/TestLevelWorld.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek::test
@@ -93,6 +95,7 @@ namespace vek::test
 			};
 			level.collection.reset();
 			level.collection = std::make_unique<SimulatorCollection>(*level.world);
+			TestGameWorld::LoadTestLevels();
 			level.world->persistent = std::make_shared<Persistent>();
 		}
 
@@ -192,7 +195,15 @@ namespace vek::test
 		static constexpr float Step = 0.125f;
 		static constexpr fpRect Bounds{-20.0f, -80.0f, 40.0f, 80.0f};
 
-		LogCapture log;
+		// Whether a log line so far contains the text.
+		bool Logged(std::string_view text) const { return sink_->Contains(text); }
+
+		// Its own log, or a sink on the one a suite set-up left installed.
+		std::unique_ptr<LogCapture> capture_ =
+			LogHandler::Instance() ? nullptr : std::make_unique<LogCapture>();
+		std::unique_ptr<RecordingLogSink> ownSink_ =
+			capture_ ? nullptr : std::make_unique<RecordingLogSink>(*LogHandler::Instance());
+		RecordingLogSink* sink_ = capture_ ? &capture_->Sink() : ownSink_.get();
 		TestLevelWorld level;
 		ScriptedLevelSimulator* tiles = nullptr;
 		PlacedBoneSimulator* bones = nullptr;

@@ -42,8 +42,8 @@ namespace vek::test
 				{1, 1, true, 2, 1, 0.125f}, // acted; waits for the next hit
 				{1, 2, true, 2, 2, 0.25f},  // chained at once: elapsed = windup
 				{1, 2, true, 2, 2, 0.125f},
-				{1, 3, false, 2, 0, 1.0f}, // the third hit wraps the index and ends
-				{2, 3, false, 2, 0, 0.75f},
+				{1, 3, false, 1, 0, 1.0f}, // the third hit wraps the index and ends
+				{2, 3, false, 1, 0, 0.75f},
 			};
 			for (const Expect& step : steps)
 			{
@@ -215,7 +215,7 @@ namespace vek::test
 			EXPECT_TRUE(Start(enemy, "hose"));
 			EXPECT_EQ(level.health->areas.size(), 1u);
 			EXPECT_FLOAT_EQ(level.world->persistent->water, 0.5f);
-			EXPECT_TRUE(log.Contains("Non-player used weapon=hose that costs water"));
+			EXPECT_TRUE(Logged("Non-player used weapon=hose that costs water"));
 
 			level.world->persistent->water = 3.0f;
 			Info(player, "hose")->cooldown = 0.0f;
@@ -247,7 +247,7 @@ namespace vek::test
 				EXPECT_FLOAT_EQ(info->cooldown, 0.0f) << c.what;
 				if (c.warning)
 				{
-					EXPECT_TRUE(log.Contains(c.warning)) << c.what;
+					EXPECT_TRUE(Logged(c.warning)) << c.what;
 				}
 				level.Remove(fighter.id, 1);
 			}

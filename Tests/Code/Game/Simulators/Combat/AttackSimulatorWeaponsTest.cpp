@@ -150,7 +150,7 @@ namespace vek::test
 
 			EXPECT_TRUE(Start(archer, "empty"));
 			EXPECT_EQ(fired.size(), 3u);
-			EXPECT_TRUE(log.Contains("Projectile weapon=empty had no projectile"));
+			EXPECT_TRUE(Logged("Projectile weapon=empty had no projectile"));
 		}
 
 		TEST_F(AttackSimulatorTest, ATouchOnAFlatEntityTestsABoxOfHeightOne)
