@@ -14,6 +14,7 @@
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/State/Persistent.h"
+#include "Posix/System/LocalTime.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TestGameWorld.h"
 #include "Support/TestLevelWorld.h"
@@ -75,6 +76,14 @@ namespace vek::test
 	class AttackSimulatorTest : public GameComponentTypesFixture
 	{
 	protected:
+		// The test levels read their definitions once, under a log of their
+		// own, before any test's log is installed.
+		static void SetUpTestSuite()
+		{
+			GameComponentTypesFixture::SetUpTestSuite();
+			TestGameWorld::LoadTestLevels();
+		}
+
 		AttackSimulatorTest()
 		{
 			level.fakes.overrides.attack = nullptr;
@@ -198,12 +207,36 @@ namespace vek::test
 		// Whether a log line so far contains the text.
 		bool Logged(std::string_view text) const { return sink_->Contains(text); }
 
-		// Its own log, or a sink on the one a suite set-up left installed.
-		std::unique_ptr<LogCapture> capture_ =
-			LogHandler::Instance() ? nullptr : std::make_unique<LogCapture>();
-		std::unique_ptr<RecordingLogSink> ownSink_ =
-			capture_ ? nullptr : std::make_unique<RecordingLogSink>(*LogHandler::Instance());
-		RecordingLogSink* sink_ = capture_ ? &capture_->Sink() : ownSink_.get();
+		// A log of its own unless a suite set-up left one installed (the
+		// first handler of a process installs itself).
+		struct OwnLog
+		{
+			OwnLog()
+			{
+				if (LogHandler::Instance() == nullptr)
+				{
+					handler = new LogHandler(&GetSystemTimeAsFileTime, false);
+					LogHandler::SetInstance(handler);
+				}
+				sink = std::make_unique<RecordingLogSink>(*LogHandler::Instance());
+			}
+			~OwnLog()
+			{
+				sink.reset();
+				if (handler)
+				{
+					LogHandler::SetInstance(nullptr);
+					delete static_cast<AbstractSingleton<LogHandler>*>(handler);
+				}
+			}
+			OwnLog(const OwnLog&) = delete;
+			OwnLog& operator=(const OwnLog&) = delete;
+
+			LogHandler* handler = nullptr;
+			std::unique_ptr<RecordingLogSink> sink;
+		};
+		OwnLog log_;
+		RecordingLogSink* sink_ = log_.sink.get();
 		TestLevelWorld level;
 		ScriptedLevelSimulator* tiles = nullptr;
 		PlacedBoneSimulator* bones = nullptr;
