@@ -120,6 +120,36 @@ namespace vek
 		return false;
 	}
 
+	bool AttackComponent::IsUsingOtherWeapon(const mapped_const_string_ref& name) const
+	{
+		for (const auto& [key, info] : weaponInfos)
+			if (info.active && !(key == name))
+				return true;
+		return false;
+	}
+
+	bool AttackComponent::IsCharging() const
+	{
+		for (const auto& [key, info] : weaponInfos)
+			if (info.active && info.weapon && info.weapon->chargeMax > 0.0f)
+				return true;
+		return false;
+	}
+
+	bool AttackComponent::IsWeaponCoolingDown(const mapped_const_string_ref& name) const
+	{
+		const WeaponInfo* info = HasWeapon(name) ? FindWeaponInfo(name) : nullptr;
+		return info && info->cooldown > 0.0f;
+	}
+
+	bool AttackComponent::CanStartWeapon(const mapped_const_string_ref& name) const
+	{
+		if (IsAttacking() || !HasWeapon(name))
+			return false;
+		const WeaponInfo* info = FindWeaponInfo(name);
+		return info == nullptr || (!info->disabled && info->cooldown <= 0.0f);
+	}
+
 	bool AttackComponent::CanStartAttackNow() const
 	{
 		for (const auto& [name, info] : weaponInfos)

@@ -46,9 +46,10 @@ namespace vek
 			// Set by a start request, cleared by the combat simulation's next
 			// update.
 			bool attackRequested = false;
-			// The value that started the current attack, used again when a
-			// combo continues.
-			float startValue = 0.0f;
+			// The value that started the current attack (a target id for
+			// aimed weapons), used again when a combo continues. An integer, so
+			// that every id survives; it is not saved.
+			EntityId startValue = 0;
 			// Seconds since the current attack started.
 			float elapsed = 0.0f;
 			float activeTime = 0.0f;
@@ -117,6 +118,15 @@ namespace vek
 
 		// Some weapon's attack is under way.
 		bool IsAttacking() const;
+		// An attack of a weapon of another name is under way.
+		bool IsUsingOtherWeapon(const mapped_const_string_ref& name) const;
+		// An attack of a charging weapon (one with a ChargeMax) is under way.
+		bool IsCharging() const;
+		// The component has the weapon and it is cooling down.
+		bool IsWeaponCoolingDown(const mapped_const_string_ref& name) const;
+		// Nothing is attacking, and the weapon is there, not disabled and not
+		// cooling down.
+		bool CanStartWeapon(const mapped_const_string_ref& name) const;
 		// A new attack may start although one is under way: every running
 		// attack has struck already (its phase is 2), so what is left of it is
 		// its follow-through.

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <vector>
+
 namespace vek
 {
+	class FuseComponent;
 	class GameWorld;
+	class PhysicsComponent;
 	class SimulatorCollection;
 	struct UpdateContext;
 
-	// Burns the fuses down. Built with the collection and the world, which it keeps;
-	// the calls that the collection and the game make are virtual and change nothing
-	// until the simulation itself is written, so that tests can put recording stand-
-	// ins in its place.
+	// Burns the fuses down: lit ones at a second per second, proximity ones
+	// while an actor or a moving golem stays near (faster the nearer) and
+	// back down when nobody is; a burnt fuse ends its entity. Shakes, tints,
+	// flickers the light, plays the countdown loop and rumbles on the way.
+	// Main thread only.
 	class FuseSimulator
 	{
 	public:
@@ -18,9 +23,16 @@ namespace vek
 		FuseSimulator(const FuseSimulator&) = delete;
 		FuseSimulator& operator=(const FuseSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
+		virtual void Update(const UpdateContext& time);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		// False when the fuse went off and its entity is gone.
+		bool Burn(FuseComponent& fuse, float dt);
+		void Present(FuseComponent& fuse, float dt);
+
+		std::vector<PhysicsComponent*> scratch_;
 	};
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Shared/Vector2.h"
+
+#include <vector>
+
 namespace vek
 {
 	class GameWorld;
+	class PhysicsComponent;
 	class SimulatorCollection;
 
-	// Holds the level's noise sources. Built with the collection and the world, which
-	// it keeps; the calls that the collection and the game make are virtual and change
-	// nothing until the simulation itself is written, so that tests can put recording
-	// stand-ins in its place.
+	// Lets weapons, audio loops and other sources make a noise at a point:
+	// every listening actor near enough is told where it was and gets the
+	// behaviour event "noise". It has no update; it acts when asked. Main
+	// thread only.
 	class NoiseSimulator
 	{
 	public:
@@ -17,7 +23,14 @@ namespace vek
 		NoiseSimulator(const NoiseSimulator&) = delete;
 		NoiseSimulator& operator=(const NoiseSimulator&) = delete;
 
+		// The range only bounds the search; each listener's own hearing
+		// distance decides. The source never hears itself.
+		virtual void EmitNoise(const fpVector2& position, float range, EntityId source);
+
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		std::vector<PhysicsComponent*> scratch_;
 	};
 }

@@ -35,6 +35,13 @@ namespace vek
 			return nullptr;
 		}
 
+		// A weapon sends the projectile back along the direction from the
+		// position, marked as sent by the player when byPlayer. Nothing until
+		// the projectiles fly.
+		virtual void Deflect(ProjectileComponent& /*projectile*/, const fpVector2& /*direction*/,
+			const fpVector2& /*position*/, bool /*byPlayer*/)
+		{}
+
 		// The projectile ends at the position, against the target (0 for none).
 		// Nothing until the projectiles fly.
 		virtual void Impact(ProjectileComponent& /*projectile*/, const fpVector2& /*position*/, EntityId /*target*/) {}

@@ -1,26 +1,40 @@
 #pragma once
 
+#include "Common/Shared/Event.h"
+
+#include <vector>
+
 namespace vek
 {
 	class GameWorld;
+	class IEntityComponent;
 	class SimulatorCollection;
+	class TurretComponent;
 	struct UpdateContext;
 
-	// Aims and fires the turrets. Built with the collection and the world, which it
-	// keeps; the calls that the collection and the game make are virtual and change
-	// nothing until the simulation itself is written, so that tests can put recording
-	// stand-ins in its place.
+	// Aims and fires the turrets: each scans for an actor of an opposing
+	// faction, turns its aim bone towards it at a limited speed within its
+	// arc, fires its weapon when the aim is close enough, and lets the target
+	// go when it leaves the range or the angle. Main thread only.
 	class TurretSimulator
 	{
 	public:
-		TurretSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		// Hears the turrets come and declares "showTurretDebug" (off).
+		TurretSimulator(SimulatorCollection& collection, GameWorld& world);
 		virtual ~TurretSimulator() = default;
 		TurretSimulator(const TurretSimulator&) = delete;
 		TurretSimulator& operator=(const TurretSimulator&) = delete;
 
-		virtual void Update(const UpdateContext& /*time*/) {}
+		virtual void Update(const UpdateContext& time);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		void UpdateTurret(TurretComponent& turret, float dt);
+		// The arc holds a saved aim that lies outside it.
+		void OnAdded(IEntityComponent& component);
+
+		std::vector<EventConnection> connections_;
 	};
 }

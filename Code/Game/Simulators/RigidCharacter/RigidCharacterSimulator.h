@@ -63,6 +63,11 @@ namespace vek
 		// the transform is its translation; (0, 0) and an ERROR when the
 		// entity has no rigid character or the character lacks the bone.
 		virtual fpVector2 GetBoneTransform(EntityId entity, mapped_const_string_ref bone) const;
+		// Poses a bone of the character by the transform (a 3 × 3 linear part
+		// row by row, then the translation) until the override is cleared.
+		// Nothing without a character.
+		virtual void SetBoneOverride(RigidCharacterComponent& target, mapped_const_string_ref bone, const float (&transform)[12]);
+		virtual void ClearBoneOverride(RigidCharacterComponent& target, mapped_const_string_ref bone);
 
 		SimulatorCollection& collection;
 		GameWorld& world;

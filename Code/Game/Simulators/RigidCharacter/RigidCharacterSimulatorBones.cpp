@@ -24,3 +24,28 @@ namespace vek
 		return position;
 	}
 }
+
+namespace vek
+{
+	void RigidCharacterSimulator::SetBoneOverride(
+		RigidCharacterComponent& target, mapped_const_string_ref bone, const float (&transform)[12])
+	{
+		if (!target.character)
+			return;
+		fpMatrix34 matrix;
+		for (int32_t i = 0; i < 3; ++i)
+		{
+			matrix.x[i] = transform[i];
+			matrix.y[i] = transform[3 + i];
+			matrix.z[i] = transform[6 + i];
+			matrix.t[i] = transform[9 + i];
+		}
+		target.character->SetBoneTransform(bone.c_str(), matrix);
+	}
+
+	void RigidCharacterSimulator::ClearBoneOverride(RigidCharacterComponent& target, mapped_const_string_ref bone)
+	{
+		if (target.character)
+			target.character->ClearBoneTransform(bone.c_str());
+	}
+}

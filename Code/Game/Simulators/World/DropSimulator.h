@@ -43,6 +43,9 @@ namespace vek
 		virtual void Drop(DropComponent& component);
 		// Scatters that many health, water and diesel orbs from the position.
 		virtual void SpawnOrbs(int32_t health, int32_t water, int32_t diesel, const fpVector2& position);
+		// The drops of a kind at a point, for weapons that leave drops behind.
+		// No kind is defined yet, so nothing is spawned.
+		virtual void SpawnDropsAt(int32_t /*kind*/, const fpVector2& /*position*/) {}
 		// At the killing hit: its damage type, and whether the kill was
 		// creative (the hit's faction is not the player's).
 		void RecordKill(const DamageRequest& request, DropComponent& component);

@@ -1,0 +1,167 @@
+#include "Code/Game/Simulators/Combat/AttackSimulatorFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vek::test
+{
+	namespace
+	{
+		using Hitbox = WeaponDefinition::Hitbox;
+
+		// A melee weapon whose forward hitboxes are given; windup 0.25, active
+		// for 0.5 s, hitting actors.
+		WeaponDefinition Melee(std::vector<Hitbox> forward, std::vector<Hitbox> down = {})
+		{
+			WeaponDefinition weapon;
+			weapon.type = InternString("melee");
+			weapon.cooldown = {1.0f};
+			weapon.windup = 0.25f;
+			weapon.activeTime = 0.5f;
+			weapon.enemyDamage.amount = 1.0f;
+			weapon.hitFilter = CollisionType::Actor;
+			weapon.hitboxesForward = std::move(forward);
+			weapon.hitboxesDown = std::move(down);
+			return weapon;
+		}
+
+		TEST_F(AttackSimulatorTest, AHitboxOfOneInstantHitsOnceInTheUpdateThatCoversIt)
+		{
+			// Two boxes over the target; the second comes later.
+			const Entity& fighter = level.Spawn(Armed({{"sword", Melee({{{20.0f, -80.0f, 100.0f, 80.0f}, 0.1f, 0.1f},
+																  {{20.0f, -80.0f, 100.0f, 80.0f}, 0.2f, 0.3f}})}}),
+				{600.0f, 600.0f});
+			const Entity& target = level.Spawn(Body(), {680.0f, 600.0f});
+
+			ASSERT_TRUE(Start(fighter, "sword"));
+			AttackComponent::WeaponInfo& sword = *Info(fighter, "sword");
+			// Elapsed 0.125 and 0.25: nothing after the windup yet.
+			Update();
+			Update();
+			EXPECT_TRUE(sword.hitTargets.empty());
+			// [0, 0.125] after the windup covers 0.1.
+			Update();
+			EXPECT_THAT(sword.hitTargets, ::testing::ElementsAre(target.id));
+			Update();
+			Update();
+			EXPECT_THAT(sword.hitTargets, ::testing::ElementsAre(target.id));
+
+			for (int32_t i = 0; i < 10; ++i)
+				Update();
+			ASSERT_FALSE(sword.active);
+			sword.cooldown = 0.0f;
+			ASSERT_TRUE(Start(fighter, "sword"));
+			EXPECT_TRUE(sword.hitTargets.empty());
+		}
+
+		TEST_F(AttackSimulatorTest, AShockwaveRunsOnWeakerUntilATileHolds)
+		{
+			struct Case
+			{
+				const char* what;
+				float range;
+				std::vector<TileDamageResult> answers;
+				std::vector<float> amounts;
+			} cases[] = {
+				{"all give way", 3.0f,
+					{TileDamageResult::Destroyed, TileDamageResult::Damaged},
+					{8.0f, 4.0f, 2.0f, 1.0f}},
+				{"the second holds", 5.0f,
+					{TileDamageResult::Destroyed, TileDamageResult::Damaged, TileDamageResult::Blocked},
+					{8.0f, 4.0f, 2.0f}},
+				{"the dig only blocked", 3.0f, {TileDamageResult::Blocked}, {8.0f}},
+			};
+			// The row of rock right of the fighter, from tile (6, 4) on.
+			level.SetSolid(6, 4, 12, 4);
+			for (const Case& c : cases)
+			{
+				WeaponDefinition pick = Melee({{{70.0f, -90.0f, 40.0f, 40.0f}, 0.0f, 1.0f, true}});
+				pick.enemyDamage = {};
+				pick.tileDamage.amount = 8.0f;
+				pick.tileDamage.reduction = 8;
+				pick.hitMultipleTiles = true;
+				pick.range = c.range;
+				pick.damageFalloff = 0.5f;
+				const Entity& digger = level.Spawn(Armed({{"pick", pick}}), {660.0f, 599.0f});
+				tiles->hits.clear();
+				tiles->answers = c.answers;
+
+				ASSERT_TRUE(Start(digger, "pick")) << c.what;
+				Update();
+				Update();
+
+				std::vector<float> amounts;
+				for (const auto& hit : tiles->hits)
+					amounts.push_back(hit.request.damage.amount);
+				EXPECT_EQ(amounts, c.amounts) << c.what;
+				if (tiles->hits.size() > 2)
+				{
+					EXPECT_EQ(tiles->hits[1].tile, (iVector2{7, 4})) << c.what;
+					EXPECT_EQ(tiles->hits[2].request.damage.reduction, 2) << c.what;
+					EXPECT_EQ(tiles->hits[1].request.damage.damageType.ToStdString(), "shockwave") << c.what;
+				}
+				level.Remove(digger.id, 1);
+			}
+		}
+
+		TEST_F(AttackSimulatorTest, DiggingDownIntoACornerSparesWhatLiesBeyondIt)
+		{
+			// The player in tile (5, 4); rock below (5, 5) and to the right (6, 4).
+			level.SetSolid(5, 5, 5, 5);
+			level.SetSolid(6, 4, 6, 4);
+			const Hitbox below{{-100.0f, 0.0f, 240.0f, 150.0f}, 0.0f, 1.0f};
+			const Entity& player = level.Spawn(Armed({{"pick", Melee({}, {below})}}, {},
+												   [](AttackComponentDefinition& a) { a.fixedAttackDir = {0.0f, 1.0f}; }),
+				{660.0f, 599.0f});
+			level.Level().playerId = player.id;
+			// Centred in (6, 5), diagonally below-right, and in (5, 5) straight below.
+			const Entity& diagonal = level.Spawn(Body(), {780.0f, 700.0f});
+			const Entity& straight = level.Spawn(Body(), {660.0f, 700.0f});
+
+			ASSERT_TRUE(Start(player, "pick"));
+			Update();
+			Update();
+			const AttackComponent::WeaponInfo& pick = *Info(player, "pick");
+			EXPECT_THAT(pick.hitTargets, ::testing::ElementsAre(straight.id));
+			(void)diagonal;
+		}
+
+		TEST_F(AttackSimulatorTest, AFanOfProjectilesSpreadsOverItsCone)
+		{
+			const Entity& archer = level.Spawn(Armed({{"fan", Weapon("projectile", [](WeaponDefinition& w) {
+				w.projectile = InternString("as_bolt");
+				w.projectileFanCount = 3;
+				w.projectileFanCone = 0.5f;
+			})},
+				{"empty", Weapon("projectile")}}),
+				{600.0f, 600.0f});
+			ASSERT_TRUE(Start(archer, "fan"));
+			const auto& fired = level.fakes.projectile->fired;
+			ASSERT_EQ(fired.size(), 3u);
+			const float expected[] = {-0.25f, 0.0f, 0.25f};
+			for (std::size_t i = 0; i < 3; ++i)
+			{
+				EXPECT_NEAR(std::atan2(fired[i].direction.y, fired[i].direction.x), expected[i], 1e-5f) << i;
+				EXPECT_EQ(fired[i].type, "as_bolt");
+				EXPECT_EQ(fired[i].weapon, "fan");
+			}
+
+			EXPECT_TRUE(Start(archer, "empty"));
+			EXPECT_EQ(fired.size(), 3u);
+			EXPECT_TRUE(Logged("Projectile weapon=empty had no projectile"));
+		}
+
+		TEST_F(AttackSimulatorTest, ATouchOnAFlatEntityTestsABoxOfHeightOne)
+		{
+			Entity& flat = level.Spawn(Armed({{"touch", Weapon("touch")}}), {600.0f, 600.0f});
+			flat.bounds = {-20.0f, 0.0f, 40.0f, 0.0f};
+			Update();
+			ASSERT_EQ(level.health->areas.size(), 1u);
+			EXPECT_FLOAT_EQ(level.health->areas[0].area.height, 1.0f);
+			EXPECT_FLOAT_EQ(level.health->areas[0].area.width, 40.0f);
+			EXPECT_TRUE(level.health->areas[0].source.triggersRetaliation);
+		}
+	}
+}
