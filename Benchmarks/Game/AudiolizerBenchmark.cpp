@@ -3,7 +3,7 @@
 // number of loops and no faster; 500 looping entities stay within 12 times
 // the cost of 50.
 
-#include "Common/Audio/ISoundPlayer.h"
+#include "Audio/EndlessSoundPlayer.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
@@ -24,31 +24,6 @@ namespace
 	using namespace vek;
 
 	constexpr float StepTime = 1.0f / 60.0f;
-
-	// Every voice plays for ever; each move is only summed, so it is not
-	// optimised away.
-	class EndlessPlayer : public ISoundPlayer
-	{
-	public:
-		std::int32_t Play(const std::string&, std::int32_t, const fpVector3&, float, float, std::int32_t) override
-		{
-			return ++last_;
-		}
-		void Stop(std::int32_t) override {}
-		void StopAll() override {}
-		void SetPitch(std::int32_t, float pitch) override { sum_ += pitch; }
-		void SetVolumeAndPosition(std::int32_t, const fpVector3& position, float volume) override
-		{
-			sum_ += position.x + volume;
-		}
-		bool IsPlaying(std::int32_t handle) const override { return handle != 0; }
-
-		float Sum() const { return sum_; }
-
-	private:
-		std::int32_t last_ = 0;
-		float sum_ = 0.0f;
-	};
 
 	// A 100 × 60 tile level with the count of entities spread over it, each
 	// with two loops of which one plays, the camera in the middle and the
@@ -87,7 +62,7 @@ namespace
 		bench::SimulatorBenchLevel level;
 		EntityDefinition type;
 		MenuDefinition menu;
-		std::shared_ptr<EndlessPlayer> player = std::make_shared<EndlessPlayer>();
+		std::shared_ptr<bench::EndlessSoundPlayer> player = std::make_shared<bench::EndlessSoundPlayer>();
 		std::shared_ptr<GameComponents> components;
 		std::unique_ptr<AudiolizerImpl> audio;
 	};

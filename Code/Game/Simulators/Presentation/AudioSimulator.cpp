@@ -45,22 +45,24 @@ namespace vek
 													 << " without AudioComponent.");
 			return nullptr;
 		}
-		const AudioComponentDefinition::Loop& definition = audio->definition->FindLoop(loop.c_str());
+		static const AudioComponentDefinition none;
+		const AudioComponentDefinition& loops = audio->definition ? *audio->definition : none;
+		const AudioComponentDefinition::Loop& definition = loops.FindLoop(loop.c_str());
 		if (definition.cue.empty())
 		{
 			VEK_LOG_WARNING("Missing loop: " << loop.c_str()
 											 << " - need to specify loop in Audio component for the entity.");
 			return nullptr;
 		}
-		std::vector<LoopState>& loops = audio->activeLoops;
+		std::vector<LoopState>& states = audio->activeLoops;
 		const std::string_view name = loop.c_str();
 		auto state = std::find_if(
-			loops.begin(), loops.end(), [&](const LoopState& s) { return std::string_view(s.loopName.c_str()) == name; });
-		if (state == loops.end())
+			states.begin(), states.end(), [&](const LoopState& s) { return std::string_view(s.loopName.c_str()) == name; });
+		if (state == states.end())
 		{
-			loops.emplace_back();
-			loops.back().loopName = loop;
-			state = loops.end() - 1;
+			states.emplace_back();
+			states.back().loopName = loop;
+			state = states.end() - 1;
 		}
 		if (pitch >= 0.0f)
 			state->pitchFactor = pitch;
@@ -96,6 +98,8 @@ namespace vek
 			loops.clear();
 			return;
 		}
+		if (!audio.definition)
+			return;
 		const AudioComponentDefinition& definition = *audio.definition;
 		// Without a player nothing is near.
 		if (!definition.nearbyLoop.empty() && player && audio.owner)

@@ -26,24 +26,6 @@ namespace vek
 	{
 		constexpr float Tolerance = 1e-4f;
 
-		// A voice plays from its start until it is stopped.
-		class LivePlayer : public test::RecordingSoundPlayer
-		{
-		public:
-			bool IsPlaying(std::int32_t handle) const override
-			{
-				return handle != 0 && std::find(stopped.begin(), stopped.end(), handle) == stopped.end();
-			}
-			// The last volume sent for the handle; -1 when none was.
-			float LastVolume(std::int32_t handle) const
-			{
-				for (auto move = moves.rbegin(); move != moves.rend(); ++move)
-					if (move->handle == handle)
-						return move->volume;
-				return -1.0f;
-			}
-		};
-
 		class RecordingRumblePlayer : public IRumblePlayer
 		{
 		public:
@@ -91,6 +73,7 @@ namespace vek
 
 			AudiolizerImplTest()
 			{
+				player_->playsUntilStopped = true;
 				game_.system.soundPlayer = player_;
 				game_.system.rumblePlayer = rumble_;
 				components_ = std::make_shared<GameComponents>(
@@ -157,7 +140,7 @@ namespace vek
 				return DefinitionTable<GameAudioCueDefinition>::Instance().Find(InternString(name));
 			}
 
-			std::shared_ptr<LivePlayer> player_ = std::make_shared<LivePlayer>();
+			std::shared_ptr<test::RecordingSoundPlayer> player_ = std::make_shared<test::RecordingSoundPlayer>();
 			std::shared_ptr<RecordingRumblePlayer> rumble_ = std::make_shared<RecordingRumblePlayer>();
 			std::shared_ptr<GameComponents> components_;
 			std::unique_ptr<AudiolizerImpl> audio_;
