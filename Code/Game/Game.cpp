@@ -31,6 +31,7 @@
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Medializers/RumbleHandler.h"
+#include "Game/Medializers/Presentation/AudiolizerImpl.h"
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 #include "Game/Medializers/Visualizer.h"
 #include "Game/Menus/GameMenus.h"
@@ -298,7 +299,7 @@ namespace vek
 		visualizer = make(table.visualizer, [&] {
 			return std::make_unique<VisualizerImpl>(components, []() -> RenderTarget* { return &GetLightBuffer(); });
 		});
-		audiolizer = make(table.audiolizer, [&] { return std::make_unique<Audiolizer>(components); });
+		audiolizer = make(table.audiolizer, [&]() -> std::unique_ptr<Audiolizer> { return std::make_unique<AudiolizerImpl>(components); });
 		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
 
 		world->menus.Init(components);

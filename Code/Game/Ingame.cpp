@@ -92,7 +92,10 @@ namespace vek
 		connections_.push_back(GameEvents::ImportantActionEvent.Connect([this] { OnImportantAction(); }));
 		connections_.push_back(GameEvents::GameCompletedEvent.Connect([this] { OnGameCompleted(); }));
 
-		environmentFader_ = std::make_unique<EnvironmentFader>();
+		// The fader drives the system's two music players as its decks.
+		environmentFader_ = components_ ? std::make_unique<EnvironmentFader>(components_->musicPlayer.get(),
+											  components_->secondMusicPlayer.get())
+										: std::make_unique<EnvironmentFader>();
 		loadingMenu_ = std::make_shared<LoadingMenu>(components_);
 		loadingMenu_->Init();
 

@@ -62,10 +62,22 @@ namespace vek::test
 		{
 			moves.push_back({handle, position, volume});
 		}
-		// Only the handles the test lists sound.
+		// Only the handles the test lists sound; with playsUntilStopped every
+		// handle given out sounds until it is stopped.
 		bool IsPlaying(std::int32_t handle) const override
 		{
+			if (playsUntilStopped)
+				return handle > 0 && handle <= static_cast<std::int32_t>(calls.size()) &&
+					std::find(stopped.begin(), stopped.end(), handle) == stopped.end();
 			return std::find(playing.begin(), playing.end(), handle) != playing.end();
+		}
+		// The last volume sent for the handle; -1 when none was.
+		float LastVolume(std::int32_t handle) const
+		{
+			for (auto move = moves.rbegin(); move != moves.rend(); ++move)
+				if (move->handle == handle)
+					return move->volume;
+			return -1.0f;
 		}
 		void Update(UpdateContext&) override { ++updateCount; }
 
@@ -83,6 +95,7 @@ namespace vek::test
 		std::vector<Move> moves;
 		int updateCount = 0;
 		std::vector<std::int32_t> playing;
+		bool playsUntilStopped = false;
 		bool refusing = false;
 		// LoadGroup runs on the worker thread.
 		mutable std::mutex groupsLock;

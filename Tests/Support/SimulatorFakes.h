@@ -761,6 +761,19 @@ namespace vek::test
 		// The lamp-out state, kept: the lamp tells it every step.
 		void SetNoLight(bool noLight) override { this->noLight = noLight; }
 		bool noLight = false;
+
+		// Every zone weight handed in, in order.
+		struct Zone
+		{
+			EntityId entity = 0;
+			std::string music;
+			float weight = 0.0f;
+		};
+		void SetZone(EntityId entity, mapped_const_string_ref music, float weight) override
+		{
+			zones.push_back({entity, music.ToStdString(), weight});
+		}
+		std::vector<Zone> zones;
 	};
 
 	// Keeps every fade asked of the HUD, answering held ones with ids from 1.

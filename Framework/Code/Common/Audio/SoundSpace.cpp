@@ -95,10 +95,19 @@ namespace vek
 
 	void SoundSpace::SetVolumeAndPosition(std::int32_t handle, const fpVector3& position, float volume)
 	{
-		const auto found =
-			std::find_if(tracked_.begin(), tracked_.end(), [handle](const Tracked& sound) { return sound.handle == handle; });
+		// Owners move their sounds in about the order they started them: the
+		// search starts behind the last sound moved, so a pass over many sounds
+		// does not search the whole list for each.
+		const auto matches = [handle](const Tracked& sound) { return sound.handle == handle; };
+		const auto first = tracked_.begin() + static_cast<std::ptrdiff_t>(std::min(searchStart_, tracked_.size()));
+		auto found = std::find_if(first, tracked_.end(), matches);
 		if (found == tracked_.end())
-			return;
+		{
+			found = std::find_if(tracked_.begin(), first, matches);
+			if (found == first)
+				return;
+		}
+		searchStart_ = static_cast<std::size_t>(found - tracked_.begin()) + 1;
 		found->position = position;
 		found->volume = volume;
 	}

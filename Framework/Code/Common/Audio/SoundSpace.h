@@ -72,6 +72,8 @@ namespace vek
 
 		ISoundPlayer* inner_;
 		std::vector<Tracked> tracked_;
+		// Where SetVolumeAndPosition looks first: behind the last sound it found.
+		std::size_t searchStart_ = 0;
 		fpVector3 listenerPosition_;
 		// World to listener, column-major: element (row r, column c) at c * 4 + r.
 		std::array<float, 16> listenerMatrix_ = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

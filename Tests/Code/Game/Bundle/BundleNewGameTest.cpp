@@ -20,8 +20,10 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
+#include "Game/Physics/PhysicalObject.h"
 #include "Game/Ingame.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
@@ -31,6 +33,8 @@
 #include "Game/World/WorldAssetTypes.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/RecordingMusicPlayer.h"
+#include "Support/RecordingSoundPlayer.h"
 #include "Support/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -349,6 +353,51 @@ namespace vek
 			const WeaponDefinition& jackhammer = *player->attack->FindWeapon(InternString("jackhammer"));
 			EXPECT_FLOAT_EQ(jackhammer.tileBreakImpulse.x, 300.0f);
 			EXPECT_FLOAT_EQ(jackhammer.tileBreakImpulse.y, -200.0f);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The level's music plays on entry over the program's two music
+		// players, the cave's after the door; its dripping emitter is silent
+		// at the entrance and sounds when the player stands by it.
+		TEST_F(BundleNewGameTest, LevelsPlayTheirMusicAndTheCaveDripsNearItsEmitter)
+		{
+			auto first = std::make_shared<test::RecordingMusicPlayer>();
+			auto second = std::make_shared<test::RecordingMusicPlayer>();
+			auto sounds = std::make_shared<test::RecordingSoundPlayer>();
+			sounds->playsUntilStopped = true;
+			components_.musicPlayer = first;
+			components_.secondMusicPlayer = second;
+			components_.soundPlayer = sounds;
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Step(*ingame, 10);
+			const auto loaded = [&](const std::string& music) {
+				return first->loaded == music || second->loaded == music;
+			};
+			EXPECT_TRUE(loaded("music_townhub")) << first->loaded << " / " << second->loaded;
+
+			Entity* door = Named(*ingame, "to_cave");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 60 * 3);
+			EXPECT_TRUE(loaded("music_cave")) << first->loaded << " / " << second->loaded;
+			const auto drips = [&] {
+				std::vector<float> volumes;
+				for (const auto& call : sounds->calls)
+					if (call.cue == "cave_drip")
+						volumes.push_back(call.volume);
+				return volumes;
+			};
+			EXPECT_TRUE(drips().empty());
+
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->physics, nullptr);
+			ASSERT_NE(player->physics->physicalObject, nullptr);
+			player->physics->physicalObject->SetPosition({1440.0f, 2220.0f});
+			Step(*ingame, 60 * 2);
+			ASSERT_EQ(drips().size(), 1u);
+			EXPECT_GT(drips()[0], 0.0f);
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}

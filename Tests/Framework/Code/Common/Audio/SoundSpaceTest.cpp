@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vek
 {
@@ -124,6 +125,30 @@ namespace vek
 		ASSERT_EQ(inner.moves.size(), 2u);
 		EXPECT_FLOAT_EQ(inner.moves[1].volume, 0.5f);
 		EXPECT_EQ(inner.updateCount, 0);
+	}
+
+	// Moves in any order, after a stop and for a handle the space never gave
+	// reach each sound's own record and no other.
+	TEST_F(SoundSpaceTest, MovesInAnyOrderReachTheirOwnSounds)
+	{
+		std::vector<std::int32_t> handles;
+		for (int i = 0; i < 4; ++i)
+			handles.push_back(space.Play("loop", 1, {}, 1.0f, 1.0f, 0));
+		inner.playsUntilStopped = true;
+		space.Stop(handles[1]);
+		const struct
+		{
+			std::size_t sound;
+			float volume;
+		} moves[] = {{2, 0.3f}, {3, 0.4f}, {0, 0.1f}, {1, 0.9f}, {2, 0.6f}};
+		for (const auto& move : moves)
+			space.SetVolumeAndPosition(handles[move.sound], {}, move.volume);
+		space.SetVolumeAndPosition(99, {}, 0.7f);
+		Update();
+		ASSERT_EQ(inner.moves.size(), 3u);
+		EXPECT_FLOAT_EQ(inner.LastVolume(handles[0]), 0.1f);
+		EXPECT_FLOAT_EQ(inner.LastVolume(handles[2]), 0.6f);
+		EXPECT_FLOAT_EQ(inner.LastVolume(handles[3]), 0.4f);
 	}
 
 	TEST_F(SoundSpaceTest, AnEndedSoundIsForgottenAtTheNextUpdate)
