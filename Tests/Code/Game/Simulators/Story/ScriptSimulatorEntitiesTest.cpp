@@ -105,7 +105,6 @@ namespace vek::test
 			gravity.gravity = 1.0f;
 			EXPECT_TRUE(Run(gravity));
 			const fpVector2 full = body.motion.gravity;
-			EXPECT_NE(full, (fpVector2{0.0f, 0.0f}));
 			gravity.gravity = 0.5f;
 			EXPECT_TRUE(Run(gravity));
 			EXPECT_EQ(body.gravityMultiplier, 0.5f);

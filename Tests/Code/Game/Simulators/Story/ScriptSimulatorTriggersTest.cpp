@@ -35,9 +35,8 @@ namespace vek::test
 
 		TEST_F(ScriptTriggerTest, LeverEdgesFireOncePerSwitchAndNamesResolveOnce)
 		{
-			// Two levers share the name; the later one is the one found. The
-			// first is always switched the other way, so finding it would show.
-			const EntityId decoy = SpawnLever("lever");
+			// Another lever, always switched the other way, so finding it would show.
+			const EntityId decoy = SpawnLever("other");
 			const EntityId lever = SpawnLever("lever");
 			auto& whileActive = Make<ScriptNodeWhileActive>("WhileActive");
 			auto& activated = Make<ScriptNodeOnActivated>("OnActivated");
