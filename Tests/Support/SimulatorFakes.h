@@ -294,7 +294,8 @@ namespace vek::test
 	};
 
 	// Records the health setters ("set health", "heal", "cap health" with the
-	// value) and then does what the simulator does.
+	// value, the armour calls with the entity) and then does what the
+	// simulator does.
 	class RecordingHealthSimulator : public HealthSimulator
 	{
 	public:
@@ -315,6 +316,17 @@ namespace vek::test
 		{
 			calls.Add("cap health", maximum);
 			HealthSimulator::CapHealth(entity, maximum);
+		}
+		// "set armor <name>" and "reset armor", with the entity's id.
+		bool SetArmor(EntityId entity, const char* armor) override
+		{
+			calls.Add(std::string("set armor ") + armor, static_cast<float>(entity));
+			return HealthSimulator::SetArmor(entity, armor);
+		}
+		bool ResetDefaultArmor(EntityId entity) override
+		{
+			calls.Add("reset armor", static_cast<float>(entity));
+			return HealthSimulator::ResetDefaultArmor(entity);
 		}
 
 		CallRecorder& calls;

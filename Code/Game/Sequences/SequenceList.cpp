@@ -43,4 +43,12 @@ namespace vek
 			list.push_back(std::move(sequence));
 		}
 	}
+
+	Sequence* FindRunningSequence(const SequenceList& list, std::string_view typeName)
+	{
+		for (const std::shared_ptr<Sequence>& sequence : list)
+			if (sequence && !sequence->done)
+				return sequence->typeName == typeName ? sequence.get() : nullptr;
+		return nullptr;
+	}
 }

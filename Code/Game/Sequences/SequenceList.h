@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace vek
@@ -21,4 +22,9 @@ namespace vek
 	// kind is registered under, and whatever the sequences' own reads throw;
 	// the entries read before the error stay in the list.
 	void LoadSequenceList(SequenceList& list, InputArchive& in);
+	// The sequence that runs now when it is of that kind: the first entry
+	// whose done flag is clear, or null when that entry is of another kind or
+	// every entry is done. Each kind's driver advances its sequence only
+	// through this, so sequences run one at a time in the order started.
+	Sequence* FindRunningSequence(const SequenceList& list, std::string_view typeName);
 }

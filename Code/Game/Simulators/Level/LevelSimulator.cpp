@@ -113,6 +113,12 @@ namespace vek
 		return index < tiles.size() ? tiles[index] : none;
 	}
 
+	const TilesetTile* LevelSimulator::FindTileKind(const iVector2& tile) const
+	{
+		const uint16_t* cell = Cell(tile);
+		return cell != nullptr ? &KindOf(*cell) : nullptr;
+	}
+
 	int32_t LevelSimulator::RowIndex(const iVector2& tile) const
 	{
 		const TilemapLayer* layer = Foreground();

@@ -113,6 +113,11 @@ namespace vek
 		virtual TileDamageResult DamageTile(const iVector2& tile, const TileDamageRequest& request, bool quietBlock,
 			bool silent);
 
+		// The tile kind of the cell (column, row), or null outside the
+		// foreground layer; an index the tileset lacks gives a kind without
+		// a name.
+		const TilesetTile* FindTileKind(const iVector2& tile) const;
+
 		// Whether this hit can hurt the tile at all: hard enough, single-hit
 		// only where asked, and through an open side of a fissure tile when
 		// the hit has a source.

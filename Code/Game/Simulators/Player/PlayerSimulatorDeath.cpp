@@ -26,6 +26,7 @@
 #include "Game/Medializers/EnvironmentFader.h"
 #include "Game/Menus/GameMenus.h"
 #include "Game/Sequences/SequenceDeath.h"
+#include "Game/Sequences/SequenceList.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/Physics/PhysicsSimulator.h"
 #include "Game/Simulators/Pickup/PickupTools.h"
@@ -72,11 +73,8 @@ namespace vek
 
 	SequenceDeath* PlayerSimulator::FindDeathSequence() const
 	{
-		for (const auto& sequence : world.levelState.activeSequences)
-			if (sequence && !sequence->done)
-				return sequence->typeName == DeathSequenceType().c_str() ? static_cast<SequenceDeath*>(sequence.get())
-																		  : nullptr;
-		return nullptr;
+		return static_cast<SequenceDeath*>(
+			FindRunningSequence(world.levelState.activeSequences, DeathSequenceType().c_str()));
 	}
 
 	void PlayerSimulator::OnPlayerDied(const GameEvents::PlayerCauseOfDeath& /*cause*/)

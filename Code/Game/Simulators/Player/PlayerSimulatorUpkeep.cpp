@@ -17,6 +17,7 @@
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RopeComponent.h"
 #include "Game/Sequences/SequenceExitDoor.h"
+#include "Game/Sequences/SequenceList.h"
 #include "Game/Sequences/SequenceZevivavTeleport.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/Movement/MovementSimulator.h"
@@ -60,10 +61,7 @@ namespace vek
 		template<class T>
 		T* CurrentSequence(LevelState& level, const char* typeName)
 		{
-			for (const std::shared_ptr<Sequence>& sequence : level.activeSequences)
-				if (sequence && !sequence->done)
-					return sequence->typeName == typeName ? dynamic_cast<T*>(sequence.get()) : nullptr;
-			return nullptr;
+			return dynamic_cast<T*>(FindRunningSequence(level.activeSequences, typeName));
 		}
 
 		const Constants& Tuning()

@@ -173,6 +173,12 @@ namespace vek
 		Touched(component);
 	}
 
+	bool AnimationSimulator::IsTriggerInput(const AnimationComponent& component, mapped_const_string_ref input) const
+	{
+		return std::any_of(component.stateMachines.begin(), component.stateMachines.end(),
+			[&](const auto& machine) { return machine && machine->GetDefinition().IsTrigger(input); });
+	}
+
 	void AnimationSimulator::StepComponent(AnimationComponent& component)
 	{
 		if (component.stateMachines.empty())

@@ -32,6 +32,9 @@ namespace vek
 		virtual void Update();
 		virtual void TriggerEntityInput(EntityId entity, mapped_const_string_ref input);
 		virtual void TriggerInput(AnimationComponent& component, mapped_const_string_ref input);
+		// One of the component's machines declares a trigger input of that
+		// name; false before its machines are built.
+		bool IsTriggerInput(const AnimationComponent& component, mapped_const_string_ref input) const;
 		// Nothing for an entity without an animation component.
 		void SetEntityInput(EntityId entity, mapped_const_string_ref input, bool value);
 		void SetInput(mapped_const_string_ref input, bool value, AnimationComponent& component);

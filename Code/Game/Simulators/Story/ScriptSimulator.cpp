@@ -12,6 +12,7 @@
 #include "Game/World/Patchset.h"
 
 #include <cstring>
+#include <utility>
 
 namespace vek
 {
@@ -39,6 +40,37 @@ namespace vek
 	{
 		for (const std::string_view name : GameScriptNodeNames)
 			handlers[std::string(name)] = &ScriptSimulator::HandleNothing;
+		const std::pair<const char*, Handler> triggersAndEntities[] = {
+			{"WhileActive", &ScriptSimulator::HandleWhileActive},
+			{"OnActivated", &ScriptSimulator::HandleOnActivated},
+			{"OnNamedActivated", &ScriptSimulator::HandleOnNamedActivated},
+			{"OnDeactivated", &ScriptSimulator::HandleOnDeactivated},
+			{"OnDestroyed", &ScriptSimulator::HandleOnDestroyed},
+			{"OnHurt", &ScriptSimulator::HandleOnHurt},
+			{"OnTileDestroyed", &ScriptSimulator::HandleOnTileDestroyed},
+			{"OnEnter", &ScriptSimulator::HandleOnEnter},
+			{"OnLeave", &ScriptSimulator::HandleOnLeave},
+			{"SignalIn", &ScriptSimulator::HandleSignalIn},
+			{"SignalOut", &ScriptSimulator::HandleSignalOut},
+			{"OnEnterLevel", &ScriptSimulator::HandleOnEnterLevel},
+			{"Interact", &ScriptSimulator::HandleInteract},
+			{"ToggleEntity", &ScriptSimulator::HandleToggleEntity},
+			{"EnableEntity", &ScriptSimulator::HandleEnableEntity},
+			{"DestroyEntity", &ScriptSimulator::HandleDestroyEntity},
+			{"ForceUpdate", &ScriptSimulator::HandleForceUpdate},
+			{"SetVelocity", &ScriptSimulator::HandleSetVelocity},
+			{"SetPosition", &ScriptSimulator::HandleSetPosition},
+			{"MoveTo", &ScriptSimulator::HandleMoveTo},
+			{"Animation", &ScriptSimulator::HandleAnimation},
+			{"DamageTile", &ScriptSimulator::HandleDamageTile},
+			{"Spawn", &ScriptSimulator::HandleSpawn},
+			{"EnableBehavior", &ScriptSimulator::HandleEnableBehavior},
+			{"SetArmor", &ScriptSimulator::HandleSetArmor},
+			{"SetGravity", &ScriptSimulator::HandleSetGravity},
+			{"Fade", &ScriptSimulator::HandleFade},
+			{"SetCutsceneFreeze", &ScriptSimulator::HandleSetCutsceneFreeze}};
+		for (const auto& [name, handler] : triggersAndEntities)
+			handlers[name] = handler;
 	}
 
 	ScriptSimulator::~ScriptSimulator() = default;

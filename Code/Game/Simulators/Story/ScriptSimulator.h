@@ -14,6 +14,7 @@ namespace vek
 	class DebugDraw;
 	class GameWorld;
 	class ScriptNode;
+	class ScriptNodeMoveTo;
 	class ScriptNode_WithCallback;
 	class SimulatorCollection;
 	struct UpdateContext;
@@ -82,6 +83,45 @@ namespace vek
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+		// The handlers of the triggers and of the actions on single entities,
+		// each under its kind's type name. A node of another class under the
+		// name gets false. A missing entity or component does nothing and,
+		// for the actions, still answers true.
+		bool HandleWhileActive(ScriptNode_WithCallback& node);
+		bool HandleOnActivated(ScriptNode_WithCallback& node);
+		bool HandleOnNamedActivated(ScriptNode_WithCallback& node);
+		bool HandleOnDeactivated(ScriptNode_WithCallback& node);
+		bool HandleOnDestroyed(ScriptNode_WithCallback& node);
+		bool HandleOnHurt(ScriptNode_WithCallback& node);
+		bool HandleOnTileDestroyed(ScriptNode_WithCallback& node);
+		bool HandleOnEnter(ScriptNode_WithCallback& node);
+		bool HandleOnLeave(ScriptNode_WithCallback& node);
+		bool HandleSignalIn(ScriptNode_WithCallback& node);
+		bool HandleSignalOut(ScriptNode_WithCallback& node);
+		bool HandleOnEnterLevel(ScriptNode_WithCallback& node);
+		bool HandleInteract(ScriptNode_WithCallback& node);
+		bool HandleToggleEntity(ScriptNode_WithCallback& node);
+		bool HandleEnableEntity(ScriptNode_WithCallback& node);
+		bool HandleDestroyEntity(ScriptNode_WithCallback& node);
+		bool HandleForceUpdate(ScriptNode_WithCallback& node);
+		bool HandleSetVelocity(ScriptNode_WithCallback& node);
+		bool HandleSetPosition(ScriptNode_WithCallback& node);
+		// One step of the walk; true when it is over. A walk whose node's time
+		// budget is spent is over wherever the entity stands.
+		bool HandleMoveTo(ScriptNode_WithCallback& node);
+		bool HandleAnimation(ScriptNode_WithCallback& node);
+		bool HandleDamageTile(ScriptNode_WithCallback& node);
+		bool HandleSpawn(ScriptNode_WithCallback& node);
+		bool HandleEnableBehavior(ScriptNode_WithCallback& node);
+		bool HandleSetArmor(ScriptNode_WithCallback& node);
+		bool HandleSetGravity(ScriptNode_WithCallback& node);
+		bool HandleFade(ScriptNode_WithCallback& node);
+		bool HandleSetCutsceneFreeze(ScriptNode_WithCallback& node);
+		// The end of a walk, on arrival or when the budget ends it: the facing,
+		// the walk speed back to normal, the player's input freeze as the walk
+		// found it.
+		void EndMoveTo(ScriptNodeMoveTo& node);
 
 	protected:
 		// The answer of a kind whose behaviour is not there yet: nothing happens.

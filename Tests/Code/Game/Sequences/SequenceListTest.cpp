@@ -20,6 +20,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vek::test
 {
@@ -72,6 +74,35 @@ namespace vek::test
 				sequence->done = true;
 			EXPECT_EQ(Saved(list), empty);
 			EXPECT_TRUE(Loaded(Saved(list)).empty());
+		}
+
+		TEST(SequenceListTest, OnlyTheFirstUnfinishedEntryRunsAndOnlyForItsKind)
+		{
+			struct Case
+			{
+				const char* name;
+				std::vector<std::pair<const char*, bool>> entries; // type name, done
+				const char* asked;
+				int expected; // index of the entry found, -1 for none
+			};
+			const Case cases[] = {
+				{"empty list", {}, "wait", -1},
+				{"front of the kind", {{"wait", false}, {"Death", false}}, "wait", 0},
+				{"done ones are passed over", {{"Death", true}, {"wait", true}, {"wait", false}}, "wait", 2},
+				{"another kind in front", {{"Death", false}, {"wait", false}}, "wait", -1},
+				{"every entry done", {{"wait", true}, {"wait", true}}, "wait", -1},
+			};
+			for (const Case& c : cases)
+			{
+				SequenceList list;
+				for (const auto& [type, done] : c.entries)
+				{
+					list.push_back(SequenceRegistry::Create(type));
+					list.back()->done = done;
+				}
+				const Sequence* expected = c.expected >= 0 ? list[std::size_t(c.expected)].get() : nullptr;
+				EXPECT_EQ(FindRunningSequence(list, c.asked), expected) << c.name;
+			}
 		}
 
 		TEST(SequenceListTest, EveryKindComesBackWithItsFields)

@@ -232,7 +232,7 @@ namespace vek
 			AddRecord(1, "start", TriggerKind, {{"", "", 2}});
 			AddRecord(2, "ring", ActionKind);
 			Place("east");
-			// The handlers bound now are the ones that do nothing yet.
+			// The stand-in is not the kind's own class: its handler answers false.
 			plain.OnLevelStart();
 			auto& trigger = static_cast<ScriptNode_WithCallback&>(Node(0));
 			ASSERT_TRUE(trigger.handler);
