@@ -266,3 +266,37 @@ namespace vek
 		}
 	}
 }
+
+namespace vek
+{
+	bool WorldParticleHandler::CheckConsistency() const
+	{
+		const auto inRange = [this](uint32_t index) { return index < slots_.size(); };
+		for (const uint32_t index : freeSlots_)
+			if (!inRange(index) || slots_[index].live || slots_[index].effect)
+				return false;
+		for (const uint32_t index : pendingSlots_)
+			if (!inRange(index) || slots_[index].live || !slots_[index].effect)
+				return false;
+		for (const uint32_t index : alwaysUpdateSlots_)
+			if (!inRange(index) || !slots_[index].live || !slots_[index].alwaysUpdate)
+				return false;
+		for (const uint32_t index : alwaysVisibleSlots_)
+			if (!inRange(index) || !slots_[index].live || !slots_[index].alwaysVisible)
+				return false;
+		std::size_t accounted = freeSlots_.size() + pendingSlots_.size();
+		for (uint32_t index = 0; index < slots_.size(); ++index)
+		{
+			const ParticleSlot& slot = slots_[index];
+			if (!slot.live)
+				continue;
+			++accounted;
+			if (!slot.effect)
+				return false;
+			if (!slot.alwaysVisible &&
+				(slot.proxy < 0 || FromUserData(tree_.GetUserData(slot.proxy)) != index))
+				return false;
+		}
+		return accounted == slots_.size();
+	}
+}

@@ -114,6 +114,11 @@ namespace vek
 		// The effect's box in tiles, or its position as a box of no size.
 		static b2AABB GetEffectTileBounds(const ParticleEffect& effect);
 
+		// Every slot is in the state its lists say: free ones hold nothing,
+		// live ones an effect and, unless always visible, a leaf of the tree
+		// that points back at them. Tests call it after each step.
+		bool CheckConsistency() const;
+
 	private:
 		uint32_t AcquireSlot();
 		void UpdateSlot(uint32_t index, float dt, bool inCutscene);

@@ -59,7 +59,9 @@ namespace vek::test
 			{
 				handler_->UpdateVisible(View(), frame_, inCutscene);
 				handler_->RecycleSlots();
+				EXPECT_TRUE(handler_->CheckConsistency());
 				handler_->ActivatePending(frame_);
+				EXPECT_TRUE(handler_->CheckConsistency());
 			}
 
 			bool IsFree(uint32_t index) const
