@@ -53,16 +53,14 @@ namespace vek::test
 		struct Created
 		{
 			std::string definition;
-			uint8_t options[4];
+			ParticleEffectRequest request;
 			std::shared_ptr<RecordingParticleEffect> effect;
 		};
 
-		std::shared_ptr<ParticleEffect> CreateEffect(mapped_const_string_ref definition, uint8_t keepUntilFinished,
-			uint8_t alwaysUpdate, uint8_t alwaysVisible, uint8_t extra) override
+		std::shared_ptr<ParticleEffect> CreateEffect(const ParticleEffectRequest& request) override
 		{
 			auto effect = std::make_shared<RecordingParticleEffect>();
-			created.push_back(
-				{definition.ToStdString(), {keepUntilFinished, alwaysUpdate, alwaysVisible, extra}, effect});
+			created.push_back({request.name.ToStdString(), request, effect});
 			return effect;
 		}
 

@@ -9,7 +9,7 @@ namespace vek
 		: systemComponents(systemComponents), assetHandler(systemComponents.assetHandler),
 		  environmentFader(environmentFader)
 	{
-		levelState.particles = std::make_unique<WorldParticleHandler>();
+		levelState.particles = std::make_unique<WorldParticleHandler>(assetHandler);
 	}
 
 	// The members go in reverse order of declaration: the checkpoint, the

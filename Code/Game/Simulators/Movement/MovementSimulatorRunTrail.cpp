@@ -42,7 +42,8 @@ namespace vek
 				{
 					// Only this reference keeps the trail alive, it runs off
 					// screen too and never drops out of sight.
-					player.runTrailEffect = world.levelState.particles->CreateEffect(tuning.runTrailEffect, 0, 1, 1, 0);
+					player.runTrailEffect = world.levelState.particles->CreateEffect(
+						{.name = tuning.runTrailEffect, .alwaysUpdate = true, .alwaysVisible = true});
 					if (player.runTrailEffect)
 						player.runTrailEffect->SetDirection(fpVector2{0.0f, 1.0f});
 				}

@@ -271,7 +271,7 @@ namespace vek
 		const Entity& entity = *liquid.owner;
 		const CombineComponent* combine = liquid.combine ? liquid.combine : entity.GetComponentIfPresent<CombineComponent>();
 		const auto create = [&](const fpVector2& at) {
-			std::shared_ptr<ParticleEffect> effect = particles->CreateEffect(type->surfaceParticleEffect, 0, 0, 0, 0);
+			std::shared_ptr<ParticleEffect> effect = particles->CreateEffect({type->surfaceParticleEffect});
 			if (!effect)
 				return;
 			effect->SetPosition(at);

@@ -5,6 +5,7 @@
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/ParticleDefinitionTable.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -14,6 +15,7 @@
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/DoorComponent.h"
@@ -25,6 +27,7 @@
 #include "Game/Game.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Ingame.h"
+#include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -234,6 +237,29 @@ namespace vek
 
 		// Every door of the hub leads where it says, the player arriving at the
 		// named door, and that door leads back to the one left.
+		// Each names an effect of the set by the effect's own name, which the
+		// world's handler makes.
+		TEST_F(BundleNewGameTest, EveryParticleDefinitionPlaysAnEffectOfTheSet)
+		{
+			RegisterParticleDefinitionTableAssetType(assets_);
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_NE(ingame->GetGame(), nullptr);
+			WorldParticleHandler& particles = *Level(*ingame).particles;
+			log_.Sink().Clear();
+			std::size_t made = 0;
+			for (const ParticleEffectDefinition& definition : DefinitionTable<ParticleEffectDefinition>::Instance())
+			{
+				ParticleEffectRequest request;
+				request.name = definition.name;
+				EXPECT_TRUE(particles.CreateEffect(request)) << definition.name.c_str();
+				++made;
+			}
+			EXPECT_GT(made, 0u);
+			// Without a texture handler the pictures are missing; the effects are not.
+			EXPECT_EQ(log_.CountContaining("Missing particle effect"), 0u);
+			EXPECT_EQ(log_.CountContaining("is missing."), 0u);
+		}
+
 		TEST_F(BundleNewGameTest, EachHubDoorLeadsToItsTargetAndBack)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();

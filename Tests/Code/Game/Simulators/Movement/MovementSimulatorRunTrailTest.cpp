@@ -83,10 +83,10 @@ namespace vek
 					continue;
 				const auto& made = particles_->created[0];
 				EXPECT_EQ(made.definition, "dust");
-				EXPECT_EQ(made.options[0], 0);
-				EXPECT_EQ(made.options[1], 1);
-				EXPECT_EQ(made.options[2], 1);
-				EXPECT_EQ(made.options[3], 0);
+				EXPECT_FALSE(made.request.standAlone);
+				EXPECT_TRUE(made.request.alwaysUpdate);
+				EXPECT_TRUE(made.request.alwaysVisible);
+				EXPECT_FALSE(made.request.visibleThroughHiddenMask);
 				EXPECT_EQ(made.effect->direction, (fpVector2{0.0f, 1.0f}));
 				EXPECT_EQ(made.effect->position, player_.entity->position);
 				EXPECT_EQ(made.effect->mirrored, c.facing < 0.0f);
