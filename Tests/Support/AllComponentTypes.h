@@ -87,6 +87,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vek::test
 {
@@ -94,9 +95,11 @@ namespace vek::test
 	// its saved fields; fill is null for a type without snapshot data.
 	struct ComponentFiller
 	{
+		using FillFunction = void (*)(Entity& entity);
+
 		const char* typeName;
 		const char* element;
-		void (*fill)(Entity& entity);
+		FillFunction fill;
 	};
 
 	template<class T>
@@ -571,6 +574,16 @@ namespace vek::test
 		for (ComponentRecord& record : definition.records)
 			if (record.type == BehaviorComponent::ComponentTypeIndex)
 				record.definition = behavior;
+	}
+
+	// The filler of one type, for a test that fills that type alone; null
+	// for a type without snapshot data.
+	inline ComponentFiller::FillFunction FillerOf(std::string_view typeName)
+	{
+		for (const ComponentFiller& filler : allComponentFillers)
+			if (filler.typeName == typeName)
+				return filler.fill;
+		throw std::logic_error("no such component type in the filler table");
 	}
 
 	inline void FillAllComponentTypes(Entity& entity)
