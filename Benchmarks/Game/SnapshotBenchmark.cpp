@@ -186,7 +186,6 @@ namespace
 	{
 		explicit AllTypesEntities(int32_t count)
 		{
-			LoadDefinitions();
 			for (int32_t i = 0; i < count; ++i)
 			{
 				Entity& entity = *system.CreateComponents(static_cast<EntityId>(i + 1), Kind());
@@ -218,6 +217,8 @@ namespace
 			benchmark::DoNotOptimize(in.GetPosition());
 		}
 
+		// Before the system, which takes its slots from the registered types.
+		bool registered = (LoadDefinitions(), true);
 		EntitySystem system;
 		std::vector<Entity*> entities;
 	};
