@@ -151,7 +151,10 @@ namespace vek::test
 			 c.GetOrAddWeapon(InternString("drill")).windup = 3.0f;
 			 c.killCount = 4;
 		 }},
-		{"AudioComponent", "<Audio/>", [](Entity& e) { Of<AudioComponent>(e).musicEnabled ^= true; }},
+		{"AudioComponent", "<Audio/>", [](Entity& e) {
+			 AudioComponent& c = Of<AudioComponent>(e);
+			 c.musicEnabled = !c.musicEnabled;
+		 }},
 		{"BehaviorComponent", "<Behavior/>", [](Entity& e) {
 			 BehaviorComponent& c = Of<BehaviorComponent>(e);
 			 c.enabled = !c.enabled;
@@ -184,7 +187,7 @@ namespace vek::test
 			 c.moveTarget = {30.0f, 40.0f};
 			 c.aimPoint = {50.0f, 60.0f};
 			 c.cooldown = 1.25f;
-			 c.randomAction = 0.5f;
+			 c.randomAction = 5;
 			 c.countdown = 3.5f;
 			 c.actionDelay = 0.125f;
 		 }},
@@ -281,7 +284,10 @@ namespace vek::test
 			 c.falloffEnd = 480.0f;
 			 c.width = 240.0f;
 		 }},
-		{"GateComponent", "<Gate/>", [](Entity& e) { Of<GateComponent>(e).open ^= true; }},
+		{"GateComponent", "<Gate/>", [](Entity& e) {
+			 GateComponent& c = Of<GateComponent>(e);
+			 c.open = !c.open;
+		 }},
 		{"GhostComponent", "<Ghost/>", [](Entity& e) {
 			 GhostComponent& c = Of<GhostComponent>(e);
 			 c.roamCenter = {100.0f, 50.0f};
@@ -346,7 +352,10 @@ namespace vek::test
 			 c.on = !c.on;
 		 }},
 		{"LiquidComponent", "<Liquid/>", nullptr},
-		{"MinimapComponent", "<Minimap/>", [](Entity& e) { Of<MinimapComponent>(e).disableMapPing ^= true; }},
+		{"MinimapComponent", "<Minimap/>", [](Entity& e) {
+			 MinimapComponent& c = Of<MinimapComponent>(e);
+			 c.disableMapPing = !c.disableMapPing;
+		 }},
 		{"MovementComponent", "<Movement/>", [](Entity& e) {
 			 MovementComponent& c = Of<MovementComponent>(e);
 			 c.moveInput = {1, 0};
@@ -521,7 +530,10 @@ namespace vek::test
 			 Of<TextureComponent>(e).textureName = InternString("crate_wood");
 		 }},
 		{"TileDamageComponent", "<TileDamage/>", [](Entity& e) { Of<TileDamageComponent>(e).health = 3.5f; }},
-		{"TurretComponent", "<Turret/>", [](Entity& e) { Of<TurretComponent>(e).active ^= true; }},
+		{"TurretComponent", "<Turret/>", [](Entity& e) {
+			 TurretComponent& c = Of<TurretComponent>(e);
+			 c.active = !c.active;
+		 }},
 		{"VisualEffectComponent", "<VisualEffect/>", [](Entity& e) {
 			 VisualEffectComponent& c = Of<VisualEffectComponent>(e);
 			 c.flashTimer = 0.25f;

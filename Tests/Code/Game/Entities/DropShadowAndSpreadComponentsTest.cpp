@@ -25,7 +25,7 @@ namespace vek
 			DropShadowComponent& shadow = *shadowed.GetComponentIfPresent<DropShadowComponent>();
 			EXPECT_TRUE(shadow.enabled);
 			EXPECT_FALSE(shadow.visible);
-			EXPECT_EQ(shadow.scale, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(shadow.scale, (fpVector2{0.0f, 0.0f}));
 			EXPECT_TRUE(shadow.texture.IsEmpty());
 			shadow.enabled = false;
 			shadow.visible = true;

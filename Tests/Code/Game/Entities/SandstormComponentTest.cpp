@@ -43,7 +43,7 @@ namespace vek
 			EXPECT_FALSE(overlay.visible);
 			EXPECT_EQ(overlay.alpha, 1.0f);
 			EXPECT_TRUE(overlay.texture.IsEmpty());
-			EXPECT_EQ(overlay.scrollOffset, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(overlay.scrollOffset, (fpVector2{0.0f, 0.0f}));
 		}
 
 		TEST_F(SandstormTest, NeitherTypeLeavesASectionAndALoadKeepsTheRunningStorm)
