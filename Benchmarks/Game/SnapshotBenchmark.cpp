@@ -17,6 +17,7 @@
 #include "Game/State/Persistent.h"
 #include "Game/World/Level/LevelTilemap.h"
 #include "Posix/Engine/FileHandler.h"
+#include "Support/AllComponentTypes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -178,4 +179,69 @@ namespace
 		}
 	}
 	BENCHMARK(SaveAndLoadEntities)->Name("SnapshotCheckpoint/2000/entities<=3")->Unit(benchmark::kMicrosecond);
+
+	// Entities carrying every component type, each saved field filled, in an
+	// entity system of their own (no level, no simulators).
+	struct AllTypesEntities
+	{
+		explicit AllTypesEntities(int32_t count)
+		{
+			for (int32_t i = 0; i < count; ++i)
+			{
+				Entity& entity = *system.CreateComponents(static_cast<EntityId>(i + 1), Kind());
+				entity.spawnState = 1;
+				system.FireComponentsAdded(entity);
+				entity.spawnState = 3;
+				test::FillAllComponentTypes(entity);
+				entities.push_back(&entity);
+			}
+		}
+
+		static const EntityDefinition& Kind()
+		{
+			static const EntityDefinition kind = [] {
+				EntityDefinition definition;
+				definition.name = InternString("bench_all_types");
+				test::ReadAllComponentTypes(definition);
+				return definition;
+			}();
+			return kind;
+		}
+
+		void SaveAndLoad()
+		{
+			OutputArchive out(1024);
+			system.Save(entities, 1, out);
+			InputArchive in(out.ShareBytes(), out.GetSize());
+			system.Load(in);
+			benchmark::DoNotOptimize(in.GetPosition());
+		}
+
+		// Before the system, which takes its slots from the registered types.
+		bool registered = (LoadDefinitions(), true);
+		EntitySystem system;
+		std::vector<Entity*> entities;
+	};
+
+	// A checkpoint's save and load of 5,000 entities of all 66 types. Goal:
+	// within 1.5 times ten rounds of 500 ("tenTimes500"): a level's snapshot
+	// grows with its entities, not faster.
+	void SaveAndLoadAllTypes(benchmark::State& state)
+	{
+		AllTypesEntities level(5000);
+		for (auto _ : state)
+			level.SaveAndLoad();
+	}
+	BENCHMARK(SaveAndLoadAllTypes)->Name("SnapshotAllTypes/5000/ours")->Unit(benchmark::kMicrosecond);
+
+	void SaveAndLoadAllTypesTenTimesSmaller(benchmark::State& state)
+	{
+		AllTypesEntities level(500);
+		for (auto _ : state)
+			for (int32_t round = 0; round < 10; ++round)
+				level.SaveAndLoad();
+	}
+	BENCHMARK(SaveAndLoadAllTypesTenTimesSmaller)
+		->Name("SnapshotAllTypes/5000/tenTimes500<=1.5")
+		->Unit(benchmark::kMicrosecond);
 }

@@ -42,7 +42,9 @@
 #include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/ScreenParticleEffectComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
+#include "Game/Entities/SpreadComponent.h"
 #include "Game/Entities/TeleportComponent.h"
+#include "Game/Entities/TextComponent.h"
 #include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/Entities/TileDecalComponent.h"
@@ -70,6 +72,8 @@ namespace vek::fuzz
 		// Belts, ropes, map markers, gates and teleports.
 		ConveyorComponent, RopeComponent, MinimapComponent, GateComponent, TeleportComponent,
 		// Interactables, blockers and embedded items.
-		InteractableComponent, BlockerComponent, EmbeddedComponent>;
+		InteractableComponent, BlockerComponent, EmbeddedComponent,
+		// Floating texts and spreading entities.
+		TextComponent, SpreadComponent>;
 	inline constexpr std::size_t ComponentDataTypeCount = std::tuple_size_v<ComponentDataTypes>;
 }

@@ -497,7 +497,16 @@ namespace
 		EmbeddedComponent embedded;
 		embedded.tilePosition = {12, 7};
 		WriteComponentDataSeed<42>(folder, embedded, 1);
-		static_assert(fuzz::ComponentDataTypeCount == 43, "a seed for every type");
+
+		TextComponent text;
+		text.text = "+5";
+		text.timeLeft = 0.75f;
+		WriteComponentDataSeed<43>(folder, text, 2);
+
+		SpreadComponent spread;
+		spread.spreadsLeft = -3;
+		WriteComponentDataSeed<44>(folder, spread);
+		static_assert(fuzz::ComponentDataTypeCount == 45, "a seed for every type");
 	}
 }
 

@@ -3,12 +3,19 @@
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Game/Definitions/SpeakerComponentDefinition.h"
 
+#include <string>
+
 namespace vek
 {
-	// The speaker component of an entity, with its definition record. So far it
-	// carries only the pointers every component has; its state and snapshot data come
-	// with its own code.
+	// Marks an entity that takes part in conversations. Its definition tells
+	// how it talks; the component itself holds nothing and has no snapshot
+	// data, so the type leaves no section.
 	class SpeakerComponent : public EntityComponent<SpeakerComponent, SpeakerComponentDefinition>
 	{
+	public:
+		// The localisation key of the speaker's name: "character_" followed
+		// by the entity type's name as it stands, case kept. "character_"
+		// alone for a component without an owner or a type.
+		std::string GetNameKey() const;
 	};
 }

@@ -306,10 +306,10 @@ namespace vek
 		if (const DropShadowComponent* shadow = movement.GetSiblingComponent<DropShadowComponent>();
 			shadow && shadow->definition && shadow->definition->enableEdgeAnimation)
 		{
-			animations.SetInput(MovementNames::EdgeFront(), standing && shadow->edgeInFront, *animation);
-			animations.SetInput(MovementNames::EdgeBehind(), standing && shadow->edgeBehind && !shadow->edgeInFront,
+			animations.SetInput(MovementNames::EdgeFront(), standing && shadow->edgeAhead, *animation);
+			animations.SetInput(MovementNames::EdgeBehind(), standing && shadow->edgeBehind && !shadow->edgeAhead,
 				*animation);
-			look = look || (standing && (shadow->edgeInFront || shadow->edgeBehind));
+			look = look || (standing && (shadow->edgeAhead || shadow->edgeBehind));
 		}
 		animations.SetInput(MovementNames::Look(), look, *animation);
 	}

@@ -197,7 +197,7 @@ namespace vek
 					player.AddMoney(money, PlayerSimulator::MoneyShowCounter);
 					if (const TextComponent* shown = worldText ? worldText->GetComponentIfPresent<TextComponent>() : nullptr)
 					{
-						const fpRect& r = shown->rectangle;
+						const fpRect r = shown->GetRect();
 						const std::string gold = Format::FromLine("gain_gold") % money;
 						birth.SpawnText(WorldTextPickupMoney(), {r.x + r.width / 2.0f, r.y + r.height}, gold.c_str());
 					}

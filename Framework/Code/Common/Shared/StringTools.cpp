@@ -99,6 +99,17 @@ namespace vek
 
 	const_string_range SplitAtTab(const_string_range& range) { return NextToken(range, "\t", ""); }
 
+	std::string ConcatToString(const char* first, const char* second)
+	{
+		const std::size_t firstLength = first ? std::strlen(first) : 0;
+		const std::size_t secondLength = second ? std::strlen(second) : 0;
+		std::string text;
+		text.reserve(firstLength + secondLength);
+		text.append(first ? first : "", firstLength);
+		text.append(second ? second : "", secondLength);
+		return text;
+	}
+
 	bool StartsWith(const char* text, const char* prefix)
 	{
 		for (; *prefix != '\0'; ++text, ++prefix)

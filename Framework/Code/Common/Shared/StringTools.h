@@ -45,6 +45,10 @@ namespace vek
 	// starts after the run of tabs that follows it.
 	const_string_range SplitAtTab(const_string_range& range);
 
+	// The first text followed by the second, as one string; for names and log
+	// texts built from two parts. Null counts as the empty text.
+	std::string ConcatToString(const char* first, const char* second);
+
 	// True when text begins with prefix; the empty prefix begins every text.
 	bool StartsWith(const char* text, const char* prefix);
 

@@ -1,6 +1,7 @@
 #include "ComponentData.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Support/AllComponentTypes.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@ namespace vek
 		using test::DataOf;
 
 		// A type whose record is written at save kinds 1 and 2 only, with a
-		// change to every saved field away from what creation gave.
+		// change to every saved field away from what creation gave (the
+		// type's row of the all-types filler table).
 		struct SnapshotKind
 		{
 			const char* typeName;
@@ -28,34 +30,11 @@ namespace vek
 
 		const SnapshotKind snapshotKinds[] = {
 			{"HealthComponent", "<Entity><Physics/><Health><Health>50</Health><Armor>iron</Armor></Health></Entity>",
-				[](Entity& entity) {
-					HealthComponent& health = *entity.GetComponentIfPresent<HealthComponent>();
-					health.health = 12.5f;
-					health.invulnerableTime = 0.75f;
-					health.lastAttacker = 300;
-					health.lastHitDirection = {-1.0f, 0.5f};
-					health.lastHitPoke = true;
-					health.hitCount = 7;
-					health.lastHitElement = 2;
-					health.lastDamageType = InternString("fire");
-					health.armor = InternString("steel");
-					health.lastHitMaterialType = InternString("rock");
-				},
+				test::FillerOf("HealthComponent"),
 				[](const Entity& entity) { return DataOf(*entity.GetComponentIfPresent<HealthComponent>(), 2); }},
 			{"AttackComponent",
 				"<Entity><Attack><Weapons><Weapon Name=\"bite\"/><Weapon Name=\"spit\"/></Weapons></Attack></Entity>",
-				[](Entity& entity) {
-					AttackComponent& attack = *entity.GetComponentIfPresent<AttackComponent>();
-					AttackComponent::WeaponInfo& bite = attack.weaponInfos[InternString("bite")];
-					bite.name = InternString("bite");
-					bite.comboIndex = 2;
-					bite.cooldown = 0.5f;
-					bite.charge = 0.25f;
-					bite.chargeTime = -1.0f;
-					bite.disabled = true;
-					attack.GetOrAddWeapon(InternString("drill")).windup = 3.0f;
-					attack.killCount = 4;
-				},
+				test::FillerOf("AttackComponent"),
 				[](const Entity& entity) { return DataOf(*entity.GetComponentIfPresent<AttackComponent>(), 2); }},
 		};
 

@@ -235,7 +235,7 @@ namespace vek
 				actor.animation->pendingSetInputs = {InternString("edge_front"), InternString("edge_behind")};
 				if (DropShadowComponent* shadow = actor.entity->GetComponentIfPresent<DropShadowComponent>())
 				{
-					shadow->edgeInFront = c.inFront;
+					shadow->edgeAhead = c.inFront;
 					shadow->edgeBehind = c.behind;
 				}
 				actor.movement->onGround = true;
