@@ -423,6 +423,10 @@ namespace vek
 			Sim();
 			Set("qs_present", Status::InProgress);
 			Sim().AdvanceQuest(N("qs_present"), true, N("p"));
+			// The first update runs the unlock pass the completion asked for;
+			// presenting waits for it.
+			Tick();
+			EXPECT_EQ(Notices()[0].stage, 0);
 			Tick();
 			Tick(0.5f);
 			Tick();
