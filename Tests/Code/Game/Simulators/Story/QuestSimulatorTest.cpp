@@ -69,9 +69,9 @@ namespace vek
 			<Quest Name="qs_gate"><UnlockedBy>qs_never</UnlockedBy></Quest>
 			<Quest Name="qs_autostart"><UnlockedBy>qs_gate</UnlockedBy><AutoStart>true</AutoStart>
 				<Description>d_autostart</Description></Quest>
-			<Quest Name="qs_menu_gate"><UnlockedBy>qs_never</UnlockedBy><UpdateQuestThroughMenu>true</UpdateQuestThroughMenu></Quest>
+			<Quest Name="qs_menu_gate"><UpdateQuestThroughMenu>true</UpdateQuestThroughMenu></Quest>
 			<Quest Name="qs_menu_next"><UnlockedBy>qs_menu_gate</UnlockedBy></Quest>
-			<Quest Name="qs_plain_gate"><UnlockedBy>qs_never</UnlockedBy></Quest>
+			<Quest Name="qs_plain_gate"/>
 			<Quest Name="qs_plain_next"><UnlockedBy>qs_plain_gate</UnlockedBy></Quest>
 			<Quest Name="qs_present"><UnlockedBy>qs_never</UnlockedBy><Description>d_present</Description>
 				<Objective Name="p" Count="2"/></Quest>
@@ -83,7 +83,7 @@ namespace vek
 				<Pointer Level="tg_plain" Entity="qp_target" Definition="qp_arrow"/></Quest>
 			<Quest Name="qp_nowhere"><UnlockedBy>qs_never</UnlockedBy>
 				<Pointer Entity="qp_target" Definition="qp_arrow"/></Quest>
-			<Quest Name="qp_far"><UnlockedBy>qs_never</UnlockedBy>
+			<Quest Name="qp_far"><UnlockedBy>qs_never</UnlockedBy><Objective Name="x" Count="1"/>
 				<Pointer Level="qp_far_level" Definition="qp_arrow"/>
 				<Pointer Objective="x" Level="qp_far_level" Entity="qp_far_thing" Definition="qp_arrow"/></Quest>
 			<Quest Name="qp_path"><UnlockedBy>qs_never</UnlockedBy><IsMainQuest>true</IsMainQuest>
@@ -117,12 +117,6 @@ namespace vek
 		protected:
 			QuestSimulatorTest()
 			{
-				static const bool loaded = [] {
-					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), Quests),
-						std::vector<std::string>{});
-					return true;
-				}();
-				(void)loaded;
 				QuestSimulator::ResetObjectiveTypeIndex();
 				changed_ = QuestSimulator::ChangedEvent.Connect([this] { ++changes_; });
 			}
@@ -148,6 +142,17 @@ namespace vek
 			void Tick(float dt = 0.0f) { Sim().Update(Step(dt)); }
 			std::vector<LevelState::QuestNotice>& Notices() { return Level().questList; }
 
+			// Read before the log is watched: the reading watches its own.
+			static bool LoadQuests()
+			{
+				static const bool loaded = [] {
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), Quests),
+						std::vector<std::string>{});
+					return true;
+				}();
+				return loaded;
+			}
+			const bool loaded_ = LoadQuests();
 			test::LogCapture log_;
 			int changes_ = 0;
 			EventConnection changed_;
