@@ -125,13 +125,15 @@ namespace vek
 	{
 		if (!world.persistent)
 			return;
-		QuestState& state = world.persistent->questState;
 		for (const QuestDefinition& quest : DefinitionTable<QuestDefinition>::Instance())
 		{
 			QuestRecord* record = FindRecord(quest.name);
 			if (!record || record->status != Status::Locked)
 				continue;
-			if (quest.unlockedBy.empty() || state.GetQuestStatus(quest.unlockedBy) == Status::Completed)
+			// By the record: an UnlockedBy naming no quest stays locked without
+			// a warning at every pass.
+			const QuestRecord* before = quest.unlockedBy.empty() ? nullptr : FindRecord(quest.unlockedBy);
+			if (quest.unlockedBy.empty() || (before && before->status == Status::Completed))
 				MarkUnlocked(quest, *record, present);
 		}
 	}
