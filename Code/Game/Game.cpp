@@ -51,6 +51,7 @@
 #include "Game/Snapshot.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/UI/PointerHandler.h"
 #include "Game/World/Level/EmbeddedGenerator.h"
 #include "Game/World/Level/LevelGenerator.h"
 #include "Game/World/LevelGraphHandler.h"
@@ -308,6 +309,8 @@ namespace vek
 		if (table.screenTutorial)
 			world->menus.screenTutorial = table.screenTutorial(components);
 		world->hud.Init(components);
+		world->hud.pointerHandler = std::make_shared<PointerHandler>(world->levelState, world->menus, world->persistent,
+			GameEvents::UpgradesChangedEvent);
 		world->hud.GetStatusUI().Init(
 			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());
 		if (table.bannerHandler)

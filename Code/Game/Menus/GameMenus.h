@@ -4,6 +4,7 @@
 
 namespace vek
 {
+	class ObjectiveList;
 	struct DrawContext;
 
 	// The in-game menu screens (inventory, tools, map, system). Made by the
@@ -30,5 +31,10 @@ namespace vek
 		virtual void Open(int /*mode*/) {}
 		// The world map opens with the teleporter of that editor name chosen.
 		virtual void PreselectTeleporter(const std::string& /*teleporter*/) {}
+		// The menus' own list of the main quest, which the quest simulation
+		// fills every update; none until the screens are written.
+		virtual ObjectiveList* GetObjectiveList() { return nullptr; }
+		// The map entry pulses: a pointer appeared or went.
+		virtual void PulseMapEntry() {}
 	};
 }

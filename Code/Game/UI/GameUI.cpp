@@ -38,7 +38,6 @@ namespace vek
 	{
 		bannerHandler = std::make_shared<BannerHandler>();
 		screenFadeHandler = std::make_shared<ScreenFadeHandler>();
-		pointerHandler = std::make_shared<PointerHandler>();
 		letterbox = std::make_shared<LetterboxVisualizer>();
 		// The HUD's widgets play their effects through the program's one
 		// effect table; without an asset cache (tools, some tests) they play none.
@@ -58,6 +57,8 @@ namespace vek
 	{
 		statusUI.SetGameMenuOpen(gameMenuOpen);
 		statusUI.Update(time.timeStep);
+		if (pointerHandler)
+			pointerHandler->Update(time.timeStep, time.totalTime);
 		UpdateContext step = time;
 		buttonsUI->Update(step);
 	}

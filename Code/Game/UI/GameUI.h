@@ -10,6 +10,7 @@ namespace vek
 	class BannerHandler;
 	class ButtonsUI;
 	class MenuComponents;
+	class ObjectiveList;
 	class ParticleManager;
 	class PointerHandler;
 	class ScreenFadeHandler;
@@ -47,7 +48,11 @@ namespace vek
 		// Made by Init; asking before is a programming error.
 		std::shared_ptr<BannerHandler> bannerHandler;
 		std::shared_ptr<ScreenFadeHandler> screenFadeHandler;
+		// Made by the game over the world right after Init (it keeps the
+		// world's pointer table); updated here after the status display.
 		std::shared_ptr<PointerHandler> pointerHandler;
+		// The objective list of the HUD's menu; null while the HUD has none.
+		std::shared_ptr<ObjectiveList> objectiveList;
 		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
 		// without an asset cache.
 		std::shared_ptr<ParticleManager> particleManager;

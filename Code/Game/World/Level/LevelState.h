@@ -6,6 +6,7 @@
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
+#include "Desktop/Graphics/Texture.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/CameraView.h"
 #include "Game/World/Level/LevelTilemap.h"
@@ -25,6 +26,7 @@ namespace vek
 	class LevelGraph;
 	class PhysicalObject;
 	class PhysicsSystem;
+	class PointerDefinition;
 	class PlayerComponent;
 	class ScriptGraph;
 	class Sequence;
@@ -113,12 +115,74 @@ namespace vek
 			float walkTime = 0.0f;
 			bool pending = false;
 		};
-		// An on-screen pointer (an arrow to a target). The HUD's pointer
-		// handler keeps its records here; each begins with the target.
-		struct HudPointer
+		// An on-screen pointer that leads the player to a target: kept by the
+		// HUD's pointer handler, drawn by the HUD and the maps. Made by the
+		// handler from its definition; it lives while someone asks for it in
+		// every update.
+		struct Pointer
 		{
-			// World units.
-			fpVector2 targetPosition{0.0f, 0.0f};
+			// The per-set animation, one state for each set of the definition.
+			struct SetState
+			{
+				// What is drawn: the scale with its pulse and bounce applied.
+				float scaleX = 1.0f;
+				float scaleY = 1.0f;
+				// Falls from the definition's start scale to 1, then pulses
+				// between its minimum and 1.
+				float scale = 1.0f;
+				float bounceOffset = 0.0f;
+				// Seconds before the set shows.
+				float hideTime = 0.0f;
+				// The set has just shown; the handler clears it when it plays the
+				// appearance.
+				bool appeared = false;
+				bool paused = false;
+				bool bouncingDown = false;
+			};
+
+			// World units: the aim point on the target.
+			fpVector2 position{0.0f, 0.0f};
+			// The aim point at the last two updates, for the readers' blending.
+			fpVector2 previousPosition{0.0f, 0.0f};
+			fpVector2 lastPosition{0.0f, 0.0f};
+			// -2 until the first update, 0 after each.
+			int32_t positionState = -2;
+			bool shownThisUpdate = false;
+			// 0 a target in the current level; the quest pointers also use 1 (a
+			// door straight to the target's level) and 2 (a longer way).
+			int32_t mode = 2;
+			// Set while quest presentations run.
+			bool paused = false;
+			// Seconds before the minimap shows the pointer.
+			float hideTime = 0.0f;
+			float alpha = 1.0f;
+			// Written by the HUD's pointer widget while the player covers it.
+			float coverTimer = 0.0f;
+			std::unordered_map<mapped_const_string_ref, SetState, MappedStringHash> sets;
+			// Where the world map points: a level and an entity there, and
+			// whether the level itself will do when the entity has no place.
+			mapped_const_string_ref worldMapLevel;
+			mapped_const_string_ref worldMapEntity;
+			bool worldMapFallbackToLevel = false;
+			// The table's record; never null once made by the handler.
+			const PointerDefinition* definition = nullptr;
+			// The set whose textures below are loaded; empty before the first
+			// draw.
+			mapped_const_string_ref loadedSet;
+			// Set while the definition needs an upgrade the player lacks.
+			bool hidden = false;
+			Texture arrow;
+			Texture icon;
+			Texture crosshair;
+		};
+		// A place the map screen marks for the quest that just began; the map
+		// screen empties the list when it closes.
+		struct QuestMapMark
+		{
+			std::string level;
+			std::string entity;
+			int32_t values[4] = {0, 0, 0, 0};
+			bool shown = true;
 		};
 		// A tile that becomes solid again at a given time (the level
 		// simulation keeps these as a min-heap by time).
@@ -164,15 +228,18 @@ namespace vek
 			uint32_t extraBits = 0;
 			float extraValue = 0.0f;
 		};
-		// A quest notice waiting to be shown.
+		// A quest notice waiting to be shown on the objective list.
 		struct QuestNotice
 		{
+			// 0 show the quest, 1 play the effect, 2 hide.
 			int32_t stage = 0;
-			// Seconds.
+			// Seconds left before the stage acts.
 			float timer = 0.0f;
 			mapped_const_string_ref quest;
-			// May be empty.
+			// The objective: the one done, or the one that completed the quest;
+			// empty for a new quest.
 			mapped_const_string_ref secondName;
+			// The quest was completed; an objective was done.
 			bool flags[2] = {false, false};
 		};
 		// A cue play requested by a simulator; the audiolizer plays and clears
@@ -279,9 +346,11 @@ namespace vek
 		fpVector2 spawnPosition{0.0f, 0.0f};
 		fpVector2 spawnDirection{1.0f, 0.0f};
 		ExitDoorRequest exitDoorRequest;
-		HashMapRH<NameIdKey, std::shared_ptr<HudPointer>, NameIdKeyHash> hudPointers{1.0f, 11};
-		// Kept by the quest simulation.
-		std::vector<std::pair<std::string, std::string>> questPairs;
+		// The HUD's pointers by key: {a name of the caller's, an id}; map pings
+		// use the empty name and the entity's id.
+		HashMapRH<NameIdKey, std::shared_ptr<Pointer>, NameIdKeyHash> hudPointers{1.0f, 11};
+		// Filled by the quest simulation when a quest that shows the map begins.
+		std::vector<QuestMapMark> questPairs;
 		// The running sequences in the order they started.
 		std::vector<std::shared_ptr<Sequence>> activeSequences;
 		// Made by the script simulation when it first places a patch's script

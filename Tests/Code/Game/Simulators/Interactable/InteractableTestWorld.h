@@ -133,11 +133,16 @@ namespace vek::test
 	class InteractablePointerFake : public PointerHandler
 	{
 	public:
-		explicit InteractablePointerFake(InteractableCalls& calls) : log(calls) {}
+		InteractablePointerFake(GameWorld& world, InteractableCalls& calls)
+			: PointerHandler(world.levelState, world.menus, world.persistent, upgradesChanged), log(calls)
+		{
+		}
 		void ShowPointer(mapped_const_string_ref pointer, EntityId key, const fpRect&) override
 		{
 			log.Add("pointer " + pointer.ToStdString() + " " + std::to_string(key));
 		}
+		// Static: the base connects to it before members are made.
+		inline static Event<> upgradesChanged;
 		InteractableCalls& log;
 	};
 
@@ -198,7 +203,7 @@ namespace vek::test
 			game_.persistent->water = 10.0f;
 			game_.persistent->timeInLevel = 100.0f;
 			World().hud.screenFadeHandler = std::make_shared<InteractableFadeFake>(asked);
-			World().hud.pointerHandler = std::make_shared<InteractablePointerFake>(asked);
+			World().hud.pointerHandler = std::make_shared<InteractablePointerFake>(World(), asked);
 			World().hud.bannerHandler = banners;
 			World().menus.gameMenus = std::make_shared<InteractableMenusFake>(asked);
 		}
