@@ -35,6 +35,8 @@
 #include "Game/Medializers/Visualizer.h"
 #include "Game/Menus/GameMenus.h"
 #include "Game/Menus/ScreenTutorial.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/ScreenTutorialUI.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/Combat/RespawnSimulator.h"
 #include "Game/Simulators/Debug/DebugSimulator.h"
@@ -275,7 +277,9 @@ namespace vek
 		if (world->assetHandler)
 			level.levelGraph = LevelGraphHandler::LoadLevelGraph(*world->assetHandler);
 
-		// A second call replaces what the first made.
+		// A second call replaces what the first made; the menus go before the
+		// components they were built with.
+		world->menus.Release();
 		popup.reset();
 		rumble.reset();
 		audiolizer.reset();
@@ -301,11 +305,12 @@ namespace vek
 		audiolizer = make(table.audiolizer, [&] { return std::make_unique<Audiolizer>(components); });
 		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
 
-		world->menus.Init(components);
-		if (table.gameMenus)
-			world->menus.gameMenus = table.gameMenus(components);
-		if (table.screenTutorial)
-			world->menus.screenTutorial = table.screenTutorial(components);
+		std::shared_ptr<GameMenus> gameMenus = make(table.gameMenus, [&]() -> std::shared_ptr<GameMenus> {
+			return std::make_shared<GameMenusUI>(*components);
+		});
+		std::shared_ptr<ScreenTutorial> screenTutorial = make(table.screenTutorial,
+			[&]() -> std::shared_ptr<ScreenTutorial> { return std::make_shared<ScreenTutorialUI>(*components); });
+		world->menus.Init(*components, std::move(gameMenus), std::move(screenTutorial));
 		world->hud.Init(components);
 		world->hud.GetStatusUI().Init(components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get());
 		if (table.bannerHandler)

@@ -46,6 +46,11 @@ namespace vek
 			const mapped_const_string_ref& /*objective*/)
 		{
 		}
+		// The objective's progress plus the amount (SetObjectiveProgress's clamp).
+		virtual void AddObjectiveProgress(const mapped_const_string_ref& /*quest*/,
+			const mapped_const_string_ref& /*objective*/, int32_t /*amount*/)
+		{
+		}
 		// Clamped to 0 .. the objective's "Count".
 		virtual void SetObjectiveProgress(const mapped_const_string_ref& /*quest*/,
 			const mapped_const_string_ref& /*objective*/, int32_t /*value*/)
