@@ -86,17 +86,7 @@ namespace vek::test
 			factories["label"] = MenuTools::MakeFactory<Label>();
 			factories["buttonlist"] = MenuTools::MakeFactory<DynamicButtonList>();
 			factories["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
-			Manager(std::string(BoxDefinition) + Sets, "FrameRate=\"10\"", "UI/game_menus");
-			Build();
-		}
-
-		// The sprite set as written, but the tests own the layout's text.
-		void Build(const std::string& sets = {})
-		{
-			if (!sets.empty())
-				Manager(std::string(BoxDefinition) + sets, "FrameRate=\"10\"", "UI/game_menus");
-			if (game.world)
-				game.world->menus.Release();
+			Manager(std::string(BoxDefinition) + Layout(), "FrameRate=\"10\"", "UI/game_menus");
 			game.BuildWorld();
 			SystemComponents system;
 			system.assetHandler = &cache_;
@@ -108,6 +98,19 @@ namespace vek::test
 			menus = madeMenus.get();
 			tutorial = madeTutorial.get();
 			Handler().Init(*components, madeMenus, madeTutorial);
+		}
+
+		// The layout the menus are built from; a suite that leaves a child
+		// out gives its own (the cache keeps the set it read first, so a test
+		// cannot swap layouts midway).
+		virtual std::string Layout() const { return Sets; }
+
+		// Sets without the first occurrence of the text.
+		static std::string Without(const std::string& text, const std::string& replacement)
+		{
+			std::string sets = Sets;
+			sets.replace(sets.find(text), text.size(), replacement);
+			return sets;
 		}
 
 		void TearDown() override

@@ -225,17 +225,21 @@ namespace vek::test
 			EXPECT_FALSE(Handler().IsOpen());
 		}
 
-		TEST_F(GameMenusTest, AMissingTabButtonLeavesTheMenusWorking)
+		class GameMenusWithoutMapTabTest : public GameMenusTest
 		{
-			std::string sets = Sets;
-			const std::string tab = "button_tab_map";
-			sets.replace(sets.find(tab), tab.size(), "button_tab_gone");
-			Build(sets);
+		protected:
+			std::string Layout() const override { return Without("button_tab_map\"", "button_tab_gone\""); }
+		};
+
+		TEST_F(GameMenusWithoutMapTabTest, TheOtherTabsStillSwitch)
+		{
 			EXPECT_EQ(menus->firstTabIndex, -1);
+			EXPECT_EQ(menus->tabButtons[GameMenus::Map], nullptr);
 			Handler().ToggleGameMenus();
 			UserInput previous = Pressed({"menu_previous_tab"});
 			Handler().HandleInput(previous);
 			EXPECT_EQ(menus->currentScreen, GameMenus::System);
+			EXPECT_EQ(menus->children.back(), menus->tabButtons[GameMenus::System]);
 		}
 	}
 }

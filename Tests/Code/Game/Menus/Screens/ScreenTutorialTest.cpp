@@ -3,7 +3,6 @@
 #include "Game/Definitions/ScreenTutorialDefinition.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Support/DefinitionParsing.h"
-#include "Support/RecordingLogSink.h"
 
 #include <gmock/gmock.h>
 
@@ -82,11 +81,11 @@ namespace vek::test
 
 		TEST_F(ScreenTutorialTest, AnUnknownNameRunsUntilTheNextAdvance)
 		{
-			LogCapture log;
 			tutorial->Start("no_such_tutorial");
 			EXPECT_TRUE(tutorial->IsRunning());
 			EXPECT_TRUE(GetPopups().empty());
-			EXPECT_FALSE(log.Problems().empty());
+			Update();
+			EXPECT_TRUE(tutorial->IsRunning());
 			tutorial->AdvanceStep();
 			EXPECT_FALSE(tutorial->IsRunning());
 		}

@@ -114,7 +114,7 @@ namespace vek::test
 			EXPECT_TRUE(Command(3).selectableWhileFrozen);
 			Handler().ToggleGameMenus();
 
-			State().upgrades.SetTier(InternString("backpack.town_portal"), 1, true);
+			State().upgrades.tiers[InternString("backpack.town_portal")] = 1;
 			Show();
 			EXPECT_FALSE(Command(3).frozen);
 			// No player stands in the test level, so the portal test fails.
@@ -204,12 +204,14 @@ namespace vek::test
 			EXPECT_FLOAT_EQ(game.calls.ValueOf("set health"), 0.0f);
 		}
 
-		TEST_F(SystemMenuScreenTest, AMissingDescriptionLabelShowsTodoInTheInformationPanel)
+		class SystemMenuScreenWithoutDescriptionTest : public SystemMenuScreenTest
 		{
-			std::string sets = Sets;
-			const std::string label = "label_description\"";
-			sets.replace(sets.find(label), label.size(), "label_elsewhere\"");
-			Build(sets);
+		protected:
+			std::string Layout() const override { return Without("label_description\"", "label_elsewhere\""); }
+		};
+
+		TEST_F(SystemMenuScreenWithoutDescriptionTest, EveryDescriptionShowsTodoInTheInformationPanel)
+		{
 			Show();
 			EXPECT_FALSE(menus->secondaryMenu->hidden);
 			EXPECT_EQ(menus->informationLabel->GetDisplayText(), "TODO");
