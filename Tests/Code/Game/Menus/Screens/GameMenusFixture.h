@@ -2,12 +2,8 @@
 
 #include "Framework/Code/Common/UserInterface/MenuTestSupport.h"
 
-#include "Common/Definitions/LanguageDefinition.h"
-#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
 #include "Common/EntitySystem/ECComponentType.h"
-#include "Common/Thread/Thread.h"
-#include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/DynamicButtonList.h"
 #include "Common/UserInterface/Label.h"
@@ -17,7 +13,6 @@
 #include "Game/Menus/Screens/GameMenusUI.h"
 #include "Game/Menus/Screens/ScreenTutorialUI.h"
 #include "Menus/IndicatorBar.h"
-#include "Posix/Engine/FileHandler.h"
 #include "Support/TestGameWorld.h"
 
 #include <memory>
@@ -119,26 +114,7 @@ namespace vek::test
 			if (game.world)
 				game.world->menus.Release();
 			components.reset();
-			if (localization)
-			{
-				LocalizationHandler::SetInstance(nullptr);
-				localization.reset();
-			}
 			MenuFixture::TearDown();
-		}
-
-		// The lines of the language "en" in the test's bundle become current.
-		void UseLines(const std::string& lines)
-		{
-			root_.Write("Bundle/Language/en.csv", lines);
-			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
-			Thread::Init();
-			WorkQueues::Create();
-			localization = std::make_unique<LocalizationHandler>(languages);
-			localization->folder = "Language";
-			EXPECT_TRUE(localization->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
-			WorkQueues::Destroy();
-			LocalizationHandler::SetInstance(localization.get());
 		}
 
 		MenuHandler& Handler() { return game.world->menus; }
@@ -154,8 +130,5 @@ namespace vek::test
 		std::shared_ptr<GameComponents> components;
 		GameMenusUI* menus = nullptr;
 		ScreenTutorialUI* tutorial = nullptr;
-		DefinitionTable<LanguageDefinition> languages{
-			"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
-		std::unique_ptr<LocalizationHandler> localization;
 	};
 }

@@ -187,6 +187,21 @@ namespace vek::test
 			EXPECT_EQ(screen.connections.size(), 2u);
 		}
 
+		TEST_F(SystemMenuScreenTest, TheKeysMoveToTheExitAndAskThere)
+		{
+			Show();
+			for (int i = 0; i < 4; ++i)
+			{
+				UserInput down = Pressed({"menu_down"});
+				EXPECT_TRUE(Handler().HandleInput(down));
+			}
+			EXPECT_TRUE(Command(4).selected);
+			UserInput accept = Pressed({"menu_accept"});
+			EXPECT_TRUE(Handler().HandleInput(accept));
+			ASSERT_EQ(GetPopups().size(), 1u);
+			EXPECT_EQ(LastPopup().title, "Exit");
+		}
+
 		TEST_F(SystemMenuScreenTest, SelfDestructYesEmptiesTheHealthAndFiresOneDeath)
 		{
 			game.world->levelState.playerId = 77;
