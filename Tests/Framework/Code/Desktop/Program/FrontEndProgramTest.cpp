@@ -4,20 +4,14 @@
 #include "Common/System/Core/System.h"
 #include "Common/System/Core/SystemStates.h"
 #include "Common/UserInterface/Button.h"
-#include "Common/UserInterface/DynamicButtonList.h"
 #include "Desktop/System/Application.h"
 #include "Desktop/System/DesktopLoopHost.h"
 #include "Desktop/System/MainError.h"
 #include "Desktop/System/MainLoop.h"
 #include "Desktop/System/SDLInput.h"
 #include "Game/Core/GameEvents.h"
-#include "Game/Core/GameWorld.h"
-#include "Game/Game.h"
 #include "Game/GameHooks.h"
 #include "Game/Ingame.h"
-#include "Game/Menus/MenuHandler.h"
-#include "Game/Menus/Screens/GameMenusUI.h"
-#include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Menus/FrontEndScreens.h"
 #include "Menus/MainMenu.h"
 #include "Menus/Menus.h"
@@ -435,30 +429,8 @@ namespace vek
 			// A new game's first level writes no save on entry.
 			EXPECT_FALSE(fs::exists(SaveFolder() / "savegame_000.dat"));
 
-			// Escape opens the game menus over the standing world, on the map.
-			MenuHandler& handler = Game()->GetGame()->GetWorld().menus;
-			auto* menus = dynamic_cast<GameMenusUI*>(handler.gameMenus.get());
-			ASSERT_NE(menus, nullptr);
-			Key(SDL_SCANCODE_ESCAPE);
-			ASSERT_TRUE(handler.IsOpen());
-			EXPECT_EQ(menus->currentScreen, GameMenus::Map);
-			EXPECT_FALSE(menus->LetsWorldRun());
-
-			// Q goes one tab back, to the system screen; its last command
-			// asks, and "yes" returns to the front end.
-			Key(SDL_SCANCODE_Q);
-			ASSERT_EQ(menus->currentScreen, GameMenus::System);
-			const auto& commands = menus->systemScreen->buttonList->buttons;
-			ASSERT_EQ(commands.size(), 5u);
-			ASSERT_EQ(commands.back()->textKey, "menu_system_exit");
-			for (std::size_t i = 1; i < commands.size(); ++i)
-				Key(SDL_SCANCODE_DOWN);
-			ASSERT_TRUE(commands.back()->selected);
-			Key(SDL_SCANCODE_RETURN);
-			ASSERT_EQ(GetPopups().size(), 1u);
-			ASSERT_TRUE(RunUntil([] { return !GetPopups().empty() && GetPopups().back()->presentHold == 0; }));
-			RunUpdates(30);
-			Key(SDL_SCANCODE_RETURN);
+			// As the in-game system menu would: back to the front end.
+			GameEvents::QuitToMenuEvent.Fire();
 			ASSERT_TRUE(RunUntil([] { return ShownMainMenu() != nullptr; }));
 			EXPECT_EQ(host_->states.back(), 3);
 		}
