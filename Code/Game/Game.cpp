@@ -36,6 +36,8 @@
 #include "Game/Medializers/Visualizer.h"
 #include "Game/Menus/GameMenus.h"
 #include "Game/Menus/ScreenTutorial.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/ScreenTutorialUI.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/Combat/RespawnSimulator.h"
 #include "Game/Simulators/Debug/DebugSimulator.h"
@@ -277,7 +279,9 @@ namespace vek
 		if (world->assetHandler)
 			level.levelGraph = LevelGraphHandler::LoadLevelGraph(*world->assetHandler);
 
-		// A second call replaces what the first made.
+		// A second call replaces what the first made; the menus go before the
+		// components they were built with.
+		world->menus.Release();
 		popup.reset();
 		rumble.reset();
 		audiolizer.reset();
@@ -303,11 +307,12 @@ namespace vek
 		audiolizer = make(table.audiolizer, [&]() -> std::unique_ptr<Audiolizer> { return std::make_unique<AudiolizerImpl>(components); });
 		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
 
-		world->menus.Init(components);
-		if (table.gameMenus)
-			world->menus.gameMenus = table.gameMenus(components);
-		if (table.screenTutorial)
-			world->menus.screenTutorial = table.screenTutorial(components);
+		std::shared_ptr<GameMenus> gameMenus = make(table.gameMenus, [&]() -> std::shared_ptr<GameMenus> {
+			return std::make_shared<GameMenusUI>(*components);
+		});
+		std::shared_ptr<ScreenTutorial> screenTutorial = make(table.screenTutorial,
+			[&]() -> std::shared_ptr<ScreenTutorial> { return std::make_shared<ScreenTutorialUI>(*components); });
+		world->menus.Init(*components, std::move(gameMenus), std::move(screenTutorial));
 		world->hud.Init(components);
 		world->hud.pointerHandler = std::make_shared<PointerHandler>(world->levelState, world->menus, world->persistent,
 			GameEvents::UpgradesChangedEvent);

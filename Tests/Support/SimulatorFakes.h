@@ -421,6 +421,11 @@ namespace vek::test
 			: QuestSimulator(collection, world), calls(calls)
 		{}
 		void RefreshMinMoneyObjectives(int32_t money) override { moneyRefreshes.push_back(money); }
+		void AddObjectiveProgress(const mapped_const_string_ref& quest, const mapped_const_string_ref& objective,
+			int32_t amount) override
+		{
+			calls.Add("add progress " + quest.ToStdString() + " " + objective.ToStdString(), float(amount));
+		}
 
 		CallRecorder& calls;
 		std::vector<int32_t> moneyRefreshes;

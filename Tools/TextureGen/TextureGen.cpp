@@ -595,6 +595,9 @@ namespace
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;
 		}
+		// The game menus take the front end's panel and button frame.
+		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", FrontEndPieces(), ""))
+			return false;
 		// The HUD's sheet: the button prompts' layer and the status display.
 		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "");
 	}

@@ -5,15 +5,17 @@
 
 namespace vek
 {
-	class GameComponents;
 	class GameMenus;
+	class MenuComponents;
 	class ScreenTutorial;
 	struct UpdateContext;
 	struct UserInput;
 
-	// Keeps the in-game menus, embedded in the game world: the active menu,
-	// the game menus and the tutorial screen. Its calls take and change
-	// nothing until the menus are written.
+	// The game's one point of contact with the in-game menus, embedded in the
+	// game world: which menu is open, the game menus and the tutorial overlay.
+	// It opens and closes the menus with their sounds, feeds them input,
+	// updates them and keeps the return screen's hold time running while they
+	// are closed. Main thread only.
 	class MenuHandler
 	{
 	public:
@@ -22,21 +24,29 @@ namespace vek
 		MenuHandler(const MenuHandler&) = delete;
 		MenuHandler& operator=(const MenuHandler&) = delete;
 
-		// Creates the game menus and the tutorial screen.
-		void Init(const std::shared_ptr<GameComponents>& components);
-		// The unscaled step.
-		void Update(const UpdateContext&) {}
-		bool HandleInput(UserInput&) { return false; }
-		// Opens the game menus, or closes them when they are open.
-		void ToggleGameMenus() {}
-		// Opens the game menus in the mode (GameMenus::Open's).
+		// Keeps the menus and the overlay the game made, and the components
+		// whose sound player plays the open and close cues.
+		void Init(MenuComponents& components, std::shared_ptr<GameMenus> menus,
+			std::shared_ptr<ScreenTutorial> tutorial);
+		// The unscaled step, after the popups'.
+		void Update(const UpdateContext& context);
+		// True when the input was used or a menu is open: open menus swallow all input.
+		bool HandleInput(UserInput& input);
+		// Closes the open game menus (unless the map refuses), or opens them in
+		// the normal mode; each with its sound.
+		void ToggleGameMenus();
+		// Opens the game menus in the mode (GameMenus::OpenMode) without a
+		// sound; over open menus it switches the mode without closing them.
 		void OpenGameMenus(int mode);
-		// The player's death: an open game menu is closed (the menus stay
-		// made, only no longer the active one).
-		void CloseActiveMenu() { activeMenu.reset(); }
+		// The player's death: the toggle's closing half.
+		void CloseActiveMenu();
+		bool IsOpen() const;
+		// Lets the menus and the overlay go, in the destructor's order.
+		void Release();
 
-		// The hint the menus show next (3: a collectible was found) and how
-		// long it stays, in seconds.
+		// The screen a normal opening shows (GameMenus::ScreenType: 1 while the
+		// bag is full, 3 after an artifact) and how long it survives while the
+		// menus are closed, in seconds.
 		int32_t hintState = 0;
 		float hintTime = 0.0f;
 		// Set (with the timer at 0) by the game while the HUD's inventory row
@@ -48,5 +58,10 @@ namespace vek
 		std::shared_ptr<GameMenus> activeMenu;
 		std::shared_ptr<GameMenus> gameMenus;
 		std::shared_ptr<ScreenTutorial> screenTutorial;
+
+	private:
+		void PlaySound(const char* cue) const;
+
+		MenuComponents* components = nullptr;
 	};
 }

@@ -89,28 +89,7 @@ namespace vek::test
 		void TearDown() override
 		{
 			GetPopups().clear();
-			if (localization_)
-			{
-				LocalizationHandler::SetInstance(nullptr);
-				localization_.reset();
-			}
 			MenuFixture::TearDown();
-		}
-
-		// The lines of the language "en" in the test's bundle become current.
-		// The load needs the queues; the front end must find none, so that
-		// its jobs run at once.
-		void UseLines(const std::string& lines)
-		{
-			root_.Write("Bundle/Language/en.csv", lines);
-			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
-			Thread::Init();
-			WorkQueues::Create();
-			localization_ = std::make_unique<LocalizationHandler>(languages_);
-			localization_->folder = "Language";
-			EXPECT_TRUE(localization_->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
-			WorkQueues::Destroy();
-			LocalizationHandler::SetInstance(localization_.get());
 		}
 
 		// The front end's sets, written into the test's bundle.
@@ -288,9 +267,6 @@ namespace vek::test
 			bool operator==(const Request&) const = default;
 		};
 
-		DefinitionTable<LanguageDefinition> languages_{
-			"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
-		std::unique_ptr<LocalizationHandler> localization_;
 		SystemComponents system_;
 		GameSession session_;
 		SystemRequestSink sink_;

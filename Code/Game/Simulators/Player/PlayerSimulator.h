@@ -191,8 +191,12 @@ namespace vek
 		// Upgrades and purchases. The quiet flag goes to the upgrade state
 		// (no "new" marks); silent keeps the upgrades-changed event back.
 		void GiveUpgrade(mapped_const_string_ref upgrade, int32_t tier, bool quiet);
+		// Both mark the upgrades as changed.
 		void SetUpgradeTier(const UpgradeDefinition& upgrade, int32_t tier, bool silent, bool quiet);
 		void RemoveUpgrade(const UpgradeDefinition& upgrade);
+		// Set by every tier change and by a cog slotted at the workbench; the
+		// game menus clear it when they close and then report the change.
+		bool upgradesChanged = false;
 		void CheckAllWorkbenchUpgrades();
 		bool HasUpgradeUnlockingAtLevel(int32_t level) const;
 		// Buys the price list's next item; false, with an ERROR, when there is

@@ -62,6 +62,7 @@ namespace vek
 		if (!world.persistent || IsPlayerDead())
 			return;
 		State().upgrades.SetTier(upgrade.name, tier, quiet);
+		upgradesChanged = true;
 		if (!silent)
 			GameEvents::UpgradesChangedEvent.Fire();
 		if (upgrade.isTopLevelUpgrade)
@@ -70,8 +71,10 @@ namespace vek
 
 	void PlayerSimulator::RemoveUpgrade(const UpgradeDefinition& upgrade)
 	{
-		if (world.persistent)
-			State().upgrades.SetTier(upgrade.name, 0, false);
+		if (!world.persistent)
+			return;
+		State().upgrades.SetTier(upgrade.name, 0, false);
+		upgradesChanged = true;
 	}
 
 	void PlayerSimulator::CheckAllWorkbenchUpgrades()

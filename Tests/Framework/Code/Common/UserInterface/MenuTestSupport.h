@@ -2,14 +2,19 @@
 
 #include "Framework/Code/Common/Graphics/SpriteTestSupport.h"
 
+#include "Common/Definitions/LanguageDefinition.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/System/SystemEvents.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/Menu.h"
 #include "Common/UserInterface/MenuComponents.h"
 #include "Common/UserInterface/MenuTools.h"
+#include "Posix/Engine/FileHandler.h"
 
 #include "Support/RecordingSoundPlayer.h"
 
@@ -128,6 +133,11 @@ namespace vek::test
 
 		void TearDown() override
 		{
+			if (localization_)
+			{
+				LocalizationHandler::SetInstance(nullptr);
+				localization_.reset();
+			}
 			MenuTools::WidgetFactories() = savedFactories_;
 			Menu::setProjection = nullptr;
 			SystemEvents::SetInstance(nullptr);
@@ -135,6 +145,22 @@ namespace vek::test
 			SettingsHandler::SetInstance(nullptr);
 			delete settings_;
 			GetViewports() = savedViewports_;
+		}
+
+		// The lines of the language "en" in the test's bundle become current.
+		// The load needs the queues; the menus must find none, so that their
+		// jobs run at once.
+		void UseLines(const std::string& lines)
+		{
+			root_.Write("Bundle/Language/en.csv", lines);
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			Thread::Init();
+			WorkQueues::Create();
+			localization_ = std::make_unique<LocalizationHandler>(languages_);
+			localization_->folder = "Language";
+			EXPECT_TRUE(localization_->LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
+			WorkQueues::Destroy();
+			LocalizationHandler::SetInstance(localization_.get());
 		}
 
 		// View 0 of that pixel size over a 1280 × 720 canvas, scale 1 when the
@@ -179,6 +205,9 @@ namespace vek::test
 		SystemEvents* events_ = nullptr;
 		std::shared_ptr<RecordingSoundPlayer> sounds_ = std::make_shared<RecordingSoundPlayer>();
 		std::unique_ptr<MenuComponents> components_;
+		DefinitionTable<LanguageDefinition> languages_{
+			"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
+		std::unique_ptr<LocalizationHandler> localization_;
 
 	private:
 		std::vector<Viewport> savedViewports_;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Common/UserInterface/MenuItem.h"
+
+#include <string>
+
+namespace vek
+{
+	class GameComponents;
+	class GameMenusUI;
+	class SpriteManager;
+
+	// One of the five screens the game menus show in their screen area, built
+	// from the instance of that name in the game menus' sprite set (a set
+	// without it gives a screen without a sprite). A screen refreshes itself
+	// in OnShow, when it becomes the visible screen of open menus, and tidies
+	// up in OnHide.
+	class GameMenuScreen : public MenuItem
+	{
+	public:
+		GameMenuScreen(GameComponents& components, SpriteManager* sprites, GameMenusUI& menus,
+			const std::string& spriteName);
+		~GameMenuScreen() override;
+
+		virtual void OnShow() {}
+		virtual void OnHide() {}
+
+		// The visible screen of open menus.
+		bool active = false;
+		GameComponents* gameComponents;
+		GameMenusUI* menus;
+	};
+}
