@@ -286,7 +286,9 @@ namespace vek
 	{
 		if (optionsMenu)
 			return optionsMenu->HandleInput(input);
-		if (secondaryMenu && secondaryMenu->HandleInput(input))
+		// Only a shown information panel takes input: hidden, its selection
+		// would still take the menu keys before the visible screen sees them.
+		if (secondaryMenu && !secondaryMenu->hidden && secondaryMenu->HandleInput(input))
 			return true;
 		const bool used = Menu::HandleInput(input);
 		if (openMode != Normal)

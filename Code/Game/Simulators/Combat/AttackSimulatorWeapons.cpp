@@ -43,7 +43,6 @@ namespace vek
 	namespace
 	{
 		constexpr float TileSize = 120.0f;
-		constexpr uint32_t TileMapMask = CollisionType::Tilemap;
 		constexpr int32_t OneTile = 1;
 		constexpr int32_t ManyTiles = 9999;
 		constexpr int32_t ManyTargets = 999999;

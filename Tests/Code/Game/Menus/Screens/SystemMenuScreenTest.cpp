@@ -189,9 +189,11 @@ namespace vek::test
 
 		// Disabled: the list does not yet take "menu_down" and "menu_accept" through
 		// the game menus (the running game shows the same); to be mended next.
-		TEST_F(SystemMenuScreenTest, DISABLED_TheKeysMoveToTheExitAndAskThere)
+		TEST_F(SystemMenuScreenTest, TheKeysMoveToTheExitAndAskThere)
 		{
 			Show();
+			// The list stacks its buttons when drawn; nothing draws here.
+			menus->systemScreen->buttonList->LayoutButtons();
 			for (int i = 0; i < 4; ++i)
 			{
 				UserInput down = Pressed({"menu_down"});
