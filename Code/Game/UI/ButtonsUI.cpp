@@ -40,8 +40,13 @@ namespace vek
 	ButtonsUI::ButtonsUI(MenuComponents& components) : Menu(components, "UI/ui", "ui_buttons")
 	{
 		skipHint_ = FindChildPtr("indicator_skip");
+		// The hint only shows which key skips: selected, it would take the
+		// menu's accept from the game menus beneath.
 		if (skipHint_)
+		{
 			skipHint_->hidden = true;
+			skipHint_->unselectable = true;
+		}
 	}
 
 	ButtonsUI::~ButtonsUI() = default;

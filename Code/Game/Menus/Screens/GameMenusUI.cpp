@@ -73,6 +73,12 @@ namespace vek
 			cogsTabButton->unselectable = true;
 		}
 
+		// The menus' own pieces (tabs, indicators, the screen area) are never
+		// selected: the visible screen moves its own selection, and a selected
+		// piece here would take the menu keys before the screen sees them.
+		for (const std::shared_ptr<MenuItem>& child : children)
+			child->unselectable = true;
+
 		Close();
 		TrackScreenSize();
 		TrackCustomScale();
