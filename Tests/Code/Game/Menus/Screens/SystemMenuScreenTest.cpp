@@ -187,8 +187,8 @@ namespace vek::test
 			EXPECT_EQ(screen.connections.size(), 2u);
 		}
 
-		// Disabled: the list does not yet take "menu_down" and "menu_accept" through
-		// the game menus (the running game shows the same); to be mended next.
+		// The keys reach the list through the menu handler and the game menus,
+		// past the hidden information panel.
 		TEST_F(SystemMenuScreenTest, TheKeysMoveToTheExitAndAskThere)
 		{
 			Show();
