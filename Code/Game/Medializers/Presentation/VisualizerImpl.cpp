@@ -543,14 +543,14 @@ namespace vek
 	{
 		LoadedEnvironment& loaded = environments.emplace_back();
 		loaded.definition = &definition;
-		if (!textureHandler)
+		if (!loadTexture_)
 			return;
 		for (const EnvironmentDefinition::Backdrop& backdrop : definition.backdrops)
 		{
 			// The low-quality pictures stand in for the others elsewhere.
 			if (backdrop.texture.empty() || backdrop.quality == BackdropQuality::Low)
 				continue;
-			Texture texture = textureHandler->LoadTexture(backdrop.texture);
+			Texture texture = loadTexture_(backdrop.texture);
 			if (!texture.physical)
 				continue;
 			loaded.backdropLayers.push_back({std::move(texture), &backdrop});

@@ -252,6 +252,9 @@ namespace vek
 		// Advances the placed characters the view shows at their depth, and
 		// those out of view whose locators carry lights; their boxes follow.
 		void UpdatePlacedCharacters(float dt);
+		// A new fringe map of the active layer, wholly written, and the filler
+		// values; the first step of entering the level.
+		void BuildFringeMap();
 		// Rewrites the fringe map's entries of the tiles (in the active
 		// layer's tile coordinates), clipped to the layer.
 		void UpdateFringeMap(const iRect& tiles);
@@ -339,7 +342,6 @@ namespace vek
 		const EnvironmentDefinition& GetEnvironmentADefinition() const;
 		void UpdateBloomParameters();
 		void UpdateOcclusionParameters();
-		void BuildFringeMap();
 		void PlacePatchItems(const TilemapLayer& layer);
 		void PlaceCharacter(const Patchset::VisualEntity& item, const fpVector2& at, float depth, int32_t priority);
 		void PlaceEffect(const Patchset::VisualEntity& item, const fpVector2& at, float depth);

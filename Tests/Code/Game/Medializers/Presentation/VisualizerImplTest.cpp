@@ -462,7 +462,8 @@ namespace vek
 			visualizer_->environments = {{&a, {}}};
 			Level().environmentState = {};
 			Level().environmentState.partner = -1;
-			// Entering the level has made no occlusion effect yet.
+			// Without its effect there is no occlusion.
+			visualizer_->occlusionEffect.reset();
 			visualizer_->Prepare(0.0f, 1.0f);
 			EXPECT_FALSE(visualizer_->occlusionEnabled);
 
