@@ -21,6 +21,7 @@
 #include "Game/World/FringeSet.h"
 #include "Game/World/Tileset.h"
 #include "Support/AllocationWatch.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,34 @@ namespace vek
 				else
 					EXPECT_EQ(bounds.width, 10.0f);
 			}
+		}
+
+		TEST_F(VisualizerLevelTest, EnvironmentsLoadInOrderWithTheirLoadablePicturesOnly)
+		{
+			ASSERT_EQ(test::LoadTableFromText(DefinitionTable<EnvironmentDefinition>::Instance(),
+						  "<EnvironmentDefinitions>"
+						  "<Environment Name=\"vz_first\"><Backdrop Depth=\"700\">far</Backdrop>"
+						  "<Backdrop Depth=\"900\" QualityLevel=\"low\">lowpicture</Backdrop>"
+						  "<Backdrop Depth=\"800\"></Backdrop></Environment>"
+						  "<Environment Name=\"vz_second\"><Backdrop Depth=\"600\" QualityLevel=\"hi\">high</Backdrop>"
+						  "<Backdrop Depth=\"950\">missing</Backdrop></Environment>"
+						  "</EnvironmentDefinitions>"),
+				std::vector<std::string>{});
+			level_.environments = {{InternString("vz_second"), LevelDefinition::Normal},
+				{InternString("vz_first"), LevelDefinition::Normal}};
+			test::LogCapture log;
+			const auto visualizer = Make();
+			EXPECT_EQ(log.Problems(), std::vector<std::string>{});
+			ASSERT_EQ(visualizer->environments.size(), 2u);
+			const auto& table = DefinitionTable<EnvironmentDefinition>::Instance();
+			EXPECT_EQ(visualizer->environments[0].definition, table.Find(InternString("vz_second")));
+			EXPECT_EQ(visualizer->environments[1].definition, table.Find(InternString("vz_first")));
+			ASSERT_EQ(visualizer->environments[0].backdropLayers.size(), 1u);
+			EXPECT_EQ(visualizer->environments[0].backdropLayers[0].backdrop->texture, "high");
+			ASSERT_EQ(visualizer->environments[1].backdropLayers.size(), 1u);
+			EXPECT_EQ(visualizer->environments[1].backdropLayers[0].backdrop->texture, "far");
+			// Neither the low picture, the nameless one nor the missing one counts.
+			EXPECT_EQ(visualizer->deepestDepth, 700.0f);
 		}
 
 		TEST_F(VisualizerLevelTest, AMissingEnvironmentIsLoggedAndTakesTheFallbackRecord)
@@ -609,7 +638,16 @@ namespace vek
 			const std::vector<const DrawItem*> characters = OfKind(DrawItemKind::RigidCharacter);
 			ASSERT_EQ(characters.size(), 1u);
 			EXPECT_EQ(characters[0]->priority, 7);
-			EXPECT_EQ(OfKind(DrawItemKind::TextureSprite).size(), 1u);
+			const std::vector<const DrawItem*> sprites = OfKind(DrawItemKind::TextureSprite);
+			ASSERT_EQ(sprites.size(), 1u);
+			// The world transform is held whole, not cut to a 32-bit word.
+			const auto* texture = static_cast<const Texture*>(sprites[0]->object);
+			bool matched = false;
+			const ComponentListHandle all = Level().entitySystem.GetAll<TextureComponent>();
+			for (const ComponentList::Entry& entry : *all)
+				if (&entry.Get<TextureComponent>().texture == texture)
+					matched = sprites[0]->transform == &entry.Get<TextureComponent>().transform;
+			EXPECT_TRUE(matched);
 			const std::vector<const DrawItem*> shadows = OfKind(DrawItemKind::DropShadow);
 			ASSERT_EQ(shadows.size(), 2u);
 			std::vector<int32_t> priorities{shadows[0]->priority, shadows[1]->priority};
