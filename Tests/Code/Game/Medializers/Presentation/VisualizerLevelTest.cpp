@@ -23,6 +23,12 @@
 #include "Support/AllocationWatch.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/TempFolder.h"
+#include "Framework/Code/Common/Graphics/ParticleTestSupport.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/ParticleDefinitionTable.h"
+#include "Game/State/Persistent.h"
+#include "Posix/Engine/FileHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -700,6 +706,52 @@ namespace vek
 				EXPECT_EQ(visualizer_->drawList.size(), c.items) << c.what;
 				EXPECT_EQ(visualizer_->lightEffects.size(), c.lights) << c.what;
 			}
+		}
+
+		TEST_F(DrawListTest, WorldEffectsShowOutsideHiddenAreasAndWithTheirUpgrade)
+		{
+			ASSERT_EQ(test::LoadTableFromText(DefinitionTable<ParticleEffectDefinition>::Instance(),
+						  "<ParticleEffectDefinitions>"
+						  "<ParticleEffect Name=\"vz_plain\"><ParticleEffect>vz_spark</ParticleEffect></ParticleEffect>"
+						  "<ParticleEffect Name=\"vz_upgrade\"><ParticleEffect>vz_spark</ParticleEffect>"
+						  "<VisibleFromUpgrade>vz_lamp</VisibleFromUpgrade></ParticleEffect>"
+						  "</ParticleEffectDefinitions>"),
+				std::vector<std::string>{});
+			test::TempFolder root;
+			root.Write("Bundle/Effects/world.pe",
+				test::EffectXml("vz_spark", test::Param("EmitterLoop", "1") + test::Param("ParticleLife", "0.5")));
+			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+			AssetHandler assets;
+			RegisterParticleDefinitionTableAssetType(assets);
+			Level().particles = std::make_unique<WorldParticleHandler>(&assets);
+			// Tile (1, 0) is hidden.
+			Level().tileFlags.GetCells()[1] = 0x04;
+			std::vector<std::shared_ptr<ParticleEffect>> held;
+			const auto make = [&](const char* name, float x) {
+				ParticleEffectRequest request;
+				request.name = InternString(name);
+				request.alwaysVisible = true;
+				held.push_back(Level().particles->CreateEffect(request));
+				ASSERT_TRUE(held.back()) << name;
+				held.back()->SetPosition({x, 60.0f});
+			};
+			make("vz_plain", 60.0f);
+			make("vz_plain", 180.0f);
+			make("vz_upgrade", 60.0f);
+			// Started by the frame's preparation.
+			Look(*visualizer_);
+			const auto drawn = [&] {
+				visualizer_->GatherDrawList(0.0f);
+				std::vector<void*> effects;
+				for (const DrawItem* item : OfKind(DrawItemKind::ParticleEffect))
+					effects.push_back(item->object);
+				return effects;
+			};
+			EXPECT_EQ(drawn(), (std::vector<void*>{held[0].get()}));
+			World().persistent->upgrades.tiers[InternString("vz_lamp")] = 1;
+			EXPECT_EQ(drawn(), (std::vector<void*>{held[0].get(), held[2].get()}));
+			held.clear();
+			Level().particles.reset();
 		}
 
 		TEST_F(DrawListTest, LocatorEffectsFollowTheirCharacter)
