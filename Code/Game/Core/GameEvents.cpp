@@ -31,6 +31,7 @@ namespace vek
 	Event<> GameEvents::DeathFinishedEvent;
 	Event<> GameEvents::UpgradesChangedEvent;
 	Event<> GameEvents::InventoryChangedEvent;
+	Event<const iRect&> GameEvents::OverlayTilesChangedEvent;
 	Event<> GameEvents::QuitToMenuEvent;
 	Event<> GameEvents::ImportantActionEvent;
 	Event<> GameEvents::ConversationStartedEvent;

@@ -3,6 +3,7 @@
 #include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/DamageParameters.h"
 #include "Common/Shared/EnumTools.h"
+#include "Common/Shared/Rect.h"
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
 
@@ -89,5 +90,8 @@ namespace vek
 		static Event<> UpgradesChangedEvent;
 		// The player's money or carried resources changed.
 		static Event<> InventoryChangedEvent;
+		// The overlay rewrote the tiles of the rectangle (x, y, width, height,
+		// in tiles of the active layer).
+		static Event<const iRect&> OverlayTilesChangedEvent;
 	};
 }

@@ -1,6 +1,11 @@
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 
+#include "Common/EntitySystem/ComponentList.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/ParticleEffect.h"
+#include "Common/Shared/Log.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/CommonPrimitiveBatch.h"
 #include "Common/Graphics/DrawContext.h"
@@ -9,9 +14,20 @@
 #include "Common/Shared/DebugSwitchKey.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
+#include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/ParticleEffectDefinition.h"
+#include "Game/Entities/CombineComponent.h"
+#include "Game/Entities/ConveyorComponent.h"
+#include "Game/Entities/DropShadowComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
+#include "Game/Entities/RopeComponent.h"
+#include "Game/Entities/TextureComponent.h"
+#include "Game/Entities/TextureOverlayComponent.h"
+#include "Game/Medializers/RigidCharacterHandler.h"
 #include "Game/Medializers/WorldParticleHandler.h"
+#include "Game/State/Persistent.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
@@ -20,9 +36,13 @@
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 
+#include <box2d/b2_dynamic_tree.h>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <type_traits>
 
 namespace vek
 {
@@ -52,14 +72,193 @@ namespace vek
 			SettingsHandler* settings = SettingsHandler::Instance();
 			return settings != nullptr && settings->GetBool(name);
 		}
+
+		constexpr float Infinity = std::numeric_limits<float>::infinity();
+		// The float nearest 1/120: world units to tiles.
+		constexpr float PerTile = 0.0083333338f;
+		constexpr uint8_t FlagSeen = 0x02;
+		constexpr uint8_t FlagsHidden = 0x04 | 0x08;
+		// Props fall by this much priority with every depth tier.
+		constexpr int32_t PropPriority = -2000;
+		constexpr int32_t TierPriorityStep = 22000;
+		constexpr int32_t BackdropPriority = -2000000;
+		constexpr int32_t VeinPriorityOffset = 1000;
+		constexpr int32_t NoiseSize = 64;
+		constexpr int32_t DepthTargetWidth = 1024;
+		constexpr int32_t DepthTargetHeight = 512;
+
+		// What something at depth d may be seen in: the view widened by d on
+		// each side, as the perspective widens it. Products in single
+		// precision before they are added.
+		fpRect VisibleAt(const FrameView& view, float d)
+		{
+			const float mx = d * view.parallaxX;
+			const float my = d * view.parallaxY;
+			return {view.x - mx, view.y - my, view.width + 2.0f * mx, view.height + 2.0f * my};
+		}
+
+		bool Meet(const fpRect& a, const fpRect& b)
+		{
+			return a.x < b.x + b.width && a.y < b.y + b.height && b.x < a.x + a.width && b.y < a.y + a.height;
+		}
+
+		bool Contains(const fpRect& area, const fpRect& r)
+		{
+			return r.x >= area.x && r.y >= area.y && r.Right() <= area.Right() && r.Bottom() <= area.Bottom();
+		}
+
+		// A node's bounds before it holds anything: turned inside out and far
+		// away, so that no rectangle meets them and any union replaces them.
+		fpRect EmptyBoundsOf(const fpRect& area)
+		{
+			return {area.x + 10.0f * area.width, area.y + 10.0f * area.height, -19.0f * area.width,
+				-19.0f * area.height};
+		}
+
+		fpRect Union(const fpRect& a, const fpRect& b)
+		{
+			const float left = std::min(a.x, b.x);
+			const float top = std::min(a.y, b.y);
+			return {left, top, std::max(a.Right(), b.Right()) - left, std::max(a.Bottom(), b.Bottom()) - top};
+		}
+
+		b2AABB TileBox(const fpRect& r)
+		{
+			b2AABB box;
+			box.lowerBound.Set(r.x * PerTile, r.y * PerTile);
+			box.upperBound.Set((r.x + r.width) * PerTile, (r.y + r.height) * PerTile);
+			return box;
+		}
+
+		// The leaves a box meets, as their user data.
+		struct TreeHits
+		{
+			const b2DynamicTree* tree;
+			std::vector<int32_t>* out;
+			bool QueryCallback(int32_t proxy)
+			{
+				out->push_back(static_cast<int32_t>(reinterpret_cast<intptr_t>(tree->GetUserData(proxy))));
+				return true;
+			}
+		};
+
+		template<class T>
+		const auto& DefinitionOf(const T& component)
+		{
+			using Definition = std::remove_cvref_t<decltype(*component.definition)>;
+			static const Definition fallback;
+			return component.definition ? *component.definition : fallback;
+		}
+
+		uint32_t Pack(const Color32& colour) { return std::bit_cast<uint32_t>(colour); }
 	}
 
-	VisualizerImpl::VisualizerImpl(const std::shared_ptr<GameComponents>& components, LightBufferSource getLightBuffer)
-		: Visualizer(components), getLightBuffer_(std::move(getLightBuffer))
+	DecalTree::DecalTree(const fpRect& area, float minCellSize) : minCellSize_(minCellSize)
+	{
+		root_.area = area;
+		root_.bounds = EmptyBoundsOf(area);
+	}
+
+	DecalTree::~DecalTree()
+	{
+		Free(root_.lower);
+		Free(root_.upper);
+	}
+
+	void DecalTree::Free(Node* node)
+	{
+		if (!node)
+			return;
+		Free(node->lower);
+		Free(node->upper);
+		delete node;
+	}
+
+	void DecalTree::Insert(PlacedDecal* decal, const fpRect& r)
+	{
+		Node* node = &root_;
+		for (;;)
+		{
+			if (node->lower && Contains(node->lower->area, r))
+			{
+				node = node->lower;
+				continue;
+			}
+			if (node->upper && Contains(node->upper->area, r))
+			{
+				node = node->upper;
+				continue;
+			}
+			const fpRect& area = node->area;
+			fpRect lowerHalf = area;
+			fpRect upperHalf = area;
+			if (area.width > area.height)
+			{
+				lowerHalf.width = upperHalf.width = area.width * 0.5f;
+				upperHalf.x = area.x + lowerHalf.width;
+			}
+			else
+			{
+				lowerHalf.height = upperHalf.height = area.height * 0.5f;
+				upperHalf.y = area.y + lowerHalf.height;
+			}
+			// Halves under the cell size are not made: the decal stays here.
+			const bool splits = lowerHalf.width >= minCellSize_ && lowerHalf.height >= minCellSize_;
+			Node** child = nullptr;
+			const fpRect* half = nullptr;
+			if (!node->lower && splits && Contains(lowerHalf, r))
+			{
+				child = &node->lower;
+				half = &lowerHalf;
+			}
+			else if (!node->upper && splits && Contains(upperHalf, r))
+			{
+				child = &node->upper;
+				half = &upperHalf;
+			}
+			if (!child)
+				break;
+			*child = new Node;
+			(*child)->area = *half;
+			(*child)->bounds = EmptyBoundsOf(*half);
+			node = *child;
+		}
+		node->bounds = Union(node->bounds, r);
+		node->decals.push_back(decal);
+	}
+
+	void DecalTree::Query(const fpRect& r, std::vector<PlacedDecal*>& out) const { QueryFrom(&root_, r, out); }
+
+	void DecalTree::QueryFrom(const Node* node, const fpRect& r, std::vector<PlacedDecal*>& out)
+	{
+		while (node)
+		{
+			if (!Meet(node->area, r))
+				return;
+			if (Meet(r, node->bounds))
+				out.insert(out.end(), node->decals.begin(), node->decals.end());
+			if (node->upper)
+			{
+				QueryFrom(node->lower, r, out);
+				node = node->upper;
+			}
+			else
+				node = node->lower;
+		}
+	}
+
+	VisualizerImpl::VisualizerImpl(
+		const std::shared_ptr<GameComponents>& components, LightBufferSource getLightBuffer, TextureSource loadTexture)
+		: Visualizer(components), getLightBuffer_(std::move(getLightBuffer)), loadTexture_(std::move(loadTexture))
 	{
 		world = components ? components->world : nullptr;
 		if (components && components->assetHandler)
+		{
 			textureHandler = dynamic_cast<TextureHandler*>(components->assetHandler->GetTextureCache());
+			characterHandler = std::make_unique<RigidCharacterHandler>(*components->assetHandler);
+		}
+		if (!loadTexture_ && textureHandler)
+			loadTexture_ = [handler = textureHandler](const_string_range name) { return handler->LoadTexture(name); };
 
 		// Declared for a debug front end; each reads as off.
 		for (const char* name : {"hideDecals", "showObjectBBs", "showDecalBBs", "hideLights", "showLights", "hideFow",
@@ -75,6 +274,8 @@ namespace vek
 				[this](const std::string&, const Variant&, const Variant&) {
 					occlusionAllowed = SettingOn("Visualizer.EnableAO");
 				}));
+		connections_.push_back(
+			GameEvents::OverlayTilesChangedEvent.Connect([this](const iRect& tiles) { UpdateFringeMap(tiles); }));
 
 		if (textureHandler)
 		{
@@ -95,6 +296,8 @@ namespace vek
 		if (!world)
 			return;
 		LoadEnvironments();
+		decalBox_[0] = decalBox_[1] = Infinity;
+		decalBox_[2] = decalBox_[3] = -Infinity;
 		const LevelState& level = world->levelState;
 		const auto& tileLayers = level.level.layers;
 		layers.resize(tileLayers.size());
@@ -108,8 +311,220 @@ namespace vek
 			if (record->layer && record->layer->tileset)
 				record->visual = GetRepeatableTileCoords(record->layer->tileset);
 			if (record->layer)
+			{
 				deepestDepth = std::max(deepestDepth, record->layer->depth);
+				PlacePatchItems(*record->layer);
+			}
 			layers[i] = std::move(record);
+		}
+		const int32_t active = level.level.foregroundIndex;
+		if (active >= 0 && static_cast<size_t>(active) < tileLayers.size() && tileLayers[size_t(active)] &&
+			tileLayers[size_t(active)]->tileset)
+			fringeSets = tileLayers[size_t(active)]->tileset->fringes;
+
+		if (!decals.empty())
+		{
+			decalTree = std::make_unique<DecalTree>(
+				fpRect{decalBox_[0], decalBox_[1], decalBox_[2] - decalBox_[0], decalBox_[3] - decalBox_[1]}, 256.0f);
+			for (PlacedDecal& decal : decals)
+				decalTree->Insert(&decal, decal.bounds);
+		}
+		if (!placedCharacters.empty())
+			BuildCharacterTree();
+	}
+
+	void VisualizerImpl::PlacePatchItems(const TilemapLayer& layer)
+	{
+		for (const LayerSource& source : layer.sources)
+		{
+			if (!source.layer)
+				continue;
+			const Patchset::Layer& patch = *source.layer;
+			const std::vector<Patchset::VisualEntity>& items = patch.visualEntities;
+			if (items.empty())
+				continue;
+			deepestItemDepth = std::max(deepestItemDepth, layer.depth);
+			const int32_t tierBase = PropPriority - patch.order * TierPriorityStep;
+			const fpVector2 origin{
+				static_cast<float>(source.position.x) * TileSize, static_cast<float>(source.position.y) * TileSize};
+			const auto count = [&items](int32_t kind) {
+				return static_cast<size_t>(std::count_if(
+					items.begin(), items.end(), [kind](const Patchset::VisualEntity& item) { return item.kind == kind; }));
+			};
+			// The patch's own counts, as the level's patches are mostly alike.
+			decals.reserve(count(Patchset::VisualTexture));
+			placedCharacters.reserve(count(Patchset::VisualRigidCharacter));
+			for (const Patchset::VisualEntity& item : items)
+			{
+				const fpVector2 at{origin.x + item.position.x, origin.y + item.position.y};
+				switch (item.kind)
+				{
+				case Patchset::VisualTexture: {
+					const Texture texture = loadTexture_ ? loadTexture_(const_string_range(item.asset.c_str())) : Texture();
+					PlacedDecal decal;
+					if (!MakePlacedDecal(item, origin, patch.depth, tierBase, texture, decal))
+						break;
+					decalBox_[0] = std::min(decalBox_[0], decal.bounds.x);
+					decalBox_[1] = std::min(decalBox_[1], decal.bounds.y);
+					decalBox_[2] = std::max(decalBox_[2], decal.bounds.Right());
+					decalBox_[3] = std::max(decalBox_[3], decal.bounds.Bottom());
+					decals.push_back(std::move(decal));
+					break;
+				}
+				case Patchset::VisualRigidCharacter:
+					PlaceCharacter(item, at, patch.depth, item.id + tierBase);
+					break;
+				case Patchset::VisualParticleEffect:
+					PlaceEffect(item, at, patch.depth);
+					break;
+				default:
+					break;
+				}
+			}
+		}
+	}
+
+	bool VisualizerImpl::MakePlacedDecal(const Patchset::VisualEntity& item, const fpVector2& origin, float depth,
+		int32_t tierBase, const Texture& texture, PlacedDecal& decal)
+	{
+		const PhysicalTexture* physical = texture.physical.get();
+		if (!physical)
+			return false;
+		const fpVector2 p{origin.x + item.position.x, origin.y + item.position.y};
+		float c = 1.0f;
+		float s = 0.0f;
+		if (item.rotation != 0.0f)
+		{
+			c = std::cos(item.rotation);
+			s = std::sin(item.rotation);
+		}
+		const float w = texture.region.width;
+		const float h = texture.region.height;
+		const float pw = physical->size.x;
+		const float ph = physical->size.y;
+		const float u0 = pw > 0.0f ? texture.region.x / pw : 0.0f;
+		const float u1 = pw > 0.0f ? (texture.region.x + w) / pw : 0.0f;
+		const float v0 = ph > 0.0f ? texture.region.y / ph : 0.0f;
+		const float v1 = ph > 0.0f ? (texture.region.y + h) / ph : 0.0f;
+		Color32 colour = item.color;
+		colour.r = static_cast<uint8_t>(colour.r * colour.a / 255);
+		colour.g = static_cast<uint8_t>(colour.g * colour.a / 255);
+		colour.b = static_cast<uint8_t>(colour.b * colour.a / 255);
+		const float corners[4][4] = {{0.0f, 0.0f, u0, v0}, {0.0f, h, u0, v1}, {w, 0.0f, u1, v0}, {w, h, u1, v1}};
+		float box[4] = {Infinity, Infinity, -Infinity, -Infinity};
+		for (int i = 0; i < 4; ++i)
+		{
+			// Pivot to the origin, scaled, turned, then put in place.
+			const float x = (corners[i][0] - item.pivot.x) * item.scale.x;
+			const float y = (corners[i][1] - item.pivot.y) * item.scale.y;
+			CommonBatchVertexFormat& vertex = decal.vertices[i];
+			vertex.x = c * x - s * y + p.x;
+			vertex.y = s * x + c * y + p.y;
+			vertex.z = depth;
+			vertex.colour = colour;
+			vertex.u = corners[i][2];
+			vertex.v = corners[i][3];
+			box[0] = std::min(box[0], vertex.x);
+			box[1] = std::min(box[1], vertex.y);
+			box[2] = std::max(box[2], vertex.x);
+			box[3] = std::max(box[3], vertex.y);
+		}
+		decal.texture = texture;
+		decal.bounds = {box[0], box[1], box[2] - box[0], box[3] - box[1]};
+		decal.priority = item.id + tierBase;
+		return true;
+	}
+
+	void VisualizerImpl::PlaceCharacter(
+		const Patchset::VisualEntity& item, const fpVector2& at, float depth, int32_t priority)
+	{
+		if (!characterHandler)
+			return;
+		std::shared_ptr<HandledRigidCharacter> character = characterHandler->CreateCharacter(item.asset);
+		if (!character)
+			return;
+		character->position = {at.x, at.y, depth};
+		character->scale = item.scale;
+		character->angle = item.rotation;
+		character->colour = {item.color.r / 255.0f, item.color.g / 255.0f, item.color.b / 255.0f,
+			item.color.a / 255.0f};
+		const auto& definition = character->GetDefinition();
+		if (definition && !definition->animations.empty() && !item.animation.empty() && character->animation)
+		{
+			CharacterAnimation::PlayParameters play;
+			play.animation = item.animation;
+			play.mode = CharacterAnimation::Loop;
+			play.speed = item.timeScale;
+			character->animation->Play(play);
+		}
+		character->Update(0.0f);
+		placedCharacters.push_back({character, character->GetBounds(RigidCharacter::OwnParts), priority, -1});
+	}
+
+	void VisualizerImpl::PlaceEffect(const Patchset::VisualEntity& item, const fpVector2& at, float depth)
+	{
+		WorldParticleHandler* particles = world->levelState.particles.get();
+		if (!particles)
+			return;
+		ParticleEffectRequest request;
+		request.name = item.asset;
+		request.standAlone = true;
+		const std::shared_ptr<ParticleEffect> effect = particles->CreateEffect(request);
+		if (!effect)
+			return;
+		effect->SetPosition(at);
+		effect->SetDepth(depth);
+		effect->SetRotation(item.rotation);
+		effect->SetScale(std::fabs(item.scale.x));
+		effect->SetTint(item.color);
+		// Mirrored along one axis only: along both is a half turn.
+		effect->SetMirrored((item.scale.x < 0.0f) != (item.scale.y < 0.0f));
+		effect->SetDirection({0.0f, 1.0f});
+	}
+
+	void VisualizerImpl::BuildCharacterTree()
+	{
+		characterTree = std::make_unique<b2DynamicTree>();
+		for (size_t i = 0; i < placedCharacters.size(); ++i)
+			// The tree widens each leaf by its own margin.
+			placedCharacters[i].proxy = characterTree->CreateProxy(
+				TileBox(placedCharacters[i].bounds), reinterpret_cast<void*>(static_cast<intptr_t>(i)));
+		characterTree->RebuildBottomUp();
+	}
+
+	void VisualizerImpl::UpdatePlacedCharacters(float dt)
+	{
+		if (!characterTree)
+			return;
+		characterHits_.clear();
+		TreeHits hits{characterTree.get(), &characterHits_};
+		characterTree->Query(&hits, TileBox(VisibleAt(view, deepestItemDepth)));
+		for (const int32_t index : characterHits_)
+		{
+			PlacedCharacter& placed = placedCharacters[size_t(index)];
+			HandledRigidCharacter* character = placed.character.get();
+			if (!character)
+				continue;
+			const fpRect seen = VisibleAt(view, character->position.z);
+			const fpRect& b = placed.bounds;
+			const bool visible = seen.x + seen.width > b.x && seen.y + seen.height > b.y && seen.x < b.Right() &&
+				seen.y < b.Bottom();
+			// Lights on its locators reach into the view from outside it.
+			if (!visible && !(character->typeTag == HandledRigidCharacterTag && character->hasLightEffects))
+				continue;
+			character->Update(dt);
+			fpRect bounds{character->position.x, character->position.y, 0.0f, 0.0f};
+			if (characterHandler)
+			{
+				characterHandler->UpdateEffects(*character, {0.0f, 0.0f}, dt, false);
+				const ParticleEffect::Bounds box = characterHandler->ComputeBounds(*character, ~0u, false);
+				if (box.minX != Infinity)
+					bounds = {box.minX, box.minY, box.maxX - box.minX, box.maxY - box.minY};
+			}
+			else
+				bounds = character->GetBounds(~0u);
+			placed.bounds = bounds;
+			characterTree->MoveProxy(placed.proxy, TileBox(bounds), b2Vec2(0.0f, 0.0f));
 		}
 	}
 
@@ -128,14 +543,14 @@ namespace vek
 	{
 		LoadedEnvironment& loaded = environments.emplace_back();
 		loaded.definition = &definition;
-		if (!textureHandler)
+		if (!loadTexture_)
 			return;
 		for (const EnvironmentDefinition::Backdrop& backdrop : definition.backdrops)
 		{
 			// The low-quality pictures stand in for the others elsewhere.
 			if (backdrop.texture.empty() || backdrop.quality == BackdropQuality::Low)
 				continue;
-			Texture texture = textureHandler->LoadTexture(backdrop.texture);
+			Texture texture = loadTexture_(backdrop.texture);
 			if (!texture.physical)
 				continue;
 			loaded.backdropLayers.push_back({std::move(texture), &backdrop});
@@ -182,7 +597,130 @@ namespace vek
 		return list;
 	}
 
-	void VisualizerImpl::EnterLevel() {}
+	void VisualizerImpl::EnterLevel()
+	{
+		BuildFringeMap();
+		lightOverlay = std::make_unique<LightOverlayEffect2>();
+
+		const std::vector<Color32> texels = MakeNoiseTexels();
+		TextureSampling repeat;
+		repeat.filter = 0;
+		repeat.mipmaps = 0;
+		repeat.repeatU = 1;
+		repeat.repeatV = 1;
+		noiseTexture = PhysicalTexture::CreateDynamic(TextureFormat::RGBA8, {NoiseSize, NoiseSize}, repeat, 0,
+			texels.data());
+		TextureSampling clamp;
+		clamp.filter = 1;
+		clamp.mipmaps = 0;
+		clamp.repeatU = 0;
+		clamp.repeatV = 0;
+		depthTarget = RenderTarget::Create(clamp, TextureFormat::RGBA8, 0, DepthTargetWidth, DepthTargetHeight);
+
+		depthWriteEffect = std::make_unique<LightOverlayEffect2WriteDepth>();
+		occlusionEffect = std::make_unique<LightOverlayEffect2AO>();
+		occlusionEffect->depthTexture = GLNameOf(depthTarget.get());
+		occlusionEffect->rotationTexture = noiseTexture ? noiseTexture->glName : 0;
+	}
+
+	std::vector<Color32> VisualizerImpl::MakeNoiseTexels()
+	{
+		// Two multiply-with-carry generators from fixed seeds: the same
+		// rotations in every run and level.
+		uint32_t a = 362436069u;
+		uint32_t b = 521288629u;
+		std::vector<Color32> texels(size_t(NoiseSize) * NoiseSize);
+		for (Color32& texel : texels)
+		{
+			a = 36969u * (a & 0xFFFFu) + (a >> 16);
+			b = 18000u * (b & 0xFFFFu) + (b >> 16);
+			const uint32_t u = (a << 16) + b;
+			const float angle = static_cast<float>(u) * 2.3283064e-10f * 1.5707964f;
+			texel.r = static_cast<uint8_t>(static_cast<int32_t>(std::cos(angle) * 127.5f + 127.5f));
+			texel.g = static_cast<uint8_t>(static_cast<int32_t>(std::sin(angle) * 127.5f + 127.5f));
+			texel.b = 0;
+			texel.a = 0;
+		}
+		return texels;
+	}
+
+	void VisualizerImpl::BuildFringeMap()
+	{
+		if (!world)
+			return;
+		const LevelState& level = world->levelState;
+		const int32_t active = level.level.foregroundIndex;
+		if (active < 0 || static_cast<size_t>(active) >= level.level.layers.size() ||
+			!level.level.layers[size_t(active)])
+			return;
+		const TilemapLayer& layer = *level.level.layers[size_t(active)];
+		fringeMapWidth = std::max(layer.width, 0);
+		fringeMapHeight = std::max(layer.height, 0);
+		fringeMap = std::make_unique<uint8_t[]>(size_t(fringeMapWidth) * size_t(fringeMapHeight));
+		UpdateFringeMap({0, 0, fringeMapWidth, fringeMapHeight});
+
+		const Tileset* tileset = layer.tileset.get();
+		const auto fringeOf = [tileset](int32_t tile) {
+			return tileset && tile >= 0 && static_cast<size_t>(tile) < tileset->tiles.size()
+				? tileset->tiles[size_t(tile)].fringe
+				: -1;
+		};
+		fillerFringe = fringeOf(layer.filler);
+		const LevelDefinition* definition = level.currentLevel;
+		if (definition)
+		{
+			cameraClamp = definition->cameraClamp;
+			if (!definition->hiddenFiller.empty())
+			{
+				int32_t index = 0;
+				if (tileset && tileset->FindTile(definition->hiddenFiller, index))
+					hiddenFillerTile = index;
+				else
+					VEK_LOG_WARNING("Level " << definition->name.c_str() << " has missing HiddenFiller tile "
+											 << definition->hiddenFiller.c_str());
+			}
+		}
+		hiddenFillerFringe = fringeOf(hiddenFillerTile);
+	}
+
+	void VisualizerImpl::UpdateFringeMap(const iRect& tiles)
+	{
+		if (!fringeMap || !world)
+			return;
+		const LevelState& level = world->levelState;
+		const int32_t active = level.level.foregroundIndex;
+		if (active < 0 || static_cast<size_t>(active) >= level.level.layers.size())
+			return;
+		const TilemapLayer* layer = level.level.layers[size_t(active)].get();
+		if (!layer || !layer->cells || layer->width != fringeMapWidth || layer->height != fringeMapHeight)
+			return;
+		// The overlay names tiles of this layer; anything beyond it has no entry.
+		const iRect r = iRect::Intersect(tiles, {0, 0, fringeMapWidth, fringeMapHeight});
+		const Tileset* tileset = layer->tileset.get();
+		const size_t setCount = fringeSets.size();
+		for (int32_t y = r.y; y < r.y + r.height; ++y)
+			for (int32_t x = r.x; x < r.x + r.width; ++x)
+			{
+				const size_t i = size_t(x) + size_t(y) * size_t(fringeMapWidth);
+				const size_t id = layer->cells[i] & CodeIndexMask;
+				uint8_t entry = NoFringe;
+				// A code beyond the tileset's tiles has neither solidity nor fringe.
+				if (tileset && id < tileset->tiles.size())
+				{
+					const TilesetTile& type = tileset->tiles[id];
+					const bool solid = (level.tileFlags.Get(layer->x + x, layer->y + y, 0) & FlagSolid) != 0;
+					if (solid || type.regenTime != 0.0f)
+					{
+						const int32_t f = type.fringe;
+						entry = f >= 0 && static_cast<size_t>(f) < setCount && f < int32_t(NoFringe) &&
+								fringeSets[size_t(f)]
+							? static_cast<uint8_t>(f)
+							: MissingFringe;
+					}
+				}
+				fringeMap[i] = entry;
+			}
+	}
 
 	void VisualizerImpl::Prepare(float frameTime, float interpolation)
 	{
@@ -223,10 +761,11 @@ namespace vek
 		if (lightOverlay)
 			lightOverlay->overlayTexture = GLNameOf(lightMap);
 
+		UpdatePlacedCharacters(frameTime);
 		UpdateBloomParameters();
 		UpdateOcclusionParameters();
 		lightingEnabled = !GetEnvironmentADefinition().disableLight;
-		GatherDrawList();
+		GatherDrawList(frameTime);
 	}
 
 	void VisualizerImpl::UpdateBloomParameters()
@@ -277,25 +816,411 @@ namespace vek
 		occlusionEffect->overlayTexture = GLNameOf(lightMap);
 	}
 
-	void VisualizerImpl::GatherDrawList()
+	bool DrawItemLess(const DrawItem& a, const DrawItem& b)
+	{
+		if (a.depth != b.depth)
+			return a.depth > b.depth;
+		if (a.priority != b.priority)
+			return a.priority < b.priority;
+		if (a.kind != b.kind)
+			return a.kind < b.kind;
+		if (a.kind == DrawItemKind::ParticleEffect)
+		{
+			const bool litA = (a.extra[0] & 0xFF) != 0;
+			const bool litB = (b.extra[0] & 0xFF) != 0;
+			if (litA != litB)
+				return litA;
+		}
+		else if (a.kind == DrawItemKind::TextureSprite || a.kind == DrawItemKind::Sprite)
+		{
+			const PhysicalTexture* pa = a.object ? a.Get<Texture>()->physical.get() : nullptr;
+			const PhysicalTexture* pb = b.object ? b.Get<Texture>()->physical.get() : nullptr;
+			const uint32_t idA = pa ? pa->glName : 0;
+			const uint32_t idB = pb ? pb->glName : 0;
+			if (pa != pb && idA != idB)
+				return idA < idB;
+		}
+		return a.sequence < b.sequence;
+	}
+
+	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition)
+	{
+		DrawItem item;
+		item.kind = DrawItemKind::ParticleEffect;
+		item.depth = effect.GetState().depth;
+		item.priority = priority;
+		item.object = &effect;
+		item.extra[0] = definition.isLit ? 1u : 0u;
+		return item;
+	}
+
+	DrawItem MakeTextureItem(TextureComponent& texture)
+	{
+		const TextureComponentDefinition& definition = DefinitionOf(texture);
+		DrawItem item;
+		item.kind = DrawItemKind::TextureSprite;
+		item.depth = definition.depth;
+		item.priority = definition.priority;
+		item.object = &texture.texture;
+		item.transform = &texture.transform;
+		item.extra[1] = Pack(texture.renderColor.ToPremultipliedColor32());
+		item.SetFloat(2, definition.origin.x);
+		item.SetFloat(3, definition.origin.y);
+		return item;
+	}
+
+	uint8_t VisualizerImpl::FlagsAt(float x, float y) const
+	{
+		const float tileX = std::floor(x / TileSize);
+		const float tileY = std::floor(y / TileSize);
+		// Far outside any level (or not a number) is outside the grid.
+		constexpr float limit = 2147483520.0f;
+		if (!world || !(std::fabs(tileX) < limit && std::fabs(tileY) < limit))
+			return 0;
+		return world->levelState.tileFlags.Get(static_cast<int32_t>(tileX), static_cast<int32_t>(tileY), 0);
+	}
+
+	bool VisualizerImpl::IsHiddenAt(float x, float y) const { return (FlagsAt(x, y) & FlagsHidden) != 0; }
+
+	void VisualizerImpl::AddDrawItem(DrawItem item)
+	{
+		item.sequence = static_cast<int32_t>(drawList.size());
+		drawList.push_back(item);
+		if (item.kind != DrawItemKind::RigidCharacter || !item.object)
+			return;
+		// The character's locator effects follow it in the list.
+		locatorEffects_.clear();
+		HandledRigidCharacter::CollectEffects(*item.Get<RigidCharacter>(), locatorEffects_);
+		const bool ownerFog = (item.extra[0] & 0xFF) != 0;
+		for (const LocatorEffect& effect : locatorEffects_)
+			if (effect.first && effect.second)
+				AddParticleEffect(*effect.first, *effect.second, ownerFog);
+	}
+
+	void VisualizerImpl::AddParticleEffect(
+		ParticleEffect& effect, const ParticleEffectDefinition& definition, bool ownerFog)
+	{
+		const bool needsFog = definition.hideInFoW || (ownerFog && (definition.isLight || !definition.isLit));
+		if (needsFog)
+		{
+			const fpVector2 at = effect.GetPosition();
+			if ((FlagsAt(at.x, at.y) & FlagSeen) == 0)
+				return;
+		}
+		if (definition.isLight)
+		{
+			lightEffects.push_back(&effect);
+			return;
+		}
+		int32_t priority = definition.customRenderingPriority;
+		if (priority == 0)
+			switch (definition.ordering)
+			{
+			case ParticleEffectDefinition::Ordering::Behind:
+				priority = -1000000;
+				break;
+			case ParticleEffectDefinition::Ordering::Middle:
+				priority = 500;
+				break;
+			default:
+				priority = 1000000;
+				break;
+			}
+		AddDrawItem(MakeParticleEffectItem(effect, priority, definition));
+	}
+
+	void VisualizerImpl::GatherDrawList(float dt)
 	{
 		drawList.clear();
+		lightEffects.clear();
+		characterCount = 0;
+		particleCount = 0;
+		if (!world)
+			return;
+		GatherBackdrops();
+		GatherTileLayers();
+		GatherProps();
+		GatherEntities(dt);
+		GatherParticles();
+		std::sort(drawList.begin(), drawList.end(), DrawItemLess);
+		// The farthest backdrop is drawn opaque, over whatever is behind it.
+		if (!drawList.empty() && drawList.front().kind == DrawItemKind::Backdrop)
+		{
+			drawList.front().extra[0] = 0;
+			drawList.front().SetFloat(1, 1.0f);
+		}
+	}
+
+	void VisualizerImpl::GatherBackdrops()
+	{
+		// Without environment A the table's fallback stands in, as it does
+		// for the light and bloom values: it has no pictures of its own.
+		static const LoadedEnvironment fallback{&DefinitionTable<EnvironmentDefinition>::GetFallback(), {}};
+		const LoadedEnvironment& a = GetEnvironmentA() ? *GetEnvironmentA() : fallback;
+		const LoadedEnvironment* b = GetEnvironmentB();
+		const float w = world->levelState.environmentState.blend;
+		const auto add = [this](const LoadedBackdropLayer& layer, float alpha) {
+			DrawItem item;
+			item.kind = DrawItemKind::Backdrop;
+			item.depth = layer.backdrop ? layer.backdrop->depth : 0.0f;
+			item.priority = BackdropPriority;
+			item.object = const_cast<LoadedBackdropLayer*>(&layer);
+			item.extra[0] = 1;
+			item.SetFloat(1, alpha);
+			AddDrawItem(item);
+		};
+		const auto same = [](const LoadedBackdropLayer& x, const LoadedBackdropLayer& y) {
+			return x.backdrop && y.backdrop && BackdropsEqual(*x.backdrop, *y.backdrop);
+		};
+		const std::vector<LoadedBackdropLayer>& layersA = a.backdropLayers;
+		for (size_t i = 0; i < layersA.size(); ++i)
+		{
+			const bool shared = b && i < b->backdropLayers.size() && same(b->backdropLayers[i], layersA[i]);
+			add(layersA[i], shared ? 1.0f : 1.0f - w);
+		}
+		if (!b)
+			return;
+		for (size_t j = 0; j < b->backdropLayers.size(); ++j)
+			if (!(j < layersA.size() && same(layersA[j], b->backdropLayers[j])))
+				add(b->backdropLayers[j], w);
+	}
+
+	void VisualizerImpl::GatherTileLayers()
+	{
 		for (const std::shared_ptr<VisualTileMapLayer>& record : layers)
 		{
-			if (!record || !record->layer || !record->visual)
+			if (!record || !record->layer || !record->layer->cells)
 				continue;
-			DrawItem& item = drawList.emplace_back();
-			item.kind = record->isActive ? DrawItemKind::ActiveTileLayer : DrawItemKind::TileLayer;
-			item.z = record->isActive ? 0.0f : record->layer->depth;
+			DrawItem item;
+			item.depth = record->layer->depth;
 			item.priority = record->priority;
-			item.layer = record.get();
+			item.object = record.get();
+			if (!record->isActive)
+			{
+				item.kind = DrawItemKind::Tiles;
+				AddDrawItem(item);
+				continue;
+			}
+			item.kind = DrawItemKind::ActiveTiles;
+			AddDrawItem(item);
+			item.kind = DrawItemKind::Fringes;
+			AddDrawItem(item);
+			item.kind = DrawItemKind::Veins;
+			item.priority += VeinPriorityOffset;
+			AddDrawItem(item);
 		}
-		// Far first; equal depths by priority; otherwise the gathering order.
-		std::stable_sort(drawList.begin(), drawList.end(), [](const DrawItem& a, const DrawItem& b) {
-			if (a.z != b.z)
-				return a.z > b.z;
-			return a.priority < b.priority;
-		});
+	}
+
+	void VisualizerImpl::GatherProps()
+	{
+		const fpRect reach = VisibleAt(view, deepestItemDepth);
+		if (decalTree)
+		{
+			decalHits_.clear();
+			decalTree->Query(reach, decalHits_);
+			for (PlacedDecal* decal : decalHits_)
+			{
+				const float z = decal->vertices[0].z;
+				if (!Meet(decal->bounds, VisibleAt(view, z)))
+					continue;
+				DrawItem item;
+				item.kind = DrawItemKind::Decal;
+				item.depth = z;
+				item.priority = decal->priority;
+				item.object = decal;
+				AddDrawItem(item);
+			}
+		}
+		if (characterTree)
+		{
+			characterHits_.clear();
+			TreeHits hits{characterTree.get(), &characterHits_};
+			characterTree->Query(&hits, TileBox(reach));
+			for (const int32_t index : characterHits_)
+			{
+				PlacedCharacter& placed = placedCharacters[size_t(index)];
+				if (!placed.character)
+					continue;
+				const float d = placed.character->position.z;
+				if (!Meet(placed.bounds, VisibleAt(view, d)))
+					continue;
+				DrawItem item;
+				item.kind = DrawItemKind::RigidCharacter;
+				item.depth = d;
+				item.priority = placed.priority;
+				item.object = static_cast<RigidCharacter*>(placed.character.get());
+				AddDrawItem(item);
+			}
+		}
+	}
+
+	void VisualizerImpl::GatherEntities(float dt)
+	{
+		LevelState& level = world->levelState;
+		ComponentListHandle all = level.entitySystem.GetAll<Entity>();
+		{
+			const ComponentListHandle characters = ComponentList::Filter<RigidCharacterComponent>(all);
+			for (const ComponentList::Entry& entry : *characters)
+			{
+				RigidCharacterComponent& r = entry.Get<RigidCharacterComponent>();
+				if (r.hidden || !r.character || !r.owner)
+					continue;
+				const float d = r.character->position.z;
+				if (!Meet(r.bounds, VisibleAt(view, d)) || level.IsTileFogged(*r.owner))
+					continue;
+				const int32_t priority = DefinitionOf(r).priority;
+				if (DropShadowComponent* shadow = r.owner->GetComponentIfPresent<DropShadowComponent>())
+				{
+					DrawItem item;
+					item.kind = DrawItemKind::DropShadow;
+					item.priority = priority;
+					item.object = shadow;
+					AddDrawItem(item);
+				}
+				DrawItem item;
+				item.kind = DrawItemKind::RigidCharacter;
+				item.depth = d;
+				item.priority = priority;
+				item.object = r.character.get();
+				item.extra[0] = r.hideLightInFoW ? 1u : 0u;
+				AddDrawItem(item);
+			}
+		}
+		{
+			// Shadows of entities without a character are neither culled nor
+			// kept from the fog here.
+			const ComponentListHandle shadows = ComponentList::Filter<DropShadowComponent>(all);
+			for (const ComponentList::Entry& entry : *shadows)
+			{
+				DropShadowComponent& s = entry.Get<DropShadowComponent>();
+				if (s.owner && s.owner->components.Test(RigidCharacterComponent::ComponentTypeIndex))
+					continue;
+				DrawItem item;
+				item.kind = DrawItemKind::DropShadow;
+				item.object = &s;
+				AddDrawItem(item);
+			}
+		}
+		{
+			sortedTextures_.clear();
+			const ComponentListHandle textures = ComponentList::Filter<TextureComponent>(all);
+			for (const ComponentList::Entry& entry : *textures)
+			{
+				TextureComponent& t = entry.Get<TextureComponent>();
+				if (t.texture.IsEmpty() || !t.owner || level.IsTileFogged(*t.owner))
+					continue;
+				if (DefinitionOf(t).sortVertically)
+					sortedTextures_.push_back(&t);
+				else
+					AddDrawItem(MakeTextureItem(t));
+			}
+			// Lower on the screen is nearer: drawn later.
+			std::sort(sortedTextures_.begin(), sortedTextures_.end(),
+				[](const TextureComponent* x, const TextureComponent* y) {
+					return x->owner->position.y > y->owner->position.y;
+				});
+			for (TextureComponent* t : sortedTextures_)
+				AddDrawItem(MakeTextureItem(*t));
+		}
+		{
+			using Mode = CombineComponentDefinition::RenderingModeType;
+			const fpRect seen = VisibleAt(view, 0.0f);
+			const ComponentListHandle regions = ComponentList::Filter<CombineComponent>(all);
+			for (const ComponentList::Entry& entry : *regions)
+			{
+				CombineComponent& c = entry.Get<CombineComponent>();
+				if (c.texture.IsEmpty() || !c.owner)
+					continue;
+				const Entity& entity = *c.owner;
+				const CombineComponentDefinition& definition = DefinitionOf(c);
+				fpRect r{entity.position.x + entity.bounds.x, entity.position.y + entity.bounds.y, entity.bounds.width,
+					entity.bounds.height};
+				if (definition.renderingMode == Mode::Conveyor)
+				{
+					// The belt's rollers stand out by half the picture's height.
+					const float h = c.texture.region.height;
+					r = {r.x - h * 0.5f, r.y - h * 0.5f, r.width + h, r.height + h};
+				}
+				if (!Meet(r, seen))
+					continue;
+				if (!c.overridesTileFlags && IsHiddenAt(r.x + r.width * 0.5f, r.y + r.height * 0.5f))
+					continue;
+				// Scrolled only while seen.
+				if (definition.renderingMode == Mode::Liquid)
+				{
+					c.textureOffset.x -= definition.textureMovementSpeed.x * dt;
+					c.textureOffset.y -= definition.textureMovementSpeed.y * dt;
+				}
+				else if (definition.renderingMode == Mode::Conveyor)
+				{
+					if (const ConveyorComponent* k = entity.GetComponentIfPresent<ConveyorComponent>())
+						c.textureOffset.x += k->strengthRamp * DefinitionOf(*k).speed * dt;
+				}
+				DrawItem item;
+				item.kind = DrawItemKind::CombinedRegion;
+				item.priority = definition.renderingPriority;
+				item.object = &c;
+				AddDrawItem(item);
+			}
+		}
+		{
+			const ComponentListHandle ropes = ComponentList::Filter<RopeComponent>(all);
+			for (const ComponentList::Entry& entry : *ropes)
+			{
+				RopeComponent& rope = entry.Get<RopeComponent>();
+				if (rope.texture.IsEmpty())
+					continue;
+				DrawItem item;
+				item.kind = DrawItemKind::Rope;
+				item.priority = DefinitionOf(rope).renderingPriority;
+				item.object = &rope;
+				AddDrawItem(item);
+			}
+		}
+		{
+			const ComponentListHandle overlays = ComponentList::Filter<TextureOverlayComponent>(all);
+			for (const ComponentList::Entry& entry : *overlays)
+			{
+				TextureOverlayComponent& o = entry.Get<TextureOverlayComponent>();
+				if (o.texture.IsEmpty() || !o.visible)
+					continue;
+				const TextureOverlayComponentDefinition& definition = DefinitionOf(o);
+				DrawItem item;
+				item.kind = DrawItemKind::TextureOverlay;
+				item.depth = definition.depth;
+				item.priority = definition.renderingPriority;
+				item.object = &o;
+				AddDrawItem(item);
+			}
+		}
+	}
+
+	void VisualizerImpl::GatherParticles()
+	{
+		WorldParticleHandler* particles = world->levelState.particles.get();
+		if (!particles)
+			return;
+		std::vector<VisibleParticleEntry>& entries = particles->GetVisibleEntries();
+		entries.clear();
+		particles->CollectVisible(view);
+		std::sort(entries.begin(), entries.end(),
+			[](const VisibleParticleEntry& x, const VisibleParticleEntry& y) { return x.order < y.order; });
+		const Persistent* persistent = world->persistent.get();
+		for (const VisibleParticleEntry& entry : entries)
+		{
+			if (!entry.effect || !entry.definition)
+				continue;
+			if (!entry.skipFog)
+			{
+				const fpVector2 at = entry.effect->GetPosition();
+				if (IsHiddenAt(at.x, at.y))
+					continue;
+			}
+			const mapped_const_string_ref& upgrade = entry.definition->visibleFromUpgrade;
+			if (!upgrade.empty() && !(persistent && persistent->upgrades.HasUpgrade(upgrade)))
+				continue;
+			AddParticleEffect(*entry.effect, *entry.definition, false);
+		}
 	}
 
 	iRect VisualizerImpl::GetVisibleTileRect(const TilemapLayer& layer, int32_t margin, int32_t clampMargin) const
@@ -372,10 +1297,16 @@ namespace vek
 		ViewProjection::PerspectiveForView(
 			batch.view, frame, camera, 2.0f * std::atan(view.tanHalfFovY), 0.5f * d, 20.0f * d, 0.0f);
 		batch.blendMode = 1;
+		// The other kinds are gathered for the passes that draw them.
 		for (const DrawItem& item : drawList)
 		{
+			if (item.kind != DrawItemKind::Tiles && item.kind != DrawItemKind::ActiveTiles)
+				continue;
+			const VisualTileMapLayer& layer = *item.Get<VisualTileMapLayer>();
+			if (!layer.visual)
+				continue;
 			batch.Begin();
-			DrawTileLayer(*item.layer, batch, item.kind == DrawItemKind::ActiveTileLayer);
+			DrawTileLayer(layer, batch, item.kind == DrawItemKind::ActiveTiles);
 			batch.End();
 		}
 		batch.view = saved;
@@ -399,9 +1330,15 @@ namespace vek
 				// The level's own tiles: a dug one leaves a hole onto the layers behind.
 				const int32_t mapX = layer.x + x;
 				const int32_t mapY = layer.y + y;
-				if (active && record.tileFlags && inside &&
-					(record.tileFlags->Get(mapX, mapY, 0) & FlagSolid) == 0)
-					continue;
+				if (active && record.tileFlags && inside)
+				{
+					const uint8_t flags = record.tileFlags->Get(mapX, mapY, 0);
+					// A hidden area shows the level's filler for it, dug or not.
+					if ((flags & FlagsHidden) != 0)
+						code = static_cast<uint16_t>(hiddenFillerTile);
+					else if ((flags & FlagSolid) == 0)
+						continue;
+				}
 				const int32_t id = code & CodeIndexMask;
 				const int64_t piece = GetTilePiece(visual, id, x, y);
 				if (piece < 0 || static_cast<size_t>(piece) >= visual.pieces.size())

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/TileTools.h"
 #include "Common/Shared/Event.h"
+#include "Common/Shared/Matrix4.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Rect.h"
 #include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/BloomParameters.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
 #include "Game/Medializers/FrameView.h"
+#include "Game/Medializers/HandledRigidCharacter.h"
 #include "Game/Medializers/Visualizer.h"
+#include "Game/World/Patchset.h"
 
+#include <box2d/b2_dynamic_tree.h>
+
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,9 +27,16 @@
 namespace vek
 {
 	class ByteGrid;
+	class DynamicTexture;
+	class FringeSet;
 	class GameWorld;
 	class LightOverlayEffect2;
 	class LightOverlayEffect2AO;
+	class LightOverlayEffect2WriteDepth;
+	class ParticleEffect;
+	class ParticleEffectDefinition;
+	class RigidCharacterHandler;
+	class TextureComponent;
 	class QuadBatch;
 	struct RenderTarget;
 	class TextureHandler;
@@ -59,22 +74,124 @@ namespace vek
 		std::vector<LoadedBackdropLayer> backdropLayers;
 	};
 
-	// What the frame draws, in the order it draws it.
-	enum class DrawItemKind : int32_t
+	// A prop that a patch places: a textured quad, transformed once when the
+	// level is set up. The vertices hold the texture's corners (0, 0), (0, h),
+	// (w, 0), (w, h), in that order, colour premultiplied.
+	struct PlacedDecal
 	{
-		TileLayer = 0,
-		ActiveTileLayer = 1,
+		CommonBatchVertexFormat vertices[4];
+		Texture texture;
+		// The box around the four vertices.
+		fpRect bounds;
+		int32_t priority = 0;
 	};
 
+	// A rigid character that a patch places; its leaf in the character tree
+	// carries its index.
+	struct PlacedCharacter
+	{
+		std::shared_ptr<HandledRigidCharacter> character;
+		fpRect bounds;
+		int32_t priority = 0;
+		// Its leaf, -1 before the tree is built.
+		int32_t proxy = -1;
+	};
+
+	// A binary partition of the decals' bounds: a decal lives in the smallest
+	// node that holds it whole, so that a query opens only the nodes the view
+	// meets. Nodes are split in halves along their longer side down to the
+	// minimum cell size.
+	class DecalTree
+	{
+	public:
+		// Below the root they come from the pooled allocator of their size.
+		struct Node : PooledObjectThreadSafe
+		{
+			fpRect area;
+			// What the node holds; inverted and far from empty while it holds
+			// nothing, so that nothing meets it.
+			fpRect bounds;
+			Node* lower = nullptr;
+			Node* upper = nullptr;
+			std::vector<PlacedDecal*> decals;
+		};
+
+		explicit DecalTree(const fpRect& area, float minCellSize = 256.0f);
+		~DecalTree();
+		DecalTree(const DecalTree&) = delete;
+		DecalTree& operator=(const DecalTree&) = delete;
+
+		void Insert(PlacedDecal* decal, const fpRect& bounds);
+		// Appends the decals of the nodes whose contents meet r: a node before
+		// its children, the lower subtree before the upper.
+		void Query(const fpRect& r, std::vector<PlacedDecal*>& out) const;
+
+		const Node& GetRoot() const { return root_; }
+		float GetMinCellSize() const { return minCellSize_; }
+
+	private:
+		static void Free(Node* node);
+		static void QueryFrom(const Node* node, const fpRect& r, std::vector<PlacedDecal*>& out);
+
+		float minCellSize_;
+		Node root_;
+	};
+
+	// What the frame draws; the kinds' order is the last but one sort key.
+	enum class DrawItemKind : uint32_t
+	{
+		Tiles = 0,
+		ActiveTiles = 1,
+		Fringes = 2,
+		Veins = 3,
+		DropShadow = 4,
+		Decal = 5,
+		TextureSprite = 6,
+		Sprite = 7,
+		RigidCharacter = 8,
+		ParticleEffect = 9,
+		Backdrop = 10,
+		CombinedRegion = 11,
+		Rope = 12,
+		TextureOverlay = 13,
+	};
+
+	// One entry of the frame's draw list, copied by value. object points at
+	// what is drawn (owned elsewhere, alive for the frame); its type follows
+	// from the kind.
 	struct DrawItem
 	{
-		DrawItemKind kind = DrawItemKind::TileLayer;
-		// Larger is farther, drawn first.
-		float z = 0.0f;
+		DrawItemKind kind = DrawItemKind::Tiles;
+		// Behind the picture plane; larger is farther and drawn first.
+		float depth = 0.0f;
 		// Among equal depths the smaller is drawn first.
 		int32_t priority = 0;
-		const VisualTileMapLayer* layer = nullptr;
+		// The place in the list when it was added; stamped by AddDrawItem.
+		int32_t sequence = 0;
+		void* object = nullptr;
+		// The texture sprite's world transform. A slot of its own: a 32-bit
+		// word would cut a pointer on 64 bits.
+		const fpMatrix4* transform = nullptr;
+		// Kind-specific values: the texture sprite's colour and pivot, the
+		// backdrop's blend mode and alpha, the lit or fog byte of characters
+		// and effects.
+		uint32_t extra[4] = {0, 0, 0, 0};
+
+		template<class T>
+		T* Get() const
+		{
+			return static_cast<T*>(object);
+		}
+		float GetFloat(int index) const { return std::bit_cast<float>(extra[index]); }
+		void SetFloat(int index, float value) { extra[index] = std::bit_cast<uint32_t>(value); }
 	};
+
+	// The strict order of the sort: far first, then priority, kind, lit
+	// effects before unlit ones, the physical texture of sprites (so that one
+	// texture's sprites run together), then the order of gathering.
+	bool DrawItemLess(const DrawItem& a, const DrawItem& b);
+	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition);
+	DrawItem MakeTextureItem(TextureComponent& texture);
 
 	// The world renderer of one level: built with the level after it was
 	// generated (on the worker: it loads textures but makes no GL call), it
@@ -89,13 +206,21 @@ namespace vek
 		// returns null, means there is none.
 		using LightBufferSource = std::function<RenderTarget*()>;
 
+		// Where the props' pictures come from; an empty function loads them
+		// through the texture handler.
+		using TextureSource = std::function<Texture(const_string_range name)>;
+
 		explicit VisualizerImpl(const std::shared_ptr<GameComponents>& components,
-			LightBufferSource getLightBuffer = {});
+			LightBufferSource getLightBuffer = {}, TextureSource loadTexture = {});
 		~VisualizerImpl() override;
 
+		// The fringe map and the filler values of the active layer, the
+		// lit-world effects, the noise texture and the occlusion's depth
+		// target. Main thread only: it makes GL objects.
 		void EnterLevel() override;
-		// The camera, the world particles, the light buffer, the bloom and
-		// occlusion values of the environments in force, and the draw list.
+		// The camera, the world particles, the light buffer, the placed
+		// characters, the bloom and occlusion values of the environments in
+		// force, and the draw list.
 		void Prepare(float frameTime, float interpolation) override;
 		// Viewport 0 shows the world (with pillar bars when letterboxed),
 		// viewport 1 is cleared to transparent black.
@@ -115,6 +240,36 @@ namespace vek
 		// index outside the level's environments.
 		const LoadedEnvironment* GetEnvironmentA() const;
 		const LoadedEnvironment* GetEnvironmentB() const;
+
+		// A textured patch item as a decal: origin is the patch's place in
+		// world units, tierBase the priority of its depth tier. False, with
+		// decal untouched, when the texture has no physical texture.
+		static bool MakePlacedDecal(const Patchset::VisualEntity& item, const fpVector2& origin, float depth,
+			int32_t tierBase, const Texture& texture, PlacedDecal& decal);
+		// The placed-character tree over placedCharacters, in tile units,
+		// replacing any earlier one.
+		void BuildCharacterTree();
+		// Advances the placed characters the view shows at their depth, and
+		// those out of view whose locators carry lights; their boxes follow.
+		void UpdatePlacedCharacters(float dt);
+		// A new fringe map of the active layer, wholly written, and the filler
+		// values; the first step of entering the level.
+		void BuildFringeMap();
+		// Rewrites the fringe map's entries of the tiles (in the active
+		// layer's tile coordinates), clipped to the layer.
+		void UpdateFringeMap(const iRect& tiles);
+		// The 64 × 64 texels of the occlusion's rotation texture: the same in
+		// every run.
+		static std::vector<Color32> MakeNoiseTexels();
+		// Gathers and sorts the frame's draw list; dt advances the scroll of
+		// the visible combined regions.
+		void GatherDrawList(float dt);
+		// Stamps the sequence and appends; a character's locator effects
+		// follow it at once.
+		void AddDrawItem(DrawItem item);
+		// A light goes to lightEffects, any other effect into the list; one
+		// under the fog (when it asks for the fog) goes nowhere.
+		void AddParticleEffect(ParticleEffect& effect, const ParticleEffectDefinition& definition, bool ownerFog);
 
 		GameWorld* world = nullptr;
 		// Null when the asset cache holds none (tests without textures).
@@ -145,6 +300,38 @@ namespace vek
 		std::unique_ptr<LightOverlayEffect2AO> occlusionEffect;
 		bool occlusionAllowed = false;
 
+		// The active layer's tileset's fringe sets, indexed by a tile's fringe
+		// index; a null entry is a set that did not load.
+		std::vector<std::shared_ptr<FringeSet>> fringeSets;
+		// One byte a tile of the active layer, row by row: a fringe set's
+		// index, NoFringe or MissingFringe. Made when the level is entered.
+		std::unique_ptr<uint8_t[]> fringeMap;
+		int32_t fringeMapWidth = 0;
+		int32_t fringeMapHeight = 0;
+		static constexpr uint8_t NoFringe = 252;
+		static constexpr uint8_t MissingFringe = 254;
+		int32_t fillerFringe = 0;
+		uint32_t cameraClamp = 0;
+		int32_t hiddenFillerTile = 0;
+		int32_t hiddenFillerFringe = 0;
+
+		// The frame's particle effects that give light, for the light pass.
+		std::vector<ParticleEffect*> lightEffects;
+		std::vector<PlacedDecal> decals;
+		std::vector<PlacedCharacter> placedCharacters;
+		std::unique_ptr<DecalTree> decalTree;
+		std::unique_ptr<b2DynamicTree> characterTree;
+		// The largest depth of a layer that holds patch props.
+		float deepestItemDepth = 0.0f;
+		// Makes the placed characters and runs their locator effects; null
+		// without an asset handler.
+		std::unique_ptr<RigidCharacterHandler> characterHandler;
+		std::unique_ptr<RenderTarget> depthTarget;
+		std::unique_ptr<LightOverlayEffect2WriteDepth> depthWriteEffect;
+		std::shared_ptr<DynamicTexture> noiseTexture;
+		int32_t characterCount = 0;
+		int32_t particleCount = 0;
+
 	private:
 		void SetUpLevel();
 		void LoadEnvironments();
@@ -155,11 +342,29 @@ namespace vek
 		const EnvironmentDefinition& GetEnvironmentADefinition() const;
 		void UpdateBloomParameters();
 		void UpdateOcclusionParameters();
-		void GatherDrawList();
+		void PlacePatchItems(const TilemapLayer& layer);
+		void PlaceCharacter(const Patchset::VisualEntity& item, const fpVector2& at, float depth, int32_t priority);
+		void PlaceEffect(const Patchset::VisualEntity& item, const fpVector2& at, float depth);
+		// The flags of the tile under a world point, 0 outside the grid.
+		uint8_t FlagsAt(float x, float y) const;
+		bool IsHiddenAt(float x, float y) const;
+		void GatherBackdrops();
+		void GatherTileLayers();
+		void GatherProps();
+		void GatherEntities(float dt);
+		void GatherParticles();
 		void DrawWorld(DrawContext& frame, QuadBatch& batch);
 		void DrawTileLayer(const VisualTileMapLayer& layer, QuadBatch& batch, bool active) const;
 
 		LightBufferSource getLightBuffer_;
+		TextureSource loadTexture_;
+		// Bounds of the decals placed so far: min x, min y, max x, max y.
+		float decalBox_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+		// Scratch lists of the gathering, emptied before each use.
+		std::vector<PlacedDecal*> decalHits_;
+		std::vector<int32_t> characterHits_;
+		std::vector<TextureComponent*> sortedTextures_;
+		std::vector<LocatorEffect> locatorEffects_;
 		std::map<const Tileset*, std::weak_ptr<RepeatableTileCoordsList>> tileCoordsCache_;
 		// Declared last and so dropped first: no hook runs on a visualizer
 		// being taken apart.

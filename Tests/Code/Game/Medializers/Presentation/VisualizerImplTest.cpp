@@ -462,7 +462,8 @@ namespace vek
 			visualizer_->environments = {{&a, {}}};
 			Level().environmentState = {};
 			Level().environmentState.partner = -1;
-			// Entering the level has made no occlusion effect yet.
+			// Without its effect there is no occlusion.
+			visualizer_->occlusionEffect.reset();
 			visualizer_->Prepare(0.0f, 1.0f);
 			EXPECT_FALSE(visualizer_->occlusionEnabled);
 
@@ -497,6 +498,42 @@ namespace vek
 			visualizer_->Prepare(0.0f, 1.0f);
 			EXPECT_EQ(lightBufferRequests_, before + 2);
 			EXPECT_EQ(visualizer_->lightMap, lightBuffer_.get());
+		}
+		TEST_F(VisualizerImplTest, EnteringTheLevelMakesTheOcclusionTargetsAndEffects)
+		{
+			ASSERT_TRUE(visualizer_->depthTarget);
+			const RenderTarget& depth = *visualizer_->depthTarget;
+			EXPECT_EQ(depth.GetSize(), (iVector2{1024, 512}));
+			EXPECT_EQ(depth.texture->format, TextureFormat::RGBA8);
+			EXPECT_EQ(depth.depthBuffer, 0u);
+			EXPECT_EQ(depth.texture->sampling.filter, 1);
+			EXPECT_EQ(depth.texture->sampling.repeatU, 0);
+			ASSERT_TRUE(visualizer_->noiseTexture);
+			const PhysicalTexture& noise = *visualizer_->noiseTexture;
+			EXPECT_EQ(noise.pixelSize, (iVector2{64, 64}));
+			EXPECT_EQ(noise.sampling.filter, 0);
+			EXPECT_NE(noise.sampling.repeatU, 0);
+			EXPECT_NE(noise.sampling.repeatV, 0);
+			ASSERT_TRUE(visualizer_->occlusionEffect);
+			EXPECT_TRUE(visualizer_->depthWriteEffect);
+			EXPECT_TRUE(visualizer_->lightOverlay);
+			EXPECT_EQ(visualizer_->occlusionEffect->depthTexture, depth.texture->glName);
+			EXPECT_EQ(visualizer_->occlusionEffect->rotationTexture, noise.glName);
+			EXPECT_NE(noise.glName, 0u);
+			// The fringe map covers the level's own layer.
+			EXPECT_EQ(visualizer_->fringeMapWidth, 16);
+			EXPECT_EQ(visualizer_->fringeMapHeight, 9);
+		}
+		TEST_F(VisualizerImplTest, HiddenTilesShowTheLevelsHiddenFiller)
+		{
+			visualizer_->hiddenFillerTile = GreenTile;
+			// A hidden solid tile and a hidden dug one.
+			Level().tileFlags.GetCells()[2] |= 0x04;
+			Level().tileFlags.GetCells()[6] |= 0x08;
+			Frame();
+			EXPECT_TRUE(test::PixelNear(TileColour(2, 0), Green, 2));
+			EXPECT_TRUE(test::PixelNear(TileColour(6, 0), Green, 2));
+			EXPECT_TRUE(test::PixelNear(TileColour(0, 0), Red, 2));
 		}
 	}
 }
