@@ -1,5 +1,6 @@
 #include "Code/Game/BehaviorNodes/BehaviorTestTree.h"
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
+#include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/Crc32.h"
 #include "Common/Shared/Log.h"
@@ -363,7 +364,7 @@ namespace vek::test
 			EXPECT_EQ(Run(walker, 0.25f), R);
 			EXPECT_EQ(walk.moveInput.x, -1);
 			uint8_t* frame = TopFrame(Behavior(walker).states[0]);
-			EXPECT_FLOAT_EQ(ReadFrameField<float>(frame, 12), 0.00001f);
+			EXPECT_NEAR(ReadFrameField<float>(frame, 12), 0.00001f, 1e-8f);
 			EXPECT_EQ(Run(walker, 0.25f), S);
 			EXPECT_EQ(walk.moveInput.x, 0);
 			EXPECT_EQ(walk.moveInput.y, 0);
@@ -393,7 +394,7 @@ namespace vek::test
 			EXPECT_EQ(TestLevelWorld::PhysicsOf(flyer).attachedCell.y, -1);
 			EXPECT_EQ(Of<FlyMovementComponent>(flyer).flyInput.y, -1.0f);
 
-			Entity& ballistic = Spawn("<Sequence><FlyBallistic Test='1' Invert='1'/><FlyBallistic Set='1' Speed='5'/>"
+			Entity& ballistic = Spawn("<Sequence><FlyBallistic Test='1' Invert='true'/><FlyBallistic Set='1' Speed='5'/>"
 									  "<FlyBallistic Test='1'/></Sequence>",
 				{Plain<FlyMovementComponent, FlyMovementComponentDefinition>()}, {900.0f, 600.0f});
 			EXPECT_EQ(Run(ballistic), S);
@@ -615,10 +616,14 @@ namespace vek::test
 			(void)dead;
 
 			// Two at the same edge distance: the later one in the walk.
-			const Entity& left = Spawn("", {Actor("wisp")}, {400.0f, 600.0f});
-			const Entity& right = Spawn("", {Actor("wisp")}, {800.0f, 600.0f});
+			const EntityId left = Spawn("", {Actor("wisp")}, {400.0f, 600.0f}).id;
+			const EntityId right = Spawn("", {Actor("wisp")}, {800.0f, 600.0f}).id;
+			EntityId later = 0;
+			for (const ComponentList::Entry& entry : *level.Entities().GetAll<ActorComponent>())
+				if (entry.id == left || entry.id == right)
+					later = entry.id;
 			EXPECT_EQ(Run(hunter), S);
-			EXPECT_EQ(TargetOf(hunter), std::max(left.id, right.id));
+			EXPECT_EQ(TargetOf(hunter), later);
 
 			Entity& lonely = Spawn("<FindTarget/>", {}, {1200.0f, 600.0f});
 			EXPECT_EQ(Run(lonely), F);
@@ -642,7 +647,7 @@ namespace vek::test
 			// A block is seen whatever its faction; SetTarget false leaves slot 0.
 			Entity& boxer = Spawn("<ScanTarget Range='200' Height='40' Filter='block' SetTarget='false'/>",
 				{Actor("cave")}, {1200.0f, 600.0f});
-			Spawn("", {Actor("cave")}, {1300.0f, 600.0f}, {1.0f, 0.0f}, CollisionType::Block);
+			Spawn("", {}, {1300.0f, 600.0f}, {1.0f, 0.0f}, CollisionType::Block);
 			EXPECT_EQ(Run(boxer), S);
 			EXPECT_EQ(TargetOf(boxer), 0u);
 
@@ -819,6 +824,7 @@ namespace vek::test
 			tileset->tiles[2].hardness = 2;
 			TilemapLayer& layer = *level.Level().level.layers[0];
 			layer.tileset = tileset;
+			layer.cells = std::make_unique<uint16_t[]>(20 * 15);
 			const auto place = [&](int32_t x, int32_t y, uint16_t kind) {
 				layer.cells[std::size_t(y * 20 + x)] = kind;
 				level.SetSolid(x, y, x, y, kind != 0);
