@@ -686,33 +686,22 @@ namespace vek
 			frame[SetAt] = Flag(set);
 		}
 
-		BehaviorResult ExecuteSolid(BehaviorExecuteContext& context)
+		// Solid and CanBeHooked: test the body's flag, or have the physics
+		// set it (with what switching it does) from the Set byte.
+		template<int32_t TestAt, int32_t SetAt, bool PhysicsComponent::*Member,
+			void (PhysicsSimulator::*Setter)(PhysicsComponent&, bool)>
+		BehaviorResult ExecuteBodyFlag(BehaviorExecuteContext& context)
 		{
 			PhysicsComponent* physics = Find<PhysicsComponent>(context);
 			if (physics == nullptr)
 				return Failure;
 			const uint8_t* frame = Frame(context);
-			if (frame[8] != 0)
-				return ResultOf(physics->solid);
+			if (frame[TestAt] != 0)
+				return ResultOf(physics->*Member);
 			if (context.simulators != nullptr)
-				context.simulators->GetPhysicsSimulator().SetSolid(*physics, frame[9] != 0);
+				(context.simulators->GetPhysicsSimulator().*Setter)(*physics, frame[SetAt] != 0);
 			else
-				physics->solid = frame[9] != 0;
-			return Success;
-		}
-
-		BehaviorResult ExecuteCanBeHooked(BehaviorExecuteContext& context)
-		{
-			PhysicsComponent* physics = Find<PhysicsComponent>(context);
-			if (physics == nullptr)
-				return Failure;
-			const uint8_t* frame = Frame(context);
-			if (frame[9] != 0)
-				return ResultOf(physics->canBeHooked);
-			if (context.simulators != nullptr)
-				context.simulators->GetPhysicsSimulator().SetHookable(*physics, frame[8] != 0);
-			else
-				physics->canBeHooked = frame[8] != 0;
+				physics->*Member = frame[SetAt] != 0;
 			return Success;
 		}
 
@@ -1438,8 +1427,10 @@ namespace vek
 		registry.SetFunctions(KindOnGround, &ReadOnGround, &ExecuteOnGround);
 		registry.SetFunctions(KindStill, &ReadStill, &ExecuteStill);
 		// Physics and terrain.
-		registry.SetFunctions(KindSolid, &ReadTestSet<KindSolid, 8, 9>, &ExecuteSolid);
-		registry.SetFunctions(KindCanBeHooked, &ReadTestSet<KindCanBeHooked, 9, 8>, &ExecuteCanBeHooked);
+		registry.SetFunctions(KindSolid, &ReadTestSet<KindSolid, 8, 9>,
+			&ExecuteBodyFlag<8, 9, &PhysicsComponent::solid, &PhysicsSimulator::SetSolid>);
+		registry.SetFunctions(KindCanBeHooked, &ReadTestSet<KindCanBeHooked, 9, 8>,
+			&ExecuteBodyFlag<9, 8, &PhysicsComponent::canBeHooked, &PhysicsSimulator::SetHookable>);
 		registry.SetFunctions(KindAttached, &ReadAttached, &ExecuteAttached);
 		registry.SetFunctions(KindWasFallByPlayer, &ReadWasFallByPlayer, &ExecuteWasFallByPlayer);
 		registry.SetFunctions(KindSetCollideWith, &ReadCollisionFilter<KindSetCollideWith>, &ExecuteSetCollideWith);

@@ -770,6 +770,23 @@ namespace vek::test
 			}
 		}
 
+		TEST_F(BehaviorGameNodesTest, TurningSolidPushesOutWhoStandsInside)
+		{
+			Entity& block = Spawn("<Solid Set='1'/>", {}, {600.0f, 600.0f}, {1.0f, 0.0f}, CollisionType::Block);
+			TestLevelWorld::PhysicsOf(block).solid = false;
+			const Entity& inside = Spawn("", {}, {610.0f, 600.0f});
+			EXPECT_EQ(Run(block), S);
+			EXPECT_TRUE(TestLevelWorld::PhysicsOf(block).solid);
+			// Out by the shorter way, to the right of the block's box.
+			EXPECT_GE(inside.position.x, 640.0f);
+
+			// Already solid: nothing is pushed again.
+			Entity& again = *level.Entities().GetComponent<Entity>(inside.id);
+			Move(again, {610.0f, 600.0f});
+			EXPECT_EQ(Run(block), S);
+			EXPECT_EQ(inside.position.x, 610.0f);
+		}
+
 		TEST_F(BehaviorGameNodesTest, CollideAtPositionMirrorsItsOffsetAndReadsTiles)
 		{
 			level.SetSolid(3, 5, 3, 5);
