@@ -661,6 +661,36 @@ namespace vek::test
 			EXPECT_EQ(Run(pointer), F);
 		}
 
+		TEST_F(BehaviorGameNodesTest, ScanTargetsBoxTurnsWithTheFacing)
+		{
+			Entity& scanner = Spawn("<ScanTarget Range='200' Height='60'/>", {Actor("cave")}, {1200.0f, 600.0f},
+				{-1.0f, 0.0f});
+			const Entity& behind = Spawn("", {Actor("player")}, {1300.0f, 600.0f});
+			EXPECT_EQ(Run(scanner), F);
+			const Entity& ahead = Spawn("", {Actor("player")}, {1100.0f, 600.0f});
+			EXPECT_EQ(Run(scanner), S);
+			EXPECT_EQ(TargetOf(scanner), ahead.id);
+			// Its own side is no enemy.
+			Entity& friendScanner = Spawn("<ScanTarget Range='200' Height='60'/>", {Actor("player")},
+				{1200.0f, 900.0f}, {1.0f, 0.0f});
+			Spawn("", {Actor("player")}, {1300.0f, 900.0f});
+			EXPECT_EQ(Run(friendScanner), F);
+			(void)behind;
+		}
+
+		TEST_F(BehaviorGameNodesTest, NoiseIsHeardFromTheEntitysCentre)
+		{
+			auto listener = std::make_shared<ActorComponentDefinition>();
+			listener->faction = InternString("cave");
+			listener->noiseListenDistance = 500.0f;
+			Entity& ear = Spawn("<Wait/>", {Record(ActorComponent::ComponentTypeIndex, listener)}, {1000.0f, 600.0f});
+			Entity& shouter = Spawn("<Noise Range='1000'/>", {}, {700.0f, 600.0f});
+			EXPECT_EQ(Run(shouter), S);
+			ASSERT_FALSE(level.behavior->raised.empty());
+			EXPECT_EQ(level.behavior->raised.back().entity, ear.id);
+			EXPECT_EQ(Behavior(ear).nodeVector2.x, 700.0f);
+		}
+
 		TEST_F(BehaviorGameNodesTest, TargetTestsAskTheSlot)
 		{
 			Entity& watcher = Spawn("<Sequence><HasTarget/><InRange Range='100' Direction='any'/></Sequence>",
