@@ -1,5 +1,6 @@
 #include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
 
+#include "Game/BehaviorNodes/BehaviorGame.h"
 #include "Game/BehaviorNodes/BehaviorLeafs.h"
 #include "Game/Behaviors/BehaviorNodeKinds.h"
 
@@ -13,6 +14,7 @@ namespace vek
 		std::call_once(once, [] {
 			RegisterBehaviorNodeKinds();
 			RegisterBehaviorLeafs();
+			RegisterBehaviorGameNodes();
 		});
 	}
 }

@@ -197,6 +197,7 @@ namespace vek
 		FlyMovementSimulator& GetFlyMovementSimulator() { return Slot(flyMovement_); }
 		CollisionSimulator& GetCollisionSimulator() { return Slot(collision_); }
 		BossSimulator& GetBossSimulator() { return Slot(boss_); }
+		AlarmSimulator& GetAlarmSimulator() { return Slot(alarm_); }
 
 		Switches switches;
 

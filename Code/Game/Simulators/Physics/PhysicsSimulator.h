@@ -110,6 +110,9 @@ namespace vek
 		void SetCollides(PhysicsComponent& component, bool collides);
 		// Switching on crushes what the body overlaps at once.
 		void SetCrushing(PhysicsComponent& component, bool crushing);
+		// The solid flag; switching it on resolves the actors caught inside the
+		// entity's box as a crush does.
+		void SetSolid(PhysicsComponent& component, bool solid);
 		// Plays the definition's "AttachSound" when a new tile is attached;
 		// (-1, -1) detaches.
 		void SetAttachedTile(PhysicsComponent& component, const iVector2& tile);

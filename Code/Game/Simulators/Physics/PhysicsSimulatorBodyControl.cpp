@@ -85,6 +85,14 @@ namespace vek
 			HandleCrush(component.owner->id, WorldBounds(*component.owner));
 	}
 
+	void PhysicsSimulator::SetSolid(PhysicsComponent& component, bool solid)
+	{
+		const bool switchedOn = solid && !component.solid;
+		component.solid = solid;
+		if (switchedOn && component.owner)
+			HandleCrush(component.owner->id, WorldBounds(*component.owner));
+	}
+
 	void PhysicsSimulator::SetAttachedTile(PhysicsComponent& component, const iVector2& tile)
 	{
 		const bool changed = tile.x != component.attachedCell.x || tile.y != component.attachedCell.y;

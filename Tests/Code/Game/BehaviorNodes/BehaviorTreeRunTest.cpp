@@ -4,6 +4,7 @@
 #include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
 #include "Game/Behaviors/BehaviorNodeKinds.h"
 #include "Game/Definitions/BehaviorDefinition.h"
+#include "Code/Game/BehaviorNodes/BehaviorTestTree.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 
@@ -16,36 +17,8 @@ namespace vek
 {
 	namespace
 	{
-		constexpr float Frame60 = 1.0f / 60.0f;
-
-		// A behaviour named "b" compiled from its tree, with one bound state
-		// per program, run without a world.
-		struct Tree
-		{
-			explicit Tree(const std::string& root, int32_t stackSize = 90)
-			{
-				RegisterBehaviorNodes();
-				definition.name = InternString("b");
-				test::ParseInto(definition, ("<Behavior>" + root + "</Behavior>").c_str());
-				states.resize(definition.programSet.programs.size());
-				for (BehaviorState& state : states)
-					state.data.assign(static_cast<std::size_t>(stackSize), 0);
-			}
-
-			BehaviorResult Run(float step = Frame60, int32_t program = 0)
-			{
-				return RunBehaviorProgram(definition.programSet, states, program, step, nullptr, nullptr, 0);
-			}
-
-			bool Dispatch(uint32_t bits)
-			{
-				return DispatchBehaviorEvents(definition.programSet, states, 0, handlers, bits);
-			}
-
-			BehaviorDefinition definition;
-			std::vector<BehaviorState> states;
-			std::vector<int32_t> handlers;
-		};
+		using test::Frame60;
+		using test::Tree;
 
 		using Results = std::vector<BehaviorResult>;
 		constexpr BehaviorResult F = BehaviorResult::Failure;
@@ -83,7 +56,7 @@ namespace vek
 				{"<Message Text='x' Succeed='false'/>", {F}, {"x"}},
 				{"<Wait Time='0.01' Succeed='false'/>", {R, F}, {}},
 				// Not built yet: reads as its header and fails.
-				{"<Walk/>", {F}, {}},
+				{"<Attack/>", {F}, {}},
 			};
 			for (const auto& c : cases)
 			{
