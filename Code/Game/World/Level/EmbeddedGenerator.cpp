@@ -138,17 +138,33 @@ namespace vek
 					tier.second.clear();
 				std::vector<iVector2>* current = nullptr;
 				int32_t currentTier = 0;
-				ForEachTile(area, [&](iVector2 tile, int32_t, int32_t) {
-					if (!Free(tile))
-						return;
-					const int32_t tier = int32_t(depthOf(tile));
-					if (!current || tier != currentTier)
+				// Without a horizontal part in the direction, the direction's term
+				// is the same along a row (x times a zero is a zero, which adds
+				// nothing), so a row's tiles share one tier.
+				const bool rowsShareTier = direct &&
+					(definition_.depthTierLength == 0.0f || definition_.depthDirection.x == 0.0f);
+				for (int32_t r = 0; r < area.height; ++r)
+				{
+					bool rowTierKnown = false;
+					int32_t rowTier = 0;
+					for (int32_t c = 0; c < area.width; ++c)
 					{
-						current = &tiers_[tier];
-						currentTier = tier;
+						const iVector2 tile{area.x + c, area.y + r};
+						if (!Free(tile))
+							continue;
+						if (!rowsShareTier || !rowTierKnown)
+						{
+							rowTier = int32_t(depthOf(tile));
+							rowTierKnown = true;
+						}
+						if (!current || rowTier != currentTier)
+						{
+							current = &tiers_[rowTier];
+							currentTier = rowTier;
+						}
+						current->push_back(tile);
 					}
-					current->push_back(tile);
-				});
+				}
 
 				for (auto& [tier, tiles] : tiers_)
 				{
@@ -179,16 +195,6 @@ namespace vek
 			}
 
 		private:
-			// Every tile of the area, row by row, left to right, with its column
-			// and row in the area.
-			template<class Visit>
-			static void ForEachTile(const iRect& area, Visit&& visit)
-			{
-				for (int32_t r = 0; r < area.height; ++r)
-					for (int32_t c = 0; c < area.width; ++c)
-						visit(iVector2{area.x + c, area.y + r}, c, r);
-			}
-
 			// The source's own entry is the first that covers every tile of the
 			// area: the area lies in its patch and no earlier source of another
 			// entry overlaps it. Then the depth needs no search.
@@ -237,13 +243,25 @@ namespace vek
 				const float cy = resource.center * float(area.height);
 				const fpVector2 direction = entry.depthDirection;
 				candidates_.clear();
-				ForEachTile(area, [&](iVector2 tile, int32_t c, int32_t r) {
-					if (!Free(tile))
-						return;
-					const float along = direction.x * (float(c) - cx) + direction.y * (float(r) - cy);
-					if (std::abs(along) <= float(resource.range))
-						candidates_.push_back(tile);
-				});
+				// Without a horizontal part in the direction, a row lies in the
+				// band or outside it as a whole (x times a zero adds nothing),
+				// and a row outside it needs no look at its tiles.
+				const bool rowsShareBand = direction.x == 0.0f;
+				for (int32_t r = 0; r < area.height; ++r)
+				{
+					if (rowsShareBand && !(std::abs(direction.x * (0.0f - cx) + direction.y * (float(r) - cy)) <=
+											 float(resource.range)))
+						continue;
+					for (int32_t c = 0; c < area.width; ++c)
+					{
+						const iVector2 tile{area.x + c, area.y + r};
+						if (!Free(tile))
+							continue;
+						const float along = direction.x * (float(c) - cx) + direction.y * (float(r) - cy);
+						if (std::abs(along) <= float(resource.range))
+							candidates_.push_back(tile);
+					}
+				}
 
 				for (int32_t placed = 0; placed < resource.count;)
 				{
