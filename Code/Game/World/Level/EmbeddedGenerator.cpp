@@ -147,11 +147,7 @@ namespace vek
 				{
 					bool rowTierKnown = false;
 					int32_t rowTier = 0;
-					for (int32_t c = 0; c < area.width; ++c)
-					{
-						const iVector2 tile{area.x + c, area.y + r};
-						if (!Free(tile))
-							continue;
+					ForEachFreeTile(area, r, [&](iVector2 tile) {
 						if (!rowsShareTier || !rowTierKnown)
 						{
 							rowTier = int32_t(depthOf(tile));
@@ -163,7 +159,7 @@ namespace vek
 							currentTier = rowTier;
 						}
 						current->push_back(tile);
-					}
+					});
 				}
 
 				for (auto& [tier, tiles] : tiers_)
@@ -215,6 +211,28 @@ namespace vek
 				return true;
 			}
 
+			// Calls visit(tile) for every free tile of row r of the area, left to
+			// right: Free for each of them, with the row's part outside the
+			// foreground, which is never free, left out at once.
+			template<class Visit>
+			void ForEachFreeTile(const iRect& area, int32_t r, Visit&& visit) const
+			{
+				const int32_t y = area.y + r;
+				if (y < 0 || y >= foreground_.height)
+					return;
+				const int64_t from = std::max<int64_t>(area.x, 0);
+				const int64_t to = std::min<int64_t>(int64_t(area.x) + area.width, foreground_.width);
+				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
+				// Kept in locals: the visit's appends could otherwise be taken to
+				// change them.
+				const uint8_t* const taken = taken_.data() + row;
+				const uint8_t* const embeddable = embeddable_.data();
+				const uint16_t* const cells = foreground_.cells.get() + row;
+				for (int64_t x = from; x < to; ++x)
+					if (!taken[x] && embeddable[cells[x] & 0x3FF])
+						visit(iVector2{int32_t(x), y});
+			}
+
 			bool Free(iVector2 tile) const
 			{
 				if (tile.x < 0 || tile.y < 0 || tile.x >= foreground_.width || tile.y >= foreground_.height)
@@ -252,15 +270,12 @@ namespace vek
 					if (rowsShareBand && !(std::abs(direction.x * (0.0f - cx) + direction.y * (float(r) - cy)) <=
 											 float(resource.range)))
 						continue;
-					for (int32_t c = 0; c < area.width; ++c)
-					{
-						const iVector2 tile{area.x + c, area.y + r};
-						if (!Free(tile))
-							continue;
-						const float along = direction.x * (float(c) - cx) + direction.y * (float(r) - cy);
+					ForEachFreeTile(area, r, [&](iVector2 tile) {
+						const float c = float(tile.x - area.x);
+						const float along = direction.x * (c - cx) + direction.y * (float(r) - cy);
 						if (std::abs(along) <= float(resource.range))
 							candidates_.push_back(tile);
-					}
+					});
 				}
 
 				for (int32_t placed = 0; placed < resource.count;)
