@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git python3
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   libsdl2-dev libopenal-dev libglew-dev libpugixml-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev libbox2d-dev libutfcpp-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3

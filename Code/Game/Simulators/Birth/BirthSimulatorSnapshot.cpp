@@ -26,15 +26,15 @@ namespace vek
 		constexpr uint32_t MinEntryBytes = 11;
 
 		// The names of the definition's components, from the second record on
-		// (the first is the entity record), whose keep-alive bit is clear.
-		std::vector<const ECComponentType*> FinishedComponents(const Entity& entity)
+		// (the first is the entity record), whose keep-alive bit is clear, into
+		// one list the caller reuses for every entity.
+		void FinishedComponents(const Entity& entity, std::vector<const ECComponentType*>& finished)
 		{
-			std::vector<const ECComponentType*> finished;
+			finished.clear();
 			const std::vector<ComponentRecord>& records = entity.definition->records;
 			for (std::size_t i = 1; i < records.size(); ++i)
 				if (!entity.keepAlive.Test(records[i].type))
 					finished.push_back(&ECComponentType::GetType(records[i].type));
-			return finished;
 		}
 
 		ComponentMask AllBits()
@@ -64,13 +64,14 @@ namespace vek
 
 		out.WriteTag("ENTS", 1);
 		out.WriteVarint(static_cast<uint32_t>(kept.size()));
+		std::vector<const ECComponentType*> finished;
 		for (const Entity* entity : kept)
 		{
 			out.WriteVarint(entity->id);
 			out.WritePooledString(entity->definition->name);
 			out.WriteRaw4(entity->direction.x);
 			out.WriteRaw4(entity->direction.y);
-			const std::vector<const ECComponentType*> finished = FinishedComponents(*entity);
+			FinishedComponents(*entity, finished);
 			out.WriteVarint(static_cast<uint32_t>(finished.size()));
 			for (const ECComponentType* type : finished)
 				out.WritePooledString(type->name);
@@ -88,6 +89,8 @@ namespace vek
 		in.ExpectTag("ENTS");
 		in.ReadVersion(1);
 		const uint32_t count = in.ReadCount(MinEntryBytes);
+		// Every entry starts from all bits set; made once, not per entity.
+		const ComponentMask allBits = AllBits();
 		std::vector<Entity*> rebuilt;
 		rebuilt.reserve(count);
 		for (uint32_t i = 0; i < count; ++i)
@@ -104,7 +107,7 @@ namespace vek
 			if (!definition)
 				(void)definitions.Get(name);
 
-			ComponentMask keepAlive = AllBits();
+			ComponentMask keepAlive = allBits;
 			const uint32_t finished = in.ReadCount(1);
 			for (uint32_t f = 0; f < finished; ++f)
 			{

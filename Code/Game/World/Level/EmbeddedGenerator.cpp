@@ -138,17 +138,29 @@ namespace vek
 					tier.second.clear();
 				std::vector<iVector2>* current = nullptr;
 				int32_t currentTier = 0;
-				ForEachTile(area, [&](iVector2 tile, int32_t, int32_t) {
-					if (!Free(tile))
-						return;
-					const int32_t tier = int32_t(depthOf(tile));
-					if (!current || tier != currentTier)
-					{
-						current = &tiers_[tier];
-						currentTier = tier;
-					}
-					current->push_back(tile);
-				});
+				// Without a horizontal part in the direction, the direction's term
+				// is the same along a row (x times a zero is a zero, which adds
+				// nothing), so a row's tiles share one tier.
+				const bool rowsShareTier = direct &&
+					(definition_.depthTierLength == 0.0f || definition_.depthDirection.x == 0.0f);
+				for (int32_t r = 0; r < area.height; ++r)
+				{
+					bool rowTierKnown = false;
+					int32_t rowTier = 0;
+					ForEachFreeTile(area, r, [&](iVector2 tile) {
+						if (!rowsShareTier || !rowTierKnown)
+						{
+							rowTier = int32_t(depthOf(tile));
+							rowTierKnown = true;
+						}
+						if (!current || rowTier != currentTier)
+						{
+							current = &tiers_[rowTier];
+							currentTier = rowTier;
+						}
+						current->push_back(tile);
+					});
+				}
 
 				for (auto& [tier, tiles] : tiers_)
 				{
@@ -179,16 +191,6 @@ namespace vek
 			}
 
 		private:
-			// Every tile of the area, row by row, left to right, with its column
-			// and row in the area.
-			template<class Visit>
-			static void ForEachTile(const iRect& area, Visit&& visit)
-			{
-				for (int32_t r = 0; r < area.height; ++r)
-					for (int32_t c = 0; c < area.width; ++c)
-						visit(iVector2{area.x + c, area.y + r}, c, r);
-			}
-
 			// The source's own entry is the first that covers every tile of the
 			// area: the area lies in its patch and no earlier source of another
 			// entry overlaps it. Then the depth needs no search.
@@ -207,6 +209,28 @@ namespace vek
 						return false;
 				}
 				return true;
+			}
+
+			// Calls visit(tile) for every free tile of row r of the area, left to
+			// right: Free for each of them, with the row's part outside the
+			// foreground, which is never free, left out at once.
+			template<class Visit>
+			void ForEachFreeTile(const iRect& area, int32_t r, Visit&& visit) const
+			{
+				const int32_t y = area.y + r;
+				if (y < 0 || y >= foreground_.height)
+					return;
+				const int64_t from = std::max<int64_t>(area.x, 0);
+				const int64_t to = std::min<int64_t>(int64_t(area.x) + area.width, foreground_.width);
+				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
+				// Kept in locals: the visit's appends could otherwise be taken to
+				// change them.
+				const uint8_t* const taken = taken_.data() + row;
+				const uint8_t* const embeddable = embeddable_.data();
+				const uint16_t* const cells = foreground_.cells.get() + row;
+				for (int64_t x = from; x < to; ++x)
+					if (!taken[x] && embeddable[cells[x] & 0x3FF])
+						visit(iVector2{int32_t(x), y});
 			}
 
 			bool Free(iVector2 tile) const
@@ -237,13 +261,22 @@ namespace vek
 				const float cy = resource.center * float(area.height);
 				const fpVector2 direction = entry.depthDirection;
 				candidates_.clear();
-				ForEachTile(area, [&](iVector2 tile, int32_t c, int32_t r) {
-					if (!Free(tile))
-						return;
-					const float along = direction.x * (float(c) - cx) + direction.y * (float(r) - cy);
-					if (std::abs(along) <= float(resource.range))
-						candidates_.push_back(tile);
-				});
+				// Without a horizontal part in the direction, a row lies in the
+				// band or outside it as a whole (x times a zero adds nothing),
+				// and a row outside it needs no look at its tiles.
+				const bool rowsShareBand = direction.x == 0.0f;
+				for (int32_t r = 0; r < area.height; ++r)
+				{
+					if (rowsShareBand && !(std::abs(direction.x * (0.0f - cx) + direction.y * (float(r) - cy)) <=
+											 float(resource.range)))
+						continue;
+					ForEachFreeTile(area, r, [&](iVector2 tile) {
+						const float c = float(tile.x - area.x);
+						const float along = direction.x * (c - cx) + direction.y * (float(r) - cy);
+						if (std::abs(along) <= float(resource.range))
+							candidates_.push_back(tile);
+					});
+				}
 
 				for (int32_t placed = 0; placed < resource.count;)
 				{

@@ -16,10 +16,12 @@
 #include "Posix/Engine/FileHandler.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,8 +104,12 @@ namespace vek
 				if (result.foregroundIndex < 0)
 					return BadData();
 
+				// The cells no patch wrote: the filler in the ordinary layers, the
+				// unwritten mark in the overlays, which are not filled.
 				for (const std::shared_ptr<TilemapLayer>& layer : result.layers)
-					Fill(*layer);
+					FillUnwritten(*layer, uint16_t(layer->filler));
+				for (const std::shared_ptr<TilemapLayer>& layer : result.overlays)
+					FillUnwritten(*layer, Unwritten);
 				TilemapLayer& foreground = *result.layers[std::size_t(result.foregroundIndex)];
 				for (const HiddenMask& mask : hiddenMasks_)
 					ApplyHiddenMask(foreground, mask);
@@ -399,8 +405,10 @@ namespace vek
 						made->height = height_;
 					}
 					const std::size_t count = std::size_t(std::max(made->width, 0)) * std::size_t(std::max(made->height, 0));
+					// Left as they are: the coverage tells the written cells, and
+					// the rest are filled at the end.
 					made->cells = std::make_unique_for_overwrite<uint16_t[]>(count);
-					std::fill_n(made->cells.get(), count, Unwritten);
+					CoverageOf(*made);
 
 					if (!overlay && made->depth == 0.0f)
 					{
@@ -446,24 +454,69 @@ namespace vek
 				return rows;
 			}
 
+			// One bit per cell of a layer with cells, set once a patch layer
+			// has written the cell. It stands in for an unwritten mark in the
+			// cells themselves: a run of cells that no patch has written yet is
+			// written straight through the palette, and only the cells left
+			// unwritten at the end are visited again.
+			struct Coverage
+			{
+				const TilemapLayer* layer = nullptr;
+				std::vector<uint64_t> bits;
+			};
+
+			std::vector<uint64_t>& CoverageOf(const TilemapLayer& layer)
+			{
+				for (Coverage& coverage : coverage_)
+					if (coverage.layer == &layer)
+						return coverage.bits;
+				Coverage& made = coverage_.emplace_back();
+				made.layer = &layer;
+				made.bits.assign((CellCount(layer) + 63) / 64, 0);
+				return made.bits;
+			}
+
+			static std::size_t CellCount(const TilemapLayer& layer)
+			{
+				return std::size_t(std::max(layer.width, 0)) * std::size_t(std::max(layer.height, 0));
+			}
+
+			// Calls visit(word index, mask) for the words of bits that hold
+			// cells first to first + count - 1.
+			template<class Visit>
+			static void ForEachWord(std::size_t first, std::size_t count, Visit&& visit)
+			{
+				const std::size_t last = first + count - 1;
+				for (std::size_t word = first / 64; word <= last / 64; ++word)
+				{
+					const std::size_t from = word == first / 64 ? first % 64 : 0;
+					const std::size_t to = word == last / 64 ? last % 64 : 63;
+					const uint64_t mask = (to == 63 ? ~uint64_t(0) : (uint64_t(1) << (to + 1)) - 1) & ~((uint64_t(1) << from) - 1);
+					visit(word, mask);
+				}
+			}
+
 			// Writes the patch layer's tiles into the level layer at position. The
-			// palette is resolved once per layer, so a tile costs one table read.
+			// palette is resolved once per layer, so a tile costs one table read;
+			// the rare unknown tile is reported in a second look at its row, in
+			// order.
 			void CopyTiles(TilemapLayer& target, const Patchset::Layer& layer, iVector2 position)
 			{
 				if (!target.cells || !target.tileset || !layer.tiles)
 					return;
 				// A byte past the palette's end is an unknown tile.
-				palette_.assign(256, PaletteEntry{});
-				for (std::size_t i = 0; i < layer.mappings.size() && i < palette_.size(); ++i)
+				std::fill(std::begin(values_), std::end(values_), uint16_t(0));
+				std::fill(std::begin(known_), std::end(known_), false);
+				for (std::size_t i = 0; i < layer.mappings.size() && i < std::size(values_); ++i)
 				{
 					const Patchset::TileMapping& mapping = layer.mappings[i];
 					int32_t index = 0;
-					palette_[i].known = target.tileset->FindTile(mapping.name, index);
-					if (palette_[i].known && index != 0)
-						palette_[i].value =
-							uint16_t((mapping.flipY ? 4096 : 0) + (mapping.flipX ? 2048 : 0) + (index & 0x3FF));
+					known_[i] = target.tileset->FindTile(mapping.name, index);
+					if (known_[i] && index != 0)
+						values_[i] = uint16_t((mapping.flipY ? 4096 : 0) + (mapping.flipX ? 2048 : 0) + (index & 0x3FF));
 				}
 
+				std::vector<uint64_t>& written = CoverageOf(target);
 				const int64_t total = int64_t(target.width) * int64_t(target.height);
 				const int32_t width = layer.tileMapSize.x;
 				const unsigned char* bytes = layer.tiles.get();
@@ -475,27 +528,63 @@ namespace vek
 					const unsigned char* row = bytes + std::size_t(r) * std::size_t(width);
 					// The cells of this row that lie inside the layer, as a run.
 					const int64_t inside = start < 0 ? 0 : std::min<int64_t>(width, std::max<int64_t>(total - start, 0));
-					uint16_t* out = inside > 0 ? cells + start : cells;
-					for (int32_t k = 0; k < inside; ++k)
+					bool unknown = false;
+					if (inside > 0)
 					{
-						const unsigned char byte = row[k];
-						const PaletteEntry& entry = palette_[byte];
-						if (entry.value != 0)
-							out[k] = entry.value;
+						uint16_t* out = cells + start;
+						const std::size_t first = std::size_t(start);
+						const std::size_t count = std::size_t(inside);
+						bool fresh = true;
+						ForEachWord(first, count, [&](std::size_t word, uint64_t mask) { fresh &= (written[word] & mask) == 0; });
+						if (fresh)
+						{
+							// An unwritten cell takes even the empty tile.
+							for (std::size_t k = 0; k < count; ++k)
+							{
+								out[k] = values_[row[k]];
+								unknown |= !known_[row[k]];
+							}
+						}
 						else
 						{
-							if (!entry.known)
-								LogUnknownTile(target, layer, byte);
-							if (out[k] == Unwritten)
-								out[k] = 0;
+							for (std::size_t k = 0; k < count; ++k)
+							{
+								const std::size_t cell = first + k;
+								const bool was = (written[cell / 64] >> (cell % 64)) & 1;
+								const uint16_t value = values_[row[k]];
+								// The empty tile erases nothing already written.
+								out[k] = value != 0 ? value : (was ? out[k] : uint16_t(0));
+								unknown |= !known_[row[k]];
+							}
 						}
+						ForEachWord(first, count, [&](std::size_t word, uint64_t mask) { written[word] |= mask; });
 					}
+					if (unknown)
+						for (int64_t k = 0; k < inside; ++k)
+							if (!known_[row[k]])
+								LogUnknownTile(target, layer, row[k]);
 					if (inside < width)
 					{
 						VEK_LOG_ERROR("Layer error: Wrong size.");
 						return;
 					}
 				}
+			}
+
+			// Sets every cell of the layer that no patch layer wrote to value.
+			void FillUnwritten(TilemapLayer& layer, uint16_t value)
+			{
+				if (!layer.cells)
+					return;
+				const std::size_t count = CellCount(layer);
+				if (count == 0)
+					return;
+				const std::vector<uint64_t>& written = CoverageOf(layer);
+				uint16_t* cells = layer.cells.get();
+				ForEachWord(0, count, [&](std::size_t word, uint64_t mask) {
+					for (uint64_t left = ~written[word] & mask; left != 0; left &= left - 1)
+						cells[word * 64 + std::size_t(std::countr_zero(left))] = value;
+				});
 			}
 
 			static void LogUnknownTile(const TilemapLayer& target, const Patchset::Layer& layer, unsigned char byte)
@@ -506,18 +595,6 @@ namespace vek
 				else
 					VEK_LOG_ERROR("Could not find tile: " << layer.name << " -> " << target.tileset->GetName() << " -> "
 														  << int32_t(byte));
-			}
-
-			static void Fill(TilemapLayer& layer)
-			{
-				if (!layer.cells)
-					return;
-				const uint16_t filler = uint16_t(layer.filler);
-				uint16_t* cells = layer.cells.get();
-				const std::size_t count = std::size_t(layer.width) * std::size_t(layer.height);
-				for (std::size_t i = 0; i < count; ++i)
-					if (cells[i] == Unwritten)
-						cells[i] = filler;
 			}
 
 			static void ApplyHiddenMask(TilemapLayer& foreground, const HiddenMask& mask)
@@ -569,15 +646,6 @@ namespace vek
 				add(CameraClampTop, {0.0f, 0.0f}, {w, 0.0f});
 			}
 
-			struct PaletteEntry
-			{
-				// What a non-empty tile writes; 0 for the empty tile.
-				uint16_t value = 0;
-				// False for a name the tileset lacks and for a byte past the
-				// palette's end: both are the empty tile, with an ERROR.
-				bool known = false;
-			};
-
 			AssetHandler* assets_;
 			const LevelDefinition& definition_;
 			const QuestState& quests_;
@@ -589,7 +657,13 @@ namespace vek
 			// Layer-name patterns, in the order they were disabled.
 			std::vector<std::string> disabled_;
 			std::vector<HiddenMask> hiddenMasks_;
-			std::vector<PaletteEntry> palette_;
+			// The palette of the layer being copied, by tile byte: what a
+			// non-empty tile writes (0 for the empty tile), and false for a name
+			// the tileset lacks or a byte past the palette's end, both the empty
+			// tile with an ERROR.
+			uint16_t values_[256] = {};
+			bool known_[256] = {};
+			std::vector<Coverage> coverage_;
 		};
 	}
 
