@@ -152,19 +152,22 @@ namespace vek
 		auto runs = [cutscene](const BossScript& script, const Entity* owner) {
 			return FightRuns(script) && owner != nullptr && (!cutscene || !owner->scriptFlag);
 		};
-		for (const auto& entry : *entities.GetAll<BossSentinelComponent>())
+		const ComponentListHandle sentinels = entities.GetAll<BossSentinelComponent>();
+		for (const auto& entry : *sentinels)
 		{
 			BossSentinelComponent& sentinel = entry.Get<BossSentinelComponent>();
 			if (runs(sentinel.script, sentinel.owner))
 				UpdateSentinel(sentinel, dt);
 		}
-		for (const auto& entry : *entities.GetAll<BossPriestComponent>())
+		const ComponentListHandle priests = entities.GetAll<BossPriestComponent>();
+		for (const auto& entry : *priests)
 		{
 			BossPriestComponent& priest = entry.Get<BossPriestComponent>();
 			if (runs(priest.script, priest.owner))
 				UpdatePriest(priest, dt);
 		}
-		for (const auto& entry : *entities.GetAll<BossColossusComponent>())
+		const ComponentListHandle colossi = entities.GetAll<BossColossusComponent>();
+		for (const auto& entry : *colossi)
 		{
 			BossColossusComponent& colossus = entry.Get<BossColossusComponent>();
 			if (runs(colossus.script, colossus.owner))
@@ -574,7 +577,8 @@ namespace vek
 	EntityId BossSimulator::FindNamedEntity(const_string_range name)
 	{
 		EntitySystem& entities = world.levelState.entitySystem;
-		for (const auto& entry : *entities.GetAll<EditorShapeComponent>())
+		const ComponentListHandle shapes = entities.GetAll<EditorShapeComponent>();
+		for (const auto& entry : *shapes)
 		{
 			const EditorShapeComponent& shape = entry.Get<EditorShapeComponent>();
 			if (shape.name.size() == name.size() && std::equal(shape.name.begin(), shape.name.end(), name.begin()))
@@ -597,17 +601,20 @@ namespace vek
 			if (FightRuns(script) && CurrentPhase(script).triggerSignal == name)
 				StartPhaseScript(id, fight, script);
 		};
-		for (const auto& entry : *entities.GetAll<BossSentinelComponent>())
+		const ComponentListHandle sentinels = entities.GetAll<BossSentinelComponent>();
+		for (const auto& entry : *sentinels)
 		{
 			BossSentinelComponent& boss = entry.Get<BossSentinelComponent>();
 			start(entry.id, boss.fight, boss.script);
 		}
-		for (const auto& entry : *entities.GetAll<BossPriestComponent>())
+		const ComponentListHandle priests = entities.GetAll<BossPriestComponent>();
+		for (const auto& entry : *priests)
 		{
 			BossPriestComponent& boss = entry.Get<BossPriestComponent>();
 			start(entry.id, boss.fight, boss.script);
 		}
-		for (const auto& entry : *entities.GetAll<BossColossusComponent>())
+		const ComponentListHandle colossi = entities.GetAll<BossColossusComponent>();
+		for (const auto& entry : *colossi)
 		{
 			BossColossusComponent& boss = entry.Get<BossColossusComponent>();
 			start(entry.id, boss.fight, boss.script);

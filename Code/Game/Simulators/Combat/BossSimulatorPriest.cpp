@@ -6,7 +6,6 @@
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
-#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/TeleportComponent.h"
 #include "Game/Simulators/Combat/BossSimulatorParts.h"
 #include "Game/State/Persistent.h"
@@ -31,11 +30,10 @@ namespace vek
 				EnterNextPhase(id, fight, script);
 		}
 
-		if (!barPhase)
+		if (barPhase)
+			AcquireTarget(fight);
+		else
 			fight.target = 0;
-		else if (fight.target == 0)
-			if (const HealthComponent* player = PlayerHealth(); player && player->health > 0.0f)
-				fight.target = world.levelState.playerId;
 		if (priest.behavior)
 			priest.behavior->registers[0] = fight.target;
 

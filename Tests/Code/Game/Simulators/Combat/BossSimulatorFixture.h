@@ -26,6 +26,7 @@
 #include "Game/Simulators/Combat/DamageRequest.h"
 #include "Game/State/Persistent.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/TestGameWorld.h"
 #include "Support/TestLevelWorld.h"
 
 #include <algorithm>
@@ -99,6 +100,13 @@ namespace vek::test
 	class BossSimulatorTest : public GameComponentTypesFixture
 	{
 	protected:
+		// The test levels read their definitions once, before any test's log.
+		static void SetUpTestSuite()
+		{
+			GameComponentTypesFixture::SetUpTestSuite();
+			TestGameWorld::LoadTestLevels();
+		}
+
 		BossSimulatorTest()
 		{
 			level.fakes.overrides.boss = nullptr;
@@ -131,6 +139,7 @@ namespace vek::test
 			};
 			level.collection.reset();
 			level.collection = std::make_unique<SimulatorCollection>(*level.world);
+			TestGameWorld::LoadTestLevels();
 			level.world->persistent = std::make_shared<Persistent>();
 			level.world->hud.screenFadeHandler = std::make_shared<FlashRecordingScreenFadeHandler>(level.calls);
 

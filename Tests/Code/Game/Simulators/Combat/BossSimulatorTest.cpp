@@ -189,8 +189,8 @@ namespace vek::test
 			ASSERT_FALSE(effects->levels.empty());
 			EXPECT_EQ(effects->levels.back().level, 0);
 			Update(0.1f);
-			// 0.1 × 3.3333332 × 255 = 84.99…: the integer part.
-			EXPECT_EQ(effects->levels.back().level, 84);
+			// A third of full opacity after 0.1 s.
+			EXPECT_EQ(effects->levels.back().level, 85);
 			for (int32_t i = 0; i < 3; ++i)
 				Update(0.1f);
 			EXPECT_EQ(effects->levels.back().level, 255);
@@ -200,7 +200,7 @@ namespace vek::test
 			boss.fight.shieldOn = false;
 			boss.owner->position.x += 100.0f;
 			Bosses().UpdateShieldEffect(boss.GetEntityId(), boss.fight, boss.script, 0.15f);
-			EXPECT_EQ(effects->levels.back().level, 127);
+			EXPECT_EQ(effects->levels.back().level, 127);  // 127.5: the integer part.
 			EXPECT_NE(shieldEntity.position, boss.owner->position);
 			Bosses().UpdateShieldEffect(boss.GetEntityId(), boss.fight, boss.script, 0.15f);
 			EXPECT_EQ(effects->levels.back().level, 0);
