@@ -4,6 +4,8 @@
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 
+#include <cstdint>
+
 namespace vek
 {
 	class EffectComponent;
@@ -44,6 +46,9 @@ namespace vek
 			bool /*blocked*/, const DamageRequest& /*request*/)
 		{}
 		virtual void SetEffectsActive(Entity& /*entity*/, bool /*active*/) {}
+		// Every effect of the component gets the level in all four colour
+		// channels (the boss shield's fade). Nothing until the effects are written.
+		virtual void SetEffectsColorLevel(EffectComponent& /*component*/, uint8_t /*level*/) {}
 		// Pickups: the component's effects follow the entity's locator (the
 		// entity itself for an empty name). Nothing until the effects are written.
 		virtual void FollowLocator(EffectComponent& /*component*/, EntityId /*entity*/, mapped_const_string_ref /*locator*/) {}
