@@ -457,6 +457,43 @@ namespace vek
 		return length > outDistance;
 	}
 
+	bool PhysicsSystem::SweepPoint(const fpVector2& start, const fpVector2& direction, float maxDistance,
+		uint32_t mask, const PhysicalObject* ignore, float& outDistance)
+	{
+		outDistance = maxDistance;
+		// A negative reach would sweep backwards; nothing lies within it.
+		if (!(maxDistance >= 0.0f))
+			return false;
+		const fpVector2 end = start + direction * maxDistance;
+		const fpRect swept{std::min(start.x, end.x), std::min(start.y, end.y),
+			std::fabs(end.x - start.x) + 1.0f, std::fabs(end.y - start.y) + 1.0f};
+		std::vector<CellObject*>* candidates = QueryCandidates(swept, mask);
+		if (candidates == nullptr)
+			return false;
+		struct Probe : RectShape
+		{
+			using RectShape::RectShape;
+			static void* operator new(std::size_t) = delete;
+		};
+		const Probe probe(fpRect{start.x, start.y, 1.0f, 1.0f}, true);
+		bool hit = false;
+		for (CellObject* cell : *candidates)
+		{
+			PhysicalBody* other = AsBody(cell);
+			if (!other->owner->collides || other->owner == ignore)
+				continue;
+			CollisionQuery query;
+			query.displacement = direction * maxDistance;
+			query.sweptRect = swept;
+			if (RunTest(probe, *other->shape, query) && query.distance <= outDistance)
+			{
+				outDistance = std::max(query.distance, 0.0f);
+				hit = true;
+			}
+		}
+		return hit;
+	}
+
 	void PhysicsSystem::ReportDebugCounts()
 	{
 		if (debugReport_ && lineSink_)
