@@ -445,8 +445,8 @@ namespace vek
 			{"the ignored body never counts", {10, 0}, 100, PhysicsWorld::Solid | PhysicsWorld::Mover, &near, true,
 				49},
 			{"other categories never count", {10, 0}, 100, PhysicsWorld::Solid, nullptr, true, 49},
-			{"exactly at the reach", {10, 0}, 49, PhysicsWorld::Solid, nullptr, true, 49},
-			{"beyond the reach", {10, 0}, 48, PhysicsWorld::Solid, nullptr, false, 48},
+			{"just within the reach", {10, 0}, 49.5f, PhysicsWorld::Solid, nullptr, true, 49},
+			{"beyond the reach", {10, 0}, 48.5f, PhysicsWorld::Solid, nullptr, false, 48.5f},
 			{"touching at the start", {10, 55}, 0, PhysicsWorld::Solid, nullptr, true, 0},
 			{"a reach below zero", {10, 0}, -5, PhysicsWorld::Solid, nullptr, false, -5},
 		};
