@@ -21,6 +21,7 @@
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/LightComponent.h"
 #include "Game/SaveSlots/GameSession.h"
+#include "Game/Simulators/Presentation/TextureRef.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
 #include "Game/UI/AbilityBarUI.h"
@@ -222,6 +223,11 @@ namespace vek
 			LightComponent::ResolveTexture = [textures](const_string_range name) { return textures->GetTexture(name); };
 		else
 			LightComponent::ResolveTexture = nullptr;
+		// Entity pictures load on demand, from whichever thread spawns them.
+		if (textures)
+			TextureRef::LoadTexture = [textures](const_string_range name) { return textures->LoadTexture(name); };
+		else
+			TextureRef::LoadTexture = nullptr;
 	}
 
 	void GameHookUpdate()
@@ -255,6 +261,7 @@ namespace vek
 	{
 		ReleaseLightQuality();
 		LightComponent::ResolveTexture = nullptr;
+		TextureRef::LoadTexture = nullptr;
 		Connections().clear();
 		GameHookState& state = GetGameHookState();
 		state.requestSink = nullptr;

@@ -43,6 +43,40 @@ namespace vek
 			return test != nullptr && test(probe, other, query);
 		}
 
+		// The nearest of the candidates that a 1 x 1 square from start meets
+		// within the displacement, the ignored object and objects that do not
+		// collide left out: true with its distance (at most length), else
+		// false with length.
+		bool NearestSquareHit(const std::vector<CellObject*>& candidates, const fpVector2& start,
+			const fpVector2& displacement, const fpRect& swept, float length, const PhysicalObject* ignore,
+			float& outDistance)
+		{
+			// On the stack: a probe needs no count and no pool.
+			struct Probe : RectShape
+			{
+				using RectShape::RectShape;
+				static void* operator new(std::size_t) = delete;
+			};
+			const Probe probe(fpRect{start.x, start.y, 1.0f, 1.0f}, true);
+			outDistance = length;
+			bool hit = false;
+			for (CellObject* cell : candidates)
+			{
+				PhysicalBody* other = AsBody(cell);
+				if (!other->owner->collides || other->owner == ignore)
+					continue;
+				CollisionQuery query;
+				query.displacement = displacement;
+				query.sweptRect = swept;
+				if (RunTest(probe, *other->shape, query) && query.distance <= outDistance)
+				{
+					outDistance = query.distance;
+					hit = true;
+				}
+			}
+			return hit;
+		}
+
 		// The acceleration of the high-quality integration at a velocity.
 		fpVector2 Acceleration(const PhysicalObject& o, const fpVector2& velocity)
 		{
@@ -436,25 +470,28 @@ namespace vek
 		std::vector<CellObject*>* candidates = QueryCandidates(segment, mask);
 		if (candidates == nullptr)
 			return false;
-		// On the stack: a ray cast needs no count and no pool.
-		struct Probe : RectShape
-		{
-			using RectShape::RectShape;
-			static void* operator new(std::size_t) = delete;
-		};
-		const Probe probe(fpRect{start.x, start.y, 1.0f, 1.0f}, true);
-		for (CellObject* cell : *candidates)
-		{
-			PhysicalBody* other = AsBody(cell);
-			if (!other->owner->collides || other->owner == ignore)
-				continue;
-			CollisionQuery query;
-			query.displacement = direction * length;
-			query.sweptRect = segment;
-			if (RunTest(probe, *other->shape, query) && query.distance < outDistance)
-				outDistance = query.distance;
-		}
+		NearestSquareHit(*candidates, start, direction * length, segment, length, ignore, outDistance);
 		return length > outDistance;
+	}
+
+	bool PhysicsSystem::SweepPoint(const fpVector2& start, const fpVector2& direction, float maxDistance,
+		uint32_t mask, const PhysicalObject* ignore, float& outDistance)
+	{
+		outDistance = maxDistance;
+		// A negative reach would sweep backwards; nothing lies within it.
+		if (!(maxDistance >= 0.0f))
+			return false;
+		const fpVector2 end = start + direction * maxDistance;
+		const fpRect swept{std::min(start.x, end.x), std::min(start.y, end.y),
+			std::fabs(end.x - start.x) + 1.0f, std::fabs(end.y - start.y) + 1.0f};
+		std::vector<CellObject*>* candidates = QueryCandidates(swept, mask);
+		if (candidates == nullptr)
+			return false;
+		if (!NearestSquareHit(*candidates, start, direction * maxDistance, swept, maxDistance, ignore, outDistance))
+			return false;
+		// A body already overlapped counts as met at the start.
+		outDistance = std::max(outDistance, 0.0f);
+		return true;
 	}
 
 	void PhysicsSystem::ReportDebugCounts()

@@ -69,6 +69,13 @@ namespace vek
 		// length; outDistance is the nearest hit's distance, else length.
 		bool RayCast(const fpVector2& start, const fpVector2& direction, float length, uint32_t mask,
 			const PhysicalObject* ignore, float& outDistance);
+		// A 1 x 1 square moved from start along the unit direction: true with
+		// the distance to the first body of the mask it meets within
+		// maxDistance, a body already touched at the start counting at 0;
+		// false with outDistance = maxDistance when it meets none. The ignored
+		// object's bodies and objects that do not collide never count.
+		bool SweepPoint(const fpVector2& start, const fpVector2& direction, float maxDistance, uint32_t mask,
+			const PhysicalObject* ignore, float& outDistance);
 
 		// Writes "Awake: ", "Sleeping: " and "Tests: " lines when the debug
 		// report is on, then zeroes the counters either way.

@@ -1,29 +1,43 @@
 #pragma once
 
+#include "Common/Shared/Event.h"
+
+#include <vector>
+
 namespace vek
 {
 	class GameWorld;
 	class ScreenParticleEffectComponent;
 	class SimulatorCollection;
 
-	// Switches the screen-space particle effects. Built with the collection and the
-	// world, which it keeps; the calls that the collection and the game make are
-	// virtual and change nothing until the simulation itself is written, so that tests
-	// can put recording stand-ins in its place.
+	// Keeps one particle effect per component fixed on the screen: made
+	// through the world's particle handler as always updated and never
+	// culled, moved on every fixed update to the world point under the
+	// viewport's centre, switched on and off by scripts and interactables.
+	// A switched-off effect drains its live particles and is then let go.
+	// Main thread only.
 	class ScreenParticleEffectSimulator
 	{
 	public:
-		ScreenParticleEffectSimulator(SimulatorCollection& collection, GameWorld& world)
-			: collection(collection), world(world)
-		{}
+		// Hears every new screen particle effect component.
+		ScreenParticleEffectSimulator(SimulatorCollection& collection, GameWorld& world);
 		virtual ~ScreenParticleEffectSimulator() = default;
 		ScreenParticleEffectSimulator(const ScreenParticleEffectSimulator&) = delete;
 		ScreenParticleEffectSimulator& operator=(const ScreenParticleEffectSimulator&) = delete;
 
-		virtual void Update() {}
-		virtual void SetActive(ScreenParticleEffectComponent& /*component*/, bool /*active*/) {}
+		// Every component of the level, in table order, not only those updated.
+		virtual void Update();
+		// Switches emission; switching on without an effect makes one.
+		virtual void SetActive(ScreenParticleEffectComponent& component, bool active);
+		// Makes the component's effect, stopped unless the component is
+		// active; an unknown effect name leaves it without one.
+		void CreateEffect(ScreenParticleEffectComponent& component);
+		void OnComponentAdded(ScreenParticleEffectComponent& component);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		std::vector<EventConnection> connections_;
 	};
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vek
 {
@@ -29,6 +30,8 @@ namespace vek
 		// The "Font" asset of the name, loaded now when the cache lacks it, kept
 		// under the name (replacing an earlier entry of that name).
 		void AddFont(const std::string& name, AssetHandler& handler);
+		// Stores a font made elsewhere (a test's own) under the name.
+		void AddFont(const std::string& name, std::shared_ptr<Font> font) { fonts_[name] = std::move(font); }
 
 		// The font stored under the name (exact, case-sensitive), or null.
 		Font* GetFont(const std::string& name) const;

@@ -423,4 +423,39 @@ namespace vek
 			EXPECT_EQ(counters[1], c.blocked ? 1 : 0) << c.what;
 		}
 	}
+
+	TEST(PhysicsSystemTest, SweepPointFindsTheFirstBodyWithinReach)
+	{
+		PhysicsWorld world;
+		world.Box({0, 50}, {0, 0, 100, 10}, PhysicsWorld::Solid, 0);
+		PhysicalObject& near = world.Box({0, 20}, {0, 0, 100, 5}, PhysicsWorld::Mover, 0, true, false, 2);
+		struct Case
+		{
+			const char* name;
+			fpVector2 start;
+			float reach;
+			uint32_t mask;
+			const PhysicalObject* ignore;
+			bool hit;
+			float distance;
+		};
+		// The 1 x 1 square's bottom meets a top at y after y - start.y - 1.
+		const Case cases[] = {
+			{"the first of the mask", {10, 0}, 100, PhysicsWorld::Solid | PhysicsWorld::Mover, nullptr, true, 19},
+			{"the ignored body never counts", {10, 0}, 100, PhysicsWorld::Solid | PhysicsWorld::Mover, &near, true,
+				49},
+			{"other categories never count", {10, 0}, 100, PhysicsWorld::Solid, nullptr, true, 49},
+			{"just within the reach", {10, 0}, 49.5f, PhysicsWorld::Solid, nullptr, true, 49},
+			{"beyond the reach", {10, 0}, 48.5f, PhysicsWorld::Solid, nullptr, false, 48.5f},
+			{"touching at the start", {10, 55}, 0, PhysicsWorld::Solid, nullptr, true, 0},
+			{"a reach below zero", {10, 0}, -5, PhysicsWorld::Solid, nullptr, false, -5},
+		};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			float distance = -1;
+			EXPECT_EQ(world.physics.SweepPoint(c.start, {0, 1}, c.reach, c.mask, c.ignore, distance), c.hit);
+			EXPECT_NEAR(distance, c.distance, 1e-3f);
+		}
+	}
 }
