@@ -141,10 +141,11 @@ namespace vek::test
 		{
 			materialEffects.push_back({theme.ToStdString(), material.ToStdString(), position});
 		}
-		void SetEffectsActive(Entity& entity, bool active) override
+		int32_t SetEffectsActive(Entity& entity, bool active) override
 		{
 			if (!active)
 				stopped.push_back(entity.id);
+			return 0;
 		}
 		// The other material goes into material's place after a '/'.
 		void PlaySlideEffect(mapped_const_string_ref theme, mapped_const_string_ref material,
