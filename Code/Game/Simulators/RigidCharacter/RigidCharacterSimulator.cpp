@@ -61,7 +61,8 @@ namespace vek
 
 	void RigidCharacterSimulator::OnComponentAdded(RigidCharacterComponent& component)
 	{
-		if (!component.character && component.definition && !component.definition->file.empty())
+		// Without an asset cache nothing could be made.
+		if (handler_ && !component.character && component.definition && !component.definition->file.empty())
 			SetupCharacter(component, *component.definition, component.definition->file);
 	}
 
