@@ -54,9 +54,9 @@ namespace vek
 			return *definition;
 		}
 
-		struct Setup
+		struct EffectSetup
 		{
-			Flags particle;
+			Flags particle{};
 			int effects = 1;
 			bool requireLamp = false;
 			bool visibleThroughHiddenMask = false;
@@ -86,7 +86,7 @@ namespace vek
 
 			// An entity whose bounds centre lies in tile (1, 1), kept alive by
 			// its effects alone.
-			EffectComponent& Add(const Setup& setup)
+			EffectComponent& Add(const EffectSetup& setup)
 			{
 				auto definition = std::make_shared<EffectComponentDefinition>();
 				for (int i = 0; i < setup.effects; ++i)
@@ -144,7 +144,7 @@ namespace vek
 			struct Case
 			{
 				const char* name;
-				Setup setup;
+				EffectSetup setup;
 				uint8_t tileFlags;
 				// The player's centre is this far to the right of the entity;
 				// no player when negative.

@@ -6,10 +6,12 @@
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Shared/Random.h"
 #include "Game/Definitions/DirectionMode.h"
+#include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Entities/InterpolatedEntityComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Medializers/HandledRigidCharacter.h"
 #include "Game/Sequences/Sequence.h"
+#include "Game/State/Persistent.h"
 #include "Posix/Engine/FileHandler.h"
 #include "RigidCharacterDescription.h"
 #include "Support/RecordingLogSink.h"
@@ -78,8 +80,8 @@ namespace vek
 				definition->file = InternString("Characters/test.rig");
 				definition->scale = 2.0f;
 				definition->blinkEnabled = blink;
-				Entity& entity = Spawn({{RigidCharacterComponent::ComponentTypeIndex, definition},
-										   {InterpolatedEntityComponent::ComponentTypeIndex, nullptr}},
+				Entity& entity = Spawn({{InterpolatedEntityComponent::ComponentTypeIndex, nullptr},
+										   {RigidCharacterComponent::ComponentTypeIndex, definition}},
 					{1.0f, 0.0f}, [&](Entity& e) {
 						e.position = at;
 						e.directionMode = static_cast<int32_t>(mode);
@@ -318,6 +320,35 @@ namespace vek
 			EXPECT_FALSE(bits[1]);
 			characters_->ClearHiddenParts(component);
 			EXPECT_TRUE(component.character->forcedHidden.empty());
+		}
+
+		// Upgrades not owned hide their tier-zero parts, owned ones their
+		// tier's, after the extra names and, on request, the hookshot's parts.
+		TEST_F(RigidCharacterSimulatorTest, UpgradeVisualsHideThePartsOfTheTiersOwnedOrNot)
+		{
+			static const bool loaded = [this] {
+				// Added to the program's table beside what other tests read.
+				root_.Write("Bundle/Definitions/rc_upgrades.xml", R"(<UpgradeDefinitions>
+					<Upgrade Name="rc_helmet"><DisableBodyPartTierZero>EyeL</DisableBodyPartTierZero>
+						<Tier><DisableBodyPart>body</DisableBodyPart></Tier></Upgrade></UpgradeDefinitions>)");
+				DefinitionTable<UpgradeDefinition>::Instance().ParseFile("Definitions/rc_upgrades.xml");
+				return true;
+			}();
+			(void)loaded;
+			game_.constants.hookshotBodyParts = {InternString("EyeR")};
+			RigidCharacterComponent& component = AddCharacter();
+			const auto hidden = [&] {
+				std::vector<uint32_t> parts = component.character->forcedHidden;
+				std::sort(parts.begin(), parts.end());
+				return parts;
+			};
+			characters_->ApplyUpgradeVisuals(component, std::vector<mapped_const_string_ref>{InternString("hand")}, true);
+			EXPECT_EQ(hidden(), (std::vector<uint32_t>{1, 2, 3}));
+			characters_->ApplyUpgradeVisuals(component, std::nullopt, false);
+			EXPECT_EQ(hidden(), (std::vector<uint32_t>{1}));
+			World().persistent->upgrades.SetTier(InternString("rc_helmet"), 1, true);
+			characters_->ApplyUpgradeVisuals(component, std::nullopt, false);
+			EXPECT_EQ(hidden(), (std::vector<uint32_t>{0}));
 		}
 	}
 }
