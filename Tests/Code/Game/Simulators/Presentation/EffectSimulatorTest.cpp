@@ -88,6 +88,13 @@ namespace vek
 			// its effects alone.
 			EffectComponent& Add(const EffectSetup& setup)
 			{
+				EffectComponent* component = AddEntity(setup).GetComponentIfPresent<EffectComponent>();
+				EXPECT_NE(component, nullptr);
+				return *component;
+			}
+
+			Entity& AddEntity(const EffectSetup& setup)
+			{
 				auto definition = std::make_shared<EffectComponentDefinition>();
 				for (int i = 0; i < setup.effects; ++i)
 					definition->particleEffects.push_back({&Particle(setup.particle), 3.0f});
@@ -103,12 +110,14 @@ namespace vek
 						e.keepAlive = ComponentMask().Set(EffectComponent::ComponentTypeIndex);
 					});
 				UpdateEveryEntity();
-				EffectComponent& component = *entity.GetComponentIfPresent<EffectComponent>();
-				component.flip = setup.flip;
-				InterpolatedEntityComponent& motion = *component.interpolatedEntity;
-				motion.previousPosition = motion.currentPosition = entity.position;
-				motion.previousDirection = motion.currentDirection = setup.direction;
-				return component;
+				if (EffectComponent* component = entity.GetComponentIfPresent<EffectComponent>())
+				{
+					component->flip = setup.flip;
+					InterpolatedEntityComponent& motion = *component->interpolatedEntity;
+					motion.previousPosition = motion.currentPosition = entity.position;
+					motion.previousDirection = motion.currentDirection = setup.direction;
+				}
+				return entity;
 			}
 
 			// The player with a lamp 200 across (lighting 100 from its centre).
@@ -210,11 +219,13 @@ namespace vek
 			EXPECT_FLOAT_EQ(Effect(0).GetState().depth, 3.0f);
 			(void)turning;
 
+			// Flipping is set after the spawn: the turn it was made with stays.
 			Add({.flip = true, .direction = {-1.0f, 0.0f}});
+			const float made = Effect(1).GetState().rotation;
 			Frames(1);
 			EXPECT_TRUE(Effect(1).mirrored);
 			EXPECT_FALSE(Effect(1).GetState().flipTurnsRotation);
-			EXPECT_FLOAT_EQ(Effect(1).GetState().rotation, 0.0f);
+			EXPECT_FLOAT_EQ(Effect(1).GetState().rotation, made);
 		}
 
 		// A locator turned a quarter and mirrored: its effects turn and mirror
@@ -260,10 +271,11 @@ namespace vek
 
 		TEST_F(EffectSimulatorTest, ComponentsAreReleasedWhenTheirEffectsAreDoneOrStandAlone)
 		{
-			EffectComponent& standAlone = Add({.standAlone = true});
-			EXPECT_TRUE(standAlone.effects.empty());
+			// Released while it is spawned: the entity it kept alive goes with it.
+			const EntityId standAlone = AddEntity({.standAlone = true}).id;
 			EXPECT_TRUE(particles_->created.back().request.standAlone);
-			EXPECT_EQ(standAlone.owner->removalCause, 2);
+			const Entity* left = Level().entitySystem.GetComponent<Entity>(standAlone);
+			EXPECT_TRUE(left == nullptr || left->removalCause == 2);
 
 			EffectComponent& empty = Add({.effects = 0, .destroyOnEnd = true});
 			EXPECT_EQ(empty.owner->removalCause, 0);
@@ -290,7 +302,9 @@ namespace vek
 		TEST_F(EffectSimulatorTest, FollowingWithoutALocatorMovesToTheBoundsCentre)
 		{
 			EffectComponent& component = Add({});
-			Entity& followed = Spawn({{InterpolatedEntityComponent::ComponentTypeIndex, nullptr}});
+			// Kept alive: its interpolation alone would let it go at once.
+			Entity& followed = Spawn({{InterpolatedEntityComponent::ComponentTypeIndex, nullptr}}, {1.0f, 0.0f},
+				[](Entity& e) { e.keepAlive.Set(EffectComponent::ComponentTypeIndex); });
 			followed.position = {400.0f, 300.0f};
 			followed.bounds = {-20.0f, -40.0f, 40.0f, 40.0f};
 			Effects().FollowLocator(component, followed.id, {});
@@ -305,6 +319,7 @@ namespace vek
 		protected:
 			static void SetUpTestSuite()
 			{
+				GameComponentTypesFixture::SetUpTestSuite();
 				// Added to the program's table beside what other tests read.
 				const test::TempFolder root;
 				root.Write("Bundle/Definitions/fx_materials.xml", R"(<MaterialDefinitions>

@@ -331,6 +331,7 @@ namespace vek
 				root_.Write("Bundle/Definitions/rc_upgrades.xml", R"(<UpgradeDefinitions>
 					<Upgrade Name="rc_helmet"><DisableBodyPartTierZero>EyeL</DisableBodyPartTierZero>
 						<Tier><DisableBodyPart>body</DisableBodyPart></Tier></Upgrade></UpgradeDefinitions>)");
+				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
 				DefinitionTable<UpgradeDefinition>::Instance().ParseFile("Definitions/rc_upgrades.xml");
 				return true;
 			}();
