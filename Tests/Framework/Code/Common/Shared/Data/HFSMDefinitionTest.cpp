@@ -104,7 +104,9 @@ namespace vek
 			};
 			for (const Case& c : cases)
 				EXPECT_EQ(machine.states[State(machine, c.state)].transitions, c.transitions) << c.state;
-			EXPECT_TRUE(log.Problems().empty()) << testing::PrintToString(log.Problems());
+			// Only the transition without an input is worth a word.
+			EXPECT_EQ(log.Problems(), (std::vector<std::string>{
+				"WARNING: Transition from state \"_Root\" to \"A\" has no input and never fires\n"}));
 		}
 
 		TEST(StateMachineParserTest, ARepeatedNameMeansTheLaterStateOrInput)
