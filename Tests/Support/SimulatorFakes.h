@@ -489,7 +489,7 @@ namespace vek::test
 		RecordingEffectSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: EffectSimulator(collection, world), calls(calls)
 		{}
-		void PlayHitFeedback(mapped_const_string_ref, mapped_const_string_ref material, bool weak,
+		void PlayTileHitEffect(mapped_const_string_ref, mapped_const_string_ref material, bool weak,
 			mapped_const_string_ref cue, float pitch, const TileDamageRequest&) override
 		{
 			feedback.push_back({material.ToStdString(), weak, cue.ToStdString(), pitch});

@@ -40,13 +40,14 @@ namespace vek::test
 			// The source of a spawn from an entity; 0 for the others.
 			EntityId source = 0;
 			bool copyRigidCharacter = false;
+			fpVector2 direction{0.0f, 0.0f};
 		};
 
 		using RecordingBirthSimulator::RecordingBirthSimulator;
-		Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2&, EntityId,
-			const fpRect&) override
+		Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction,
+			EntityId, const fpRect&) override
 		{
-			spawns.push_back({type.ToStdString(), position});
+			spawns.push_back({type.ToStdString(), position, 0, false, direction});
 			return nullptr;
 		}
 		Entity* SpawnReplacement(mapped_const_string_ref type, Entity& source, const fpVector2& position,
@@ -141,10 +142,11 @@ namespace vek::test
 		{
 			materialEffects.push_back({theme.ToStdString(), material.ToStdString(), position});
 		}
-		void SetEffectsActive(Entity& entity, bool active) override
+		int32_t SetEffectsActive(Entity& entity, bool active) override
 		{
 			if (!active)
 				stopped.push_back(entity.id);
+			return 0;
 		}
 		// The other material goes into material's place after a '/'.
 		void PlaySlideEffect(mapped_const_string_ref theme, mapped_const_string_ref material,

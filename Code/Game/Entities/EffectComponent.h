@@ -20,6 +20,9 @@ namespace vek
 	{
 		const ParticleEffectDefinition* effectDefinition = nullptr;
 		std::shared_ptr<ParticleEffect> effect;
+		// How much of the effect shows, 0 to 1: fades with hidden areas, the
+		// fog of war and the player's lamp.
+		float intensity = 1.0f;
 	};
 
 	// The world particle effects of an entity, which follow it, turn with it

@@ -661,7 +661,7 @@ namespace vek
 		const Entity& entity = *component.owner;
 		fpVector2 origin = weapon.projectileOriginBone.empty()
 			? CentreOf(entity)
-			: collection.GetRigidCharacterSimulator().GetBoneTransform(entity.id, weapon.projectileOriginBone);
+			: collection.GetRigidCharacterSimulator().GetBonePosition(entity.id, weapon.projectileOriginBone);
 		fpVector2 offset = info.direction.x != 0.0f
 			? weapon.projectileOffset.forward
 			: (info.direction.y < 0.0f ? weapon.projectileOffset.up : weapon.projectileOffset.down);

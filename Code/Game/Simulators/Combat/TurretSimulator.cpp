@@ -90,7 +90,7 @@ namespace vek
 		const TurretComponentDefinition& definition = *turret.definition;
 		const Entity& entity = *turret.owner;
 		EntitySystem& entities = world.levelState.entitySystem;
-		const fpVector2 eye = collection.GetRigidCharacterSimulator().GetBoneTransform(entity.id, definition.aimBone);
+		const fpVector2 eye = collection.GetRigidCharacterSimulator().GetBonePosition(entity.id, definition.aimBone);
 		const float base = AngleOf(entity.direction) + Radians(definition.baseAngle);
 		const float maximum = Radians(definition.maximumAimAngle);
 

@@ -245,7 +245,7 @@ namespace vek
 			{
 				if (quietBlock)
 					cue = mapped_const_string_ref{};
-				effects.PlayHitFeedback(theme, kind.material, true, cue, 1.0f, request);
+				effects.PlayTileHitEffect(theme, kind.material, true, cue, 1.0f, request);
 				return TileDamageResult::Blocked;
 			}
 			if (!cue.empty() && (*cell & CellEmbedded) != 0)
@@ -311,7 +311,7 @@ namespace vek
 		{
 			if (pitch < 1.0f)
 				pitch += std::clamp(1.0f - health, 0.0f, 1.0f) * 0.6f;
-			effects.PlayHitFeedback(theme, kind.material, false, cue, pitch, request);
+			effects.PlayTileHitEffect(theme, kind.material, false, cue, pitch, request);
 			if (material != nullptr)
 				damage->crackTexture = material->GetDamageTexture(theme, health);
 		}

@@ -67,7 +67,7 @@ namespace vek
 			return;
 		const fpVector2 position = bone.empty()
 			? BoundsCentre(*entity)
-			: collection.GetRigidCharacterSimulator().GetBoneTransform(target, bone);
+			: collection.GetRigidCharacterSimulator().GetBonePosition(target, bone);
 		if (buddyPingEffect != 0)
 		{
 			// The ping lives on its own; it is only moved while it lasts.

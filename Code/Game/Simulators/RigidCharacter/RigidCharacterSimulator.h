@@ -1,38 +1,59 @@
 #pragma once
 
 #include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Graphics/CharacterAnimation.h"
+#include "Common/Shared/Event.h"
+#include "Common/Shared/Matrix34.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace vek
 {
 	class GameWorld;
 	class RigidCharacterComponent;
 	class RigidCharacterComponentDefinition;
+	class RigidCharacterHandler;
 	class SimulatorCollection;
 	class WeaponDefinition;
 
-	// Animates the skeletal characters. Built with the collection and the world, which
-	// it keeps; the calls that the collection and the game make are virtual and change
-	// nothing until the simulation itself is written, so that tests can put recording
-	// stand-ins in its place.
+	// Gives every entity with a rigid-character component its skeletal
+	// character and keeps it in step with the entity each drawn frame: the
+	// interpolated place and facing, the pose, the locator effects, blinking
+	// and the bounds the draw list culls with. Characters out of view are
+	// not posed; when they come back they catch up by the whole time they
+	// missed. Also answers where bones and locators stand, hides parts,
+	// carries further characters and dresses the player by its upgrades.
+	// Without an asset cache in the world (tests) no character is made.
+	// The calls the game makes are virtual so that tests can record them.
+	// Main thread only.
 	class RigidCharacterSimulator
 	{
 	public:
-		RigidCharacterSimulator(SimulatorCollection& collection, GameWorld& world)
-			: collection(collection), world(world)
-		{}
-		virtual ~RigidCharacterSimulator() = default;
+		// Hears every new rigid-character component.
+		RigidCharacterSimulator(SimulatorCollection& collection, GameWorld& world);
+		virtual ~RigidCharacterSimulator();
 		RigidCharacterSimulator(const RigidCharacterSimulator&) = delete;
 		RigidCharacterSimulator& operator=(const RigidCharacterSimulator&) = delete;
 
-		virtual void UpdateFrame(float /*frameTime*/, float /*interpolation*/) {}
-		virtual void SetupCharacter(RigidCharacterComponent& /*target*/,
-			const RigidCharacterComponentDefinition& /*definition*/, mapped_const_string_ref /*file*/)
-		{}
-		// Queues an animation request that changes only the playback speed of
-		// the component's character.
-		virtual void SetPlaybackSpeed(RigidCharacterComponent& /*target*/, float /*speed*/) {}
+		// The per-frame pass: the clock advances by frameTime and every
+		// character of the step's entities inside the view grown by 60 units
+		// (or forced) is placed at the interpolation fraction and posed.
+		virtual void UpdateFrame(float frameTime, float interpolation);
+		// Makes the component's character from the file, scaled by the
+		// definition, with its blink parts and its looping animation. A file
+		// that does not load leaves the component without one.
+		virtual void SetupCharacter(RigidCharacterComponent& target,
+			const RigidCharacterComponentDefinition& definition, mapped_const_string_ref file);
+		// Makes the character of a new component whose definition names a file.
+		void OnComponentAdded(RigidCharacterComponent& component);
+
+		// Changes only the playback speed of what the character's base layer
+		// plays.
+		virtual void SetPlaybackSpeed(RigidCharacterComponent& target, float speed);
 		// Shows the tool of the character that matches the held item, dressed
 		// as the weapon says (null: the entity has no weapon of that name);
 		// the hook's tool shows as fired while its projectile is out. So far
@@ -50,26 +71,72 @@ namespace vek
 		const WeaponDefinition* shownToolWeapon = nullptr;
 		bool shownHookOut = false;
 
-		// Carrying: hangs a character of the name at the target's slot,
-		// passing the attachment argument on, and plays an animation on the
-		// character hung there, blended in over the time. So far the attached
-		// character is a bare one of that name, and an animation plays only
-		// when it has an animation player.
+		// Carrying: hangs a character made from the file at the root of the
+		// target's character under the slot's name, drawn before the part
+		// named by attachment (after all parts when it names none). Without an
+		// asset cache the hung character is a bare one named after the file.
 		virtual void AttachCharacter(RigidCharacterComponent& target, mapped_const_string_ref slot,
 			mapped_const_string_ref character, mapped_const_string_ref attachment);
+		// Loops the animation on the character hung at the slot, blended in
+		// over the time; nothing without one or without its animation player.
 		virtual void PlayAttachedAnimation(RigidCharacterComponent& target, mapped_const_string_ref slot,
 			mapped_const_string_ref animation, float transitionTime);
-		// Where a bone of the entity's character stands in the world. So far
-		// the transform is its translation; (0, 0) and an ERROR when the
-		// entity has no rigid character or the character lacks the bone.
-		virtual fpVector2 GetBoneTransform(EntityId entity, mapped_const_string_ref bone) const;
+		// The same with all the play parameters: what the player's Play does
+		// (1), or 0 when nothing is hung there.
+		int32_t PlayAttachedAnimation(RigidCharacterComponent& target, mapped_const_string_ref slot,
+			const CharacterAnimation::PlayParameters& parameters);
+
+		// The world transform of a bone of the entity's character; the
+		// identity and an ERROR when the entity has no rigid character
+		// component or its character lacks the bone.
+		virtual fpMatrix34 GetBoneTransform(EntityId entity, mapped_const_string_ref bone) const;
+		fpMatrix34 GetBoneTransform(const RigidCharacterComponent& component, mapped_const_string_ref bone) const;
+		// Where the bone stands: the translation of its transform.
+		fpVector2 GetBonePosition(EntityId entity, mapped_const_string_ref bone) const
+		{
+			const fpMatrix34 transform = GetBoneTransform(entity, bone);
+			return {transform.t[0], transform.t[1]};
+		}
+		// The world transform of the first locator of that name: its own
+		// transform, then its bone's. The identity and an ERROR otherwise.
+		virtual fpMatrix34 GetLocatorTransform(EntityId entity, mapped_const_string_ref locator) const;
 		// Poses a bone of the character by the transform (a 3 × 3 linear part
 		// row by row, then the translation) until the override is cleared.
 		// Nothing without a character.
 		virtual void SetBoneOverride(RigidCharacterComponent& target, mapped_const_string_ref bone, const float (&transform)[12]);
 		virtual void ClearBoneOverride(RigidCharacterComponent& target, mapped_const_string_ref bone);
 
+		// Replaces the frame-label callback of the character's animation
+		// player; nothing without a character.
+		void SetAnimationEventCallback(RigidCharacterComponent& target, CharacterAnimation::LabelCallback callback);
+		// The names' parts, or locators (whose effects then hide), stay
+		// hidden whatever the animation says; replaces the earlier list. An
+		// unknown name logs a WARNING and is skipped.
+		void SetHiddenParts(RigidCharacterComponent& target, const std::vector<mapped_const_string_ref>& names);
+		void ClearHiddenParts(RigidCharacterComponent& target);
+		// Dresses the player's character by the profile's upgrades: part
+		// textures of the tiers owned, and the hidden parts of the tiers (or of
+		// tier zero for upgrades not owned) after the extra names and, on
+		// request, the hookshot's parts.
+		void ApplyUpgradeVisuals(RigidCharacterComponent& target,
+			const std::optional<std::vector<mapped_const_string_ref>>& extra, bool addConstantsList);
+
+		// 3 + 9u² seconds from one step of the global generator: 3 to 12
+		// seconds, short intervals more likely.
+		static float NextBlinkInterval();
+
+		// Null when the world has no asset cache.
+		RigidCharacterHandler* GetHandler() const { return handler_.get(); }
+		double GetTime() const { return time_; }
+
 		SimulatorCollection& collection;
 		GameWorld& world;
+
+	private:
+		void UpdateCharacter(RigidCharacterComponent& component, float dt, double elapsed, float alpha);
+
+		std::vector<EventConnection> connections_;
+		std::unique_ptr<RigidCharacterHandler> handler_;
+		double time_ = 0.0;
 	};
 }

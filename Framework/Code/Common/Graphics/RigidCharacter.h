@@ -84,6 +84,8 @@ namespace vek
 
 		// An unknown part logs WARNING "Character <name> is missing part <part>".
 		void SetPartTexture(std::string_view part, const Texture& texture);
+		// Every part shows the definition's texture again.
+		void ClearPartTextures() { partTextures_.clear(); }
 		// The replacement, or the definition's texture of the part.
 		const Texture& GetPartTexture(uint32_t part) const;
 		// An extra local transform of the bone; an unknown bone logs WARNING

@@ -6,6 +6,7 @@
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Graphics/ParticleDefinitionTable.h"
+#include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -96,6 +97,10 @@ namespace vek
 				settings_.LoadSettingDefinitions();
 				SettingsHandler::SetInstance(&settings_);
 				RegisterWorldAssetTypes(assets_);
+				// As the program's start-up does: entities' characters and
+				// effects load through them.
+				RegisterRigidCharacterAssetType(assets_);
+				RegisterParticleDefinitionTableAssetType(assets_);
 				ResetViewports();
 				Viewport& view = GetViewports().front();
 				view.marginRect = fpRect{0.0f, 0.0f, 1280.0f, 720.0f};
@@ -241,7 +246,6 @@ namespace vek
 		// world's handler makes.
 		TEST_F(BundleNewGameTest, EveryParticleDefinitionPlaysAnEffectOfTheSet)
 		{
-			RegisterParticleDefinitionTableAssetType(assets_);
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_NE(ingame->GetGame(), nullptr);
 			WorldParticleHandler& particles = *Level(*ingame).particles;
@@ -339,7 +343,11 @@ namespace vek
 			ASSERT_NE(player, nullptr);
 			EXPECT_GT(player->health->health, 0.0f);
 			Step(*ingame, 30);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			// Without a texture handler the death effect's picture is missing;
+			// the effect itself is made.
+			std::vector<std::string> problems = log_.Problems();
+			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
+			EXPECT_THAT(problems, IsEmpty());
 		}
 
 		// The tools bought at the workbench swing the bundle's weapons, and

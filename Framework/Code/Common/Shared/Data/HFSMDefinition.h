@@ -126,7 +126,8 @@ namespace vek
 	// it) belong to the enclosing state (the machine's element standing for
 	// the root), and the text of "InitialState" names the state to start in.
 	// It never throws; a bad input type and a missing initial state are
-	// logged as ERROR and read on with a default.
+	// logged as ERROR and read on with a default, a transition without an
+	// input as WARNING.
 	class StateMachineParser
 	{
 	public:
@@ -193,6 +194,13 @@ namespace vek
 					transition.input = machine.FindInput(inputName);
 					if (transition.input < 0)
 						transition.input = machine.AddInput(inputName, HFSMInputDefinition::Bool);
+				}
+				else
+				{
+					// The running machine never takes such a transition; said
+					// once here rather than silently on every update.
+					VEK_LOG_WARNING("Transition from state \"" << machine.states[state].name.c_str() << "\" to \""
+						<< transitionElement.attribute("Destination").value() << "\" has no input and never fires");
 				}
 				machine.states[state].transitions.push_back(transition);
 			}

@@ -56,10 +56,16 @@ namespace vek::test
 	{
 	public:
 		using RigidCharacterSimulator::RigidCharacterSimulator;
-		fpVector2 GetBoneTransform(EntityId entity, mapped_const_string_ref) const override
+		fpMatrix34 GetBoneTransform(EntityId entity, mapped_const_string_ref) const override
 		{
 			const Entity* owner = world.levelState.entitySystem.GetComponent<Entity>(entity);
-			return owner ? owner->position : fpVector2{};
+			fpMatrix34 transform;
+			if (owner)
+			{
+				transform.t[0] = owner->position.x;
+				transform.t[1] = owner->position.y;
+			}
+			return transform;
 		}
 		void SetBoneOverride(RigidCharacterComponent&, mapped_const_string_ref bone, const float (&)[12]) override
 		{

@@ -104,7 +104,9 @@ namespace vek
 			};
 			for (const Case& c : cases)
 				EXPECT_EQ(machine.states[State(machine, c.state)].transitions, c.transitions) << c.state;
-			EXPECT_TRUE(log.Problems().empty()) << testing::PrintToString(log.Problems());
+			// Only the transition without an input is worth a word.
+			EXPECT_EQ(log.Problems(), (std::vector<std::string>{
+				"WARNING: Transition from state \"_Root\" to \"A\" has no input and never fires\n"}));
 		}
 
 		TEST(StateMachineParserTest, ARepeatedNameMeansTheLaterStateOrInput)
@@ -131,7 +133,9 @@ namespace vek
 			const std::vector<HFSMTransitionDefinition> expected{{3, 1, false}, {2, -1, false}};
 			EXPECT_EQ(machine.states[2].transitions, expected);
 			EXPECT_EQ(State(machine, ""), 3);
-			EXPECT_TRUE(log.Problems().empty()) << testing::PrintToString(log.Problems());
+			// The transition without an input can never fire, and says so once.
+			EXPECT_EQ(log.Problems(), (std::vector<std::string>{
+				"WARNING: Transition from state \"S\" to \"S\" has no input and never fires\n"}));
 		}
 
 		TEST(StateMachineParserTest, InputTypeIsOneWordOfItsNames)
