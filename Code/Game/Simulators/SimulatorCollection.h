@@ -167,6 +167,7 @@ namespace vek
 		PhysicsSimulator& GetPhysicsSimulator() { return Slot(physics_); }
 		RigidCharacterSimulator& GetRigidCharacterSimulator() { return Slot(rigidCharacter_); }
 		TextureSimulator& GetTextureSimulator() { return Slot(texture_); }
+		TextSimulator& GetTextSimulator() { return Slot(text_); }
 		AttackSimulator& GetAttackSimulator() { return Slot(attack_); }
 		AnimationSimulator& GetAnimationSimulator() { return Slot(animation_); }
 		HealthSimulator& GetHealthSimulator() { return Slot(health_); }

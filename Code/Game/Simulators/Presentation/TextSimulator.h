@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Common/Shared/StringPool.h"
+
 namespace vek
 {
 	class GameWorld;
 	class SimulatorCollection;
+	class TextComponent;
 
 	// Places and ages the texts shown in the world. Built with the collection and the
 	// world, which it keeps; the calls that the collection and the game make are
@@ -18,6 +21,8 @@ namespace vek
 		TextSimulator& operator=(const TextSimulator&) = delete;
 
 		virtual void UpdateFrame(float /*frameTime*/) {}
+		// Replaces the component's text and lays it out again.
+		virtual void SetText(TextComponent& /*component*/, mapped_const_string_ref /*text*/) {}
 
 		SimulatorCollection& collection;
 		GameWorld& world;
