@@ -323,7 +323,8 @@ namespace vek
 				{
 					const PhysicsComponent* body = entities.GetComponent<PhysicsComponent>(buddyId);
 					const float speed = body ? body->motion.velocity.Length() : 0.0f;
-					if (!wisp || !collection.GetMovementSimulator().IsWispAtTarget(*wisp) || speed > 80.0f)
+					// A buddy that is no wisp cannot fly over: nothing to wait for.
+					if (wisp && (!collection.GetMovementSimulator().IsWispAtTarget(*wisp) || speed > 80.0f))
 					{
 						talk.Hide();
 						return;

@@ -1,5 +1,7 @@
 #include "Code/Game/Simulators/Story/StoryTestWorld.h"
 #include "Game/Core/GameEvents.h"
+#include "Game/Definitions/WispMovementComponentDefinition.h"
+#include "Game/Entities/WispMovementComponent.h"
 #include "Game/Sequences/SequenceConversation.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
@@ -242,6 +244,35 @@ namespace vek
 			Talk().StartConversation(N("f_more"));
 			EXPECT_TRUE(Talk().IsActorInConversation(host.id));
 			EXPECT_FALSE(Talk().IsActorInConversation(player_->id));
+		}
+
+		TEST_F(ConversationFlowTest, TheBuddysLineWaitsForTheBuddyToArrive)
+		{
+			LoadConversations(R"(<Conversation Name="f_buddy"><Speak Speaker="player_buddy" Text="hello"/></Conversation>)");
+			Entity& buddy = Spawn("player_buddy",
+				{{SpeakerComponent::ComponentTypeIndex, nullptr},
+					{WispMovementComponent::ComponentTypeIndex, std::make_shared<WispMovementComponentDefinition>()},
+					{PhysicsComponent::ComponentTypeIndex, nullptr}});
+			Level().buddyId = buddy.id;
+			WispMovementComponent& wisp = *buddy.GetComponentIfPresent<WispMovementComponent>();
+			Talk().StartConversation(N("f_buddy"));
+			ASSERT_TRUE(Talk().FindRunningSequence()->buddyParticipates);
+			// Only the player and the buddy speak: the buddy's own conversation.
+			EXPECT_TRUE(Talk().runningBuddyConversation);
+
+			struct Case
+			{
+				float distance;
+				float speed;
+				bool shown;
+			};
+			for (const Case& c : std::vector<Case>{{7.0f, 0.0f, false}, {5.0f, 81.0f, false}, {5.0f, 80.0f, true}})
+			{
+				wisp.targetPoint = buddy.position + fpVector2{c.distance, 0.0f};
+				Body(buddy).motion.velocity = {0.0f, c.speed};
+				Tick();
+				EXPECT_EQ(Line() == "hello", c.shown) << c.distance << " " << c.speed;
+			}
 		}
 	}
 }
