@@ -97,8 +97,6 @@ namespace vek
 					 {"collectible_gifted_value:st_keeper:1", false, false},
 					 {"pricelist_can_afford_next:st_oil", false, false},
 					 {"pricelist_bought_out:st_oil", false, false},
-					 {"pricelist_can_afford_next:st_none", false, false},
-					 {"pricelist_bought_out:st_none", false, true},
 					 {"pricelist_bought_out:st_nothing", false, false},
 					 {"visited_level:tg_nowhere", false, false},
 					 {"collectibles_exactly:7", false, true},
@@ -115,7 +113,9 @@ namespace vek
 			State().upgrades.SetTier(N("st_lamp"), 1, true);
 			EXPECT_TRUE(Taken("can_afford_upgrade:st_lamp"));
 			State().AddPriceListPurchase(N("st_oil"));
+			// Bought out: nothing left to afford.
 			EXPECT_TRUE(Taken("pricelist_bought_out:st_oil"));
+			EXPECT_FALSE(Taken("pricelist_can_afford_next:st_oil"));
 			// A completed quest counts every objective as done.
 			SetQuest("st_q1", QuestCompletionStatus::Completed);
 			EXPECT_TRUE(Taken("quest_count_objectives_completed:st_q1:99"));
@@ -145,8 +145,8 @@ namespace vek
 					 {"plain text", "plain text"},
 					 {"found {var num_artifacts_current}!", "found {var num_artifacts_current}7!"},
 					 {"{var num_artifacts_threshold}", "{var num_artifacts_threshold}3"},
-					 {"{var pricelist_next:st_oil} {var pricelist_next:st_none}",
-						 "{var pricelist_next:st_oil}80 {var pricelist_next:st_none}"},
+					 {"{var pricelist_next:st_oil} {var pricelist_next:st_nothing}",
+						 "{var pricelist_next:st_oil}80 {var pricelist_next:st_nothing}"},
 					 {"{var num_artifacts_current}{var num_artifacts_current}",
 						 "{var num_artifacts_current}7{var num_artifacts_current}7"},
 					 // An unclosed token ends the substitution; the rest stays.

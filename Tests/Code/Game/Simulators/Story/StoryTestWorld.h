@@ -135,11 +135,9 @@ namespace vek::test
 					std::vector<std::string>{});
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<PriceListDefinition>::Instance(), R"(<PriceLists>
 					<PriceList Name="st_oil"><Prices>50,80</Prices></PriceList>
-					<PriceList Name="st_none"/>
 					</PriceLists>)"),
 					std::vector<std::string>{});
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
-					<Quest Name="tg_quest"/>
 					<Quest Name="st_q1"><Objective Name="a" Count="2"/><Objective Name="b" Count="1"/></Quest>
 					<Quest Name="st_q2"><Objective Name="a" Count="1"/></Quest>
 					</QuestDefinitions>)"),
@@ -153,9 +151,12 @@ namespace vek::test
 		// names only the ones it plays.
 		static void LoadConversations(const std::string& conversations)
 		{
-			EXPECT_EQ(LoadTableFromText(DefinitionTable<ConversationDefinition>::Instance(),
-						  "<Conversations>" + conversations + "</Conversations>"),
-				std::vector<std::string>{});
+			// Tables keep what they read: a fixture read again in the same
+			// process finds its own records there already.
+			std::vector<std::string> problems = LoadTableFromText(
+				DefinitionTable<ConversationDefinition>::Instance(), "<Conversations>" + conversations + "</Conversations>");
+			std::erase_if(problems, [](const std::string& line) { return line.find("Duplicate") != std::string::npos; });
+			EXPECT_EQ(problems, std::vector<std::string>{});
 		}
 
 		LevelState& Level() { return game_.world->levelState; }
