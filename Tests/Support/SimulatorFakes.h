@@ -394,7 +394,7 @@ namespace vek::test
 		{
 			return active ? InternString("tg_talk") : mapped_const_string_ref();
 		}
-		void StartConversation(mapped_const_string_ref conversation) override
+		void StartConversation(mapped_const_string_ref conversation, bool /*forceCamera*/ = false) override
 		{
 			started.push_back(conversation.ToStdString());
 		}

@@ -21,6 +21,11 @@ namespace vek
 		return inForceField || !motion.transientVelocity.IsZero();
 	}
 
+	bool PhysicsComponent::IsMoving() const
+	{
+		return !motion.pendingVelocity.IsZero();
+	}
+
 	void PhysicsComponent::SaveData(OutputArchive& out, uint8_t saveKind) const
 	{
 		// A level's persistent data (saveKind 0) keeps no motion; snapshots

@@ -103,6 +103,9 @@ namespace vek
 		// A force field pushes the body or a transient velocity carries it.
 		// The carrier test joins this when the physical objects exist.
 		bool IsMovedExternally() const;
+		// A velocity waits for the next step to be added: the body is about to
+		// move, however still it stands now.
+		bool IsMoving() const;
 
 		void SaveData(OutputArchive& out, uint8_t saveKind) const;
 		// A saveKind-0 load leaves the motion record, the body position and

@@ -530,6 +530,8 @@ namespace vek
 			panelHoldTimer_ -= dt;
 
 		if (!conversationRunning)
+			shopMoneyState = 0;
+		if (!conversationRunning)
 			panelState_ = PanelState::Off;
 		else if (cogsPending != 0 || moneyPending != 0)
 		{

@@ -70,6 +70,9 @@ namespace vek
 		// True for an id without a state too.
 		bool IsForegroundLiquidDone(EntityId id) const;
 		bool IsAnyForegroundLiquidMoving() const;
+		// A liquid body is filled above its resting level and still flows.
+		// The liquid bodies keep no fill level yet, so none flows.
+		virtual bool IsAnyLiquidFlowing() const { return false; }
 		// The world y of the highest surface over the foreground liquids that
 		// still exist; FLT_MAX without one.
 		float GetHighestSurfaceY() const;
