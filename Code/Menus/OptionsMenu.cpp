@@ -79,6 +79,8 @@ namespace vek
 
 		if (menuComponents.assetHandler != nullptr)
 			spriteManager = menuComponents.assetHandler->Get<SpriteManager>(InternString(LayoutName));
+		if (spriteManager && !spriteManager->IsLoaded())
+			spriteManager.reset();
 		if (spriteManager)
 			BuildCategories(versionText);
 		else
@@ -557,12 +559,12 @@ namespace vek
 		return !category.panel->selection->GetSelected();
 	}
 
-	void OptionsMenu::SaveChanges()
+	SaveNotificationPtr OptionsMenu::SaveChanges()
 	{
 		SettingsHandler* settings = SettingsHandler::Instance();
 		const bool settingsChanged = settings != nullptr && settings->IsDirty();
 		if (!settingsChanged && !controlsChanged)
-			return;
+			return nullptr;
 		const SaveNotificationPtr notice = MakeSettingsSaveNotification();
 		Notifications::Push(notice);
 		bool result = true;
@@ -571,9 +573,14 @@ namespace vek
 		if (controlsChanged)
 		{
 			const std::shared_ptr<InputContext> controls = Controls();
-			result = controls != nullptr && controls->Save() && result;
+			const bool saved = controls != nullptr && controls->Save();
+			// Written once; a failed write is tried again when the menu closes.
+			if (saved)
+				controlsChanged = false;
+			result = saved && result;
 		}
 		notice->SetState(result ? SaveNotification::Done : SaveNotification::Failed);
+		return notice;
 	}
 
 	bool OptionsMenu::IsControllerDevice(std::int32_t deviceType) { return deviceType >= 2 && deviceType <= 9; }

@@ -16,6 +16,7 @@ namespace vek
 	class InputContext;
 	class Label;
 	class OptionsMenuItem;
+	class SaveNotification;
 	class ScrollArea;
 	class SpriteManager;
 
@@ -92,8 +93,9 @@ namespace vek
 		// False while an option of the (first) video category is selected, so
 		// the world behind shows its effect undimmed.
 		bool WantsWorldDimmed() const;
-		// Writes the settings and the controls when they changed.
-		void SaveChanges();
+		// Writes the settings and the controls when they changed, under the
+		// settings' save notice, which it returns (null when nothing changed).
+		std::shared_ptr<SaveNotification> SaveChanges();
 
 		// The reset of every setting to its default (OptionValues.cpp).
 		void AskReset();
