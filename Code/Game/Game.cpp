@@ -21,6 +21,7 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
+#include "Game/GameVersion.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
@@ -308,7 +309,9 @@ namespace vek
 		rumble = make(table.rumbleHandler, [&] { return std::make_unique<RumbleHandler>(components); });
 
 		std::shared_ptr<GameMenus> gameMenus = make(table.gameMenus, [&]() -> std::shared_ptr<GameMenus> {
-			return std::make_shared<GameMenusUI>(*components);
+			auto menusUI = std::make_shared<GameMenusUI>(*components);
+			menusUI->versionText = RunningGameVersion();
+			return menusUI;
 		});
 		std::shared_ptr<ScreenTutorial> screenTutorial = make(table.screenTutorial,
 			[&]() -> std::shared_ptr<ScreenTutorial> { return std::make_shared<ScreenTutorialUI>(*components); });

@@ -20,6 +20,7 @@
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/LightComponent.h"
+#include "Game/GameVersion.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Presentation/TextureRef.h"
 #include "Game/Ingame.h"
@@ -128,7 +129,7 @@ namespace vek
 		RegisterState<Logos>(StateLogos);
 		RegisterState<GamepadInfo>(StateGamepadInfo);
 		RegisterState<EpilepsyInfo>(StateEpilepsyInfo);
-		RegisterState<Menus>(StateMenus, postMenus);
+		RegisterState<Menus>(StateMenus, postMenus, std::function<std::string()>(&RunningGameVersion));
 		RegisterState<Ingame>(StateIngame, postGame);
 
 		// The component types, numbered once per run before any entity

@@ -1,5 +1,6 @@
 #include "Game/GameVersion.h"
 
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Shared/Format.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
@@ -53,6 +54,12 @@ namespace vek
 		release % parts[0] % parts[1] % parts[2] % parts[3];
 		kept = release.str();
 		return kept;
+	}
+
+	std::string RunningGameVersion()
+	{
+		const SettingsHandler* settings = SettingsHandler::Instance();
+		return settings != nullptr ? GameVersionFromBuildNumber(settings->GetString("Version")) : std::string();
 	}
 
 	void ResetGameVersion()

@@ -22,6 +22,9 @@ namespace vek
 	// does not split at "." into exactly four parts is a WARNING "Invalid build
 	// string" and gives an empty text, keeping nothing.
 	std::string GameVersionFromBuildNumber(const std::string& buildNumber);
+	// The release text of the running build, from the "Version" setting; empty
+	// without the settings.
+	std::string RunningGameVersion();
 	// Forgets the kept text, so that the next call formats again.
 	void ResetGameVersion();
 }

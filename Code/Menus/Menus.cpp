@@ -28,6 +28,7 @@
 #include "Menus/ExtrasMenu.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/MainMenu.h"
+#include "Menus/OptionsMenu.h"
 #include "Menus/PopupMenu.h"
 #include "Menus/ProfileMenu.h"
 #include "Menus/RankingMenu.h"
@@ -71,35 +72,12 @@ namespace vek
 		{
 			return Format::FromLine(key).str();
 		}
-
-		// Stands for a menu that is not built yet: it goes back at its first
-		// update, through the callback its opener gives it.
-		class PlaceholderMenu : public Menu
-		{
-		public:
-			PlaceholderMenu(MenuComponents& components, std::function<void()> back)
-				: Menu(components, UiDrawLayer), back_(std::move(back))
-			{
-			}
-
-			void Update(UpdateContext& context) override
-			{
-				Menu::Update(context);
-				if (back_)
-				{
-					const std::function<void()> back = std::move(back_);
-					back_ = nullptr;
-					back();
-				}
-			}
-
-		private:
-			std::function<void()> back_;
-		};
 	}
 
-	Menus::Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad)
-		: StateSurface(FirstViewRect()), sink(std::move(sink)), systemComponents(components)
+	Menus::Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad,
+		std::function<std::string()> versionText)
+		: StateSurface(FirstViewRect()), sink(std::move(sink)), systemComponents(components),
+		  versionText(std::move(versionText))
 	{
 		const SystemComponents none;
 		this->components = std::make_shared<MenuComponents>(components != nullptr ? *components : none, DefaultSounds());
@@ -286,7 +264,8 @@ namespace vek
 
 	void Menus::OpenOptionsMenu()
 	{
-		auto menu = std::make_shared<PlaceholderMenu>(*components, [this] { StartMainMenu(); });
+		auto menu = std::make_shared<OptionsMenu>(*components, false, versionText ? versionText() : std::string());
+		menu->onClosed = [this] { StartMainMenu(); };
 		RememberSelection(menu, "");
 		dimNext = true;
 		OpenMenu(menu);

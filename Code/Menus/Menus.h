@@ -43,8 +43,10 @@ namespace vek
 	class Menus : public StateSurface
 	{
 	public:
-		// postDefinitionLoad queues the loading of the menus' definitions.
-		Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad);
+		// postDefinitionLoad queues the loading of the menus' definitions;
+		// versionText gives the build's version text for the options.
+		Menus(SystemRequestSink sink, SystemComponents* components, const std::function<void()>& postDefinitionLoad,
+			std::function<std::string()> versionText = {});
 		~Menus() override;
 
 		bool HandleInput(UserInput& input) override;
@@ -94,6 +96,7 @@ namespace vek
 
 		SystemRequestSink sink;
 		SystemComponents* systemComponents;
+		std::function<std::string()> versionText;
 		LogoFade logoFade;
 		std::vector<EventConnection> connections;
 		std::shared_ptr<Menu> currentMenu;

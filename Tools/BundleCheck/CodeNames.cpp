@@ -6,6 +6,7 @@
 #include "Menus/LoadingMenu.h"
 #include "Menus/Logos.h"
 #include "Menus/MainMenu.h"
+#include "Menus/OptionsMenu.h"
 #include "Menus/PopupMenuMessage.h"
 
 namespace vek
@@ -140,7 +141,7 @@ namespace vek
 		uses.push_back({"code", "font", LoadingMenu::FontName});
 		// The sprite sets the front end's screens are laid out from.
 		for (const char* layout : {LoadingMenu::LayoutName, Logos::LayoutName, MainMenu::LayoutName,
-				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName})
+				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName, OptionsMenu::LayoutName})
 			uses.push_back({"code", "sprite set", layout});
 	}
 }

@@ -588,9 +588,10 @@ namespace
 			!WritePage(bundle / "Menus" / "Demo" / "demo_0", UiPieces(), ""))
 			return false;
 		// The front end's sets: the main menu, the popup card and its buttons,
-		// the loading indicator, the logos and the two start-up notices.
+		// the loading indicator, the logos, the two start-up notices and the
+		// options.
 		for (const char* folder :
-			{"main_menus", "popups", "popups_platform", "loader", "logos", "gamepad_info", "epilepsy_info"})
+			{"main_menus", "popups", "popups_platform", "loader", "logos", "gamepad_info", "epilepsy_info", "options"})
 		{
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;

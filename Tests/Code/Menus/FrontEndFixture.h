@@ -215,6 +215,13 @@ namespace vek::test
 					<Shape Name="text_area" Kind="3"><Keyframe Last="19"/><Points>-300 -60 300 -60 300 100 -300 100</Points></Shape>
 				</Definition>)",
 				"FrameRate=\"10\"", "Menus/epilepsy_info");
+			// The options' screen alone, written but not read yet, so that a
+			// test may write a fuller one in its place before the first read.
+			WriteSpriteSet(root_, "Bundle/Menus/options", SpriteSetXml(R"(
+				<Definition Name="menu_options" FrameCount="3">
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)", "FrameRate=\"10\""));
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
 		}
 
 		// A sound save file holding only the header.

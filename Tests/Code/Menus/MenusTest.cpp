@@ -10,6 +10,7 @@
 #include "Game/State/Persistent.h"
 #include "Menus/CreditsMenu.h"
 #include "Menus/ExtrasMenu.h"
+#include "Menus/OptionsMenu.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/MainMenu.h"
 #include "Menus/Menus.h"
@@ -306,15 +307,14 @@ namespace vek
 					menus->OpenExtrasMenu();
 				else
 					menus->OpenOptionsMenu();
-				// The outro, the way back (the extras menu's on "menu_cancel", the
-				// placeholder's by itself), the new main menu.
+				// The outro, the way back on "menu_cancel", the new main menu.
 				Run(*menus, 1.0f);
 				if (std::string(button) == "main_menu_extras")
-				{
 					ASSERT_NE(dynamic_cast<ExtrasMenu*>(menus->currentMenu.get()), nullptr);
-					Press(*menus, {"menu_cancel"});
-					Run(*menus, 1.0f);
-				}
+				else
+					ASSERT_NE(dynamic_cast<OptionsMenu*>(menus->currentMenu.get()), nullptr);
+				Press(*menus, {"menu_cancel"});
+				Run(*menus, 1.0f);
 				EXPECT_EQ(Main(*menus).GetSelectedIndex(), 2) << button;
 			}
 		}

@@ -15,6 +15,7 @@
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Menus/IndicatorBar.h"
+#include "Menus/OptionsMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -413,8 +414,10 @@ namespace vek
 
 	void GameMenusUI::OpenOptions()
 	{
-		optionsMenu = std::make_unique<Menu>(*gameComponents, 0);
+		optionsMenu.reset();
+		optionsMenu = std::make_unique<OptionsMenu>(*gameComponents, true, versionText);
 		optionsMenu->onClosed = [this] { closeOptions = true; };
-		optionsMenu->OnClosed();
 	}
+
+	bool GameMenusUI::WorldPageKeepsUndimmed() const { return optionsMenu && !optionsMenu->WantsWorldDimmed(); }
 }

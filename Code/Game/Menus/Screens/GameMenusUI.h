@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vek
@@ -16,6 +17,7 @@ namespace vek
 	class IndicatorBar;
 	class Label;
 	class MenuHandler;
+	class OptionsMenu;
 	class ScreenTutorial;
 	class SystemMenuScreen;
 
@@ -38,6 +40,10 @@ namespace vek
 		void Close() override;
 		bool IsShown() const override { return open; }
 		bool LetsWorldRun() const override;
+		// The options sub-menu keeps the world in view, undimmed while a video
+		// option is selected.
+		bool HasWorldPage() const override { return optionsMenu != nullptr; }
+		bool WorldPageKeepsUndimmed() const override;
 		bool HandleInput(UserInput& input) override;
 		void Update(UpdateContext& context) override;
 		void Draw(DrawContext& context) override;
@@ -57,8 +63,7 @@ namespace vek
 		void SetPrompts(const std::vector<IndicatorBarEntry>& entries);
 		// The tools screen's tab: the button of the shown tab is drawn on top.
 		void SetWorkbenchTabButtons(bool toolsShown);
-		// Until the options menu exists, a placeholder that reports itself
-		// closed at once.
+		// The in-game options over the menus, until they report themselves closed.
 		void OpenOptions();
 
 		GameComponents* gameComponents;
@@ -84,7 +89,9 @@ namespace vek
 		int firstTabIndex = -1;
 		int currentScreen = NoScreen;
 		int openMode = Normal;
-		std::unique_ptr<Menu> optionsMenu;
+		std::unique_ptr<OptionsMenu> optionsMenu;
+		// The build's version text, which the options show without a version label.
+		std::string versionText;
 		// The sub-menu reported itself closed: the next update destroys it.
 		bool closeOptions = false;
 		bool open = false;

@@ -235,7 +235,20 @@ namespace vek
 		// The name is taken now, on the caller's thread, so that the worker never
 		// reads what the menu may store next.
 		const std::string name = requestedLanguage_;
-		auto job = [this, name, callback, &resultQueue] { LoadLanguage(name, callback, resultQueue); };
+		auto job = [this, name, callback, &resultQueue] {
+			// A load that throws still reports, so a caller waiting behind a
+			// popup is never left waiting; the worker then logs the error.
+			try
+			{
+				LoadLanguage(name, callback, resultQueue);
+			}
+			catch (...)
+			{
+				if (callback)
+					resultQueue.Enqueue([callback] { callback(false); });
+				throw;
+			}
+		};
 		if (ThreadedWorkQueue* worker = WorkQueues::GetThreadedQueue())
 			worker->Enqueue(job);
 		else

@@ -112,6 +112,8 @@ namespace vek
 		void SetRequestedLanguage(const std::string& name) { requestedLanguage_ = name; }
 		// Queues LoadLanguage of the requested language on the worker queue
 		// (runs it here when there is none); the handler must outlive the job.
+		// A load that throws queues the callback with false before the
+		// exception goes on.
 		void LoadLanguageAsync(const Callback& callback, IWorkQueue& resultQueue);
 
 		// Reads one language file into the table of the load in progress. True

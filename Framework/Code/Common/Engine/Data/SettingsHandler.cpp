@@ -207,6 +207,17 @@ namespace vek
 		});
 	}
 
+	void SettingsHandler::Reset(std::string_view name)
+	{
+		DeferredLock lock(lock_);
+		if (settings_.empty())
+			return;
+		const auto where = settings_.find(name);
+		if (where == settings_.end())
+			return;
+		SetValue(lock, where->second.defaultValue, where->first, where->second);
+	}
+
 	bool SettingsHandler::Exists(std::string_view name) const
 	{
 		DeferredLock lock(lock_);

@@ -135,6 +135,10 @@ namespace vek
 		// an undeclared name is ignored silently.
 		void Set(std::string_view name, const Variant& value);
 
+		// Stores the setting's default as Set would (changed flag, change event);
+		// an undeclared name is ignored silently.
+		void Reset(std::string_view name);
+
 		bool Exists(std::string_view name) const;
 
 		// Whether the text, read as the current value's alternative, equals it;

@@ -5,6 +5,7 @@
 #include "Game/Menus/Screens/GameMenuScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Menus/OptionsMenu.h"
 
 #include <gmock/gmock.h>
 
@@ -184,15 +185,27 @@ namespace vek::test
 
 		TEST_F(GameMenusTest, TheOptionsSubMenuAloneTakesInputUntilTheUpdateAfterItClosed)
 		{
+			// The options' screen alone, without options.
+			Manager(R"(<Definition Name="menu_options" FrameCount="3">
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/options");
 			Handler().ToggleGameMenus();
 			menus->OpenOptions();
 			ASSERT_NE(menus->optionsMenu, nullptr);
+			EXPECT_TRUE(menus->optionsMenu->inGame);
+			EXPECT_TRUE(menus->HasWorldPage());
+			EXPECT_FALSE(menus->WorldPageKeepsUndimmed()) << "no video option selected";
 			UserInput next = Pressed({"menu_next_tab"});
 			Handler().HandleInput(next);
 			EXPECT_EQ(menus->currentScreen, GameMenus::Map);
+			menus->optionsMenu->PlayOutro();
+			for (int i = 0; i < 10 && !menus->closeOptions; ++i)
+				Step();
 			EXPECT_TRUE(menus->closeOptions);
 			Step();
 			EXPECT_EQ(menus->optionsMenu, nullptr);
+			EXPECT_FALSE(menus->HasWorldPage());
 			Handler().HandleInput(next);
 			EXPECT_EQ(menus->currentScreen, GameMenus::Inventory);
 		}
