@@ -9,6 +9,7 @@
 #include "Game/State/Persistent.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/SimulatorFakes.h"
+#include "Support/TestGameWorld.h"
 #include "Support/TestLevelWorld.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,13 @@ namespace vek::test
 		class BlockerSimulatorTest : public GameComponentTypesFixture
 		{
 		protected:
+			// The persistent state needs the test levels' quest definitions.
+			static void SetUpTestSuite()
+			{
+				GameComponentTypesFixture::SetUpTestSuite();
+				TestGameWorld::LoadTestLevels();
+			}
+
 			BlockerSimulatorTest()
 			{
 				level.fakes.overrides.birth = [this](SimulatorCollection& c, GameWorld& w) -> std::unique_ptr<BirthSimulator> {
@@ -98,6 +106,7 @@ namespace vek::test
 				};
 				level.collection.reset();
 				level.collection = std::make_unique<SimulatorCollection>(*level.world);
+				TestGameWorld::LoadTestLevels();
 				level.world->persistent = std::make_shared<Persistent>();
 				level.world->hud.bannerHandler = banners;
 				types["bl_rock"] = &level.Define("bl_rock", {});
