@@ -46,6 +46,16 @@ namespace vek
 			retractSpeed = definition->retractSpeed;
 	}
 
+	void CrusherComponent::AddTouchedEntity(EntityId id)
+	{
+		if (physics == nullptr)
+			return;
+		const fpVector2& v = physics->motion.velocity;
+		if (v.x == 0.0f && v.y == 0.0f)
+			return;
+		touchedEntities.Insert(EntityId(id));
+	}
+
 	fpVector2 CrusherComponent::GetStompDirection() const
 	{
 		if (owner == nullptr)

@@ -80,6 +80,9 @@ namespace vek
 		// so a diagonal gives (±1, ±1); a zero direction or no owner gives
 		// (0, 0).
 		fpVector2 GetStompDirection() const;
+		// The moving piston met the entity: it is shoved when the stroke
+		// ends. A piston at a standstill touches nothing.
+		void AddTouchedEntity(EntityId id);
 
 		void SaveData(OutputArchive& out, uint8_t saveKind) const;
 		void LoadData(InputArchive& in, uint32_t dataVersion, uint8_t saveKind);
