@@ -22,6 +22,7 @@
 #include "Game/Entities/LightComponent.h"
 #include "Game/GameVersion.h"
 #include "Game/SaveSlots/GameSession.h"
+#include "Game/Script/ScriptNodesGame.h"
 #include "Game/Simulators/Presentation/TextureRef.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
@@ -142,6 +143,7 @@ namespace vek
 
 		// The node kinds that level scripts name, before any level is built.
 		RegisterFrameworkScriptNodes();
+		RegisterGameScriptNodes();
 
 		// The node kinds that behaviour trees name, before any behaviour
 		// definition is compiled on the loading worker.

@@ -1,5 +1,8 @@
 #include "Game/Script/ScriptNode_WithCallback.h"
 
+#include "Common/Script/ScriptGraph.h"
+#include "Common/Shared/Log.h"
+
 namespace vek
 {
 	void ScriptNode_WithCallback::DrawDebug(DebugDraw& draw)
@@ -10,16 +13,35 @@ namespace vek
 
 	bool ScriptNode_WithCallback::CallHandler()
 	{
-		return handler ? handler(*this) : false;
+		if (handler)
+			return handler(*this);
+		if (!reportedUnbound_)
+		{
+			reportedUnbound_ = true;
+			VEK_LOG_ERROR("Script node \"" << name << "\" of type " << typeName << " has no handler");
+		}
+		return false;
+	}
+
+	void ScriptNode_WithCallback::Answer(bool value, ScriptEvaluationContext& context)
+	{
+		SignalOutputs(value, context);
+		debugColor = value ? TrueColor : FalseColor;
+	}
+
+	void ScriptNode_WithCallback::JoinRoots()
+	{
+		if (graph)
+			graph->AddRoot(*this);
 	}
 
 	void ScriptNode_CallbackAlways::Evaluate(ScriptEvaluationContext& context)
 	{
-		SignalOutputs(CallHandler(), context);
+		Answer(CallHandler(), context);
 	}
 
 	void ScriptNode_CallbackOnAnyTrueInput::Evaluate(ScriptEvaluationContext& context)
 	{
-		SignalOutputs(AnyInputTrue(context) && CallHandler(), context);
+		Answer(AnyInputTrue(context) && CallHandler(), context);
 	}
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/EntitySystem/IEntityComponent.h"
+#include "Common/Script/ScriptNode.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
@@ -16,31 +17,74 @@ namespace vek
 	// entity, the linked shape's rectangle or point, its parameters, and the
 	// few fields that carry its progress from one wave to the next. The
 	// handlers (ScriptSimulator) read and update these fields; parameters
-	// start at their defaults.
+	// start at their defaults. Trigger kinds join the graph's roots when their
+	// parameters are read; the others run when an upstream node writes their
+	// inputs. Every kind's saved record is the base chunk, a varint version 0,
+	// then its own fields; fields a kind does not save keep what
+	// ReadParameters gave them.
+
+	// Registers the game's node kinds under their type names, in the order of
+	// the kinds' vocabulary. Called once by the game's start-up before any
+	// level is built (an explicit call: the linker would drop self-registering
+	// statics of a static library); a second call changes nothing.
+	void RegisterGameScriptNodes();
+
+	// Link geometry shared by the kinds, computed once when linked.
+	namespace ScriptLinks
+	{
+		// Only the contact spelt exactly "entity" names the node's own entity;
+		// any other contact is a target.
+		bool IsEntityContact(const ScriptEntityLink& link);
+		bool HasShape(const Entity& entity);
+		// The shape's size centred on the entity's position; the rectangle
+		// given back unchanged when the entity has no shape.
+		fpRect ShapeRectangle(const Entity& entity, const fpRect& unchanged);
+		// The cell (column, row) of a world position.
+		iVector2 TileCell(const fpVector2& position);
+	}
 
 	// Triggers: called in every wave.
 
 	class ScriptNodeWhileActive : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 	};
 
 	class ScriptNodeOnActivated : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 	};
 
 	class ScriptNodeOnDeactivated : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 	};
 
 	class ScriptNodeOnNamedActivated : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		// The name was looked up; it is never looked up again.
 		bool found = false;
 		mapped_const_string_ref entityName;
@@ -50,6 +94,11 @@ namespace vek
 	class ScriptNodeOnDestroyed : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		bool fired = false;
 	};
@@ -57,6 +106,11 @@ namespace vek
 	class ScriptNodeOnHurt : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		// The hit counter the node saw last.
 		int32_t hitsSeen = 0;
@@ -65,6 +119,11 @@ namespace vek
 	class ScriptNodeOnTileDestroyed : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		// The cell under the linked entity, fixed when linked.
 		int32_t tileColumn = 0;
 		int32_t tileRow = 0;
@@ -74,6 +133,11 @@ namespace vek
 	class ScriptNodeOnEnter : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		// The linked shape's rectangle, world units; all zero overlaps nothing.
 		fpRect shapeArea{};
 		bool triggerOnlyOnce = false;
@@ -84,6 +148,11 @@ namespace vek
 	class ScriptNodeOnLeave : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		fpRect shapeArea{};
 		bool inside = false;
 	};
@@ -91,6 +160,10 @@ namespace vek
 	class ScriptNodeOnEnterLevel : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		bool ifEnteredNormally = true;
 		bool ifFastTraveled = true;
 		bool ifLoadedGame = true;
@@ -101,6 +174,10 @@ namespace vek
 	class ScriptNodeSignalIn : public ScriptNode_CallbackAlways
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		mapped_const_string_ref signal;
 	};
 
@@ -109,12 +186,21 @@ namespace vek
 	class ScriptNodeSignalOut : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		mapped_const_string_ref signal;
 	};
 
 	class ScriptNodeAnimation : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		mapped_const_string_ref input;
 		bool value = true;
@@ -123,6 +209,11 @@ namespace vek
 	class ScriptNodeSetVelocity : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		fpVector2 velocity{};
 	};
@@ -130,6 +221,11 @@ namespace vek
 	class ScriptNodeSetPosition : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		bool useVisualOffset = false;
 		// A shape was linked: target is where the entity goes.
@@ -146,6 +242,11 @@ namespace vek
 	class ScriptNodeMoveTo : public ScriptNode_WithCallback
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		void Evaluate(ScriptEvaluationContext& context) override;
 
 		EntityId entity = 0;
@@ -164,18 +265,31 @@ namespace vek
 	class ScriptNodeInteract : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 	};
 
 	class ScriptNodeToggleEntity : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 	};
 
 	class ScriptNodeEnableEntity : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		bool enable = true;
 		EntityId entity = 0;
 	};
@@ -183,6 +297,11 @@ namespace vek
 	class ScriptNodeDestroyEntity : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		bool removeSilently = false;
 	};
@@ -190,6 +309,11 @@ namespace vek
 	class ScriptNodeForceUpdate : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		bool forceUpdate = true;
 	};
@@ -197,6 +321,11 @@ namespace vek
 	class ScriptNodeDamageTile : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		// The linked shape's rectangle, world units.
 		fpRect shapeArea{};
 		// The eligible cells (column, row) of the last activation.
@@ -213,6 +342,11 @@ namespace vek
 	class ScriptNodeSpawn : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		mapped_const_string_ref definitionName;
 		fpVector2 direction{1.0f, 0.0f};
 		fpVector2 position{};
@@ -221,6 +355,11 @@ namespace vek
 	class ScriptNodeEnableBehavior : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		bool enable = true;
 	};
@@ -228,6 +367,11 @@ namespace vek
 	class ScriptNodeSetArmor : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		// Empty: the definition's armour.
 		mapped_const_string_ref armor;
@@ -236,13 +380,35 @@ namespace vek
 	class ScriptNodeSetGravity : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		float gravity = 0.0f;
+	};
+
+	class ScriptNodeSetHeldWeapon : public ScriptNode_CallbackOnAnyTrueInput
+	{
+	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
+		EntityId entity = 0;
+		mapped_const_string_ref weapon;
 	};
 
 	class ScriptNodeSetCutsceneFreeze : public ScriptNode_CallbackOnAnyTrueInput
 	{
 	public:
+		void ReadParameters(const PropertyMap& properties) override;
+		void LinkEntity(Entity& entity, const ScriptEntityLink& link) override;
+		void Save(OutputArchive& archive) const override;
+		void Load(InputArchive& archive) override;
+
 		EntityId entity = 0;
 		bool frozen = false;
 	};

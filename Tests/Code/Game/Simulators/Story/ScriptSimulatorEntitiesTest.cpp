@@ -459,6 +459,20 @@ namespace vek::test
 			EXPECT_EQ(Call().size(), 10u);
 		}
 
+		// The cells are listed column by column, then shuffled with the seeded
+		// generator: this order pins the shuffle's draw (the high half of the
+		// product of a draw and the cells left).
+		TEST_F(ScriptDamageTileTest, TheShuffleGivesAFixedOrderForASeed)
+		{
+			damage->damageCoverage = 1.0f;
+			Call();
+			std::vector<std::pair<int32_t, int32_t>> order;
+			for (const auto& hit : Hits())
+				order.push_back({hit.tile.x, hit.tile.y});
+			EXPECT_EQ(order, (std::vector<std::pair<int32_t, int32_t>>{
+								 {2, 0}, {3, 1}, {4, 1}, {0, 0}, {1, 0}, {4, 0}, {0, 1}, {3, 0}, {2, 1}, {1, 1}}));
+		}
+
 		TEST_F(ScriptDamageTileTest, CoverageZeroStillHitsOneCell)
 		{
 			damage->damageCoverage = 0.0f;
