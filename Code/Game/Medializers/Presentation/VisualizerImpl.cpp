@@ -46,6 +46,7 @@
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 
+#include <GL/glew.h>
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
@@ -780,6 +781,19 @@ namespace vek
 		lightMap = getLightBuffer_ ? getLightBuffer_() : nullptr;
 		if (lightOverlay)
 			lightOverlay->overlayTexture = GLNameOf(lightMap);
+		// No lamp is rendered into it yet: ambient light only, nothing fogged.
+		if (lightMap && lightMap->framebuffer)
+		{
+			GLint bound = 0;
+			glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+			GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+			glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+			RenderTarget::Bind(lightMap->framebuffer);
+			glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+			glClear(GL_COLOR_BUFFER_BIT);
+			glClearColor(clear[0], clear[1], clear[2], clear[3]);
+			RenderTarget::Bind(static_cast<uint32_t>(bound));
+		}
 
 		UpdatePlacedCharacters(frameTime);
 		UpdateBloomParameters();
@@ -1351,7 +1365,7 @@ namespace vek
 		if (drawList.empty())
 			return;
 		QuadBatch* quads = dynamic_cast<QuadBatch*>(&batch);
-		if (occlusionEnabled)
+		if (UsesOcclusion())
 		{
 			RenderDepthPrepass(frame, batch);
 			if (quads)
@@ -1389,7 +1403,7 @@ namespace vek
 		else if (item.kind == DrawItemKind::Backdrop)
 			key.blendMode = static_cast<int32_t>(item.extra[0]);
 		key.lit = lightingEnabled && !unlitEffect;
-		key.occlusion = occlusionEnabled && item.depth > 0.0f && !unlitEffect && item.kind != DrawItemKind::Backdrop &&
+		key.occlusion = UsesOcclusion() && item.depth > 0.0f && !unlitEffect && item.kind != DrawItemKind::Backdrop &&
 						item.kind != DrawItemKind::TextureOverlay;
 		return key;
 	}

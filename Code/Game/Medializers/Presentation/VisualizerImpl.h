@@ -354,6 +354,11 @@ namespace vek
 		// Made when the level is entered; without it there is no occlusion.
 		std::unique_ptr<LightOverlayEffect2AO> occlusionEffect;
 		bool occlusionAllowed = false;
+		// The depth texture holds this frame's depth pass. Until a pass renders
+		// it, occlusion would darken by whatever the texture held, so the colour
+		// pass leaves it off.
+		bool depthPassRendered = false;
+		bool UsesOcclusion() const { return occlusionEnabled && depthPassRendered; }
 
 		// The active layer's tileset's fringe sets, indexed by a tile's fringe
 		// index; a null entry is a set that did not load.
