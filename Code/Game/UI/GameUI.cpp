@@ -3,6 +3,7 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/ParticleManager.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Game/Medializers/LetterboxVisualizer.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/UserInterface/MenuComponents.h"
@@ -38,7 +39,12 @@ namespace vek
 	{
 		bannerHandler = std::make_shared<BannerHandler>();
 		screenFadeHandler = std::make_shared<ScreenFadeHandler>();
-		letterbox = std::make_shared<LetterboxVisualizer>();
+		// The program's cache holds the bar texture; without one (tools, some
+		// tests) the bars are black.
+		TextureHandler* textures = nullptr;
+		if (AssetHandler* assets = AssetHandler::GetInstance())
+			textures = dynamic_cast<TextureHandler*>(assets->GetTextureCache());
+		letterbox = std::make_shared<LetterboxVisualizer>(textures);
 		// The HUD's widgets play their effects through the program's one
 		// effect table; without an asset cache (tools, some tests) they play none.
 		if (AssetHandler* assets = AssetHandler::GetInstance())
@@ -57,13 +63,25 @@ namespace vek
 	{
 		statusUI.SetGameMenuOpen(gameMenuOpen);
 		statusUI.Update(time.timeStep);
+		if (letterbox)
+			letterbox->Update(time.timeStep);
 		if (pointerHandler)
 			pointerHandler->Update(time.timeStep, time.totalTime);
 		UpdateContext step = time;
 		buttonsUI->Update(step);
 	}
 
-	void GameUI::Draw(DrawContext& context, bool /*cinematic*/) { statusUI.Draw(context); }
+	void GameUI::Draw(DrawContext& context, bool cinematic)
+	{
+		// The bars are wanted while the game draws its cinematic picture; the
+		// updates ease them in and out.
+		if (letterbox)
+		{
+			letterbox->on = cinematic;
+			letterbox->Draw(context);
+		}
+		statusUI.Draw(context);
+	}
 
 	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }
 }

@@ -9,6 +9,9 @@
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/CommonPrimitiveBatch.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/DrawSpriteQuad.h"
+#include "Common/Graphics/FontLayout.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/DebugSwitchKey.h"
@@ -16,11 +19,17 @@
 #include "Game/Core/GameComponents.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
+#include "Game/Definitions/HealthComponentDefinition.h"
+#include "Game/Definitions/RopeComponentDefinition.h"
+#include "Game/Definitions/TextureOverlayComponentDefinition.h"
 #include "Game/Entities/DropShadowComponent.h"
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/TextComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/TextureComponent.h"
@@ -29,6 +38,7 @@
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/State/Persistent.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/World/Tileset.h"
@@ -36,6 +46,7 @@
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 
+#include <GL/glew.h>
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
@@ -51,6 +62,7 @@ namespace vek
 		constexpr float TileSize = 120.0f;
 		// Bits of a tile code and of the flag grid that the tile layers read.
 		constexpr uint16_t CodeIndexMask = 0x03FF;
+		constexpr uint16_t CodeVein = 0x0400;
 		constexpr uint16_t CodeMirrorX = 0x0800;
 		constexpr uint16_t CodeMirrorY = 0x1000;
 		constexpr uint8_t FlagSolid = 0x01;
@@ -284,6 +296,15 @@ namespace vek
 			{
 				TileCoords& vein = veinTextures.emplace_back();
 				LoadTileCoords(vein, "Textures/TileVeins/vein_" + std::to_string(i), *textureHandler);
+			}
+			if (const Constants* constants = Constants::Current)
+			{
+				const auto load = [this](TileCoords& coords, const mapped_const_string_ref& name) {
+					if (!name.empty())
+						LoadTileCoords(coords, std::string(name.c_str()), *textureHandler);
+				};
+				load(healthBarFrame, constants->enemyHealthBar.backTexture);
+				load(healthBarFill, constants->enemyHealthBar.fillTexture);
 			}
 		}
 		SetUpLevel();
@@ -760,6 +781,19 @@ namespace vek
 		lightMap = getLightBuffer_ ? getLightBuffer_() : nullptr;
 		if (lightOverlay)
 			lightOverlay->overlayTexture = GLNameOf(lightMap);
+		// No lamp is rendered into it yet: ambient light only, nothing fogged.
+		if (lightMap && lightMap->framebuffer)
+		{
+			GLint bound = 0;
+			glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+			GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+			glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+			RenderTarget::Bind(lightMap->framebuffer);
+			glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+			glClear(GL_COLOR_BUFFER_BIT);
+			glClearColor(clear[0], clear[1], clear[2], clear[3]);
+			RenderTarget::Bind(static_cast<uint32_t>(bound));
+		}
 
 		UpdatePlacedCharacters(frameTime);
 		UpdateBloomParameters();
@@ -1276,10 +1310,8 @@ namespace vek
 		}
 	}
 
-	void VisualizerImpl::DrawWorld(DrawContext& frame, QuadBatch& batch)
+	ViewProjection VisualizerImpl::MakeWorldProjection(const DrawContext& frame) const
 	{
-		if (view.height <= 0.0f || view.tanHalfFovY <= 0.0f)
-			return;
 		// World to camera space: y and z turned towards the viewer, the view's
 		// centre on the axis, the picture plane at the eye distance.
 		const float d = view.eyeDistance;
@@ -1291,29 +1323,436 @@ namespace vek
 		camera.m[3][0] = -cx;
 		camera.m[3][1] = cy;
 		camera.m[3][2] = -d;
-
-		const ViewProjection saved = batch.view;
-		const int32_t savedBlend = batch.blendMode;
-		ViewProjection::PerspectiveForView(
-			batch.view, frame, camera, 2.0f * std::atan(view.tanHalfFovY), 0.5f * d, 20.0f * d, 0.0f);
-		batch.blendMode = 1;
-		// The other kinds are gathered for the passes that draw them.
-		for (const DrawItem& item : drawList)
+		ViewProjection projection;
+		const float fov = 2.0f * std::atan(view.tanHalfFovY);
+		if (frame.viewIndex == -1)
 		{
-			if (item.kind != DrawItemKind::Tiles && item.kind != DrawItemKind::ActiveTiles)
-				continue;
-			const VisualTileMapLayer& layer = *item.Get<VisualTileMapLayer>();
-			if (!layer.visual)
-				continue;
-			batch.Begin();
-			DrawTileLayer(layer, batch, item.kind == DrawItemKind::ActiveTiles);
-			batch.End();
+			const float aspect = view.height > 0.0f ? view.width / view.height : 0.0f;
+			ViewProjection::Perspective(projection, camera, aspect, fov, 0.5f * d, 20.0f * d);
 		}
-		batch.view = saved;
-		batch.blendMode = savedBlend;
+		else
+			ViewProjection::PerspectiveForView(projection, frame, camera, fov, 0.5f * d, 20.0f * d, 0.0f);
+		return projection;
 	}
 
-	void VisualizerImpl::DrawTileLayer(const VisualTileMapLayer& record, QuadBatch& batch, bool active) const
+	void VisualizerImpl::DrawWorld(DrawContext& frame, QuadBatch& batch)
+	{
+		if (view.height <= 0.0f || view.tanHalfFovY <= 0.0f)
+			return;
+		const ViewProjection projection = MakeWorldProjection(frame);
+		const ViewProjection saved = batch.view;
+		batch.view = projection;
+		if (occlusionEffect && depthTarget && depthTarget->texture && view.width > 0.0f)
+		{
+			const float tw = std::trunc(depthTarget->texture->size.x);
+			const float th = std::trunc(depthTarget->texture->size.y);
+			if (tw > 0.0f && th > 0.0f)
+			{
+				occlusionEffect->aoScale[0] = 1920.0f / view.width / tw;
+				occlusionEffect->aoScale[1] = 1080.0f / view.height / th;
+			}
+		}
+		DrawDrawList(frame, batch);
+		// The pass after the scene replaced the projection.
+		batch.view = projection;
+		DrawHealthBars(frame, batch);
+		DrawTexts(batch);
+		batch.view = saved;
+	}
+
+	void VisualizerImpl::DrawDrawList(DrawContext& frame, GenericBatch& batch)
+	{
+		if (drawList.empty())
+			return;
+		QuadBatch* quads = dynamic_cast<QuadBatch*>(&batch);
+		if (UsesOcclusion())
+		{
+			RenderDepthPrepass(frame, batch);
+			if (quads)
+				quads->depthFunc = 3;
+		}
+		lightCache_.valid = false;
+		bool open = false;
+		RunKey current;
+		for (const DrawItem& item : drawList)
+		{
+			const RunKey key = RunKeyOf(item);
+			if (!open || key.depth != current.depth || key.blendMode != current.blendMode || key.lit != current.lit ||
+				key.occlusion)
+			{
+				if (open)
+					batch.End();
+				BeginLayerBatch(batch, key.depth, key.blendMode, key.lit, key.occlusion);
+				open = true;
+				current = key;
+			}
+			DispatchDrawItem(frame, batch, item);
+		}
+		batch.End();
+		if (quads)
+			quads->depthFunc = 7;
+	}
+
+	VisualizerImpl::RunKey VisualizerImpl::RunKeyOf(const DrawItem& item) const
+	{
+		const bool unlitEffect = item.kind == DrawItemKind::ParticleEffect && item.extra[0] == 0;
+		RunKey key;
+		key.depth = item.depth;
+		if (item.kind == DrawItemKind::ParticleEffect || item.kind == DrawItemKind::TextureOverlay)
+			key.blendMode = 6;
+		else if (item.kind == DrawItemKind::Backdrop)
+			key.blendMode = static_cast<int32_t>(item.extra[0]);
+		key.lit = lightingEnabled && !unlitEffect;
+		key.occlusion = UsesOcclusion() && item.depth > 0.0f && !unlitEffect && item.kind != DrawItemKind::Backdrop &&
+						item.kind != DrawItemKind::TextureOverlay;
+		return key;
+	}
+
+	void VisualizerImpl::RenderDepthPrepass(DrawContext& frame, GenericBatch& batch)
+	{
+		QuadBatch* quads = dynamic_cast<QuadBatch*>(&batch);
+		if (quads)
+		{
+			quads->depthFunc = 1;
+			quads->writeMask = 16;
+			quads->alphaFunc = 2;
+			quads->alphaRef = 1.0f;
+		}
+		batch.Begin(fpMatrix4::Identity(), 0, nullptr);
+		for (auto it = drawList.rbegin(); it != drawList.rend(); ++it)
+		{
+			const DrawItem& item = *it;
+			const bool opaqueColour = (item.extra[1] >> 24) == 255u;
+			switch (item.kind)
+			{
+			case DrawItemKind::Tiles:
+			case DrawItemKind::ActiveTiles:
+			case DrawItemKind::Sprite:
+				DispatchDrawItem(frame, batch, item);
+				break;
+			case DrawItemKind::Decal:
+				if (item.object && item.Get<PlacedDecal>()->vertices[0].colour.a == 255)
+					DispatchDrawItem(frame, batch, item);
+				break;
+			case DrawItemKind::TextureSprite:
+				if (opaqueColour)
+					DispatchDrawItem(frame, batch, item);
+				break;
+			default:
+				break;
+			}
+		}
+		batch.End();
+		if (quads)
+		{
+			quads->depthFunc = 7;
+			quads->writeMask = 15;
+			quads->alphaFunc = 7;
+			quads->alphaRef = 0.0f;
+		}
+	}
+
+	void VisualizerImpl::BeginLayerBatch(GenericBatch& batch, float depth, int32_t blendMode, bool lit, bool occlusion)
+	{
+		LightOverlayEffect2Base* effect = nullptr;
+		if (occlusion)
+			effect = occlusionEffect.get();
+		else if (lit)
+			effect = lightOverlay.get();
+		if (effect)
+		{
+			LightSetting setting{1.0f, 1.0f, 1.0f, 0.0f};
+			if (lightingEnabled)
+				setting = GetLightSetting(depth);
+			effect->lightSetting[0] = setting.r;
+			effect->lightSetting[1] = setting.g;
+			effect->lightSetting[2] = setting.b;
+			effect->lightSetting[3] = setting.lightMapFactor;
+		}
+		if (QuadBatch* quads = dynamic_cast<QuadBatch*>(&batch))
+			quads->blendMode = blendMode;
+		batch.Begin(fpMatrix4::Identity(), blendMode, effect);
+	}
+
+	namespace
+	{
+		LightSetting EvaluateLights(const std::vector<EnvironmentDefinition::Light>& lights, float depth)
+		{
+			if (lights.empty())
+				return {1.0f, 1.0f, 1.0f, 0.0f};
+			// Deepest first: the first entry at or above the depth asked.
+			size_t i = 0;
+			while (i < lights.size() && lights[i].depth > depth)
+				++i;
+			const auto of = [](const EnvironmentDefinition::Light& l) {
+				return LightSetting{l.ambient.r, l.ambient.g, l.ambient.b, l.lightMapFactor};
+			};
+			if (i == lights.size())
+				return of(lights.back());
+			if (i == 0 || lights[i].depth == depth)
+				return of(lights[i]);
+			const EnvironmentDefinition::Light& near = lights[i];
+			const EnvironmentDefinition::Light& far = lights[i - 1];
+			const float span = far.depth - near.depth;
+			const float t = span != 0.0f ? (depth - near.depth) / span : 0.0f;
+			const auto mix = [t](float a, float b) { return a + (b - a) * t; };
+			return {mix(near.ambient.r, far.ambient.r), mix(near.ambient.g, far.ambient.g),
+				mix(near.ambient.b, far.ambient.b), mix(near.lightMapFactor, far.lightMapFactor)};
+		}
+	}
+
+	LightSetting VisualizerImpl::GetLightSetting(float depth)
+	{
+		if (lightCache_.valid && lightCache_.depth == depth)
+			return lightCache_.setting;
+		LightSetting a = EvaluateLights(GetEnvironmentADefinition().lights, depth);
+		if (const LoadedEnvironment* environmentB = GetEnvironmentB(); environmentB && environmentB->definition)
+		{
+			const LightSetting b = EvaluateLights(environmentB->definition->lights, depth);
+			const float w = world ? world->levelState.environmentState.blend : 0.0f;
+			a = {a.r + (b.r - a.r) * w, a.g + (b.g - a.g) * w, a.b + (b.b - a.b) * w,
+				a.lightMapFactor + (b.lightMapFactor - a.lightMapFactor) * w};
+		}
+		lightCache_ = {true, depth, a};
+		return a;
+	}
+
+	void VisualizerImpl::DispatchDrawItem(DrawContext& frame, GenericBatch& batch, const DrawItem& item)
+	{
+		(void)frame;
+		switch (item.kind)
+		{
+		case DrawItemKind::Tiles:
+		case DrawItemKind::ActiveTiles:
+			if (const auto* layer = item.Get<VisualTileMapLayer>(); layer && layer->layer && layer->visual)
+				DrawTileLayer(*layer, batch, item.kind == DrawItemKind::ActiveTiles);
+			break;
+		case DrawItemKind::Veins:
+			if (const auto* layer = item.Get<VisualTileMapLayer>(); layer && layer->layer)
+				DrawVeins(*layer, batch);
+			break;
+		case DrawItemKind::DropShadow:
+			if (item.object)
+				DrawDropShadow(batch, *item.Get<DropShadowComponent>());
+			break;
+		case DrawItemKind::Decal:
+			if (item.object)
+				AddDecalQuad(batch, *item.Get<PlacedDecal>());
+			break;
+		case DrawItemKind::TextureSprite:
+			if (item.object && item.transform)
+			{
+				const Texture& texture = *item.Get<Texture>();
+				const fpVector2 pivot{texture.region.width * item.GetFloat(2), texture.region.height * item.GetFloat(3)};
+				DrawTextureItem(texture, pivot, batch, *item.transform, std::bit_cast<Color32>(item.extra[1]));
+			}
+			break;
+		case DrawItemKind::Sprite:
+			if (item.object)
+				DrawSpriteQuad(*item.Get<Texture>(), fpVector2{1.0f, 1.0f}, batch,
+					fpVector2{item.GetFloat(0), item.GetFloat(1)}, Color32::White(), fpVector2{0.0f, 0.0f});
+			break;
+		case DrawItemKind::RigidCharacter:
+			if (item.object)
+				item.Get<RigidCharacter>()->Draw(batch);
+			break;
+		case DrawItemKind::ParticleEffect:
+			if (item.object)
+				item.Get<ParticleEffect>()->Draw(batch, fpMatrix4::Identity());
+			break;
+		case DrawItemKind::Rope:
+			if (item.object)
+				DrawRope(batch, *item.Get<RopeComponent>());
+			break;
+		case DrawItemKind::TextureOverlay:
+			if (item.object)
+				DrawTextureOverlay(batch, *item.Get<TextureOverlayComponent>());
+			break;
+		// Fringes, backdrops and combined regions have routines of their own.
+		default:
+			break;
+		}
+	}
+
+	void VisualizerImpl::DrawVeins(const VisualTileMapLayer& record, GenericBatch& batch) const
+	{
+		if (!world || veinTextures.empty())
+			return;
+		const TilemapLayer& layer = *record.layer;
+		if (!layer.cells)
+			return;
+		const LevelState& level = world->levelState;
+		const iRect tiles = GetVisibleTileRect(layer, 0, 0);
+		for (int32_t y = tiles.y; y < tiles.y + tiles.height; ++y)
+			for (int32_t x = tiles.x; x < tiles.x + tiles.width; ++x)
+			{
+				if (x < 0 || y < 0 || x >= layer.width || y >= layer.height)
+					continue;
+				const uint16_t code = layer.cells[size_t(y) * size_t(layer.width) + size_t(x)];
+				if ((code & CodeVein) == 0)
+					continue;
+				const int32_t mapX = layer.x + x;
+				const int32_t mapY = layer.y + y;
+				if ((level.tileFlags.Get(mapX, mapY, 0) & FlagsHidden) != 0)
+					continue;
+				if (level.tileTable.find(iVector2{mapX, mapY}) == level.tileTable.end())
+					continue;
+				const TileCoords& piece = veinTextures[VeinHash(mapX, mapY) % veinTextures.size()];
+				if (!piece.texture.physical)
+					continue;
+				batch.SetTexture(piece.texture);
+				const float left = static_cast<float>(mapX) * TileSize;
+				const float top = static_cast<float>(mapY) * TileSize;
+				CommonBatchQuad::Set(piece.u0, piece.v0, piece.u1, piece.v1, {left, top},
+					{left + TileSize, top + TileSize}, layer.depth, *batch.NextQuad());
+			}
+	}
+
+	uint32_t VisualizerImpl::VeinHash(int32_t x, int32_t y)
+	{
+		// The 32-bit pair hash: x then y combined into seed 0.
+		uint32_t seed = 0;
+		seed ^= static_cast<uint32_t>(x) + 0x9e3779b9u + (seed << 6) + (seed >> 2);
+		seed ^= static_cast<uint32_t>(y) + 0x9e3779b9u + (seed << 6) + (seed >> 2);
+		return seed;
+	}
+
+	void VisualizerImpl::DrawDropShadow(GenericBatch& batch, const DropShadowComponent& shadow)
+	{
+		if (!shadow.visible)
+			return;
+		const Color32 colour =
+			ModulateColor(Color32::White(), Color4{1.0f, 1.0f, 1.0f, shadow.alpha}.ToPremultipliedColor32());
+		DrawSpriteQuad(shadow.texture, shadow.scale, batch, shadow.position, colour, fpVector2{0.0f, 0.0f});
+	}
+
+	void VisualizerImpl::AddDecalQuad(GenericBatch& batch, const PlacedDecal& decal)
+	{
+		if (batch.GetRoom() == 0 || !decal.texture.physical)
+			return;
+		batch.SetTexture(decal.texture);
+		CommonBatchQuad& quad = *batch.NextQuad();
+		for (int i = 0; i < 4; ++i)
+			quad.vertices[i] = decal.vertices[i];
+	}
+
+	void VisualizerImpl::DrawTextureItem(
+		const Texture& texture, fpVector2 pivot, GenericBatch& batch, const fpMatrix4& transform, Color32 colour)
+	{
+		QuadDrawRecord record;
+		record.transform = transform;
+		record.region = texture.region;
+		record.origin = pivot;
+		record.texture = &texture;
+		record.colour = colour;
+		record.flags = 0;
+		batch.DrawRecord(record);
+	}
+
+	void VisualizerImpl::DrawRope(GenericBatch& batch, const RopeComponent& rope) const
+	{
+		const size_t n = rope.points.size();
+		if (n < 2 || !rope.texture.physical)
+			return;
+		batch.SetTexture(rope.texture);
+		float trim = DefinitionOf(rope).trimFrontLength;
+		for (size_t k = n - 1; k-- > 0;)
+		{
+			const fpVector2 from = rope.points[k + 1];
+			const fpVector2 to = rope.points[k];
+			if (trim <= 0.0f)
+			{
+				AddLineQuad(batch, rope.texture, from, to, Color32::White());
+				continue;
+			}
+			const float dx = to.x - from.x;
+			const float dy = to.y - from.y;
+			const float length = std::sqrt(dx * dx + dy * dy);
+			if (length > trim)
+			{
+				const float t = trim / length;
+				AddLineQuad(batch, rope.texture, {from.x + dx * t, from.y + dy * t}, to, Color32::White());
+			}
+			trim -= length;
+		}
+	}
+
+	void VisualizerImpl::DrawTextureOverlay(GenericBatch& batch, const TextureOverlayComponent& overlay) const
+	{
+		const TextureOverlayComponentDefinition& definition = DefinitionOf(overlay);
+		const float d = definition.depth;
+		const fpRect destination = VisibleAt(view, d);
+		fpRect source{-overlay.scrollOffset.x, -overlay.scrollOffset.y, view.width, view.height};
+		if (definition.worldspace)
+		{
+			source.x += view.x;
+			source.y += view.y;
+		}
+		if (definition.scale > 0.0f)
+		{
+			source.width /= definition.scale;
+			source.height /= definition.scale;
+		}
+		const Color32 colour = Color4{1.0f, 1.0f, 1.0f, overlay.alpha}.ToPremultipliedColor32();
+		batch.AddQuad(destination, overlay.texture, source, colour, d);
+	}
+
+	void VisualizerImpl::DrawHealthBars(DrawContext& frame, GenericBatch& batch)
+	{
+		(void)frame;
+		if (!world)
+			return;
+		const GameComponents* services = components.get();
+		if (!services || !services->simulators || !services->simulators->GetHealthSimulator().enemyHealthBarsShown)
+			return;
+		// Both pictures or no bar at all.
+		if (!healthBarFrame.texture.physical || !healthBarFill.texture.physical)
+			return;
+		const float frameWidth = healthBarFrame.texture.region.width;
+		const float frameHeight = healthBarFrame.texture.region.height;
+		const float fillWidth = healthBarFill.texture.region.width;
+		const float fillHeight = healthBarFill.texture.region.height;
+		batch.Begin(fpMatrix4::Identity(), 1, nullptr);
+		const ComponentListHandle healths = world->levelState.entitySystem.GetAll<HealthComponent>();
+		for (const ComponentList::Entry& entry : *healths)
+		{
+			const HealthComponent& health = entry.Get<HealthComponent>();
+			const HealthComponentDefinition& definition = DefinitionOf(health);
+			if (!definition.barEnabled || !(health.barOpacity > 0.0f) || !health.owner)
+				continue;
+			const Entity& owner = *health.owner;
+			const Color32 colour =
+				ModulateColor(Color32::White(), Color4{1.0f, 1.0f, 1.0f, health.barOpacity}.ToPremultipliedColor32());
+			const float centreX = owner.position.x + owner.bounds.x + owner.bounds.width * 0.5f;
+			const fpVector2 at{centreX - frameWidth * 0.5f,
+				owner.position.y + owner.bounds.y + owner.bounds.height - frameHeight * 0.5f};
+			DrawSpriteQuad(healthBarFrame, fpVector2{1.0f, 1.0f}, batch, at, colour, fpVector2{0.0f, 0.0f});
+			// Without a maximum there is no share of it to show.
+			if (!(definition.health > 0.0f))
+				continue;
+			const fpVector2 fillAt{at.x + (frameWidth - fillWidth) * 0.5f, at.y + (frameHeight - fillHeight) * 0.5f};
+			DrawSpriteQuad(healthBarFill, fpVector2{health.health / definition.health, 1.0f}, batch, fillAt, colour,
+				fpVector2{0.0f, 0.0f});
+		}
+		batch.End();
+	}
+
+	void VisualizerImpl::DrawTexts(GenericBatch& batch)
+	{
+		if (!world)
+			return;
+		batch.Begin(fpMatrix4::Identity(), 1, nullptr);
+		const ComponentListHandle texts = world->levelState.entitySystem.GetAll<TextComponent>();
+		for (const ComponentList::Entry& entry : *texts)
+		{
+			const TextComponent& text = entry.Get<TextComponent>();
+			if (text.textLayout)
+				FontLayout::Draw(*text.textLayout, batch, text.currentColor, text.transform);
+		}
+		batch.End();
+	}
+
+	void VisualizerImpl::DrawTileLayer(const VisualTileMapLayer& record, GenericBatch& batch, bool active) const
 	{
 		const TilemapLayer& layer = *record.layer;
 		const RepeatableTileCoordsList& visual = *record.visual;
@@ -1352,12 +1791,7 @@ namespace vek
 					std::swap(u0, u1);
 				if ((code & CodeMirrorY) && !repeats)
 					std::swap(v0, v1);
-				// A full batch is drawn and begun again, so no tile is lost.
-				if (batch.GetRoom() == 0)
-				{
-					batch.End();
-					batch.Begin();
-				}
+				// A full batch takes the quad into its spare slot.
 				batch.SetTexture(tc.texture);
 				CommonBatchQuad& quad = *batch.NextQuad();
 				const float left = static_cast<float>(mapX) * TileSize;

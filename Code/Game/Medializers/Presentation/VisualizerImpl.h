@@ -27,11 +27,15 @@
 namespace vek
 {
 	class ByteGrid;
+	class DropShadowComponent;
 	class DynamicTexture;
 	class FringeSet;
 	class GameWorld;
 	class LightOverlayEffect2;
 	class LightOverlayEffect2AO;
+	class RopeComponent;
+	class TextureOverlayComponent;
+	struct ViewProjection;
 	class LightOverlayEffect2WriteDepth;
 	class ParticleEffect;
 	class ParticleEffectDefinition;
@@ -186,6 +190,15 @@ namespace vek
 		void SetFloat(int index, float value) { extra[index] = std::bit_cast<uint32_t>(value); }
 	};
 
+	// The ambient colour and the light map's weight at one depth.
+	struct LightSetting
+	{
+		float r = 1.0f;
+		float g = 1.0f;
+		float b = 1.0f;
+		float lightMapFactor = 0.0f;
+	};
+
 	// The strict order of the sort: far first, then priority, kind, lit
 	// effects before unlit ones, the physical texture of sprites (so that one
 	// texture's sprites run together), then the order of gathering.
@@ -271,7 +284,49 @@ namespace vek
 		// under the fog (when it asks for the fog) goes nowhere.
 		void AddParticleEffect(ParticleEffect& effect, const ParticleEffectDefinition& definition, bool ownerFog);
 
+		// The world view and the perspective whose picture plane shows exactly
+		// the frame's view; for the preparing call (view -1) with the view
+		// rectangle's aspect, else fitted to the frame's viewport.
+		ViewProjection MakeWorldProjection(const DrawContext& frame) const;
+		// The colour pass: the sorted draw list in runs of one depth, blend
+		// mode and lighting; every ambient-occluded item in a run of its own.
+		// Any batch takes it; the depth state is a quad batch's.
+		void DrawDrawList(DrawContext& frame, GenericBatch& batch);
+		// Depth only, nearest first, of the opaque kinds (decals and texture
+		// sprites only at full alpha), so the lit pass skips what they hide.
+		void RenderDepthPrepass(DrawContext& frame, GenericBatch& batch);
+		// Opens the batch for one run: the occlusion effect, the light effect
+		// or the default one, with the light setting of the depth.
+		void BeginLayerBatch(GenericBatch& batch, float depth, int32_t blendMode, bool lit, bool occlusion);
+		// Environment A's light list at the depth, blended towards B's; the
+		// last depth asked is kept.
+		LightSetting GetLightSetting(float depth);
+		// One item of the draw list by its kind; an unknown kind, fringes,
+		// backdrops and combined regions draw nothing here.
+		void DispatchDrawItem(DrawContext& frame, GenericBatch& batch, const DrawItem& item);
+		// The health bars of the entities that show them, over the finished
+		// picture.
+		void DrawHealthBars(DrawContext& frame, GenericBatch& batch);
+		// The world texts that are laid out.
+		void DrawTexts(GenericBatch& batch);
+		// The tiles of the layer the frame shows, the outside code up to 1000
+		// tiles beyond its edges; a full batch takes quads into its spare slot.
+		void DrawTileLayer(const VisualTileMapLayer& layer, GenericBatch& batch, bool active) const;
+		// The vein pictures of the layer's vein tiles that embed something.
+		void DrawVeins(const VisualTileMapLayer& layer, GenericBatch& batch) const;
+		void DrawRope(GenericBatch& batch, const RopeComponent& rope) const;
+		void DrawTextureOverlay(GenericBatch& batch, const TextureOverlayComponent& overlay) const;
+		static void DrawDropShadow(GenericBatch& batch, const DropShadowComponent& shadow);
+		static void AddDecalQuad(GenericBatch& batch, const PlacedDecal& decal);
+		static void DrawTextureItem(
+			const Texture& texture, fpVector2 pivot, GenericBatch& batch, const fpMatrix4& transform, Color32 colour);
+		// The pair hash of a tile that picks its vein picture.
+		static uint32_t VeinHash(int32_t x, int32_t y);
+
 		GameWorld* world = nullptr;
+		// Drawn under an entity whose health bar shows; both or no bar.
+		TileCoords healthBarFrame;
+		TileCoords healthBarFill;
 		// Null when the asset cache holds none (tests without textures).
 		TextureHandler* textureHandler = nullptr;
 		double totalTime = 0.0;
@@ -299,6 +354,11 @@ namespace vek
 		// Made when the level is entered; without it there is no occlusion.
 		std::unique_ptr<LightOverlayEffect2AO> occlusionEffect;
 		bool occlusionAllowed = false;
+		// The depth texture holds this frame's depth pass. Until a pass renders
+		// it, occlusion would darken by whatever the texture held, so the colour
+		// pass leaves it off.
+		bool depthPassRendered = false;
+		bool UsesOcclusion() const { return occlusionEnabled && depthPassRendered; }
 
 		// The active layer's tileset's fringe sets, indexed by a tile's fringe
 		// index; a null entry is a set that did not load.
@@ -354,8 +414,23 @@ namespace vek
 		void GatherEntities(float dt);
 		void GatherParticles();
 		void DrawWorld(DrawContext& frame, QuadBatch& batch);
-		void DrawTileLayer(const VisualTileMapLayer& layer, QuadBatch& batch, bool active) const;
 
+		struct RunKey
+		{
+			float depth = 0.0f;
+			int32_t blendMode = 1;
+			bool lit = false;
+			bool occlusion = false;
+		};
+		RunKey RunKeyOf(const DrawItem& item) const;
+
+		struct LightCache
+		{
+			bool valid = false;
+			float depth = 0.0f;
+			LightSetting setting;
+		};
+		LightCache lightCache_;
 		LightBufferSource getLightBuffer_;
 		TextureSource loadTexture_;
 		// Bounds of the decals placed so far: min x, min y, max x, max y.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/TileTools.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Vector2.h"
 #include "Desktop/Graphics/Texture.h"
@@ -22,5 +23,12 @@ namespace vek
 		record.colour = colour;
 		record.flags = 0;
 		batch.DrawRecord(record);
+	}
+
+	// The same for a region of a texture: its texture carries the region.
+	inline void DrawSpriteQuad(const TileCoords& region, fpVector2 scale, GenericBatch& batch, fpVector2 position,
+		Color32 colour, fpVector2 origin)
+	{
+		DrawSpriteQuad(region.texture, scale, batch, position, colour, origin);
 	}
 }

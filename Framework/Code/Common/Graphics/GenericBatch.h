@@ -37,6 +37,17 @@ namespace vek
 	struct Quad
 	{
 		Vertex vertices[4];
+
+		// The axis-aligned quad from corner a to corner b, texture corner
+		// (u0, v0) on a and (u1, v1) on b, at the depth, in white.
+		static void Set(float u0, float v0, float u1, float v1, fpVector2 a, fpVector2 b, float depth, Quad& quad)
+		{
+			const Color32 white{255, 255, 255, 255};
+			quad.vertices[0] = {a.x, a.y, depth, white, u0, v0};
+			quad.vertices[1] = {a.x, b.y, depth, white, u0, v1};
+			quad.vertices[2] = {b.x, a.y, depth, white, u1, v0};
+			quad.vertices[3] = {b.x, b.y, depth, white, u1, v1};
+		}
 	};
 
 	using CommonBatchQuad = Quad<CommonBatchVertexFormat>;

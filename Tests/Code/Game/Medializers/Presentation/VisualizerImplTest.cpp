@@ -9,6 +9,11 @@
 #include "Game/Core/GameComponents.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
+#include "Game/Definitions/RopeComponentDefinition.h"
+#include "Game/Definitions/TextureOverlayComponentDefinition.h"
+#include "Game/Entities/DropShadowComponent.h"
+#include "Game/Entities/RopeComponent.h"
+#include "Game/Entities/TextureOverlayComponent.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/World/Tileset.h"
 #include "OpenGL/Graphics/LightOverlayEffect2.h"
@@ -19,6 +24,7 @@
 #include "OpenGL/Graphics/VertexBufferPool.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/GLTestContext.h"
+#include "Support/RecordingTextureBatch.h"
 #include "Support/TempFolder.h"
 
 #include <GL/glew.h>
@@ -535,5 +541,294 @@ namespace vek
 			EXPECT_TRUE(test::PixelNear(TileColour(6, 0), Green, 2));
 			EXPECT_TRUE(test::PixelNear(TileColour(0, 0), Red, 2));
 		}
-	}
+	
+		DrawItem Item(DrawItemKind kind, float depth, uint32_t extra0 = 0)
+		{
+			DrawItem item;
+			item.kind = kind;
+			item.depth = depth;
+			item.extra[0] = extra0;
+			return item;
+		}
+
+		TEST_F(VisualizerImplTest, ItemsShareARunOnlyAtOneDepthBlendAndLightingAndOccludedOnesRunAlone)
+		{
+			// Null objects: each kind draws nothing, so only the runs are seen.
+			struct Case
+			{
+				const char* name;
+				bool lighting;
+				bool occlusion;
+				std::vector<DrawItem> items;
+				// Blend mode and effect ('n' none, 'l' light, 'o' occlusion) of
+				// each colour run.
+				std::vector<std::pair<int32_t, char>> runs;
+			};
+			const Case cases[] = {
+				{"same depth and blend", true, false, {Item(DrawItemKind::Sprite, 5.0f), Item(DrawItemKind::Decal, 5.0f)},
+					{{1, 'l'}}},
+				{"any depth difference", true, false,
+					{Item(DrawItemKind::Sprite, 5.0f), Item(DrawItemKind::Sprite, std::nextafter(5.0f, 0.0f))},
+					{{1, 'l'}, {1, 'l'}}},
+				{"effects and overlays blend 6", true, false,
+					{Item(DrawItemKind::Sprite, 5.0f), Item(DrawItemKind::ParticleEffect, 5.0f, 1),
+						Item(DrawItemKind::TextureOverlay, 5.0f)},
+					{{1, 'l'}, {6, 'l'}}},
+				{"a backdrop's own blend", true, false,
+					{Item(DrawItemKind::Backdrop, 400.0f, 3), Item(DrawItemKind::Backdrop, 400.0f, 3)}, {{3, 'l'}}},
+				{"unlit effect", true, false, {Item(DrawItemKind::ParticleEffect, 5.0f, 0)}, {{6, 'n'}}},
+				{"lighting off", false, false, {Item(DrawItemKind::Sprite, 5.0f)}, {{1, 'n'}}},
+				{"each occluded item alone", true, true,
+					{Item(DrawItemKind::Sprite, 5.0f), Item(DrawItemKind::Sprite, 5.0f)}, {{1, 'o'}, {1, 'o'}}},
+				{"no occlusion at depth 0, backdrops, overlays, unlit effects", true, true,
+					{Item(DrawItemKind::Sprite, 0.0f), Item(DrawItemKind::Sprite, -2.0f),
+						Item(DrawItemKind::Backdrop, 400.0f, 1), Item(DrawItemKind::TextureOverlay, 400.0f),
+						Item(DrawItemKind::ParticleEffect, 400.0f, 0)},
+					{{1, 'l'}, {1, 'l'}, {1, 'l'}, {6, 'l'}, {6, 'n'}}},
+				{"occlusion with lighting off", false, true, {Item(DrawItemKind::Sprite, 5.0f)}, {{1, 'o'}}},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				test::RecordingTextureBatch batch;
+				DrawContext frame;
+				frame.quadBatch = &batch;
+				visualizer_->lightingEnabled = c.lighting;
+				visualizer_->occlusionEnabled = c.occlusion;
+				visualizer_->depthPassRendered = true;
+				visualizer_->drawList = c.items;
+				visualizer_->DrawDrawList(frame, batch);
+				std::vector<test::RecordingTextureBatch::Pass> passes = batch.Passes();
+				// With occlusion the depth prepass comes first: opaque blend, default effect.
+				if (c.occlusion)
+				{
+					ASSERT_FALSE(passes.empty());
+					EXPECT_EQ(passes.front().blendMode, 0);
+					EXPECT_EQ(passes.front().effect, nullptr);
+					passes.erase(passes.begin());
+				}
+				ASSERT_EQ(passes.size(), c.runs.size());
+				for (size_t i = 0; i < passes.size(); ++i)
+				{
+					SCOPED_TRACE(i);
+					EXPECT_TRUE(passes[i].ended);
+					EXPECT_EQ(passes[i].blendMode, c.runs[i].first);
+					ITextureEffect* expected = nullptr;
+					if (c.runs[i].second == 'l')
+						expected = visualizer_->lightOverlay.get();
+					if (c.runs[i].second == 'o')
+						expected = visualizer_->occlusionEffect.get();
+					EXPECT_EQ(passes[i].effect, expected);
+				}
+				if (c.occlusion && !c.lighting)
+				{
+					const float* setting = visualizer_->occlusionEffect->lightSetting;
+					EXPECT_EQ(std::vector<float>(setting, setting + 4), (std::vector<float>{1.0f, 1.0f, 1.0f, 0.0f}));
+				}
+			}
+		}
+
+		TEST_F(VisualizerImplTest, LightSettingTakesTheEntryAtOrAboveTheDepthAndInterpolatesBetween)
+		{
+			EnvironmentDefinition a;
+			a.lights = {{300.0f, {0.2f, 0.2f, 0.2f}, 0.5f}, {100.0f, {0.6f, 0.4f, 0.2f}, 1.0f},
+				{0.0f, {1.0f, 1.0f, 1.0f}, 2.0f}};
+			visualizer_->environments = {{&a, {}}};
+			Level().environmentState.current = 0;
+			Level().environmentState.partner = -1;
+			struct Case
+			{
+				float depth;
+				LightSetting expected;
+			};
+			const Case cases[] = {
+				{500.0f, {0.2f, 0.2f, 0.2f, 0.5f}},   // above the deepest: the first
+				{300.0f, {0.2f, 0.2f, 0.2f, 0.5f}},
+				{100.0f, {0.6f, 0.4f, 0.2f, 1.0f}},   // exactly on an entry
+				{200.0f, {0.4f, 0.3f, 0.2f, 0.75f}},  // half way
+				{-50.0f, {1.0f, 1.0f, 1.0f, 2.0f}},   // below the shallowest: the last
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.depth);
+				const LightSetting got = visualizer_->GetLightSetting(c.depth);
+				EXPECT_NEAR(got.r, c.expected.r, 1e-5f);
+				EXPECT_NEAR(got.g, c.expected.g, 1e-5f);
+				EXPECT_NEAR(got.b, c.expected.b, 1e-5f);
+				EXPECT_NEAR(got.lightMapFactor, c.expected.lightMapFactor, 1e-5f);
+			}
+		}
+
+		TEST_F(VisualizerImplTest, DepthPrepassWalksBackwardsOverTheOpaqueKindsAndRestoresTheState)
+		{
+			const Texture texture = Plain(Red);
+			PlacedDecal opaque;
+			opaque.texture = texture;
+			for (auto& v : opaque.vertices)
+				v.colour = Color32{255, 255, 255, 255};
+			opaque.vertices[0].x = 1.0f;
+			PlacedDecal seeThrough = opaque;
+			for (auto& v : seeThrough.vertices)
+				v.colour = Color32{128, 128, 128, 128};
+			seeThrough.vertices[0].x = 2.0f;
+			PlacedDecal last = opaque;
+			last.vertices[0].x = 3.0f;
+			DrawItem a = Item(DrawItemKind::Decal, 5.0f);
+			a.object = &opaque;
+			DrawItem b = Item(DrawItemKind::Decal, 5.0f);
+			b.object = &seeThrough;
+			DrawItem c = Item(DrawItemKind::Decal, 5.0f);
+			c.object = &last;
+			visualizer_->drawList = {a, b, c};
+			QuadBatch& batch = *batch_;
+			DrawContext frame;
+			frame.quadBatch = &batch;
+			visualizer_->RenderDepthPrepass(frame, batch);
+			EXPECT_EQ(batch.depthFunc, 7);
+			EXPECT_EQ(batch.writeMask, 15u);
+			EXPECT_EQ(batch.alphaFunc, 7);
+			EXPECT_EQ(batch.alphaRef, 0.0f);
+
+			// The walk itself, on a batch that keeps its quads: last first, the
+			// see-through decal left out.
+			test::RecordingTextureBatch recording;
+			visualizer_->RenderDepthPrepass(frame, recording);
+			const std::vector<CommonBatchQuad> quads = recording.Quads();
+			ASSERT_EQ(quads.size(), 2u);
+			EXPECT_EQ(quads[0].vertices[0].x, 3.0f);
+			EXPECT_EQ(quads[1].vertices[0].x, 1.0f);
+		}
+
+		TEST_F(VisualizerImplTest, DrawItemKindsWriteTheirQuads)
+		{
+			const auto physical = test::MakeTestPhysicalTexture(7, {64.0f, 16.0f});
+			const Texture texture(physical);
+			DrawContext frame;
+
+			{
+				SCOPED_TRACE("a drop shadow of alpha 0 is fully transparent; a hidden one draws nothing");
+				test::RecordingTextureBatch batch;
+				DropShadowComponent shadow;
+				shadow.texture = texture;
+				shadow.visible = true;
+				shadow.alpha = 0.0f;
+				shadow.scale = {1.0f, 1.0f};
+				DrawItem item = Item(DrawItemKind::DropShadow, 0.0f);
+				item.object = &shadow;
+				visualizer_->DispatchDrawItem(frame, batch, item);
+				ASSERT_EQ(batch.DrawCount(), 1u);
+				EXPECT_EQ(batch.GetDraw(0).record.colour, (Color32{0, 0, 0, 0}));
+				shadow.visible = false;
+				visualizer_->DispatchDrawItem(frame, batch, item);
+				EXPECT_EQ(batch.DrawCount(), 1u);
+			}
+			{
+				SCOPED_TRACE("an unknown kind and the kinds drawn elsewhere draw nothing");
+				test::RecordingTextureBatch batch;
+				for (uint32_t kind : {2u, 10u, 11u, 14u, 99u})
+				{
+					DrawItem item = Item(static_cast<DrawItemKind>(kind), 0.0f);
+					item.object = const_cast<Texture*>(&texture);
+					visualizer_->DispatchDrawItem(frame, batch, item);
+				}
+				EXPECT_EQ(batch.DrawCount(), 0u);
+				EXPECT_TRUE(batch.Quads().empty());
+			}
+			{
+				SCOPED_TRACE("a sprite item at its position, white, unscaled");
+				test::RecordingTextureBatch batch;
+				DrawItem item = Item(DrawItemKind::Sprite, 0.0f);
+				item.object = const_cast<Texture*>(&texture);
+				item.SetFloat(0, 10.0f);
+				item.SetFloat(1, 20.0f);
+				visualizer_->DispatchDrawItem(frame, batch, item);
+				ASSERT_EQ(batch.Quads().size(), 1u);
+				EXPECT_EQ(batch.Quads()[0].vertices[0].x, 10.0f);
+				EXPECT_EQ(batch.Quads()[0].vertices[3].y, 36.0f);
+			}
+		}
+
+		TEST_F(VisualizerImplTest, RopeLeavesItsTrimmedFrontUndrawn)
+		{
+			const auto physical = test::MakeTestPhysicalTexture(7, {32.0f, 8.0f});
+			auto definition = std::make_shared<RopeComponentDefinition>();
+			RopeComponent rope;
+			rope.definition = definition.get();
+			rope.texture = Texture(physical);
+			// Root to front: two segments of 100 each.
+			rope.points = {{0.0f, 0.0f}, {100.0f, 0.0f}, {200.0f, 0.0f}};
+			struct Case
+			{
+				float trim;
+				// The x where each drawn segment starts, front first.
+				std::vector<float> starts;
+			};
+			const Case cases[] = {{0.0f, {200.0f, 100.0f}}, {250.0f, {}}, {130.0f, {70.0f}}, {100.0f, {100.0f}}};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.trim);
+				definition->trimFrontLength = c.trim;
+				test::RecordingTextureBatch batch;
+				visualizer_->DrawRope(batch, rope);
+				const std::vector<CommonBatchQuad> quads = batch.Quads();
+				ASSERT_EQ(quads.size(), c.starts.size());
+				for (size_t i = 0; i < quads.size(); ++i)
+				{
+					float most = quads[i].vertices[0].x;
+					for (const auto& v : quads[i].vertices)
+						most = std::max(most, v.x);
+					EXPECT_NEAR(most, c.starts[i], 1e-3f);
+				}
+			}
+		}
+
+		TEST_F(VisualizerImplTest, OverlayWithoutScaleTakesAViewSizedWindow)
+		{
+			visualizer_->Prepare(0.0f, 1.0f);
+			const auto physical = test::MakeTestPhysicalTexture(7, {256.0f, 256.0f});
+			auto definition = std::make_shared<TextureOverlayComponentDefinition>();
+			definition->depth = 0.0f;
+			definition->scale = 0.0f;
+			TextureOverlayComponent overlay;
+			overlay.definition = definition.get();
+			overlay.texture = Texture(physical);
+			overlay.alpha = 0.5f;
+			overlay.scrollOffset = {8.0f, 4.0f};
+			test::RecordingTextureBatch batch;
+			visualizer_->DrawTextureOverlay(batch, overlay);
+			const std::vector<CommonBatchQuad> quads = batch.Quads();
+			ASSERT_EQ(quads.size(), 1u);
+			const FrameView& view = visualizer_->view;
+			EXPECT_FLOAT_EQ(quads[0].vertices[0].u, -8.0f / 256.0f);
+			EXPECT_FLOAT_EQ(quads[0].vertices[3].u, (view.width - 8.0f) / 256.0f);
+			EXPECT_FLOAT_EQ(quads[0].vertices[3].v, (view.height - 4.0f) / 256.0f);
+			EXPECT_EQ(quads[0].vertices[0].colour, (Color32{127, 127, 127, 127}));
+		}
+
+		TEST_F(VisualizerImplTest, TileLayersFillBeyondTheirEdgeAndIgnoreMirroringOnWideTiles)
+		{
+			visualizer_->Prepare(0.0f, 1.0f);
+			const VisualTileMapLayer& front = *visualizer_->layers[1];
+			TilemapLayer& layer = *Level().level.layers[1];
+			// A mirrored wide tile draws as it stands; a mirrored plain one swaps its U.
+			layer.cells[3] = WideTile | 0x800;
+			layer.cells[1] = GreenTile | 0x800;
+			test::RecordingTextureBatch batch(20000);
+			visualizer_->DrawTileLayer(front, batch, false);
+			const std::vector<CommonBatchQuad> quads = batch.Quads();
+			const auto at = [&quads](float x, float y) -> const CommonBatchQuad* {
+				for (const CommonBatchQuad& q : quads)
+					if (q.vertices[0].x == x && q.vertices[0].y == y)
+						return &q;
+				return nullptr;
+			};
+			const CommonBatchQuad* wide = at(360.0f, 0.0f);
+			const CommonBatchQuad* green = at(120.0f, 0.0f);
+			ASSERT_TRUE(wide && green);
+			EXPECT_LT(wide->vertices[0].u, wide->vertices[2].u);
+			EXPECT_GT(green->vertices[0].u, green->vertices[2].u);
+			// Beyond the 16 × 9 layer the filler still draws.
+			EXPECT_NE(at(16.0f * 120.0f, 0.0f), nullptr);
+		}
+}
 }
