@@ -385,10 +385,6 @@ namespace vek
 		float waterBarValue = -1.0f;
 		float waterBarMaximum = -1.0f;
 
-		// Whether the player asked for no flashing ("Game.DisableFlashing",
-		// read as a number, so true and 1 both count).
-		static bool FlashingDisabled();
-
 		SimulatorCollection& collection;
 		GameWorld& world;
 
@@ -400,6 +396,9 @@ namespace vek
 		void PlaySound(mapped_const_string_ref cue, const fpVector2& position);
 		// The player's bounds centre.
 		static fpVector2 BoundsCentre(const Entity& entity);
+		// Whether the player asked for no flashing ("Game.DisableFlashing",
+		// read as a number, so true and 1 both count).
+		static bool FlashingDisabled();
 		// A localised world text above the player with one number in it.
 		void ShowWorldText(const char* format, int32_t amount);
 

@@ -1,5 +1,6 @@
 #include "Game/Simulators/Presentation/FlashSimulator.h"
 
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Shared/Random.h"
 #include "Common/Shared/SimplexNoise.h"
@@ -22,6 +23,13 @@ namespace vek
 		{
 			static const Constants defaults;
 			return (Constants::Current ? *Constants::Current : defaults).environmentBlendTime;
+		}
+
+		// Read as a number, so true and 1 both count.
+		bool FlashingDisabled()
+		{
+			const SettingsHandler* settings = SettingsHandler::Instance();
+			return settings != nullptr && settings->GetFloat("Game.DisableFlashing") != 0.0f;
 		}
 
 		float Noise(float x) { return (SimplexNoise1D(x) + 1.0f) * 0.5f; }
@@ -82,7 +90,7 @@ namespace vek
 		const EnvironmentDefinition& definition = DefinitionAt(state.current);
 		if (definition.animateEnvironment.empty())
 			return;
-		if (definition.animatePhotosensitivityHazard && PlayerSimulator::FlashingDisabled())
+		if (definition.animatePhotosensitivityHazard && FlashingDisabled())
 			return;
 		const LevelDefinition* level = world.levelState.currentLevel;
 		state.partner = level ? level->FindOverlayIndex(definition.animateEnvironment.c_str()) : -1;
