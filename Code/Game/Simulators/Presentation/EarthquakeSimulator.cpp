@@ -40,8 +40,10 @@ namespace vek
 	EarthquakeSimulator::EarthquakeSimulator(SimulatorCollection& collection, GameWorld& world)
 		: collection(collection), world(world)
 	{
-		// Each level's shake starts somewhere else in the noise.
-		noisePhase_ = GetGlobalRandom()->NextUnit() * 7200.0f - 3600.0f;
+		// Each level's shake starts somewhere else in the noise; before the
+		// program's generator exists (tools, tests) it starts at the middle.
+		if (Random* random = GetGlobalRandom())
+			noisePhase_ = random->NextUnit() * 7200.0f - 3600.0f;
 	}
 
 	const fpVector2* EarthquakeSimulator::PlayerPosition() const

@@ -76,7 +76,9 @@ namespace vek
 
 	void FlashSimulator::OnLevelEntered()
 	{
-		time_ = GetGlobalRandom()->NextUnit() * 1000.0f;
+		// Without the program's generator (tools, tests) the clock starts at 0.
+		Random* random = GetGlobalRandom();
+		time_ = random ? random->NextUnit() * 1000.0f : 0.0f;
 		LevelState::EnvironmentState& state = world.levelState.environmentState;
 		state.current = state.partner = SelectEnvironment();
 		Start();
