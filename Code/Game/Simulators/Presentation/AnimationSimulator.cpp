@@ -3,16 +3,36 @@
 #include "Common/EntitySystem/CastedEntityEvent.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Graphics/CharacterAnimation.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/ParticleEffect.h"
+#include "Common/Graphics/RigidCharacter.h"
+#include "Common/Graphics/RigidCharacterDefinition.h"
+#include "Common/Shared/GeometryTools.h"
+#include "Common/Shared/Log.h"
 #include "Common/Shared/StringTools.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LadderComponentDefinition.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/PhysicsComponentDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AnimationComponent.h"
+#include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/EffectComponent.h"
+#include "Game/Entities/LadderComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
+#include "Game/Simulators/Birth/BirthSimulator.h"
+#include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Presentation/EarthquakeSimulator.h"
+#include "Game/Simulators/Presentation/EffectSimulator.h"
+#include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/EntitySimulator.h"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace vek
 {
@@ -85,15 +105,15 @@ namespace vek
 		const auto& animations = component.definition->animations;
 		for (size_t i = 0; i < animations.size(); ++i)
 		{
-			// The table logs a missing name; its slot stays empty.
-			const auto& table = DefinitionTable<AnimationDefinition>::Instance();
-			const int32_t index = table.GetIndex(animations[i]);
-			if (index < 0)
+			// A missing definition leaves its slot empty; the others work.
+			const AnimationDefinition* found = DefinitionTable<AnimationDefinition>::Instance().Find(animations[i]);
+			if (!found)
 			{
+				VEK_LOG_ERROR("Missing animation definition: " << animations[i].ToStdString());
 				component.stateMachines.push_back(nullptr);
 				continue;
 			}
-			auto machine = std::make_shared<AnimationComponent::StateMachine>(table.At(index).machine);
+			auto machine = std::make_shared<AnimationComponent::StateMachine>(found->machine);
 			// Saved states go to the machines by position. A state the machine
 			// lacks, or inputs of another count, start it afresh; the state
 			// found is kept then. An empty name is a slot that had no machine
@@ -109,6 +129,150 @@ namespace vek
 			component.stateMachines.push_back(std::move(machine));
 		}
 		component.savedStates.clear();
+		component.savedStates.shrink_to_fit();
+
+		// Without a character there is nothing to raise events; the callback
+		// holds the component, which its table keeps at one address.
+		const AnimationComponentDefinition& definition = *component.definition;
+		auto* character = component.GetSiblingComponent<RigidCharacterComponent>();
+		if ((definition.enableFootstepEffects || definition.enableAudioCues) && character)
+		{
+			AnimationComponent* target = &component;
+			collection.GetRigidCharacterSimulator().SetAnimationEventCallback(*character,
+				[this, target](mapped_const_string_ref label, uint32_t layer) {
+					OnAnimationEvent(*target, label.ToStdString(), layer);
+				});
+		}
+	}
+
+	bool AnimationSimulator::IsIdle(const AnimationComponent& component) const
+	{
+		const mapped_const_string_ref idle = InternString("Idle");
+		return std::all_of(component.stateMachines.begin(), component.stateMachines.end(),
+			[&](const auto& machine) { return !machine || machine->GetCurrentState().name == idle; });
+	}
+
+	bool AnimationSimulator::IsAnimationFinished(AnimationComponent& component)
+	{
+		const CharacterAnimation* player = PlayerOf(component);
+		return !player || player->IsLayerFinished(0, true);
+	}
+
+	void AnimationSimulator::OnAnimationEvent(AnimationComponent& component, const std::string& name, uint32_t channel)
+	{
+		if (!component.definition || !component.owner)
+			return;
+		const AnimationComponentDefinition& definition = *component.definition;
+		if (definition.enableFootstepEffects && (name == "stepL" || name == "stepR"))
+		{
+			Footstep(component, name == "stepL");
+			return;
+		}
+		if (!definition.attackEffectFrameMarker.empty() && name == definition.attackEffectFrameMarker.ToStdString())
+		{
+			AttackEffect(component, channel);
+			return;
+		}
+		static constexpr std::string_view CuePrefix = "audiocue_";
+		if (definition.enableAudioCues && name.compare(0, CuePrefix.size(), CuePrefix) == 0)
+		{
+			LevelState::AudioRequest request;
+			request.cue = InternString(name.substr(CuePrefix.size()).c_str());
+			request.position = component.owner->position;
+			world.levelState.QueueAudioRequest(request);
+		}
+	}
+
+	void AnimationSimulator::Footstep(AnimationComponent& component, bool left)
+	{
+		const AnimationComponentDefinition& definition = *component.definition;
+		Entity& entity = *component.owner;
+		LevelState& level = world.levelState;
+		const auto* physics = component.GetSiblingComponent<PhysicsComponent>();
+		if (!definition.footstepEffectsInLiquids && physics && physics->liquid != 0)
+			return;
+
+		if (const auto* movement = component.GetSiblingComponent<PlayerMovementComponent>())
+		{
+			if (const auto* ladder = level.entitySystem.GetComponent<LadderComponent>(movement->ladder))
+			{
+				if (ladder->definition && !ladder->definition->climbSound.empty())
+				{
+					LevelState::AudioRequest request;
+					request.cue = ladder->definition->climbSound;
+					request.position = entity.position;
+					level.QueueAudioRequest(request);
+				}
+				return;
+			}
+		}
+		if (physics && !physics->resting)
+			return;
+		// The probe needs a posed character; one that failed to load has no feet.
+		const auto* character = component.GetSiblingComponent<RigidCharacterComponent>();
+		if (!character || !character->character)
+			return;
+
+		const mapped_const_string_ref bone = left ? definition.leftFootBone : definition.rightFootBone;
+		const fpMatrix34 transform = collection.GetRigidCharacterSimulator().GetBoneTransform(*character, bone);
+		const fpVector2 foot{transform.t[0], transform.t[1]};
+		// The ground just below the foot (y grows downward).
+		const mapped_const_string_ref material = collection.GetLevelSimulator().GetMaterialAt({foot.x, foot.y + 25.0f});
+		if (material.empty())
+			return;
+		const mapped_const_string_ref theme = level.currentLevel ? level.currentLevel->theme : mapped_const_string_ref{};
+		const mapped_const_string_ref own =
+			physics && physics->definition ? physics->definition->material : mapped_const_string_ref{};
+		collection.GetEffectSimulator().PlayContactEffect(theme, material, own, foot);
+		if (!definition.footstepQuake.empty())
+			collection.GetEarthquakeSimulator().TriggerEarthquake(definition.footstepQuake, 1.0f, foot);
+	}
+
+	void AnimationSimulator::AttackEffect(AnimationComponent& component, uint32_t channel)
+	{
+		if (channel != 1)
+			return;
+		const AnimationComponentDefinition& definition = *component.definition;
+		Entity& entity = *component.owner;
+		auto* attack = component.GetSiblingComponent<AttackComponent>();
+		if (!attack)
+			return;
+		const WeaponDefinition* weapon = attack->FindOwnWeapon(definition.attackEffectWeapon);
+		if (!weapon || weapon->attackAnimationEffect.empty())
+			return;
+
+		const auto* character = component.GetSiblingComponent<RigidCharacterComponent>();
+		const RigidCharacterDefinition* characterDefinition =
+			character && character->character ? character->character->GetDefinition().get() : nullptr;
+		const bool found = !definition.attackEffectLocator.empty() && characterDefinition &&
+			std::any_of(characterDefinition->locators.begin(), characterDefinition->locators.end(),
+				[&](const RigidCharacterDefinition::Locator& locator) {
+					return locator.name == definition.attackEffectLocator;
+				});
+		if (!found)
+		{
+			VEK_LOG_WARNING("Missing locator \"" << definition.attackEffectLocator.ToStdString()
+												<< "\" in animation: "
+												<< (entity.definition ? entity.definition->name.ToStdString() : std::string()));
+			return;
+		}
+
+		const fpMatrix34 transform =
+			collection.GetRigidCharacterSimulator().GetLocatorTransform(entity.id, definition.attackEffectLocator);
+		const fpVector2 position{transform.t[0], transform.t[1]};
+		const fpVector2 axis{transform.x[0], transform.x[1]};
+		Entity* spawned =
+			collection.GetBirthSimulator().SpawnEntity(weapon->attackAnimationEffect, position, {1.0f, 0.0f});
+		if (!spawned)
+			return;
+		auto* effects = spawned->GetComponentIfPresent<EffectComponent>();
+		if (!effects)
+			return;
+		collection.GetEffectSimulator().FollowLocator(*effects, entity.id, definition.attackEffectLocator);
+		const float angle = GetAngle(axis);
+		for (EffectEntry& effect : effects->effects)
+			if (effect.effect)
+				effect.effect->SetRotation(angle);
 	}
 
 	ComponentListHandle AnimationSimulator::CollectComponents() const

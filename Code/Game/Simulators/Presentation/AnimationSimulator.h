@@ -5,6 +5,8 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vek
@@ -35,6 +37,11 @@ namespace vek
 		// One of the component's machines declares a trigger input of that
 		// name; false before its machines are built.
 		bool IsTriggerInput(const AnimationComponent& component, mapped_const_string_ref input) const;
+		// Every machine stands in its state "Idle" (true without machines).
+		bool IsIdle(const AnimationComponent& component) const;
+		// The character plays nothing on channel 0, or a Stop animation
+		// there reached its end; also true without a character.
+		virtual bool IsAnimationFinished(AnimationComponent& component);
 		// Nothing for an entity without an animation component.
 		void SetEntityInput(EntityId entity, mapped_const_string_ref input, bool value);
 		void SetInput(mapped_const_string_ref input, bool value, AnimationComponent& component);
@@ -48,6 +55,10 @@ namespace vek
 		// that state and as many inputs; every other machine gets the trigger
 		// "start". The saved states are emptied.
 		void OnComponentAdded(AnimationComponent& component);
+		// A frame event of the character's animation on a channel: footsteps,
+		// the attack effect at a locator and "audiocue_" sounds, as the
+		// component's definition enables them.
+		void OnAnimationEvent(AnimationComponent& component, const std::string& name, uint32_t channel);
 
 		SimulatorCollection& collection;
 		GameWorld& world;
@@ -55,6 +66,8 @@ namespace vek
 	private:
 		void StepComponent(AnimationComponent& component);
 		void Touched(AnimationComponent& component);
+		void Footstep(AnimationComponent& component, bool left);
+		void AttackEffect(AnimationComponent& component, uint32_t channel);
 
 		std::vector<EventConnection> connections_;
 	};

@@ -2,10 +2,12 @@
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Game/Definitions/AnimationDefinition.h"
+#include "Game/Definitions/EarthquakeDefinition.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Sequences/Sequence.h"
+#include "Game/Simulators/Presentation/EarthquakeSimulator.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingCharacterAnimation.h"
 #include "Support/RecordingLogSink.h"
@@ -251,7 +253,7 @@ namespace vek
 		{
 			test::LogCapture log;
 			const EntityId id = SpawnAnimated({"tg_missing", "tg_steps"});
-			EXPECT_FALSE(log.Problems().empty());
+			EXPECT_TRUE(log.Sink().Contains("ERROR: Missing animation definition: tg_missing"));
 			ASSERT_EQ(Component(id).stateMachines.size(), 2u);
 			EXPECT_EQ(Component(id).stateMachines[0], nullptr);
 			Set(id, "moving", true);
@@ -325,6 +327,151 @@ namespace vek
 			EXPECT_EQ(Component(two).stateMachines[0]->GetInputs()[startIndex], 0);
 			EXPECT_EQ(Component(two).stateMachines[1]->GetCurrentState().name, InternString("Idle"));
 			EXPECT_EQ(Component(two).stateMachines[1]->GetInputs()[startIndex], 1);
+		}
+			TEST_F(AnimationSimulatorTest, TwoMachinesShareTriggersAndAreIdleOnlyTogether)
+		{
+			const EntityId id = SpawnAnimated({"tg_steps", "tg_restart"});
+			animation.Update();
+			EXPECT_TRUE(animation.IsTriggerInput(Component(id), InternString("hop")));
+			EXPECT_TRUE(animation.IsTriggerInput(Component(id), InternString("start")));
+			EXPECT_FALSE(animation.IsTriggerInput(Component(id), InternString("moving")));
+			// "start" moved the second machine on.
+			EXPECT_FALSE(animation.IsIdle(Component(id)));
+			Component(id).stateMachines[1]->SetState(InternString("Idle"));
+			EXPECT_TRUE(animation.IsIdle(Component(id)));
+			animation.TriggerInput(Component(id), InternString("start"));
+			animation.Update();
+			EXPECT_FALSE(animation.IsIdle(Component(id)));
+		}
+
+		TEST_F(AnimationSimulatorTest, AnimationIsFinishedWhenChannelZeroIsEmptyOrDone)
+		{
+			const EntityId id = SpawnAnimated();
+			EXPECT_TRUE(animation.IsAnimationFinished(Component(id)));
+			Player(id).finished[0] = false;
+			EXPECT_FALSE(animation.IsAnimationFinished(Component(id)));
+			Player(id).finished[0] = true;
+			EXPECT_TRUE(animation.IsAnimationFinished(Component(id)));
+			// A character that failed to load counts as done.
+			Character(id).reset();
+			EXPECT_TRUE(animation.IsAnimationFinished(Component(id)));
+		}
+
+		class AnimationEventTest : public AnimationSimulatorTest
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				AnimationSimulatorTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<EarthquakeDefinition>::Instance(), R"(<EarthquakeDefinitions>
+						<Earthquake Name="ta_step"><ShakeAmplitude>5</ShakeAmplitude><Duration>0.2</Duration>
+							<Falloff Range="1000"/></Earthquake></EarthquakeDefinitions>)"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+
+			EntityId SpawnStepping(bool footsteps, bool cues)
+			{
+				auto definition = std::make_shared<AnimationComponentDefinition>();
+				definition->animations.push_back(InternString("tg_steps"));
+				definition->enableFootstepEffects = footsteps;
+				definition->enableAudioCues = cues;
+				definition->leftFootBone = InternString("foot_l");
+				definition->footstepQuake = InternString("ta_step");
+				Entity& entity = Spawn({{AnimationComponent::ComponentTypeIndex, definition},
+					{RigidCharacterComponent::ComponentTypeIndex, nullptr},
+					{PhysicsComponent::ComponentTypeIndex, nullptr}});
+				entity.position = {40.0f, 50.0f};
+				auto& character = *Level().entitySystem.GetComponent<RigidCharacterComponent>(entity.id);
+				character.character = std::make_shared<RigidCharacter>();
+				Level().entitySystem.GetComponent<PhysicsComponent>(entity.id)->resting = true;
+				game_.fakes.level->material = InternString("dirt");
+				return entity.id;
+			}
+			void Event(EntityId id, const char* name, uint32_t channel = 0)
+			{
+				animation.OnAnimationEvent(Component(id), name, channel);
+			}
+			const std::vector<EarthquakeSimulator::RunningEarthquake>& Quakes()
+			{
+				return Collection().GetEarthquakeSimulator().GetRunning();
+			}
+		};
+
+		TEST_F(AnimationEventTest, AFootstepOnGroundPlaysTheContactEffectAndTheQuake)
+		{
+			test::LogCapture log;
+			const EntityId id = SpawnStepping(true, false);
+			Event(id, "stepL");
+			// The character has no bone of that name: probed at its origin,
+			// where the quake starts.
+			ASSERT_EQ(Quakes().size(), 1u);
+			EXPECT_EQ(Quakes()[0].source, fpVector2(0.0f, 0.0f));
+		}
+
+		TEST_F(AnimationEventTest, FootstepsNeedGroundAMaterialAndNoLiquid)
+		{
+			struct Case
+			{
+				const char* name;
+				bool resting;
+				EntityId liquid;
+				const char* material;
+			};
+			for (const Case& c : {Case{"in the air", false, 0, "dirt"}, Case{"in a liquid", true, 7, "dirt"},
+					 Case{"on nothing", true, 0, ""}})
+			{
+				SCOPED_TRACE(c.name);
+				const EntityId id = SpawnStepping(true, false);
+				auto& physics = *Level().entitySystem.GetComponent<PhysicsComponent>(id);
+				physics.resting = c.resting;
+				physics.liquid = c.liquid;
+				game_.fakes.level->material = InternString(c.material);
+				Event(id, "stepL");
+				EXPECT_TRUE(Quakes().empty());
+				EXPECT_TRUE(Level().audioRequests.empty());
+			}
+			EXPECT_TRUE(Quakes().empty());
+		}
+
+		TEST_F(AnimationEventTest, AudioCuesOnlyWhenEnabled)
+		{
+			const EntityId quiet = SpawnStepping(true, false);
+			Event(quiet, "audiocue_clank");
+			EXPECT_TRUE(Level().audioRequests.empty());
+
+			const EntityId loud = SpawnStepping(false, true);
+			Event(loud, "audiocue_clank");
+			Event(loud, "audiocue_");
+			Event(loud, "stepL");
+			ASSERT_EQ(Level().audioRequests.size(), 2u);
+			EXPECT_EQ(Level().audioRequests[0].cue, InternString("clank"));
+			EXPECT_EQ(Level().audioRequests[0].positional, 1);
+			EXPECT_EQ(Level().audioRequests[0].position, fpVector2(40.0f, 50.0f));
+			EXPECT_TRUE(Level().audioRequests[1].cue.empty());
+			EXPECT_TRUE(Quakes().empty());
+		}
+
+		TEST_F(AnimationEventTest, TheCallbackIsInstalledOnlyForFootstepsOrCues)
+		{
+			const EntityId none = SpawnStepping(false, false);
+			const EntityId cues = SpawnStepping(false, true);
+			for (const EntityId id : {none, cues})
+				animation.OnComponentAdded(Component(id));
+			// A character made without a definition has no player to call back.
+			EXPECT_EQ(Character(cues)->animation, nullptr);
+			Character(none)->animation = std::make_shared<test::RecordingCharacterAnimation>();
+			Character(cues)->animation = std::make_shared<test::RecordingCharacterAnimation>();
+			for (const EntityId id : {none, cues})
+				animation.OnComponentAdded(Component(id));
+			EXPECT_FALSE(Character(none)->animation->frameLabelCallback);
+			ASSERT_TRUE(Character(cues)->animation->frameLabelCallback);
+			Character(cues)->animation->frameLabelCallback(InternString("audiocue_ding"), 0);
+			ASSERT_EQ(Level().audioRequests.size(), 1u);
+			EXPECT_EQ(Level().audioRequests[0].cue, InternString("ding"));
 		}
 	}
 }
