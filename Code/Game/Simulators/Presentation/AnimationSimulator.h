@@ -45,9 +45,6 @@ namespace vek
 		// Nothing for an entity without an animation component.
 		void SetEntityInput(EntityId entity, mapped_const_string_ref input, bool value);
 		void SetInput(mapped_const_string_ref input, bool value, AnimationComponent& component);
-		// The entity's main animation has played out (or nothing plays). Until
-		// the playback is looked at, every animation counts as played out.
-		virtual bool IsAnimationFinished(AnimationComponent& /*component*/) { return true; }
 		ComponentListHandle CollectComponents() const;
 		// Makes one machine per animation definition the component names; a
 		// missing definition leaves its slot empty. Machine i takes the state
