@@ -1,5 +1,7 @@
 #include "Support/GLTestContext.h"
 
+#include "Common/Graphics/GraphicsContextInfo.h"
+
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -122,6 +124,7 @@ namespace vek::test
 				Fail("framebuffer objects are missing");
 			session.extFramebuffers = !GLEW_ARB_framebuffer_object && !GLEW_VERSION_3_0;
 			glGetError();  // whatever start-up left behind
+			vek::GetGraphicsContextInfo().available = true;
 			return session;
 		}
 

@@ -4,6 +4,7 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Shared/Log.h"
 #include "Common/Engine/Data/SettingsHandler.h"
@@ -621,6 +622,10 @@ namespace vek
 	void VisualizerImpl::EnterLevel()
 	{
 		BuildFringeMap();
+		// Without a context (the game run with no window) there is nothing to
+		// draw with, and the effects' programs cannot be made.
+		if (!GetGraphicsContextInfo().available)
+			return;
 		lightOverlay = std::make_unique<LightOverlayEffect2>();
 
 		const std::vector<Color32> texels = MakeNoiseTexels();

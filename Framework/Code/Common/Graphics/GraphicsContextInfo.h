@@ -12,6 +12,10 @@ namespace vek
 		// reports it: its version flag, not the version text, whose form
 		// differs between driver profiles.
 		bool openGL30 = false;
+		// A context is current and its entry points are loaded. Code that makes
+		// OpenGL objects on its own (not through a loader that already checks)
+		// leaves them out without it, as the game does in tests with no window.
+		bool available = false;
 	};
 
 	GraphicsContextInfo& GetGraphicsContextInfo();

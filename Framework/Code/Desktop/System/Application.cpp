@@ -195,6 +195,7 @@ namespace vek
 		VEK_LOG_INFO("OpenGL Info:\n" << FormatOpenGLInfo(capabilities) << "\n");
 		CheckOpenGLRequirements(capabilities);
 		GetGraphicsContextInfo().openGL30 = capabilities.version30;
+		GetGraphicsContextInfo().available = true;
 		ResetViewports();
 		TextureResidencyCheck::Init();
 
