@@ -59,7 +59,12 @@ namespace vek
 	std::string RunningGameVersion()
 	{
 		const SettingsHandler* settings = SettingsHandler::Instance();
-		return settings != nullptr ? GameVersionFromBuildNumber(settings->GetString("Version")) : std::string();
+		if (settings == nullptr)
+			return std::string();
+		// A run whose start-up set no version (a test's game) shows none,
+		// rather than warning of a malformed one.
+		const std::string buildNumber = settings->GetString("Version");
+		return buildNumber.empty() ? std::string() : GameVersionFromBuildNumber(buildNumber);
 	}
 
 	void ResetGameVersion()

@@ -23,7 +23,7 @@ namespace vek
 	// string" and gives an empty text, keeping nothing.
 	std::string GameVersionFromBuildNumber(const std::string& buildNumber);
 	// The release text of the running build, from the "Version" setting; empty
-	// without the settings.
+	// without the settings or without that setting.
 	std::string RunningGameVersion();
 	// Forgets the kept text, so that the next call formats again.
 	void ResetGameVersion();
