@@ -41,10 +41,7 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs"
 
-# The race reports need file and line only: -g1 compiles the race tests in
-# about two thirds of the time full debug information takes at -O2.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DVEK_SANITIZE=thread -DVEK_BUILD_BENCHMARKS=OFF >/dev/null
 # The test executables alone: the rest was built and checked above.
 cmake --build build/tsan -j "$jobs" --target vek_tests
