@@ -229,7 +229,7 @@ namespace vek::test
 			EXPECT_TRUE(Death()->done);
 			EXPECT_EQ(Death()->penalty, 1);
 			EXPECT_EQ(finished, 1);
-			EXPECT_EQ(trace_.Crc(), 0xD54EC2DAu);
+			EXPECT_EQ(trace_.Crc(), 0x8ADCB0A8u);
 		}
 	}
 }
