@@ -1,3 +1,6 @@
+#include "Game/Script/ScriptNodesGame.h"
+
+#include "Code/Game/Script/ScriptNodeTestKit.h"
 #include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Shared/Data/PropertyMap.h"
 #include "Common/Shared/InputArchive.h"
@@ -5,7 +8,6 @@
 #include "Common/Shared/Variant.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Script/GameScriptNodeNames.h"
-#include "Game/Script/ScriptNodesGame.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -206,23 +208,6 @@ namespace vek::test
 			EXPECT_EQ(Read<ScriptNodeSetRestartLevel>(Properties({{"RestartLevel", "mines"}}))->restartLevel,
 				InternString("mines"));
 			Constants::Current = before;
-		}
-
-		// The bytes of a node's record behind its base chunk, as hex.
-		std::string RecordOf(const ScriptNode& node)
-		{
-			OutputArchive base;
-			node.WriteState(base);
-			OutputArchive all;
-			node.Save(all);
-			std::string hex;
-			static const char digits[] = "0123456789abcdef";
-			for (uint32_t i = base.GetSize(); i < all.GetSize(); ++i)
-			{
-				hex += digits[all.GetData()[i] >> 4];
-				hex += digits[all.GetData()[i] & 15];
-			}
-			return hex;
 		}
 
 		TEST(ScriptGameNodeFamilyRecordTest, EveryKindWritesItsRecord)
@@ -492,17 +477,6 @@ namespace vek::test
 			EXPECT_EQ(std::size(cases), 46u);
 			for (const Case& c : cases)
 				EXPECT_EQ(RecordOf(*c.node), c.record) << typeid(*c.node).name();
-		}
-
-		// Saves the node and loads the bytes into the other node.
-		template<class T>
-		void SaveAndLoad(const T& saved, T& loaded)
-		{
-			OutputArchive out;
-			saved.Save(out);
-			InputArchive in(out.ShareBytes(), out.GetSize());
-			loaded.Load(in);
-			EXPECT_EQ(in.GetRemaining(), 0u);
 		}
 
 		TEST(ScriptGameNodeFamilyRecordTest, UnsavedFieldsKeepWhatTheyHadBeforeTheLoad)

@@ -1,9 +1,11 @@
+#include "Game/Script/ScriptNodesGame.h"
+
+#include "Code/Game/Script/ScriptNodeTestKit.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Script/ScriptGraph.h"
 #include "Common/Shared/Data/PropertyMap.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
-#include "Game/Script/ScriptNodesGame.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -18,22 +20,6 @@ namespace vek::test
 {
 	namespace
 	{
-		// A root that writes the value it is told to.
-		class FeedNode : public ScriptNode
-		{
-		public:
-			void Evaluate(ScriptEvaluationContext& context) override { SignalOutputs(value, context); }
-			bool value = false;
-		};
-
-		// Counts the waves that reach it.
-		class SinkNode : public ScriptNode
-		{
-		public:
-			void Evaluate(ScriptEvaluationContext& /*context*/) override { ++evaluations; }
-			int evaluations = 0;
-		};
-
 		// feed -> node -> sink, the node's handler a stand-in with scripted
 		// answers.
 		template<class T>
