@@ -4,13 +4,17 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Shared/Data/PropertyMap.h"
+#include "Common/Shared/EnumTools.h"
 #include "Common/Shared/InputArchive.h"
+#include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Shared/Variant.h"
+#include "Game/Definitions/Constants.h"
 #include "Game/Entities/EditorShapeComponent.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vek
 {
@@ -55,6 +59,82 @@ namespace vek
 			BeginRecord(node, archive);
 			entity = archive.ReadVarint();
 		}
+
+		// The kinds whose record starts with one interned name.
+		void SaveName(const ScriptNode& node, OutputArchive& archive, const mapped_const_string_ref& text)
+		{
+			BeginRecord(node, archive);
+			archive.WritePooledString(text);
+		}
+
+		void LoadName(ScriptNode& node, InputArchive& archive, mapped_const_string_ref& text)
+		{
+			BeginRecord(node, archive);
+			archive.ReadPooledString(text);
+		}
+
+		// "InterpolationMethod" by curve name; a missing one gives the kind's
+		// default, and so does a name that is no curve (after the parser's
+		// error), so a typing slip moves the camera or liquid as if unset.
+		MathTools::InterpolationMethodEnum EasingParameter(
+			const PropertyMap& properties, MathTools::InterpolationMethodEnum fallback)
+		{
+			const Variant* value = properties.Find("InterpolationMethod");
+			if (!value)
+				return fallback;
+			return EnumTools::ParseEnum<MathTools::InterpolationMethodEnum>(VariantToString(*value).c_str(), fallback);
+		}
+
+		// The run of a kind that steps through numbered states over several
+		// waves: a finished run, or an idle one without a true input, goes
+		// back to idle and answers false without asking the handler; a run
+		// under way keeps asking whatever the inputs. With reported, a run
+		// answers true only once however often the handler says true.
+		bool RunSequence(ScriptNode_WithCallback& node, int32_t& state, int32_t finished, bool* reported,
+			const ScriptEvaluationContext& context)
+		{
+			if (state == finished || (state <= 0 && !node.AnyInputTrue(context)))
+			{
+				state = 0;
+				if (reported)
+					*reported = false;
+				return false;
+			}
+			const bool answer = node.CallHandler();
+			if (!reported)
+				return answer;
+			if (!answer || *reported)
+				return false;
+			*reported = true;
+			return true;
+		}
+
+		// The wisp's contacts: "entity" names the wisp, "target" what it goes
+		// to; anything else is not theirs.
+		void LinkWisp(const Entity& linked, const ScriptEntityLink& link, EntityId& wisp, EntityId& target,
+			fpVector2& targetPoint)
+		{
+			if (link.sourceContact == "entity")
+				wisp = linked.id;
+			else if (link.sourceContact == "target" && !ScriptLinks::ShapeCentre(linked, targetPoint))
+				target = linked.id;
+		}
+
+		void SaveWispAndTarget(const ScriptNode& node, OutputArchive& archive, EntityId wisp, EntityId target,
+			const fpVector2& targetPoint)
+		{
+			SaveEntity(node, archive, wisp);
+			archive.WriteVarint(target);
+			archive.WriteRaw8(targetPoint);
+		}
+
+		void LoadWispAndTarget(ScriptNode& node, InputArchive& archive, EntityId& wisp, EntityId& target,
+			fpVector2& targetPoint)
+		{
+			LoadEntity(node, archive, wisp);
+			target = archive.ReadVarint();
+			archive.ReadRaw8(targetPoint);
+		}
 	}
 
 	namespace ScriptLinks
@@ -86,40 +166,104 @@ namespace vek
 			return iVector2{static_cast<int32_t>(std::floor(double(position.x) / TileSize)),
 				static_cast<int32_t>(std::floor(double(position.y) / TileSize))};
 		}
+
+		bool ShapeCentre(const Entity& entity, fpVector2& point)
+		{
+			if (!HasShape(entity))
+				return false;
+			point = fpVector2{
+				static_cast<float>(double(entity.position.x) + entity.bounds.x + double(entity.bounds.width) * 0.5),
+				static_cast<float>(double(entity.position.y) + entity.bounds.y + double(entity.bounds.height) * 0.5)};
+			return true;
+		}
+	}
+
+	const std::array<GameScriptNodeKind, 74>& GameScriptNodeKinds()
+	{
+		// The vocabulary's order, which is the order of registration.
+		static const std::array<GameScriptNodeKind, 74> kinds{{
+			{"WhileActive", &MakeScriptNode<ScriptNodeWhileActive>},
+			{"OnActivated", &MakeScriptNode<ScriptNodeOnActivated>},
+			{"OnNamedActivated", &MakeScriptNode<ScriptNodeOnNamedActivated>},
+			{"OnDeactivated", &MakeScriptNode<ScriptNodeOnDeactivated>},
+			{"OnDestroyed", &MakeScriptNode<ScriptNodeOnDestroyed>},
+			{"OnHurt", &MakeScriptNode<ScriptNodeOnHurt>},
+			{"OnTileDestroyed", &MakeScriptNode<ScriptNodeOnTileDestroyed>},
+			{"Conversation", &MakeScriptNode<ScriptNodeConversation>},
+			{"Animation", &MakeScriptNode<ScriptNodeAnimation>},
+			{"FreezePlayerInput", &MakeScriptNode<ScriptNodeFreezePlayerInput>},
+			{"UnfreezePlayerInput", &MakeScriptNode<ScriptNodeUnfreezePlayerInput>},
+			{"SellOres", &MakeScriptNode<ScriptNodeSellOres>},
+			{"Checkpoint", &MakeScriptNode<ScriptNodeCheckpoint>},
+			{"AwaitInputUnfrozen", &MakeScriptNode<ScriptNodeAwaitInputUnfrozen>},
+			{"SetVelocity", &MakeScriptNode<ScriptNodeSetVelocity>},
+			{"SetPosition", &MakeScriptNode<ScriptNodeSetPosition>},
+			{"MoveTo", &MakeScriptNode<ScriptNodeMoveTo>},
+			{"Interact", &MakeScriptNode<ScriptNodeInteract>},
+			{"ToggleEntity", &MakeScriptNode<ScriptNodeToggleEntity>},
+			{"EnableEntity", &MakeScriptNode<ScriptNodeEnableEntity>},
+			{"DestroyEntity", &MakeScriptNode<ScriptNodeDestroyEntity>},
+			{"ForceUpdate", &MakeScriptNode<ScriptNodeForceUpdate>},
+			{"DamageTile", &MakeScriptNode<ScriptNodeDamageTile>},
+			{"OnEnter", &MakeScriptNode<ScriptNodeOnEnter>},
+			{"OnLeave", &MakeScriptNode<ScriptNodeOnLeave>},
+			{"SignalIn", &MakeScriptNode<ScriptNodeSignalIn>},
+			{"SignalOut", &MakeScriptNode<ScriptNodeSignalOut>},
+			{"GiveUpgrade", &MakeScriptNode<ScriptNodeGiveUpgrade>},
+			{"GiveBlueprint", &MakeScriptNode<ScriptNodeGiveBlueprint>},
+			{"GiveValuables", &MakeScriptNode<ScriptNodeGiveValuables>},
+			{"SetUpgrade", &MakeScriptNode<ScriptNodeSetUpgrade>},
+			{"CheckQuestState", &MakeScriptNode<ScriptNodeQuestState>},
+			{"CheckObjectiveState", &MakeScriptNode<ScriptNodeQuestObjectiveState>},
+			{"BeginQuest", &MakeScriptNode<ScriptNodeBeginQuest>},
+			{"CompleteQuest", &MakeScriptNode<ScriptNodeCompleteQuest>},
+			{"ProgressQuest", &MakeScriptNode<ScriptNodeProgressQuest>},
+			{"ReloadLevel", &MakeScriptNode<ScriptNodeReloadLevel>},
+			{"Earthquake", &MakeScriptNode<ScriptNodeEarthquake>},
+			{"Spawn", &MakeScriptNode<ScriptNodeSpawn>},
+			{"Door", &MakeScriptNode<ScriptNodeDoor>},
+			{"TutorialIndicator", &MakeScriptNode<ScriptNodeTutorialIndicator>},
+			{"ToolTutorialIndicator", &MakeScriptNode<ScriptNodeToolTutorialIndicator>},
+			{"BuddyConversation", &MakeScriptNode<ScriptNodeBuddyConversation>},
+			{"SetRestartLevel", &MakeScriptNode<ScriptNodeSetRestartLevel>},
+			{"Music", &MakeScriptNode<ScriptNodeMusic>},
+			{"Sound", &MakeScriptNode<ScriptNodeSound>},
+			{"CameraLimitToggle", &MakeScriptNode<ScriptNodeCameraLimitToggle>},
+			{"CameraTarget", &MakeScriptNode<ScriptNodeCameraTarget>},
+			{"CameraFocus", &MakeScriptNode<ScriptNodeCameraFocus>},
+			{"PopupImage", &MakeScriptNode<ScriptNodePopupImage>},
+			{"PopupMessage", &MakeScriptNode<ScriptNodePopupMessage>},
+			{"CollectorReward", &MakeScriptNode<ScriptNodeCollectorReward>},
+			{"ForegroundLiquid", &MakeScriptNode<ScriptNodeForegroundLiquid>},
+			{"Environment", &MakeScriptNode<ScriptNodeEnvironment>},
+			{"ScreenFlash", &MakeScriptNode<ScriptNodeScreenFlash>},
+			{"WispAppear", &MakeScriptNode<ScriptNodeWispAppear>},
+			{"WispDisappear", &MakeScriptNode<ScriptNodeWispDisappear>},
+			{"WispFollow", &MakeScriptNode<ScriptNodeWispFollow>},
+			{"FadeScreen", &MakeScriptNode<ScriptNodeFadeScreen>},
+			{"ZevivavMessage", &MakeScriptNode<ScriptNodeZevivavMessage>},
+			{"EndGame", &MakeScriptNode<ScriptNodeEndGame>},
+			{"AutoSteampack", &MakeScriptNode<ScriptNodeAutoSteampack>},
+			{"StopAutoSteampack", &MakeScriptNode<ScriptNodeStopAutoSteampack>},
+			{"PayForPriceListItem", &MakeScriptNode<ScriptNodePayForPriceListItem>},
+			{"EnableBehavior", &MakeScriptNode<ScriptNodeEnableBehavior>},
+			{"SetArmor", &MakeScriptNode<ScriptNodeSetArmor>},
+			{"SetGravity", &MakeScriptNode<ScriptNodeSetGravity>},
+			{"Fade", &MakeScriptNode<ScriptNodeFade>},
+			{"OnEnterLevel", &MakeScriptNode<ScriptNodeOnEnterLevel>},
+			{"SetHeldWeapon", &MakeScriptNode<ScriptNodeSetHeldWeapon>},
+			{"SpecialInteractiveEvent", &MakeScriptNode<ScriptNodeSpecialInteractiveEvent>},
+			{"Achievement", &MakeScriptNode<ScriptNodeAchievement>},
+			{"UnlockCamera", &MakeScriptNode<ScriptNodeUnlockCamera>},
+			{"SetCutsceneFreeze", &MakeScriptNode<ScriptNodeSetCutsceneFreeze>},
+		}};
+		return kinds;
 	}
 
 	void RegisterGameScriptNodes()
 	{
-		// The vocabulary's order; the kinds of the other families take their
-		// places in it as they arrive.
-		RegisterScriptNode("WhileActive", &MakeScriptNode<ScriptNodeWhileActive>);
-		RegisterScriptNode("OnActivated", &MakeScriptNode<ScriptNodeOnActivated>);
-		RegisterScriptNode("OnNamedActivated", &MakeScriptNode<ScriptNodeOnNamedActivated>);
-		RegisterScriptNode("OnDeactivated", &MakeScriptNode<ScriptNodeOnDeactivated>);
-		RegisterScriptNode("OnDestroyed", &MakeScriptNode<ScriptNodeOnDestroyed>);
-		RegisterScriptNode("OnHurt", &MakeScriptNode<ScriptNodeOnHurt>);
-		RegisterScriptNode("OnTileDestroyed", &MakeScriptNode<ScriptNodeOnTileDestroyed>);
-		RegisterScriptNode("Animation", &MakeScriptNode<ScriptNodeAnimation>);
-		RegisterScriptNode("SetVelocity", &MakeScriptNode<ScriptNodeSetVelocity>);
-		RegisterScriptNode("SetPosition", &MakeScriptNode<ScriptNodeSetPosition>);
-		RegisterScriptNode("MoveTo", &MakeScriptNode<ScriptNodeMoveTo>);
-		RegisterScriptNode("Interact", &MakeScriptNode<ScriptNodeInteract>);
-		RegisterScriptNode("ToggleEntity", &MakeScriptNode<ScriptNodeToggleEntity>);
-		RegisterScriptNode("EnableEntity", &MakeScriptNode<ScriptNodeEnableEntity>);
-		RegisterScriptNode("DestroyEntity", &MakeScriptNode<ScriptNodeDestroyEntity>);
-		RegisterScriptNode("ForceUpdate", &MakeScriptNode<ScriptNodeForceUpdate>);
-		RegisterScriptNode("DamageTile", &MakeScriptNode<ScriptNodeDamageTile>);
-		RegisterScriptNode("OnEnter", &MakeScriptNode<ScriptNodeOnEnter>);
-		RegisterScriptNode("OnLeave", &MakeScriptNode<ScriptNodeOnLeave>);
-		RegisterScriptNode("SignalIn", &MakeScriptNode<ScriptNodeSignalIn>);
-		RegisterScriptNode("SignalOut", &MakeScriptNode<ScriptNodeSignalOut>);
-		RegisterScriptNode("Spawn", &MakeScriptNode<ScriptNodeSpawn>);
-		RegisterScriptNode("EnableBehavior", &MakeScriptNode<ScriptNodeEnableBehavior>);
-		RegisterScriptNode("SetArmor", &MakeScriptNode<ScriptNodeSetArmor>);
-		RegisterScriptNode("SetGravity", &MakeScriptNode<ScriptNodeSetGravity>);
-		RegisterScriptNode("OnEnterLevel", &MakeScriptNode<ScriptNodeOnEnterLevel>);
-		RegisterScriptNode("SetHeldWeapon", &MakeScriptNode<ScriptNodeSetHeldWeapon>);
-		RegisterScriptNode("SetCutsceneFreeze", &MakeScriptNode<ScriptNodeSetCutsceneFreeze>);
+		for (const GameScriptNodeKind& kind : GameScriptNodeKinds())
+			RegisterScriptNode(kind.typeName, kind.factory);
 	}
 
 	// Interactable edges: the entity they watch.
@@ -657,5 +801,896 @@ namespace vek
 	{
 		LoadEntity(*this, archive, entity);
 		frozen = archive.ReadBool();
+	}
+
+	// Player control and progression.
+
+	void ScriptNodeFreezePlayerInput::ReadParameters(const PropertyMap& properties)
+	{
+		prohibitLetterboxing = properties.GetBool("ProhibitLetterboxing", false);
+		disableTalkIndicators = properties.GetBool("DisableTalkIndicators", false);
+		allowPlayerDamage = properties.GetBool("AllowPlayerDamage", false);
+		hideBanners = properties.GetBool("HideBanners", false);
+	}
+
+	void ScriptNodeFreezePlayerInput::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteBool(prohibitLetterboxing);
+		archive.WriteBool(disableTalkIndicators);
+		archive.WriteBool(allowPlayerDamage);
+		archive.WriteBool(hideBanners);
+	}
+
+	void ScriptNodeFreezePlayerInput::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		prohibitLetterboxing = archive.ReadBool();
+		disableTalkIndicators = archive.ReadBool();
+		allowPlayerDamage = archive.ReadBool();
+		hideBanners = archive.ReadBool();
+	}
+
+	void ScriptNodeSpecialInteractiveEvent::Save(OutputArchive& archive) const { BeginRecord(*this, archive); }
+	void ScriptNodeSpecialInteractiveEvent::Load(InputArchive& archive) { BeginRecord(*this, archive); }
+
+	void ScriptNodeAwaitInputUnfrozen::ReadParameters(const PropertyMap& /*properties*/)
+	{
+		waiting = false;
+		done = false;
+	}
+
+	void ScriptNodeAwaitInputUnfrozen::Evaluate(ScriptEvaluationContext& context)
+	{
+		if (!done && (waiting || AnyInputTrue(context)))
+		{
+			if (CallHandler())
+			{
+				done = true;
+				Answer(true, context);
+				return;
+			}
+			waiting = true;
+		}
+		Answer(false, context);
+	}
+
+	void ScriptNodeAwaitInputUnfrozen::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteBool(waiting);
+		archive.WriteBool(done);
+	}
+
+	void ScriptNodeAwaitInputUnfrozen::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		waiting = archive.ReadBool();
+		done = archive.ReadBool();
+	}
+
+	void ScriptNodeAutoSteampack::ReadParameters(const PropertyMap& properties)
+	{
+		time = properties.GetFloat("Time", 0.0f);
+		acceleration = properties.GetFloat("Acceleration", 0.0f);
+		accelerationCounter = properties.GetFloat("AccelerationCounter", 0.0f);
+		overrideUpgrade = properties.GetBool("OverrideUpgrade", false);
+	}
+
+	void ScriptNodeAutoSteampack::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/) { entity = linked.id; }
+
+	void ScriptNodeAutoSteampack::Save(OutputArchive& archive) const
+	{
+		SaveEntity(*this, archive, entity);
+		archive.WriteRaw4(time);
+		archive.WriteRaw4(acceleration);
+		archive.WriteRaw4(accelerationCounter);
+		archive.WriteBool(overrideUpgrade);
+	}
+
+	void ScriptNodeAutoSteampack::Load(InputArchive& archive)
+	{
+		LoadEntity(*this, archive, entity);
+		archive.ReadRaw4(time);
+		archive.ReadRaw4(acceleration);
+		archive.ReadRaw4(accelerationCounter);
+		overrideUpgrade = archive.ReadBool();
+	}
+
+	void ScriptNodeGiveUpgrade::ReadParameters(const PropertyMap& properties)
+	{
+		upgradeId = InternedParameter(properties, "UpgradeId");
+		requirePayment = properties.GetBool("RequirePayment", false);
+	}
+
+	void ScriptNodeGiveUpgrade::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, upgradeId);
+		archive.WriteBool(requirePayment);
+	}
+
+	void ScriptNodeGiveUpgrade::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, upgradeId);
+		requirePayment = archive.ReadBool();
+	}
+
+	void ScriptNodeGiveBlueprint::ReadParameters(const PropertyMap& properties)
+	{
+		upgradeId = InternedParameter(properties, "UpgradeId");
+	}
+	void ScriptNodeGiveBlueprint::Save(OutputArchive& archive) const { SaveName(*this, archive, upgradeId); }
+	void ScriptNodeGiveBlueprint::Load(InputArchive& archive) { LoadName(*this, archive, upgradeId); }
+
+	void ScriptNodeGiveValuables::ReadParameters(const PropertyMap& properties)
+	{
+		money = IntParameter(properties, "Money", 0);
+		cogs = IntParameter(properties, "Cogs", 0);
+		health = properties.GetFloat("Health", 0.0f);
+		light = properties.GetFloat("Light", 0.0f);
+		water = properties.GetFloat("Water", 0.0f);
+		diesel = properties.GetFloat("Diesel", 0.0f);
+		silent = properties.GetBool("Silent", false);
+	}
+
+	void ScriptNodeGiveValuables::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteRaw4(money);
+		archive.WriteRaw4(health);
+		archive.WriteRaw4(light);
+		archive.WriteRaw4(water);
+		archive.WriteRaw4(diesel);
+		archive.WriteBool(silent);
+	}
+
+	void ScriptNodeGiveValuables::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadRaw4(money);
+		archive.ReadRaw4(health);
+		archive.ReadRaw4(light);
+		archive.ReadRaw4(water);
+		archive.ReadRaw4(diesel);
+		silent = archive.ReadBool();
+	}
+
+	void ScriptNodeSetUpgrade::ReadParameters(const PropertyMap& properties)
+	{
+		upgradeId = InternedParameter(properties, "UpgradeId");
+		tier = IntParameter(properties, "Tier", 0);
+		hideNewMarker = properties.GetBool("HideNewMarker", false);
+	}
+
+	void ScriptNodeSetUpgrade::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, upgradeId);
+		archive.WriteRaw4(tier);
+		archive.WriteBool(hideNewMarker);
+	}
+
+	void ScriptNodeSetUpgrade::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, upgradeId);
+		archive.ReadRaw4(tier);
+		hideNewMarker = archive.ReadBool();
+	}
+
+	void ScriptNodeSellOres::ReadParameters(const PropertyMap& /*properties*/) { pending = false; }
+
+	void ScriptNodeSellOres::Evaluate(ScriptEvaluationContext& context)
+	{
+		if (!pending)
+			pending = AnyInputTrue(context);
+		// Idle or still waiting: nothing is written, so the targets sit this
+		// wave out.
+		if (!pending || !CallHandler())
+			return;
+		pending = false;
+		Answer(true, context);
+	}
+
+	void ScriptNodePayForPriceListItem::ReadParameters(const PropertyMap& properties)
+	{
+		priceList = InternedParameter(properties, "PriceList");
+	}
+	void ScriptNodePayForPriceListItem::Save(OutputArchive& archive) const { SaveName(*this, archive, priceList); }
+	void ScriptNodePayForPriceListItem::Load(InputArchive& archive) { LoadName(*this, archive, priceList); }
+
+	void ScriptNodeCollectorReward::ReadParameters(const PropertyMap& properties)
+	{
+		collectorName = InternedParameter(properties, "CollectorName");
+	}
+
+	void ScriptNodeAchievement::ReadParameters(const PropertyMap& properties)
+	{
+		achievement = InternedParameter(properties, "Achievement");
+		counterProgress = IntParameter(properties, "CounterProgress", 0);
+		if (achievement.empty())
+			VEK_LOG_ERROR("Empty achievement");
+	}
+
+	void ScriptNodeAchievement::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, achievement);
+		archive.WriteRaw4(counterProgress);
+	}
+
+	void ScriptNodeAchievement::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, achievement);
+		archive.ReadRaw4(counterProgress);
+	}
+
+	// Quests, conversations, tutorials and level flow.
+
+	void ScriptNodeQuestState::ReadParameters(const PropertyMap& properties)
+	{
+		questName = InternedParameter(properties, "QuestName");
+		ifLocked = properties.GetBool("IfLocked", false);
+		ifUnlocked = properties.GetBool("IfUnlocked", false);
+		ifActive = properties.GetBool("IfActive", false);
+		ifReadyToComplete = properties.GetBool("IfReadyToComplete", false);
+		ifCompleted = properties.GetBool("IfCompleted", false);
+	}
+
+	void ScriptNodeQuestState::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, questName);
+		archive.WriteBool(ifLocked);
+		archive.WriteBool(ifUnlocked);
+		archive.WriteBool(ifActive);
+		archive.WriteBool(ifCompleted);
+	}
+
+	void ScriptNodeQuestState::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, questName);
+		ifLocked = archive.ReadBool();
+		ifUnlocked = archive.ReadBool();
+		ifActive = archive.ReadBool();
+		ifCompleted = archive.ReadBool();
+	}
+
+	void ScriptNodeQuestObjectiveState::ReadParameters(const PropertyMap& properties)
+	{
+		questName = InternedParameter(properties, "QuestName");
+		objectiveName = InternedParameter(properties, "ObjectiveName");
+		ifCompleted = properties.GetBool("IfCompleted", false);
+		ifUncompleted = properties.GetBool("IfUncompleted", false);
+	}
+
+	void ScriptNodeQuestObjectiveState::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, questName);
+		archive.WritePooledString(objectiveName);
+		archive.WriteBool(ifCompleted);
+		archive.WriteBool(ifUncompleted);
+	}
+
+	void ScriptNodeQuestObjectiveState::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, questName);
+		archive.ReadPooledString(objectiveName);
+		ifCompleted = archive.ReadBool();
+		ifUncompleted = archive.ReadBool();
+	}
+
+	void ScriptNodeBeginQuest::ReadParameters(const PropertyMap& properties)
+	{
+		questName = InternedParameter(properties, "QuestName");
+	}
+	void ScriptNodeBeginQuest::Save(OutputArchive& archive) const { SaveName(*this, archive, questName); }
+	void ScriptNodeBeginQuest::Load(InputArchive& archive) { LoadName(*this, archive, questName); }
+
+	void ScriptNodeCompleteQuest::ReadParameters(const PropertyMap& properties)
+	{
+		questName = InternedParameter(properties, "QuestName");
+	}
+	void ScriptNodeCompleteQuest::Save(OutputArchive& archive) const { SaveName(*this, archive, questName); }
+	void ScriptNodeCompleteQuest::Load(InputArchive& archive) { LoadName(*this, archive, questName); }
+
+	void ScriptNodeProgressQuest::ReadParameters(const PropertyMap& properties)
+	{
+		questName = InternedParameter(properties, "QuestName");
+		objectiveName = InternedParameter(properties, "ObjectiveName");
+		increase = IntParameter(properties, "Increase", 1);
+	}
+
+	void ScriptNodeProgressQuest::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, questName);
+		archive.WritePooledString(objectiveName);
+		archive.WriteRaw4(increase);
+	}
+
+	void ScriptNodeProgressQuest::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, questName);
+		archive.ReadPooledString(objectiveName);
+		archive.ReadRaw4(increase);
+	}
+
+	void ScriptNodeConversation::ReadParameters(const PropertyMap& properties)
+	{
+		conversationId = InternedParameter(properties, "ConversationId");
+		running = false;
+	}
+
+	void ScriptNodeConversation::Evaluate(ScriptEvaluationContext& context)
+	{
+		Answer((running || AnyInputTrue(context)) && CallHandler(), context);
+	}
+
+	void ScriptNodeConversation::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, conversationId);
+		archive.WriteBool(running);
+	}
+
+	void ScriptNodeConversation::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, conversationId);
+		running = archive.ReadBool();
+	}
+
+	void ScriptNodeBuddyConversation::ReadParameters(const PropertyMap& properties)
+	{
+		conversationId = InternedParameter(properties, "ConversationId");
+	}
+
+	void ScriptNodeBuddyConversation::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/)
+	{
+		entity = linked.id;
+	}
+
+	void ScriptNodeBuddyConversation::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, conversationId);
+		archive.WriteVarint(entity);
+	}
+
+	void ScriptNodeBuddyConversation::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, conversationId);
+		entity = archive.ReadVarint();
+	}
+
+	void ScriptNodeTutorialIndicator::ReadParameters(const PropertyMap& properties)
+	{
+		tutorialIndicator = InternedParameter(properties, "TutorialIndicator");
+	}
+	void ScriptNodeTutorialIndicator::Save(OutputArchive& archive) const { SaveName(*this, archive, tutorialIndicator); }
+	void ScriptNodeTutorialIndicator::Load(InputArchive& archive) { LoadName(*this, archive, tutorialIndicator); }
+
+	void ScriptNodeToolTutorialIndicator::ReadParameters(const PropertyMap& properties)
+	{
+		tutorialIndicator = InternedParameter(properties, "TutorialIndicator");
+	}
+	void ScriptNodeToolTutorialIndicator::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, tutorialIndicator);
+	}
+	void ScriptNodeToolTutorialIndicator::Load(InputArchive& archive) { LoadName(*this, archive, tutorialIndicator); }
+
+	void ScriptNodeDoor::ReadParameters(const PropertyMap& properties)
+	{
+		destinationLevel = InternedParameter(properties, "DestinationLevel");
+		destinationEntity = InternedParameter(properties, "DestinationEntity");
+		hideLoading = properties.GetBool("HideLoading", false);
+		fadeTime = properties.GetFloat("FadeTime", -1.0f);
+	}
+
+	void ScriptNodeDoor::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, destinationLevel);
+		archive.WritePooledString(destinationEntity);
+		archive.WriteBool(hideLoading);
+		archive.WriteRaw4(fadeTime);
+	}
+
+	void ScriptNodeDoor::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, destinationLevel);
+		archive.ReadPooledString(destinationEntity);
+		hideLoading = archive.ReadBool();
+		archive.ReadRaw4(fadeTime);
+	}
+
+	void ScriptNodeReloadLevel::Save(OutputArchive& archive) const { BeginRecord(*this, archive); }
+	void ScriptNodeReloadLevel::Load(InputArchive& archive) { BeginRecord(*this, archive); }
+
+	void ScriptNodeSetRestartLevel::ReadParameters(const PropertyMap& properties)
+	{
+		restartLevel = InternedParameter(properties, "RestartLevel");
+		if (restartLevel.empty() && Constants::Current)
+			restartLevel = Constants::Current->restartLevel;
+	}
+
+	void ScriptNodeSetRestartLevel::Save(OutputArchive& archive) const
+	{
+		WriteState(archive);
+		archive.WriteTag("SNRL", RecordVersion);
+		archive.WritePooledString(restartLevel);
+	}
+
+	void ScriptNodeSetRestartLevel::Load(InputArchive& archive)
+	{
+		ReadState(archive);
+		archive.ExpectTag("SNRL");
+		archive.ReadVersion(RecordVersion);
+		archive.ReadPooledString(restartLevel);
+	}
+
+	// The camera, messages and the screen.
+
+	void ScriptNodeCameraLimitToggle::ReadParameters(const PropertyMap& properties)
+	{
+		limitName = properties.GetString("LimitName");
+		enable = properties.GetBool("Enable", false);
+	}
+
+	void ScriptNodeCameraLimitToggle::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WritePooledString(limitName);
+		archive.WriteBool(enable);
+	}
+
+	void ScriptNodeCameraLimitToggle::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadPooledString(limitName);
+		enable = archive.ReadBool();
+	}
+
+	void ScriptNodeCameraTarget::ReadParameters(const PropertyMap& properties)
+	{
+		state = Idle;
+		reported = false;
+		returnPosition = fpVector2{0.0f, 0.0f};
+		priority = IntParameter(properties, "Priority", 1);
+		atTargetTriggerTime = properties.GetFloat("AtTargetTriggerTime", 1.0f);
+		cameraLockTime = properties.GetFloat("CameraLockTime", 0.0f);
+		panSpeedMultiplier = properties.GetFloat("PanSpeedMultiplier", 1.0f);
+		instant = properties.GetBool("Instant", false);
+		returnToStart = properties.GetBool("Return", false);
+		ensureTargetShapeOnScreen = properties.GetBool("EnsureTargetShapeOnScreen", false);
+		interpolationMethod = EasingParameter(properties, MathTools::SmoothStep);
+	}
+
+	void ScriptNodeCameraTarget::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/) { entity = linked.id; }
+
+	void ScriptNodeCameraTarget::Evaluate(ScriptEvaluationContext& context)
+	{
+		Answer(RunSequence(*this, state, Finished, &reported, context), context);
+	}
+
+	void ScriptNodeCameraTarget::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteSignedVarint(state);
+		archive.WriteRaw4(priority);
+		archive.WriteRaw4(atTargetTriggerTime);
+		archive.WriteRaw4(cameraLockTime);
+		archive.WriteRaw4(panSpeedMultiplier);
+		archive.WriteVarint(entity);
+		archive.WriteBool(instant);
+		archive.WriteBool(returnToStart);
+		archive.WriteBool(reported);
+		archive.WriteRaw8(returnPosition);
+		archive.WriteBool(ensureTargetShapeOnScreen);
+		archive.WriteSignedVarint(interpolationMethod);
+	}
+
+	void ScriptNodeCameraTarget::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadEnum(state, StateCount);
+		archive.ReadRaw4(priority);
+		archive.ReadRaw4(atTargetTriggerTime);
+		archive.ReadRaw4(cameraLockTime);
+		archive.ReadRaw4(panSpeedMultiplier);
+		entity = archive.ReadVarint();
+		instant = archive.ReadBool();
+		returnToStart = archive.ReadBool();
+		reported = archive.ReadBool();
+		archive.ReadRaw8(returnPosition);
+		ensureTargetShapeOnScreen = archive.ReadBool();
+		interpolationMethod = archive.ReadEnum<MathTools::InterpolationMethodEnum>();
+	}
+
+	void ScriptNodeCameraFocus::ReadParameters(const PropertyMap& properties)
+	{
+		unlinked = true;
+		maxDistance = properties.GetFloat("MaxDistance", -1.0f);
+		focusAmount = properties.GetFloat("FocusAmount", -1.0f);
+		interpolationTime = properties.GetFloat("InterpolationTime", -1.0f);
+		smallScreenZoom = properties.GetFloat("SmallScreenZoom", -1.0f);
+	}
+
+	void ScriptNodeCameraFocus::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/)
+	{
+		unlinked = false;
+		if (!ScriptLinks::ShapeCentre(linked, focusPoint))
+			entity = linked.id;
+	}
+
+	void ScriptNodeCameraFocus::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteRaw8(focusPoint);
+		archive.WriteVarint(entity);
+		archive.WriteRaw4(maxDistance);
+		archive.WriteRaw4(focusAmount);
+		archive.WriteRaw4(interpolationTime);
+		archive.WriteRaw4(smallScreenZoom);
+		archive.WriteBool(unlinked);
+	}
+
+	void ScriptNodeCameraFocus::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadRaw8(focusPoint);
+		entity = archive.ReadVarint();
+		archive.ReadRaw4(maxDistance);
+		archive.ReadRaw4(focusAmount);
+		archive.ReadRaw4(interpolationTime);
+		archive.ReadRaw4(smallScreenZoom);
+		unlinked = archive.ReadBool();
+	}
+
+	void ScriptNodeUnlockCamera::Save(OutputArchive& archive) const { BeginRecord(*this, archive); }
+	void ScriptNodeUnlockCamera::Load(InputArchive& archive) { BeginRecord(*this, archive); }
+
+	void ScriptNodePopupImage::ReadParameters(const PropertyMap& properties)
+	{
+		state = ScriptPopupState::Idle;
+		title = InternedParameter(properties, "Title");
+		message = InternedParameter(properties, "Message");
+		image = InternedParameter(properties, "Image");
+	}
+
+	void ScriptNodePopupImage::Evaluate(ScriptEvaluationContext& context)
+	{
+		Answer(RunSequence(*this, state, ScriptPopupState::Finished, nullptr, context), context);
+	}
+
+	void ScriptNodePopupImage::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteSignedVarint(state);
+		archive.WritePooledString(title);
+		archive.WritePooledString(message);
+		archive.WritePooledString(image);
+	}
+
+	void ScriptNodePopupImage::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadEnum(state, ScriptPopupState::Count);
+		archive.ReadPooledString(title);
+		archive.ReadPooledString(message);
+		archive.ReadPooledString(image);
+	}
+
+	void ScriptNodePopupMessage::ReadParameters(const PropertyMap& properties)
+	{
+		state = ScriptPopupState::Idle;
+		title = InternedParameter(properties, "Title");
+		message = InternedParameter(properties, "Message");
+	}
+
+	void ScriptNodePopupMessage::Evaluate(ScriptEvaluationContext& context)
+	{
+		Answer(RunSequence(*this, state, ScriptPopupState::Finished, nullptr, context), context);
+	}
+
+	void ScriptNodePopupMessage::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteSignedVarint(state);
+		archive.WritePooledString(title);
+		archive.WritePooledString(message);
+	}
+
+	void ScriptNodePopupMessage::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadEnum(state, ScriptPopupState::Count);
+		archive.ReadPooledString(title);
+		archive.ReadPooledString(message);
+	}
+
+	void ScriptNodeZevivavMessage::ReadParameters(const PropertyMap& properties)
+	{
+		message = InternedParameter(properties, "Message");
+		pending = false;
+	}
+
+	void ScriptNodeZevivavMessage::Evaluate(ScriptEvaluationContext& context)
+	{
+		if (pending || AnyInputTrue(context))
+		{
+			const bool over = CallHandler();
+			pending = !over;
+			Answer(over, context);
+			return;
+		}
+		Answer(false, context);
+	}
+
+	void ScriptNodeZevivavMessage::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, message);
+		archive.WriteBool(pending);
+	}
+
+	void ScriptNodeZevivavMessage::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, message);
+		pending = archive.ReadBool();
+	}
+
+	void ScriptNodeFadeScreen::ReadParameters(const PropertyMap& properties)
+	{
+		color = Color4{0.0f, 0.0f, 0.0f, 1.0f};
+		if (const Variant* value = properties.Find("Color"))
+			if (const std::optional<Color4> given = value->AsColor4())
+				color = *given;
+		time = properties.GetFloat("Time", 1.0f);
+		startDelay = properties.GetFloat("StartDelay", 0.0f);
+		fadeOut = properties.GetBool("FadeOut", false);
+	}
+
+	void ScriptNodeFadeScreen::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteRaw16(color);
+		archive.WriteRaw4(time);
+		archive.WriteRaw4(startDelay);
+		archive.WriteBool(fadeOut);
+	}
+
+	void ScriptNodeFadeScreen::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadRaw16(color);
+		archive.ReadRaw4(time);
+		archive.ReadRaw4(startDelay);
+		fadeOut = archive.ReadBool();
+	}
+
+	void ScriptNodeFade::ReadParameters(const PropertyMap& properties)
+	{
+		fadeOut = properties.GetBool("Fadeout", true);
+		instant = properties.GetBool("Instant", false);
+		timeOverride = properties.GetFloat("TimeOverride", 0.0f);
+	}
+
+	void ScriptNodeFade::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/) { entity = linked.id; }
+
+	void ScriptNodeFade::Save(OutputArchive& archive) const
+	{
+		SaveEntity(*this, archive, entity);
+		archive.WriteBool(fadeOut);
+		archive.WriteBool(instant);
+		archive.WriteRaw4(timeOverride);
+	}
+
+	void ScriptNodeFade::Load(InputArchive& archive)
+	{
+		LoadEntity(*this, archive, entity);
+		fadeOut = archive.ReadBool();
+		instant = archive.ReadBool();
+		archive.ReadRaw4(timeOverride);
+	}
+
+	void ScriptNodeScreenFlash::ReadParameters(const PropertyMap& properties)
+	{
+		definition = InternedParameter(properties, "Def");
+		if (definition.empty())
+			VEK_LOG_WARNING("No Def set for ScreenFlash script node.");
+	}
+	void ScriptNodeScreenFlash::Save(OutputArchive& archive) const { SaveName(*this, archive, definition); }
+	void ScriptNodeScreenFlash::Load(InputArchive& archive) { LoadName(*this, archive, definition); }
+
+	// Audio, world effects and the wisp.
+
+	void ScriptNodeMusic::ReadParameters(const PropertyMap& properties)
+	{
+		music = properties.GetString("Music");
+		loop = properties.GetBool("Loop", false);
+		quickNextTrack = properties.GetBool("QuickNextTrack", false);
+		crossfade = properties.GetFloat("Crossfade", -1.0f);
+	}
+
+	void ScriptNodeMusic::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WritePooledString(music);
+		archive.WriteBool(loop);
+		archive.WriteBool(quickNextTrack);
+		archive.WriteRaw4(crossfade);
+	}
+
+	void ScriptNodeMusic::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadPooledString(music);
+		loop = archive.ReadBool();
+		quickNextTrack = archive.ReadBool();
+		archive.ReadRaw4(crossfade);
+	}
+
+	void ScriptNodeSound::ReadParameters(const PropertyMap& properties)
+	{
+		sound = properties.GetString("Sound");
+		volume = properties.GetFloat("Volume", 1.0f);
+		pitch = properties.GetFloat("Pitch", 0.0f);
+		noPosition = true;
+	}
+
+	void ScriptNodeSound::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/)
+	{
+		position = linked.position;
+		noPosition = false;
+	}
+
+	void ScriptNodeSound::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WritePooledString(sound);
+		archive.WriteRaw4(volume);
+		archive.WriteRaw4(pitch);
+		archive.WriteRaw8(position);
+		archive.WriteBool(noPosition);
+	}
+
+	void ScriptNodeSound::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadPooledString(sound);
+		archive.ReadRaw4(volume);
+		archive.ReadRaw4(pitch);
+		archive.ReadRaw8(position);
+		noPosition = archive.ReadBool();
+	}
+
+	void ScriptNodeEarthquake::ReadParameters(const PropertyMap& properties)
+	{
+		earthquakeId = InternedParameter(properties, "EarthquakeId");
+	}
+
+	void ScriptNodeEarthquake::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/)
+	{
+		position = linked.position;
+	}
+
+	void ScriptNodeEarthquake::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, earthquakeId);
+		archive.WriteRaw8(position);
+	}
+
+	void ScriptNodeEarthquake::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, earthquakeId);
+		archive.ReadRaw8(position);
+	}
+
+	void ScriptNodeEnvironment::ReadParameters(const PropertyMap& properties)
+	{
+		environment = InternedParameter(properties, "Environment");
+		darkEnvironment = InternedParameter(properties, "EnvironmentDark");
+	}
+
+	void ScriptNodeEnvironment::Save(OutputArchive& archive) const
+	{
+		SaveName(*this, archive, environment);
+		archive.WritePooledString(darkEnvironment);
+	}
+
+	void ScriptNodeEnvironment::Load(InputArchive& archive)
+	{
+		LoadName(*this, archive, environment);
+		archive.ReadPooledString(darkEnvironment);
+	}
+
+	void ScriptNodeForegroundLiquid::ReadParameters(const PropertyMap& properties)
+	{
+		state = Idle;
+		reported = false;
+		definition = properties.GetString("Def");
+		interpolationMethod = EasingParameter(properties, MathTools::Linear);
+		speed = properties.GetFloat("Speed", 120.0f);
+	}
+
+	void ScriptNodeForegroundLiquid::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/) { entity = linked.id; }
+
+	void ScriptNodeForegroundLiquid::Evaluate(ScriptEvaluationContext& context)
+	{
+		Answer(RunSequence(*this, state, Finished, &reported, context), context);
+	}
+
+	void ScriptNodeForegroundLiquid::Save(OutputArchive& archive) const
+	{
+		BeginRecord(*this, archive);
+		archive.WriteSignedVarint(state);
+		archive.WriteSignedVarint(interpolationMethod);
+		archive.WriteRaw4(speed);
+		archive.WriteBool(reported);
+	}
+
+	void ScriptNodeForegroundLiquid::Load(InputArchive& archive)
+	{
+		BeginRecord(*this, archive);
+		archive.ReadEnum(state, StateCount);
+		interpolationMethod = archive.ReadEnum<MathTools::InterpolationMethodEnum>();
+		archive.ReadRaw4(speed);
+		reported = archive.ReadBool();
+	}
+
+	void ScriptNodeWispAppear::ReadParameters(const PropertyMap& properties)
+	{
+		keepControl = properties.GetBool("KeepControl", true);
+	}
+
+	void ScriptNodeWispAppear::LinkEntity(Entity& linked, const ScriptEntityLink& link)
+	{
+		LinkWisp(linked, link, entity, target, targetPoint);
+	}
+
+	void ScriptNodeWispAppear::Save(OutputArchive& archive) const
+	{
+		SaveWispAndTarget(*this, archive, entity, target, targetPoint);
+		archive.WriteBool(keepControl);
+	}
+
+	void ScriptNodeWispAppear::Load(InputArchive& archive)
+	{
+		LoadWispAndTarget(*this, archive, entity, target, targetPoint);
+		keepControl = archive.ReadBool();
+	}
+
+	void ScriptNodeWispDisappear::ReadParameters(const PropertyMap& properties)
+	{
+		keepControl = properties.GetBool("KeepControl", false);
+	}
+
+	void ScriptNodeWispDisappear::LinkEntity(Entity& linked, const ScriptEntityLink& /*link*/) { entity = linked.id; }
+
+	void ScriptNodeWispDisappear::Save(OutputArchive& archive) const
+	{
+		SaveEntity(*this, archive, entity);
+		archive.WriteBool(keepControl);
+	}
+
+	void ScriptNodeWispDisappear::Load(InputArchive& archive)
+	{
+		LoadEntity(*this, archive, entity);
+		keepControl = archive.ReadBool();
+	}
+
+	void ScriptNodeWispFollow::ReadParameters(const PropertyMap& properties)
+	{
+		circleTarget = properties.GetBool("CircleTarget", true);
+		lockPosition = properties.GetBool("LockPosition", false);
+		lockPositionOffset = properties.GetVector2("LockPositionOffset", fpVector2{0.0f, 0.0f});
+	}
+
+	void ScriptNodeWispFollow::LinkEntity(Entity& linked, const ScriptEntityLink& link)
+	{
+		LinkWisp(linked, link, entity, target, targetPoint);
+	}
+
+	void ScriptNodeWispFollow::Save(OutputArchive& archive) const
+	{
+		SaveWispAndTarget(*this, archive, entity, target, targetPoint);
+	}
+
+	void ScriptNodeWispFollow::Load(InputArchive& archive)
+	{
+		LoadWispAndTarget(*this, archive, entity, target, targetPoint);
 	}
 }

@@ -5,10 +5,13 @@
 #include "Common/Shared/Data/PropertyMap.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
+#include "Common/Shared/Variant.h"
 #include "Game/Entities/EditorShapeComponent.h"
+#include "Game/Entities/VisualEffectComponent.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek::test
@@ -201,6 +204,122 @@ namespace vek::test
 			graph.Run(UpdateContext{0.1f, 0.0});
 			EXPECT_EQ(asked, (std::vector<std::string>{"pickaxe"}));
 			EXPECT_TRUE(graph.connections.back().value);
+		}
+
+		TEST_F(ScriptNodeLinkTest, FocusAndWispTargetsTakeTheShapeCentreOrTheEntity)
+		{
+			const fpVector2 size{40.0f, 60.0f};
+			Entity& shaped = Place(fpVector2{100.0f, 200.0f}, &size);
+			shaped.bounds = fpRect{-10.0f, -20.0f, 40.0f, 60.0f};
+			Entity& bare = Place(fpVector2{500.0f, 500.0f}, nullptr);
+
+			ScriptNodeCameraFocus point;
+			point.ReadParameters(PropertyMap{});
+			EXPECT_TRUE(point.unlinked);
+			point.LinkEntity(shaped, Contact(""));
+			EXPECT_FALSE(point.unlinked);
+			EXPECT_EQ(point.focusPoint, (fpVector2{110.0f, 210.0f}));
+			EXPECT_EQ(point.entity, 0u);
+			ScriptNodeCameraFocus onEntity;
+			onEntity.ReadParameters(PropertyMap{});
+			onEntity.LinkEntity(bare, Contact(""));
+			EXPECT_FALSE(onEntity.unlinked);
+			EXPECT_EQ(onEntity.entity, bare.id);
+			EXPECT_EQ(onEntity.focusPoint, (fpVector2{0.0f, 0.0f}));
+
+			// Only "entity" and "target" are the wisp's contacts.
+			Entity& wisp = Place(fpVector2{1.0f, 1.0f}, nullptr);
+			ScriptNodeWispAppear appear;
+			ScriptNodeWispFollow follow;
+			for (const char* ignored : {"Entity", "targets", "", "out1"})
+			{
+				appear.LinkEntity(bare, Contact(ignored));
+				follow.LinkEntity(shaped, Contact(ignored));
+			}
+			EXPECT_EQ(appear.entity, 0u);
+			EXPECT_EQ(appear.target, 0u);
+			EXPECT_EQ(follow.targetPoint, (fpVector2{0.0f, 0.0f}));
+			appear.LinkEntity(wisp, Contact("entity"));
+			appear.LinkEntity(bare, Contact("target"));
+			follow.LinkEntity(wisp, Contact("entity"));
+			follow.LinkEntity(shaped, Contact("target"));
+			EXPECT_EQ(appear.entity, wisp.id);
+			EXPECT_EQ(appear.target, bare.id);
+			EXPECT_EQ(follow.entity, wisp.id);
+			EXPECT_EQ(follow.target, 0u);
+			EXPECT_EQ(follow.targetPoint, (fpVector2{110.0f, 210.0f}));
+		}
+
+		TEST_F(ScriptNodeLinkTest, SoundAndEarthquakeTakeThePositionAndTheOthersTheEntity)
+		{
+			Entity& at = Place(fpVector2{-30.0f, 45.0f}, nullptr);
+			ScriptNodeSound unplaced;
+			unplaced.ReadParameters(PropertyMap{});
+			EXPECT_TRUE(unplaced.noPosition);
+			EXPECT_EQ(unplaced.position, (fpVector2{0.0f, 0.0f}));
+			ScriptNodeSound sound;
+			sound.ReadParameters(PropertyMap{});
+			sound.LinkEntity(at, Contact(""));
+			EXPECT_FALSE(sound.noPosition);
+			EXPECT_EQ(sound.position, at.position);
+			ScriptNodeEarthquake quake;
+			quake.LinkEntity(at, Contact(""));
+			EXPECT_EQ(quake.position, at.position);
+
+			ScriptNodeBuddyConversation buddy;
+			ScriptNodeCameraTarget camera;
+			ScriptNodeForegroundLiquid liquid;
+			ScriptNodeAutoSteampack steam;
+			ScriptNodeWispDisappear disappear;
+			ScriptNodeFade fade;
+			buddy.LinkEntity(at, Contact(""));
+			camera.LinkEntity(at, Contact(""));
+			liquid.LinkEntity(at, Contact(""));
+			steam.LinkEntity(at, Contact(""));
+			disappear.LinkEntity(at, Contact("anything"));
+			fade.LinkEntity(at, Contact(""));
+			for (const EntityId linked :
+				{buddy.entity, camera.entity, liquid.entity, steam.entity, disappear.entity, fade.entity})
+				EXPECT_EQ(linked, at.id);
+		}
+
+		TEST_F(ScriptNodeLinkTest, EveryKindHasAnEntryAndFadeBindsItsHandler)
+		{
+			// Made from the kinds' own factories: registering here would take
+			// the names that other suites of this binary register stand-ins under.
+			const auto make = [](const char* kind) {
+				for (const GameScriptNodeKind& entry : GameScriptNodeKinds())
+					if (std::string_view(entry.typeName) == kind)
+					{
+						std::unique_ptr<ScriptNode> node = entry.factory();
+						node->typeName = kind;
+						return node;
+					}
+				return std::unique_ptr<ScriptNode>();
+			};
+			for (const GameScriptNodeKind& kind : GameScriptNodeKinds())
+				EXPECT_NE(scripts.handlers.find(kind.typeName), scripts.handlers.end()) << kind.typeName;
+
+			// A fade in with Instant clears the entity's fade value at once.
+			const EntityId id = Spawn({{VisualEffectComponent::ComponentTypeIndex, nullptr}}).id;
+			VisualEffectComponent& effect = *EntityOf(id).GetComponentIfPresent<VisualEffectComponent>();
+			effect.invisibility = 0.6f;
+			effect.invisible = true;
+			std::unique_ptr<ScriptNode> made = make("Fade");
+			auto* fade = dynamic_cast<ScriptNodeFade*>(made.get());
+			ASSERT_NE(fade, nullptr);
+			PropertyMap properties;
+			properties.Set("Fadeout", Variant(std::string("false")));
+			properties.Set("Instant", Variant(std::string("true")));
+			fade->ReadParameters(properties);
+			fade->LinkEntity(EntityOf(id), Contact(""));
+			EXPECT_TRUE(Run(*fade));
+			EXPECT_FALSE(effect.invisible);
+			EXPECT_EQ(effect.invisibility, 0.0f);
+
+			// The kinds whose handlers have not arrived answer false.
+			std::unique_ptr<ScriptNode> music = make("Music");
+			EXPECT_FALSE(Run(*dynamic_cast<ScriptNode_WithCallback*>(music.get())));
 		}
 	}
 }
