@@ -11,6 +11,8 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Medializers/EnvironmentFader.h"
+#include "Game/Physics/PhysicalObject.h"
+#include "Game/Physics/PhysicsSystem.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Snapshot.h"
@@ -125,6 +127,13 @@ namespace
 			for (EntityId id : ids)
 				system.RemoveEntity(id);
 			system.FlushRemovedEntities();
+			// The restore builds the solid rectangles' bodies anew, as in the
+			// fresh world the game restores into: last round's go first, or
+			// every round would add its own to the same cell.
+			LevelState& state = world->levelState;
+			for (const std::shared_ptr<PhysicalObject>& solid : state.staticSolids)
+				state.physicsSystem->RemoveObject(*solid);
+			state.staticSolids.clear();
 		}
 
 		std::vector<Entity*> Entities()

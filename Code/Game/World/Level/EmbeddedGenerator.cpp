@@ -52,11 +52,13 @@ namespace vek
 		// Sets the resource at the tile, then grows its cluster one free
 		// 4-neighbour per step. free(tile) answers CanEmbed; mark(tile) is told
 		// of every tile set.
+		// definition is the entity table's entry for the resource's name (null
+		// when there is none), looked up by the caller.
 		template<class Free, class Mark>
-		void PlaceCluster(iVector2 tile, const EmbeddedGenerator::Resource& resource, Random& random,
-			EmbeddedTileMap& embedded, ClusterLists& lists, Free&& free, Mark&& mark)
+		void PlaceCluster(iVector2 tile, const EmbeddedGenerator::Resource& resource,
+			const EntityDefinition* definition, Random& random, EmbeddedTileMap& embedded, ClusterLists& lists,
+			Free&& free, Mark&& mark)
 		{
-			const EntityDefinition* definition = DefinitionTable<EntityDefinition>::Instance().Find(resource.name);
 			if (!definition)
 			{
 				VEK_LOG_WARNING("Unknown entity specified in resource_table.xml: " << resource.name);
@@ -111,10 +113,11 @@ namespace vek
 				: level_(level), definition_(definition), foreground_(foreground), embedded_(embedded), random_(random)
 			{
 				const std::vector<TilesetTile>& tiles = foreground.tileset->tiles;
-				embeddable_.resize(1024, 0);
+				embeddable_.assign(1024, 0);
 				for (std::size_t i = 0; i < tiles.size() && i < embeddable_.size(); ++i)
 					embeddable_[i] = tiles[i].solid && tiles[i].canEmbed;
 				taken_.assign(std::size_t(foreground.width) * std::size_t(foreground.height), 0);
+				rowTiles_.resize(std::size_t(std::max(foreground.width, 0)));
 				for (const auto& entry : embedded)
 					Mark(entry.first);
 			}
@@ -145,18 +148,28 @@ namespace vek
 					(definition_.depthTierLength == 0.0f || definition_.depthDirection.x == 0.0f);
 				for (int32_t r = 0; r < area.height; ++r)
 				{
-					bool rowTierKnown = false;
-					int32_t rowTier = 0;
-					ForEachFreeTile(area, r, [&](iVector2 tile) {
-						if (!rowsShareTier || !rowTierKnown)
-						{
-							rowTier = int32_t(depthOf(tile));
-							rowTierKnown = true;
-						}
+					if (rowsShareTier)
+					{
+						// The row's free tiles in one go, then its tier from the
+						// first of them, as the tile-by-tile walk would take it.
+						const std::size_t found = CollectFreeTiles(area, r);
+						if (found == 0)
+							continue;
+						const int32_t rowTier = int32_t(depthOf(rowTiles_[0]));
 						if (!current || rowTier != currentTier)
 						{
 							current = &tiers_[rowTier];
 							currentTier = rowTier;
+						}
+						current->insert(current->end(), rowTiles_.begin(), rowTiles_.begin() + std::ptrdiff_t(found));
+						continue;
+					}
+					ForEachFreeTile(area, r, [&](iVector2 tile) {
+						const int32_t tileTier = int32_t(depthOf(tile));
+						if (!current || tileTier != currentTier)
+						{
+							current = &tiers_[tileTier];
+							currentTier = tileTier;
 						}
 						current->push_back(tile);
 					});
@@ -233,6 +246,33 @@ namespace vek
 						visit(iVector2{int32_t(x), y});
 			}
 
+			// The free tiles of row r of the area, left to right, into the first
+			// places of rowTiles_; returns how many. Every tile is written and
+			// the count advances only past free ones: whether a tile is free
+			// follows the level's art, which no branch predictor guesses.
+			std::size_t CollectFreeTiles(const iRect& area, int32_t r)
+			{
+				const int32_t y = area.y + r;
+				if (y < 0 || y >= foreground_.height)
+					return 0;
+				const int64_t from = std::max<int64_t>(area.x, 0);
+				const int64_t to = std::min<int64_t>(int64_t(area.x) + area.width, foreground_.width);
+				if (to <= from)
+					return 0;
+				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
+				const uint8_t* const taken = taken_.data() + row;
+				const uint8_t* const embeddable = embeddable_.data();
+				const uint16_t* const cells = foreground_.cells.get() + row;
+				iVector2* const out = rowTiles_.data();
+				std::size_t found = 0;
+				for (int64_t x = from; x < to; ++x)
+				{
+					out[found] = iVector2{int32_t(x), y};
+					found += std::size_t((taken[x] ^ 1) & embeddable[cells[x] & 0x3FF]);
+				}
+				return found;
+			}
+
 			bool Free(iVector2 tile) const
 			{
 				if (tile.x < 0 || tile.y < 0 || tile.x >= foreground_.width || tile.y >= foreground_.height)
@@ -250,8 +290,21 @@ namespace vek
 			void Place(iVector2 tile, const EmbeddedGenerator::Resource& resource)
 			{
 				PlaceCluster(
-					tile, resource, random_, embedded_, clusterLists_, [this](iVector2 t) { return Free(t); },
-					[this](iVector2 t) { Mark(t); });
+					tile, resource, DefinitionOf(resource.name), random_, embedded_, clusterLists_,
+					[this](iVector2 t) { return Free(t); }, [this](iVector2 t) { Mark(t); });
+			}
+
+			// The entity table's entry for a resource name. A run places
+			// thousands of resources of a handful of names, and the table does
+			// not change while it runs.
+			const EntityDefinition* DefinitionOf(const mapped_const_string_ref& name)
+			{
+				for (const auto& [known, definition] : definitions_)
+					if (known == name)
+						return definition;
+				const EntityDefinition* found = DefinitionTable<EntityDefinition>::Instance().Find(name);
+				definitions_.emplace_back(name, found);
+				return found;
 			}
 
 			void PlaceByHand(
@@ -270,12 +323,15 @@ namespace vek
 					if (rowsShareBand && !(std::abs(direction.x * (0.0f - cx) + direction.y * (float(r) - cy)) <=
 											 float(resource.range)))
 						continue;
-					ForEachFreeTile(area, r, [&](iVector2 tile) {
+					const std::size_t found = CollectFreeTiles(area, r);
+					for (std::size_t k = 0; k < found; ++k)
+					{
+						const iVector2 tile = rowTiles_[k];
 						const float c = float(tile.x - area.x);
 						const float along = direction.x * (c - cx) + direction.y * (float(r) - cy);
 						if (std::abs(along) <= float(resource.range))
 							candidates_.push_back(tile);
-					});
+					}
 				}
 
 				for (int32_t placed = 0; placed < resource.count;)
@@ -307,6 +363,9 @@ namespace vek
 			// capacity.
 			std::map<int32_t, std::vector<iVector2>> tiers_;
 			std::vector<iVector2> candidates_;
+			std::vector<std::pair<mapped_const_string_ref, const EntityDefinition*>> definitions_;
+			// One row's free tiles, as wide as the foreground.
+			std::vector<iVector2> rowTiles_;
 			ClusterLists clusterLists_;
 		};
 
@@ -316,10 +375,21 @@ namespace vek
 			const ResourceTableDefinition& table, EmbeddedTileMap& embedded)
 		{
 			const DefinitionTable<EntityDefinition>& entities = DefinitionTable<EntityDefinition>::Instance();
-			for (auto& [tile, name] : embedded)
-			{
+			// A map holds thousands of tiles of a handful of names: each name's
+			// record is looked up once.
+			std::vector<std::pair<mapped_const_string_ref, const EmbeddedComponentDefinition*>> records;
+			const auto recordOf = [&](const mapped_const_string_ref& name) {
+				for (const auto& [known, record] : records)
+					if (known == name)
+						return record;
 				const EntityDefinition* entity = entities.Find(name);
 				const EmbeddedComponentDefinition* record = entity ? EmbeddedRecord(*entity) : nullptr;
+				records.emplace_back(name, record);
+				return record;
+			};
+			for (auto& [tile, name] : embedded)
+			{
+				const EmbeddedComponentDefinition* record = recordOf(name);
 				// Without an embedded record there is nothing to resolve.
 				if (!record)
 					continue;
@@ -383,8 +453,8 @@ namespace vek
 	{
 		ClusterLists lists;
 		PlaceCluster(
-			tile, resource, random, embedded, lists, [&](iVector2 t) { return CanEmbed(foreground, embedded, t); },
-			[](iVector2) {});
+			tile, resource, DefinitionTable<EntityDefinition>::Instance().Find(resource.name), random, embedded, lists,
+			[&](iVector2 t) { return CanEmbed(foreground, embedded, t); }, [](iVector2) {});
 	}
 
 	void EmbeddedGenerator::Generate(const LevelTilemap& level, EmbeddedTileMap& embedded)

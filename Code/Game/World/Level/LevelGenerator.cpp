@@ -515,6 +515,9 @@ namespace vek
 					if (known_[i] && index != 0)
 						values_[i] = uint16_t((mapping.flipY ? 4096 : 0) + (mapping.flipX ? 2048 : 0) + (index & 0x3FF));
 				}
+				// Both in one word, so that a fresh run reads one table per tile.
+				for (std::size_t i = 0; i < std::size(values_); ++i)
+					palette_[i] = uint32_t(values_[i]) | (known_[i] ? 0u : UnknownBit);
 
 				std::vector<uint64_t>& written = CoverageOf(target);
 				const int64_t total = int64_t(target.width) * int64_t(target.height);
@@ -539,11 +542,14 @@ namespace vek
 						if (fresh)
 						{
 							// An unwritten cell takes even the empty tile.
+							uint32_t seen = 0;
 							for (std::size_t k = 0; k < count; ++k)
 							{
-								out[k] = values_[row[k]];
-								unknown |= !known_[row[k]];
+								const uint32_t entry = palette_[row[k]];
+								out[k] = uint16_t(entry);
+								seen |= entry;
 							}
+							unknown = (seen & UnknownBit) != 0;
 						}
 						else
 						{
@@ -663,6 +669,9 @@ namespace vek
 			// tile with an ERROR.
 			uint16_t values_[256] = {};
 			bool known_[256] = {};
+			// values_ in the low half, UnknownBit where known_ is false.
+			static constexpr uint32_t UnknownBit = 0x10000;
+			uint32_t palette_[256] = {};
 			std::vector<Coverage> coverage_;
 		};
 	}
