@@ -46,6 +46,7 @@
 #include "OpenGL/Graphics/LightOverlayEffect2.h"
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/RenderTarget.h"
+#include "OpenGL/PostProcess/PostProcessor.h"
 
 #include <GL/glew.h>
 #include <box2d/b2_dynamic_tree.h>
@@ -58,6 +59,12 @@
 
 namespace vek
 {
+	namespace VisualizerSwitches
+	{
+		bool showLights = false;
+		bool showDepthTexture = false;
+	}
+
 	namespace
 	{
 		constexpr float TileSize = 120.0f;
@@ -825,6 +832,13 @@ namespace vek
 		}
 		bloomAllowed = true;
 		bloomSettings = bloom;
+		if (PostProcessor::Exists())
+		{
+			PostProcessor& post = PostProcessor::Instance();
+			post.SetBloomAllowed(true);
+			post.SetBloomSettings(bloom.preThreshold, bloom.power, bloom.postThreshold, bloom.blurSize,
+				bloom.sourceFactor, bloom.sourceOverBurn, bloom.targetConstantFactor, bloom.targetInverseSourceFactor);
+		}
 	}
 
 	void VisualizerImpl::UpdateOcclusionParameters()
@@ -1296,13 +1310,22 @@ namespace vek
 				frame.primitiveBatch->AddRect(rect, Color32{0, 0, 0, 0});
 			frame.primitiveBatch->End();
 		};
+		// The sliders show in the last view, over everything.
+		const auto drawMenu = [&frame] {
+			if (PostProcessor::Exists() && static_cast<size_t>(frame.viewIndex) + 1 == GetViewports().size())
+				PostProcessor::Instance().DrawDebugMenu(frame);
+		};
 		if (frame.viewIndex == 1 && frame.primitiveBatch)
 		{
 			clear({viewport.fillRect});
+			drawMenu();
 			return;
 		}
 		if (frame.viewIndex != 0)
+		{
+			drawMenu();
 			return;
+		}
 		if (auto* batch = dynamic_cast<QuadBatch*>(frame.quadBatch))
 			DrawWorld(frame, *batch);
 		if (viewport.letterbox && frame.primitiveBatch)
@@ -1313,6 +1336,7 @@ namespace vek
 			if (barWidth > 0.0f)
 				clear({{r.x, r.y, barWidth, r.height}, {r.Right() - barWidth, r.y, barWidth, r.height}});
 		}
+		drawMenu();
 	}
 
 	ViewProjection VisualizerImpl::MakeWorldProjection(const DrawContext& frame) const
@@ -1357,12 +1381,54 @@ namespace vek
 				occlusionEffect->aoScale[1] = 1080.0f / view.height / th;
 			}
 		}
+		PostProcessor* post = PostProcessor::Exists() ? &PostProcessor::Instance() : nullptr;
+		if (post)
+		{
+			post->SetBlurAmount(world ? world->levelState.menuFade : 0.0f);
+			post->SetUseResolutionScale(true);
+			post->BeginFrame(frame);
+		}
 		DrawDrawList(frame, batch);
-		// The pass after the scene replaced the projection.
+		if (post)
+			post->EndFrame(frame);
+		// The pass after the scene replaced the projection; bars and texts land
+		// on the screen after it, so they never bloom.
 		batch.view = projection;
 		DrawHealthBars(frame, batch);
 		DrawTexts(batch);
+		ViewProjection::Orthographic(batch.view, frame.GetViewport().marginRect, fpMatrix4::Identity(), -1024.0f,
+			1024.0f, true);
+		DrawDebugTargets(frame, batch);
 		batch.view = saved;
+	}
+
+	void VisualizerImpl::DrawDebugTargets(DrawContext& frame, GenericBatch& batch)
+	{
+		const fpRect area = frame.GetViewport().marginRect;
+		const auto show = [&](const RenderTarget* target) {
+			if (!target || !target->texture)
+				return;
+			const Texture texture = target->GetTexture();
+			batch.Begin(fpMatrix4::Identity(), 0);
+			batch.AddQuad(area, texture, {0.0f, 0.0f, texture.physical->size.x, texture.physical->size.y},
+				Color32{255, 255, 255, 255}, 0.0f);
+			batch.End();
+		};
+		if (lightingEnabled && VisualizerSwitches::showLights)
+			show(lightMap);
+		if (occlusionEnabled && VisualizerSwitches::showDepthTexture)
+			show(depthTarget.get());
+	}
+
+	void VisualizerImpl::Update(const UpdateContext& time)
+	{
+		if (PostProcessor::Exists())
+			PostProcessor::Instance().UpdateDebugMenu(time);
+	}
+
+	bool VisualizerImpl::HandleInput(UserInput& input)
+	{
+		return PostProcessor::Exists() && PostProcessor::Instance().HandleInput(input);
 	}
 
 	void VisualizerImpl::DrawDrawList(DrawContext& frame, GenericBatch& batch)

@@ -206,6 +206,14 @@ namespace vek
 	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition);
 	DrawItem MakeTextureItem(TextureComponent& texture);
 
+	// The visualizer's debug views over the finished picture, group
+	// "visualizer": the light map and the depth texture. Both start off.
+	namespace VisualizerSwitches
+	{
+		extern bool showLights;
+		extern bool showDepthTexture;
+	}
+
 	// The world renderer of one level: built with the level after it was
 	// generated (on the worker: it loads textures but makes no GL call), it
 	// interpolates the camera once per drawn frame and draws the level's tile
@@ -238,6 +246,10 @@ namespace vek
 		// Viewport 0 shows the world (with pillar bars when letterboxed),
 		// viewport 1 is cleared to transparent black.
 		void Draw(DrawContext& view) override;
+		// The post-processor's bloom sliders, each update.
+		void Update(const UpdateContext& time) override;
+		// The bloom sliders take the input while they are shown.
+		bool HandleInput(UserInput& input) override;
 
 		// The pieces of the tileset, sliced once and shared by every layer that
 		// uses it while any holds them.
@@ -309,6 +321,9 @@ namespace vek
 		void DrawHealthBars(DrawContext& frame, GenericBatch& batch);
 		// The world texts that are laid out.
 		void DrawTexts(GenericBatch& batch);
+		// The light map and the depth texture over the view's interface
+		// rectangle, when their switches are on.
+		void DrawDebugTargets(DrawContext& frame, GenericBatch& batch);
 		// The tiles of the layer the frame shows, the outside code up to 1000
 		// tiles beyond its edges; a full batch takes quads into its spare slot.
 		void DrawTileLayer(const VisualTileMapLayer& layer, GenericBatch& batch, bool active) const;
