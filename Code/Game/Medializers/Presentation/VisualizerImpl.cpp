@@ -2,7 +2,9 @@
 
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/ParticleEffect.h"
@@ -28,7 +30,9 @@
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/RopeComponentDefinition.h"
 #include "Game/Definitions/TextureOverlayComponentDefinition.h"
+#include "Game/Definitions/EmbeddedComponentDefinition.h"
 #include "Game/Entities/DropShadowComponent.h"
+#include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/TextComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
@@ -305,6 +309,17 @@ namespace vek
 				TileCoords& vein = veinTextures.emplace_back();
 				LoadTileCoords(vein, "Textures/TileVeins/vein_" + std::to_string(i), *textureHandler);
 			}
+			for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+				for (const ComponentRecord& record : entity.records)
+				{
+					if (record.type != EmbeddedComponent::ComponentTypeIndex || !record.definition)
+						continue;
+					const auto& embedded = static_cast<const EmbeddedComponentDefinition&>(*record.definition);
+					const bool shown = embedded.specialType == SpecialEmbeddedType::None ||
+						embedded.specialType == SpecialEmbeddedType::Resource;
+					if (shown && !embedded.texture.empty())
+						LoadTileCoords(embeddedTextures[entity.name], embedded.texture.c_str(), *textureHandler);
+				}
 			if (const Constants* constants = Constants::Current)
 			{
 				const auto load = [this](TileCoords& coords, const mapped_const_string_ref& name) {
@@ -1647,7 +1662,7 @@ namespace vek
 
 	void VisualizerImpl::DrawVeins(const VisualTileMapLayer& record, GenericBatch& batch) const
 	{
-		if (!world || veinTextures.empty())
+		if (!world)
 			return;
 		const TilemapLayer& layer = *record.layer;
 		if (!layer.cells)
@@ -1666,11 +1681,18 @@ namespace vek
 				const int32_t mapY = layer.y + y;
 				if ((level.tileFlags.Get(mapX, mapY, 0) & FlagsHidden) != 0)
 					continue;
-				if (level.tileTable.find(iVector2{mapX, mapY}) == level.tileTable.end())
+				const auto found = level.tileTable.find(iVector2{mapX, mapY});
+				if (found == level.tileTable.end())
 					continue;
-				const TileCoords& piece = veinTextures[VeinHash(mapX, mapY) % veinTextures.size()];
-				if (!piece.texture.physical)
+				const auto own = embeddedTextures.find(found->second);
+				const TileCoords* chosen = nullptr;
+				if (own != embeddedTextures.end())
+					chosen = &own->second;
+				else if (!veinTextures.empty())
+					chosen = &veinTextures[VeinHash(mapX, mapY) % veinTextures.size()];
+				if (!chosen || !chosen->texture.physical)
 					continue;
+				const TileCoords& piece = *chosen;
 				batch.SetTexture(piece.texture);
 				const float left = static_cast<float>(mapX) * TileSize;
 				const float top = static_cast<float>(mapY) * TileSize;

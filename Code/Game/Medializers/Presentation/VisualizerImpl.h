@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Common/Containers/HashMapRH.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/TileTools.h"
 #include "Common/Shared/Event.h"
 #include "Common/Shared/Matrix4.h"
 #include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Rect.h"
+#include "Common/Shared/StringPool.h"
 #include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/BloomParameters.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
@@ -353,6 +355,9 @@ namespace vek
 		std::unique_ptr<LightOverlayEffect2> lightOverlay;
 		Texture lightTileTexture;
 		std::vector<TileCoords> veinTextures;
+		// The pictures of the embedded resources, by entity definition name: a
+		// vein tile holding one of them shows it instead of a vein picture.
+		HashMapRH<mapped_const_string_ref, TileCoords> embeddedTextures;
 		FrameView view;
 		// The frame's steps: its time, the total and the view.
 		FrameValues frameValues;

@@ -3,6 +3,7 @@
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Variant.h"
 #include "Common/Thread/Thread.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
@@ -923,6 +924,48 @@ namespace vek
 				EXPECT_EQ(batch.Passes()[0].blendMode, 0);
 			}
 			VisualizerSwitches::showLights = false;
+		}
+
+		TEST_F(VisualizerImplTest, VeinTilesShowTheirResourcesPictureOrAVeinAndStrangersNothing)
+		{
+			visualizer_->Prepare(0.0f, 1.0f);
+			const auto piece = [](std::uint32_t name, float u0) {
+				TileCoords coords;
+				coords.texture = Texture(test::MakeTestPhysicalTexture(name, {120.0f, 120.0f}));
+				coords.u0 = u0;
+				coords.u1 = u0 + 0.1f;
+				coords.v1 = 1.0f;
+				return coords;
+			};
+			visualizer_->veinTextures = {piece(20, 0.1f), piece(21, 0.2f)};
+			visualizer_->embeddedTextures.clear();
+			visualizer_->embeddedTextures[InternString("gem")] = piece(22, 0.5f);
+			TilemapLayer& front = *Level().level.layers[1];
+			for (const int x : {2, 3, 4})
+				front.cells[size_t(1) * size_t(front.width) + size_t(x)] = RedTile | 0x0400;
+			// The gem has its own picture, the ore none, the third tile is in no map.
+			Level().tileTable[iVector2{2, 1}] = InternString("gem");
+			Level().tileTable[iVector2{3, 1}] = InternString("ore");
+			const VisualTileMapLayer& record = *visualizer_->layers[1];
+			test::RecordingTextureBatch batch;
+			batch.Begin();
+			visualizer_->DrawVeins(record, batch);
+			batch.End();
+			const std::vector<CommonBatchQuad> quads = batch.Quads();
+			ASSERT_EQ(quads.size(), 2u);
+			EXPECT_FLOAT_EQ(quads[0].vertices[0].x, 240.0f);
+			EXPECT_FLOAT_EQ(quads[0].vertices[0].u, 0.5f);
+			EXPECT_FLOAT_EQ(quads[1].vertices[0].x, 360.0f);
+			const float expectedU = VisualizerImpl::VeinHash(3, 1) % 2 == 0 ? 0.1f : 0.2f;
+			EXPECT_FLOAT_EQ(quads[1].vertices[0].u, expectedU);
+
+			// Without vein pictures the resource's own still shows.
+			visualizer_->veinTextures.clear();
+			test::RecordingTextureBatch second;
+			second.Begin();
+			visualizer_->DrawVeins(record, second);
+			second.End();
+			EXPECT_EQ(second.Quads().size(), 1u);
 		}
 
 		TEST_F(VisualizerImplTest, RopeLeavesItsTrimmedFrontUndrawn)
