@@ -16,7 +16,7 @@ namespace vek
 	class MenuComponents;
 	class QuadBatch;
 	class SystemComponents;
-	class UserInput;
+	struct UserInput;
 	struct DrawContext;
 	struct RenderTarget;
 	struct UpdateContext;
