@@ -16,6 +16,7 @@
 #include "Game/Entities/DropShadowComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/RopeComponent.h"
+#include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TextureOverlayComponent.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
@@ -319,6 +320,14 @@ namespace vek
 				const std::vector<Rgba> pixels = test::GLTestContext::ReadTexture(screen->texture->glName);
 				return pixels[static_cast<size_t>((107 - y) * 192 + x)];
 			};
+			// A texture entity over the red tile (7, 2).
+			Entity& textured = Spawn({{TextureComponent::ComponentTypeIndex, nullptr}}, {1.0f, 0.0f},
+				[](Entity& e) { e.position = {900.0f, 300.0f}; });
+			TextureComponent& sprite = *textured.GetComponentIfPresent<TextureComponent>();
+			sprite.texture = Plain(Rgba{0, 255, 255, 255});
+			sprite.transform = fpMatrix4::Identity();
+			sprite.transform.m[3][0] = 900.0f;
+			sprite.transform.m[3][1] = 300.0f;
 			// Just inside the blue hole, beside the yellow half of the wide tile.
 			const int besideX = 5 * Pixels + 1;
 			for (const bool bloom : {false, true})
@@ -331,6 +340,10 @@ namespace vek
 				EXPECT_TRUE(test::PixelNear(screenAt(Pixels / 2, Pixels / 2), Red, tolerance));
 				EXPECT_TRUE(test::PixelNear(screenAt(Pixels + Pixels / 2, Pixels / 2), Green, tolerance));
 				EXPECT_TRUE(test::PixelNear(screenAt(15 * Pixels + Pixels / 2, 8 * Pixels + Pixels / 2), Red, tolerance));
+				if (!bloom)
+				{
+					EXPECT_TRUE(test::PixelNear(screenAt(90, 30), (Rgba{0, 255, 255, 255}), 2)) << "the sprite";
+				}
 				const Rgba beside = screenAt(besideX, Pixels / 2);
 				EXPECT_GE(int{beside.b}, 250);
 				if (bloom)
