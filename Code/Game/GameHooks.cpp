@@ -42,6 +42,7 @@
 #include "Menus/Logos.h"
 #include "Menus/Menus.h"
 #include "Menus/ProfileScrollArea.h"
+#include "OpenGL/PostProcess/PostProcessor.h"
 
 #include <memory>
 #include <mutex>
@@ -217,6 +218,10 @@ namespace vek
 			SetParticleQualityLevel(state.particleEffectQualityLevel);
 		}
 		InitLightQuality();
+		// The world, the cutscene and the menus draw through it; it makes GL
+		// objects, so only with a context.
+		if (GetGraphicsContextInfo().available)
+			PostProcessor::Create(components);
 		// Lights find their textures among the loaded ones; the lookup locks
 		// and never loads, so a level built on the worker may use it.
 		TextureHandler* textures = components.assetHandler
@@ -262,6 +267,8 @@ namespace vek
 
 	void GameHookShutdown()
 	{
+		// While the context still lives.
+		PostProcessor::Destroy();
 		ReleaseLightQuality();
 		LightComponent::ResolveTexture = nullptr;
 		TextureRef::LoadTexture = nullptr;

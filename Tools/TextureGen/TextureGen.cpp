@@ -9,7 +9,7 @@
 // spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
 // prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
 // round badges of the world map, pointers, resources, collectibles and
-// language flags.
+// language flags; the cinematic bars and the enemy health bar's two pieces.
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -828,6 +828,40 @@ namespace
 }
 
 
+namespace
+{
+	// The cinematic bars (near-black, a faint shade towards the picture) and
+	// the enemy health bar's back (a dark inside with a light rim) and fill (a
+	// red that is lighter at the top), each in a folder of its own.
+	bool WriteBarPictures(const std::filesystem::path& bundle)
+	{
+		Image bars(16, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 16; ++x)
+			{
+				const auto v = static_cast<std::uint8_t>(y * 12 / 63);
+				bars.Set(x, y, Rgba{v, v, static_cast<std::uint8_t>(v + 2), 255});
+			}
+		Image back(64, 12);
+		for (int y = 0; y < 12; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const bool rim = x == 0 || y == 0 || x == 63 || y == 11;
+				back.Set(x, y, rim ? Rgba{200, 200, 210, 255} : Rgba{20, 16, 16, 200});
+			}
+		Image fill(60, 8);
+		for (int y = 0; y < 8; ++y)
+			for (int x = 0; x < 60; ++x)
+			{
+				const auto shade = static_cast<std::uint8_t>(255 - y * 14);
+				fill.Set(x, y, Rgba{shade, static_cast<std::uint8_t>(40 - y * 3), 30, 255});
+			}
+		return bars.WritePng(bundle / "Textures" / "Letterbox" / "bars.png") &&
+			back.WritePng(bundle / "Textures" / "HealthBar" / "back.png") &&
+			fill.WritePng(bundle / "Textures" / "HealthBar" / "fill.png");
+	}
+}
+
 int main(int argc, char** argv)
 {
 	if (argc != 2)
@@ -845,7 +879,8 @@ int main(int argc, char** argv)
 			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
-			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle);
+			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
+			WriteBarPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

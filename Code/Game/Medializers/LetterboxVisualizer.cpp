@@ -16,8 +16,10 @@ namespace vek
 	LetterboxVisualizer::LetterboxVisualizer(TextureHandler* textures)
 	{
 		const Constants* constants = Constants::Current;
+		// Loaded here: nothing else asks for the bars' picture, and a lookup of
+		// one not yet loaded would give the error picture.
 		if (textures && constants && !constants->letterboxTexture.empty())
-			texture = textures->GetTexture(const_string_range(constants->letterboxTexture.c_str()));
+			texture = textures->LoadTexture(const_string_range(constants->letterboxTexture.c_str()));
 	}
 
 	void LetterboxVisualizer::Update(float dt)

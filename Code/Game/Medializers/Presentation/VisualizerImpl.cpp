@@ -2,7 +2,9 @@
 
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Graphics/GraphicsContextInfo.h"
 #include "Common/Graphics/ParticleEffect.h"
@@ -28,7 +30,9 @@
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/RopeComponentDefinition.h"
 #include "Game/Definitions/TextureOverlayComponentDefinition.h"
+#include "Game/Definitions/EmbeddedComponentDefinition.h"
 #include "Game/Entities/DropShadowComponent.h"
+#include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/TextComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
@@ -46,6 +50,7 @@
 #include "OpenGL/Graphics/LightOverlayEffect2.h"
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/RenderTarget.h"
+#include "OpenGL/PostProcess/PostProcessor.h"
 
 #include <GL/glew.h>
 #include <box2d/b2_dynamic_tree.h>
@@ -58,6 +63,12 @@
 
 namespace vek
 {
+	namespace VisualizerSwitches
+	{
+		bool showLights = false;
+		bool showDepthTexture = false;
+	}
+
 	namespace
 	{
 		constexpr float TileSize = 120.0f;
@@ -298,6 +309,17 @@ namespace vek
 				TileCoords& vein = veinTextures.emplace_back();
 				LoadTileCoords(vein, "Textures/TileVeins/vein_" + std::to_string(i), *textureHandler);
 			}
+			for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+				for (const ComponentRecord& record : entity.records)
+				{
+					if (record.type != EmbeddedComponent::ComponentTypeIndex || !record.definition)
+						continue;
+					const auto& embedded = static_cast<const EmbeddedComponentDefinition&>(*record.definition);
+					const bool shown = embedded.specialType == SpecialEmbeddedType::None ||
+						embedded.specialType == SpecialEmbeddedType::Resource;
+					if (shown && !embedded.texture.empty())
+						LoadTileCoords(embeddedTextures[entity.name], embedded.texture.c_str(), *textureHandler);
+				}
 			if (const Constants* constants = Constants::Current)
 			{
 				const auto load = [this](TileCoords& coords, const mapped_const_string_ref& name) {
@@ -825,6 +847,13 @@ namespace vek
 		}
 		bloomAllowed = true;
 		bloomSettings = bloom;
+		if (PostProcessor::Exists())
+		{
+			PostProcessor& post = PostProcessor::Instance();
+			post.SetBloomAllowed(true);
+			post.SetBloomSettings(bloom.preThreshold, bloom.power, bloom.postThreshold, bloom.blurSize,
+				bloom.sourceFactor, bloom.sourceOverBurn, bloom.targetConstantFactor, bloom.targetInverseSourceFactor);
+		}
 	}
 
 	void VisualizerImpl::UpdateOcclusionParameters()
@@ -1296,13 +1325,22 @@ namespace vek
 				frame.primitiveBatch->AddRect(rect, Color32{0, 0, 0, 0});
 			frame.primitiveBatch->End();
 		};
+		// The sliders show in the last view, over everything.
+		const auto drawMenu = [&frame] {
+			if (PostProcessor::Exists() && static_cast<size_t>(frame.viewIndex) + 1 == GetViewports().size())
+				PostProcessor::Instance().DrawDebugMenu(frame);
+		};
 		if (frame.viewIndex == 1 && frame.primitiveBatch)
 		{
 			clear({viewport.fillRect});
+			drawMenu();
 			return;
 		}
 		if (frame.viewIndex != 0)
+		{
+			drawMenu();
 			return;
+		}
 		if (auto* batch = dynamic_cast<QuadBatch*>(frame.quadBatch))
 			DrawWorld(frame, *batch);
 		if (viewport.letterbox && frame.primitiveBatch)
@@ -1313,6 +1351,7 @@ namespace vek
 			if (barWidth > 0.0f)
 				clear({{r.x, r.y, barWidth, r.height}, {r.Right() - barWidth, r.y, barWidth, r.height}});
 		}
+		drawMenu();
 	}
 
 	ViewProjection VisualizerImpl::MakeWorldProjection(const DrawContext& frame) const
@@ -1357,12 +1396,54 @@ namespace vek
 				occlusionEffect->aoScale[1] = 1080.0f / view.height / th;
 			}
 		}
+		PostProcessor* post = PostProcessor::Exists() ? &PostProcessor::Instance() : nullptr;
+		if (post)
+		{
+			post->SetBlurAmount(world ? world->levelState.menuFade : 0.0f);
+			post->SetUseResolutionScale(true);
+			post->BeginFrame(frame);
+		}
 		DrawDrawList(frame, batch);
-		// The pass after the scene replaced the projection.
+		if (post)
+			post->EndFrame(frame);
+		// The pass after the scene replaced the projection; bars and texts land
+		// on the screen after it, so they never bloom.
 		batch.view = projection;
 		DrawHealthBars(frame, batch);
 		DrawTexts(batch);
+		ViewProjection::Orthographic(batch.view, frame.GetViewport().marginRect, fpMatrix4::Identity(), -1024.0f,
+			1024.0f, true);
+		DrawDebugTargets(frame, batch);
 		batch.view = saved;
+	}
+
+	void VisualizerImpl::DrawDebugTargets(DrawContext& frame, GenericBatch& batch)
+	{
+		const fpRect area = frame.GetViewport().marginRect;
+		const auto show = [&](const RenderTarget* target) {
+			if (!target || !target->texture)
+				return;
+			const Texture texture = target->GetTexture();
+			batch.Begin(fpMatrix4::Identity(), 0);
+			batch.AddQuad(area, texture, {0.0f, 0.0f, texture.physical->size.x, texture.physical->size.y},
+				Color32{255, 255, 255, 255}, 0.0f);
+			batch.End();
+		};
+		if (lightingEnabled && VisualizerSwitches::showLights)
+			show(lightMap);
+		if (occlusionEnabled && VisualizerSwitches::showDepthTexture)
+			show(depthTarget.get());
+	}
+
+	void VisualizerImpl::Update(const UpdateContext& time)
+	{
+		if (PostProcessor::Exists())
+			PostProcessor::Instance().UpdateDebugMenu(time);
+	}
+
+	bool VisualizerImpl::HandleInput(UserInput& input)
+	{
+		return PostProcessor::Exists() && PostProcessor::Instance().HandleInput(input);
 	}
 
 	void VisualizerImpl::DrawDrawList(DrawContext& frame, GenericBatch& batch)
@@ -1581,7 +1662,7 @@ namespace vek
 
 	void VisualizerImpl::DrawVeins(const VisualTileMapLayer& record, GenericBatch& batch) const
 	{
-		if (!world || veinTextures.empty())
+		if (!world)
 			return;
 		const TilemapLayer& layer = *record.layer;
 		if (!layer.cells)
@@ -1600,11 +1681,18 @@ namespace vek
 				const int32_t mapY = layer.y + y;
 				if ((level.tileFlags.Get(mapX, mapY, 0) & FlagsHidden) != 0)
 					continue;
-				if (level.tileTable.find(iVector2{mapX, mapY}) == level.tileTable.end())
+				const auto found = level.tileTable.find(iVector2{mapX, mapY});
+				if (found == level.tileTable.end())
 					continue;
-				const TileCoords& piece = veinTextures[VeinHash(mapX, mapY) % veinTextures.size()];
-				if (!piece.texture.physical)
+				const auto own = embeddedTextures.find(found->second);
+				const TileCoords* chosen = nullptr;
+				if (own != embeddedTextures.end())
+					chosen = &own->second;
+				else if (!veinTextures.empty())
+					chosen = &veinTextures[VeinHash(mapX, mapY) % veinTextures.size()];
+				if (!chosen || !chosen->texture.physical)
 					continue;
+				const TileCoords& piece = *chosen;
 				batch.SetTexture(piece.texture);
 				const float left = static_cast<float>(mapX) * TileSize;
 				const float top = static_cast<float>(mapY) * TileSize;

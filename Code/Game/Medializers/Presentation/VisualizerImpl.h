@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Common/Containers/HashMapRH.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/TileTools.h"
 #include "Common/Shared/Event.h"
 #include "Common/Shared/Matrix4.h"
 #include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Rect.h"
+#include "Common/Shared/StringPool.h"
 #include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/BloomParameters.h"
 #include "Game/Definitions/EnvironmentDefinition.h"
@@ -206,6 +208,14 @@ namespace vek
 	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition);
 	DrawItem MakeTextureItem(TextureComponent& texture);
 
+	// The visualizer's debug views over the finished picture, group
+	// "visualizer": the light map and the depth texture. Both start off.
+	namespace VisualizerSwitches
+	{
+		extern bool showLights;
+		extern bool showDepthTexture;
+	}
+
 	// The world renderer of one level: built with the level after it was
 	// generated (on the worker: it loads textures but makes no GL call), it
 	// interpolates the camera once per drawn frame and draws the level's tile
@@ -238,6 +248,10 @@ namespace vek
 		// Viewport 0 shows the world (with pillar bars when letterboxed),
 		// viewport 1 is cleared to transparent black.
 		void Draw(DrawContext& view) override;
+		// The post-processor's bloom sliders, each update.
+		void Update(const UpdateContext& time) override;
+		// The bloom sliders take the input while they are shown.
+		bool HandleInput(UserInput& input) override;
 
 		// The pieces of the tileset, sliced once and shared by every layer that
 		// uses it while any holds them.
@@ -309,6 +323,9 @@ namespace vek
 		void DrawHealthBars(DrawContext& frame, GenericBatch& batch);
 		// The world texts that are laid out.
 		void DrawTexts(GenericBatch& batch);
+		// The light map and the depth texture over the view's interface
+		// rectangle, when their switches are on.
+		void DrawDebugTargets(DrawContext& frame, GenericBatch& batch);
 		// The tiles of the layer the frame shows, the outside code up to 1000
 		// tiles beyond its edges; a full batch takes quads into its spare slot.
 		void DrawTileLayer(const VisualTileMapLayer& layer, GenericBatch& batch, bool active) const;
@@ -338,6 +355,9 @@ namespace vek
 		std::unique_ptr<LightOverlayEffect2> lightOverlay;
 		Texture lightTileTexture;
 		std::vector<TileCoords> veinTextures;
+		// The pictures of the embedded resources, by entity definition name: a
+		// vein tile holding one of them shows it instead of a vein picture.
+		HashMapRH<mapped_const_string_ref, TileCoords> embeddedTextures;
 		FrameView view;
 		// The frame's steps: its time, the total and the view.
 		FrameValues frameValues;

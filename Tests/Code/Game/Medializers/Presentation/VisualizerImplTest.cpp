@@ -3,24 +3,32 @@
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Variant.h"
 #include "Common/Thread/Thread.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
+#include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/RopeComponentDefinition.h"
 #include "Game/Definitions/TextureOverlayComponentDefinition.h"
 #include "Game/Entities/DropShadowComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/RopeComponent.h"
+#include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TextureOverlayComponent.h"
 #include "Game/Medializers/WorldParticleHandler.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/Tileset.h"
 #include "OpenGL/Graphics/LightOverlayEffect2.h"
 #include "OpenGL/Graphics/PrimitiveBatch.h"
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 #include "OpenGL/Graphics/ShaderCache.h"
+#include "OpenGL/Graphics/ColorTextureRescaleColor.h"
+#include "OpenGL/PostProcess/PostProcessor.h"
 #include "OpenGL/Graphics/VertexBufferPool.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/GLTestContext.h"
@@ -286,6 +294,72 @@ namespace vek
 			};
 			for (const Case& c : cases)
 				EXPECT_TRUE(test::PixelNear(TileColour(c.x, c.y), c.colour, 2)) << c.x << "," << c.y;
+		}
+
+		TEST_F(VisualizerImplTest, TheWorldReachesTheScreenThroughThePostProcessorAndBlooms)
+		{
+			settings_.Register("Visualizer.Bloom", "", Variant(true), SettingsHandler::Temporary,
+				SettingsHandler::Internal);
+			PostProcessor::Create(game_.system);
+			// A screen of its own, so that the copy can be read back.
+			std::unique_ptr<RenderTarget> screen =
+				RenderTarget::Create(TextureSampling{}, TextureFormat::RGBA8, 0, 192, 108);
+			CurrentRenderTarget = screen.get();
+			Viewport viewport = Canvas(1920.0f, 1080.0f, false);
+			viewport.windowWidth = viewport.pixelWidth = 192;
+			viewport.windowHeight = viewport.pixelHeight = 108;
+			viewport.fillScale = 0.1f;
+			// The usual threshold, a blur of about a pixel's step.
+			EnvironmentDefinition glowing;
+			glowing.bloom = {0.0f, 4.0f, 0.5f, 300.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+			visualizer_->environments = {{&glowing, {}}};
+			Level().environmentState.current = 0;
+			Level().environmentState.partner = -1;
+			Level().menuFade = 0.0f;
+			const auto screenAt = [&screen](int x, int y) {
+				const std::vector<Rgba> pixels = test::GLTestContext::ReadTexture(screen->texture->glName);
+				return pixels[static_cast<size_t>((107 - y) * 192 + x)];
+			};
+			// A texture entity over the red tile (7, 2).
+			Entity& textured = Spawn({{TextureComponent::ComponentTypeIndex, nullptr}}, {1.0f, 0.0f},
+				[](Entity& e) { e.position = {900.0f, 300.0f}; });
+			TextureComponent& sprite = *textured.GetComponentIfPresent<TextureComponent>();
+			sprite.texture = Plain(Rgba{0, 255, 255, 255});
+			sprite.transform = fpMatrix4::Identity();
+			sprite.transform.m[3][0] = 900.0f;
+			sprite.transform.m[3][1] = 300.0f;
+			// Just inside the blue hole, beside the yellow half of the wide tile.
+			const int besideX = 5 * Pixels + 1;
+			for (const bool bloom : {false, true})
+			{
+				SCOPED_TRACE(bloom);
+				settings_.Set("Visualizer.Bloom", Variant(bloom));
+				Frame(0, viewport);
+				// With bloom the tiles' glow tints their neighbours a little.
+				const int tolerance = bloom ? 24 : 2;
+				EXPECT_TRUE(test::PixelNear(screenAt(Pixels / 2, Pixels / 2), Red, tolerance));
+				EXPECT_TRUE(test::PixelNear(screenAt(Pixels + Pixels / 2, Pixels / 2), Green, tolerance));
+				EXPECT_TRUE(test::PixelNear(screenAt(15 * Pixels + Pixels / 2, 8 * Pixels + Pixels / 2), Red, tolerance));
+				if (!bloom)
+				{
+					EXPECT_TRUE(test::PixelNear(screenAt(90, 30), (Rgba{0, 255, 255, 255}), 2)) << "the sprite";
+				}
+				const Rgba beside = screenAt(besideX, Pixels / 2);
+				EXPECT_GE(int{beside.b}, 250);
+				if (bloom)
+					EXPECT_GT(int{beside.r}, 0) << "the yellow glows into the hole";
+				else
+					EXPECT_EQ(int{beside.r}, 0);
+			}
+			const PostProcessorPrivate& post = PostProcessor::Instance().Private();
+			EXPECT_FLOAT_EQ(post.rescaleEffect->colorTransform[1], 4.0f) << "the environment's bloom is taken";
+			EXPECT_FLOAT_EQ(post.blurSize, 300.0f);
+			Level().menuFade = 0.25f;
+			Frame(0, viewport);
+			EXPECT_FLOAT_EQ(post.blurAmount, 0.25f) << "the menu fade blurs the world";
+			PostProcessor::Destroy();
+			CurrentRenderTarget = nullptr;
+			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
 		}
 
 		TEST_F(VisualizerImplTest, MovingTheCameraATileMovesThePictureTwelvePixels)
@@ -746,6 +820,165 @@ namespace vek
 				EXPECT_EQ(batch.Quads()[0].vertices[0].x, 10.0f);
 				EXPECT_EQ(batch.Quads()[0].vertices[3].y, 36.0f);
 			}
+		}
+
+		TEST_F(VisualizerImplTest, HealthBarsShowTheirFrameAndTheShareOfHealthLeft)
+		{
+			auto definition = std::make_shared<HealthComponentDefinition>();
+			definition->barEnabled = true;
+			const Entity& entity = Spawn({{HealthComponent::ComponentTypeIndex, definition}}, {1.0f, 0.0f},
+				[](Entity& e) {
+					e.position = {100.0f, 200.0f};
+					e.bounds = {-20.0f, -40.0f, 40.0f, 80.0f};
+				});
+			HealthComponent& health = *Level().entitySystem.GetComponent<HealthComponent>(entity.id);
+			const Texture frameTexture(test::MakeTestPhysicalTexture(7, {40.0f, 8.0f}));
+			const Texture fillTexture(test::MakeTestPhysicalTexture(8, {36.0f, 4.0f}));
+			struct Case
+			{
+				const char* name;
+				float opacity;
+				float health;
+				float maximum;
+				bool shown;
+				bool withFrame;
+				bool withFill;
+				// Draws, and the fill's right edge when it is drawn.
+				size_t draws;
+				float fillRight;
+				std::uint8_t alpha;
+			};
+			// The bar centred on the entity at the bottom of its box: frame at
+			// (80, 236), fill 2 in from it.
+			const Case cases[] = {
+				{"visibility 0", 0.0f, 10.0f, 10.0f, true, true, true, 0, 0.0f, 0},
+				{"visibility 0.5 at half intensity", 0.5f, 10.0f, 10.0f, true, true, true, 2, 118.0f, 128},
+				{"full health, full width", 1.0f, 10.0f, 10.0f, true, true, true, 2, 118.0f, 255},
+				{"half health, half width", 1.0f, 5.0f, 10.0f, true, true, true, 2, 100.0f, 255},
+				{"maximum 0: the frame alone", 1.0f, 5.0f, 0.0f, true, true, true, 1, 0.0f, 255},
+				{"maximum below 0: the frame alone", 1.0f, 5.0f, -3.0f, true, true, true, 1, 0.0f, 255},
+				{"no fill texture", 1.0f, 10.0f, 10.0f, true, true, false, 0, 0.0f, 0},
+				{"no frame texture", 1.0f, 10.0f, 10.0f, true, false, true, 0, 0.0f, 0},
+				{"switch off", 1.0f, 10.0f, 10.0f, false, true, true, 0, 0.0f, 0},
+			};
+			DrawContext frame;
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				health.barOpacity = c.opacity;
+				health.health = c.health;
+				definition->health = c.maximum;
+				Collection().GetHealthSimulator().enemyHealthBarsShown = c.shown;
+				visualizer_->healthBarFrame = {};
+				visualizer_->healthBarFill = {};
+				if (c.withFrame)
+					visualizer_->healthBarFrame.texture = frameTexture;
+				if (c.withFill)
+					visualizer_->healthBarFill.texture = fillTexture;
+				test::RecordingTextureBatch batch;
+				visualizer_->DrawHealthBars(frame, batch);
+				ASSERT_EQ(batch.DrawCount(), c.draws);
+				if (c.draws == 0)
+					continue;
+				const CommonBatchQuad& bar = batch.GetDraw(0).quad;
+				EXPECT_FLOAT_EQ(bar.vertices[0].x, 80.0f);
+				EXPECT_FLOAT_EQ(bar.vertices[0].y, 236.0f);
+				EXPECT_FLOAT_EQ(bar.vertices[3].x, 120.0f);
+				const Color32 colour = batch.GetDraw(0).record.colour;
+				EXPECT_NEAR(colour.a, c.alpha, 1);
+				EXPECT_EQ(colour.r, colour.a) << "premultiplied white";
+				if (c.draws < 2)
+					continue;
+				const CommonBatchQuad& fill = batch.GetDraw(1).quad;
+				EXPECT_FLOAT_EQ(fill.vertices[0].x, 82.0f);
+				EXPECT_FLOAT_EQ(fill.vertices[0].y, 238.0f);
+				EXPECT_FLOAT_EQ(fill.vertices[3].x, c.fillRight);
+				EXPECT_EQ(batch.GetDraw(1).record.colour, colour);
+			}
+			Collection().GetHealthSimulator().enemyHealthBarsShown = false;
+		}
+
+		TEST_F(VisualizerImplTest, DebugTargetsCoverTheInterfaceWhenSwitchedOn)
+		{
+			visualizer_->Prepare(0.0f, 1.0f);
+			ASSERT_EQ(visualizer_->lightMap, lightBuffer_.get());
+			DrawContext frame;
+			frame.viewport = Canvas(1920.0f, 1080.0f, false);
+			frame.viewport->marginRect = {10.0f, 20.0f, 300.0f, 200.0f};
+			struct Case
+			{
+				const char* name;
+				bool lights;
+				bool lighting;
+				size_t quads;
+			};
+			const Case cases[] = {
+				{"switch off", false, true, 0},
+				{"lighting off", true, false, 0},
+				{"the light map", true, true, 1},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.name);
+				VisualizerSwitches::showLights = c.lights;
+				visualizer_->lightingEnabled = c.lighting;
+				test::RecordingTextureBatch batch;
+				visualizer_->DrawDebugTargets(frame, batch);
+				const std::vector<CommonBatchQuad> quads = batch.Quads();
+				ASSERT_EQ(quads.size(), c.quads);
+				if (c.quads == 0)
+					continue;
+				EXPECT_FLOAT_EQ(quads[0].vertices[0].x, 10.0f);
+				EXPECT_FLOAT_EQ(quads[0].vertices[0].y, 20.0f);
+				EXPECT_FLOAT_EQ(quads[0].vertices[3].x, 310.0f);
+				EXPECT_FLOAT_EQ(quads[0].vertices[3].y, 220.0f);
+				EXPECT_FLOAT_EQ(quads[0].vertices[3].u, 1.0f);
+				ASSERT_EQ(batch.Passes().size(), 1u);
+				EXPECT_EQ(batch.Passes()[0].blendMode, 0);
+			}
+			VisualizerSwitches::showLights = false;
+		}
+
+		TEST_F(VisualizerImplTest, VeinTilesShowTheirResourcesPictureOrAVeinAndStrangersNothing)
+		{
+			visualizer_->Prepare(0.0f, 1.0f);
+			const auto piece = [](std::uint32_t name, float u0) {
+				TileCoords coords;
+				coords.texture = Texture(test::MakeTestPhysicalTexture(name, {120.0f, 120.0f}));
+				coords.u0 = u0;
+				coords.u1 = u0 + 0.1f;
+				coords.v1 = 1.0f;
+				return coords;
+			};
+			visualizer_->veinTextures = {piece(20, 0.1f), piece(21, 0.2f)};
+			visualizer_->embeddedTextures.clear();
+			visualizer_->embeddedTextures[InternString("gem")] = piece(22, 0.5f);
+			TilemapLayer& front = *Level().level.layers[1];
+			for (const int x : {2, 3, 4})
+				front.cells[size_t(1) * size_t(front.width) + size_t(x)] = RedTile | 0x0400;
+			// The gem has its own picture, the ore none, the third tile is in no map.
+			Level().tileTable[iVector2{2, 1}] = InternString("gem");
+			Level().tileTable[iVector2{3, 1}] = InternString("ore");
+			const VisualTileMapLayer& record = *visualizer_->layers[1];
+			test::RecordingTextureBatch batch;
+			batch.Begin();
+			visualizer_->DrawVeins(record, batch);
+			batch.End();
+			const std::vector<CommonBatchQuad> quads = batch.Quads();
+			ASSERT_EQ(quads.size(), 2u);
+			EXPECT_FLOAT_EQ(quads[0].vertices[0].x, 240.0f);
+			EXPECT_FLOAT_EQ(quads[0].vertices[0].u, 0.5f);
+			EXPECT_FLOAT_EQ(quads[1].vertices[0].x, 360.0f);
+			const float expectedU = VisualizerImpl::VeinHash(3, 1) % 2 == 0 ? 0.1f : 0.2f;
+			EXPECT_FLOAT_EQ(quads[1].vertices[0].u, expectedU);
+
+			// Without vein pictures the resource's own still shows.
+			visualizer_->veinTextures.clear();
+			test::RecordingTextureBatch second;
+			second.Begin();
+			visualizer_->DrawVeins(record, second);
+			second.End();
+			EXPECT_EQ(second.Quads().size(), 1u);
 		}
 
 		TEST_F(VisualizerImplTest, RopeLeavesItsTrimmedFrontUndrawn)
