@@ -62,6 +62,9 @@ namespace vek
 			{"levels", "Patches/Patch", "Name", nullptr},
 
 			{"weapons", "Projectile", nullptr, "entity"},
+			// The weapons an entity's attack component defines for itself.
+			{"entities", "Weapon/Projectile", nullptr, "entity"},
+			{"entities", "Weapon/AttackQuake", nullptr, "earthquake"},
 			{"weapons", "AttackQuake", nullptr, "earthquake"},
 
 			{"upgrades", "Tier/Reference", nullptr, "weapon"},

@@ -60,6 +60,19 @@ namespace vek
 				"Definitions/menus.xml: MenuDefinition 'default': font 'menu_serif' not listed in Fonts/fonts.txt"},
 			{"FrontEndSpriteSetAbsent", "Menus/loader/spriteset.dat", "", "",
 				"code: sprite set 'Menus/loader' not found"},
+			// What a boss's fight script names, as its component builds it.
+			{"BossWeaponAbsentFromItsAttacks", "Definitions/entities.xml", "<Weapon Name=\"ranged_phase2\">",
+				"<Weapon Name=\"ranged_phase2b\">",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): entity weapon 'sentinel/ranged_phase2' not found"},
+			{"BossFlashAbsent", "Definitions/screen_flashes.xml", "Name=\"sentinel_boss_phase_change\"",
+				"Name=\"sentinel_boss_phase\"",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): screen flash 'sentinel_boss_phase_change' not found"},
+			{"BossSignalNeverRaised", "Patchsets/sentinel_arena.le", "<Value>start_boss</Value>",
+				"<Value>begin_boss</Value>",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): script signal 'start_boss' not raised by any level script"},
+			{"InlineProjectileOfNoEntity", "Definitions/entities.xml", "<Projectile>projectile_sentinel</Projectile><Cooldown>2",
+				"<Projectile>projectile_sentry</Projectile><Cooldown>2",
+				"Definitions/entities.xml: Entity 'sentinel': entity 'projectile_sentry' not found"},
 			// Values the game cannot run with.
 			{"ScatterVarianceOfZero", "Definitions/resource_table.xml", "ScatterVariance=\"0.3\"", "ScatterVariance=\"0\"",
 				"Definitions/resource_table.xml: ResourceTable 'default': 'ScatterVariance' must be above 0 (is 0)"},
@@ -156,6 +169,10 @@ namespace vek
 				"Definitions/tutorial_indicators.xml: Tutorial 'tutorial_jump': input action 'jump'",
 				"Definitions/menus.xml: MenuDefinition 'default': font 'menu_text'",
 				"code: sprite set 'Menus/loader'",
+				"code: achievement 'ach_max_level'",
+				"code: counter 'cntr_caves_completed'",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): earthquake 'cam_shake_medium'",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): achievement 'ach_defeat_totem'",
 			};
 			for (const char* line : expected)
 				EXPECT_THAT(run.lines, ::testing::Contains(line));

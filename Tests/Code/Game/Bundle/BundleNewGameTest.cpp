@@ -19,6 +19,7 @@
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
@@ -27,6 +28,7 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/Physics/PhysicalObject.h"
+#include "Game/Script/ScriptNodesGame.h"
 #include "Game/Ingame.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/SaveSlots/GameSession.h"
@@ -73,6 +75,7 @@ namespace vek
 				RegisterGameComponentTypes();
 				ECComponentType::FinalizeRegistration();
 				RegisterFrameworkScriptNodes();
+				RegisterGameScriptNodes();
 				DefinitionTableBase::ClearRegistrations();
 				RegisterGameDefinitionTables();
 				RegisterFrameworkDefinitionTables();
@@ -344,6 +347,43 @@ namespace vek
 			EXPECT_GT(player->health->health, 0.0f);
 			Step(*ingame, 30);
 			// Without a texture handler the death effect's picture is missing;
+			// the effect itself is made.
+			std::vector<std::string> problems = log_.Problems();
+			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
+			EXPECT_THAT(problems, IsEmpty());
+		}
+
+		// The arena's script readies the Sentinel on entry and starts its fight
+		// when the player steps into the middle of the arena; the fight's first
+		// combat phase shoots with a weapon of the Sentinel's own.
+		TEST_F(BundleNewGameTest, TheArenaScriptStartsTheSentinelsFight)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, "to_arena");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
+			Step(*ingame, 30);
+
+			const ComponentListHandle bosses = Level(*ingame).entitySystem.GetAll<BossSentinelComponent>();
+			ASSERT_EQ(bosses->Size(), 1u);
+			const BossSentinelComponent* boss = &(*bosses->begin()).Get<BossSentinelComponent>();
+			ASSERT_NE(boss->attack, nullptr);
+			// Readied: past the opening shot, waiting for the start.
+			EXPECT_EQ(boss->script.phaseIndex, 1);
+
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->physics, nullptr);
+			ASSERT_NE(player->physics->physicalObject, nullptr);
+			player->physics->physicalObject->SetPosition({1080.0f, 960.0f});
+			Step(*ingame, 60);
+			ASSERT_GE(boss->script.phaseIndex, 2);
+			const BossScriptPhase& phase = boss->script.phases[std::size_t(boss->script.phaseIndex)];
+			EXPECT_TRUE(phase.shielded);
+			EXPECT_NE(boss->attack->FindWeapon(phase.attackWeapon), nullptr) << phase.attackWeapon.c_str();
+			// Without a texture handler the shield effect's picture is missing;
 			// the effect itself is made.
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
