@@ -22,6 +22,7 @@
 #include "Game/Definitions/AttackComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/SpeakerComponent.h"
 #include "Game/Script/GameScriptNodeNames.h"
 #include "Game/World/LevelGraph.h"
 #include "Game/World/LevelWorldNames.h"
@@ -230,6 +231,20 @@ namespace vek
 						return std::string();
 				}
 			return NotFound;
+		});
+
+		// Who says a line: the player, or an entity type that speaks; the
+		// conversation finds its actors among the level's speakers by type.
+		check.SetResolver("speaker", [](const std::string& name) {
+			if (name == "player")
+				return std::string();
+			const EntityDefinition* entity = DefinitionTable<EntityDefinition>::Instance().Find(InternString(name.c_str()));
+			if (!entity)
+				return NotFound;
+			for (const ComponentRecord& record : entity->records)
+				if (record.type == SpeakerComponent::ComponentTypeIndex)
+					return std::string();
+			return std::string("does not speak (no SpeakerComponent)");
 		});
 
 		check.SetResolver("file", [](const std::string& name) { return IsBundleFile(name) ? std::string() : NotFound; });

@@ -49,6 +49,8 @@ namespace vek
 			{"constants", "Death", "ParticleEffect", "entity"},
 
 			{"conversations", "Speak", "Text", "text"},
+			{"conversations", "Speak", "Speaker", "speaker"},
+			{"conversations", "Ask", "Speaker", "speaker"},
 			{"conversations", "Ask", "Text", "text"},
 			{"conversations", "Ask", "Options", "text", true},
 			{"conversations", "Jump", "TargetConversation", "conversation"},
@@ -194,6 +196,17 @@ namespace vek
 					list = rule.list;
 					return rule.kind;
 				}
+			// What an interaction's parameter names depends on its action.
+			if (!attribute && stem == "entities" && std::strcmp(element.name(), "ActionParameter") == 0 &&
+				std::strcmp(element.parent().name(), "InteractableComponent") == 0)
+			{
+				const std::string_view action = element.parent().child("Action").child_value();
+				if (action == "conversation" || action == "workbench")
+					return "conversation";
+				if (action == "upgradepodium")
+					return "upgrade";
+				return nullptr;
+			}
 			const char* name = attribute ? attribute : element.name();
 			// The particle table's records are named by the very ending.
 			if (!attribute && element.parent() == TopElement(element))

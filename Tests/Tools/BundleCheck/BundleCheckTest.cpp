@@ -60,6 +60,12 @@ namespace vek
 				"Definitions/menus.xml: MenuDefinition 'default': font 'menu_serif' not listed in Fonts/fonts.txt"},
 			{"FrontEndSpriteSetAbsent", "Menus/loader/spriteset.dat", "", "",
 				"code: sprite set 'Menus/loader' not found"},
+			{"SpeakerOfNoConversation", "Definitions/entities.xml", "<ActionParameter>elder_talk<",
+				"<ActionParameter>elder_chat<",
+				"Definitions/entities.xml: Entity 'elder': conversation 'elder_chat' not found"},
+			{"SpeakerThatDoesNotSpeak", "Definitions/entities.xml", "<Entity Name=\"workbench\">\n\t\t<SpeakerComponent/>",
+				"<Entity Name=\"workbench\">",
+				"Definitions/conversations.xml: Conversation 'workbench_talk': speaker 'workbench' does not speak (no SpeakerComponent)"},
 			// What a boss's fight script names, as its component builds it.
 			{"BossWeaponAbsentFromItsAttacks", "Definitions/entities.xml", "<Weapon Name=\"ranged_phase2\">",
 				"<Weapon Name=\"ranged_phase2b\">",

@@ -24,6 +24,7 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
@@ -35,6 +36,7 @@
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Posix/Engine/FileHandler.h"
@@ -351,6 +353,43 @@ namespace vek
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
+		}
+
+		// The hub's people and its workbench each start their own conversation
+		// when the player uses them: one that names none would stand mute.
+		TEST_F(BundleNewGameTest, TheHubsSpeakersAndWorkbenchTalkWhenUsed)
+		{
+			const struct
+			{
+				const char* entity;
+				const char* conversation;
+			} speakers[] = {{"elder", "elder_talk"}, {"vendor", "vendor_talk"}, {"workbench", "workbench_talk"}};
+			for (const auto& speaker : speakers)
+			{
+				SCOPED_TRACE(speaker.entity);
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(ingame->IsLoaded());
+				const InteractableComponent* used = nullptr;
+				const ComponentListHandle list = Level(*ingame).entitySystem.GetAll<InteractableComponent>();
+				for (const ComponentList::Entry& entry : *list)
+				{
+					const InteractableComponent& interactable = entry.Get<InteractableComponent>();
+					if (interactable.owner->definition && interactable.owner->definition->name == InternString(speaker.entity))
+						used = &interactable;
+				}
+				ASSERT_NE(used, nullptr);
+				EXPECT_EQ(used->actionParameter, InternString(speaker.conversation));
+				ConversationSimulator& conversations = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+				EXPECT_FALSE(conversations.IsConversationRunning());
+				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(*ingame, 1);
+				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(used->owner->id);
+				// The player first walks up to the speaker.
+				for (int frame = 0; frame < 60 * 5 && !conversations.IsConversationRunning(); ++frame)
+					Step(*ingame, 1);
+				EXPECT_TRUE(conversations.IsConversationRunning());
+			}
+			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
 		// The arena's script readies the Sentinel on entry and starts its fight
