@@ -22,7 +22,9 @@
 #include "Game/Definitions/AttackComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/SpeakerComponent.h"
+#include "Game/Entities/TextComponent.h"
 #include "Game/Script/GameScriptNodeNames.h"
 #include "Game/World/LevelGraph.h"
 #include "Game/World/LevelWorldNames.h"
@@ -232,6 +234,23 @@ namespace vek
 				}
 			return NotFound;
 		});
+
+		// An entity the code spawns for a purpose must carry the component the
+		// purpose needs: floating text its text, a pickup its pickup.
+		const auto entityWith = [](int32_t type, const char* component) {
+			return [type, component](const std::string& name) {
+				const EntityDefinition* entity =
+					DefinitionTable<EntityDefinition>::Instance().Find(InternString(name.c_str()));
+				if (!entity || entity->abstract)
+					return NotFound;
+				for (const ComponentRecord& record : entity->records)
+					if (record.type == type)
+						return std::string();
+				return "has no " + std::string(component);
+			};
+		};
+		check.SetResolver("text entity", entityWith(TextComponent::ComponentTypeIndex, "TextComponent"));
+		check.SetResolver("pickup entity", entityWith(PickupComponent::ComponentTypeIndex, "PickupComponent"));
 
 		// Who says a line: the player, or an entity type that speaks; the
 		// conversation finds its actors among the level's speakers by type.

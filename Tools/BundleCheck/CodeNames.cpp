@@ -225,6 +225,15 @@ namespace vek
 			uses.push_back({"code", "achievement", achievement});
 		for (const char* counter : {"cntr_artifacts", "cntr_caves_completed", "cntr_silver_ore"})
 			uses.push_back({"code", "counter", counter});
+		// The lines the player's gains float up with, "%1%" the amount.
+		for (const char* line : {"gain_gold", "gain_xp"})
+			uses.push_back({"code", "text", line});
+		// What the code spawns as floating text or as a pickup must be one.
+		for (const mapped_const_string_ref* text : {&P::WorldText(), &P::WorldTextPickupMoney()})
+			uses.push_back({"code", "text entity", text->c_str()});
+		for (const mapped_const_string_ref* orb :
+			{&world.orbHealthDrop, &world.orbLightDrop, &world.orbWaterDrop, &world.orbDieselDrop, &world.orbAllDrop})
+			uses.push_back({"code", "pickup entity", orb->c_str()});
 		// The flash a bought upgrade plays.
 		uses.push_back({"code", "screen flash", "upgrade_glow"});
 		// A beaten Sentinel's shield goes out with this flash.

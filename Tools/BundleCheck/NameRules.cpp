@@ -64,6 +64,8 @@ namespace vek
 			{"levels", "Patches/Patch", "Name", nullptr},
 
 			{"weapons", "Projectile", nullptr, "entity"},
+			{"entities", "DropComponent/DropEntity", nullptr, "entity"},
+			{"entities", "DropComponent/BloodstoneResource", nullptr, "resource"},
 			// The weapons an entity's attack component defines for itself.
 			{"entities", "Weapon/Projectile", nullptr, "entity"},
 			{"entities", "Weapon/AttackQuake", nullptr, "earthquake"},
@@ -86,7 +88,7 @@ namespace vek
 			{"world_map", "Texture", "File", "texture"},
 			{"world_map", "LevelArea", "Name", "level"},
 
-			{"resources", "PickupWorldTextEntity", nullptr, "entity"},
+			{"resources", "PickupWorldTextEntity", nullptr, "text entity"},
 
 			{"materials", "DestroyRumble", nullptr, "rumble"},
 			{"earthquakes", "Rumble", nullptr, "rumble"},

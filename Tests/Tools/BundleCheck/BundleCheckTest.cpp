@@ -66,6 +66,9 @@ namespace vek
 			{"SpeakerThatDoesNotSpeak", "Definitions/entities.xml", "<Entity Name=\"workbench\">\n\t\t<SpeakerComponent/>",
 				"<Entity Name=\"workbench\">",
 				"Definitions/conversations.xml: Conversation 'workbench_talk': speaker 'workbench' does not speak (no SpeakerComponent)"},
+			{"OrbThatIsNoPickup", "Definitions/entities.xml",
+				"<PickupComponent><WaterRefillAmount>10</WaterRefillAmount></PickupComponent>", "",
+				"code: pickup entity 'orb_water_drop' has no PickupComponent"},
 			// What a boss's fight script names, as its component builds it.
 			{"BossWeaponAbsentFromItsAttacks", "Definitions/entities.xml", "<Weapon Name=\"ranged_phase2\">",
 				"<Weapon Name=\"ranged_phase2b\">",

@@ -1,6 +1,7 @@
 #include "Common/Definitions/DefinitionTables.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/ECComponentType.h"
@@ -11,6 +12,8 @@
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
@@ -21,6 +24,7 @@
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/DoorComponent.h"
+#include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/HealthComponent.h"
@@ -33,6 +37,8 @@
 #include "Game/Ingame.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/SaveSlots/GameSession.h"
+#include "Game/Simulators/Combat/DamageRequest.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -71,6 +77,8 @@ namespace vek
 		protected:
 			static void SetUpTestSuite()
 			{
+				// As the program's start-up: this is the main thread.
+				Thread::Init();
 				save_ = new test::TempFolder;
 				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_->String());
 				ECComponentType::ResetRegistration();
@@ -353,6 +361,60 @@ namespace vek
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
+		}
+
+		// The cave's crawler, beaten, leaves its remains and its orbs where it
+		// stood.
+		TEST_F(BundleNewGameTest, TheCavesCrawlerDropsItsRemainsAndOrbs)
+		{
+			// The experience gained floats up as a line of the language.
+			LocalizationHandler localization;
+			localization.folder = "Language";
+			PumpedWorkQueue results;
+			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
+			results.Pump();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, "to_cave");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 30);
+
+			LevelState& level = Level(*ingame);
+			const auto count = [&level](const char* type) {
+				std::size_t found = 0;
+				const ComponentListHandle all = level.entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					const Entity& entity = entry.Get<Entity>();
+					found += entity.definition && entity.definition->name == InternString(type) ? 1 : 0;
+				}
+				return found;
+			};
+			const ComponentListHandle drops = level.entitySystem.GetAll<DropComponent>();
+			ASSERT_EQ(drops->Size(), 1u);
+			const EntityId crawler = (*drops->begin()).Get<DropComponent>().owner->id;
+			EXPECT_EQ(count("crawler_death"), 0u);
+
+			// Orbs drop only within reach of the player.
+			PlayerComponent* player = level.GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->physics, nullptr);
+			ASSERT_NE(player->physics->physicalObject, nullptr);
+			player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
+			Step(*ingame, 5);
+			DamageParameters damage;
+			damage.amount = 1000.0f;
+			damage.damageType = InternString("pickaxe");
+			// The player's own hit, of its faction (it has none): not a creative kill.
+			DamageRequest hit(damage, {1020.0f, 1600.0f}, {1.0f, 0.0f}, mapped_const_string_ref(), level.playerId);
+			EXPECT_TRUE(ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(crawler, hit));
+			Step(*ingame, 10);
+			EXPECT_EQ(count("crawler_death"), 1u);
+			EXPECT_EQ(count("orb_health_drop"), 1u);
+			// Light orbs come only with a better lamp than the outset's.
+			EXPECT_EQ(count("orb_light_drop"), 0u);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
 		// The hub's people and its workbench each start their own conversation
