@@ -71,6 +71,7 @@ namespace vek
 			{"counter", "Definitions/achievements.dat", "Counter"},
 			{"achievement", "Definitions/achievements.dat", "Achievement"},
 			{"screen flash", "Definitions/screen_flashes.xml", "ScreenFlash"},
+			{"behavior", "Definitions/behaviors.xml", "Behavior"},
 			{"collector", "Definitions/collectors.xml", "Collector"},
 			{"damage type", "Definitions/damage_types.xml", "DamageType"},
 			{"material", "Definitions/materials.xml", "Material"},

@@ -64,6 +64,9 @@ namespace vek
 			{"levels", "Patches/Patch", "Name", nullptr},
 
 			{"weapons", "Projectile", nullptr, "entity"},
+			// A component made from a record of its own table.
+			{"entities", "BehaviorComponent", "Definition", "behavior"},
+			{"entities", "CollectorComponent", "Definition", "collector"},
 			{"entities", "DropComponent/DropEntity", nullptr, "entity"},
 			{"entities", "DropComponent/BloodstoneResource", nullptr, "resource"},
 			// The weapons an entity's attack component defines for itself.
