@@ -195,6 +195,15 @@ namespace vek
 				return StepUntilLoaded(ingame, 600);
 			}
 
+			// What the test logged at WARNING or worse, but the missing pictures
+			// of effects: without a texture handler every picture is missing.
+			std::vector<std::string> ProblemsButPictures() const
+			{
+				std::vector<std::string> problems = log_.Problems();
+				std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
+				return problems;
+			}
+
 			static inline test::TempFolder* save_ = nullptr;
 			static inline std::vector<std::string>* loadProblems_ = nullptr;
 			static inline double clock_ = 0.0;
@@ -356,11 +365,8 @@ namespace vek
 			ASSERT_NE(player, nullptr);
 			EXPECT_GT(player->health->health, 0.0f);
 			Step(*ingame, 30);
-			// Without a texture handler the death effect's picture is missing;
-			// the effect itself is made.
-			std::vector<std::string> problems = log_.Problems();
-			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
-			EXPECT_THAT(problems, IsEmpty());
+			// The death effect is made; only its picture is missing.
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The cave's crawler, beaten, leaves its remains and its orbs where it
@@ -484,11 +490,8 @@ namespace vek
 			const BossScriptPhase& phase = boss->script.phases[std::size_t(boss->script.phaseIndex)];
 			EXPECT_TRUE(phase.shielded);
 			EXPECT_NE(boss->attack->FindWeapon(phase.attackWeapon), nullptr) << phase.attackWeapon.c_str();
-			// Without a texture handler the shield effect's picture is missing;
-			// the effect itself is made.
-			std::vector<std::string> problems = log_.Problems();
-			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
-			EXPECT_THAT(problems, IsEmpty());
+			// The shield effect is made; only its picture is missing.
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The tools bought at the workbench swing the bundle's weapons, and
