@@ -6,6 +6,7 @@
 #include "Common/Definitions/LanguageDefinition.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Graphics/ParticleDefinition.h"
 #include "Common/Graphics/ParticleManager.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
@@ -18,7 +19,12 @@
 #include "Common/Script/ScriptNode.h"
 #include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Game/Definitions/AttackComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/PickupComponent.h"
+#include "Game/Entities/SpeakerComponent.h"
+#include "Game/Entities/TextComponent.h"
 #include "Game/Script/GameScriptNodeNames.h"
 #include "Game/World/LevelGraph.h"
 #include "Game/World/LevelWorldNames.h"
@@ -63,6 +69,9 @@ namespace vek
 			{"particle effect", "Definitions/particles.xml", "ParticleEffect"},
 			{"rumble", "Definitions/rumbles.xml", "Rumble"},
 			{"counter", "Definitions/achievements.dat", "Counter"},
+			{"achievement", "Definitions/achievements.dat", "Achievement"},
+			{"screen flash", "Definitions/screen_flashes.xml", "ScreenFlash"},
+			{"behavior", "Definitions/behaviors.xml", "Behavior"},
 			{"collector", "Definitions/collectors.xml", "Collector"},
 			{"damage type", "Definitions/damage_types.xml", "DamageType"},
 			{"material", "Definitions/materials.xml", "Material"},
@@ -170,6 +179,10 @@ namespace vek
 		// makes none, so its name is never a named entrance.
 		bool HasPatchEntity(const LevelDefinition* level, const std::string& name, bool shapes);
 
+		// Whether a script of some level's patches raises the signal: a
+		// "SignalOut" node with it as its "Signal".
+		bool IsSignalRaised(const std::string& signal);
+
 		// The names "Fonts/fonts.txt" lists, each line without its extension, as
 		// the font set reads the list.
 		std::set<std::string> ReadFontList()
@@ -204,6 +217,55 @@ namespace vek
 				return record && !record->abstract ? std::string() : NotFound;
 			});
 		}
+
+		// "<entity>/<weapon>": a weapon the entity's attack component defines.
+		// An entity without a record is reported where it is named.
+		check.SetResolver("entity weapon", [](const std::string& name) {
+			const std::size_t slash = name.find('/');
+			const EntityDefinition* entity =
+				DefinitionTable<EntityDefinition>::Instance().Find(InternString(name.substr(0, slash).c_str()));
+			if (!entity)
+				return std::string();
+			for (const ComponentRecord& record : entity->records)
+				if (record.type == AttackComponent::ComponentTypeIndex && record.definition)
+				{
+					const auto& attack = static_cast<const AttackComponentDefinition&>(*record.definition);
+					if (attack.weapons.count(InternString(name.substr(slash + 1).c_str())))
+						return std::string();
+				}
+			return NotFound;
+		});
+
+		// An entity the code spawns for a purpose must carry the component the
+		// purpose needs: floating text its text, a pickup its pickup.
+		const auto entityWith = [](int32_t type, const char* component) {
+			return [type, component](const std::string& name) {
+				const EntityDefinition* entity =
+					DefinitionTable<EntityDefinition>::Instance().Find(InternString(name.c_str()));
+				if (!entity || entity->abstract)
+					return NotFound;
+				for (const ComponentRecord& record : entity->records)
+					if (record.type == type)
+						return std::string();
+				return "has no " + std::string(component);
+			};
+		};
+		check.SetResolver("text entity", entityWith(TextComponent::ComponentTypeIndex, "TextComponent"));
+		check.SetResolver("pickup entity", entityWith(PickupComponent::ComponentTypeIndex, "PickupComponent"));
+
+		// Who says a line: the player, or an entity type that speaks; the
+		// conversation finds its actors among the level's speakers by type.
+		check.SetResolver("speaker", [](const std::string& name) {
+			if (name == "player")
+				return std::string();
+			const EntityDefinition* entity = DefinitionTable<EntityDefinition>::Instance().Find(InternString(name.c_str()));
+			if (!entity)
+				return NotFound;
+			for (const ComponentRecord& record : entity->records)
+				if (record.type == SpeakerComponent::ComponentTypeIndex)
+					return std::string();
+			return std::string("does not speak (no SpeakerComponent)");
+		});
 
 		check.SetResolver("file", [](const std::string& name) { return IsBundleFile(name) ? std::string() : NotFound; });
 
@@ -303,6 +365,9 @@ namespace vek
 		};
 		check.SetResolver("level door", patchEntity(false));
 		check.SetResolver("entrance", patchEntity(true));
+		check.SetResolver("script signal", [](const std::string& signal) {
+			return IsSignalRaised(signal) ? std::string() : std::string("not raised by any level script");
+		});
 
 		// A node kind a level script may name: one the framework registers, or
 		// one of the game's kinds.
@@ -397,6 +462,37 @@ namespace vek
 
 	namespace
 	{
+		// The patches of every level record, each once.
+		std::vector<const Patchset::Patch*> LevelPatches()
+		{
+			std::vector<const Patchset::Patch*> patches;
+			for (const auto& record : DefinitionTable<LevelDefinition>::Instance().GetRecords())
+				for (const LevelDefinition::Patch& placed : static_cast<const LevelDefinition&>(*record).patches)
+				{
+					const Patchset::Patch* patch = nullptr;
+					try
+					{
+						patch = PatchHandler::GetPatch(placed.patchset.c_str(), placed.name.c_str());
+					}
+					catch (const std::exception&)
+					{
+					}
+					if (patch && std::find(patches.begin(), patches.end(), patch) == patches.end())
+						patches.push_back(patch);
+				}
+			return patches;
+		}
+
+		bool IsSignalRaised(const std::string& signal)
+		{
+			for (const Patchset::Patch* patch : LevelPatches())
+				for (const std::shared_ptr<Patchset::Layer>& layer : patch->layers)
+					for (const Patchset::ScriptEntity& script : layer->scriptEntities)
+						if (std::string_view(script.definition.c_str()) == "SignalOut" && script.properties.GetString("Signal", "") == signal)
+							return true;
+			return false;
+		}
+
 		bool HasPatchEntity(const LevelDefinition* level, const std::string& name, bool shapes)
 		{
 			const mapped_const_string_ref playerStart = LevelWorldNames::Get().playerStart;

@@ -1,5 +1,15 @@
 #include "CodeNames.h"
 
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Entities/BossPriestComponent.h"
+#include "Game/Entities/BossSentinelComponent.h"
+
+#include <set>
+#include <string>
+#include <utility>
+
 #include "Game/Simulators/Movement/MovementNames.h"
 #include "Game/Simulators/Player/PlayerNames.h"
 #include "Game/World/LevelWorldNames.h"
@@ -11,6 +21,76 @@
 
 namespace vek
 {
+	namespace
+	{
+		// The names a boss's fight script gives, by the kind its step or phase
+		// field takes; weapons are the boss's own, "<entity>/<weapon>".
+		void CollectScriptNames(const std::string& where, const std::string& entity, const BossScript& script,
+			std::vector<NameUse>& uses)
+		{
+			// Phases repeat their names; each is said once.
+			std::set<std::pair<std::string, std::string>> given;
+			const auto add = [&](const char* kind, const std::string& name) {
+				if (!name.empty() && given.emplace(kind, name).second)
+					uses.push_back({where, kind, name});
+			};
+			for (const BossScriptPhase& phase : script.phases)
+			{
+				add("entity", phase.shieldEffect.c_str());
+				add("entity", phase.vulnerableEffect.c_str());
+				add("entity", phase.vulnerableStartEffect.c_str());
+				add("screen flash", phase.vulnerableStartFlash.c_str());
+				add("script signal", phase.triggerSignal.c_str());
+				if (!phase.attackWeapon.empty())
+					add("entity weapon", entity + "/" + phase.attackWeapon.c_str());
+				if (!phase.shieldReturnAttack.empty())
+					add("entity weapon", entity + "/" + phase.shieldReturnAttack.c_str());
+				for (const BossStep& step : phase.steps)
+				{
+					const std::string* text = step.param1.value.GetIf<std::string>();
+					if (!text)
+						continue;
+					switch (step.type)
+					{
+					case BossStepType::Earthquake: add("earthquake", *text); break;
+					case BossStepType::ScreenFlash: add("screen flash", *text); break;
+					case BossStepType::Attack: add("entity weapon", entity + "/" + *text); break;
+					case BossStepType::SpawnNear: add("entity", *text); break;
+					case BossStepType::PlaySound: add("sound cue", *text); break;
+					case BossStepType::UnlockAchievement: add("achievement", *text); break;
+					default: break;
+					}
+				}
+			}
+		}
+
+		// The fight of each boss the bundle defines, as its component builds it
+		// when the boss is made; a boss the bundle lacks names nothing.
+		template<class Boss>
+		void CollectBossNames(const char* flash, std::vector<NameUse>& uses)
+		{
+			for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())
+			{
+				const auto& definition = static_cast<const EntityDefinition&>(*record);
+				if (definition.abstract)
+					continue;
+				for (const ComponentRecord& component : definition.records)
+				{
+					if (component.type != Boss::ComponentTypeIndex)
+						continue;
+					const std::string entity = definition.name.c_str();
+					const std::string where = "Definitions/entities.xml: Entity '" + entity + "' (its fight)";
+					EntitySystem none;
+					Boss boss;
+					boss.Bind(0, component.definition.get(), none);
+					CollectScriptNames(where, entity, boss.script, uses);
+					if (flash)
+						uses.push_back({where, "screen flash", flash});
+				}
+			}
+		}
+	}
+
 	void CollectCodeNames(std::vector<NameUse>& uses)
 	{
 		const LevelWorldNames& world = LevelWorldNames::Get();
@@ -137,6 +217,28 @@ namespace vek
 		};
 		for (const auto& [kind, name] : names)
 			uses.push_back({"code", kind, name->c_str()});
+
+		// What the game's code reports to the achievements by name.
+		for (const char* achievement : {"ach_all_workbench_upgrades", "ach_defeat_priest", "ach_defeat_totem",
+				 "ach_explorer", "ach_fallblock_multikill", "ach_finish_game", "ach_gold_stars", "ach_lazy_person",
+				 "ach_max_level", "ach_networth", "ach_speedrunner", "ach_survivor", "ach_zevivav_stealth"})
+			uses.push_back({"code", "achievement", achievement});
+		for (const char* counter : {"cntr_artifacts", "cntr_caves_completed", "cntr_silver_ore"})
+			uses.push_back({"code", "counter", counter});
+		// The lines the player's gains float up with, "%1%" the amount.
+		for (const char* line : {"gain_gold", "gain_xp"})
+			uses.push_back({"code", "text", line});
+		// What the code spawns as floating text or as a pickup must be one.
+		for (const mapped_const_string_ref* text : {&P::WorldText(), &P::WorldTextPickupMoney()})
+			uses.push_back({"code", "text entity", text->c_str()});
+		for (const mapped_const_string_ref* orb :
+			{&world.orbHealthDrop, &world.orbLightDrop, &world.orbWaterDrop, &world.orbDieselDrop, &world.orbAllDrop})
+			uses.push_back({"code", "pickup entity", orb->c_str()});
+		// The flash a bought upgrade plays.
+		uses.push_back({"code", "screen flash", "upgrade_glow"});
+		// A beaten Sentinel's shield goes out with this flash.
+		CollectBossNames<BossSentinelComponent>("sentinel_boss_destroy", uses);
+		CollectBossNames<BossPriestComponent>(nullptr, uses);
 
 		uses.push_back({"code", "font", LoadingMenu::FontName});
 		// The sprite sets the front end's screens are laid out from.

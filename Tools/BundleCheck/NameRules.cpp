@@ -49,6 +49,8 @@ namespace vek
 			{"constants", "Death", "ParticleEffect", "entity"},
 
 			{"conversations", "Speak", "Text", "text"},
+			{"conversations", "Speak", "Speaker", "speaker"},
+			{"conversations", "Ask", "Speaker", "speaker"},
 			{"conversations", "Ask", "Text", "text"},
 			{"conversations", "Ask", "Options", "text", true},
 			{"conversations", "Jump", "TargetConversation", "conversation"},
@@ -62,6 +64,14 @@ namespace vek
 			{"levels", "Patches/Patch", "Name", nullptr},
 
 			{"weapons", "Projectile", nullptr, "entity"},
+			// A component made from a record of its own table.
+			{"entities", "BehaviorComponent", "Definition", "behavior"},
+			{"entities", "CollectorComponent", "Definition", "collector"},
+			{"entities", "DropComponent/DropEntity", nullptr, "entity"},
+			{"entities", "DropComponent/BloodstoneResource", nullptr, "resource"},
+			// The weapons an entity's attack component defines for itself.
+			{"entities", "Weapon/Projectile", nullptr, "entity"},
+			{"entities", "Weapon/AttackQuake", nullptr, "earthquake"},
 			{"weapons", "AttackQuake", nullptr, "earthquake"},
 
 			{"upgrades", "Tier/Reference", nullptr, "weapon"},
@@ -81,7 +91,7 @@ namespace vek
 			{"world_map", "Texture", "File", "texture"},
 			{"world_map", "LevelArea", "Name", "level"},
 
-			{"resources", "PickupWorldTextEntity", nullptr, "entity"},
+			{"resources", "PickupWorldTextEntity", nullptr, "text entity"},
 
 			{"materials", "DestroyRumble", nullptr, "rumble"},
 			{"earthquakes", "Rumble", nullptr, "rumble"},
@@ -191,6 +201,17 @@ namespace vek
 					list = rule.list;
 					return rule.kind;
 				}
+			// What an interaction's parameter names depends on its action.
+			if (!attribute && stem == "entities" && std::strcmp(element.name(), "ActionParameter") == 0 &&
+				std::strcmp(element.parent().name(), "InteractableComponent") == 0)
+			{
+				const std::string_view action = element.parent().child("Action").child_value();
+				if (action == "conversation" || action == "workbench")
+					return "conversation";
+				if (action == "upgradepodium")
+					return "upgrade";
+				return nullptr;
+			}
 			const char* name = attribute ? attribute : element.name();
 			// The particle table's records are named by the very ending.
 			if (!attribute && element.parent() == TopElement(element))

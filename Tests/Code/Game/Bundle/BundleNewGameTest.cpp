@@ -1,6 +1,7 @@
 #include "Common/Definitions/DefinitionTables.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/ECComponentType.h"
@@ -11,6 +12,8 @@
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
@@ -19,20 +22,27 @@
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/DoorComponent.h"
+#include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/Physics/PhysicalObject.h"
+#include "Game/Script/ScriptNodesGame.h"
 #include "Game/Ingame.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/SaveSlots/GameSession.h"
+#include "Game/Simulators/Combat/DamageRequest.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Posix/Engine/FileHandler.h"
@@ -67,12 +77,15 @@ namespace vek
 		protected:
 			static void SetUpTestSuite()
 			{
+				// As the program's start-up: this is the main thread.
+				Thread::Init();
 				save_ = new test::TempFolder;
 				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_->String());
 				ECComponentType::ResetRegistration();
 				RegisterGameComponentTypes();
 				ECComponentType::FinalizeRegistration();
 				RegisterFrameworkScriptNodes();
+				RegisterGameScriptNodes();
 				DefinitionTableBase::ClearRegistrations();
 				RegisterGameDefinitionTables();
 				RegisterFrameworkDefinitionTables();
@@ -180,6 +193,15 @@ namespace vek
 					Step(ingame, 1);
 				ingame.GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(door.id);
 				return StepUntilLoaded(ingame, 600);
+			}
+
+			// What the test logged at WARNING or worse, but the missing pictures
+			// of effects: without a texture handler every picture is missing.
+			std::vector<std::string> ProblemsButPictures() const
+			{
+				std::vector<std::string> problems = log_.Problems();
+				std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
+				return problems;
 			}
 
 			static inline test::TempFolder* save_ = nullptr;
@@ -343,11 +365,133 @@ namespace vek
 			ASSERT_NE(player, nullptr);
 			EXPECT_GT(player->health->health, 0.0f);
 			Step(*ingame, 30);
-			// Without a texture handler the death effect's picture is missing;
-			// the effect itself is made.
-			std::vector<std::string> problems = log_.Problems();
-			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
-			EXPECT_THAT(problems, IsEmpty());
+			// The death effect is made; only its picture is missing.
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The cave's crawler, beaten, leaves its remains and its orbs where it
+		// stood.
+		TEST_F(BundleNewGameTest, TheCavesCrawlerDropsItsRemainsAndOrbs)
+		{
+			// The experience gained floats up as a line of the language.
+			LocalizationHandler localization;
+			localization.folder = "Language";
+			PumpedWorkQueue results;
+			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
+			results.Pump();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, "to_cave");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 30);
+
+			LevelState& level = Level(*ingame);
+			const auto count = [&level](const char* type) {
+				std::size_t found = 0;
+				const ComponentListHandle all = level.entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					const Entity& entity = entry.Get<Entity>();
+					found += entity.definition && entity.definition->name == InternString(type) ? 1 : 0;
+				}
+				return found;
+			};
+			const ComponentListHandle drops = level.entitySystem.GetAll<DropComponent>();
+			ASSERT_EQ(drops->Size(), 1u);
+			const EntityId crawler = (*drops->begin()).Get<DropComponent>().owner->id;
+			EXPECT_EQ(count("crawler_death"), 0u);
+
+			// Orbs drop only within reach of the player.
+			PlayerComponent* player = level.GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->physics, nullptr);
+			ASSERT_NE(player->physics->physicalObject, nullptr);
+			player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
+			Step(*ingame, 5);
+			DamageParameters damage;
+			damage.amount = 1000.0f;
+			damage.damageType = InternString("pickaxe");
+			// The player's own hit, of its faction (it has none): not a creative kill.
+			DamageRequest hit(damage, {1020.0f, 1600.0f}, {1.0f, 0.0f}, mapped_const_string_ref(), level.playerId);
+			EXPECT_TRUE(ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(crawler, hit));
+			Step(*ingame, 10);
+			EXPECT_EQ(count("crawler_death"), 1u);
+			EXPECT_EQ(count("orb_health_drop"), 1u);
+			// Light orbs come only with a better lamp than the outset's.
+			EXPECT_EQ(count("orb_light_drop"), 0u);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The hub's people and its workbench each start their own conversation
+		// when the player uses them: one that names none would stand mute.
+		TEST_F(BundleNewGameTest, TheHubsSpeakersAndWorkbenchTalkWhenUsed)
+		{
+			const struct
+			{
+				const char* entity;
+				const char* conversation;
+			} speakers[] = {{"elder", "elder_talk"}, {"vendor", "vendor_talk"}, {"workbench", "workbench_talk"}};
+			for (const auto& speaker : speakers)
+			{
+				SCOPED_TRACE(speaker.entity);
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(ingame->IsLoaded());
+				const InteractableComponent* used = nullptr;
+				const ComponentListHandle list = Level(*ingame).entitySystem.GetAll<InteractableComponent>();
+				for (const ComponentList::Entry& entry : *list)
+				{
+					const InteractableComponent& interactable = entry.Get<InteractableComponent>();
+					if (interactable.owner->definition && interactable.owner->definition->name == InternString(speaker.entity))
+						used = &interactable;
+				}
+				ASSERT_NE(used, nullptr);
+				EXPECT_EQ(used->actionParameter, InternString(speaker.conversation));
+				ConversationSimulator& conversations = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+				EXPECT_FALSE(conversations.IsConversationRunning());
+				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(*ingame, 1);
+				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(used->owner->id);
+				// The player first walks up to the speaker.
+				for (int frame = 0; frame < 60 * 5 && !conversations.IsConversationRunning(); ++frame)
+					Step(*ingame, 1);
+				EXPECT_TRUE(conversations.IsConversationRunning());
+			}
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The arena's script readies the Sentinel on entry and starts its fight
+		// when the player steps into the middle of the arena; the fight's first
+		// combat phase shoots with a weapon of the Sentinel's own.
+		TEST_F(BundleNewGameTest, TheArenaScriptStartsTheSentinelsFight)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, "to_arena");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
+			Step(*ingame, 30);
+
+			const ComponentListHandle bosses = Level(*ingame).entitySystem.GetAll<BossSentinelComponent>();
+			ASSERT_EQ(bosses->Size(), 1u);
+			const BossSentinelComponent* boss = &(*bosses->begin()).Get<BossSentinelComponent>();
+			ASSERT_NE(boss->attack, nullptr);
+			// Readied: past the opening shot, waiting for the start.
+			EXPECT_EQ(boss->script.phaseIndex, 1);
+
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			ASSERT_NE(player->physics, nullptr);
+			ASSERT_NE(player->physics->physicalObject, nullptr);
+			player->physics->physicalObject->SetPosition({1080.0f, 960.0f});
+			Step(*ingame, 60);
+			ASSERT_GE(boss->script.phaseIndex, 2);
+			const BossScriptPhase& phase = boss->script.phases[std::size_t(boss->script.phaseIndex)];
+			EXPECT_TRUE(phase.shielded);
+			EXPECT_NE(boss->attack->FindWeapon(phase.attackWeapon), nullptr) << phase.attackWeapon.c_str();
+			// The shield effect is made; only its picture is missing.
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The tools bought at the workbench swing the bundle's weapons, and

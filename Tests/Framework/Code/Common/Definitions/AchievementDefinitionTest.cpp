@@ -169,7 +169,7 @@ namespace vek
 		}
 
 		// What the build scrambled from our source reads back through the
-		// definition loader, and every achievement waits for counters that exist.
+		// definition loader, and every counter an achievement waits for exists.
 		TEST(ShippedAchievements, ReadCleanlyAndNameOnlyDefinedCounters)
 		{
 			test::LogCapture log;
@@ -184,9 +184,11 @@ namespace vek
 
 			EXPECT_GE(counters.Size(), 5u);
 			EXPECT_GE(achievements.Size(), 5u);
+			// Some wait for no counter: the game unlocks them outright.
+			std::size_t counted = 0;
 			for (const AchievementDefinition& achievement : achievements)
 			{
-				EXPECT_FALSE(achievement.counters.empty()) << achievement.name;
+				counted += achievement.counters.empty() ? 0 : 1;
 				for (const AchievementDefinition::CounterTarget& requirement : achievement.counters)
 				{
 					const AchievementCounterDefinition* counter = counters.Find(requirement.counter);
@@ -195,6 +197,7 @@ namespace vek
 					EXPECT_LE(requirement.target, counter->maxValue) << achievement.name;
 				}
 			}
+			EXPECT_GE(counted, 5u);
 			EXPECT_EQ(log.CountContaining("WARNING") + log.CountContaining("ERROR"), 0u)
 				<< ::testing::PrintToString(log.Lines());
 		}
