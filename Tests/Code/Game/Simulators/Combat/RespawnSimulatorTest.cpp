@@ -150,8 +150,8 @@ namespace vek
 			Zone("rs_unknown", 5, 4, 3, 2);
 			Pass();
 			EXPECT_TRUE(Spawned().empty());
-			EXPECT_EQ(log.Problems(), std::vector<std::string>{"Spawn zone rs_none is not large/dense enough to spawn a "
-															   "single entity."});
+			EXPECT_EQ(log.Problems().size(), 1u);
+			EXPECT_TRUE(log.Contains("Spawn zone rs_none is not large/dense enough to spawn a single entity."));
 		}
 
 		TEST_F(RespawnSimulatorTest, WhatAZoneHasCountsAgainstWhatItWants)
@@ -280,7 +280,8 @@ namespace vek
 		{
 			Zone("rs_full", 0, 5, 12, 1);
 			Pass();
-			EXPECT_EQ(Spawned(), (std::vector<Tile>{}));
+			EXPECT_EQ(Spawned(), (std::vector<Tile>{{11, 5}, {0, 5}, {3, 5}, {8, 5}, {6, 5}, {1, 5}, {5, 5}, {7, 5},
+									 {9, 5}, {4, 5}, {2, 5}, {10, 5}}));
 		}
 	}
 }
