@@ -214,7 +214,7 @@ namespace vek
 		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
 		levelSimulator.RegrowInitialTiles();
 		simulators->GetScriptSimulator().OnLevelStart();
-		simulators->GetRespawnSimulator().OnLevelStart();
+		simulators->GetRespawnSimulator().RespawnPass();
 		levelSimulator.RegisterEmbeddedEntities();
 		levelSimulator.RebuildTileDecals();
 

@@ -448,7 +448,7 @@ namespace vek::test
 		RecordingRespawnSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: RespawnSimulator(collection, world), calls(calls)
 		{}
-		void OnLevelStart() override { calls.Add("respawn level start"); }
+		void RespawnPass() override { calls.Add("respawn level start"); }
 
 		CallRecorder& calls;
 	};

@@ -193,11 +193,15 @@ namespace vek::test
 		std::vector<Area> areas;
 	};
 
-	// Keeps the tiles touched; none of them is sinkstone.
+	// Keeps the tiles touched; none of them is sinkstone. It hears no
+	// contacts: a test that wants the real rules builds a CollisionSimulator.
 	class LevelCollisionSimulator : public CollisionSimulator
 	{
 	public:
-		using CollisionSimulator::CollisionSimulator;
+		LevelCollisionSimulator(SimulatorCollection& collection, GameWorld& world)
+			: CollisionSimulator(collection, world, NoHandler{})
+		{
+		}
 		bool TouchSinkstoneTile(const iVector2& tile) override
 		{
 			touched.push_back(tile);

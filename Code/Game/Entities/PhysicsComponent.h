@@ -94,6 +94,8 @@ namespace vek
 		int32_t bounceCrushHardness = 0;
 		int32_t bounceCrushHits = 0;
 		bool bounceCrushActive = false;
+		// While not 0, contacts do not count as landings; not saved.
+		int32_t landingSuppression = 0;
 
 		// The pointers, then the creation step: resting, the definition's
 		// gravity multiplier, and the declump timer, drawn from the program's

@@ -5,10 +5,14 @@ namespace vek
 	class GameWorld;
 	class SimulatorCollection;
 
-	// Respawns entities in the level's spawn zones. Built with the collection and the
-	// world, which it keeps; the calls that the collection and the game make are
-	// virtual and change nothing until the simulation itself is written, so that tests
-	// can put recording stand-ins in its place.
+	// Refills the level's spawn zones at each fresh level start: the
+	// rectangle shapes named "respawn_" + a respawn definition's name. It
+	// counts what each zone still has (its own earlier spawns wherever they
+	// are, hand-placed creatures inside it), keeps spots away from doors,
+	// crushers, spawners' lines of fire and combined tile regions, and
+	// creates the missing creatures on free floor (or ceiling) tiles chosen
+	// at random. Nothing survives the pass but the creatures, each carrying
+	// its zone's key. Main thread only.
 	class RespawnSimulator
 	{
 	public:
@@ -17,8 +21,9 @@ namespace vek
 		RespawnSimulator(const RespawnSimulator&) = delete;
 		RespawnSimulator& operator=(const RespawnSimulator&) = delete;
 
-		// The level start of a fresh start: fills the spawn zones.
-		virtual void OnLevelStart() {}
+		// The whole pass; the game runs it once per fresh level start, after
+		// the level's entities are built.
+		virtual void RespawnPass();
 
 		SimulatorCollection& collection;
 		GameWorld& world;

@@ -361,6 +361,9 @@ namespace vek
 		std::unordered_map<int32_t, TileEntityRecord> tileEntities;
 		// Tile positions kept by the level simulation's crumbling.
 		std::vector<iVector2> collisionList;
+		// Entities whose escape from a crush moves them without a render
+		// offset to smooth it; empty unless a presentation fills it.
+		std::vector<EntityId> escapeOffsetExcluded;
 		std::vector<iVector2> levelList;
 		// The entity created for a patch entity's editor id.
 		HashMapRH<NameIdKey, EntityId, NameIdKeyHash> patchEntityIds{1.0f, 11};
