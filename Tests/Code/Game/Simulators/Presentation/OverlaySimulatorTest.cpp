@@ -27,15 +27,6 @@ namespace vek
 		constexpr uint16_t Air = 3;
 		constexpr uint8_t Solid = 0x01;
 
-		bool operator==(const iRect& a, const iRect& b)
-		{
-			return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-		}
-		std::ostream& operator<<(std::ostream& out, const iRect& r)
-		{
-			return out << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
-		}
-
 		// A level of 20 × 15 open "air" tiles and one overlay of rock over
 		// columns 2 to 5 and rows 3 to 12, two rows per second; its source
 		// layer "ov_source" holds the spawn records. The camera sees the

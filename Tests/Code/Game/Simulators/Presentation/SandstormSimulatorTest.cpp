@@ -118,8 +118,8 @@ namespace vek
 
 			SandstormComponent& Storm(bool companions = true)
 			{
-				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types{
-					{SandstormComponent::ComponentTypeIndex, definition_}};
+				// The companions first, as the definition reader orders them.
+				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types;
 				if (companions)
 				{
 					types.push_back({ForceGeneratorComponent::ComponentTypeIndex,
@@ -129,6 +129,7 @@ namespace vek
 					types.push_back({ScreenParticleEffectComponent::ComponentTypeIndex,
 						std::make_shared<ScreenParticleEffectComponentDefinition>()});
 				}
+				types.push_back({SandstormComponent::ComponentTypeIndex, definition_});
 				Entity& entity = Spawn(types, {1.0f, 0.0f}, [](Entity& e) {
 					if (auto* screen = e.GetComponentIfPresent<ScreenParticleEffectComponent>())
 						screen->particleEffect = InternString("sand");
