@@ -31,7 +31,7 @@
 #include "Game/LightQuality.h"
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
-#include "Game/Medializers/RumbleHandler.h"
+#include "Game/Medializers/Presentation/RumbleHandler.h"
 #include "Game/Medializers/Presentation/AudiolizerImpl.h"
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 #include "Game/Medializers/Visualizer.h"

@@ -5,7 +5,7 @@
 #include "Game/Entities/DropComponent.h"
 #include "Game/Medializers/Audiolizer.h"
 #include "Game/Medializers/EnvironmentFader.h"
-#include "Game/Medializers/RumbleHandler.h"
+#include "Game/Medializers/Presentation/RumbleHandler.h"
 #include "Game/Medializers/Visualizer.h"
 #include "Game/Menus/GameMenus.h"
 #include "Game/Simulators/Actors/GhostSimulator.h"
@@ -807,9 +807,10 @@ namespace vek::test
 			int32_t id = 0;
 		};
 
-		void AddRequest(const ScreenFade& fade, bool autoRemove, float delay, bool) override
+		int32_t AddRequest(const ScreenFade& fade, bool autoRemove, float delay, bool) override
 		{
 			requests.push_back({fade, std::string(), autoRemove, delay, 0});
+			return 0;
 		}
 		int32_t AddImageRequest(const ScreenFade& fade, mapped_const_string_ref image, bool autoRemove, float delay,
 			bool overHud) override

@@ -199,6 +199,7 @@ namespace vek
 		CollisionSimulator& GetCollisionSimulator() { return Slot(collision_); }
 		BossSimulator& GetBossSimulator() { return Slot(boss_); }
 		AlarmSimulator& GetAlarmSimulator() { return Slot(alarm_); }
+		OverlaySimulator& GetOverlaySimulator() { return Slot(overlay_); }
 
 		Switches switches;
 

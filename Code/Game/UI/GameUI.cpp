@@ -38,12 +38,13 @@ namespace vek
 	void GameUI::Init(const std::shared_ptr<GameComponents>&)
 	{
 		bannerHandler = std::make_shared<BannerHandler>();
-		screenFadeHandler = std::make_shared<ScreenFadeHandler>();
-		// The program's cache holds the bar texture; without one (tools, some
-		// tests) the bars are black.
+		// The program's cache holds the bar texture and the fades' pictures;
+		// without one (tools, some tests) the bars are black and the pictures
+		// never come.
 		TextureHandler* textures = nullptr;
 		if (AssetHandler* assets = AssetHandler::GetInstance())
 			textures = dynamic_cast<TextureHandler*>(assets->GetTextureCache());
+		screenFadeHandler = std::make_shared<ScreenFadeHandler>(textures);
 		letterbox = std::make_shared<LetterboxVisualizer>(textures);
 		// The HUD's widgets play their effects through the program's one
 		// effect table; without an asset cache (tools, some tests) they play none.
@@ -67,12 +68,17 @@ namespace vek
 			letterbox->Update(time.timeStep);
 		if (pointerHandler)
 			pointerHandler->Update(time.timeStep, time.totalTime);
+		if (screenFadeHandler)
+			screenFadeHandler->Update(time.timeStep);
 		UpdateContext step = time;
 		buttonsUI->Update(step);
 	}
 
 	void GameUI::Draw(DrawContext& context, bool cinematic)
 	{
+		// Fades under the HUD cover the world but none of the widgets.
+		if (screenFadeHandler)
+			screenFadeHandler->DrawUnderHud(context);
 		// The bars are wanted while the game draws its cinematic picture; the
 		// updates ease them in and out.
 		if (letterbox)
@@ -81,6 +87,12 @@ namespace vek
 			letterbox->Draw(context);
 		}
 		statusUI.Draw(context);
+	}
+
+	void GameUI::DrawOverMenus(DrawContext& context)
+	{
+		if (screenFadeHandler)
+			screenFadeHandler->DrawOverHud(context);
 	}
 
 	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }

@@ -33,13 +33,13 @@ namespace vek
 		// Creates the HUD's parts over the game's components.
 		void Init(const std::shared_ptr<GameComponents>& components);
 		// The unscaled step: the status display, told first whether a game
-		// menu is open, and the button prompts.
+		// menu is open, the pointers, the screen fades and the button prompts.
 		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
 		// The status display's menu.
 		void Draw(DrawContext& context, bool cinematic);
-		// The HUD parts drawn above the game menus.
-		void DrawOverMenus(DrawContext&) {}
+		// The HUD parts drawn above the game menus: the fades over the HUD.
+		void DrawOverMenus(DrawContext& context);
 		bool HandleInput(UserInput&) { return false; }
 		// The on-screen buttons see input before anything else of the game:
 		// the button prompts and their skip hint.

@@ -11,6 +11,7 @@
 #include "Game/Entities/AudioComponent.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
+#include "Support/RecordingRumblePlayer.h"
 #include "Support/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +27,7 @@ namespace vek
 	{
 		constexpr float Tolerance = 1e-4f;
 
-		class RecordingRumblePlayer : public IRumblePlayer
-		{
-		public:
-			struct Call
-			{
-				std::string name;
-				RumbleSource source;
-			};
-			std::uint32_t Play(const std::string& name, const RumbleSource& source) override
-			{
-				calls.push_back({name, source});
-				return static_cast<std::uint32_t>(calls.size());
-			}
-			void SetSource(std::uint32_t, const RumbleSource&) override {}
-			void Stop(std::uint32_t) override {}
-			void StopAll() override {}
-			bool IsPlaying(std::uint32_t) const override { return false; }
-
-			std::vector<Call> calls;
-		};
+		using test::RecordingRumblePlayer;
 
 		// The cues: "au_plain", "au_decay" (factor 0.5, recovering 0.5 per
 		// second), "au_wide" (distance multiplier 2) and "au_shake", which is a

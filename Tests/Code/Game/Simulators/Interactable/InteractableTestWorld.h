@@ -122,9 +122,10 @@ namespace vek::test
 	{
 	public:
 		explicit InteractableFadeFake(InteractableCalls& calls) : log(calls) {}
-		void AddRequest(const ScreenFade& fade, bool, float, bool) override
+		int32_t AddRequest(const ScreenFade& fade, bool, float, bool) override
 		{
 			log.Add("fade " + std::to_string(fade.duration));
+			return 0;
 		}
 		void PlayScreenFlash(mapped_const_string_ref flash) override { log.Add("flash " + flash.ToStdString()); }
 		InteractableCalls& log;

@@ -55,7 +55,11 @@ namespace vek::test
 	class RecordingScreenFades : public ScreenFadeHandler
 	{
 	public:
-		void AddRequest(const ScreenFade& fade, bool, float, bool) override { fades.push_back({fade.duration, ""}); }
+		int32_t AddRequest(const ScreenFade& fade, bool, float, bool) override
+		{
+			fades.push_back({fade.duration, ""});
+			return 0;
+		}
 		int32_t AddTexturedRequest(const ScreenFade& fade, mapped_const_string_ref texture, bool, float) override
 		{
 			fades.push_back({fade.duration, texture.ToStdString()});
