@@ -337,5 +337,26 @@ namespace vek::test
 					<< c.thresholds.size() << " " << c.experience;
 			}
 		}
+		TEST_F(ScriptHandlersPlayerTest, SilentValuablesAndQuestProgressReachThePlayerAndTheQuests)
+		{
+			auto& give = Make<ScriptNodeGiveValuables>("GiveValuables");
+			give.money = 12;
+			give.cogs = 2;
+			give.silent = true;
+			const int32_t cogs = State().cogs;
+			EXPECT_TRUE(Run(give));
+			ASSERT_EQ(Player().money.size(), 1u);
+			EXPECT_EQ(Player().money[0].amount, 12);
+			EXPECT_EQ(Player().money[0].kind, 0);
+			EXPECT_EQ(State().cogs, cogs + 2);
+
+			auto& progress = Make<ScriptNodeProgressQuest>("ProgressQuest");
+			progress.questName = InternString("sh_quest");
+			progress.objectiveName = InternString("dig");
+			progress.increase = 2;
+			game_.calls.Clear();
+			EXPECT_TRUE(Run(progress));
+			EXPECT_EQ(game_.calls.ValueOf("add progress sh_quest dig"), 2.0f);
+		}
 	}
 }

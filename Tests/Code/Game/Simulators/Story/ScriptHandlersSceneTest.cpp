@@ -1,4 +1,5 @@
 #include "Code/Game/Simulators/Story/ScriptHandlerFixture.h"
+#include "Common/Engine/Popup.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/WispMovementComponent.h"
 #include "Game/UI/GameUI.h"
@@ -183,6 +184,28 @@ namespace vek::test
 			disappear.entity = hidden.owner->id;
 			EXPECT_TRUE(Run(disappear));
 			EXPECT_EQ(hidden.state, WispState::Disappearing);
+		}
+		TEST_F(ScriptHandlersSceneTest, APopupWaitsForTheOpenOneShowsAndFinishesWhenClosed)
+		{
+			GetPopups().clear();
+			ShowOkPopup("other", "open", -1.0f);
+			auto& popup = Make<ScriptNodePopupMessage>("PopupMessage");
+			popup.message = InternString("sh_message");
+			EXPECT_FALSE(Run(popup));
+			EXPECT_EQ(popup.state, ScriptPopupState::Waiting);
+			GetPopups().clear();
+			EXPECT_FALSE(Run(popup));
+			EXPECT_EQ(popup.state, ScriptPopupState::Showing);
+			EXPECT_EQ(GetPopups().size(), 1u);
+			EXPECT_FALSE(Run(popup));
+			GetPopups().clear();
+			EXPECT_TRUE(Run(popup));
+
+			// Loaded while showing: nothing is open after the load, so it ends.
+			auto& image = Make<ScriptNodePopupImage>("PopupImage");
+			image.state = ScriptPopupState::Showing;
+			EXPECT_TRUE(Run(image));
+			EXPECT_TRUE(GetPopups().empty());
 		}
 	}
 }
