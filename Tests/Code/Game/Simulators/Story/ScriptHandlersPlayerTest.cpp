@@ -2,6 +2,7 @@
 #include "Common/Definitions/AchievementDefinition.h"
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Script/ScriptGraph.h"
+#include "Common/Shared/Log.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Definitions/PriceListDefinition.h"
@@ -27,6 +28,10 @@ namespace vek::test
 		protected:
 			ScriptHandlersPlayerTest()
 			{
+				// The loads capture the log themselves: the fixture's capture
+				// steps aside meanwhile.
+				LogHandler* captured = LogHandler::Instance();
+				LogHandler::SetInstance(nullptr);
 				static const bool loaded = [] {
 					const std::vector<std::string> none;
 					EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
@@ -37,7 +42,7 @@ namespace vek::test
 								  R"(<PriceLists><PriceList Name="sh_list"><Prices>40</Prices></PriceList></PriceLists>)"),
 						none);
 					EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
-						<Quest Name="tg_quest"/><Quest Name="sh_quest"><Objective Name="dig" Count="3"/></Quest>
+						<Quest Name="sh_quest"><Objective Name="dig" Count="3"/></Quest>
 						</QuestDefinitions>)"),
 						none);
 					EXPECT_EQ(LoadTableFromText(DefinitionTable<ResourceDefinition>::Instance(), R"(<ResourceDefinitions>
@@ -52,6 +57,7 @@ namespace vek::test
 					return true;
 				}();
 				(void)loaded;
+				LogHandler::SetInstance(captured);
 				AchievementSystem::Init(Counters(), Achievements());
 				unlockToken_ = AchievementSystem::GetUnlockedEvent().Connect(
 					[this](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
