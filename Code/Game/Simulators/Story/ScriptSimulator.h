@@ -2,16 +2,21 @@
 
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Shared/Event.h"
+#include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
+#include "Common/Shared/Vector2.h"
 #include "Game/World/Level/LevelState.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
 namespace vek
 {
 	class DebugDraw;
+	class ExperienceDefinition;
 	class GameWorld;
 	class ScriptNode;
 	class ScriptNodeMoveTo;
@@ -72,6 +77,16 @@ namespace vek
 		bool buddyScripted = false;
 		// The screen-fade request a script made last; -1 for none.
 		int32_t fadeRequestId = -1;
+		// The foreground liquids that scripts made, by definition name, and the
+		// node that moves each one now.
+		std::map<std::string, EntityId> liquidRunning;
+		std::map<std::string, ScriptNode_WithCallback*> liquidPending;
+		// The share of a sale's value paid on top at level 1; each level above
+		// adds the experience table's bonus per level.
+		float sellBaseBonus = 0.0f;
+		// The looping music a script asked for last, empty for none: only
+		// looping music is worth bringing back.
+		std::string currentMusic;
 		// Set until the end of the first update after creation.
 		bool enteringLevel = true;
 
@@ -118,6 +133,64 @@ namespace vek
 		bool HandleSetGravity(ScriptNode_WithCallback& node);
 		bool HandleFade(ScriptNode_WithCallback& node);
 		bool HandleSetCutsceneFreeze(ScriptNode_WithCallback& node);
+		// The handlers of the player, progression and story kinds
+		// (ScriptSimulatorPlayer.cpp). Unknown names are logged and still
+		// answer true.
+		bool HandleFreezePlayerInput(ScriptNode_WithCallback& node);
+		bool HandleUnfreezePlayerInput(ScriptNode_WithCallback& node);
+		bool HandleAwaitInputUnfrozen(ScriptNode_WithCallback& node);
+		bool HandleSpecialInteractiveEvent(ScriptNode_WithCallback& node);
+		bool HandleSellOres(ScriptNode_WithCallback& node);
+		bool HandleGiveValuables(ScriptNode_WithCallback& node);
+		bool HandleGiveUpgrade(ScriptNode_WithCallback& node);
+		bool HandleSetUpgrade(ScriptNode_WithCallback& node);
+		bool HandleGiveBlueprint(ScriptNode_WithCallback& node);
+		bool HandlePayForPriceListItem(ScriptNode_WithCallback& node);
+		bool HandleCollectorReward(ScriptNode_WithCallback& node);
+		bool HandleSetHeldWeapon(ScriptNode_WithCallback& node);
+		bool HandleAutoSteampack(ScriptNode_WithCallback& node);
+		bool HandleStopAutoSteampack(ScriptNode_WithCallback& node);
+		bool HandleAchievement(ScriptNode_WithCallback& node);
+		bool HandleCheckQuestState(ScriptNode_WithCallback& node);
+		bool HandleCheckObjectiveState(ScriptNode_WithCallback& node);
+		bool HandleBeginQuest(ScriptNode_WithCallback& node);
+		bool HandleCompleteQuest(ScriptNode_WithCallback& node);
+		bool HandleProgressQuest(ScriptNode_WithCallback& node);
+		bool HandleConversation(ScriptNode_WithCallback& node);
+		bool HandleBuddyConversation(ScriptNode_WithCallback& node);
+		bool HandleTutorialIndicator(ScriptNode_WithCallback& node);
+		bool HandleToolTutorialIndicator(ScriptNode_WithCallback& node);
+		bool HandleCheckpoint(ScriptNode_WithCallback& node);
+		bool HandleReloadLevel(ScriptNode_WithCallback& node);
+		bool HandleSetRestartLevel(ScriptNode_WithCallback& node);
+		bool HandleDoor(ScriptNode_WithCallback& node);
+		bool HandleEndGame(ScriptNode_WithCallback& node);
+		// The experience level a sale is paid at: the table's level rules
+		// from index 2, an empty table counting as level 1.
+		static int32_t SellLevel(const ExperienceDefinition& experience, int32_t total);
+		// The handlers of the camera, screen, sound and wisp kinds
+		// (ScriptSimulatorScene.cpp).
+		bool HandleCameraLimitToggle(ScriptNode_WithCallback& node);
+		bool HandleCameraTarget(ScriptNode_WithCallback& node);
+		bool HandleUnlockCamera(ScriptNode_WithCallback& node);
+		bool HandleCameraFocus(ScriptNode_WithCallback& node);
+		bool HandleFadeScreen(ScriptNode_WithCallback& node);
+		bool HandleScreenFlash(ScriptNode_WithCallback& node);
+		bool HandlePopupImage(ScriptNode_WithCallback& node);
+		bool HandlePopupMessage(ScriptNode_WithCallback& node);
+		bool HandleZevivavMessage(ScriptNode_WithCallback& node);
+		bool HandleEnvironment(ScriptNode_WithCallback& node);
+		bool HandleEarthquake(ScriptNode_WithCallback& node);
+		bool HandleMusic(ScriptNode_WithCallback& node);
+		bool HandleSound(ScriptNode_WithCallback& node);
+		bool HandleForegroundLiquid(ScriptNode_WithCallback& node);
+		bool HandleWispAppear(ScriptNode_WithCallback& node);
+		bool HandleWispDisappear(ScriptNode_WithCallback& node);
+		bool HandleWispFollow(ScriptNode_WithCallback& node);
+		// The centre of a view of the current view's size that holds the
+		// bounds: it moves only as far as they stick out, and centres bounds
+		// larger than the view.
+		fpVector2 TargetKeepingOnScreen(const fpRect& bounds) const;
 		// The end of a walk, on arrival or when the budget ends it: the facing,
 		// the walk speed back to normal, the player's input freeze as the walk
 		// found it.
@@ -128,6 +201,9 @@ namespace vek
 		bool HandleNothing(ScriptNode_WithCallback& node);
 
 	private:
+		// The pop-up states' steps; true once the pop-up was closed.
+		bool PopupStep(int32_t& state, bool waitForIdlePlayer, const std::function<void()>& open,
+			const std::function<void()>& closed);
 		void CreateNodes(const LayerSource& source, const fpVector2& offset);
 		void LinkNodes(const LayerSource& source);
 		void AssignHandlers();

@@ -166,10 +166,10 @@ namespace vek::test
 			EXPECT_FALSE(Run(destroyedBack));
 		}
 
-		TEST_F(ScriptNodeLinkTest, SetHeldWeaponAnswersFalseUntilItsHandlerArrives)
+		TEST_F(ScriptNodeLinkTest, SetHeldWeaponWithoutAPlayerDoesNothingAndSignals)
 		{
 			auto& held = Make<ScriptNodeSetHeldWeapon>("SetHeldWeapon");
-			EXPECT_FALSE(Run(held));
+			EXPECT_TRUE(Run(held));
 
 			// Through the node, with a stand-in bound as the simulator would.
 			class Feed : public ScriptNode
@@ -317,9 +317,9 @@ namespace vek::test
 			EXPECT_FALSE(effect.invisible);
 			EXPECT_EQ(effect.invisibility, 0.0f);
 
-			// The kinds whose handlers have not arrived answer false.
+			// Music is bound too: it asks the fader and signals.
 			std::unique_ptr<ScriptNode> music = make("Music");
-			EXPECT_FALSE(Run(*dynamic_cast<ScriptNode_WithCallback*>(music.get())));
+			EXPECT_TRUE(Run(*dynamic_cast<ScriptNode_WithCallback*>(music.get())));
 		}
 	}
 }
