@@ -459,9 +459,6 @@ namespace vek::test
 		RecordingFowSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: FowSimulator(collection, world), calls(calls)
 		{}
-		// Inert, so that the other simulators' tests see the tile flags they
-		// set; the fog's own tests build the real one.
-		void Update() override {}
 		void OnLevelEntered() override { calls.Add("fow level entered"); }
 		void Reveal(int32_t x, int32_t y) override { revealed.push_back({x, y}); }
 		void RevealDugTile(int32_t x, int32_t y) override { dugTiles.push_back({x, y}); }
