@@ -39,6 +39,7 @@ namespace vek
 	class TextureOverlayComponent;
 	struct ViewProjection;
 	class LightOverlayEffect2WriteDepth;
+	class LightComponent;
 	class ParticleEffect;
 	class ParticleEffectDefinition;
 	class RigidCharacterHandler;
@@ -315,6 +316,13 @@ namespace vek
 		// Environment A's light list at the depth, blended towards B's; the
 		// last depth asked is kept.
 		LightSetting GetLightSetting(float depth);
+		// The light's brightness factor at the accumulated time: exactly 1
+		// without noise amplitude.
+		float GetLightFlicker(const LightComponent& light) const;
+		// 1 + amplitude × (noise + 1) / 2, the noise at frequency × time
+		// shifted by the low ten bits of the entity id, so that lights of one
+		// definition do not flicker in step.
+		static float LightFlicker(float amplitude, float frequency, double time, uint32_t entityId);
 		// One item of the draw list by its kind; an unknown kind, fringes,
 		// backdrops and combined regions draw nothing here.
 		void DispatchDrawItem(DrawContext& frame, GenericBatch& batch, const DrawItem& item);
