@@ -4,6 +4,8 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/CommonPrimitiveBatch.h"
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/ParticleManager.h"
 #include "Common/Graphics/Sprite.h"
@@ -14,6 +16,7 @@
 #include "Common/System/SystemComponents.h"
 #include "Common/UserInterface/MenuProperties.h"
 #include "Common/UserInterface/MenuTools.h"
+#include "Game/CutscenePlayer/CutsceneLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -530,7 +533,54 @@ namespace vek
 		++subtitleLayouts;
 	}
 
-	void CutscenePlayer::Draw(DrawContext&) {}
+	void CutscenePlayer::Draw(DrawContext& frame)
+	{
+		if (!ready || frame.primitiveBatch == nullptr)
+			return;
+		const Viewport viewport = frame.GetViewport();
+		CutsceneLayout::View view;
+		view.rect = viewport.fillRect;
+		view.reference = viewport.virtualSize;
+		view.letterboxCapable = viewport.scalingMode != Viewport::FitHeight && viewport.scalingMode != Viewport::Unscaled;
+		CommonPrimitiveBatch& batch = *frame.primitiveBatch;
+		const auto fill = [&batch](const fpRect& rect, Color32 colour) {
+			batch.Begin(1, fpMatrix4::Identity());
+			batch.AddRect(rect, colour);
+			batch.End();
+		};
+		if (finished && !HasFade())
+		{
+			fill(view.rect, Color32::Black());
+			return;
+		}
+		if (!sprite)
+			return;
+		if (frame.viewIndex == 0)
+		{
+			const CutsceneLayout::Camera camera = CutsceneLayout::ChooseCamera(view, forceAspectActive);
+			const std::vector<fpRect> bars = CutsceneLayout::Bars(view, camera.forced);
+			// Until the first background change the picture stands on black.
+			if (backgroundTexture.empty() || !bars.empty())
+			{
+				batch.Begin(1, fpMatrix4::Identity());
+				if (backgroundTexture.empty())
+					batch.AddRect(view.rect, Color32::Black());
+				for (const fpRect& bar : bars)
+					batch.AddRect(bar, Color32::Black());
+				batch.End();
+			}
+		}
+		else
+		{
+			fill(view.rect, Color32::Black());
+		}
+		if (HasFade())
+		{
+			Color32 shade = Color32::Black();
+			shade.a = static_cast<std::uint8_t>(std::clamp(fadeElapsed / fadeDuration, 0.0f, 1.0f) * 255.0f);
+			fill(view.rect, shade);
+		}
+	}
 
 	bool CutscenePlayer::HandleInput(UserInput& input)
 	{

@@ -96,6 +96,8 @@ namespace vek
 		virtual void Begin();
 		// Nothing before ready; the end is announced here.
 		virtual void Update(UpdateContext& context);
+		// So far the black parts of the picture: the view before the first
+		// background, the bars, the other views, the closing fade and the end.
 		virtual void Draw(DrawContext& context);
 		// True when the input was used; the owner offers it only in the end game.
 		virtual bool HandleInput(UserInput& input);

@@ -2,6 +2,7 @@
 
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/Input/UserInput.h"
@@ -10,6 +11,7 @@
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingMusicPlayer.h"
+#include "Support/RecordingPrimitiveBatch.h"
 #include "Support/SpriteSetWriter.h"
 #include "Support/TempFolder.h"
 
@@ -342,6 +344,81 @@ namespace vek
 			} alphas[] = {{1.5f, 1.0f}, {3.0f, 0.0f}, {0.0f, 0.0f}, {0.75f, 0.875f}, {2.25f, 0.875f}};
 			for (const Alpha& a : alphas)
 				EXPECT_FLOAT_EQ(CutscenePlayer::PromptAlpha(a.timer), a.alpha) << a.timer;
+		}
+
+		// The black rectangles one draw added, from its triangle pairs.
+		std::vector<fpRect> BlackRects(const test::RecordingPrimitiveBatch& batch)
+		{
+			std::vector<fpRect> rects;
+			const auto& v = batch.GetVertices();
+			for (std::size_t i = 0; i + 5 < v.size(); i += 6)
+			{
+				EXPECT_EQ(v[i].colour, Color32::Black());
+				rects.push_back(fpRect{v[i].x, v[i].y, v[i + 4].x - v[i].x, v[i + 4].y - v[i].y});
+			}
+			return rects;
+		}
+
+		DrawContext ViewFrame(test::RecordingPrimitiveBatch& batch, int index, fpRect rect, std::int32_t mode)
+		{
+			Viewport viewport;
+			viewport.fillRect = rect;
+			viewport.virtualSize = {1920.0f, 1080.0f};
+			viewport.scalingMode = mode;
+			DrawContext frame;
+			frame.viewIndex = index;
+			frame.viewport = viewport;
+			frame.primitiveBatch = &batch;
+			return frame;
+		}
+
+		TEST_F(CutsceneTimelineTest, DrawingShowsBlackBeforeTheFirstPictureBarsWhenForcedAndBlackAfterTheEnd)
+		{
+			WriteMovie(120, {});
+			std::unique_ptr<CutscenePlayer> player = Start();
+			struct Case
+			{
+				const char* what;
+				fpRect view;
+				std::int32_t mode;
+				bool force;
+				std::vector<fpRect> rects;
+			} cases[] = {
+				{"16:9, no bars", {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::Letterbox, false,
+					{{0.0f, 0.0f, 1920.0f, 1080.0f}}},
+				{"4:3 forced", {0.0f, 0.0f, 1440.0f, 1080.0f}, Viewport::Letterbox, true,
+					{{0.0f, 0.0f, 1440.0f, 1080.0f}, {0.0f, 0.0f, 1440.0f, 135.0f}, {0.0f, 945.0f, 1440.0f, 135.0f}}},
+				{"4:3 that cannot letterbox", {0.0f, 0.0f, 1440.0f, 1080.0f}, Viewport::FitHeight, true,
+					{{0.0f, 0.0f, 1440.0f, 1080.0f}}},
+			};
+			for (const Case& c : cases)
+			{
+				test::RecordingPrimitiveBatch batch;
+				player->forceAspectActive = c.force;
+				DrawContext frame = ViewFrame(batch, 0, c.view, c.mode);
+				player->Draw(frame);
+				const std::vector<fpRect> rects = BlackRects(batch);
+				ASSERT_EQ(rects.size(), c.rects.size()) << c.what;
+				for (std::size_t i = 0; i < rects.size(); ++i)
+				{
+					EXPECT_NEAR(rects[i].y, c.rects[i].y, 1e-3f) << c.what;
+					EXPECT_NEAR(rects[i].height, c.rects[i].height, 1e-3f) << c.what;
+					EXPECT_NEAR(rects[i].width, c.rects[i].width, 1e-3f) << c.what;
+				}
+			}
+
+			player->Finish(0.0f);
+			Run(*player, Step);
+			for (const int index : {0, 1})
+			{
+				test::RecordingPrimitiveBatch batch;
+				DrawContext frame = ViewFrame(batch, index, {0.0f, 0.0f, 800.0f, 600.0f}, Viewport::Letterbox);
+				player->Draw(frame);
+				const std::vector<fpRect> rects = BlackRects(batch);
+				ASSERT_EQ(rects.size(), 1u) << index;
+				EXPECT_FLOAT_EQ(rects[0].width, 800.0f);
+				EXPECT_FLOAT_EQ(rects[0].height, 600.0f);
+			}
 		}
 	}
 }
