@@ -2,6 +2,7 @@
 
 #include "Common/Shared/LineLookup.h"
 #include "Support/DefinitionParsing.h"
+#include "Support/FakeLineLookup.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -14,26 +15,6 @@ namespace vek
 {
 	namespace
 	{
-		// The language the texts' keys are checked against while it lives.
-		class FakeLines : public ILineLookup
-		{
-		public:
-			explicit FakeLines(std::map<std::string, std::string> lines) : lines_(std::move(lines))
-			{
-				SetLineLookup(this);
-			}
-			~FakeLines() override { SetLineLookup(nullptr); }
-
-			const std::string* FindLine(const char* key) const override
-			{
-				const auto found = lines_.find(key);
-				return found == lines_.end() ? nullptr : &found->second;
-			}
-
-		private:
-			std::map<std::string, std::string> lines_;
-		};
-
 		CutsceneDefinition ReadCutscene(const std::string& content, const CutsceneDefinition& start = {})
 		{
 			return test::ParseDefinitionOver(start, "<CutsceneDefinition>" + content + "</CutsceneDefinition>");
@@ -166,7 +147,7 @@ namespace vek
 
 		TEST(CutsceneDefinition, TextLinesKeepTheirOrderAndAMissingKeyOnlyWarns)
 		{
-			FakeLines lines(std::map<std::string, std::string>{{"intro.one", "One"}});
+			test::FakeLines lines(std::map<std::string, std::string>{{"intro.one", "One"}});
 			test::LogCapture log;
 			CutsceneDefinition start;
 			start.name = InternString("intro");
