@@ -69,10 +69,11 @@ namespace vek
 
 			// A movie of that many frames at 60 a second with the labels (frame
 			// to tag) and the extra instances given.
-			void WriteMovie(int frames, const std::map<int, std::string>& tags, const std::string& instances = "")
+			void WriteMovie(int frames, const std::map<int, std::string>& tags, const std::string& instances = "",
+				const std::string& definitions = "")
 			{
 				std::ostringstream xml;
-				xml << "<Definition Id=\"1\" Name=\"dot\" FrameCount=\"1\"/>"
+				xml << "<Definition Id=\"1\" Name=\"dot\" FrameCount=\"1\"/>" << definitions
 					<< "<Definition Id=\"2\" Name=\"movie\" FrameCount=\"" << frames << "\">"
 					<< "<Instance Name=\"body\" Definition=\"dot\" LastFrame=\"" << frames - 1 << "\"/>" << instances;
 				for (const auto& [frame, tag] : tags)
@@ -419,6 +420,38 @@ namespace vek
 				EXPECT_FLOAT_EQ(rects[0].width, 800.0f);
 				EXPECT_FLOAT_EQ(rects[0].height, 600.0f);
 			}
+		}
+
+		TEST_F(CutsceneTimelineTest, TheLogoLoopsItsIdleRangeWhileShownAndPlaysOnWhenHidden)
+		{
+			WriteMovie(600, {}, "<Instance Name=\"logo\" Definition=\"logo\" LastFrame=\"599\"/>",
+				"<Definition Id=\"3\" Name=\"logo\" FrameCount=\"120\">"
+				"<Instance Name=\"mark\" Definition=\"dot\" LastFrame=\"119\"/>"
+				"<Label Frame=\"0\" Name=\"intro\"/><Label Frame=\"30\" Name=\"idle\"/>"
+				"<Label Frame=\"90\" Name=\"outro\"/></Definition>");
+			std::unique_ptr<CutscenePlayer> player = Start();
+			ASSERT_NE(player->logo, nullptr);
+			EXPECT_TRUE(player->logoShown);
+			EXPECT_EQ(player->logoIdleEnd, 89);
+			std::uint32_t latest = 0;
+			for (int i = 0; i < 240; ++i)
+			{
+				Run(*player, Step);
+				latest = std::max(latest, player->logo->frame);
+			}
+			// Never past the idle range while shown.
+			EXPECT_LE(latest, 90u);
+			EXPECT_GE(player->logo->frame, 30u);
+
+			player->HideLogo();
+			EXPECT_FALSE(player->logoShown);
+			Run(*player, 1.2f);
+			EXPECT_GT(player->logo->frame, 90u);
+
+			// Shown again after its idle range: it starts over with its intro.
+			player->ShowLogo();
+			EXPECT_TRUE(player->logoShown);
+			EXPECT_LT(player->logo->frame, 30u);
 		}
 	}
 }
