@@ -6,10 +6,12 @@
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/CommonPrimitiveBatch.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/ParticleManager.h"
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Random.h"
@@ -490,6 +492,11 @@ namespace vek
 			{
 				backgroundTexture = name;
 				backgroundOffset = fpVector2{0.0f, 0.0f};
+				TextureHandler* textures = components.assetHandler != nullptr
+					? dynamic_cast<TextureHandler*>(components.assetHandler->GetTextureCache())
+					: nullptr;
+				if (textures != nullptr)
+					background = textures->GetTexture(const_string_range(name.c_str()));
 			}
 		}
 	}
@@ -533,6 +540,27 @@ namespace vek
 		++subtitleLayouts;
 	}
 
+	void CutscenePlayer::DrawBackground(DrawContext& frame, const fpRect& view)
+	{
+		if (background.IsEmpty() || backgroundIndex < 0 || frame.quadBatch == nullptr)
+			return;
+		const BackgroundScaleMode mode =
+			backgroundChanges[static_cast<std::size_t>(backgroundIndex)].background.scaleMode;
+		fpRect source;
+		fpRect destination;
+		if (!CutsceneLayout::BackgroundRects(mode, background.region, view, backgroundOffset, source, destination))
+			return;
+		const fpVector2 texel = background.physical->texelScale;
+		GenericBatch& batch = *frame.quadBatch;
+		// Opaque: nothing behind the picture shows through.
+		batch.Begin(fpMatrix4::Identity(), 0);
+		batch.SetTexture(background);
+		CommonBatchQuad::Set(source.x * texel.x, source.y * texel.y, source.Right() * texel.x,
+			source.Bottom() * texel.y, fpVector2{destination.x, destination.y},
+			fpVector2{destination.Right(), destination.Bottom()}, 0.0f, *batch.NextQuad());
+		batch.End();
+	}
+
 	void CutscenePlayer::Draw(DrawContext& frame)
 	{
 		if (!ready || frame.primitiveBatch == nullptr)
@@ -560,6 +588,7 @@ namespace vek
 			const CutsceneLayout::Camera camera = CutsceneLayout::ChooseCamera(view, forceAspectActive);
 			const std::vector<fpRect> bars = CutsceneLayout::Bars(view, camera.forced);
 			// Until the first background change the picture stands on black.
+			DrawBackground(frame, view.rect);
 			if (backgroundTexture.empty() || !bars.empty())
 			{
 				batch.Begin(1, fpMatrix4::Identity());

@@ -3,6 +3,7 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
+#include "Desktop/Graphics/Texture.h"
 #include "Game/Definitions/CutsceneDefinition.h"
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
@@ -96,8 +97,9 @@ namespace vek
 		virtual void Begin();
 		// Nothing before ready; the end is announced here.
 		virtual void Update(UpdateContext& context);
-		// So far the black parts of the picture: the view before the first
-		// background, the bars, the other views, the closing fade and the end.
+		// So far the background picture by its scale mode and the black parts:
+		// the view before the first background, the bars, the other views, the
+		// closing fade and the end.
 		virtual void Draw(DrawContext& context);
 		// True when the input was used; the owner offers it only in the end game.
 		virtual bool HandleInput(UserInput& input);
@@ -167,6 +169,7 @@ namespace vek
 		bool forceAspectActive = false;
 		// The current background's texture name; empty before the first change.
 		std::string backgroundTexture;
+		Texture background;
 		std::vector<CutsceneBackgroundChange> backgroundChanges;
 		int backgroundIndex = -1;
 		fpVector2 backgroundOffset{0.0f, 0.0f};
@@ -182,6 +185,7 @@ namespace vek
 		void UpdateBackground(const UpdateContext& context);
 		void UpdateSubtitles();
 		void PlayDueCues();
+		void DrawBackground(DrawContext& frame, const fpRect& view);
 		bool HasFade() const { return fadeDuration > 0.0f; }
 		IMusicPlayer* Music() const;
 		IMusicPlayer* Voice() const;

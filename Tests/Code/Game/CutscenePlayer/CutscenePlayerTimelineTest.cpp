@@ -12,6 +12,7 @@
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingMusicPlayer.h"
 #include "Support/RecordingPrimitiveBatch.h"
+#include "Support/RecordingTextureBatch.h"
 #include "Support/SpriteSetWriter.h"
 #include "Support/TempFolder.h"
 
@@ -452,6 +453,47 @@ namespace vek
 			player->ShowLogo();
 			EXPECT_TRUE(player->logoShown);
 			EXPECT_LT(player->logo->frame, 30u);
+		}
+
+		TEST_F(CutsceneTimelineTest, TheBackgroundIsDrawnByItsScaleModeAndAFlatPictureNotAtAll)
+		{
+			WriteMovie(120, {});
+			std::unique_ptr<CutscenePlayer> player = Start();
+			CutsceneBackgroundChange change;
+			change.background.texture = "sky";
+			change.background.scaleMode = BackgroundScaleMode::Fit;
+			player->backgroundChanges = {change};
+			player->backgroundIndex = 0;
+			player->backgroundTexture = "sky";
+			struct Case
+			{
+				fpRect region;
+				std::size_t quads;
+				float right;
+				float bottom;
+			} cases[] = {
+				// Aspect 2 over a 16:9 view: as high as the view, wider than it.
+				{{0.0f, 0.0f, 512.0f, 256.0f}, 1u, 2160.0f, 1080.0f},
+				{{0.0f, 0.0f, 512.0f, 0.0f}, 0u, 0.0f, 0.0f},
+			};
+			for (const Case& c : cases)
+			{
+				player->background = Texture(test::MakeTestPhysicalTexture(7, {512.0f, 256.0f}), c.region,
+					const_string_range("sky"));
+				test::RecordingTextureBatch quads;
+				test::RecordingPrimitiveBatch primitives;
+				DrawContext frame = ViewFrame(primitives, 0, {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::FitHeight);
+				frame.quadBatch = &quads;
+				player->Draw(frame);
+				const std::vector<CommonBatchQuad> drawn = quads.Quads();
+				ASSERT_EQ(drawn.size(), c.quads) << c.region.height;
+				if (c.quads == 0)
+					continue;
+				EXPECT_FLOAT_EQ(drawn[0].vertices[3].x, c.right);
+				EXPECT_FLOAT_EQ(drawn[0].vertices[3].y, c.bottom);
+				// With a picture there is no black behind it.
+				EXPECT_TRUE(BlackRects(primitives).empty());
+			}
 		}
 	}
 }
