@@ -17,6 +17,7 @@
 #include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
+#include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/LightComponent.h"
@@ -133,6 +134,8 @@ namespace vek
 		RegisterState<EpilepsyInfo>(StateEpilepsyInfo);
 		RegisterState<Menus>(StateMenus, postMenus, std::function<std::string()>(&RunningGameVersion));
 		RegisterState<Ingame>(StateIngame, postGame);
+		// The front end plays its cutscenes through this player.
+		CutscenePlayer::factory = &CutscenePlayer::MakeDefault;
 
 		// The component types, numbered once per run before any entity
 		// definition is read.

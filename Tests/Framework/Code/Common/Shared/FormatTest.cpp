@@ -1,6 +1,7 @@
 #include "Common/Shared/Format.h"
 #include "Common/Shared/LineLookup.h"
 
+#include "Support/FakeLineLookup.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -13,27 +14,6 @@ namespace vek
 	namespace
 	{
 		const char* const BadFormat = "!BAD FORMAT!";
-
-		// Lines as the localisation handler would hold them, installed for the
-		// test's lifetime.
-		class FakeLines : public ILineLookup
-		{
-		public:
-			explicit FakeLines(std::map<std::string, std::string> lines) : lines_(std::move(lines))
-			{
-				SetLineLookup(this);
-			}
-			~FakeLines() override { SetLineLookup(nullptr); }
-
-			const std::string* FindLine(const char* key) const override
-			{
-				const auto found = lines_.find(key);
-				return found == lines_.end() ? nullptr : &found->second;
-			}
-
-		private:
-			std::map<std::string, std::string> lines_;
-		};
 
 		std::size_t Warnings(const test::LogCapture& log) { return log.CountContaining("WARNING: "); }
 	}
@@ -110,7 +90,7 @@ namespace vek
 	TEST(Format, LineOfAKeyIsItsPattern)
 	{
 		test::LogCapture log;
-		FakeLines lines({{"hud.depth", "Depth: %1% m"}, {"menu.broken", "Got %1% %"}});
+		test::FakeLines lines({{"hud.depth", "Depth: %1% m"}, {"menu.broken", "Got %1% %"}});
 
 		EXPECT_EQ((Format::FromLine("hud.depth") % 12).str(), "Depth: 12 m");
 		EXPECT_EQ(Warnings(log), 0u);
@@ -125,7 +105,7 @@ namespace vek
 	TEST(Format, MissingLineWarnsAndShowsLineInvalid)
 	{
 		test::LogCapture log;
-		FakeLines lines(std::map<std::string, std::string>{{"present", "here"}});
+		test::FakeLines lines(std::map<std::string, std::string>{{"present", "here"}});
 
 		Format missing = Format::FromLine("menu.absent");
 		EXPECT_EQ(missing.str(), "!LINE INVALID!");

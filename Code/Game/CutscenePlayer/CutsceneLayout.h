@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Common/Shared/Rect.h"
+#include "Common/Shared/Vector2.h"
+#include "Game/Definitions/CutsceneDefinition.h"
+
+#include <vector>
+
+namespace vek
+{
+	// The shape of the movie's frame on a view, apart from any drawing so that
+	// it can be checked on its own.
+	namespace CutsceneLayout
+	{
+		// The movie's own aspect, 16:9.
+		constexpr float MovieAspect = 1.7777778f;
+
+		// What of a view the cutscene's picture depends on.
+		struct View
+		{
+			fpRect rect;
+			// The view's reference size.
+			fpVector2 reference;
+			// Fit modes 0 and 4 never show bars.
+			bool letterboxCapable = false;
+		};
+
+		struct Camera
+		{
+			// The width of the view in sprite units, one unit in front of the eye.
+			float scale = 0.0f;
+			// Bars above and below keep a full-width 16:9 frame.
+			bool forced = false;
+		};
+
+		// A narrower-than-16:9 letterbox view is forced while a force-aspect
+		// sprite shows; a wider one never is.
+		Camera ChooseCamera(const View& view, bool forceAspectActive);
+
+		// The black strips left, right, above and below the 16:9 frame, each
+		// only when not empty; none for a view that cannot letterbox.
+		std::vector<fpRect> Bars(const View& view, bool forced);
+
+		// The source (texture units) and destination (view units) rectangles
+		// of the background for the scale mode. False when there is nothing to
+		// draw: a "Fit" over a region without height has no shape to keep.
+		bool BackgroundRects(BackgroundScaleMode mode, const fpRect& region, const fpRect& view,
+			const fpVector2& offset, fpRect& source, fpRect& destination);
+	}
+}
