@@ -8,10 +8,13 @@
 #include "Common/Shared/Random.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/ActorComponentDefinition.h"
+#include "Game/Definitions/Constants.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
+#include "Game/Definitions/PlayerMovementComponentDefinition.h"
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Physics/Contact.h"
 #include "Game/Physics/PhysicalObject.h"
@@ -43,6 +46,13 @@ namespace vek
 		{
 			const float length = Length(v);
 			return length > 0.0f ? fpVector2{v.x / length, v.y / length} : fpVector2{0.0f, 0.0f};
+		}
+		// The program's seeded generator; before start-up (tools, tests) the
+		// random parts stay 0.
+		float NextUnit()
+		{
+			Random* random = GetGlobalRandom();
+			return random ? random->NextUnit() : 0.0f;
 		}
 		fpVector2 Facing(const Entity& entity)
 		{
@@ -99,7 +109,6 @@ namespace vek
 		const ProjectileComponentDefinition& d = *projectile.definition;
 		Entity& entity = *projectile.owner;
 		EntitySystem& entities = world.levelState.entitySystem;
-		Random& random = *GetGlobalRandom();
 
 		projectile.ownerId = owner;
 		projectile.rootOwner = rootOwner != 0 ? rootOwner : owner;
@@ -134,7 +143,7 @@ namespace vek
 					fpVector2 facing = Unit(toward);
 					if (d.randomDirection != 0.0f)
 					{
-						const float turn = random.NextUnit() * d.randomDirection - d.randomDirection / 2.0f;
+						const float turn = NextUnit() * d.randomDirection - d.randomDirection / 2.0f;
 						const float c = std::cos(turn), s = std::sin(turn);
 						facing = {facing.x * c - facing.y * s, facing.x * s + facing.y * c};
 					}
@@ -147,7 +156,7 @@ namespace vek
 		{
 			float speed = d.speed;
 			if (d.speedRandom > 0.0f)
-				speed += random.NextUnit() * d.speedRandom;
+				speed += NextUnit() * d.speedRandom;
 			fpVector2 velocity = Facing(entity) * speed;
 			if (d.addOwnerVelocity && ownerEntity)
 				if (const PhysicsComponent* body = ownerEntity->GetComponentIfPresent<PhysicsComponent>())
@@ -163,7 +172,7 @@ namespace vek
 		{
 			projectile.spin = d.angularVelocity;
 			if (d.random > 0.0f)
-				projectile.spin += random.NextUnit() * d.random;
+				projectile.spin += NextUnit() * d.random;
 			if (d.mirror && Facing(entity).x < 0.0f)
 				projectile.spin = -projectile.spin;
 		}
@@ -266,6 +275,9 @@ namespace vek
 				collection.GetPhysicsSimulator().SetVelocity(v, *p.physics);
 			}
 
+			if (p.returning && ReelIn(p, dt))
+				continue;
+
 			if (p.spin != 0.0f)
 			{
 				const fpVector2 f = Facing(e);
@@ -276,6 +288,39 @@ namespace vek
 				collection.GetEntitySimulator().SetDirection(e, fpVector2{std::cos(angle), std::sin(angle)});
 			}
 		}
+	}
+
+	bool ProjectileSimulator::ReelIn(ProjectileComponent& p, float dt)
+	{
+		Entity& e = *p.owner;
+		const Entity* firer = world.levelState.entitySystem.GetComponent<Entity>(p.ownerId);
+		const PlayerMovementComponent* movement = firer ? firer->GetComponentIfPresent<PlayerMovementComponent>() : nullptr;
+		if (movement == nullptr || movement->definition == nullptr)
+			return false;
+		p.returnTime += dt;
+		const fpVector2 facing = Facing(e);
+		fpVector2 offset{0.0f, 0.0f};
+		if (const Constants* constants = Constants::Current)
+			offset = facing.x != 0.0f ? constants->hookshotOriginOffset.forward
+				: facing.y < 0.0f	  ? constants->hookshotOriginOffset.up
+									  : constants->hookshotOriginOffset.down;
+		offset.x *= firer->direction.x > 0.0f ? 1.0f : -1.0f;
+		const fpVector2 goal{firer->position.x + firer->bounds.x + firer->bounds.width / 2.0f + offset.x,
+			firer->position.y + firer->bounds.y + firer->bounds.height / 2.0f + offset.y};
+		const fpVector2 toGoal = goal - e.position;
+		collection.GetEntitySimulator().SetDirection(
+			e, Length(toGoal) > 0.0f ? Unit(toGoal) * -1.0f : fpVector2{-1.0f, 0.0f});
+		const float r = std::clamp(movement->definition->hookRetractSpeed * p.returnTime, 0.0f, 1.0f);
+		const float k = dt == 0.0f ? 1.0f : std::pow(std::pow(r, 60.0f), dt);
+		const fpVector2 next = e.position + toGoal * k;
+		if (std::fabs(goal.x - next.x) + std::fabs(goal.y - next.y) < 30.0f)
+		{
+			Remove(e);
+			return true;
+		}
+		if (p.physics)
+			collection.GetPhysicsSimulator().SetPosition(*p.physics, next);
+		return false;
 	}
 
 	void ProjectileSimulator::Expire(ProjectileComponent& projectile)

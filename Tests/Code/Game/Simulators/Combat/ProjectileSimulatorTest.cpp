@@ -5,10 +5,12 @@
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/PhysicsComponentDefinition.h"
+#include "Game/Definitions/PlayerMovementComponentDefinition.h"
 #include "Game/Definitions/ProjectileComponentDefinition.h"
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Physics/Contact.h"
 #include "Game/Simulators/Combat/ProjectileSimulator.h"
@@ -267,6 +269,26 @@ namespace vek::test
 			EXPECT_EQ(Body(*p.owner).motion.velocity, (fpVector2{0.0f, 0.0f}));
 			Update(5.0f);
 			EXPECT_FALSE(Removed(p)) << "a returning hook does not expire again";
+		}
+
+		TEST_F(ProjectileSimulatorTest, AReturningHookIsRemovedOnceItIsWithinReachOfTheHand)
+		{
+			ShotType("pj_grapple", [](ProjectileComponentDefinition& d) { d.isHook = true; });
+			auto movement = std::make_shared<PlayerMovementComponentDefinition>();
+			movement->hookRetractSpeed = 1.0f;
+			Entity& hero = level.Spawn(level.Define("pj_hero",
+										   {{PhysicsComponent::ComponentTypeIndex,
+												TestLevelWorld::Body(CollisionType::Actor, CollisionType::Hard, ActorBounds)},
+											   {PlayerMovementComponent::ComponentTypeIndex, movement}}),
+				{600.0f, 600.0f});
+			ProjectileComponent& p = FireShot("pj_grapple", hero.id, {300.0f, 560.0f});
+			shots->ReturnHook(p);
+			// Half the retract speed's time: the reel barely moves.
+			Update(0.5f);
+			EXPECT_FALSE(Removed(p));
+			EXPECT_NEAR(p.owner->direction.x, -1.0f, 1e-5f) << "it faces away from the hand it flies to";
+			Update(0.5f);
+			EXPECT_TRUE(Removed(p));
 		}
 
 		TEST_F(ProjectileSimulatorTest, SpinTurnsTheFacingAndSeekingFacesTheTarget)
