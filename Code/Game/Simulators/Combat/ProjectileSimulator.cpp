@@ -74,6 +74,37 @@ namespace vek
 		{
 			return {std::clamp(point.x, box.x, box.x + box.width), std::clamp(point.y, box.y, box.y + box.height)};
 		}
+		// A returning hook flies back to its owner's hand; true once it is
+		// within reach, for the caller to remove it.
+		bool ReelIn(SimulatorCollection& collection, GameWorld& world, ProjectileComponent& p, float dt)
+		{
+			Entity& e = *p.owner;
+			const Entity* firer = world.levelState.entitySystem.GetComponent<Entity>(p.ownerId);
+			const PlayerMovementComponent* movement = firer ? firer->GetComponentIfPresent<PlayerMovementComponent>() : nullptr;
+			if (movement == nullptr || movement->definition == nullptr)
+				return false;
+			p.returnTime += dt;
+			const fpVector2 facing = Facing(e);
+			fpVector2 offset{0.0f, 0.0f};
+			if (const Constants* constants = Constants::Current)
+				offset = facing.x != 0.0f ? constants->hookshotOriginOffset.forward
+					: facing.y < 0.0f	  ? constants->hookshotOriginOffset.up
+										  : constants->hookshotOriginOffset.down;
+			offset.x *= firer->direction.x > 0.0f ? 1.0f : -1.0f;
+			const fpVector2 goal{firer->position.x + firer->bounds.x + firer->bounds.width / 2.0f + offset.x,
+				firer->position.y + firer->bounds.y + firer->bounds.height / 2.0f + offset.y};
+			const fpVector2 toGoal = goal - e.position;
+			collection.GetEntitySimulator().SetDirection(
+				e, Length(toGoal) > 0.0f ? Unit(toGoal) * -1.0f : fpVector2{-1.0f, 0.0f});
+			const float r = std::clamp(movement->definition->hookRetractSpeed * p.returnTime, 0.0f, 1.0f);
+			const float k = dt == 0.0f ? 1.0f : std::pow(std::pow(r, 60.0f), dt);
+			const fpVector2 next = e.position + toGoal * k;
+			if (std::fabs(goal.x - next.x) + std::fabs(goal.y - next.y) < 30.0f)
+				return true;
+			if (p.physics)
+				collection.GetPhysicsSimulator().SetPosition(*p.physics, next);
+			return false;
+		}
 	}
 
 	ProjectileComponent* ProjectileSimulator::Fire(mapped_const_string_ref type, EntityId owner,
@@ -275,8 +306,11 @@ namespace vek
 				collection.GetPhysicsSimulator().SetVelocity(v, *p.physics);
 			}
 
-			if (p.returning && ReelIn(p, dt))
+			if (p.returning && ReelIn(collection, world, p, dt))
+			{
+				Remove(e);
 				continue;
+			}
 
 			if (p.spin != 0.0f)
 			{
@@ -288,39 +322,6 @@ namespace vek
 				collection.GetEntitySimulator().SetDirection(e, fpVector2{std::cos(angle), std::sin(angle)});
 			}
 		}
-	}
-
-	bool ProjectileSimulator::ReelIn(ProjectileComponent& p, float dt)
-	{
-		Entity& e = *p.owner;
-		const Entity* firer = world.levelState.entitySystem.GetComponent<Entity>(p.ownerId);
-		const PlayerMovementComponent* movement = firer ? firer->GetComponentIfPresent<PlayerMovementComponent>() : nullptr;
-		if (movement == nullptr || movement->definition == nullptr)
-			return false;
-		p.returnTime += dt;
-		const fpVector2 facing = Facing(e);
-		fpVector2 offset{0.0f, 0.0f};
-		if (const Constants* constants = Constants::Current)
-			offset = facing.x != 0.0f ? constants->hookshotOriginOffset.forward
-				: facing.y < 0.0f	  ? constants->hookshotOriginOffset.up
-									  : constants->hookshotOriginOffset.down;
-		offset.x *= firer->direction.x > 0.0f ? 1.0f : -1.0f;
-		const fpVector2 goal{firer->position.x + firer->bounds.x + firer->bounds.width / 2.0f + offset.x,
-			firer->position.y + firer->bounds.y + firer->bounds.height / 2.0f + offset.y};
-		const fpVector2 toGoal = goal - e.position;
-		collection.GetEntitySimulator().SetDirection(
-			e, Length(toGoal) > 0.0f ? Unit(toGoal) * -1.0f : fpVector2{-1.0f, 0.0f});
-		const float r = std::clamp(movement->definition->hookRetractSpeed * p.returnTime, 0.0f, 1.0f);
-		const float k = dt == 0.0f ? 1.0f : std::pow(std::pow(r, 60.0f), dt);
-		const fpVector2 next = e.position + toGoal * k;
-		if (std::fabs(goal.x - next.x) + std::fabs(goal.y - next.y) < 30.0f)
-		{
-			Remove(e);
-			return true;
-		}
-		if (p.physics)
-			collection.GetPhysicsSimulator().SetPosition(*p.physics, next);
-		return false;
 	}
 
 	void ProjectileSimulator::Expire(ProjectileComponent& projectile)

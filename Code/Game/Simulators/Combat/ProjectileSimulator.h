@@ -68,9 +68,6 @@ namespace vek
 		void Launch(ProjectileComponent& projectile, EntityId owner, mapped_const_string_ref weapon, EntityId rootOwner);
 		void ImpactAt(ProjectileComponent& projectile, const fpVector2& position, EntityId target, bool forced);
 		void SpawnFromEntry(ProjectileComponent& projectile, const fpVector2& position, const ProjectileSpawn& entry);
-		// A returning hook flies back to its owner's hand; true once it arrived
-		// and was removed.
-		bool ReelIn(ProjectileComponent& projectile, float dt);
 		void Remove(Entity& entity);
 	};
 }

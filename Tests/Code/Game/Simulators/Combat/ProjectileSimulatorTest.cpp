@@ -390,6 +390,34 @@ namespace vek::test
 			EXPECT_TRUE(Removed(p)) << "spent energy forces the removal";
 		}
 
+		TEST_F(ProjectileSimulatorTest, ImpactSpawnsOnlyWhatADestroyedProjectileLeaves)
+		{
+			ShotType("pj_shard", [](ProjectileComponentDefinition&) {});
+			const EntityId owner = Actor(nullptr).id;
+			for (const bool destroyed : {true, false})
+			{
+				SCOPED_TRACE(destroyed ? "destroyed" : "kept");
+				const std::string name = destroyed ? "pj_burster" : "pj_dud";
+				ShotType(name, [destroyed](ProjectileComponentDefinition& d) {
+					d.destroyOnImpact = destroyed;
+					d.spawnOnImpact.push_back({InternString("pj_shard"), {0.0f, 0.0f}, false});
+				});
+				ProjectileComponent& p = FireShot(name, owner);
+				p.rootOwner = owner + 100;
+				const EntityId before = level.Entities().lastId;
+				shots->Impact(p, {320.0f, 310.0f}, 0);
+				EXPECT_EQ(Removed(p), destroyed);
+				ASSERT_EQ(level.Entities().lastId, before + (destroyed ? 1 : 0));
+				if (!destroyed)
+					continue;
+				const Entity& shard = *level.Entities().GetComponent<Entity>(before + 1);
+				EXPECT_EQ(shard.position, (fpVector2{320.0f, 310.0f}));
+				const ProjectileComponent& q = *shard.GetComponentIfPresent<ProjectileComponent>();
+				EXPECT_EQ(q.ownerId, owner);
+				EXPECT_EQ(q.rootOwner, owner + 100) << "the chain keeps its first owner";
+			}
+		}
+
 		TEST_F(ProjectileSimulatorTest, TileContacts)
 		{
 			struct Case
