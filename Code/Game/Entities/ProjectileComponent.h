@@ -34,6 +34,8 @@ namespace vek
 		// owner. (The base's owner is the projectile's own entity.)
 		EntityId ownerId = 0;
 		mapped_const_string_ref ownerDefinitionName;
+		// The owner's faction at launch; not saved, taken from the owner again.
+		mapped_const_string_ref faction;
 		// Empty when fired without a weapon.
 		mapped_const_string_ref weaponName;
 		// Seconds since launch, and the distance flown while not attached.

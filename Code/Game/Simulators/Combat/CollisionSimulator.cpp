@@ -235,7 +235,7 @@ namespace vek
 				if (projectile->definition && projectile->definition->edgeSkip &&
 					SnapToTileLane(component, contact, std::fabs(v.x) > std::fabs(v.y) ? 1 : 2))
 					return;
-				collection.GetProjectileSimulator().Impact(*projectile, contact.position, 0);
+				collection.GetProjectileSimulator().OnTileImpact(*projectile, other, contact);
 				return;
 			}
 		if (oneWay && !ignoresPlatforms && !ResolveOneWayContact(*entity, other.GetBounds(), contact))
@@ -308,7 +308,12 @@ namespace vek
 
 		if ((da->collisionType & CollisionType::Projectile) != 0)
 			if (ProjectileComponent* projectile = ea->GetComponentIfPresent<ProjectileComponent>())
-				collection.GetProjectileSimulator().Impact(*projectile, contact.position, eb->id);
+			{
+				collection.GetProjectileSimulator().OnEntityImpact(*projectile, b, contact);
+				// A projectile that passes through pushes nothing either.
+				if (contact.ignore)
+					return;
+			}
 
 		bool pushed = false;
 		const fpVector2 n = contact.normal;
