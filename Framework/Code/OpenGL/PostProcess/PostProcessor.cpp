@@ -116,8 +116,14 @@ namespace vek
 		glDepthMask(GL_TRUE);
 		glClearDepth(1.0);
 		glClearStencil(0);
-		// The colour is left: the world's background layers cover it.
-		glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+		// The colour is cleared too: the scene target outlives the frame, and
+		// a level without background layers (or a view beside them) would
+		// otherwise show every earlier frame under this one.
+		GLfloat clearColor[4] = {};
+		glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+		glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+		glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+		glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
 	}
 
 	void PostProcessor::EndFrame(const DrawContext& frame)

@@ -241,6 +241,36 @@ namespace vek
 			EXPECT_EQ(GLTestContext::TakeError(), 0u);
 		}
 
+		// Nothing of a frame stays under the next: a frame that draws only
+		// part of the scene shows black around it, not the last picture.
+		TEST_F(PostProcessorTest, EachFrameStartsFromBlack)
+		{
+			settings_->Set("Visualizer.Bloom", Variant(false));
+			PostProcessorPrivate& p = Make();
+			Frame(p, Uniform(8, 200), 8);
+			ASSERT_EQ(ScreenAt(6, 6), (Rgba{200, 200, 200, 255}));
+
+			const DrawContext frame = Frame(8, 8);
+			glClearColor(0.25f, 0.5f, 0.75f, 0.5f);
+			PostProcessor::Instance().BeginFrame(frame);
+			TextureSampling nearest;
+			nearest.filter = 0;
+			const std::vector<Rgba> red(4, Rgba{255, 0, 0, 255});
+			auto texture = PhysicalTexture::CreateDynamic(TextureFormat::RGBA8, {2, 2}, nearest, 0, red.data());
+			ViewProjection::Orthographic(batch_->view, {0.0f, 0.0f, 8.0f, 8.0f}, fpMatrix4::Identity(), -1.0f, 1.0f, true);
+			batch_->Begin(fpMatrix4::Identity(), 0);
+			batch_->AddQuad({0.0f, 0.0f, 2.0f, 2.0f}, Texture(texture), {0.0f, 0.0f, 2.0f, 2.0f}, White, 0.0f);
+			batch_->End();
+			PostProcessor::Instance().EndFrame(frame);
+			EXPECT_EQ(ScreenAt(0, 0), (Rgba{255, 0, 0, 255}));
+			EXPECT_EQ(ScreenAt(6, 6), (Rgba{0, 0, 0, 255}));
+			GLfloat clearColor[4] = {};
+			glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+			EXPECT_EQ(clearColor[0], 0.25f) << "the caller's clear colour is kept";
+			EXPECT_EQ(clearColor[3], 0.5f);
+			EXPECT_EQ(GLTestContext::TakeError(), 0u);
+		}
+
 		TEST_F(PostProcessorTest, SourceFactorScalesTheBloomAddedToTheScene)
 		{
 			// Threshold off (power 1, nothing cut), no blur, result = bloom + scene.
