@@ -53,6 +53,7 @@ function(vek_test name folder)
   # The target vek_tests (Tests/CMakeLists.txt) builds every test and only what they need.
   set_property(GLOBAL APPEND PROPERTY VEK_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vek_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE VEK_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/Tests/Data")
+  # The run-time paths come from VekPaths.h (the top-level CMake list).
+  target_include_directories(${name} PRIVATE ${VEK_GENERATED_DIR})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -1,4 +1,5 @@
 #include "Support/SpriteSetWriter.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

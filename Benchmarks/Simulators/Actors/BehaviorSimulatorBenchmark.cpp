@@ -7,6 +7,7 @@
 #include "Game/Simulators/Actors/BehaviorSimulator.h"
 #include "Physics/CountingAllocator.h"
 #include "Simulators/SimulatorBenchLevel.h"
+#include "VekPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

@@ -1,4 +1,5 @@
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "Game/Definitions/BehaviorDefinition.h"
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

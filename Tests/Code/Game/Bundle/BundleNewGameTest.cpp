@@ -50,6 +50,7 @@
 #include "Support/RecordingMusicPlayer.h"
 #include "Support/RecordingSoundPlayer.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "Support/RecordingParticleHandler.h"
 #include "Support/SpriteSetWriter.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

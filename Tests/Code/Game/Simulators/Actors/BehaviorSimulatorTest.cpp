@@ -7,6 +7,7 @@
 #include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

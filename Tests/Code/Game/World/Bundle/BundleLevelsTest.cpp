@@ -20,6 +20,7 @@
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

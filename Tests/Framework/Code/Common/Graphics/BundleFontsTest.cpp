@@ -10,6 +10,7 @@
 #include "Support/GLTestContext.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

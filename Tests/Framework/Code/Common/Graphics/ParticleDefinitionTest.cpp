@@ -2,6 +2,7 @@
 
 #include "Framework/Code/Common/Graphics/ParticleTestSupport.h"
 #include "Support/RecordingLogSink.h"
+#include "VekPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "Common/Graphics/TextureHandler.h"
 
 #include "Support/GLTestContext.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "MenuTestSupport.h"
 
 #include "Common/UserInterface/Panel.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@
 
 #include "Support/GLTestContext.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

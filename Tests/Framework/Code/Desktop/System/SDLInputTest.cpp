@@ -4,6 +4,7 @@
 #include "Desktop/System/SDLInput.h"
 
 #include "DesktopTestSupport.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

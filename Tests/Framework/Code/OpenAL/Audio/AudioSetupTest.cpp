@@ -14,6 +14,7 @@
 #include "Support/SoundFixtures.h"
 #include "Support/TempFolder.h"
 #include "Support/ThreadTestSupport.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "OpenGL/Graphics/OGLShader.h"
 
 #include "GraphicsTestSupport.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

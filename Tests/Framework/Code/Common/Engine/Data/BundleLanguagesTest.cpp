@@ -6,6 +6,7 @@
 
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 

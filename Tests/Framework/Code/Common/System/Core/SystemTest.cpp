@@ -25,6 +25,7 @@
 #include "Support/RecordingPrimitiveBatch.h"
 #include "Support/RecordingTextureBatch.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 
