@@ -1,6 +1,7 @@
 #include "Game/Simulators/Presentation/SandstormSimulator.h"
 
 #include "Common/Engine/UpdateContext.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Graphics/ParticleEffect.h"
@@ -18,7 +19,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace vek
 {
@@ -54,6 +57,24 @@ namespace vek
 			return {SandstormSimulator::SampleTimeline(found->second, zone.timelineScale, t0),
 				SandstormSimulator::SampleTimeline(found->second, zone.timelineScale, t1), true};
 		}
+
+		std::string Fixed(float value, int decimals)
+		{
+			char text[32];
+			std::snprintf(text, sizeof text, "%.*f", decimals, double(value));
+			return text;
+		}
+
+		// The debug drawing's layout, in world units around the player.
+		constexpr float InfoRise = 200.0f;
+		constexpr float LineHeight = 30.0f;
+		constexpr float CurveWidth = 400.0f;
+		constexpr float CurveHeight = 150.0f;
+		constexpr int32_t CurveSteps = 100;
+		constexpr double CurveStep = 0.02;
+		constexpr Color32 TextColour{0xFF, 0xFF, 0xFF, 0xFF};
+		constexpr Color32 ZoneColours[2] = {{0xFF, 0xC0, 0x40, 0xFF}, {0x40, 0xC0, 0xFF, 0xFF}};
+		constexpr Color32 NowColour{0xFF, 0x30, 0x30, 0xFF};
 	}
 
 	SandstormSimulator::SandstormSimulator(SimulatorCollection& collection, GameWorld& world)
@@ -160,6 +181,7 @@ namespace vek
 			return;
 		}
 
+		StormReading reading;
 		const float borderFactor = BorderFactor(area, border, p);
 		const float traversal = w > 0.0f ? std::clamp((p.x - area.x) / w, 0.0f, 1.0f) : 1.0f;
 
@@ -187,6 +209,7 @@ namespace vek
 			{
 				const float length = g.end - hz.start;
 				const float crossfade = length > 0.0f ? (traversal - hz.start) / length : 1.0f;
+				reading.crossfade = crossfade;
 				intensity = Lerp(a.intensity, b.intensity, crossfade);
 				particle = Lerp(a.particleSample, b.particleSample, crossfade) *
 							   Lerp(g.particleScale, hz.particleScale, crossfade) +
@@ -259,5 +282,75 @@ namespace vek
 		audio.PlayLoop(playerId, definition->soundLow, 1.0f, low);
 
 		collection.GetEntitySimulator().ForceUpdate(*entity);
+
+		if (showSandstormInfo && HasDebugDraw())
+		{
+			reading.zones[0] = zones[0];
+			reading.zones[1] = zones[1];
+			reading.zoneCount = matched;
+			reading.intensity = intensity;
+			reading.low = low;
+			reading.traversal = traversal;
+			reading.border = borderFactor;
+			DrawInfo(storm, reading, p);
+		}
+	}
+
+	void SandstormSimulator::DrawInfo(const SandstormComponent& storm, const StormReading& reading, fpVector2 p) const
+	{
+		const SandstormComponentDefinition& definition = *storm.definition;
+		DebugDraw& draw = GetDebugDraw();
+		fpVector2 at{p.x, p.y - InfoRise};
+
+		std::string headline = "Sandstorm intensity: " + Fixed(reading.intensity, 3);
+		if (reading.zoneCount == 2)
+			headline += "\n Crossfade: " + Fixed(reading.crossfade, 3);
+		draw.AddText(at, headline, 0.0f, TextColour);
+		at.y += LineHeight * (reading.zoneCount == 2 ? 2.0f : 1.0f);
+
+		// The active timelines over a second either side of now, above the
+		// text, with a mark at the current time.
+		const fpVector2 origin{p.x - CurveWidth * 0.5f, p.y - InfoRise - LineHeight};
+		for (int32_t z = 0; z < reading.zoneCount; ++z)
+		{
+			const auto& zone = *reading.zones[z];
+			const auto found = definition.timelines.find(zone.timeline);
+			if (found == definition.timelines.end())
+				continue;
+			fpVector2 last;
+			for (int32_t i = 0; i <= CurveSteps; ++i)
+			{
+				const double t = storm.stormTime - 1.0 + CurveStep * i;
+				const float value = SampleTimeline(found->second, zone.timelineScale, t);
+				const fpVector2 point{origin.x + CurveWidth * float(i) / float(CurveSteps), origin.y - value * CurveHeight};
+				if (i > 0)
+					draw.AddLine(last, point, 0.0f, ZoneColours[z]);
+				last = point;
+			}
+		}
+		draw.AddLine({p.x, origin.y}, {p.x, origin.y - CurveHeight}, 0.0f, NowColour);
+
+		// Every zone, the ones in use among them, in alternating colours.
+		for (std::size_t i = 0; i < definition.zones.size(); ++i)
+		{
+			const auto& zone = definition.zones[i];
+			draw.AddText(at,
+				"Zone " + std::to_string(i) + ": " + Fixed(zone.start, 2) + " - " + Fixed(zone.end, 2) + " " +
+					std::string(zone.timeline.c_str()),
+				0.0f, ZoneColours[i % 2]);
+			at.y += LineHeight;
+		}
+
+		const std::string lines[] = {
+			"Low Intensity Sound volume multiplier: " + Fixed(reading.low, 2),
+			"Mid Intensity Sound volume multiplier: " + Fixed(storm.midVolume, 2),
+			"Hi Intensity Sound volume multiplier: " + Fixed(storm.highVolume, 2),
+			"Traversal: " + Fixed(reading.traversal, 2) + " Border: " + Fixed(reading.border, 2),
+		};
+		for (const std::string& line : lines)
+		{
+			draw.AddText(at, line, 0.0f, TextColour);
+			at.y += LineHeight;
+		}
 	}
 }

@@ -38,8 +38,25 @@ namespace vek
 
 		SimulatorCollection& collection;
 		GameWorld& world;
+		// The "showSandstormInfo" switch: each storm around the player shows
+		// its intensity, timelines, zones, loop volumes and place in the debug
+		// draw.
+		bool showSandstormInfo = false;
 
 	private:
+		// What one storm's update worked out, for its debug drawing.
+		struct StormReading
+		{
+			const SandstormComponentDefinition::Zone* zones[2] = {nullptr, nullptr};
+			int32_t zoneCount = 0;
+			float intensity = 0.0f;
+			float crossfade = 0.0f;
+			float low = 0.0f;
+			float traversal = 0.0f;
+			float border = 0.0f;
+		};
+
 		void UpdateStorm(SandstormComponent& storm, fpVector2 player, float dt);
+		void DrawInfo(const SandstormComponent& storm, const StormReading& reading, fpVector2 player) const;
 	};
 }

@@ -1,6 +1,8 @@
 #include "Game/Simulators/Presentation/OverlaySimulator.h"
 
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
+#include "Common/Engine/Debug/DebugListMenu.h"
+#include "Game/Simulators/Debug/DebugSimulator.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Definitions/ActorComponentDefinition.h"
 #include "Game/Definitions/CollisionType.h"
@@ -284,6 +286,17 @@ namespace vek
 			EXPECT_TRUE(events_.empty());
 			EXPECT_EQ(State().activeOverlay, 0);
 			EXPECT_EQ(Tile(2, 12), Air);
+		}
+
+		TEST_F(OverlaySimulatorTest, TheMenuListsEveryOverlayAndAPickStartsIt)
+		{
+			Level().level.overlays.push_back(std::make_shared<TilemapLayer>());  // no source layer
+			overlays_.OpenOverlayMenu();
+			auto* list = dynamic_cast<DebugListMenu*>(level_.collection->GetDebugSimulator().GetMenu());
+			ASSERT_NE(list, nullptr);
+			ASSERT_EQ(list->entryButtons.size(), 2u);
+			list->entryButtons[1]->Activate();  // "Overlay - 1 - ": the second, nameless
+			EXPECT_EQ(State().activeOverlay, 1);
 		}
 	}
 }

@@ -1,6 +1,7 @@
 #include "Game/Simulators/Presentation/SandstormSimulator.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Game/Definitions/ForceGeneratorComponentDefinition.h"
 #include "Game/Definitions/ScreenParticleEffectComponentDefinition.h"
 #include "Game/Definitions/TextureOverlayComponentDefinition.h"
@@ -264,6 +265,36 @@ namespace vek
 			Run();
 			EXPECT_DOUBLE_EQ(storm.stormTime, 0.0);
 			EXPECT_TRUE(Loops().empty());
+		}
+
+		TEST_F(SandstormSimulatorTest, ItsInfoShowsOnlyWhileSwitchedOnAndNamesWhatItWorkedOut)
+		{
+			definition_->timelines[InternString("calm")] = Line({{1.0f, 0.2f}});
+			definition_->timelines[InternString("wild")] = Line({{1.0f, 0.8f}});
+			definition_->zones = {Zone("calm", 0.0f, 0.6f), Zone("wild", 0.4f, 1.0f)};
+			Storm();
+			const auto texts = [] {
+				std::vector<std::string> all;
+				for (const DebugDraw::ShapePtr& shape : GetDebugDraw().GetRecords(DebugDraw::TextList))
+					all.push_back(static_cast<const DebugDraw::TextData&>(*shape).text);
+				return all;
+			};
+			Run();
+			EXPECT_TRUE(texts().empty()) << "off by default";
+
+			sandstorm_.showSandstormInfo = true;
+			Run();  // traversal 0.5, half-way through the overlap
+			const std::vector<std::string> shown = texts();
+			ASSERT_EQ(shown.size(), 7u);
+			EXPECT_EQ(shown[0], "Sandstorm intensity: 0.500\n Crossfade: 0.500");
+			EXPECT_EQ(shown[1], "Zone 0: 0.00 - 0.60 calm");
+			EXPECT_EQ(shown[2], "Zone 1: 0.40 - 1.00 wild");
+			EXPECT_EQ(shown[3], "Low Intensity Sound volume multiplier: 0.50");
+			EXPECT_EQ(shown[6], "Traversal: 0.50 Border: 1.00");
+			const auto& headline = static_cast<const DebugDraw::TextData&>(*GetDebugDraw().GetRecords(DebugDraw::TextList)[0]);
+			EXPECT_EQ(headline.position, (fpVector2{0.0f, -200.0f})) << "above the player";
+			// Two curves of 100 segments each, and the mark of now.
+			EXPECT_EQ(GetDebugDraw().GetRecords(DebugDraw::LineList).size(), 201u);
 		}
 	}
 }
