@@ -348,11 +348,11 @@ namespace vek
 				EXPECT_FLOAT_EQ(CutscenePlayer::PromptAlpha(a.timer), a.alpha) << a.timer;
 		}
 
-		// The black rectangles one draw added, from its triangle pairs.
+		// The black rectangles a draw added, from their triangle pairs.
 		std::vector<fpRect> BlackRects(const test::RecordingPrimitiveBatch& batch)
 		{
 			std::vector<fpRect> rects;
-			const auto& v = batch.GetVertices();
+			const auto& v = batch.DrawnVertices();
 			for (std::size_t i = 0; i + 5 < v.size(); i += 6)
 			{
 				EXPECT_EQ(v[i].colour, Color32::Black());

@@ -5,6 +5,7 @@
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingParticleHandler.h"
@@ -51,6 +52,9 @@ namespace vek
 			test::TempFolder root;
 			test::WriteSpriteSet(root, "Bundle/" + definition.spriteSet.ToStdString(),
 				ReadText(SourceRoot + "SpriteSets/Cutscenes/main_menu/spriteset.xml"));
+			// The skip prompt's glyphs, which the bundle has.
+			test::WriteSpriteSet(root, "Bundle/UI/Buttons/buttons_mouse", test::SpriteSetXml(""));
+			Indicator::ForgetButtonSpriteSets();
 			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
 			AssetHandler cache;
 			RegisterSpriteManagerAssetType(cache);
