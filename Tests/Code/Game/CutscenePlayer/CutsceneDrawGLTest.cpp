@@ -107,6 +107,8 @@ namespace vek
 				ShaderCache::Purge();
 				ResetViewports();
 				GetViewports().at(0) = Viewport{};
+				// The glyphs' set was this bundle's.
+				Indicator::ForgetButtonSpriteSets();
 				EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
 			}
 

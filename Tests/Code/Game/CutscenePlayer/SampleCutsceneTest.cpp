@@ -52,9 +52,14 @@ namespace vek
 			test::TempFolder root;
 			test::WriteSpriteSet(root, "Bundle/" + definition.spriteSet.ToStdString(),
 				ReadText(SourceRoot + "SpriteSets/Cutscenes/main_menu/spriteset.xml"));
-			// The skip prompt's glyphs, which the bundle has.
+			// The skip prompt's glyphs, which the bundle has; known only while this
+			// bundle is mounted.
 			test::WriteSpriteSet(root, "Bundle/UI/Buttons/buttons_mouse", test::SpriteSetXml(""));
 			Indicator::ForgetButtonSpriteSets();
+			struct Forget
+			{
+				~Forget() { Indicator::ForgetButtonSpriteSets(); }
+			} forget;
 			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
 			AssetHandler cache;
 			RegisterSpriteManagerAssetType(cache);
