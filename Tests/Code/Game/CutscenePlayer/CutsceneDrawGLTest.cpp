@@ -168,7 +168,7 @@ namespace vek
 			UpdateContext step{1.0f / 60.0f, 0.0};
 			player.Update(step);
 			ASSERT_TRUE(player.forceAspectActive);
-			ASSERT_EQ(player.backgroundTexture, "Cutscenes/sky_dawn");
+			ASSERT_EQ(player.backgroundTexture, "Cutscenes/main_menu/sky_dawn");
 			player.background = Texture(Solid(Sky));
 
 			for (int i = 0; i < 3; ++i)

@@ -91,7 +91,7 @@ namespace vek
 			for (int i = 0; i < 300; ++i)
 				player.Update(context);
 			EXPECT_EQ(credits, 1);
-			EXPECT_EQ(player.backgroundTexture, "Cutscenes/sky_dawn");
+			EXPECT_EQ(player.backgroundTexture, "Cutscenes/main_menu/sky_dawn");
 		}
 	}
 }
