@@ -523,7 +523,10 @@ namespace vek
 			}
 			else if (!InputHandler::IsIdle(input))
 			{
+				// The press only brings the main menu: passed on, the same key
+				// would at once pick the menu's first button.
 				BeginFrontEnd();
+				return true;
 			}
 		}
 		if (popupMenu && popupMenu->HandleInput(input))

@@ -45,6 +45,7 @@ namespace vek::test
 			++endCount_;
 			passes_.back().ended = true;
 			passes_.back().vertices = GetVertices().size();
+			drawn_.insert(drawn_.end(), GetVertices().begin(), GetVertices().end());
 			CloseBatch();
 		}
 
@@ -55,14 +56,18 @@ namespace vek::test
 			CommonPrimitiveBatch::Begin(1, fpMatrix4::Identity());
 			CloseBatch();
 			passes_.clear();
+			drawn_.clear();
 			endCount_ = 0;
 		}
 
 		std::size_t EndCount() const { return endCount_; }
+		// The vertices of every ended pass, in the order drawn.
+		const std::vector<PrimitiveVertex>& DrawnVertices() const { return drawn_; }
 		const std::vector<Pass>& Passes() const { return passes_; }
 
 	private:
 		std::vector<Pass> passes_;
+		std::vector<PrimitiveVertex> drawn_;
 		std::size_t endCount_ = 0;
 	};
 }

@@ -860,6 +860,48 @@ namespace
 			back.WritePng(bundle / "Textures" / "HealthBar" / "back.png") &&
 			fill.WritePng(bundle / "Textures" / "HealthBar" / "fill.png");
 	}
+
+	// The pictures of the main-menu movie, loaded alone from the movie's own
+	// folder through its texture list: a dawn and a dusk sky (vertical
+	// gradients that tile across, for the repeating backgrounds), a row of
+	// hills for the parallax layer and the round emblem of the logo.
+	bool WriteCutscenePictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Cutscenes" / "main_menu";
+		const auto sky = [](Rgba top, Rgba bottom) {
+			Image image(64, 128);
+			for (int y = 0; y < 128; ++y)
+			{
+				const float t = static_cast<float>(y) / 127.0f;
+				const auto mix = [t](std::uint8_t a, std::uint8_t b) {
+					return static_cast<std::uint8_t>(std::lround(a + (b - a) * t));
+				};
+				const Rgba colour{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255};
+				for (int x = 0; x < 64; ++x)
+					image.Set(x, y, colour);
+			}
+			return image;
+		};
+		Image hills(256, 64);
+		for (int x = 0; x < 256; ++x)
+		{
+			const double ridge = 34.0 + 12.0 * std::sin(x * 0.049) + 6.0 * std::sin(x * 0.131 + 1.0);
+			for (int y = 0; y < 64; ++y)
+				if (y >= ridge)
+					hills.Set(x, y, Rgba{40, 52, 44, 255});
+		}
+		Image emblem(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const double d = std::hypot(x - 31.5, y - 31.5);
+				if (d < 30.0)
+					emblem.Set(x, y, d < 24.0 ? Rgba{230, 190, 80, 255} : Rgba{120, 80, 30, 255});
+			}
+		return sky(Rgba{70, 90, 170, 255}, Rgba{240, 170, 110, 255}).WritePng(folder / "sky_dawn.png") &&
+			sky(Rgba{30, 20, 60, 255}, Rgba{170, 70, 90, 255}).WritePng(folder / "sky_dusk.png") &&
+			hills.WritePng(folder / "hills.png") && emblem.WritePng(folder / "emblem.png");
+	}
 }
 
 int main(int argc, char** argv)
@@ -880,7 +922,7 @@ int main(int argc, char** argv)
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
-			WriteBarPictures(bundle);
+			WriteBarPictures(bundle) && WriteCutscenePictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

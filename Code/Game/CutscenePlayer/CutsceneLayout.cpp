@@ -1,5 +1,10 @@
 #include "Game/CutscenePlayer/CutsceneLayout.h"
 
+#include "Common/Shared/MatrixTools.h"
+#include "Common/Shared/SimplexNoise.h"
+
+#include <algorithm>
+
 namespace vek::CutsceneLayout
 {
 	namespace
@@ -13,6 +18,38 @@ namespace vek::CutsceneLayout
 		if (view.letterboxCapable && forceAspectActive && aspect < MovieAspect)
 			return Camera{view.reference.x, true};
 		return Camera{view.reference.y * aspect, false};
+	}
+
+	fpMatrix4 CameraView(float scale, fpVector2 shake)
+	{
+		using MatrixTools::At;
+		// The half turn about x is exact: cos π = −1 and sin π = 0 taken as
+		// such, so the flipped picture does not lean by a rounding error.
+		const float inverse = scale != 0.0f ? 1.0f / scale : 0.0f;
+		fpMatrix4 view = fpMatrix4::Identity();
+		At(view, 0) = inverse;
+		At(view, 5) = -inverse;
+		At(view, 10) = -1.0f;
+		At(view, 12) = shake.x;
+		At(view, 13) = -shake.y;
+		At(view, 14) = -1.0f;
+		return view;
+	}
+
+	fpVector2 ShakeOffset(float phase, float amplitude, fpVector2 reference)
+	{
+		const float x = reference.x != 0.0f ? -SimplexNoise1D(phase) * amplitude / reference.x : 0.0f;
+		const float y = reference.y != 0.0f ? -SimplexNoise1D(-phase) * amplitude / reference.y : 0.0f;
+		return {x, y};
+	}
+
+	fpRect SubtitleBox(const fpRect& view, float safeAreaScale, float lineHeight)
+	{
+		const float s = safeAreaScale;
+		const fpRect safe{view.x + view.width * s / 2.0f, view.y + view.height * s / 2.0f, view.width * (1.0f - s),
+			view.height * (1.0f - s)};
+		const float height = std::min(5.0f * lineHeight, safe.height);
+		return {safe.x, safe.Bottom() - 20.0f - height, safe.width, height};
 	}
 
 	std::vector<fpRect> Bars(const View& view, bool forced)

@@ -2,10 +2,13 @@
 
 #include "Common/Audio/IMusicPlayer.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/CommonPrimitiveBatch.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/Font.h"
+#include "Common/Graphics/FontSet.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Graphics/ParticleManager.h"
@@ -16,9 +19,15 @@
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Random.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/Indicator.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Common/UserInterface/MenuProperties.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Game/CutscenePlayer/CutsceneLayout.h"
+#include "Game/Definitions/MenuDefinition.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ViewProjection.h"
+#include "OpenGL/PostProcess/PostProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,6 +45,49 @@ namespace vek
 		constexpr float TrackFadeSeconds = 0.1f;
 		// How fast the camera shake's amplitude follows its target, per second.
 		constexpr float ShakeFollowRate = 360.0f;
+		constexpr const char* SubtitleFontName = "body_medium";
+		// Bottom centre ("s").
+		constexpr std::int32_t SubtitleAlignment = 5;
+		// The renderer's blend modes: opaque, premultiplied alpha, and the one
+		// the particles add themselves with.
+		constexpr std::int32_t OpaqueBlend = 0;
+		constexpr std::int32_t AlphaBlend = 1;
+		constexpr std::int32_t ParticleBlend = 6;
+
+		const std::string& LineOf(const std::string& key)
+		{
+			static const std::string none;
+			const LocalizationHandler* localization = LocalizationHandler::Instance();
+			return localization != nullptr ? localization->GetString(key.c_str()) : none;
+		}
+
+		MenuSounds DefaultMenuSounds()
+		{
+			const MenuDefinition* menus = DefinitionTable<MenuDefinition>::Instance().Find(InternString("default"));
+			return menus != nullptr ? menus->defaultMenuSounds : MenuSounds{};
+		}
+
+		// The view at the index, or none outside the list.
+		const Viewport* ViewAt(std::int32_t index)
+		{
+			const std::vector<Viewport>& views = GetViewports();
+			return index >= 0 && static_cast<std::size_t>(index) < views.size() ? &views[static_cast<std::size_t>(index)]
+																				  : nullptr;
+		}
+
+		// The post-processor when the cutscene asks for bloom and there is one.
+		PostProcessor* BloomPass(const CutsceneDefinition& definition)
+		{
+			return definition.bloomEnabled && PostProcessor::Exists() ? &PostProcessor::Instance() : nullptr;
+		}
+
+		// Closes a batch a caller left open, so that each part here starts its
+		// own with its blend mode.
+		void CloseQuads(DrawContext& frame)
+		{
+			if (frame.quadBatch != nullptr && frame.quadBatch->IsOpen())
+				frame.quadBatch->End();
+		}
 
 		float ReadSettingFloat(const char* name, float fallback)
 		{
@@ -88,6 +140,8 @@ namespace vek
 		EffectMaker effectMaker)
 		: definition(&definition), components(components), effectMaker_(std::move(effectMaker))
 	{
+		if (components.fonts != nullptr)
+			subtitleFont = components.fonts->GetFont(SubtitleFontName);
 		Random* random = GetGlobalRandom();
 		const float r = random != nullptr ? random->NextUnit() : 0.5f;
 		shakePhase = std::min(r, 0.99999994f) * 7200.0f - 3600.0f;
@@ -98,6 +152,8 @@ namespace vek
 	{
 		// The sprite first, so that the flush below lets the set and its
 		// textures go.
+		skipPrompt.reset();
+		subtitleLayout.reset();
 		particleSpawners.clear();
 		logo = nullptr;
 		sprite.reset();
@@ -118,6 +174,16 @@ namespace vek
 
 	void CutscenePlayer::Load()
 	{
+		menuComponents = std::make_unique<MenuComponents>(components, DefaultMenuSounds());
+		// The prompt's glyphs come from the button sprite sets of the cache.
+		if (components.assetHandler != nullptr)
+			skipPrompt = std::make_unique<Indicator>(*menuComponents, "skip", LineOf("skip"), Indicator::AlignCentre, 0);
+		if (const Viewport* view = ViewAt(0))
+		{
+			const float line = subtitleFont != nullptr ? static_cast<float>(subtitleFont->lineHeight) : 0.0f;
+			const fpRect& r = view->marginRect;
+			subtitleStrip = fpRect{r.x, r.Bottom() - line, r.width, line};
+		}
 		if (components.assetHandler == nullptr || definition->spriteSet.empty())
 			return;
 		std::shared_ptr<SpriteManager> manager;
@@ -355,6 +421,7 @@ namespace vek
 		}
 		promptTimer = std::max(promptTimer - dt, 0.0f);
 		promptAlpha = PromptAlpha(promptTimer);
+		UpdatePrompt(dt);
 		if (!sprite)
 			return;
 		time += dt;
@@ -374,7 +441,22 @@ namespace vek
 				UpdateSubtitles();
 			if (sprite->finished && !HasFade() && !segmentStarted)
 				Finish(EndFadeSeconds);
+			if (PostProcessor* post = BloomPass(*definition))
+				post->UpdateDebugMenu(context);
 		}
+	}
+
+	void CutscenePlayer::UpdatePrompt(float dt)
+	{
+		if (!skipPrompt)
+			return;
+		if (const Viewport* view = ViewAt(promptView))
+		{
+			const fpRect& r = view->marginRect;
+			skipPrompt->position = fpVector2{r.x + r.width / 2.0f, r.y + 0.15f * view->virtualSize.y};
+		}
+		skipPrompt->color.a = promptAlpha;
+		skipPrompt->Update(dt);
 	}
 
 	void CutscenePlayer::UpdateSegment(float dt)
@@ -532,12 +614,23 @@ namespace vek
 		if (shown == nullptr)
 		{
 			shownSubtitleKey.clear();
+			subtitleLayout.reset();
 			return;
 		}
 		if (shown->key == shownSubtitleKey)
 			return;
 		shownSubtitleKey = shown->key;
 		++subtitleLayouts;
+		const Viewport* view = ViewAt(0);
+		if (subtitleFont == nullptr || view == nullptr)
+			return;
+		const float safeArea = ReadSettingFloat("Screen.SafeAreaScale", 0.0f);
+		const fpRect box =
+			CutsceneLayout::SubtitleBox(view->marginRect, safeArea, static_cast<float>(subtitleFont->lineHeight));
+		FontLayoutPtr laidOut;
+		FontLayout::Layout(menuComponents ? menuComponents->GetTextureHandler() : nullptr, *subtitleFont, laidOut,
+			LineOf(shown->key), box, SubtitleAlignment, 0, nullptr, nullptr);
+		subtitleLayout = laidOut;
 	}
 
 	void CutscenePlayer::DrawBackground(DrawContext& frame, const fpRect& view)
@@ -561,10 +654,70 @@ namespace vek
 		batch.End();
 	}
 
+	void CutscenePlayer::DrawScene(DrawContext& frame, float scale)
+	{
+		if (frame.quadBatch == nullptr)
+			return;
+		GenericBatch& batch = *frame.quadBatch;
+		const Viewport viewport = frame.GetViewport();
+		// The batch carries the camera only while the scene is drawn; the
+		// quads before and after it keep the view's own projection.
+		auto* quads = dynamic_cast<QuadBatch*>(&batch);
+		const ViewProjection saved = quads != nullptr ? quads->view : ViewProjection{};
+		if (quads != nullptr)
+		{
+			const fpVector2 shake = CutsceneLayout::ShakeOffset(shakePhase, shakeAmplitude, viewport.virtualSize);
+			ViewProjection::PerspectiveHorizontalFov(quads->view, frame, CutsceneLayout::CameraView(scale, shake),
+				CutsceneLayout::CameraFieldOfView, CutsceneLayout::CameraNear, CutsceneLayout::CameraFar, 1.0f);
+		}
+		batch.Begin(fpMatrix4::Identity(), AlphaBlend);
+		sprite->Draw(batch);
+		batch.End();
+		if (!particleSpawners.empty())
+		{
+			batch.Begin(fpMatrix4::Identity(), ParticleBlend);
+			for (const CutsceneParticleSpawner& spawner : particleSpawners)
+				if (spawner.active || !spawner.loop)
+					for (const std::shared_ptr<ParticleEffect>& effect : spawner.instances)
+						effect->Draw(batch);
+			batch.End();
+		}
+		if (quads != nullptr)
+			quads->view = saved;
+	}
+
+	void CutscenePlayer::DrawSubtitles(DrawContext& frame)
+	{
+		if (definition->subtitlesBlackBar && subtitleStrip.width > 0.0f && subtitleStrip.height > 0.0f &&
+			frame.primitiveBatch != nullptr)
+		{
+			frame.primitiveBatch->Begin(AlphaBlend, fpMatrix4::Identity());
+			frame.primitiveBatch->AddRect(subtitleStrip, Color32::Black());
+			frame.primitiveBatch->End();
+		}
+		if (subtitlesEnabled && subtitleLayout && frame.quadBatch != nullptr)
+		{
+			frame.quadBatch->Begin(fpMatrix4::Identity(), AlphaBlend);
+			FontLayout::Draw(*subtitleLayout, *frame.quadBatch, Color32::White(), fpMatrix4::Identity());
+			frame.quadBatch->End();
+		}
+	}
+
+	void CutscenePlayer::DrawPrompt(DrawContext& frame)
+	{
+		if (finished || frame.viewIndex != promptView || !(promptTimer > 0.0f) || !skipPrompt ||
+			frame.quadBatch == nullptr)
+			return;
+		frame.quadBatch->Begin(fpMatrix4::Identity(), AlphaBlend);
+		skipPrompt->Draw(frame);
+		frame.quadBatch->End();
+	}
+
 	void CutscenePlayer::Draw(DrawContext& frame)
 	{
 		if (!ready || frame.primitiveBatch == nullptr)
 			return;
+		CloseQuads(frame);
 		const Viewport viewport = frame.GetViewport();
 		CutsceneLayout::View view;
 		view.rect = viewport.fillRect;
@@ -572,7 +725,7 @@ namespace vek
 		view.letterboxCapable = viewport.scalingMode != Viewport::FitHeight && viewport.scalingMode != Viewport::Unscaled;
 		CommonPrimitiveBatch& batch = *frame.primitiveBatch;
 		const auto fill = [&batch](const fpRect& rect, Color32 colour) {
-			batch.Begin(1, fpMatrix4::Identity());
+			batch.Begin(AlphaBlend, fpMatrix4::Identity());
 			batch.AddRect(rect, colour);
 			batch.End();
 		};
@@ -586,18 +739,42 @@ namespace vek
 		if (frame.viewIndex == 0)
 		{
 			const CutsceneLayout::Camera camera = CutsceneLayout::ChooseCamera(view, forceAspectActive);
-			const std::vector<fpRect> bars = CutsceneLayout::Bars(view, camera.forced);
-			// Until the first background change the picture stands on black.
-			DrawBackground(frame, view.rect);
-			if (backgroundTexture.empty() || !bars.empty())
+			PostProcessor* post = BloomPass(*definition);
+			auto* quads = dynamic_cast<QuadBatch*>(frame.quadBatch);
+			const ViewProjection saved = quads != nullptr ? quads->view : ViewProjection{};
+			if (post != nullptr)
 			{
-				batch.Begin(1, fpMatrix4::Identity());
-				if (backgroundTexture.empty())
-					batch.AddRect(view.rect, Color32::Black());
+				const BloomParameters& bloom = definition->bloom;
+				post->SetBloomAllowed(true);
+				post->SetBloomSettings(bloom.preThreshold, bloom.power, bloom.postThreshold, bloom.blurSize,
+					bloom.sourceFactor, bloom.sourceOverBurn, bloom.targetConstantFactor,
+					bloom.targetInverseSourceFactor);
+				post->SetUseResolutionScale(false);
+				post->BeginFrame(frame);
+			}
+			// Until the first background change the picture stands on black.
+			if (backgroundTexture.empty())
+				fill(view.rect, Color32::Black());
+			else
+				DrawBackground(frame, view.rect);
+			DrawScene(frame, camera.scale);
+			if (post != nullptr)
+			{
+				// The copy to the screen with bloom; what follows lands on the
+				// screen after it, so bars, subtitles and the prompt never bloom.
+				post->EndFrame(frame);
+				if (quads != nullptr)
+					quads->view = saved;
+			}
+			const std::vector<fpRect> bars = CutsceneLayout::Bars(view, camera.forced);
+			if (!bars.empty())
+			{
+				batch.Begin(AlphaBlend, fpMatrix4::Identity());
 				for (const fpRect& bar : bars)
 					batch.AddRect(bar, Color32::Black());
 				batch.End();
 			}
+			DrawSubtitles(frame);
 		}
 		else
 		{
@@ -609,12 +786,18 @@ namespace vek
 			shade.a = static_cast<std::uint8_t>(std::clamp(fadeElapsed / fadeDuration, 0.0f, 1.0f) * 255.0f);
 			fill(view.rect, shade);
 		}
+		DrawPrompt(frame);
 	}
 
 	bool CutscenePlayer::HandleInput(UserInput& input)
 	{
+		if (PostProcessor* post = BloomPass(*definition))
+			if (post->HandleInput(input))
+				return true;
 		if (finished || !ready || !definition->skippable)
 			return false;
+		if (skipPrompt)
+			skipPrompt->Refresh(input);
 		bool anyPressed = false;
 		for (const auto& action : input.actions)
 			if ((action.second.flags & ActionPressed) != 0)
@@ -632,7 +815,14 @@ namespace vek
 				promptTimer = PromptSeconds;
 			return false;
 		}
-		if (InputHandler::ConsumeActionPressed(input, "skip"))
+		bool onPrompt = false;
+		if (input.leftReleased && skipPrompt)
+		{
+			const fpRect bounds = skipPrompt->GetBounds();
+			onPrompt = input.pointer.x >= bounds.x && input.pointer.x < bounds.Right() && input.pointer.y >= bounds.y &&
+				input.pointer.y < bounds.Bottom();
+		}
+		if (InputHandler::ConsumeActionPressed(input, "skip") || onPrompt)
 			Finish(SkipFadeSeconds);
 		return false;
 	}

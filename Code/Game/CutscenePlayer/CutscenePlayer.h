@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Common/Graphics/FontLayout.h"
 #include "Common/Shared/Event.h"
+#include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 #include "Desktop/Graphics/Texture.h"
@@ -15,7 +17,10 @@
 
 namespace vek
 {
+	class Font;
 	class IMusicPlayer;
+	class Indicator;
+	class MenuComponents;
 	class ParticleEffect;
 	class ParticleManager;
 	class Sprite;
@@ -97,9 +102,11 @@ namespace vek
 		virtual void Begin();
 		// Nothing before ready; the end is announced here.
 		virtual void Update(UpdateContext& context);
-		// So far the background picture by its scale mode and the black parts:
-		// the view before the first background, the bars, the other views, the
-		// closing fade and the end.
+		// One view's picture: in view 0 the background, the sprite through the
+		// cutscene camera with its particles (inside the bloom pass when the
+		// definition asks for bloom), the bars, the subtitle strip and text;
+		// black in the other views; then in every view the closing fade and,
+		// in the prompt's view, the skip prompt. Black everywhere once ended.
 		virtual void Draw(DrawContext& context);
 		// True when the input was used; the owner offers it only in the end game.
 		virtual bool HandleInput(UserInput& input);
@@ -137,6 +144,20 @@ namespace vek
 		std::string shownSubtitleKey;
 		// Counts each time a subtitle was laid out anew.
 		int subtitleLayouts = 0;
+		// The subtitles' font, "body_medium"; none without the font set.
+		const Font* subtitleFont = nullptr;
+		// The subtitle on screen; none while no line shows.
+		FontLayoutPtr subtitleLayout;
+		// The black bar behind the subtitles: one line high at the bottom of
+		// view 0.
+		fpRect subtitleStrip;
+		// The player's own widget services, for the skip prompt.
+		std::unique_ptr<MenuComponents> menuComponents;
+		// The button prompt of the action "skip"; none without an asset cache.
+		std::unique_ptr<Indicator> skipPrompt;
+		// The view the skip prompt is placed in and drawn in: the one the
+		// owner's menus are drawn in.
+		std::int32_t promptView = 0;
 		boost::intrusive_ptr<Sprite> sprite;
 		// Set by the owner once it has begun the player and listens to it.
 		bool ready = false;
@@ -186,6 +207,10 @@ namespace vek
 		void UpdateSubtitles();
 		void PlayDueCues();
 		void DrawBackground(DrawContext& frame, const fpRect& view);
+		void DrawScene(DrawContext& frame, float scale);
+		void DrawSubtitles(DrawContext& frame);
+		void DrawPrompt(DrawContext& frame);
+		void UpdatePrompt(float dt);
 		bool HasFade() const { return fadeDuration > 0.0f; }
 		IMusicPlayer* Music() const;
 		IMusicPlayer* Voice() const;

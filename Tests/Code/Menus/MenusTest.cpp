@@ -5,6 +5,7 @@
 #include "Common/Shared/OutputArchive.h"
 #include "Common/Thread/Thread.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Definitions/CutsceneDefinition.h"
 #include "Game/State/Persistent.h"
@@ -79,6 +80,7 @@ namespace vek
 			void TearDown() override
 			{
 				CutscenePlayer::factory = nullptr;
+				Indicator::ForgetButtonSpriteSets();
 				Menus::skipMainMenu = false;
 				Menus::mainMenuEntered = false;
 				FrontEndFixture::TearDown();
@@ -111,6 +113,10 @@ namespace vek
 			{
 				MenuDefaults().mainMenuCutscene = InternString("Intro");
 				MenuDefaults().mainMenuCutsceneEnd = InternString("Intro");
+				// The glyphs of the player's skip prompt, which the bundle has.
+				test::WriteSpriteSet(root_, "Bundle/UI/Buttons/buttons_mouse", test::SpriteSetXml(""));
+				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				Indicator::ForgetButtonSpriteSets();
 				CutscenePlayer::factory = [this](const CutsceneDefinition& definition, SystemComponents& components) {
 					return std::make_unique<RecordingCutscene>(definition, components, calls_);
 				};
@@ -211,6 +217,8 @@ namespace vek
 				else
 					Cutscene(*menus).LoopReached.Fire();
 				EXPECT_TRUE(ShowsMain(*menus));
+				// The press that brought the menu moved nothing in it.
+				EXPECT_EQ(Main(*menus).GetSelectedIndex(), 0);
 				EXPECT_TRUE(menus->started);
 				EXPECT_TRUE(log_.Problems().empty()) << ::testing::PrintToString(log_.Problems());
 			}

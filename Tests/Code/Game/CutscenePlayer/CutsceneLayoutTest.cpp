@@ -1,6 +1,10 @@
 #include "Game/CutscenePlayer/CutsceneLayout.h"
 
+#include "Common/Shared/MatrixTools.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <vector>
 
@@ -92,6 +96,66 @@ namespace vek
 				{0.0f, 0.0f, 1920.0f, 1080.0f}, {0.0f, 0.0f}, source, destination));
 			EXPECT_TRUE(BackgroundRects(BackgroundScaleMode::Stretch, {0.0f, 0.0f, 512.0f, 0.0f},
 				{0.0f, 0.0f, 1920.0f, 1080.0f}, {0.0f, 0.0f}, source, destination));
+		}
+
+		TEST(CutsceneLayout, TheCameraPutsTheSpritePlaneOneUnitAheadWithItsWidthTheScale)
+		{
+			struct Case
+			{
+				const char* what;
+				fpVector3 sprite;
+				fpVector2 shake;
+				fpVector3 eye;
+			} cases[] = {
+				{"centre", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+				// Half the scale to the right is the edge of the field of view.
+				{"right edge", {960.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.0f, -1.0f}},
+				// Down in the sprite is down on screen: y flips.
+				{"below", {0.0f, 480.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, -0.25f, -1.0f}},
+				{"a layer 2.5 back", {960.0f, 0.0f, 2.5f}, {0.0f, 0.0f}, {0.5f, 0.0f, -3.5f}},
+				{"shaken", {0.0f, 0.0f, 0.0f}, {0.01f, 0.02f}, {0.01f, -0.02f, -1.0f}},
+			};
+			for (const Case& c : cases)
+			{
+				const fpVector3 eye = MatrixTools::TransformPoint(CameraView(1920.0f, c.shake), c.sprite);
+				EXPECT_NEAR(eye.x, c.eye.x, 1e-6f) << c.what;
+				EXPECT_NEAR(eye.y, c.eye.y, 1e-6f) << c.what;
+				EXPECT_NEAR(eye.z, c.eye.z, 1e-6f) << c.what;
+			}
+			// At one unit the field of view spans one unit across.
+			EXPECT_NEAR(2.0f * std::tan(CameraFieldOfView / 2.0f), 1.0f, 1e-6f);
+		}
+
+		TEST(CutsceneLayout, ShakeIsNoiseOverTheReferenceSizeAndStillWithoutAmplitude)
+		{
+			const fpVector2 still = ShakeOffset(12.3f, 0.0f, Reference);
+			EXPECT_EQ(still.x, 0.0f);
+			EXPECT_EQ(still.y, 0.0f);
+			const fpVector2 shaken = ShakeOffset(12.3f, 40.0f, Reference);
+			EXPECT_LE(std::fabs(shaken.x), 40.0f / Reference.x);
+			EXPECT_LE(std::fabs(shaken.y), 40.0f / Reference.y);
+			EXPECT_TRUE(shaken.x != 0.0f || shaken.y != 0.0f);
+			const fpVector2 none = ShakeOffset(12.3f, 40.0f, {0.0f, 0.0f});
+			EXPECT_EQ(none.x, 0.0f);
+			EXPECT_EQ(none.y, 0.0f);
+		}
+
+		TEST(CutsceneLayout, SubtitlesSitInTheSafeAreaAtMostFiveLinesHigh)
+		{
+			struct Case
+			{
+				const char* what;
+				float safeArea;
+				float line;
+				fpRect box;
+			} cases[] = {
+				{"whole view", 0.0f, 30.0f, {0.0f, 910.0f, 1920.0f, 150.0f}},
+				{"a tenth in", 0.1f, 30.0f, {96.0f, 856.0f, 1728.0f, 150.0f}},
+				// Five lines would not fit: the safe height holds.
+				{"huge font", 0.0f, 400.0f, {0.0f, -20.0f, 1920.0f, 1080.0f}},
+			};
+			for (const Case& c : cases)
+				ExpectRect(SubtitleBox({0.0f, 0.0f, 1920.0f, 1080.0f}, c.safeArea, c.line), c.box, c.what);
 		}
 	}
 }

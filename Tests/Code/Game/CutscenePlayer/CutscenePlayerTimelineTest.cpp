@@ -348,11 +348,11 @@ namespace vek
 				EXPECT_FLOAT_EQ(CutscenePlayer::PromptAlpha(a.timer), a.alpha) << a.timer;
 		}
 
-		// The black rectangles one draw added, from its triangle pairs.
+		// The black rectangles a draw added, from their triangle pairs.
 		std::vector<fpRect> BlackRects(const test::RecordingPrimitiveBatch& batch)
 		{
 			std::vector<fpRect> rects;
-			const auto& v = batch.GetVertices();
+			const auto& v = batch.DrawnVertices();
 			for (std::size_t i = 0; i + 5 < v.size(); i += 6)
 			{
 				EXPECT_EQ(v[i].colour, Color32::Black());
@@ -494,6 +494,89 @@ namespace vek
 				// With a picture there is no black behind it.
 				EXPECT_TRUE(BlackRects(primitives).empty());
 			}
+		}
+
+		TEST_F(CutsceneTimelineTest, TheSubtitleBarAndTheSkipPromptShowOnlyWhereAndWhenTheyShould)
+		{
+			WriteMovie(600, {});
+			std::unique_ptr<CutscenePlayer> player = Start();
+			ASSERT_NE(player->skipPrompt, nullptr);
+			const fpRect strip{0.0f, 1050.0f, 1920.0f, 30.0f};
+			player->subtitleStrip = strip;
+			for (const bool bar : {true, false})
+			{
+				definition_.subtitlesBlackBar = bar;
+				test::RecordingPrimitiveBatch primitives;
+				DrawContext frame = ViewFrame(primitives, 0, {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::Letterbox);
+				player->Draw(frame);
+				const std::vector<fpRect> rects = BlackRects(primitives);
+				// The black view before the first picture, then the bar.
+				ASSERT_EQ(rects.size(), bar ? 2u : 1u) << bar;
+				EXPECT_FLOAT_EQ(rects.back().y, bar ? strip.y : 0.0f);
+			}
+
+			// The prompt's passes are the only quads of a view other than view 0.
+			struct Case
+			{
+				const char* what;
+				float timer;
+				std::int32_t promptView;
+				std::size_t passes;
+			} cases[] = {
+				{"shown in its view", 1.0f, 1, 1u},
+				{"not in another view", 1.0f, 0, 0u},
+				{"not once it has gone", 0.0f, 1, 0u},
+			};
+			for (const Case& c : cases)
+			{
+				player->promptTimer = c.timer;
+				player->promptView = c.promptView;
+				test::RecordingPrimitiveBatch primitives;
+				test::RecordingTextureBatch quads;
+				DrawContext frame = ViewFrame(primitives, 1, {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::Letterbox);
+				frame.quadBatch = &quads;
+				player->Draw(frame);
+				EXPECT_EQ(quads.Passes().size(), c.passes) << c.what;
+			}
+			player->promptView = 1;
+			player->promptTimer = 1.0f;
+			player->Finish(0.5f);
+			test::RecordingPrimitiveBatch primitives;
+			test::RecordingTextureBatch quads;
+			DrawContext frame = ViewFrame(primitives, 1, {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::Letterbox);
+			frame.quadBatch = &quads;
+			player->Draw(frame);
+			EXPECT_TRUE(quads.Passes().empty()) << "finishing";
+		}
+
+		TEST_F(CutsceneTimelineTest, TheMovieIsDrawnOverItsBackgroundAndItsParticlesAfterIt)
+		{
+			WriteMovie(600, {});
+			definition_.bloomEnabled = true;
+			std::unique_ptr<CutscenePlayer> player = Start();
+			CutsceneParticleSpawner spawner;
+			spawner.sprite = player->sprite.get();
+			player->particleSpawners.push_back(spawner);
+			player->backgroundChanges = {CutsceneBackgroundChange{}};
+			player->backgroundIndex = 0;
+			player->backgroundTexture = "sky";
+			player->background =
+				Texture(test::MakeTestPhysicalTexture(7, {64.0f, 64.0f}), {0.0f, 0.0f, 64.0f, 64.0f}, "sky");
+			test::RecordingPrimitiveBatch primitives;
+			test::RecordingTextureBatch quads;
+			DrawContext frame = ViewFrame(primitives, 0, {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::Letterbox);
+			frame.quadBatch = &quads;
+			// Left open by the caller: the cutscene closes it before its own.
+			quads.Begin();
+			player->Draw(frame);
+			std::vector<std::int32_t> modes;
+			for (const auto& pass : quads.Passes())
+			{
+				EXPECT_TRUE(pass.ended);
+				modes.push_back(pass.blendMode);
+			}
+			// The caller's pass, the opaque background, the movie, the particles.
+			EXPECT_EQ(modes, (std::vector<std::int32_t>{1, 0, 1, 6}));
 		}
 	}
 }

@@ -5,6 +5,7 @@
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingParticleHandler.h"
@@ -52,6 +53,14 @@ namespace vek
 			test::TempFolder root;
 			test::WriteSpriteSet(root, "Bundle/" + definition.spriteSet.ToStdString(),
 				ReadText(SourceRoot + "SpriteSets/Cutscenes/main_menu/spriteset.xml"));
+			// The skip prompt's glyphs, which the bundle has; known only while this
+			// bundle is mounted.
+			test::WriteSpriteSet(root, "Bundle/UI/Buttons/buttons_mouse", test::SpriteSetXml(""));
+			Indicator::ForgetButtonSpriteSets();
+			struct Forget
+			{
+				~Forget() { Indicator::ForgetButtonSpriteSets(); }
+			} forget;
 			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
 			AssetHandler cache;
 			RegisterSpriteManagerAssetType(cache);
@@ -83,7 +92,7 @@ namespace vek
 			for (int i = 0; i < 300; ++i)
 				player.Update(context);
 			EXPECT_EQ(credits, 1);
-			EXPECT_EQ(player.backgroundTexture, "Cutscenes/sky_dawn");
+			EXPECT_EQ(player.backgroundTexture, "Cutscenes/main_menu/sky_dawn");
 		}
 	}
 }

@@ -9,6 +9,7 @@
 #include "Desktop/System/MainError.h"
 #include "Desktop/System/MainLoop.h"
 #include "Desktop/System/SDLInput.h"
+#include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/GameHooks.h"
 #include "Game/Ingame.h"
@@ -302,6 +303,18 @@ namespace vek
 
 			static Ingame* Game() { return dynamic_cast<Ingame*>(System::GetActiveScreen()); }
 
+			// The movie behind the menus plays, before any menu, with its first
+			// background up in OpenGL.
+			static bool CutsceneShows()
+			{
+				const Menus* menus = FrontEnd();
+				if (menus == nullptr || menus->started || menus->loadingMenu || !menus->cutscenePlayer ||
+					System::GetTransition().phase != SystemTransition::Idle)
+					return false;
+				const CutscenePlayer& player = *menus->cutscenePlayer;
+				return player.ready && player.background.physical && player.background.physical->glName != 0;
+			}
+
 			// A start-up notice is the screen, its picture loaded, and no
 			// change of screens under way.
 			template<class Notice>
@@ -332,6 +345,16 @@ namespace vek
 						[this] { Key(SDL_SCANCODE_RETURN); }},
 					{"the health warning", [] { return NoticeShows<EpilepsyInfo>(); },
 						[this] { Key(SDL_SCANCODE_RETURN); }},
+					{"the cutscene", [] { return CutsceneShows(); },
+						[this] {
+							// The movie's sky fills the window; any key brings the main
+							// menu over it.
+							Capture();
+							const int w = host_->width;
+							const int h = host_->height;
+							EXPECT_GT(host_->LitPixels(0, h / 4, w, h * 3 / 4), w * h / 4) << "the movie's picture";
+							Key(SDL_SCANCODE_RETURN);
+						}},
 					{"the main menu", [] { return ShownMainMenu() != nullptr; },
 						[this] {
 							// "main_menu_start" is the first button.
