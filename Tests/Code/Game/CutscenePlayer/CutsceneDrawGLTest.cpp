@@ -20,6 +20,7 @@
 #include "Support/RecordingParticleHandler.h"
 #include "Support/SpriteSetWriter.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
