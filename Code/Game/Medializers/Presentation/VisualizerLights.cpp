@@ -51,6 +51,9 @@ namespace vek
 			}
 			~TargetScope()
 			{
+				// The fog's blend leaves only alpha writable; a clear after the
+				// pass must reach every channel.
+				glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 				glClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
 				glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
 				RenderTarget::Bind(static_cast<uint32_t>(framebuffer_));

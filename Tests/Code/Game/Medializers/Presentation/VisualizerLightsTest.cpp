@@ -13,6 +13,7 @@
 #include "Game/Definitions/LightComponentDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Entities/CombineComponent.h"
+#include "Game/Entities/InterpolatedEntityComponent.h"
 #include "Game/Entities/LightComponent.h"
 #include "Game/State/Persistent.h"
 #include "Game/World/Tileset.h"
@@ -264,6 +265,42 @@ namespace vek
 				EXPECT_EQ(At(map, 1200.0f, 480.0f).r, 0) << "beyond its 240 units";
 			}
 		}
+		TEST_F(VisualizerLightMapTest, ALightIsDrawnAtItsInterpolatedPlaceAndAngle)
+		{
+			RevealAll();
+			auto definition = std::make_shared<LightComponentDefinition>();
+			definition->size = {320.0f, 160.0f};
+			definition->textureOrigin = {0.25f, 0.5f};
+			definition->offset = {10.0f, -20.0f};
+			LightComponent& light = AddLight({0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, definition);
+			Entity& entity = *light.owner;
+			entity.bounds = {-40.0f, -80.0f, 40.0f, 40.0f};
+			InterpolatedEntityComponent track;
+			track.previousPosition = {400.0f, 300.0f};
+			track.currentPosition = {600.0f, 500.0f};
+			light.interpolatedEntity = &track;
+			light.radius = 0.5f;
+			constexpr float Degree = 3.14159265f / 180.0f;
+			light.previousRotation = 350.0f * Degree;
+			light.currentRotation = 10.0f * Degree;
+			test::RecordingTextureBatch recording;
+			visualizer_->Prepare(0.0f, 0.5f, &recording);
+			ASSERT_EQ(recording.DrawCount(), 1u);
+			const QuadDrawRecord& record = recording.GetDraw(0).record;
+			const fpMatrix4& m = record.transform;
+			// Half way between the steps, the box's middle, the offset.
+			EXPECT_FLOAT_EQ(m.m[3][0], 500.0f - 20.0f + 10.0f);
+			EXPECT_FLOAT_EQ(m.m[3][1], 400.0f - 60.0f - 20.0f);
+			// Through 0, not through 180: no turn left, the size times the radius.
+			EXPECT_NEAR(m.m[0][1], 0.0f, 1e-4f);
+			EXPECT_NEAR(m.m[0][0], 320.0f / 8.0f * 0.5f, 1e-3f);
+			EXPECT_NEAR(m.m[1][1], 160.0f / 8.0f * 0.5f, 1e-3f);
+			// The pivot in texture pixels.
+			EXPECT_FLOAT_EQ(record.origin.x, 2.0f);
+			EXPECT_FLOAT_EQ(record.origin.y, 4.0f);
+			light.interpolatedEntity = nullptr;
+		}
+
 		TEST_F(VisualizerLightMapTest, OnlyLightsThatPassTheirGatesAreGathered)
 		{
 			enum Combined
