@@ -24,6 +24,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/LightComponentDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
@@ -304,6 +305,11 @@ namespace vek
 		if (textureHandler)
 		{
 			lightTileTexture = textureHandler->LoadTexture("Textures/Lights/lighttile7a");
+			// Lights find their pictures among those loaded, and the level's
+			// entities are bound after this: the default light's is loaded for
+			// them, and kept as long as the visualizer.
+			defaultLightTexture = textureHandler->LoadTexture(
+				const_string_range(LightComponentDefinition::DefaultTexture().c_str()));
 			for (int i = 1; i <= 6; ++i)
 			{
 				TileCoords& vein = veinTextures.emplace_back();

@@ -403,6 +403,7 @@ namespace vek
 		// buffer.
 		std::unique_ptr<LightOverlayEffect2> lightOverlay;
 		Texture lightTileTexture;
+		Texture defaultLightTexture;
 		std::vector<TileCoords> veinTextures;
 		// The pictures of the embedded resources, by entity definition name: a
 		// vein tile holding one of them shows it instead of a vein picture.
