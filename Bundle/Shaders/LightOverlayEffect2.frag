@@ -69,11 +69,14 @@ float Occlusion(vec2 screenCoord)
 
 void main()
 {
+	// The light map and the depth texture are rendered before the views with
+	// the view's top in their first row, so they are read with y turned over.
 	vec2 screenCoord = v_screen.xy / v_screen.z * 0.5 + vec2(0.5);
-	vec4 light = texture2D(u_overlay, screenCoord);
+	vec2 mapCoord = vec2(screenCoord.x, 1.0 - screenCoord.y);
+	vec4 light = texture2D(u_overlay, mapCoord);
 	vec3 lighting = (u_lightSetting.rgb + light.rgb * 4.0 * u_lightSetting.w) * light.a;
 #ifdef AO
-	lighting *= Occlusion(screenCoord);
+	lighting *= Occlusion(mapCoord);
 #endif
 	vec4 colour = texture2D(u_texture, v_texCoord) * v_color;
 	gl_FragColor = vec4(colour.rgb * lighting, colour.a);

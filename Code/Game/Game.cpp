@@ -462,7 +462,7 @@ namespace vek
 		return GameMenusActive() && !world->menus.gameMenus->HasWorldPage() && !keepWorldShown;
 	}
 
-	void Game::UpdateFrame(float frameTime, float interpolation)
+	void Game::UpdateFrame(float frameTime, float interpolation, GenericBatch* frameBatch)
 	{
 		const GameMenus* menus = world->menus.gameMenus.get();
 		const bool dim = GameMenusActive() && !(menus->HasWorldPage() && menus->WorldPageKeepsUndimmed());
@@ -475,7 +475,7 @@ namespace vek
 			return;
 		const float scaledFrameTime = ScaleTimeStep(frameTime);
 		simulators->UpdateFrame(scaledFrameTime, interpolation);
-		visualizer->Prepare(scaledFrameTime, interpolation);
+		visualizer->Prepare(scaledFrameTime, interpolation, frameBatch);
 	}
 
 	void Game::Cover(DrawContext& view, float alpha)

@@ -10,6 +10,7 @@ namespace vek
 {
 	class Audiolizer;
 	class EnvironmentFader;
+	class GenericBatch;
 	class GameComponents;
 	class GameWorld;
 	class Persistent;
@@ -69,8 +70,9 @@ namespace vek
 		bool HandleInput(UserInput& input);
 		// One fixed step, as the game receives it.
 		void Update(const UpdateContext& time);
-		// Once per drawn frame.
-		void UpdateFrame(float frameTime, float interpolation);
+		// Once per drawn frame, with the frame's quad batch for the
+		// visualizer's off-screen passes (null: they are not drawn).
+		void UpdateFrame(float frameTime, float interpolation, GenericBatch* frameBatch = nullptr);
 		// Once per view drawn.
 		void Draw(DrawContext& view);
 

@@ -131,7 +131,7 @@ namespace vek
 	void Ingame::FrameUpdate(DrawContext& frame)
 	{
 		if (loaded_ && screenState_ == Playing && game_)
-			game_->UpdateFrame(frame.frameTime, frame.interpolation);
+			game_->UpdateFrame(frame.frameTime, frame.interpolation, frame.quadBatch);
 	}
 
 	void Ingame::Draw(DrawContext& context)

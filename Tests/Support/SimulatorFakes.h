@@ -624,7 +624,7 @@ namespace vek::test
 		~RecordingVisualizer() override { calls.Add("delete Visualizer"); }
 		void EnterLevel() override { calls.Add("visualizer enter level"); }
 		void Update(const UpdateContext& time) override { calls.Add("visualizer time", time.timeStep); }
-		void Prepare(float frameTime, float) override { calls.Add("visualizer frame time", frameTime); }
+		void Prepare(float frameTime, float, GenericBatch*) override { calls.Add("visualizer frame time", frameTime); }
 		void Draw(DrawContext&) override { calls.Add("visualizer draw"); }
 		bool HandleInput(UserInput&) override
 		{

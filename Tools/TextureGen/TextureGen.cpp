@@ -790,22 +790,37 @@ namespace
 		return image.WritePng(path);
 	}
 
-	// The light tile (a soft round glow, white, fading out to its edge) and
-	// the six vein pictures, each a few streaks of its own colour over
-	// transparency.
+	// The light tile, which the light fog of war lays over every revealed
+	// tile: twice a tile wide, fully visible out past the tile's corners and
+	// fading to nothing at its edge, so that neighbouring tiles merge into one
+	// soft-edged area. The default light, a white glow falling off linearly to
+	// its edge. Then the six vein pictures, each a few streaks of its own
+	// colour over transparency.
 	bool WriteLightAndVeinPictures(const std::filesystem::path& bundle)
 	{
-		Image light(64, 64);
-		for (int y = 0; y < 64; ++y)
-			for (int x = 0; x < 64; ++x)
-			{
-				const float dx = (x + 0.5f - 32.0f) / 32.0f;
-				const float dy = (y + 0.5f - 32.0f) / 32.0f;
-				const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-				const auto v = static_cast<std::uint8_t>(a * a * 255.0f);
-				light.Set(x, y, Rgba{v, v, v, v});
-			}
-		if (!light.WritePng(bundle / "Textures" / "Lights" / "lighttile7a.png"))
+		const auto radial = [](int size, auto&& profile) {
+			Image image(size, size);
+			const float half = static_cast<float>(size) * 0.5f;
+			for (int y = 0; y < size; ++y)
+				for (int x = 0; x < size; ++x)
+				{
+					const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+					const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+					const float a = std::clamp(profile(std::sqrt(dx * dx + dy * dy)), 0.0f, 1.0f);
+					const auto v = static_cast<std::uint8_t>(a * 255.0f);
+					image.Set(x, y, Rgba{v, v, v, v});
+				}
+			return image;
+		};
+		// A tile's corner lies 85 of the 128 texels from the middle.
+		const Image tile = radial(256, [](float r) {
+			const float t = std::clamp((1.0f - r) / 0.3f, 0.0f, 1.0f);
+			return t * t * (3.0f - 2.0f * t);
+		});
+		if (!tile.WritePng(bundle / "Textures" / "Lights" / "lighttile7a.png"))
+			return false;
+		const Image blob = radial(128, [](float r) { return 1.0f - r; });
+		if (!blob.WritePng(bundle / "Textures" / "Lights" / "lightblob_linear.png"))
 			return false;
 		static const Rgba colours[] = {{200, 160, 60, 255}, {180, 180, 190, 255}, {90, 200, 120, 255},
 			{200, 80, 70, 255}, {90, 140, 220, 255}, {210, 120, 210, 255}};

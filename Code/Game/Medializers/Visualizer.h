@@ -5,6 +5,7 @@
 namespace vek
 {
 	class GameComponents;
+	class GenericBatch;
 	struct DrawContext;
 	struct UpdateContext;
 	struct UserInput;
@@ -24,8 +25,10 @@ namespace vek
 		virtual void EnterLevel() {}
 		// The scaled step.
 		virtual void Update(const UpdateContext& /*time*/) {}
-		// Once per drawn frame, with the scaled frame time.
-		virtual void Prepare(float /*frameTime*/, float /*interpolation*/) {}
+		// Once per drawn frame, with the scaled frame time and the frame's quad
+		// batch (null without a context), which the off-screen passes draw
+		// through.
+		virtual void Prepare(float /*frameTime*/, float /*interpolation*/, GenericBatch* /*frameBatch*/ = nullptr) {}
 		virtual void Draw(DrawContext& /*view*/) {}
 		virtual bool HandleInput(UserInput& /*input*/) { return false; }
 

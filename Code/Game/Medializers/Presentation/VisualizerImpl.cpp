@@ -24,6 +24,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/LightComponentDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
@@ -304,6 +305,11 @@ namespace vek
 		if (textureHandler)
 		{
 			lightTileTexture = textureHandler->LoadTexture("Textures/Lights/lighttile7a");
+			// Lights find their pictures among those loaded, and the level's
+			// entities are bound after this: the default light's is loaded for
+			// them, and kept as long as the visualizer.
+			defaultLightTexture = textureHandler->LoadTexture(
+				const_string_range(LightComponentDefinition::DefaultTexture().c_str()));
 			for (int i = 1; i <= 6; ++i)
 			{
 				TileCoords& vein = veinTextures.emplace_back();
@@ -770,7 +776,7 @@ namespace vek
 			}
 	}
 
-	void VisualizerImpl::Prepare(float frameTime, float interpolation)
+	void VisualizerImpl::Prepare(float frameTime, float interpolation, GenericBatch* frameBatch)
 	{
 		totalTime += frameTime;
 		if (!world)
@@ -808,25 +814,24 @@ namespace vek
 		lightMap = getLightBuffer_ ? getLightBuffer_() : nullptr;
 		if (lightOverlay)
 			lightOverlay->overlayTexture = GLNameOf(lightMap);
-		// No lamp is rendered into it yet: ambient light only, nothing fogged.
-		if (lightMap && lightMap->framebuffer)
-		{
-			GLint bound = 0;
-			glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-			GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-			glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-			RenderTarget::Bind(lightMap->framebuffer);
-			glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-			glClear(GL_COLOR_BUFFER_BIT);
-			glClearColor(clear[0], clear[1], clear[2], clear[3]);
-			RenderTarget::Bind(static_cast<uint32_t>(bound));
-		}
 
 		UpdatePlacedCharacters(frameTime);
 		UpdateBloomParameters();
 		UpdateOcclusionParameters();
 		lightingEnabled = !GetEnvironmentADefinition().disableLight;
 		GatherDrawList(frameTime);
+
+		// The off-screen passes draw before any view, through the frame's batch.
+		DrawContext frame;
+		frame.viewIndex = -1;
+		frame.interpolation = interpolation;
+		frame.frameTime = frameTime;
+		frame.quadBatch = frameBatch;
+		depthPassRendered = false;
+		if (lightingEnabled || occlusionEnabled)
+			RenderLightMap(frame);
+		if (occlusionEnabled)
+			RenderDepthPass(frame);
 	}
 
 	void VisualizerImpl::UpdateBloomParameters()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Containers/HashMapRH.h"
+#include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/TileTools.h"
 #include "Common/Shared/Event.h"
@@ -29,6 +30,7 @@
 namespace vek
 {
 	class ByteGrid;
+	class CombineComponent;
 	class DropShadowComponent;
 	class DynamicTexture;
 	class FringeSet;
@@ -193,6 +195,15 @@ namespace vek
 		void SetFloat(int index, float value) { extra[index] = std::bit_cast<uint32_t>(value); }
 	};
 
+	// The light of an entity that also carries a combine component: drawn
+	// along the region's shape rather than as one sprite. The combine hooks
+	// keep one per such entity; both components belong to that entity.
+	struct CombinedLight
+	{
+		CombineComponent* combine = nullptr;
+		LightComponent* light = nullptr;
+	};
+
 	// The ambient colour and the light map's weight at one depth.
 	struct LightSetting
 	{
@@ -245,7 +256,9 @@ namespace vek
 		// The camera, the world particles, the light buffer, the placed
 		// characters, the bloom and occlusion values of the environments in
 		// force, and the draw list.
-		void Prepare(float frameTime, float interpolation) override;
+		// With a frame batch the light map and the depth texture are rendered
+		// too; without one (no context) they keep what they held.
+		void Prepare(float frameTime, float interpolation, GenericBatch* frameBatch = nullptr) override;
 		// Viewport 0 shows the world (with pillar bars when letterboxed),
 		// viewport 1 is cleared to transparent black.
 		void Draw(DrawContext& view) override;
@@ -316,6 +329,26 @@ namespace vek
 		// Environment A's light list at the depth, blended towards B's; the
 		// last depth asked is kept.
 		LightSetting GetLightSetting(float depth);
+		// The frame's light map: cleared (transparent while lighting and its
+		// fog are on, else opaque black), then, with lighting, the plain
+		// lights added into red, green and blue through the frame's batch, the
+		// combined lights, the light particle effects and the fog mask into
+		// alpha. frame.interpolation places the lights between two steps.
+		void RenderLightMap(DrawContext& frame);
+		// The lights of the frame, by the level's darkness, the lamp upgrade,
+		// a loaded texture and the fog: those with a combined record to
+		// combinedLightList, the rest to plainLights.
+		void GatherLights();
+		// Draws combinedLightList into the light map's colour; nothing yet.
+		void RenderCombinedLights(DrawContext& frame);
+		// The light fog of war into the light map's alpha: the light tile over
+		// every revealed tile in view, blended by their maximum.
+		void RenderLightFogMask(DrawContext& frame);
+		// The depth texture: the draw list's solid kinds up to depth 300 as
+		// grey, over opaque white. Marks depthPassRendered.
+		void RenderDepthPass(DrawContext& frame);
+		// Whether the depth pass takes the item.
+		static bool DrawsIntoDepthTexture(const DrawItem& item);
 		// The light's brightness factor at the accumulated time: exactly 1
 		// without noise amplitude.
 		float GetLightFlicker(const LightComponent& light) const;
@@ -358,10 +391,19 @@ namespace vek
 		std::vector<std::shared_ptr<VisualTileMapLayer>> layers;
 		// The frame's light buffer, not owned; null without a source.
 		RenderTarget* lightMap = nullptr;
+		// By entity; filled by the combine component's hooks.
+		HashMapRH<EntityId, CombinedLight> combinedLights{1.0f, 11};
+		// The lights the frame's light pass draws, gathered anew each pass
+		// into storage kept between frames.
+		std::vector<LightComponent*> plainLights;
+		std::vector<CombinedLight*> combinedLightList;
+		// Environment A's light factor, blended towards B's.
+		float lightFactor = 1.0f;
 		// The lit world, made when the level is entered; it reads the light
 		// buffer.
 		std::unique_ptr<LightOverlayEffect2> lightOverlay;
 		Texture lightTileTexture;
+		Texture defaultLightTexture;
 		std::vector<TileCoords> veinTextures;
 		// The pictures of the embedded resources, by entity definition name: a
 		// vein tile holding one of them shows it instead of a vein picture.

@@ -10,11 +10,13 @@
 #include "Game/Core/GameComponents.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/LightComponentDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/RopeComponentDefinition.h"
 #include "Game/Definitions/TextureOverlayComponentDefinition.h"
 #include "Game/Entities/DropShadowComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/LightComponent.h"
 #include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TextureOverlayComponent.h"
@@ -246,7 +248,7 @@ namespace vek
 			void Frame(int viewIndex = 0, const Viewport& viewport = Canvas(1920.0f, 1080.0f, false))
 			{
 				context_.Clear({0, 0, 0, 255});
-				visualizer_->Prepare(0.0f, 1.0f);
+				visualizer_->Prepare(0.0f, 1.0f, prepareBatch_);
 				DrawContext frame;
 				frame.viewIndex = viewIndex;
 				frame.quadBatch = batch_.get();
@@ -269,6 +271,9 @@ namespace vek
 			std::unique_ptr<PrimitiveBatch> primitives_;
 			std::unique_ptr<RenderTarget> lightBuffer_;
 			int lightBufferRequests_ = 0;
+			// The batch the frame's off-screen passes draw through; without
+			// one the light buffer shows the ambient light alone.
+			GenericBatch* prepareBatch_ = nullptr;
 			std::shared_ptr<GameComponents> components_;
 			std::unique_ptr<VisualizerImpl> visualizer_;
 		};
@@ -616,7 +621,45 @@ namespace vek
 			EXPECT_TRUE(test::PixelNear(TileColour(6, 0), Green, 2));
 			EXPECT_TRUE(test::PixelNear(TileColour(0, 0), Red, 2));
 		}
-	
+
+		TEST_F(VisualizerImplTest, ALampLightsTheRevealedTilesAroundItAndTheRestStaysBlack)
+		{
+			// No ambient light: the light map alone lights the world.
+			EnvironmentDefinition dark;
+			dark.lights = {{0.0f, {0.0f, 0.0f, 0.0f}, 1.0f}};
+			visualizer_->environments = {{&dark, {}}};
+			Level().environmentState.current = 0;
+			Level().environmentState.partner = -1;
+			visualizer_->lightTileTexture = Plain(Rgba{255, 255, 255, 255});
+			for (int i = 0; i < 16 * 9; ++i)
+				Level().tileFlags.GetCells()[i] |= 0x02;
+			// Tile (2, 0) lies in the lamp's reach but is not revealed.
+			Level().tileFlags.GetCells()[2] &= uint8_t(~0x02);
+			// White light over tiles (0, 0) to (2, 2).
+			auto definition = std::make_shared<LightComponentDefinition>();
+			definition->size = {360.0f, 360.0f};
+			Entity& lamp = Spawn({{LightComponent::ComponentTypeIndex, definition}}, {1.0f, 0.0f}, [](Entity& e) {
+				e.position = {180.0f, 180.0f};
+				e.bounds = {0.0f, 0.0f, 0.0f, 0.0f};
+			});
+			LightComponent& light = *lamp.GetComponentIfPresent<LightComponent>();
+			light.texture = Plain(Rgba{255, 255, 255, 255});
+			light.color = {1.0f, 1.0f, 1.0f};
+			light.radius = 1.0f;
+			light.strength = 1.0f;
+			prepareBatch_ = batch_.get();
+			Frame();
+			// A quarter of the light, times four: the tile's own colour. The
+			// light buffer's 16 texels across blur the edges a little.
+			EXPECT_TRUE(test::PixelNear(TileColour(1, 1), Red, 16)) << TileColour(1, 1);
+			EXPECT_TRUE(test::PixelNear(TileColour(0, 2), Red, 16)) << TileColour(0, 2);
+			EXPECT_TRUE(test::PixelNear(TileColour(1, 0), Green, 16)) << TileColour(1, 0);
+			EXPECT_TRUE(test::PixelNear(TileColour(2, 0), (Rgba{0, 0, 0, 255}), 24)) << "unrevealed " << TileColour(2, 0);
+			for (const auto& [x, y] : {std::pair{4, 4}, {10, 6}, {15, 8}, {5, 0}})
+				EXPECT_TRUE(test::PixelNear(TileColour(x, y), (Rgba{0, 0, 0, 255}), 2)) << x << "," << y;
+			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+		}
+
 		DrawItem Item(DrawItemKind kind, float depth, uint32_t extra0 = 0)
 		{
 			DrawItem item;

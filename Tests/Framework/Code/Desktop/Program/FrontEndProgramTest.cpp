@@ -9,8 +9,14 @@
 #include "Desktop/System/MainError.h"
 #include "Desktop/System/MainLoop.h"
 #include "Desktop/System/SDLInput.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntitySystem.h"
 #include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Core/GameEvents.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Game.h"
+#include "Game/World/Level/LevelState.h"
 #include "Game/GameHooks.h"
 #include "Game/Ingame.h"
 #include "Menus/FrontEndScreens.h"
@@ -32,6 +38,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -457,6 +464,86 @@ namespace vek
 			GameEvents::QuitToMenuEvent.Fire();
 			ASSERT_TRUE(RunUntil([] { return ShownMainMenu() != nullptr; }));
 			EXPECT_EQ(host_->states.back(), 3);
+		}
+
+		TEST_F(FrontEndProgramTest, ADarkCaveShowsTheLampsGlowAroundThePlayerAndBlackBeyond)
+		{
+			WalkTo("the level");
+			GameEvents::ChangeLevelRequestParameters parameters;
+			parameters.level = InternString("ore_cave");
+			parameters.reason = std::int32_t(LevelEntryReason::Debug);
+			GameEvents::ChangeLevelRequestEvent.Fire(parameters);
+			ASSERT_TRUE(RunUntil([] {
+				const Ingame* game = Game();
+				if (game == nullptr || !game->IsLoaded() || game->GetGame() == nullptr ||
+					game->GetScreenState() != Ingame::Playing)
+					return false;
+				const LevelDefinition* level = game->GetGame()->GetWorld().levelState.currentLevel;
+				return level != nullptr && level->name == InternString("ore_cave");
+			}));
+			// Past the fade from black; the fog has been lifted around the player.
+			RunUpdates(180);
+			Capture();
+			LevelState& level = Game()->GetGame()->GetWorld().levelState;
+			ASSERT_TRUE(level.currentLevel->isDark);
+			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+			ASSERT_NE(player, nullptr);
+			// The player's middle in window pixels, through the camera's view.
+			const LevelState::CameraView& camera = level.cameraViews.currentView;
+			const Viewport& view = GetViewports()[0];
+			const float wx = player->position.x + player->bounds.x + player->bounds.width * 0.5f;
+			const float wy = player->position.y + player->bounds.y + player->bounds.height * 0.5f;
+			const int px = view.pixelX + int((wx - camera.origin.x) / camera.size.x * float(view.pixelWidth));
+			const int py = view.pixelY + int((wy - camera.origin.y) / camera.size.y * float(view.pixelHeight));
+			const int w = host_->width;
+			const int h = host_->height;
+			ASSERT_GT(px, 0);
+			ASSERT_LT(px, w);
+			ASSERT_GT(py, 0);
+			ASSERT_LT(py, h);
+			// The revealed tiles near the player are brighter than those far
+			// off, which the ambient light alone shows; the player's own
+			// picture is left out.
+			const float perUnit = float(view.pixelHeight) / camera.size.y;
+			const float halfWidth = (player->bounds.width * 0.5f + 40.0f) * perUnit;
+			const float halfHeight = (player->bounds.height * 0.5f + 40.0f) * perUnit;
+			double nearSum = 0.0;
+			double farSum = 0.0;
+			int nearCount = 0;
+			int farCount = 0;
+			int dark = 0;
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const int b = host_->Brightness(x, y);
+					if (b <= 8)
+					{
+						++dark;
+						continue;
+					}
+					const float dx = float(x - px);
+					const float dy = float(y - py);
+					if (std::fabs(dx) < halfWidth && std::fabs(dy) < halfHeight)
+						continue;
+					const float d = std::sqrt(dx * dx + dy * dy) / perUnit;
+					if (d < 240.0f)
+					{
+						nearSum += b;
+						++nearCount;
+					}
+					else if (d > 720.0f)
+					{
+						farSum += b;
+						++farCount;
+					}
+				}
+			ASSERT_GT(nearCount, 0);
+			ASSERT_GT(farCount, 0);
+			const double nearMean = nearSum / nearCount;
+			const double farMean = farSum / farCount;
+			EXPECT_GT(nearMean, farMean * 1.15) << "the lamp's glow: " << nearMean << " near, " << farMean << " far";
+			// What the fog still covers stays black: most of a cave just entered.
+			EXPECT_GT(dark, w * h / 2) << "black pixels";
 		}
 
 		TEST_F(FrontEndProgramTest, EscapeInTheProfileMenuGoesBackToTheMainMenusFirstButton)
