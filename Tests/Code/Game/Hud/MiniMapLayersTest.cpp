@@ -5,6 +5,7 @@
 #include "Game/Definitions/GateComponentDefinition.h"
 #include "Game/Definitions/MinimapComponentDefinition.h"
 #include "Game/Definitions/PointerDefinition.h"
+#include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/MinimapComponent.h"
@@ -12,6 +13,12 @@
 #include "Game/State/Persistent.h"
 #include "Game/UI/PointerHandler.h"
 #include "Support/DefinitionParsing.h"
+#include "Support/RecordingTextureBatch.h"
+
+#include "Common/Graphics/DrawContext.h"
+#include "Game/Definitions/CombineComponentDefinition.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +195,34 @@ namespace vek
 			MiniMapRenderer::Switches::disablePlayer = true;
 			map_->Update(tick);
 			EXPECT_TRUE(map_->GetIcons().empty());
+		}
+
+		TEST_F(MiniMapLayersTest, WithoutTheFillPictureCombinedEntitiesAreLeftOutWithOneWarning)
+		{
+			std::filesystem::remove(root_.Path() / "Bundle/Textures/Minimap/white_tile_padded.png");
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			const auto map = MakeMap({0.0f, 0.0f, 40.0f, 24.0f});
+			auto marker = Marker();
+			marker->fillColor = Color4{1.0f, 1.0f, 0.0f, 1.0f};
+			Place({{MinimapComponent::ComponentTypeIndex, marker},
+					  {CombineComponent::ComponentTypeIndex, std::make_shared<CombineComponentDefinition>()}},
+				{600.0f, 360.0f, 240.0f, 120.0f}, [this](Entity& entity) {
+					Level().entitySystem.GetComponent<CombineComponent>(entity.id)->overridesTileFlags = true;
+				});
+			level_.minimapDisableFOW = true;
+			Level().viewFocus = {660.0f, 420.0f};
+			UpdateContext tick = Tick();
+			map->Update(tick);
+			test::RecordingTextureBatch batch;
+			DrawContext context;
+			context.quadBatch = &batch;
+			for (int frame = 0; frame < 2; ++frame)
+			{
+				batch.Begin();
+				map->Draw(context);
+				batch.End();
+			}
+			EXPECT_EQ(log_.CountContaining("Missing white_tile_padded texture"), 1u) << "once, not every frame";
 		}
 	}
 }

@@ -67,6 +67,19 @@ namespace vek
 			EXPECT_EQ(Level().dirtyTilesSecond, (iRect{1, 1, 2, 2})) << "nobody repainted it";
 		}
 
+		TEST_F(MiniMapRendererTest, ATextureThatCannotBeMadeLeavesTheWidgetInert)
+		{
+			// A level without tiles has nothing to make a texture of.
+			Level().tileFlags.Resize({0, 0});
+			const auto map = MakeMap();
+			map->InitializeMinimapTexture();
+			EXPECT_EQ(map->GetTexture(), nullptr);
+			EXPECT_TRUE(log_.Contains("Minimap texture could not be made"));
+			log_.Sink().Clear();
+			map->InitializeMinimapTexture();
+			EXPECT_EQ(map->GetTexture(), nullptr);
+		}
+
 		TEST_F(MiniMapRendererTest, OnlyTheChangedRectangleIsRepaintedAndThenCleared)
 		{
 			ByteGrid& grid = Level().tileFlags;
