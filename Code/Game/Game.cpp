@@ -22,6 +22,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/GameVersion.h"
+#include "Game/Hud/PointerUI.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
@@ -319,6 +320,16 @@ namespace vek
 		world->hud.Init(components);
 		world->hud.pointerHandler = std::make_shared<PointerHandler>(world->levelState, world->menus, world->persistent,
 			GameEvents::UpgradesChangedEvent);
+		{
+			auto pointerUI = std::make_shared<PointerUI>(*components, *world);
+			world->hud.pointerUI = pointerUI;
+			PointerUI* widget = pointerUI.get();
+			world->hud.updatePointerUI = [widget](float dt, float hudAlpha) {
+				widget->alpha = hudAlpha;
+				widget->Update(dt);
+			};
+			world->hud.drawPointerUI = [widget](DrawContext& context, uint32_t layers) { widget->Draw(context, layers); };
+		}
 		world->hud.GetStatusUI().Init(
 			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());
 		if (table.bannerHandler)

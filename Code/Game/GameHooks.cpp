@@ -27,6 +27,7 @@
 #include "Game/Simulators/Presentation/TextureRef.h"
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
+#include "Game/Hud/MiniMapRenderer.h"
 #include "Game/UI/AbilityBarUI.h"
 #include "Game/UI/AttributeBarUI.h"
 #include "Game/UI/GameWidgets.h"
@@ -159,7 +160,7 @@ namespace vek
 		auto& widgets = MenuTools::WidgetFactories();
 		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
 		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
-		widgets["mapui"] = MenuTools::MakeFactory<HudWidgets::MiniMapRenderer>();
+		widgets["mapui"] = MenuTools::MakeFactory<MiniMapRenderer>();
 		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
 		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
 		widgets["healthbar"] = MenuTools::MakeFactory<HudWidgets::HealthBarUI>();

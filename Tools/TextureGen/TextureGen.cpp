@@ -9,7 +9,9 @@
 // spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
 // prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
 // round badges of the world map, pointers, resources, collectibles and
-// language flags; the cinematic bars and the enemy health bar's two pieces.
+// language flags; the cinematic bars and the enemy health bar's two pieces;
+// the minimap's measure and fill pictures ("Textures/Minimap/tile_size",
+// "white_tile_padded") and the speech bubble of interaction advertisements.
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -919,6 +921,43 @@ namespace
 	}
 }
 
+namespace
+{
+	// The minimap's pictures: "tile_size", whose width is the pixels one tile
+	// covers on the map; "white_tile_padded", a white square inside a 2-pixel
+	// border of white too, so that fills taken from its inset and strips from
+	// its whole keep sharp edges; and the speech bubble that floats over a
+	// character with something to say.
+	bool WriteMinimapPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Textures" / "Minimap";
+		Image tileSize(6, 6);
+		Image white(8, 8);
+		for (int y = 0; y < 8; ++y)
+			for (int x = 0; x < 8; ++x)
+			{
+				white.Set(x, y, Rgba{255, 255, 255, 255});
+				tileSize.Set(x, y, Rgba{255, 255, 255, 255});
+			}
+		Image bubble(48, 40);
+		for (int y = 0; y < bubble.Height(); ++y)
+			for (int x = 0; x < bubble.Width(); ++x)
+			{
+				const double dx = (x - 23.5) / 23.0;
+				const double dy = (y - 14.5) / 14.0;
+				const bool body = dx * dx + dy * dy <= 1.0;
+				// The tail below the body, pointing down at the speaker.
+				const bool tail = y >= 26 && y < 38 && std::abs(x - 20) <= (38 - y) / 2;
+				if (!body && !tail)
+					continue;
+				const bool dot = y >= 12 && y <= 16 && (std::abs(x - 14) <= 2 || std::abs(x - 24) <= 2 || std::abs(x - 34) <= 2);
+				bubble.Set(x, y, dot ? Rgba{40, 50, 70, 255} : Rgba{245, 245, 235, 255});
+			}
+		return tileSize.WritePng(folder / "tile_size.png") && white.WritePng(folder / "white_tile_padded.png") &&
+			bubble.WritePng(bundle / "Textures" / "Hud" / "talk_advertisement.png");
+	}
+}
+
 int main(int argc, char** argv)
 {
 	if (argc != 2)
@@ -937,7 +976,7 @@ int main(int argc, char** argv)
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
-			WriteBarPictures(bundle) && WriteCutscenePictures(bundle);
+			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -68,6 +68,8 @@ namespace vek
 			letterbox->Update(time.timeStep);
 		if (pointerHandler)
 			pointerHandler->Update(time.timeStep, time.totalTime);
+		if (updatePointerUI)
+			updatePointerUI(time.timeStep, statusUI.GetAlpha());
 		if (screenFadeHandler)
 			screenFadeHandler->Update(time.timeStep);
 		UpdateContext step = time;
@@ -86,7 +88,11 @@ namespace vek
 			letterbox->on = cinematic;
 			letterbox->Draw(context);
 		}
+		if (drawPointerUI)
+			drawPointerUI(context, 2);
 		statusUI.Draw(context);
+		if (drawPointerUI)
+			drawPointerUI(context, 1);
 	}
 
 	void GameUI::DrawOverMenus(DrawContext& context)

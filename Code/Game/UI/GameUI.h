@@ -3,6 +3,8 @@
 #include "Game/Medializers/LetterboxVisualizer.h"
 #include "Game/UI/StatusUI.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vek
@@ -13,6 +15,7 @@ namespace vek
 	class ObjectiveList;
 	class ParticleManager;
 	class PointerHandler;
+	class PointerUI;
 	class ScreenFadeHandler;
 	class GameComponents;
 	struct DrawContext;
@@ -51,6 +54,15 @@ namespace vek
 		// Made by the game over the world right after Init (it keeps the
 		// world's pointer table); updated here after the status display.
 		std::shared_ptr<PointerHandler> pointerHandler;
+		// The pointers and interaction advertisements over the level. The
+		// widget reads the world's entities, so it stands above this library:
+		// the game makes it with the world and sets the two hooks through which
+		// this root updates it (step, HUD fade) and draws it (layer bits: 2 the
+		// advertisements, before the status display and its minimap; 1 the
+		// pointers, after them). Without hooks nothing is done.
+		std::shared_ptr<PointerUI> pointerUI;
+		std::function<void(float dt, float hudAlpha)> updatePointerUI;
+		std::function<void(DrawContext& context, uint32_t layers)> drawPointerUI;
 		// The objective list of the HUD's menu; null while the HUD has none.
 		std::shared_ptr<ObjectiveList> objectiveList;
 		// The HUD's effects ("Effects/*.pe"), which its widgets play; null

@@ -20,10 +20,6 @@ namespace vek::HudWidgets
 		}
 	};
 
-	class MiniMapRenderer : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 	class WorldMapRenderer : public GameWidget
 	{
 		using GameWidget::GameWidget;

@@ -119,6 +119,8 @@ namespace vek
 		const fpRect& visible = camera.visibleWorldRect;
 		world.levelState.UpdateCameraViews(
 			{{visible.x, visible.y}, {visible.width, visible.height}, camera.fieldOfView});
+		// The minimap centres on what the camera centres on.
+		world.levelState.viewFocus = camera.position;
 	}
 
 	void CameraSimulator::SetViewport(const Viewport& view)
