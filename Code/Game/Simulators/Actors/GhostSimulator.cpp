@@ -492,7 +492,7 @@ namespace vek
 		const fpVector2 wander{std::cos(ghost.heading), std::sin(ghost.heading)};
 		const fpVector2 velocity{speed * (pull.direction.x * w + wander.x * (1.0f - w)),
 			speed * (pull.direction.y * w + wander.y * (1.0f - w))};
-		if (ghost.physics != nullptr && ghost.physics->physicalObject)
+		if (ghost.physics != nullptr)
 			collection.GetPhysicsSimulator().SetVelocity(velocity, *ghost.physics);
 
 		Entity& entity = *ghost.owner;
