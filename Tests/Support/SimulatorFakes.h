@@ -567,9 +567,12 @@ namespace vek::test
 	class RecordingGhostSimulator : public GhostSimulator
 	{
 	public:
+		// Spawns no ghosts for the possessable objects that come.
 		RecordingGhostSimulator(SimulatorCollection& collection, GameWorld& world, CallRecorder& calls)
 			: GhostSimulator(collection, world), calls(calls)
-		{}
+		{
+			StopListening();
+		}
 		void ResetGhost(GhostComponent&) override { calls.Add("reset ghost"); }
 
 		CallRecorder& calls;

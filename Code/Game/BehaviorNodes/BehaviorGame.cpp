@@ -4,11 +4,13 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/EnumTools.h"
+#include "Common/Shared/GeometryTools.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/MathTools.h"
 #include "Common/Shared/Random.h"
 #include "Common/Shared/Rect.h"
 #include "Common/Shared/StringPool.h"
+#include "Game/BehaviorNodes/BehaviorGameTools.h"
 #include "Game/Behaviors/BehaviorNodeKinds.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/ActorComponentDefinition.h"
@@ -18,19 +20,27 @@
 #include "Game/Definitions/PhysicsComponentDefinition.h"
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/AnimationComponent.h"
+#include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
+#include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/Factions.h"
 #include "Game/Entities/FlyMovementComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PossessComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TeleportComponent.h"
+#include "Game/Entities/TurretComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
+#include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Combat/NoiseSimulator.h"
+#include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Level/TileDamageRequest.h"
 #include "Game/Simulators/Movement/MovementSimulator.h"
@@ -39,6 +49,7 @@
 #include "Game/Simulators/Presentation/CameraSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/AlarmSimulator.h"
+#include "Game/Simulators/World/DropSimulator.h"
 #include "Game/Simulators/World/EntitySimulator.h"
 
 #include <charconv>
@@ -52,6 +63,8 @@ namespace vek
 {
 	namespace
 	{
+		using namespace BehaviorGameTools;
+
 		// ---- Shared pieces ----
 
 		enum GameKindId : int32_t
@@ -65,11 +78,17 @@ namespace vek
 			KindSetPushDirection = 17,
 			KindShake = 18,
 			KindAnimate = 19,
+			KindKill = 20,
+			KindSpawn = 21,
+			KindAttack = 23,
+			KindStartAttack = 24,
+			KindInterruptAttack = 25,
 			KindInRange = 26,
 			KindHasTarget = 27,
 			KindFindTarget = 28,
 			KindScanTarget = 29,
 			KindClearTarget = 30,
+			KindIsReady = 31,
 			KindWasPoked = 32,
 			KindWasFallByPlayer = 33,
 			KindSetTimer = 34,
@@ -81,14 +100,19 @@ namespace vek
 			KindJump = 40,
 			KindSolid = 41,
 			KindCannotGetCloser = 42,
+			KindInteract = 43,
 			KindAlarmActive = 44,
 			KindTriggerAlarm = 45,
 			KindInvisible = 64,
 			KindTestTargetDistance = 65,
 			KindForceUpdate = 66,
+			KindDrop = 67,
 			KindRun = 68,
+			KindArmor = 69,
 			KindCanBeHooked = 70,
+			KindTurret = 71,
 			KindStill = 72,
+			KindExpireProjectile = 73,
 			KindNoise = 74,
 			KindSetCollideWith = 76,
 			KindSetIgnoreCollision = 77,
@@ -97,30 +121,9 @@ namespace vek
 			KindCatchup = 80,
 			KindOnGround = 81,
 			KindSetKnockback = 82,
+			KindSpread = 83,
+			KindResetEnemyKillCounter = 84,
 		};
-
-		constexpr BehaviorResult Success = BehaviorResult::Success;
-		constexpr BehaviorResult Failure = BehaviorResult::Failure;
-		constexpr BehaviorResult Running = BehaviorResult::Running;
-		constexpr float TileSize = 120.0f;
-
-		BehaviorResult ResultOf(bool success) { return success ? Success : Failure; }
-
-		uint8_t* Frame(BehaviorExecuteContext& context) { return TopFrame(context.state); }
-
-		uint8_t* NewFrame(BehaviorReadContext& context, int32_t kind)
-		{
-			const int32_t offset = AppendBehaviorFrame(context, kind);
-			return context.program.data.data() + offset;
-		}
-
-		template<class T>
-		T Field(BehaviorExecuteContext& context, int32_t offset)
-		{
-			return ReadFrameField<T>(Frame(context), offset);
-		}
-
-		uint8_t Flag(bool value) { return value ? 1 : 0; }
 
 		fpVector2 VectorProperty(const PropertyMap& properties, const char* name, const fpVector2& defaultValue)
 		{
@@ -132,34 +135,6 @@ namespace vek
 		{
 			const std::string text = properties.GetString(name);
 			return ParseCollisionTypeMask(";|", " \t", text.c_str(), static_cast<uint32_t>(text.size()));
-		}
-
-		// A component of the entity (the running one unless named), or null
-		// without a world.
-		template<class T>
-		T* Find(BehaviorExecuteContext& context, EntityId id)
-		{
-			if (context.world == nullptr || id == 0)
-				return nullptr;
-			return context.world->levelState.entitySystem.GetComponent<T>(id);
-		}
-
-		template<class T>
-		T* Find(BehaviorExecuteContext& context)
-		{
-			return Find<T>(context, context.entity);
-		}
-
-		fpRect Box(const Entity& entity)
-		{
-			return {entity.position.x + entity.bounds.x, entity.position.y + entity.bounds.y, entity.bounds.width,
-				entity.bounds.height};
-		}
-
-		fpVector2 Centre(const Entity& entity)
-		{
-			const fpRect box = Box(entity);
-			return {box.x + box.width * 0.5f, box.y + box.height * 0.5f};
 		}
 
 		// 1 toward a point at or right of x (or when the difference is not a
@@ -182,23 +157,6 @@ namespace vek
 		{
 			const fpVector2 n = NormalisedOrZero(v);
 			return n.x == 0.0f && n.y == 0.0f ? fpVector2{1.0f, 0.0f} : n;
-		}
-
-		// The entity's enemy: the target in slot 0 while its entity exists.
-		Entity* EnemyOf(BehaviorExecuteContext& context, const BehaviorComponent& behavior)
-		{
-			const auto found = behavior.registers.find(0);
-			if (found == behavior.registers.end())
-				return nullptr;
-			return Find<Entity>(context, found->second);
-		}
-
-		Entity* EnemyOf(BehaviorExecuteContext& context)
-		{
-			const BehaviorComponent* behavior = Find<BehaviorComponent>(context);
-			if (behavior == nullptr)
-				return nullptr;
-			return EnemyOf(context, *behavior);
 		}
 
 		// (value - low) / (high - low), scaled onto the multipliers; equal ends
@@ -460,7 +418,7 @@ namespace vek
 			movement->knockbackVelocity = {Field<float>(context, 8), Field<float>(context, 12)};
 			movement->knockbackTime = Field<float>(context, 16);
 			movement->knockbackCrushHardness = static_cast<float>(Field<int32_t>(context, 20));
-			movement->jumping = false;
+			movement->EndJump();
 			return Success;
 		}
 
@@ -1362,6 +1320,317 @@ namespace vek
 			camera.focusProgress = -1.0f;
 			return Success;
 		}
+
+		// ---- Combat and entity actions ----
+
+		// A kind with the header only.
+		template<int32_t Kind>
+		void ReadEmpty(BehaviorReadContext& context)
+		{
+			AppendBehaviorFrame(context, Kind);
+		}
+
+		// The widths of the name fields; a name keeps one byte less, so that
+		// the field always ends with a zero byte.
+		constexpr int32_t AttackNameWidth = 16;
+		constexpr int32_t StartAttackNameWidth = 13;
+		constexpr int32_t IsReadyNameWidth = 14;
+		constexpr int32_t ArmorNameWidth = 16;
+		constexpr int32_t SpreadNameWidth = 12;
+
+		// The text cut to the field's limit, with the warning that names what
+		// the field holds ("weapon", "entity").
+		std::string CutName(std::string text, int32_t width, const char* what)
+		{
+			const auto limit = static_cast<std::size_t>(width - 1);
+			if (text.size() > limit)
+			{
+				VEK_LOG_WARNING("Max " << what << " name length: " << limit << ", " << what << ": " << text);
+				text.resize(limit);
+			}
+			return text;
+		}
+
+		// The name in a field; a saved frame need not end its field with a
+		// zero, so only the characters before the last byte are taken.
+		mapped_const_string_ref NameField(const uint8_t* frame, int32_t offset, int32_t width)
+		{
+			char name[AttackNameWidth + 1] = {};
+			std::memcpy(name, frame + offset, static_cast<std::size_t>(width - 1));
+			return InternString(name);
+		}
+
+		template<int32_t Kind, int32_t Width>
+		void ReadSlotAndWeapon(BehaviorReadContext& context)
+		{
+			const PropertyMap& properties = context.node.properties;
+			const uint8_t slot = ParseTargetSlot(properties.GetString("Target"), 0);
+			const std::string weapon = CutName(properties.GetString("Weapon"), Width, "weapon");
+			uint8_t* frame = NewFrame(context, Kind);
+			frame[8] = slot;
+			std::memcpy(frame + 9, weapon.data(), weapon.size());
+		}
+
+		// Steps 3 to 5 of a weapon use: the weapon must be free to start, then
+		// it starts against the slot's target (none for slot 1).
+		bool StartWeapon(BehaviorExecuteContext& context, AttackComponent& attack, int32_t width)
+		{
+			const mapped_const_string_ref weapon = NameField(Frame(context), 9, width);
+			if (!attack.CanStartWeapon(weapon) || context.simulators == nullptr)
+				return false;
+			EntityId target = 0;
+			const uint8_t slot = Field<uint8_t>(context, 8);
+			if (slot != 1)
+				if (const BehaviorComponent* behavior = Find<BehaviorComponent>(context))
+					target = TargetIn(*behavior, slot);
+			return context.simulators->GetAttackSimulator().StartAttack(attack, weapon, target);
+		}
+
+		BehaviorResult ExecuteAttack(BehaviorExecuteContext& context)
+		{
+			AttackComponent* attack = Find<AttackComponent>(context);
+			if (attack == nullptr)
+				return Failure;
+			uint8_t* frame = Frame(context);
+			if (frame[25] != 0)
+			{
+				if (attack->IsAttacking())
+					return Running;
+				frame[25] = 0;
+				return Success;
+			}
+			if (!StartWeapon(context, *attack, AttackNameWidth))
+				return Failure;
+			Frame(context)[25] = 1;
+			return Running;
+		}
+
+		BehaviorResult ExecuteStartAttack(BehaviorExecuteContext& context)
+		{
+			AttackComponent* attack = Find<AttackComponent>(context);
+			if (attack == nullptr || attack->IsAttacking())
+				return Failure;
+			return ResultOf(StartWeapon(context, *attack, StartAttackNameWidth));
+		}
+
+		BehaviorResult ExecuteInterruptAttack(BehaviorExecuteContext& context)
+		{
+			if (Find<AttackComponent>(context) == nullptr)
+				return Failure;
+			if (context.simulators != nullptr)
+				context.simulators->GetAttackSimulator().StopAttacks(context.entity);
+			return Success;
+		}
+
+		void ReadIsReady(BehaviorReadContext& context)
+		{
+			const std::string weapon = CutName(context.node.properties.GetString("Weapon"), IsReadyNameWidth, "weapon");
+			std::memcpy(NewFrame(context, KindIsReady) + 8, weapon.data(), weapon.size());
+		}
+
+		BehaviorResult ExecuteIsReady(BehaviorExecuteContext& context)
+		{
+			const AttackComponent* attack = Find<AttackComponent>(context);
+			return ResultOf(attack != nullptr && attack->CanStartWeapon(NameField(Frame(context), 8, IsReadyNameWidth)));
+		}
+
+		void ReadArmor(BehaviorReadContext& context)
+		{
+			std::string type = context.node.properties.GetString("Type");
+			// Unlike the other names, one that does not fit is not cut: the
+			// armour becomes the empty one.
+			if (type.size() >= static_cast<std::size_t>(ArmorNameWidth))
+			{
+				VEK_LOG_WARNING("Armor type is too long (max=" << ArmorNameWidth << ")");
+				type.clear();
+			}
+			std::memcpy(NewFrame(context, KindArmor) + 8, type.data(), type.size());
+		}
+
+		BehaviorResult ExecuteArmor(BehaviorExecuteContext& context)
+		{
+			if (context.simulators == nullptr)
+				return Failure;
+			char armor[ArmorNameWidth + 1] = {};
+			std::memcpy(armor, Frame(context) + 8, ArmorNameWidth - 1);
+			return ResultOf(context.simulators->GetHealthSimulator().SetArmor(context.entity, armor));
+		}
+
+		BehaviorResult ExecuteResetEnemyKillCounter(BehaviorExecuteContext& context)
+		{
+			if (AttackComponent* attack = Find<AttackComponent>(context))
+				attack->killCount = 0;
+			return Success;
+		}
+
+		void ReadTurret(BehaviorReadContext& context)
+		{
+			const PropertyMap& properties = context.node.properties;
+			const bool enable = properties.GetBool("Enable", false);
+			const bool test = properties.GetBool("test", false);
+			uint8_t* frame = NewFrame(context, KindTurret);
+			frame[8] = Flag(enable);
+			frame[9] = Flag(test);
+		}
+
+		BehaviorResult ExecuteTurret(BehaviorExecuteContext& context)
+		{
+			TurretComponent* turret = Find<TurretComponent>(context);
+			if (turret == nullptr)
+				return Failure;
+			const uint8_t* frame = Frame(context);
+			if (frame[9] != 0)
+				return ResultOf(turret->active);
+			turret->active = frame[8] != 0;
+			return Success;
+		}
+
+		BehaviorResult ExecuteExpireProjectile(BehaviorExecuteContext& context)
+		{
+			ProjectileComponent* projectile = Find<ProjectileComponent>(context);
+			if (projectile == nullptr || projectile->definition == nullptr)
+				return Failure;
+			// The age and the distance flown at their limits: the next update
+			// of the projectile simulation finds it expired.
+			projectile->age = projectile->definition->expireTime;
+			projectile->distance = projectile->definition->expireDistance;
+			return Success;
+		}
+
+		void ReadSpread(BehaviorReadContext& context)
+		{
+			const std::string entity = CutName(context.node.properties.GetString("Entity"), SpreadNameWidth, "entity");
+			std::memcpy(NewFrame(context, KindSpread) + 8, entity.data(), entity.size());
+		}
+
+		BehaviorResult ExecuteSpread(BehaviorExecuteContext& context)
+		{
+			const Entity* entity = Find<Entity>(context);
+			if (entity == nullptr)
+				return Success;
+			const fpVector2 centre = Centre(*entity);
+			const iVector2 tile{TileOf(centre.x), TileOf(centre.y)};
+			const mapped_const_string_ref type = NameField(Frame(context), 8, SpreadNameWidth);
+			// The projectile simulation offers no spread service to hand the
+			// tile, the type and the entity's SpreadComponent to, so nothing
+			// can spread: say so rather than succeed.
+			VEK_LOG_WARNING("Spread node can't spread " << type.c_str() << " from tile " << tile.x << "," << tile.y
+														<< ": ProjectileSimulator::SpreadEntity is missing");
+			return Failure;
+		}
+
+		BehaviorResult ExecuteKill(BehaviorExecuteContext& context)
+		{
+			Entity* entity = Find<Entity>(context);
+			if (entity == nullptr)
+				return Success;
+			EntitySystem& entities = context.world->levelState.entitySystem;
+			// Killing it twice would fire its removed events twice.
+			if (entities.IsQueuedForRemoval(entity->id))
+				return Success;
+			entity->removalCause = 2;
+			entities.RemoveEntity(entity->id);
+			return Success;
+		}
+
+		void ReadSpawn(BehaviorReadContext& context)
+		{
+			const PropertyMap& properties = context.node.properties;
+			const std::string definition = properties.GetString("Definition");
+			if (definition.empty())
+				VEK_LOG_WARNING("No Definition set for Spawn behavior node");
+			const int32_t name = AddBehaviorName(context.programSet, InternString(definition.c_str()));
+			const fpVector2 offset = VectorProperty(properties, "Offset", {0.0f, 0.0f});
+			const bool useDirection = properties.GetBool("UseEntityDirection", false);
+			uint8_t* frame = NewFrame(context, KindSpawn);
+			WriteFrameField(frame, 8, name);
+			WriteFrameField(frame, 12, offset.x);
+			WriteFrameField(frame, 16, offset.y);
+			frame[20] = Flag(useDirection);
+		}
+
+		BehaviorResult ExecuteSpawn(BehaviorExecuteContext& context)
+		{
+			const Entity* entity = Find<Entity>(context);
+			if (entity == nullptr)
+				return Failure;
+			fpVector2 offset{Field<float>(context, 12), Field<float>(context, 16)};
+			fpVector2 direction{1.0f, 0.0f};
+			if (Field<uint8_t>(context, 20) != 0)
+			{
+				direction = entity->direction;
+				float angle = std::atan2(direction.y, direction.x);
+				if (angle < 0.0f)
+					angle += TwoPi;
+				const float c = std::cos(angle);
+				const float s = std::sin(angle);
+				offset = {offset.x * c - offset.y * s, offset.y * c + offset.x * s};
+			}
+			const mapped_const_string_ref type = BehaviorName(context.programSet, Field<int32_t>(context, 8));
+			if (context.simulators == nullptr)
+				return Success;
+			BirthSimulator& birth = context.simulators->GetBirthSimulator();
+			const fpVector2 at{entity->position.x + offset.x, entity->position.y + offset.y};
+			if (Entity* spawned = birth.CreateEntity(type, at, direction))
+				birth.FinishSpawn(*spawned);
+			return Success;
+		}
+
+		// Absent 0 (leave the flag), true 1, false 2.
+		uint8_t ThreeState(const PropertyMap& properties, const char* name)
+		{
+			if (properties.Find(name) == nullptr)
+				return 0;
+			return properties.GetBool(name, false) ? 1 : 2;
+		}
+
+		void ReadDrop(BehaviorReadContext& context)
+		{
+			const PropertyMap& properties = context.node.properties;
+			static constexpr const char* Flags[] = {
+				"Creative", "DisableEntityDrop", "DisableResourceDrop", "DisableXpDrop", "DisableOrbDrop"};
+			const bool trigger = properties.GetBool("Trigger", true);
+			uint8_t states[std::size(Flags)];
+			for (std::size_t i = 0; i < std::size(Flags); ++i)
+				states[i] = ThreeState(properties, Flags[i]);
+			uint8_t* frame = NewFrame(context, KindDrop);
+			frame[8] = Flag(trigger);
+			std::memcpy(frame + 9, states, sizeof(states));
+		}
+
+		BehaviorResult ExecuteDrop(BehaviorExecuteContext& context)
+		{
+			DropComponent* drop = Find<DropComponent>(context);
+			if (drop == nullptr)
+				return Failure;
+			const uint8_t* frame = Frame(context);
+			bool* const flags[] = {&drop->creative, &drop->disableEntityDrop, &drop->disableResourceDrop,
+				&drop->disableXpDrop, &drop->disableOrbDrop};
+			for (std::size_t i = 0; i < std::size(flags); ++i)
+				if (frame[9 + i] != 0)
+					*flags[i] = frame[9 + i] == 1;
+			if (frame[8] != 0 && context.simulators != nullptr)
+				context.simulators->GetDropSimulator().Drop(*drop);
+			return Success;
+		}
+
+		void ReadInteract(BehaviorReadContext& context)
+		{
+			const bool test = context.node.properties.GetBool("Test", false);
+			NewFrame(context, KindInteract)[8] = Flag(test);
+		}
+
+		BehaviorResult ExecuteInteract(BehaviorExecuteContext& context)
+		{
+			InteractableComponent* interactable = Find<InteractableComponent>(context);
+			if (Find<Entity>(context) == nullptr || interactable == nullptr)
+				return Failure;
+			if (Field<uint8_t>(context, 8) != 0)
+				return ResultOf(interactable->on);
+			if (context.simulators != nullptr)
+				context.simulators->GetInteractableSimulator().RequestInteraction(*interactable);
+			return Success;
+		}
 	}
 
 	uint8_t ParseTargetSlot(std::string_view text, uint8_t defaultSlot)
@@ -1460,5 +1729,21 @@ namespace vek
 		registry.SetFunctions(KindShake, &ReadShake, &ExecuteShake);
 		registry.SetFunctions(KindInvisible, &ReadInvisible, &ExecuteInvisible);
 		registry.SetFunctions(KindSetCameraFocus, &ReadSetCameraFocus, &ExecuteSetCameraFocus);
+		// Combat and entity actions.
+		registry.SetFunctions(KindAttack, &ReadSlotAndWeapon<KindAttack, AttackNameWidth>, &ExecuteAttack);
+		registry.SetFunctions(
+			KindStartAttack, &ReadSlotAndWeapon<KindStartAttack, StartAttackNameWidth>, &ExecuteStartAttack);
+		registry.SetFunctions(KindInterruptAttack, &ReadEmpty<KindInterruptAttack>, &ExecuteInterruptAttack);
+		registry.SetFunctions(KindIsReady, &ReadIsReady, &ExecuteIsReady);
+		registry.SetFunctions(KindArmor, &ReadArmor, &ExecuteArmor);
+		registry.SetFunctions(
+			KindResetEnemyKillCounter, &ReadEmpty<KindResetEnemyKillCounter>, &ExecuteResetEnemyKillCounter);
+		registry.SetFunctions(KindTurret, &ReadTurret, &ExecuteTurret);
+		registry.SetFunctions(KindExpireProjectile, &ReadEmpty<KindExpireProjectile>, &ExecuteExpireProjectile);
+		registry.SetFunctions(KindSpread, &ReadSpread, &ExecuteSpread);
+		registry.SetFunctions(KindKill, &ReadEmpty<KindKill>, &ExecuteKill);
+		registry.SetFunctions(KindSpawn, &ReadSpawn, &ExecuteSpawn);
+		registry.SetFunctions(KindDrop, &ReadDrop, &ExecuteDrop);
+		registry.SetFunctions(KindInteract, &ReadInteract, &ExecuteInteract);
 	}
 }

@@ -1,6 +1,7 @@
 #include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
 
 #include "Game/BehaviorNodes/BehaviorGame.h"
+#include "Game/BehaviorNodes/BehaviorGameGhost.h"
 #include "Game/BehaviorNodes/BehaviorLeafs.h"
 #include "Game/Behaviors/BehaviorNodeKinds.h"
 
@@ -15,6 +16,7 @@ namespace vek
 			RegisterBehaviorNodeKinds();
 			RegisterBehaviorLeafs();
 			RegisterBehaviorGameNodes();
+			RegisterBehaviorGameGhostNodes();
 		});
 	}
 }

@@ -141,4 +141,25 @@ namespace vek
 			frame -= back;
 		}
 	}
+
+	int32_t AddBehaviorName(BehaviorProgramSet& programSet, mapped_const_string_ref name)
+	{
+		if (name.empty())
+			return 0;
+		std::vector<mapped_const_string_ref>& names = programSet.names;
+		if (names.empty())
+			names.emplace_back();
+		const auto found = std::find(names.begin() + 1, names.end(), name);
+		if (found != names.end())
+			return static_cast<int32_t>(found - names.begin());
+		names.push_back(name);
+		return static_cast<int32_t>(names.size() - 1);
+	}
+
+	mapped_const_string_ref BehaviorName(const BehaviorProgramSet& programSet, int32_t index)
+	{
+		if (index <= 0 || static_cast<std::size_t>(index) >= programSet.names.size())
+			return {};
+		return programSet.names[static_cast<std::size_t>(index)];
+	}
 }

@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/Data/PropertyMap.h"
+#include "Common/Shared/StringPool.h"
 #include "Game/Behaviors/BehaviorState.h"
 
 #include <cstdint>
@@ -52,7 +53,18 @@ namespace vek
 	{
 		std::string name;
 		std::vector<BehaviorProgram> programs;
+		// The names that frames refer to by a 32-bit index rather than a
+		// pointer, so that a saved stack means the same in a later run: read
+		// functions add them in compile order, and index 0 is the empty name.
+		std::vector<mapped_const_string_ref> names;
 	};
+
+	// The index of the name in the set's table, added at its end when it is
+	// new; 0 for the empty name.
+	int32_t AddBehaviorName(BehaviorProgramSet& programSet, mapped_const_string_ref name);
+	// The name of an index; the empty name for 0 and for any index outside
+	// the table (a frame from a save made with other trees).
+	mapped_const_string_ref BehaviorName(const BehaviorProgramSet& programSet, int32_t index);
 
 	// What a node kind's execute function gets: the behaviour's programs, the
 	// component's states, the running program with its state, the update's

@@ -106,7 +106,11 @@ namespace vek
 		const pugi::xml_node root
 			= element.find_child([](const pugi::xml_node& child) { return child.type() == pugi::node_element; });
 		if (root)
+		{
+			// A tree of its own names what it names from 1 again.
+			programSet.names.clear();
 			Compile(0, root);
+		}
 		for (BehaviorProgram& program : programSet.programs)
 			Link(programSet, program);
 	}

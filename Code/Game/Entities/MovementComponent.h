@@ -5,6 +5,7 @@
 #include "Game/Definitions/MovementComponentDefinition.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace vek
 {
@@ -24,6 +25,8 @@ namespace vek
 	class MovementComponent : public EntityComponent<MovementComponent, MovementComponentDefinition>
 	{
 	public:
+		static constexpr float NoJumpVelocityLimit = std::numeric_limits<float>::infinity();
+
 		// The same entity's physics component, which the type depends on.
 		PhysicsComponent* physics = nullptr;
 
@@ -44,7 +47,8 @@ namespace vek
 		// Set after every update with a positive time step; while it is set, a
 		// landing clears both it and onGround. Saved.
 		bool stepped = false;
-		// A jump is under way; landing and knockback clear it. Saved.
+		// A jump is under way; landing and knockback clear it (EndJump).
+		// Saved.
 		bool jumping = false;
 		// Horizontal speed above the walking speed survives in the air. Saved.
 		bool keepAirSpeed = false;
@@ -55,6 +59,10 @@ namespace vek
 		float jumpSpeed = 0.0f;
 		// Multiplier of the next jump from the ground; 0 or less counts as 1.
 		float jumpStrength = 0.0f;
+		// The fastest the body may rise while the jump is under way, set by
+		// a behaviour aiming the jump at a target below; +∞ for no limit, as
+		// it becomes whenever the jump ends. Not saved.
+		float jumpVelocityLimit = NoJumpVelocityLimit;
 		// Countdown to the next ledge check; random on creation.
 		float edgeCheckTimer = 0.0f;
 		// While above 0 the move input is ignored and the velocity is the
@@ -91,6 +99,13 @@ namespace vek
 		float moveToLastX = 0.0f;
 		// Updates in a row with less than 1 unit of progress.
 		int32_t moveToStuckFrames = 0;
+
+		// The jump is over, and with it its velocity limit.
+		void EndJump()
+		{
+			jumping = false;
+			jumpVelocityLimit = NoJumpVelocityLimit;
+		}
 
 		// The pointers, then the creation step: the edge check timer and the
 		// turbulence phase are drawn from the program's generator, in that

@@ -155,6 +155,11 @@ namespace vek
 		// than 2; false when the ray ends first, and for a zero direction or a
 		// length of 0 or less.
 		bool FindHardTileOnRay(const fpVector2& start, const fpVector2& direction, float length, iVector2& tile);
+		// The first solid tile (flag bit 0x01) that the ray from start along
+		// the direction meets within the length, the start's own tile first;
+		// false when it meets none, and for a zero direction or a length of 0
+		// or less.
+		bool RaycastTile(const fpVector2& start, const fpVector2& direction, float length, iVector2& tile) const;
 		// Steps from start until a tile outside the layer or harder than 1;
 		// a zero step returns start.
 		iVector2& WalkUntilHardTile(iVector2& tile, const iVector2& start, const iVector2& step);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vek
 {
@@ -229,6 +230,57 @@ namespace vek
 			if (remaining <= 0.0f)
 				return false;
 			position = next;
+		}
+	}
+
+	bool LevelSimulator::RaycastTile(const fpVector2& start, const fpVector2& direction, float length,
+		iVector2& tile) const
+	{
+		// Far beyond any level a tile index would not fit.
+		constexpr float Far = 1.0e9f;
+		if (IsZero(direction) || !(length > 0.0f) || !(std::fabs(start.x) < Far) || !(std::fabs(start.y) < Far))
+			return false;
+		const LevelState& level = world.levelState;
+		// Outside the flag grid nothing is solid: a longer ray meets nothing
+		// more, so an endless one ends there too.
+		const float span = 120.0f * static_cast<float>(level.tileFlags.GetWidth() + level.tileFlags.GetHeight() + 2)
+			+ std::fabs(start.x) + std::fabs(start.y);
+		const float reach = std::min(length, span);
+		const fpVector2 unit = Normalised(direction);
+		iVector2 at{FloorTile(start.x), FloorTile(start.y)};
+		const float inf = std::numeric_limits<float>::infinity();
+		// Per axis: the ray distance to the next border and between borders.
+		const int32_t stepX = unit.x > 0.0f ? 1 : (unit.x < 0.0f ? -1 : 0);
+		const int32_t stepY = unit.y > 0.0f ? 1 : (unit.y < 0.0f ? -1 : 0);
+		float nextX = inf;
+		float nextY = inf;
+		if (stepX != 0)
+			nextX = (static_cast<float>(stepX > 0 ? at.x + 1 : at.x) * 120.0f - start.x) / unit.x;
+		if (stepY != 0)
+			nextY = (static_cast<float>(stepY > 0 ? at.y + 1 : at.y) * 120.0f - start.y) / unit.y;
+		const float deltaX = stepX != 0 ? 120.0f / std::fabs(unit.x) : inf;
+		const float deltaY = stepY != 0 ? 120.0f / std::fabs(unit.y) : inf;
+		for (;;)
+		{
+			if (level.IsSolidTile(at.x, at.y))
+			{
+				tile = at;
+				return true;
+			}
+			if (nextX < nextY)
+			{
+				if (nextX > reach)
+					return false;
+				at.x += stepX;
+				nextX += deltaX;
+			}
+			else
+			{
+				if (nextY > reach)
+					return false;
+				at.y += stepY;
+				nextY += deltaY;
+			}
 		}
 	}
 

@@ -193,6 +193,9 @@ namespace vek
 			}
 			CapJumpRise(movement, v);
 		}
+		// A jump aimed at a target below rises no faster than its limit.
+		if (movement.jumping && v.y < -movement.jumpVelocityLimit)
+			v.y = -movement.jumpVelocityLimit;
 
 		if (movement.onGround && std::fabs(v.x) > 0.00001f && definition.checkEdgeTimer > 0.0f)
 		{

@@ -35,7 +35,7 @@ namespace vek
 			movement->knockbackVelocity = velocity;
 			movement->knockbackTime = time;
 			movement->knockbackCrushHardness = float(crushHardness);
-			movement->jumping = false;
+			movement->EndJump();
 		}
 		if (FlyMovementComponent* flying = ComponentOf<FlyMovementComponent>(level, entity))
 		{

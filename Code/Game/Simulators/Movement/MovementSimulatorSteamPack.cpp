@@ -54,7 +54,7 @@ namespace vek
 		if (player.steampackInput && !player.steampackActive && !IsHookAlive(player) && player.hookJumpTime <= 0.0f &&
 			work.physics->liquid == 0 && owns(PlayerNames::SteamPack()))
 		{
-			work.movement->jumping = false;
+			work.movement->EndJump();
 			player.steampackStarted = true;
 			player.steampackActive = true;
 			if (state && state->steam > 0.0f)

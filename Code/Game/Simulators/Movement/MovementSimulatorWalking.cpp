@@ -150,7 +150,7 @@ namespace vek
 		MovementComponent& movement = *work.movement;
 		if (!movement.jumping || work.velocity.y < 0.0f)
 			return;
-		movement.jumping = false;
+		movement.EndJump();
 		if (work.player)
 			work.player->speedHistoryResetTimer = work.player->definition->resetSpeedHistoryCooldown;
 	}

@@ -1,3 +1,4 @@
+#include "Code/Game/BehaviorNodes/BehaviorNodesFixture.h"
 #include "Code/Game/BehaviorNodes/BehaviorTestTree.h"
 #include "Code/Game/Entities/GameComponentTypesFixture.h"
 #include "Common/EntitySystem/ComponentList.h"
@@ -43,46 +44,6 @@ namespace vek::test
 {
 	namespace
 	{
-		constexpr BehaviorResult F = BehaviorResult::Failure;
-		constexpr BehaviorResult S = BehaviorResult::Success;
-		constexpr BehaviorResult R = BehaviorResult::Running;
-
-		// Little-endian field bytes as a frame holds them.
-		struct Bytes
-		{
-			template<class T>
-			Bytes& Put(T value)
-			{
-				uint8_t raw[sizeof(T)];
-				std::memcpy(raw, &value, sizeof(T));
-				data.insert(data.end(), raw, raw + sizeof(T));
-				return *this;
-			}
-			Bytes& F32(float value) { return Put(value); }
-			Bytes& I32(int32_t value) { return Put(value); }
-			Bytes& U8(uint8_t value) { return Put(value); }
-			Bytes& Zeros(std::size_t count)
-			{
-				data.insert(data.end(), count, 0);
-				return *this;
-			}
-			Bytes& Text(const char* text, std::size_t width)
-			{
-				const std::size_t length = std::strlen(text);
-				data.insert(data.end(), text, text + length);
-				return Zeros(width - length);
-			}
-			std::vector<uint8_t> data;
-		};
-
-		std::vector<uint8_t> FieldsOf(const std::string& node)
-		{
-			Tree tree(node);
-			std::vector<uint8_t> frame = tree.RootFrame();
-			frame.erase(frame.begin(), frame.begin() + 8);
-			return frame;
-		}
-
 		TEST(BehaviorGameFramesTest, EachKindCompilesItsAttributesAtTheirOffsets)
 		{
 			LogCapture log;
@@ -91,68 +52,68 @@ namespace vek::test
 				const char* node;
 				std::vector<uint8_t> fields;
 			} cases[] = {
-				{"<Walk/>", Bytes().F32(0).F32(0).data},
-				{"<Walk Time='0.5'/>", Bytes().F32(0.5f).F32(0).data},
-				{"<Run Time='2'/>", Bytes().F32(2).F32(0).data},
-				{"<Fly Time='0.1'/>", Bytes().F32(0.1f).F32(0).data},
-				{"<SetDirection Dir='flip_y'/>", Bytes().I32(2).F32(0).F32(0).data},
-				{"<SetDirection Dir='noise'/>", Bytes().I32(9).F32(0).F32(0).data},
-				{"<SetDirection Dir='1,0'/>", Bytes().I32(6).F32(1).F32(0).data},
-				{"<SetDirection Dir='-0.5; 2'/>", Bytes().I32(6).F32(-0.5f).F32(2).data},
-				{"<FlyBallistic Set='true' Speed='300'/>", Bytes().I32(1).F32(300).data},
-				{"<FlyBallistic Test='1' Set='1'/>", Bytes().I32(0).F32(0).data},
-				{"<Teleport/>", Bytes().Zeros(4).data},
-				{"<Teleport Test='t' CheckForce='T'/>", Bytes().U8(1).U8(1).Zeros(2).data},
+				{"<Walk/>", FrameBytes().F32(0).F32(0).data},
+				{"<Walk Time='0.5'/>", FrameBytes().F32(0.5f).F32(0).data},
+				{"<Run Time='2'/>", FrameBytes().F32(2).F32(0).data},
+				{"<Fly Time='0.1'/>", FrameBytes().F32(0.1f).F32(0).data},
+				{"<SetDirection Dir='flip_y'/>", FrameBytes().I32(2).F32(0).F32(0).data},
+				{"<SetDirection Dir='noise'/>", FrameBytes().I32(9).F32(0).F32(0).data},
+				{"<SetDirection Dir='1,0'/>", FrameBytes().I32(6).F32(1).F32(0).data},
+				{"<SetDirection Dir='-0.5; 2'/>", FrameBytes().I32(6).F32(-0.5f).F32(2).data},
+				{"<FlyBallistic Set='true' Speed='300'/>", FrameBytes().I32(1).F32(300).data},
+				{"<FlyBallistic Test='1' Set='1'/>", FrameBytes().I32(0).F32(0).data},
+				{"<Teleport/>", FrameBytes().Zeros(4).data},
+				{"<Teleport Test='t' CheckForce='T'/>", FrameBytes().U8(1).U8(1).Zeros(2).data},
 				{"<Jump MinHeight='1' MaxHeight='2' MinMultiplier='3' MaxMultiplier='4'/>",
-					Bytes().F32(1).F32(2).F32(3).F32(4).data},
+					FrameBytes().F32(1).F32(2).F32(3).F32(4).data},
 				{"<Catchup MinDistance='1' MaxDistance='2' MinMultiplier='3' MaxMultiplier='4'/>",
-					Bytes().F32(1).F32(2).F32(3).F32(4).data},
+					FrameBytes().F32(1).F32(2).F32(3).F32(4).data},
 				{"<SetKnockback Amount='5,-6' Time='0.25' TileCrushHardness='3'/>",
-					Bytes().F32(5).F32(-6).F32(0.25f).I32(3).data},
-				{"<SetGravityMultiplier/>", Bytes().F32(1).data},
-				{"<SetPushDirection Dir='-1.7,2'/>", Bytes().F32(-1.7f).F32(2).data},
+					FrameBytes().F32(5).F32(-6).F32(0.25f).I32(3).data},
+				{"<SetGravityMultiplier/>", FrameBytes().F32(1).data},
+				{"<SetPushDirection Dir='-1.7,2'/>", FrameBytes().F32(-1.7f).F32(2).data},
 				{"<OnGround/>", {}},
 				{"<Still/>", {}},
 				// Solid keeps Test at 8, Set at 9; CanBeHooked the other way round.
-				{"<Solid Test='true'/>", Bytes().U8(1).U8(0).Zeros(2).data},
-				{"<Solid Set='true'/>", Bytes().U8(0).U8(1).Zeros(2).data},
-				{"<CanBeHooked Test='true'/>", Bytes().U8(0).U8(1).Zeros(2).data},
-				{"<CanBeHooked Set='true'/>", Bytes().U8(1).U8(0).Zeros(2).data},
+				{"<Solid Test='true'/>", FrameBytes().U8(1).U8(0).Zeros(2).data},
+				{"<Solid Set='true'/>", FrameBytes().U8(0).U8(1).Zeros(2).data},
+				{"<CanBeHooked Test='true'/>", FrameBytes().U8(0).U8(1).Zeros(2).data},
+				{"<CanBeHooked Set='true'/>", FrameBytes().U8(1).U8(0).Zeros(2).data},
 				{"<Attached/>", {}},
 				{"<WasFallByPlayer/>", {}},
-				{"<SetCollideWith Filter='actor | block'/>", Bytes().Put(CollisionType::Actor | CollisionType::Block).data},
-				{"<SetIgnoreCollision/>", Bytes().I32(0).data},
-				{"<CollideAtPosition Offset='130,-4'/>", Bytes().F32(130).F32(-4).data},
+				{"<SetCollideWith Filter='actor | block'/>", FrameBytes().Put(CollisionType::Actor | CollisionType::Block).data},
+				{"<SetIgnoreCollision/>", FrameBytes().I32(0).data},
+				{"<CollideAtPosition Offset='130,-4'/>", FrameBytes().F32(130).F32(-4).data},
 				{"<CannotGetCloser DistanceThresholdX='1' DistanceThresholdY='2' SampleCount='3'/>",
-					Bytes().F32(1).F32(2).I32(3).data},
+					FrameBytes().F32(1).F32(2).I32(3).data},
 				{"<TilesTowardTarget/>", {}},
-				{"<ForceUpdate Enable='1'/>", Bytes().U8(1).Zeros(3).data},
-				{"<FindTarget Target='none' Dir='back' Range='500'/>", Bytes().U8(1).U8(5).Zeros(2).F32(500).data},
-				{"<FindTarget Target='someone' Dir='any'/>", Bytes().U8(0).U8(6).Zeros(2).F32(0).data},
+				{"<ForceUpdate Enable='1'/>", FrameBytes().U8(1).Zeros(3).data},
+				{"<FindTarget Target='none' Dir='back' Range='500'/>", FrameBytes().U8(1).U8(5).Zeros(2).F32(500).data},
+				{"<FindTarget Target='someone' Dir='any'/>", FrameBytes().U8(0).U8(6).Zeros(2).F32(0).data},
 				// ScanTarget's defaults: Direction (1, 0), Filter actor, SetTarget on.
-				{"<ScanTarget/>", Bytes().I32(0).F32(0).F32(0).F32(1).F32(0).I32(1).U8(1).Zeros(3).data},
+				{"<ScanTarget/>", FrameBytes().I32(0).F32(0).F32(0).F32(1).F32(0).I32(1).U8(1).Zeros(3).data},
 				{"<ScanTarget Shape='circle' Range='2' Height='3' Direction='0,1' Filter='block' SetTarget='false'/>",
-					Bytes().I32(1).F32(2).F32(3).F32(0).F32(1).Put(CollisionType::Block).U8(0).Zeros(3).data},
-				{"<HasTarget Target='none'/>", Bytes().U8(1).Zeros(3).data},
-				{"<ClearTarget/>", Bytes().Zeros(4).data},
-				{"<InRange Target='enemy' Direction='forward' Range='7'/>", Bytes().U8(0).U8(0).Zeros(2).F32(7).data},
-				{"<TargetDirection Dir='1,0' MinDot='0.5'/>", Bytes().F32(1).F32(0).F32(0.5f).data},
-				{"<TestTargetDistance Max='3'/>", Bytes().F32(3).data},
-				{"<WasPoked/>", Bytes().Zeros(4).data},
-				{"<LastDamageElement Mask='fire;water'/>", Bytes().I32(16 | 4).data},
-				{"<Noise Range='800'/>", Bytes().F32(800).data},
+					FrameBytes().I32(1).F32(2).F32(3).F32(0).F32(1).Put(CollisionType::Block).U8(0).Zeros(3).data},
+				{"<HasTarget Target='none'/>", FrameBytes().U8(1).Zeros(3).data},
+				{"<ClearTarget/>", FrameBytes().Zeros(4).data},
+				{"<InRange Target='enemy' Direction='forward' Range='7'/>", FrameBytes().U8(0).U8(0).Zeros(2).F32(7).data},
+				{"<TargetDirection Dir='1,0' MinDot='0.5'/>", FrameBytes().F32(1).F32(0).F32(0.5f).data},
+				{"<TestTargetDistance Max='3'/>", FrameBytes().F32(3).data},
+				{"<WasPoked/>", FrameBytes().Zeros(4).data},
+				{"<LastDamageElement Mask='fire;water'/>", FrameBytes().I32(16 | 4).data},
+				{"<Noise Range='800'/>", FrameBytes().F32(800).data},
 				{"<AlarmActive/>", {}},
-				{"<TriggerAlarm/>", Bytes().U8(1).Zeros(3).data},
-				{"<TriggerAlarm Set='false'/>", Bytes().Zeros(4).data},
-				{"<SetTimer Time='2'/>", Bytes().F32(2).data},
+				{"<TriggerAlarm/>", FrameBytes().U8(1).Zeros(3).data},
+				{"<TriggerAlarm Set='false'/>", FrameBytes().Zeros(4).data},
+				{"<SetTimer Time='2'/>", FrameBytes().F32(2).data},
 				{"<CheckTimer/>", {}},
-				{"<Animate Input='/attack'/>", Bytes().Text("/attack", 14).Zeros(2).data},
+				{"<Animate Input='/attack'/>", FrameBytes().Text("/attack", 14).Zeros(2).data},
 				// 14 characters keep 13 and the zero after them.
-				{"<Animate Input='abcdefghijklmn'/>", Bytes().Text("abcdefghijklm", 14).Zeros(2).data},
-				{"<Shake Time='0.5' Amplitude='4' Interpolation='Cubic'/>", Bytes().F32(0.5f).F32(4).I32(3).data},
-				{"<Invisible Test='1' Set='1' Instant='1'/>", Bytes().U8(1).U8(1).U8(1).U8(0).data},
-				{"<SetCameraFocus Mode='disable'/>", Bytes().I32(1).data},
-				{"<SetCameraFocus/>", Bytes().I32(0).data},
+				{"<Animate Input='abcdefghijklmn'/>", FrameBytes().Text("abcdefghijklm", 14).Zeros(2).data},
+				{"<Shake Time='0.5' Amplitude='4' Interpolation='Cubic'/>", FrameBytes().F32(0.5f).F32(4).I32(3).data},
+				{"<Invisible Test='1' Set='1' Instant='1'/>", FrameBytes().U8(1).U8(1).U8(1).U8(0).data},
+				{"<SetCameraFocus Mode='disable'/>", FrameBytes().I32(1).data},
+				{"<SetCameraFocus/>", FrameBytes().I32(0).data},
 			};
 			for (const auto& c : cases)
 				EXPECT_EQ(FieldsOf(c.node), c.fields) << c.node;
@@ -170,30 +131,30 @@ namespace vek::test
 				std::vector<std::string> lines;
 				std::vector<uint8_t> fields;
 			} cases[] = {
-				{"<SetDirection Dir='up'/>", {invalidDir}, Bytes().I32(0).F32(0).F32(0).data},
-				{"<SetDirection Dir='none'/>", {invalidDir}, Bytes().I32(0).F32(0).F32(0).data},
-				{"<SetDirection Dir='1,0,0'/>", {invalidDir}, Bytes().I32(0).F32(0).F32(0).data},
-				{"<SetDirection/>", {missingDir, invalidDir}, Bytes().I32(0).F32(0).F32(0).data},
+				{"<SetDirection Dir='up'/>", {invalidDir}, FrameBytes().I32(0).F32(0).F32(0).data},
+				{"<SetDirection Dir='none'/>", {invalidDir}, FrameBytes().I32(0).F32(0).F32(0).data},
+				{"<SetDirection Dir='1,0,0'/>", {invalidDir}, FrameBytes().I32(0).F32(0).F32(0).data},
+				{"<SetDirection/>", {missingDir, invalidDir}, FrameBytes().I32(0).F32(0).F32(0).data},
 				{"<FindTarget Dir='sideways'/>", {"WARNING: Invalid direction \"sideways\" in behavior node.\n"},
-					Bytes().U8(0).U8(6).Zeros(2).F32(0).data},
+					FrameBytes().U8(0).U8(6).Zeros(2).F32(0).data},
 				{"<InRange/>", {"WARNING: Invalid direction \"\" in behavior node.\n"},
-					Bytes().U8(0).U8(6).Zeros(2).F32(0).data},
+					FrameBytes().U8(0).U8(6).Zeros(2).F32(0).data},
 				{"<FlyBallistic Speed='2'/>", {"WARNING: Neither Test nor Set modes are used for FlyBallistic node.\n"},
-					Bytes().I32(0).F32(2).data},
+					FrameBytes().I32(0).F32(2).data},
 				{"<Animate Input='abcdefghijklmn'/>", {"WARNING: Max input name length: 13, input: abcdefghijklmn\n"},
-					Bytes().Text("abcdefghijklm", 14).Zeros(2).data},
+					FrameBytes().Text("abcdefghijklm", 14).Zeros(2).data},
 				{"<Shake Amplitude='3'/>",
 					{"WARNING: Missing \"Time\" property for behavior node \"Shake\" in tree \"b\".\n"},
-					Bytes().F32(-1).F32(3).I32(5).data},
+					FrameBytes().F32(-1).F32(3).I32(5).data},
 				{"<Shake/>",
 					{"WARNING: Missing \"Amplitude\" property for behavior node \"Shake\" in tree \"b\".\n",
 						"WARNING: Missing \"Time\" property for behavior node \"Shake\" in tree \"b\".\n"},
-					Bytes().F32(-1).F32(-1).I32(5).data},
+					FrameBytes().F32(-1).F32(-1).I32(5).data},
 				{"<Shake Time='1' Amplitude='1' Interpolation='Wobbly'/>", {"ERROR: Failed to parse enum: Wobbly\n"},
-					Bytes().F32(1).F32(1).I32(11).data},
+					FrameBytes().F32(1).F32(1).I32(11).data},
 				{"<SetCameraFocus Mode='toggle'/>", {"WARNING: Unknown mode for SetCameraFocus node: toggle\n"},
-					Bytes().I32(0).data},
-				{"<LastDamageElement Mask='fire|plasma'/>", {"ERROR: Invalid ElementType: plasma\n"}, Bytes().I32(16).data},
+					FrameBytes().I32(0).data},
+				{"<LastDamageElement Mask='fire|plasma'/>", {"ERROR: Invalid ElementType: plasma\n"}, FrameBytes().I32(16).data},
 			};
 			for (const auto& c : cases)
 			{
@@ -233,126 +194,6 @@ namespace vek::test
 				EXPECT_EQ(TestDirectionFilter(c.filter, c.target, centre, c.facingX), c.passes)
 					<< int(c.filter) << " " << c.target.x << "," << c.target.y << " facing " << c.facingX;
 		}
-
-		// Answers teleport starts as told; a started one stays under way
-		// until the test ends it.
-		class AnsweringMovementSimulator : public LevelMovementSimulator
-		{
-		public:
-			using LevelMovementSimulator::LevelMovementSimulator;
-			bool Teleport(TeleportComponent& teleport) override
-			{
-				++starts;
-				if (accept)
-					teleport.teleporting = true;
-				return accept;
-			}
-			bool accept = true;
-			int starts = 0;
-		};
-
-		// A level of the test world whose entities run trees of their own,
-		// centred on their position (bounds -20, -40, 40 × 80).
-		class BehaviorGameNodesTest : public GameComponentTypesFixture
-		{
-		protected:
-			BehaviorGameNodesTest()
-			{
-				RegisterBehaviorNodes();
-				level.fakes.overrides.movement = [this](SimulatorCollection& c,
-													 GameWorld& w) -> std::unique_ptr<MovementSimulator> {
-					auto fake = std::make_unique<AnsweringMovementSimulator>(c, w);
-					movement = fake.get();
-					return fake;
-				};
-				level.collection.reset();
-				level.collection = std::make_unique<SimulatorCollection>(*level.world);
-			}
-
-			static constexpr fpRect Bounds{-20.0f, -40.0f, 40.0f, 80.0f};
-
-			static ComponentRecord Record(int32_t type, std::shared_ptr<IDefinition> definition)
-			{
-				return {type, std::move(definition)};
-			}
-			template<class Component, class Definition>
-			static ComponentRecord Plain()
-			{
-				return Record(Component::ComponentTypeIndex, std::make_shared<Definition>());
-			}
-			static ComponentRecord Actor(const char* faction)
-			{
-				auto actor = std::make_shared<ActorComponentDefinition>();
-				actor->faction = InternString(faction);
-				return Record(ActorComponent::ComponentTypeIndex, actor);
-			}
-			static ComponentRecord Health(float health)
-			{
-				auto definition = std::make_shared<HealthComponentDefinition>();
-				definition->health = health;
-				return Record(HealthComponent::ComponentTypeIndex, definition);
-			}
-
-			// An entity with a body of the category, the further records, and
-			// the tree when one is given.
-			Entity& Spawn(const std::string& tree, std::vector<ComponentRecord> more, const fpVector2& position,
-				const fpVector2& direction = {1.0f, 0.0f}, uint32_t category = CollisionType::Actor)
-			{
-				std::vector<ComponentRecord> records{Record(PhysicsComponent::ComponentTypeIndex,
-					TestLevelWorld::Body(category, CollisionType::Hard, Bounds))};
-				for (ComponentRecord& record : more)
-					records.push_back(std::move(record));
-				if (!tree.empty())
-				{
-					auto definition = std::make_shared<BehaviorDefinition>();
-					definition->name = InternString("b");
-					ParseInto(*definition, ("<Behavior>" + tree + "</Behavior>").c_str());
-					records.push_back(Record(BehaviorComponent::ComponentTypeIndex, definition));
-				}
-				return level.Spawn(level.Define("bn_" + std::to_string(++types_), std::move(records)), position,
-					direction);
-			}
-
-			BehaviorResult Run(const Entity& entity, float step = Frame60)
-			{
-				BehaviorComponent& behavior = *entity.GetComponentIfPresent<BehaviorComponent>();
-				return RunBehaviorProgram(behavior.definition->programSet, behavior.states, 0, step, level.world.get(),
-					level.collection.get(), entity.id);
-			}
-
-			std::vector<BehaviorResult> RunTimes(const Entity& entity, int times, float step = Frame60)
-			{
-				std::vector<BehaviorResult> results;
-				for (int i = 0; i < times; ++i)
-					results.push_back(Run(entity, step));
-				return results;
-			}
-
-			template<class T>
-			static T& Of(const Entity& entity)
-			{
-				return *entity.GetComponentIfPresent<T>();
-			}
-			static BehaviorComponent& Behavior(const Entity& entity) { return Of<BehaviorComponent>(entity); }
-			static void Target(const Entity& entity, const Entity& target, uint8_t slot = 0)
-			{
-				Behavior(entity).registers[slot] = target.id;
-			}
-			static EntityId TargetOf(const Entity& entity, uint8_t slot = 0)
-			{
-				const auto found = Behavior(entity).registers.find(slot);
-				return found == Behavior(entity).registers.end() ? 0 : found->second;
-			}
-			void Move(Entity& entity, const fpVector2& position)
-			{
-				entity.position = position;
-				level.Physics().SetPosition(TestLevelWorld::PhysicsOf(entity), position);
-			}
-
-			TestLevelWorld level;
-			AnsweringMovementSimulator* movement = nullptr;
-			int types_ = 0;
-		};
 
 		// ---- Movement ----
 

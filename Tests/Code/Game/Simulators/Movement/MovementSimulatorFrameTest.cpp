@@ -87,6 +87,21 @@ namespace vek
 			EXPECT_FLOAT_EQ(actor.movement->runSpeed, 370.0f);
 		}
 
+		TEST_F(MovementFrameTest, AJumpWithAVelocityLimitRisesNoFasterWhileItLasts)
+		{
+			Character actor = Spawn(CharacterType("diver", Walker()), {600.0f, FloorTop});
+			Prepare();
+			actor.movement->jumping = true;
+			// Above the rise the jump itself allows.
+			actor.movement->jumpSpeed = 1000.0f;
+			actor.movement->jumpVelocityLimit = 200.0f;
+			EXPECT_FLOAT_EQ(PostPhysics(actor, {0.0f, -500.0f}, Dt).y, -200.0f);
+			EXPECT_FLOAT_EQ(PostPhysics(actor, {0.0f, 300.0f}, Dt).y, 300.0f);
+			// The limit ends with the jump.
+			actor.movement->EndJump();
+			EXPECT_FLOAT_EQ(PostPhysics(actor, {0.0f, -500.0f}, Dt).y, -500.0f);
+		}
+
 		TEST_F(MovementFrameTest, LedgeEventComesAtMostOncePerTimerOnlyOnGroundAndMoving)
 		{
 			// The floor ends at x 1200.
