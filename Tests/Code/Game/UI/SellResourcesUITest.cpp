@@ -10,11 +10,19 @@
 #include "Support/RecordingRumblePlayer.h"
 #include "Support/RecordingTextureBatch.h"
 #include "Common/Input/UserInput.h"
+#include "Desktop/Graphics/PhysicalTexture.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ShaderCache.h"
+#include "OpenGL/Graphics/VertexBufferPool.h"
+#include "Support/GLTestContext.h"
 #include "Common/System/SystemComponents.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -495,6 +503,71 @@ namespace vek::test
 			EXPECT_EQ(batch.DrawCount(), 0u);
 			Step();
 			EXPECT_FALSE(hud_->buttonsUI->deathShown);
+		}
+
+		TEST_F(SellResourcesUITest, TheStacksDrawTheirIconsWhereTheyStand)
+		{
+			// The real bundle's shaders beside the test's sheet; the canvas of
+			// 1280 × 720 drawn at a tenth into the target.
+			std::filesystem::copy(std::filesystem::path(VEK_BUNDLE_DIR) / "Shaders",
+				std::filesystem::path(root_.String()) / "Bundle" / "Shaders", std::filesystem::copy_options::recursive);
+			Mount();
+			GLTestContext gl(128, 72);
+			gl.Bind();
+			VertexBufferPool::Shutdown();
+			VertexBufferPool::Init();
+			{
+				QuadBatch batch(256);
+				ViewProjection::Orthographic(
+					batch.view, {0.0f, 0.0f, 1280.0f, 720.0f}, fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
+				const Rgba colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+				std::vector<Texture> icons;
+				TextureSampling nearest;
+				nearest.filter = 0;
+				for (const Rgba& colour : colours)
+				{
+					const std::vector<Rgba> pixels(16, colour);
+					icons.emplace_back(
+						PhysicalTexture::CreateDynamic(TextureFormat::RGBA8, {4, 4}, nearest, 0, pixels.data()));
+				}
+				screen_->Open(Of({{"su_r0", 1}, {"su_r1", 1}, {"su_r2", 1}}), 0.0f);
+				const auto& stacks = screen_->GetStacks();
+				ASSERT_EQ(stacks.size(), 3u);
+				for (std::size_t i = 0; i < 3; ++i)
+				{
+					ASSERT_NE(stacks[i]->resourceImage, nullptr);
+					stacks[i]->resourceImage->image = icons[i];
+					stacks[i]->resourceImage->scaleMode = ImageScaleFit;
+				}
+				const auto draw = [&] {
+					gl.Clear({0, 0, 0, 255});
+					DrawContext context;
+					context.quadBatch = &batch;
+					batch.Begin();
+					screen_->Draw(context);
+					batch.End();
+				};
+				// Before the first pop nothing shows.
+				draw();
+				EXPECT_EQ(gl.ReadPixel(24, 38), (Rgba{0, 0, 0, 255}));
+				// Half a second in, all three have grown in: icons of 40 × 40
+				// centred 400 apart on the line 385.
+				for (int i = 0; i < 16; ++i)
+					Step();
+				ASSERT_EQ(screen_->GetState(), SellResourcesUI::Lineup);
+				draw();
+				Step(0.0f);
+				draw();
+				EXPECT_EQ(gl.ReadPixel(24, 38), colours[0]);
+				EXPECT_EQ(gl.ReadPixel(64, 38), colours[1]);
+				EXPECT_EQ(gl.ReadPixel(104, 38), colours[2]);
+				for (const auto& [x, y] : {std::pair{44, 38}, std::pair{24, 44}, std::pair{24, 32}, std::pair{84, 38}})
+					EXPECT_EQ(gl.ReadPixel(x, y), (Rgba{0, 0, 0, 255})) << x << " " << y;
+				EXPECT_EQ(GLTestContext::TakeError(), 0u);
+			}
+			VertexBufferPool::Shutdown();
+			glUseProgram(0);
+			ShaderCache::Purge();
 		}
 	}
 }
