@@ -12,6 +12,7 @@
 
 #include "Game/Simulators/Movement/MovementNames.h"
 #include "Game/Simulators/Player/PlayerNames.h"
+#include "Game/UI/SellResourcesUI.h"
 #include "Game/World/LevelWorldNames.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/Logos.h"
@@ -239,6 +240,18 @@ namespace vek
 		// A beaten Sentinel's shield goes out with this flash.
 		CollectBossNames<BossSentinelComponent>("sentinel_boss_destroy", uses);
 		CollectBossNames<BossPriestComponent>(nullptr, uses);
+
+		// The sell screen's sheet, what it plays (each cue with its rumble) and
+		// the lines it shows.
+		using Sell = SellResourcesUI;
+		uses.push_back({"code", "sprite set", Sell::SheetName});
+		for (const char* cue : {Sell::PopUpCue, Sell::SellCue, Sell::SellGemCue})
+		{
+			uses.push_back({"code", "sound cue", cue});
+			uses.push_back({"code", "rumble", cue});
+		}
+		for (const char* line : {Sell::StackTextKey, Sell::MoneyTextKey})
+			uses.push_back({"code", "text", line});
 
 		uses.push_back({"code", "font", LoadingMenu::FontName});
 		// The sprite sets the front end's screens are laid out from.

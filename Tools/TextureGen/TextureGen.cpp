@@ -601,8 +601,10 @@ namespace
 		// The game menus take the front end's panel and button frame.
 		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", FrontEndPieces(), ""))
 			return false;
-		// The HUD's sheet: the button prompts' layer and the status display.
-		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "");
+		// The HUD's sheets: the button prompts' layer and the status display,
+		// and the sell screen, which takes their panel and slot frame.
+		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "") &&
+			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "");
 	}
 
 	// One tile picture of 120 by 120 pixels: a base colour with a speckle and

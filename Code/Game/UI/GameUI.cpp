@@ -12,6 +12,7 @@
 #include "Game/UI/PointerHandler.h"
 #include "Game/UI/PulseGlow.h"
 #include "Game/UI/ScreenFadeHandler.h"
+#include "Game/UI/SellResourcesUI.h"
 
 namespace vek
 {
@@ -31,11 +32,13 @@ namespace vek
 	}
 	GameUI::~GameUI()
 	{
+		// The screen goes before the components it was built over.
+		sellResourcesUI.reset();
 		if (particleManager && GetHudParticleManager() == particleManager.get())
 			SetHudParticleManager(nullptr);
 	}
 
-	void GameUI::Init(const std::shared_ptr<GameComponents>&)
+	void GameUI::Init(const std::shared_ptr<MenuComponents>& components)
 	{
 		bannerHandler = std::make_shared<BannerHandler>();
 		// The program's cache holds the bar texture and the fades' pictures;
@@ -52,12 +55,16 @@ namespace vek
 		{
 			// The prompts with their look and skip hint; until the HUD hands
 			// them its own services they draw from the program's cache alone.
-			auto components = ButtonsComponents(assets);
-			buttonsUI = std::make_shared<ButtonsUI>(*components);
-			buttonsComponents_ = std::move(components);
+			auto buttons = ButtonsComponents(assets);
+			buttonsUI = std::make_shared<ButtonsUI>(*buttons);
+			buttonsComponents_ = std::move(buttons);
 			particleManager = std::make_shared<ParticleManager>(*assets, ParticleManager::DefaultSetName);
 			SetHudParticleManager(particleManager.get());
 		}
+		sellResourcesUI.reset();
+		components_ = components;
+		if (components_)
+			sellResourcesUI = std::make_shared<SellResourcesUI>(*components_, *this);
 	}
 
 	void GameUI::Update(const UpdateContext& time)
@@ -73,6 +80,8 @@ namespace vek
 		if (screenFadeHandler)
 			screenFadeHandler->Update(time.timeStep);
 		UpdateContext step = time;
+		if (sellResourcesUI)
+			sellResourcesUI->Update(step);
 		buttonsUI->Update(step);
 	}
 
@@ -93,6 +102,8 @@ namespace vek
 		statusUI.Draw(context);
 		if (drawPointerUI)
 			drawPointerUI(context, 1);
+		if (sellResourcesUI)
+			sellResourcesUI->Draw(context);
 	}
 
 	void GameUI::DrawOverMenus(DrawContext& context)
@@ -100,6 +111,8 @@ namespace vek
 		if (screenFadeHandler)
 			screenFadeHandler->DrawOverHud(context);
 	}
+
+	bool GameUI::HandleInput(UserInput& input) { return sellResourcesUI && sellResourcesUI->HandleInput(input); }
 
 	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }
 }

@@ -17,7 +17,7 @@ namespace vek
 	class PointerHandler;
 	class PointerUI;
 	class ScreenFadeHandler;
-	class GameComponents;
+	class SellResourcesUI;
 	struct DrawContext;
 	struct UpdateContext;
 	struct UserInput;
@@ -33,17 +33,20 @@ namespace vek
 		GameUI(const GameUI&) = delete;
 		GameUI& operator=(const GameUI&) = delete;
 
-		// Creates the HUD's parts over the game's components.
-		void Init(const std::shared_ptr<GameComponents>& components);
+		// Creates the HUD's parts over the game's components, which the HUD
+		// keeps for the parts it made.
+		void Init(const std::shared_ptr<MenuComponents>& components);
 		// The unscaled step: the status display, told first whether a game
-		// menu is open, the pointers, the screen fades and the button prompts.
+		// menu is open, the pointers, the screen fades, the sell screen and
+		// the button prompts.
 		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
-		// The status display's menu.
+		// The status display's menu, then the sell screen over it.
 		void Draw(DrawContext& context, bool cinematic);
 		// The HUD parts drawn above the game menus: the fades over the HUD.
 		void DrawOverMenus(DrawContext& context);
-		bool HandleInput(UserInput&) { return false; }
+		// The sell screen, while it shows a sale.
+		bool HandleInput(UserInput& input);
 		// The on-screen buttons see input before anything else of the game:
 		// the button prompts and their skip hint.
 		bool HandleButtonsInput(UserInput& input);
@@ -68,6 +71,9 @@ namespace vek
 		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
 		// without an asset cache.
 		std::shared_ptr<ParticleManager> particleManager;
+		// The presentation of a sale, which the selling script opens; made by
+		// Init.
+		std::shared_ptr<SellResourcesUI> sellResourcesUI;
 		StatusUI& GetStatusUI() { return statusUI; }
 		StatusUI statusUI;
 		TalkUI talkUI;
@@ -90,5 +96,7 @@ namespace vek
 	private:
 		// What the button prompts are built over; they keep a reference.
 		std::unique_ptr<MenuComponents> buttonsComponents_;
+		// What the sell screen was built over.
+		std::shared_ptr<MenuComponents> components_;
 	};
 }

@@ -27,9 +27,12 @@
 #include "Game/State/Persistent.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Game/UI/GameUI.h"
+#include "Game/UI/SellResourcesUI.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vek
 {
@@ -108,11 +111,27 @@ namespace vek
 		if (!As<ScriptNodeSellOres>(node) || !world.persistent)
 			return false;
 		Persistent& state = *world.persistent;
-		PlayerSimulator& player = collection.GetPlayerSimulator();
 		const ExperienceDefinition& experience = DefinitionTable<ExperienceDefinition>::Instance().GetDefault();
 		const int32_t level = SellLevel(experience, state.experience);
 		const float factor = sellBaseBonus + float(level - 1) * experience.bonusMoneyPerLevel / 100.0f;
-		// Without a sell screen the sale is over as soon as it is asked for.
+		// The screen presents the sale and the script pays once it is done;
+		// without a HUD (tools) the sale is over as soon as it is asked for.
+		if (SellResourcesUI* screen = world.hud.sellResourcesUI.get())
+		{
+			if (screen->GetState() == SellResourcesUI::Closed)
+			{
+				std::vector<std::pair<mapped_const_string_ref, int32_t>> carried;
+				for (const ResourceSlot& slot : state.resourceInventory.slots)
+					if (slot.count > 0)
+						carried.emplace_back(slot.name, slot.count);
+				screen->Open(carried, factor);
+				return false;
+			}
+			if (screen->GetState() != SellResourcesUI::Done)
+				return false;
+			screen->PlayOutro();
+		}
+		PlayerSimulator& player = collection.GetPlayerSimulator();
 		const int32_t value = player.GetResourceValue();
 		const int32_t gained = player.GetResourceExperienceValue();
 		const int32_t bonus = int32_t(float(value) * factor + 0.001f);

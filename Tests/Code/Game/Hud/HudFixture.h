@@ -22,6 +22,7 @@
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingSoundPlayer.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <GL/glew.h>
 

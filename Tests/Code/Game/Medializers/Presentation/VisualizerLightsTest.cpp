@@ -26,6 +26,7 @@
 #include "Support/GLTestContext.h"
 #include "Support/RecordingTextureBatch.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

@@ -10,6 +10,12 @@
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/State/Persistent.h"
+#include "Game/UI/ButtonsUI.h"
+#include "Game/UI/GameUI.h"
+#include "Game/UI/SellResourcesUI.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Support/DefinitionParsing.h"
 
 #include <string>
@@ -48,6 +54,12 @@ namespace vek::test
 					EXPECT_EQ(LoadTableFromText(DefinitionTable<ResourceDefinition>::Instance(), R"(<ResourceDefinitions>
 						<Resource Name="sh_ore"><MoneyValue>10</MoneyValue><ExperienceValue>2</ExperienceValue></Resource>
 						</ResourceDefinitions>)"),
+						none);
+					// Level 3 from 300 experience, 5 percent a level.
+					EXPECT_EQ(LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(),
+								  R"(<ExperienceDefinitions><ExperienceDefinition Name="default">
+						<BonusMoneyPerLevel>5</BonusMoneyPerLevel><ExperienceLevels>100,300</ExperienceLevels>
+						</ExperienceDefinition></ExperienceDefinitions>)"),
 						none);
 					const std::string achievements = R"(<AchievementDefinitions>
 						<Counter Name="sh_counter"/><Counter Name="cntr_resources_sold"/>
@@ -98,10 +110,12 @@ namespace vek::test
 			freeze.disableTalkIndicators = true;
 			EXPECT_TRUE(Run(freeze));
 			EXPECT_TRUE(scripts.playerInputFrozen);
+			EXPECT_TRUE(World().hud.buttonsUI->talkIndicatorsDisabled);
 
 			auto& unfreeze = Make<ScriptNodeUnfreezePlayerInput>("UnfreezePlayerInput");
 			EXPECT_TRUE(Run(unfreeze));
 			EXPECT_FALSE(scripts.playerInputFrozen);
+			EXPECT_FALSE(World().hud.buttonsUI->talkIndicatorsDisabled);
 			EXPECT_TRUE(scripts.allowPlayerDamage);
 			EXPECT_TRUE(scripts.letterboxingProhibited);
 			EXPECT_TRUE(scripts.hideBanners);
@@ -315,6 +329,74 @@ namespace vek::test
 			EXPECT_EQ(AchievementSystem::GetCounterState("cntr_resources_sold").value, 87);
 			EXPECT_EQ(State().resourceInventory.slots[0].count, 0);
 			EXPECT_EQ(saves, 2);
+		}
+
+		TEST_F(ScriptHandlersPlayerTest, TheSellScreenPresentsTheSaleAndTheScriptPaysOnceItIsDone)
+		{
+			// The screen without a sheet: no stacks to see, but its states run.
+			MenuComponents components(SystemComponents{}, MenuSounds{});
+			World().hud.sellResourcesUI = std::make_shared<SellResourcesUI>(components, World().hud);
+			SellResourcesUI& screen = *World().hud.sellResourcesUI;
+			const auto step = [&screen] {
+				UpdateContext time{0.05f, 0.0};
+				screen.Update(time);
+			};
+			auto& sell = Make<ScriptNodeSellOres>("SellOres");
+
+			// Nothing carried: the screen opens and is done at once.
+			EXPECT_FALSE(Run(sell));
+			EXPECT_EQ(screen.GetState(), SellResourcesUI::Done);
+			EXPECT_TRUE(Player().money.empty());
+			EXPECT_TRUE(Run(sell));
+			ASSERT_EQ(Player().money.size(), 1u);
+			EXPECT_EQ(Player().money[0].amount, 0);
+			EXPECT_EQ(AchievementSystem::GetCounterState("cntr_resources_sold").value, 0);
+			EXPECT_EQ(saves, 1);
+			step();
+			EXPECT_EQ(screen.GetState(), SellResourcesUI::Closed);
+
+			struct Case
+			{
+				int32_t experience;
+				int32_t credited;
+			};
+			// 70 at a base of 0.25: 70 + int(70 × 0.25 + 0.001) at level 1, and
+			// 0.10 more at level 3.
+			int32_t counted = 0;
+			for (const Case c : {Case{0, 87}, Case{300, 94}})
+			{
+				SCOPED_TRACE(c.experience);
+				Player().money.clear();
+				saves = 0;
+				scripts.sellBaseBonus = 0.25f;
+				State().experience = c.experience;
+				State().resourceInventory.slots[1] = ResourceSlot{InternString("sh_ore"), 7};
+				EXPECT_FALSE(Run(sell));
+				EXPECT_EQ(screen.GetState(), SellResourcesUI::Lineup);
+				int waves = 0;
+				while (waves < 1000)
+				{
+					step();
+					if (screen.GetState() == SellResourcesUI::Done)
+						break;
+					EXPECT_FALSE(Run(sell));
+					++waves;
+				}
+				// The bag is emptied only when the screen is done.
+				EXPECT_EQ(State().resourceInventory.slots[1].count, 7);
+				EXPECT_TRUE(Player().money.empty());
+				EXPECT_EQ(screen.GetMoney(), 70);
+				EXPECT_TRUE(Run(sell));
+				ASSERT_EQ(Player().money.size(), 1u);
+				EXPECT_EQ(Player().money[0].amount, c.credited);
+				EXPECT_EQ(State().resourceInventory.slots[1].count, 0);
+				counted += c.credited;
+				EXPECT_EQ(AchievementSystem::GetCounterState("cntr_resources_sold").value, counted);
+				EXPECT_EQ(saves, 1);
+				step();
+				EXPECT_EQ(screen.GetState(), SellResourcesUI::Closed);
+			}
+			World().hud.sellResourcesUI.reset();
 		}
 
 		TEST_F(ScriptHandlersPlayerTest, TheSaleLevelCountsAnEmptyOrShortTableAsSpecified)
