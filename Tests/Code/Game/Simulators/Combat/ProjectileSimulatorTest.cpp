@@ -555,10 +555,22 @@ namespace vek::test
 			ASSERT_EQ(asked, (std::vector<std::string>{"pj_comet", "pj_spark"}));
 			EXPECT_EQ(birth_->asked[1].position, (fpVector2{250.0f, 350.0f}));
 
+			// One restored from a snapshot had its spark saved beside it.
+			EntitySystem& entities = level.Entities();
+			Entity& restored = *entities.CreateComponents(++entities.lastId, *types_["pj_comet"]);
+			restored.spawnState = 2;
+			entities.FireComponentsAdded(restored);
+			EXPECT_EQ(birth_->asked.size(), 2u);
+
 			Update(0.1f);
-			ASSERT_EQ(level.fakes.audio->loops.size(), 1u);
-			EXPECT_EQ(level.fakes.audio->loops[0].entity, p.owner->id);
-			EXPECT_EQ(level.fakes.audio->loops[0].loop, "pj_whoosh");
+			std::size_t loops = 0;
+			for (const auto& loop : level.fakes.audio->loops)
+				if (loop.entity == p.owner->id)
+				{
+					++loops;
+					EXPECT_EQ(loop.loop, "pj_whoosh");
+				}
+			EXPECT_EQ(loops, 1u) << "once each update";
 		}
 
 		TEST_F(ProjectileSimulatorTest, AShotMarkedToFreezeWaitsOutTheCutscene)
