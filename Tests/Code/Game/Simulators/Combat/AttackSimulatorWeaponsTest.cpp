@@ -1,4 +1,7 @@
 #include "Code/Game/Simulators/Combat/AttackSimulatorFixture.h"
+#include "Game/Definitions/ProjectileComponentDefinition.h"
+#include "Game/Entities/ProjectileComponent.h"
+#include "Game/Simulators/Combat/ProjectileSimulator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -151,6 +154,89 @@ namespace vek::test
 			EXPECT_TRUE(Start(archer, "empty"));
 			EXPECT_EQ(fired.size(), 3u);
 			EXPECT_TRUE(Logged("Projectile weapon=empty had no projectile"));
+		}
+
+		// The level's spawner for one shot type, so that the real projectile
+		// simulation fires it.
+		class ShotBirthSimulator : public LevelBirthSimulator
+		{
+		public:
+			ShotBirthSimulator(SimulatorCollection& c, GameWorld& w, CallRecorder& calls, TestLevelWorld& level,
+				const EntityDefinition& shot)
+				: LevelBirthSimulator(c, w, calls), level(level), shot(shot)
+			{}
+			Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction,
+				EntityId, const fpRect&) override
+			{
+				if (type != shot.name)
+					return nullptr;
+				Entity& spawned = level.Spawn(shot, position, direction);
+				made.push_back(&spawned);
+				return &spawned;
+			}
+			void FinishSpawn(Entity&) override {}
+
+			TestLevelWorld& level;
+			const EntityDefinition& shot;
+			std::vector<Entity*> made;
+		};
+
+		TEST_F(AttackSimulatorTest, TheProjectileWeaponFiresRealShotsOverItsFanAndCharge)
+		{
+			auto projectile = std::make_shared<ProjectileComponentDefinition>();
+			projectile->speed = 400.0f;
+			projectile->maxSpeed = 400.0f;
+			projectile->expireDistance = 1000.0f;
+			const EntityDefinition& bolt = level.Define("as_real_bolt",
+				{{PhysicsComponent::ComponentTypeIndex,
+					 TestLevelWorld::Body(CollisionType::Projectile, CollisionType::Hard, {-5.0f, -5.0f, 10.0f, 10.0f})},
+					{ProjectileComponent::ComponentTypeIndex, projectile}});
+			ShotBirthSimulator* birth = nullptr;
+			level.fakes.overrides.projectile = nullptr;
+			level.fakes.overrides.birth = [&](SimulatorCollection& c, GameWorld& w) -> std::unique_ptr<BirthSimulator> {
+				auto fake = std::make_unique<ShotBirthSimulator>(c, w, level.calls, level, bolt);
+				birth = fake.get();
+				return fake;
+			};
+			level.collection.reset();
+			level.collection = std::make_unique<SimulatorCollection>(*level.world);
+
+			const Entity& archer = level.Spawn(Armed({{"fan", Weapon("projectile", [](WeaponDefinition& w) {
+				w.projectile = InternString("as_real_bolt");
+				w.projectileFanCount = 3;
+				w.projectileFanCone = 0.5f;
+			})},
+				{"bow", Weapon("projectile", [](WeaponDefinition& w) {
+					w.projectile = InternString("as_real_bolt");
+					w.chargeMax = 1.0f;
+					w.chargeDistanceMin = 0.0f;
+				})}}),
+				{600.0f, 600.0f});
+			ASSERT_TRUE(Start(archer, "fan"));
+			ASSERT_EQ(birth->made.size(), 3u);
+			const float expected[] = {-0.25f, 0.0f, 0.25f};
+			for (std::size_t i = 0; i < 3; ++i)
+			{
+				const Entity& shot = *birth->made[i];
+				EXPECT_NEAR(std::atan2(shot.direction.y, shot.direction.x), expected[i], 1e-5f) << i;
+				const ProjectileComponent& p = *shot.GetComponentIfPresent<ProjectileComponent>();
+				EXPECT_EQ(p.ownerId, archer.id);
+				EXPECT_EQ(p.weaponName, InternString("fan"));
+				const fpVector2 v = TestLevelWorld::PhysicsOf(shot).motion.velocity;
+				EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y), 400.0f, 1e-3f) << i;
+			}
+
+			// Held for half the charge, then let go: half of the range is left.
+			ASSERT_TRUE(Start(archer, "bow"));
+			for (int32_t i = 0; i < 3; ++i)
+			{
+				Update();
+				Start(archer, "bow");
+			}
+			for (int32_t i = 0; i < 2 && birth->made.size() == 3u; ++i)
+				Update();
+			ASSERT_EQ(birth->made.size(), 4u);
+			EXPECT_FLOAT_EQ(birth->made[3]->GetComponentIfPresent<ProjectileComponent>()->distance, 500.0f);
 		}
 
 		TEST_F(AttackSimulatorTest, ATouchOnAFlatEntityTestsABoxOfHeightOne)
