@@ -181,6 +181,19 @@ namespace vek::test
 		}
 		// Recorded as "projectile impact" with the projectile's entity id.
 		void Impact(ProjectileComponent& projectile, const fpVector2& position, EntityId target) override;
+		void SpreadEntity(const iVector2& tile, mapped_const_string_ref type, SpreadComponent* source,
+			bool inPlace = false) override
+		{
+			spreads.push_back({tile, type.ToStdString(), source, inPlace});
+		}
+
+		struct Spread
+		{
+			iVector2 tile;
+			std::string type;
+			SpreadComponent* source = nullptr;
+			bool inPlace = false;
+		};
 
 		struct Shot
 		{
@@ -194,6 +207,7 @@ namespace vek::test
 		CallRecorder& calls;
 		std::vector<EntityId> returnedHooks;
 		std::vector<Shot> fired;
+		std::vector<Spread> spreads;
 	};
 
 	// Records each damaged entity as "boss damaged" with its id.

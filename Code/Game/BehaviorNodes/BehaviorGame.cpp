@@ -33,6 +33,7 @@
 #include "Game/Entities/PossessComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/PushComponent.h"
+#include "Game/Entities/SpreadComponent.h"
 #include "Game/Entities/TeleportComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
@@ -40,6 +41,7 @@
 #include "Game/Simulators/Combat/AttackSimulator.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Combat/NoiseSimulator.h"
+#include "Game/Simulators/Combat/ProjectileSimulator.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Level/TileDamageRequest.h"
@@ -1511,12 +1513,13 @@ namespace vek
 			const fpVector2 centre = Centre(*entity);
 			const iVector2 tile{TileOf(centre.x), TileOf(centre.y)};
 			const mapped_const_string_ref type = NameField(Frame(context), 8, SpreadNameWidth);
-			// The projectile simulation offers no spread service to hand the
-			// tile, the type and the entity's SpreadComponent to, so nothing
-			// can spread: say so rather than succeed.
-			VEK_LOG_WARNING("Spread node can't spread " << type.c_str() << " from tile " << tile.x << "," << tile.y
-														<< ": ProjectileSimulator::SpreadEntity is missing");
-			return Failure;
+			if (context.simulators == nullptr)
+				return Failure;
+			// The entity's own spread budget goes with it, so a copy spreads one
+			// generation less; an entity without one spreads without a limit.
+			SpreadComponent* source = Find<SpreadComponent>(context);
+			context.simulators->GetProjectileSimulator().SpreadEntity(tile, type, source);
+			return Success;
 		}
 
 		BehaviorResult ExecuteKill(BehaviorExecuteContext& context)

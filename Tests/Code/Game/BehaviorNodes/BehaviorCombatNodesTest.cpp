@@ -344,14 +344,16 @@ namespace vek::test
 			EXPECT_EQ(Run(Spawn("<Interact/>", {}, {600.0f, 600.0f})), F);
 		}
 
-		TEST_F(BehaviorCombatNodesTest, SpreadSaysItHasNoServiceToSpreadWith)
+		TEST_F(BehaviorCombatNodesTest, SpreadHandsTheCentresTileAndItsOwnSpreadOn)
 		{
 			Entity& moss = Spawn("<Spread Entity='moss'/>", {}, {610.0f, 250.0f});
-			LogCapture log;
-			EXPECT_EQ(Run(moss), F);
-			ASSERT_EQ(log.Lines().size(), 1u);
-			EXPECT_EQ(log.Lines()[0],
-				"WARNING: Spread node can't spread moss from tile 5,2: ProjectileSimulator::SpreadEntity is missing\n");
+			EXPECT_EQ(Run(moss), S);
+			const auto& spreads = level.fakes.projectile->spreads;
+			ASSERT_EQ(spreads.size(), 1u);
+			EXPECT_EQ(spreads[0].tile, (iVector2{5, 2}));
+			EXPECT_EQ(spreads[0].type, "moss");
+			EXPECT_EQ(spreads[0].source, nullptr) << "it has no spread component of its own";
+			EXPECT_FALSE(spreads[0].inPlace);
 		}
 
 		TEST_F(BehaviorCombatNodesTest, SavedRunningAttackAndSpawnFramesMeanTheSameInANewRun)
