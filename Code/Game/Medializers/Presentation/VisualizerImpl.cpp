@@ -698,16 +698,22 @@ namespace vek
 		return texels;
 	}
 
+	const TilemapLayer* VisualizerImpl::FindActiveLayer(const LevelState& level)
+	{
+		const int32_t active = level.level.foregroundIndex;
+		if (active < 0 || static_cast<size_t>(active) >= level.level.layers.size())
+			return nullptr;
+		return level.level.layers[size_t(active)].get();
+	}
+
 	void VisualizerImpl::BuildFringeMap()
 	{
 		if (!world)
 			return;
-		const LevelState& level = world->levelState;
-		const int32_t active = level.level.foregroundIndex;
-		if (active < 0 || static_cast<size_t>(active) >= level.level.layers.size() ||
-			!level.level.layers[size_t(active)])
+		const TilemapLayer* active = FindActiveLayer(world->levelState);
+		if (!active)
 			return;
-		const TilemapLayer& layer = *level.level.layers[size_t(active)];
+		const TilemapLayer& layer = *active;
 		fringeMapWidth = std::max(layer.width, 0);
 		fringeMapHeight = std::max(layer.height, 0);
 		fringeMap = std::make_unique<uint8_t[]>(size_t(fringeMapWidth) * size_t(fringeMapHeight));
@@ -720,7 +726,7 @@ namespace vek
 				: -1;
 		};
 		fillerFringe = fringeOf(layer.filler);
-		const LevelDefinition* definition = level.currentLevel;
+		const LevelDefinition* definition = world->levelState.currentLevel;
 		if (definition)
 		{
 			cameraClamp = definition->cameraClamp;
@@ -742,10 +748,7 @@ namespace vek
 		if (!fringeMap || !world)
 			return;
 		const LevelState& level = world->levelState;
-		const int32_t active = level.level.foregroundIndex;
-		if (active < 0 || static_cast<size_t>(active) >= level.level.layers.size())
-			return;
-		const TilemapLayer* layer = level.level.layers[size_t(active)].get();
+		const TilemapLayer* layer = FindActiveLayer(level);
 		if (!layer || !layer->cells || layer->width != fringeMapWidth || layer->height != fringeMapHeight)
 			return;
 		// The overlay names tiles of this layer; anything beyond it has no entry.

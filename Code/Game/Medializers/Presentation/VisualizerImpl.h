@@ -41,6 +41,7 @@ namespace vek
 	class TextureOverlayComponent;
 	struct ViewProjection;
 	class LightOverlayEffect2WriteDepth;
+	class LevelState;
 	class LightComponent;
 	class ParticleEffect;
 	class ParticleEffectDefinition;
@@ -275,6 +276,9 @@ namespace vek
 		// to the layer widened by clampMargin tiles; right and bottom
 		// exclusive.
 		iRect GetVisibleTileRect(const TilemapLayer& layer, int32_t margin, int32_t clampMargin) const;
+		// The level's active (foreground) tile layer; null when the index
+		// names none.
+		static const TilemapLayer* FindActiveLayer(const LevelState& level);
 
 		// The environment at the level's current index and the one it blends
 		// towards (at its partner index, weighted by the blend); null for an

@@ -230,11 +230,10 @@ namespace vek
 		if (!batch || !world)
 			return;
 		const LevelState& level = world->levelState;
-		const int32_t active = level.level.foregroundIndex;
-		if (active < 0 || static_cast<size_t>(active) >= level.level.layers.size() ||
-			!level.level.layers[size_t(active)])
+		const TilemapLayer* active = FindActiveLayer(level);
+		if (!active)
 			return;
-		const TilemapLayer& layer = *level.level.layers[size_t(active)];
+		const TilemapLayer& layer = *active;
 		const iRect tiles = GetVisibleTileRect(layer, 1, 0);
 		batch->Begin(fpMatrix4::Identity(), 10, nullptr);
 		if (lightTileTexture.physical)
