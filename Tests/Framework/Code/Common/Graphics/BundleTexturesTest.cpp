@@ -45,12 +45,12 @@ namespace vek
 				std::set<std::string> keys;
 				for (const auto& entry : handler.LoadFolder("UI", 0))
 				{
-					// The pages of the button glyph sets, of the HUD's sheet and of
-					// the game menus lie loose below UI/Buttons, UI/ui and
-					// UI/game_menus.
+					// The pages of the button glyph sets, of the HUD's sheet, of the
+					// game menus and of the sell screen lie loose below UI/Buttons,
+					// UI/ui, UI/game_menus and UI/sell.
 					const std::string& physical = entry.second.physical->name;
 					if (physical.rfind("UI/Buttons/", 0) == 0 || physical.rfind("UI/ui/", 0) == 0 ||
-						physical.rfind("UI/game_menus/", 0) == 0)
+						physical.rfind("UI/game_menus/", 0) == 0 || physical.rfind("UI/sell/", 0) == 0)
 						continue;
 					keys.insert(entry.first);
 					EXPECT_EQ(entry.second.physical, cursor.physical);
