@@ -22,6 +22,7 @@
 #include "Support/SimulatorFakes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +46,10 @@ namespace vek::test
 
 		using RecordingBirthSimulator::RecordingBirthSimulator;
 		Entity* CreateEntity(mapped_const_string_ref type, const fpVector2& position, const fpVector2& direction,
-			EntityId, const fpRect&) override
+			EntityId, const fpRect& bounds) override
 		{
 			spawns.push_back({type.ToStdString(), position, 0, false, direction});
-			return nullptr;
+			return make ? make(type, position, bounds) : nullptr;
 		}
 		Entity* SpawnReplacement(mapped_const_string_ref type, Entity& source, const fpVector2& position,
 			bool copyRigidCharacter) override
@@ -63,6 +64,8 @@ namespace vek::test
 
 		std::vector<Spawn> spawns;
 		fpRect computedBounds{};
+		// Makes the entity a spawn asks for; unset, every spawn gives none.
+		std::function<Entity*(mapped_const_string_ref type, const fpVector2& position, const fpRect& bounds)> make;
 	};
 
 	class LevelEntitySimulator : public EntitySimulator

@@ -6,9 +6,12 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/Definitions/ActorComponentDefinition.h"
 #include "Game/Definitions/CollisionType.h"
+#include "Game/Definitions/ForegroundLiquidDefinition.h"
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
+#include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/World/Tileset.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TestLevelWorld.h"
 
@@ -165,6 +168,43 @@ namespace vek
 			EXPECT_EQ(State().activeOverlay, -1);
 			EXPECT_EQ(Tile(2, 2), Air);
 			EXPECT_EQ(level_.birth->spawns.size(), 3u);
+		}
+
+		TEST_F(OverlaySimulatorTest, RowsAtOrBelowTheLiquidTopSpawnNothingWhileTheirTilesChange)
+		{
+			static const bool loaded = [] {
+				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<ForegroundLiquidDefinition>::Instance(),
+							  R"(<ForegroundLiquids><ForegroundLiquid Name="ov_pool"><Entity>ov_pool_body</Entity>
+								<Direction>0;-1</Direction></ForegroundLiquid></ForegroundLiquids>)"),
+					std::vector<std::string>{});
+				return true;
+			}();
+			(void)loaded;
+			const EntityDefinition& body = level_.Define("ov_pool_body", {});
+			level_.birth->make = [&](mapped_const_string_ref type, const fpVector2& at, const fpRect& bounds) {
+				Entity* made = nullptr;
+				if (type == InternString("ov_pool_body"))
+				{
+					made = &level_.Spawn(body, at);
+					made->bounds = bounds;
+				}
+				return made;
+			};
+			// Its surface lies in tile row 8.
+			LiquidSimulator& liquids = level_.collection->GetLiquidSimulator();
+			ASSERT_NE(liquids.SpawnForegroundLiquidInRect(InternString("ov_pool"), {0.0f, 1000.0f, 2400.0f, 800.0f}), 0u);
+			ASSERT_FLOAT_EQ(liquids.GetHighestSurfaceY(), 1000.0f);
+			level_.birth->spawns.clear();
+
+			Record("ov_under", {60.0f, 1130.0f}, 9);  // tile row 12
+			Record("ov_surface", {60.0f, 650.0f}, 5);  // tile row 8
+			Record("ov_dry", {60.0f, 530.0f}, 4);  // tile row 7
+			overlays_.EnableOverlay(0);
+			Run(100.0f);
+			ASSERT_EQ(level_.birth->spawns.size(), 1u);
+			EXPECT_EQ(level_.birth->spawns[0].type, "ov_dry");
+			EXPECT_EQ(Tile(2, 12), Rock);
+			EXPECT_EQ(Tile(5, 8), Rock);
 		}
 
 		TEST_F(OverlaySimulatorTest, SolidTilesAreHeldBackAroundThePlayer)
