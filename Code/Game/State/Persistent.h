@@ -48,6 +48,9 @@ namespace vek
 		// Where a death without a checkpoint restarts; the constants'
 		// "RestartLevel" at first.
 		mapped_const_string_ref restartLevel;
+		// The looping music a script asked for last, empty for none: only
+		// looping music is worth bringing back. Not in "Pent".
+		mapped_const_string_ref currentMusic;
 		// The first level of a new game asks for no save on entry.
 		bool skipEntrySave = false;
 		// The quick-save's player position and facing, used at the next level

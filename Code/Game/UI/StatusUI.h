@@ -390,6 +390,8 @@ namespace vek
 
 		// The largest visibility of the sub-panels, 0 (hidden) to 1.
 		float panelVisibility = 0.0f;
+		// Set by scripted scenes: the talk indicators stay hidden meanwhile.
+		bool indicatorsDisabled = false;
 		bool HasVisiblePanel() const { return panelVisibility > 0.0f; }
 
 		// The line becomes the pending one, the callback replaces the last.

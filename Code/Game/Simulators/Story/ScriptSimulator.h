@@ -84,9 +84,6 @@ namespace vek
 		// The share of a sale's value paid on top at level 1; each level above
 		// adds the experience table's bonus per level.
 		float sellBaseBonus = 0.0f;
-		// The looping music a script asked for last, empty for none: only
-		// looping music is worth bringing back.
-		std::string currentMusic;
 		// Set until the end of the first update after creation.
 		bool enteringLevel = true;
 

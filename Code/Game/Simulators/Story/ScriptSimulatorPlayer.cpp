@@ -46,6 +46,7 @@ namespace vek
 
 		void SetTalkIndicatorsDisabled(GameWorld& world, bool disabled)
 		{
+			world.hud.talkUI.indicatorsDisabled = disabled;
 			if (world.hud.buttonsUI)
 				world.hud.buttonsUI->talkIndicatorsDisabled = disabled;
 		}

@@ -308,7 +308,8 @@ namespace vek
 		const auto* music = As<ScriptNodeMusic>(node);
 		if (!music)
 			return false;
-		currentMusic = music->loop ? music->music : std::string();
+		if (world.persistent)
+			world.persistent->currentMusic = InternString(music->loop ? music->music.c_str() : "");
 		world.environmentFader.SetPendingEnvironment(
 			InternString(music->music.c_str()), music->loop, music->crossfade, music->quickNextTrack);
 		return true;

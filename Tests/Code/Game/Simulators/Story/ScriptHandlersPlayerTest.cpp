@@ -111,11 +111,13 @@ namespace vek::test
 			EXPECT_TRUE(Run(freeze));
 			EXPECT_TRUE(scripts.playerInputFrozen);
 			EXPECT_TRUE(World().hud.buttonsUI->talkIndicatorsDisabled);
+			EXPECT_TRUE(World().hud.talkUI.indicatorsDisabled);
 
 			auto& unfreeze = Make<ScriptNodeUnfreezePlayerInput>("UnfreezePlayerInput");
 			EXPECT_TRUE(Run(unfreeze));
 			EXPECT_FALSE(scripts.playerInputFrozen);
 			EXPECT_FALSE(World().hud.buttonsUI->talkIndicatorsDisabled);
+			EXPECT_FALSE(World().hud.talkUI.indicatorsDisabled);
 			EXPECT_TRUE(scripts.allowPlayerDamage);
 			EXPECT_TRUE(scripts.letterboxingProhibited);
 			EXPECT_TRUE(scripts.hideBanners);

@@ -125,11 +125,11 @@ namespace vek::test
 			music.music = "sh_theme";
 			music.loop = true;
 			EXPECT_TRUE(Run(music));
-			EXPECT_EQ(scripts.currentMusic, "sh_theme");
+			EXPECT_EQ(World().persistent->currentMusic, InternString("sh_theme"));
 			music.music = "sh_sting";
 			music.loop = false;
 			EXPECT_TRUE(Run(music));
-			EXPECT_EQ(scripts.currentMusic, "");
+			EXPECT_EQ(World().persistent->currentMusic, InternString(""));
 			EXPECT_TRUE(game_.calls.Contains("fader pending sh_sting"));
 		}
 
