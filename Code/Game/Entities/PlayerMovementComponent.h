@@ -106,6 +106,18 @@ namespace vek
 		bool hookReached = false;
 		// Set by the collision code: the next steering step is skipped once.
 		bool skipHookSteering = false;
+		// A hard wall that is not a tile or the world's edge was touched this
+		// step; the collision code ors it in.
+		bool touchedHardWall = false;
+		// While set, walls give no glide and do not end a fall.
+		bool climbingDisabled = false;
+		// While set, a fall against a wall with the feet just below a tile
+		// row's bottom lifts the entity onto that row instead of stopping it.
+		bool gapClimb = false;
+		// While above 0, every solid contact breaks the tiles under the
+		// entity's bounds, hit from this direction.
+		float breakingTime = 0.0f;
+		fpVector2 breakingDirection;
 		// Grows while a hook jump is charged, up to HookJumpChargeMax.
 		float hookJumpCharge = 0.0f;
 		// Spacing of the smoke puffs while a hook jump is charged.

@@ -33,6 +33,8 @@ namespace vek
 		// Last step something else carried the block (a support body or a
 		// transient velocity).
 		bool moving = false;
+		// A contact ended the slide this step. Unsaved.
+		bool stopped = false;
 		// Forces a ground check in the next pass; the level simulation sets it
 		// when a tile near the block goes.
 		bool needsSettle = true;

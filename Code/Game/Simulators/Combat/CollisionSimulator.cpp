@@ -6,6 +6,7 @@
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BehaviorComponent.h"
@@ -17,6 +18,7 @@
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/Physics/Contact.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Physics/PhysicsSystem.h"
@@ -58,6 +60,8 @@ namespace vek
 		constexpr int32_t TileMapId = -1;
 		constexpr int32_t BoundsId = -2;
 		constexpr int32_t StaticSolidId = -3;
+		// "hard" without the tile map and the world bounds.
+		constexpr uint32_t HardNotTiles = 0x3C002;
 		// The depth limit of a nested sweep that reports no contacts: a push
 		// or an escape is one pass, and must not re-enter these rules.
 		constexpr int32_t NoContacts = -1;
@@ -111,6 +115,8 @@ namespace vek
 				entity.bounds.height};
 		}
 		fpRect BoundsOf(const Entity& entity) { return BoundsAt(entity, entity.position); }
+		// Whole units, halves away from zero: where a sliding block comes to rest.
+		fpVector2 Rounded(const fpVector2& v) { return {std::round(v.x), std::round(v.y)}; }
 		fpVector2 CentreOf(const fpRect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
 
 		uint32_t CategoriesOf(const PhysicalObject& object) { return object.GetCategoryMask(); }
@@ -238,6 +244,8 @@ namespace vek
 				collection.GetProjectileSimulator().OnTileImpact(*projectile, other, contact);
 				return;
 			}
+		if (PushComponent* push = entity->GetComponentIfPresent<PushComponent>())
+			HandlePusherTileContact(*push, component, other, contact);
 		if (oneWay && !ignoresPlatforms && !ResolveOneWayContact(*entity, other.GetBounds(), contact))
 			return;
 		HandleSolidContact(component, other, contact);
@@ -363,13 +371,23 @@ namespace vek
 				if (eb->GetComponentIfPresent<CrusherComponent>())
 				{
 					// The crush direction is the facing turned a quarter.
+					// Only the player rides one that strikes downwards, and
+					// only while its hook holds on to it.
 					const float down = std::round(eb->direction.x);
 					if (down > 0.0f)
-						mayRide = ea->id == world.levelState.playerId;
+					{
+						const PlayerMovementComponent* player = ea->id == world.levelState.playerId
+							? ea->GetComponentIfPresent<PlayerMovementComponent>()
+							: nullptr;
+						mayRide = player && collection.GetMovementSimulator().GetHookedEntity(*player) == eb->id;
+					}
 				}
 			if (mayRide && a.physicalObject)
 				a.physicalObject->supportObject = &objectB;
 		}
+
+		if (PushComponent* push = ea->GetComponentIfPresent<PushComponent>())
+			HandlePusherEntityContact(*push, a, b, contact);
 
 		if (-Dot(n, a.downDirection) > 0.5f && a.landingSuppression == 0 && !db->material.empty())
 		{
@@ -506,9 +524,17 @@ namespace vek
 		if (c.fallDistance > 0.0f && landing)
 			HandleFallDamage(c, other, contact);
 
-		if (e.id == world.levelState.playerId && e.GetComponentIfPresent<PlayerMovementComponent>() &&
-			IsSlayerActive())
-			DigWithSlayer(e, c.motion.velocity, contact);
+		if (e.id == world.levelState.playerId)
+			if (PlayerMovementComponent* player = e.GetComponentIfPresent<PlayerMovementComponent>())
+			{
+				if (player->breakingTime > 0.0f)
+					HandlePlayerBreaking(e, *player, contact);
+				if (IsSlayerActive())
+					DigWithSlayer(e, c.motion.velocity, contact);
+			}
+
+		if (MovementComponent* movement = e.GetComponentIfPresent<MovementComponent>())
+			HandleMovementCrush(c, *movement, contact);
 
 		if ((c.fallDistance > 0.0f && landing) || d->tileCrushAlways)
 		{
@@ -524,6 +550,7 @@ namespace vek
 				collection.GetMovementSimulator().OnGroundContact(*movement);
 			}
 
+		HandleLinkedPlayerContact(c, other, contact);
 		HandleWallContact(c, other, contact);
 		HandleFloorContact(c, other, contact);
 		HandleCeilingContact(c, other, contact);
@@ -556,17 +583,28 @@ namespace vek
 		}
 		if (player)
 		{
-			const bool blocked = c.landingSuppression != 0;
-			if (blocked)
+			bool blocked = collection.GetPhysicsSimulator().TestArea(CollisionType::NoClimb, BoundsOf(e));
+			if (c.landingSuppression != 0)
+			{
+				blocked = true;
 				contact.noFriction = true;
-			else
+			}
+			blocked = blocked || player->climbingDisabled;
+			if (player->gapClimb && c.motion.velocity.y > 0.0f && TryGapClimb(c, *player, contact))
+				return;
+			if (!blocked)
 			{
 				const int32_t input = player->controlDirection.x;
 				player->wallSide = (input >= 1 && contact.normal.x < 0.0f) ? -1
 					: (input < 0 && contact.normal.x > 0.0f)              ? 1
 																			: 0;
-				c.fallDistance = 0.0f;
+				player->touchedHardWall = player->touchedHardWall || (o & HardNotTiles) != 0;
 			}
+			const MovementComponent* movement = e.GetComponentIfPresent<MovementComponent>();
+			if (!(movement && movement->onGround))
+				CollectSinkstoneTilesBeside(e, contact);
+			if (!blocked)
+				c.fallDistance = 0.0f;
 		}
 		if ((o & CollisionType::Hard) != 0)
 		{
@@ -652,6 +690,16 @@ namespace vek
 		Entity& e = *c.owner;
 		if (e.id == world.levelState.playerId && other.id == TileMapId && SnapToTileLane(c, contact, 2))
 			return;
+		if (const MovementComponent* movement = e.GetComponentIfPresent<MovementComponent>();
+			movement && movement->definition && movement->definition->jumpCrushDamage)
+		{
+			TileAreaDamageRequest request;
+			request.damage = movement->definition->jumpCrushDamage;
+			request.direction = contact.normal * -1.0f;
+			request.sourceId = e.id;
+			if (collection.GetLevelSimulator().DamageTilesInRect(BoundsOf(e), request) == TileDamageResult::Destroyed)
+				contact.velocityHandled = true;
+		}
 		if ((CategoriesOf(other) & CollisionType::Hard) != 0)
 			Raise(e, EventCollideCeiling);
 	}
@@ -672,6 +720,182 @@ namespace vek
 		request.direction = contact.normal * -1.0f;
 		request.sourceId = c.GetEntityId();
 		collection.GetLevelSimulator().DamageTilesInRect(BoundsOf(*c.owner), request);
+	}
+
+	void CollisionSimulator::HandlePlayerBreaking(Entity& e, PlayerMovementComponent& player, Contact& contact)
+	{
+		TileAreaDamageRequest request;
+		request.damage.damageMaterialType = CrushName();
+		request.damage.tileHardness = 1;
+		request.damage.percentAmount = 1.0f;
+		request.direction = player.breakingDirection;
+		request.sourceId = e.id;
+		if (collection.GetLevelSimulator().DamageTilesInRect(BoundsOf(e), request) == TileDamageResult::Destroyed)
+			contact.velocityHandled = true;
+	}
+
+	void CollisionSimulator::HandleMovementCrush(PhysicsComponent& c, MovementComponent& movement, Contact& contact)
+	{
+		const MovementComponentDefinition* m = movement.definition;
+		if (m == nullptr)
+			return;
+		Entity& e = *c.owner;
+		LevelSimulator& level = collection.GetLevelSimulator();
+		bool broke = false;
+		if (m->moveCrushDamage && contact.normal.y >= 0.0f)
+		{
+			TileAreaDamageRequest request;
+			request.damage = m->moveCrushDamage;
+			request.direction = contact.normal * -1.0f;
+			request.sourceId = e.id;
+			if (level.DamageTilesInRect(BoundsOf(e), request) == TileDamageResult::Destroyed)
+			{
+				contact.velocityHandled = true;
+				collection.GetPhysicsSimulator().SetVelocity(c.motion.velocity * m->moveCrushKeptVelocity, c);
+				broke = true;
+			}
+		}
+		if (m->enableKnockback && movement.knockbackTime > 0.0f && movement.knockbackCrushHardness >= 1.0f)
+		{
+			TileAreaDamageRequest request;
+			request.damage.damageMaterialType = CrushName();
+			request.damage.tileHardness = static_cast<int32_t>(movement.knockbackCrushHardness);
+			request.damage.percentAmount = 1.0f;
+			request.direction = contact.normal * -1.0f;
+			request.sourceId = e.id;
+			if (level.DamageTilesInRect(BoundsOf(e), request) == TileDamageResult::Destroyed)
+			{
+				contact.velocityHandled = true;
+				broke = true;
+			}
+		}
+		if (broke && !m->moveCrushQuake.empty())
+			collection.GetEarthquakeSimulator().TriggerEarthquake(m->moveCrushQuake, 1.0f, ImpactPoint(e, contact));
+	}
+
+	void CollisionSimulator::HandleLinkedPlayerContact(PhysicsComponent& c, PhysicalObject& other, Contact& contact)
+	{
+		Entity& e = *c.owner;
+		if (e.id != world.levelState.playerId || (CategoriesOf(other) & CollisionType::Hard) == 0)
+			return;
+		PlayerMovementComponent* player = e.GetComponentIfPresent<PlayerMovementComponent>();
+		if (player == nullptr || !collection.GetMovementSimulator().IsHookAlive(*player))
+			return;
+		// Pulled along a tile lane, the entity slides around the corner it
+		// caught instead of hanging on it.
+		const fpVector2 l = player->hookDirection;
+		if (SnapToTileLane(c, contact, std::fabs(l.x) > std::fabs(l.y) ? 1 : 2))
+			player->skipHookSteering = true;
+	}
+
+	bool CollisionSimulator::TryGapClimb(PhysicsComponent& c, const PlayerMovementComponent& player, Contact& contact)
+	{
+		if (player.definition == nullptr || !c.physicalObject)
+			return false;
+		const PlayerMovementComponentDefinition& pd = *player.definition;
+		Entity& e = *c.owner;
+		const float top = e.position.y + e.bounds.y;
+		const float h = e.bounds.height;
+		// Negative: how far the feet reach below the bottom of the row that
+		// holds the entity's centre.
+		const float t = (std::trunc((top + h * 0.5f) / TileSize) + 1.0f) * TileSize - (top + h);
+		const fpVector2 v = c.motion.velocity;
+		if (!(t < 0.0f) || !(std::fabs(v.x) / std::fabs(v.y) > pd.gapClimbVelRatioMin) || !(t > -pd.gapClimbOffsetMax))
+			return false;
+		const float left = e.position.x + e.bounds.x;
+		const float targetLeft = contact.target.x + e.bounds.x;
+		const fpRect box{std::min(left, targetLeft), top + t, std::fabs(targetLeft - left) + e.bounds.width, h};
+		if (world.levelState.physicsSystem->TestRect(box, c.physicalObject->GetCollideWithMask()))
+			return false;
+		collection.GetVisualEffectSimulator().SetPosition(fpVector2{0.0f, -t}, e.id);
+		collection.GetEntitySimulator().SetPosition(e, fpVector2{contact.target.x, e.position.y + t});
+		contact.ignore = true;
+		return true;
+	}
+
+	void CollisionSimulator::CollectSinkstoneTilesBeside(const Entity& e, const Contact& contact)
+	{
+		// The column the wall stands in, over the rows the body covers less a
+		// unit at each end, so that the floor and ceiling rows do not count.
+		const fpRect b = BoundsOf(e);
+		const int32_t column = FloorTile(contact.normal.x > 0.0f ? b.x - 1.0f : b.x + b.width + 1.0f);
+		const int32_t last = FloorTile(b.y + b.height - 1.0f);
+		for (int32_t row = FloorTile(b.y + 1.0f); row <= last; ++row)
+			TouchSinkstoneTile({column, row});
+	}
+
+	void CollisionSimulator::HandlePusherTileContact(
+		PushComponent& push, PhysicsComponent& c, PhysicalObject& other, Contact& contact)
+	{
+		const fpVector2 n = contact.normal;
+		if (!c.physicalObject || (n.x == 0.0f && c.physicalObject->supportObject != nullptr))
+			return;
+		Entity& e = *c.owner;
+		iVector2& d = push.moveDirection;
+		const bool sideways = n.x != 0.0f && d.x != 0;
+		if (other.id == TileMapId)
+		{
+			const fpVector2 centre = CentreOf(BoundsOf(e));
+			const iVector2 tile{FloorTile(centre.x) + d.x, FloorTile(centre.y) + d.y};
+			bool destroyed = false;
+			if (IsSolidSinkstoneTile(tile))
+			{
+				TileDamageRequest request;
+				request.damage.damageMaterialType = CrushName();
+				request.damage.tileHardness = 1;
+				request.direction = c.motion.velocity.Normalized();
+				request.hitPosition = centre;
+				request.sourceId = e.id;
+				request.ownerId = e.id;
+				destroyed =
+					collection.GetLevelSimulator().DamageTile(tile, request, false, false) == TileDamageResult::Destroyed;
+			}
+			if (destroyed)
+				contact.velocityHandled = true;
+			else if (sideways)
+			{
+				d.x = 0;
+				push.stopped = true;
+			}
+		}
+		else if (sideways)
+		{
+			d.x = 0;
+			push.stopped = true;
+		}
+		if (n.x != 0.0f && push.definition && !push.definition->collideEffect.empty())
+			collection.GetBirthSimulator().SpawnEntity(push.definition->collideEffect, ImpactPoint(e, contact), n);
+		contact.abort = true;
+		c.physicalObject->SetPosition(Rounded(contact.position));
+	}
+
+	void CollisionSimulator::HandlePusherEntityContact(
+		PushComponent& push, PhysicsComponent& a, PhysicsComponent& b, Contact& contact)
+	{
+		const fpVector2 n = contact.normal;
+		if (!a.physicalObject || (n.x == 0.0f && a.physicalObject->supportObject != nullptr))
+			return;
+		Entity& ea = *a.owner;
+		const fpVector2 impact = ImpactPoint(ea, contact);
+		iVector2& d = push.moveDirection;
+		if (d.x != 0)
+			collection.GetHealthSimulator().Poke(b.GetEntityId(), ea.id, impact, n * -1.0f);
+		const fpVector2 pa{float(a.definition->pushPriority.x) * std::fabs(n.x),
+			float(a.definition->pushPriority.y) * std::fabs(n.y)};
+		const fpVector2 pb{float(b.definition->pushPriority.x) * std::fabs(n.x),
+			float(b.definition->pushPriority.y) * std::fabs(n.y)};
+		// The block outranks what it ran into: the push rule moved it.
+		if (Dot(pb, pb) < Dot(pa, pa) || !(contact.penetration > 0.0f))
+			return;
+		if (n.x != 0.0f)
+			d.x = 0;
+		const bool restsOn = n.y < 0.0f && a.fallDistance <= 0.00001f;
+		if (!restsOn && push.definition && !push.definition->collideEffect.empty())
+			collection.GetBirthSimulator().SpawnEntity(push.definition->collideEffect, impact, n);
+		push.stopped = true;
+		contact.abort = true;
+		a.fallDistance = 0.0f;
+		a.physicalObject->SetPosition(Rounded(contact.position));
 	}
 
 	bool CollisionSimulator::SqueezeOrCrush(PhysicsComponent& a, PhysicsComponent& b, Contact& contact)

@@ -9,16 +9,20 @@ namespace vek
 {
 	class Entity;
 	class GameWorld;
+	class MovementComponent;
 	class PhysicalObject;
 	class PhysicsComponent;
+	class PlayerMovementComponent;
+	class PushComponent;
 	class SimulatorCollection;
 	struct Contact;
 
 	// Turns the physics step's contacts into game events: whether the mover
 	// passes, stops or keeps its own velocity, and the rules that hang on a
 	// contact (falls, landings and quakes, one-way platforms, bounces,
-	// pushing, riding, squeezing and crushing, pickups and doors the player
-	// touches, digging, sinkstone, the behaviour contact events). It has no
+	// pushing, riding, squeezing and crushing, sliding blocks, pickups and
+	// doors the player touches, digging, sinkstone, the behaviour contact
+	// events). It has no
 	// update of its own: the physics system calls it inside its step, on the
 	// main thread, for as long as this object lives.
 	class CollisionSimulator
@@ -70,6 +74,14 @@ namespace vek
 		void HandleFloorContact(PhysicsComponent& component, PhysicalObject& other, Contact& contact);
 		void HandleCeilingContact(PhysicsComponent& component, PhysicalObject& other, Contact& contact);
 		void HandleImpactCharge(PhysicsComponent& component, Contact& contact);
+		void HandlePlayerBreaking(Entity& entity, PlayerMovementComponent& player, Contact& contact);
+		void HandleMovementCrush(PhysicsComponent& component, MovementComponent& movement, Contact& contact);
+		void HandleLinkedPlayerContact(PhysicsComponent& component, PhysicalObject& other, Contact& contact);
+		bool TryGapClimb(PhysicsComponent& component, const PlayerMovementComponent& player, Contact& contact);
+		void CollectSinkstoneTilesBeside(const Entity& entity, const Contact& contact);
+		void HandlePusherTileContact(PushComponent& push, PhysicsComponent& component, PhysicalObject& other,
+			Contact& contact);
+		void HandlePusherEntityContact(PushComponent& push, PhysicsComponent& a, PhysicsComponent& b, Contact& contact);
 		// True when b escaped sideways, which counts as a push.
 		bool SqueezeOrCrush(PhysicsComponent& a, PhysicsComponent& b, Contact& contact);
 		void CollectSinkstoneTilesBelow(const Entity& entity, const Contact& contact);

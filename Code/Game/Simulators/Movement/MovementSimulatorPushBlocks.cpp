@@ -55,6 +55,8 @@ namespace vek
 		const PushComponentDefinition& definition = *block.definition;
 		Entity& entity = *owner;
 		PhysicalObject& object = *physics->physicalObject;
+		// The contacts of the coming physics step say anew whether it stops.
+		block.stopped = false;
 		MotionState& motion = physics->motion;
 		const float left = entity.position.x + entity.bounds.x;
 		const float top = entity.position.y + entity.bounds.y;

@@ -3,14 +3,18 @@
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/ConveyorComponentDefinition.h"
 #include "Game/Definitions/DoorComponentDefinition.h"
+#include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Definitions/PlayerMovementComponentDefinition.h"
 #include "Game/Definitions/PickupComponentDefinition.h"
+#include "Game/Definitions/PushComponentDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/DoorComponent.h"
+#include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/Physics/Contact.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Physics/PhysicsSystem.h"
@@ -43,6 +47,17 @@ namespace vek
 				damages.push_back({target, request});
 				return taken;
 			}
+			void Poke(EntityId target, EntityId attacker, const fpVector2&, const fpVector2& direction) override
+			{
+				pokes.push_back({target, attacker, direction});
+			}
+			struct PokeHit
+			{
+				EntityId target;
+				EntityId attacker;
+				fpVector2 direction;
+			};
+			std::vector<PokeHit> pokes;
 			struct Hit
 			{
 				EntityId target;
@@ -163,6 +178,14 @@ namespace vek
 				contact.target = entity.position + fpVector2{0.0f, 10.0f};
 				contact.position = entity.position;
 				contact.normal = normal;
+				return contact;
+			}
+			// The entity running into the tile map, from its position by move.
+			Contact AgainstTiles(Entity& entity, const fpVector2& normal, const fpVector2& move)
+			{
+				Contact contact = Landing(entity, normal);
+				contact.start = entity.position;
+				contact.target = entity.position + move;
 				return contact;
 			}
 			// The mover running into the other entity.
@@ -517,6 +540,183 @@ namespace vek
 					level.Entities().GetComponent<Entity>(crusherId) == nullptr;
 				EXPECT_EQ(gone, suicide);
 			}
+		}
+	
+		// Blocks that slide when hit, 120 units square, sliding right.
+		class SlidingBlockTest : public CollisionSimulatorTest
+		{
+		protected:
+			Entity& Block(const fpVector2& at, int32_t priority = 0)
+			{
+				auto body = TestLevelWorld::Body(CollisionType::Block, CollisionType::Hard, {0.0f, 0.0f, 120.0f, 120.0f});
+				body->pushPriority = {priority, 0};
+				auto push = std::make_shared<PushComponentDefinition>();
+				push->collideEffect = InternString("cs_dust");
+				Entity& block = Spawn(body, at, {{PushComponent::ComponentTypeIndex, push}});
+				Push(block).moveDirection = {1, 0};
+				TestLevelWorld::PhysicsOf(block).motion.velocity = {200.0f, 0.0f};
+				return block;
+			}
+			PushComponent& Push(Entity& block) { return *block.GetComponentIfPresent<PushComponent>(); }
+		};
+
+		TEST_F(SlidingBlockTest, AWallStopsTheSlideAndTheBlockRestsOnWholeUnits)
+		{
+			Entity& block = Block({300.0f, 300.0f});
+			Contact contact = AgainstTiles(block, {-1.0f, 0.0f}, {10.0f, 0.0f});
+			contact.position = {305.4f, 299.5f};
+			collision->OnPhysicalCollision(contact);
+			EXPECT_TRUE(contact.abort);
+			EXPECT_EQ(Push(block).moveDirection, (iVector2{0, 0}));
+			EXPECT_TRUE(Push(block).stopped);
+			EXPECT_EQ(block.position, (fpVector2{305.0f, 300.0f}));
+			ASSERT_EQ(level.birth->spawns.size(), 1u);
+			EXPECT_EQ(level.birth->spawns[0].type, "cs_dust");
+			EXPECT_EQ(level.birth->spawns[0].direction, (fpVector2{-1.0f, 0.0f}));
+
+			// Landing on the floor stops it falling but keeps a slide going,
+			// and makes no dust.
+			Entity& lander = Block({900.0f, 300.0f});
+			Contact floor = AgainstTiles(lander, {0.0f, -1.0f}, {0.0f, 10.0f});
+			collision->OnPhysicalCollision(floor);
+			EXPECT_TRUE(floor.abort);
+			EXPECT_EQ(Push(lander).moveDirection, (iVector2{1, 0}));
+			EXPECT_EQ(level.birth->spawns.size(), 1u);
+		}
+
+		TEST_F(SlidingBlockTest, ARunIntoAnEntityPokesItAndStopsUnlessTheBlockOutranksIt)
+		{
+			struct Case
+			{
+				int32_t blockPriority;
+				bool stops;
+			};
+			for (const Case& test : {Case{0, true}, Case{10, false}})
+			{
+				SCOPED_TRACE(test.blockPriority);
+				health->pokes.clear();
+				Entity& block = Block({300.0f, 300.0f}, test.blockPriority);
+				// Wedged against a wall, so that a push cannot move it.
+				auto wedged = Actor();
+				wedged->crushImmediatelyOnMovement = true;
+				Entity& wall = Spawn(wedged, {440.0f, 420.0f});
+				Contact contact = Between(block, wall, {-1.0f, 0.0f}, {10.0f, 0.0f});
+				contact.penetration = 5.0f;
+				collision->OnPhysicalCollision(contact);
+				ASSERT_EQ(health->pokes.size(), 1u);
+				EXPECT_EQ(health->pokes[0].target, wall.id);
+				EXPECT_EQ(health->pokes[0].attacker, block.id);
+				EXPECT_EQ(health->pokes[0].direction, (fpVector2{1.0f, 0.0f}));
+				EXPECT_EQ(Push(block).stopped, test.stops);
+				EXPECT_EQ(Push(block).moveDirection.x, test.stops ? 0 : 1);
+			}
+		}
+
+		TEST_F(CollisionSimulatorTest, MovementAndJumpCrushBreakTheTilesUnderTheBody)
+		{
+			level.SetSolid(0, 0, 19, 14);
+			level.fakes.level->tileHitResult = TileDamageResult::Destroyed;
+			auto moves = std::make_shared<MovementComponentDefinition>();
+			moves->moveCrushDamage.amount = 5.0f;
+			moves->moveCrushKeptVelocity = 0.5f;
+			moves->moveCrushQuake = InternString("cs_rumble");
+			moves->jumpCrushDamage.amount = 2.0f;
+			Entity& digger = Spawn(Actor(), {660.0f, 700.0f}, {{MovementComponent::ComponentTypeIndex, moves}});
+			TestLevelWorld::PhysicsOf(digger).motion.velocity = {300.0f, 0.0f};
+
+			Contact wall = AgainstTiles(digger, {-1.0f, 0.0f}, {10.0f, 0.0f});
+			collision->OnPhysicalCollision(wall);
+			const auto& hits = level.fakes.level->tileHits;
+			ASSERT_FALSE(hits.empty());
+			EXPECT_FLOAT_EQ(hits[0].request.damage.amount, 5.0f);
+			EXPECT_EQ(hits[0].request.direction, (fpVector2{1.0f, 0.0f}));
+			EXPECT_TRUE(wall.velocityHandled);
+			EXPECT_FLOAT_EQ(TestLevelWorld::PhysicsOf(digger).motion.velocity.x, 150.0f);
+			ASSERT_EQ(quakes->quakes.size(), 1u);
+			EXPECT_EQ(quakes->quakes[0].name, "cs_rumble");
+
+			// The move breaks nothing it stands on; a ceiling takes the move's
+			// damage and then the jump's.
+			level.fakes.level->tileHits.clear();
+			Contact floor = AgainstTiles(digger, {0.0f, -1.0f}, {0.0f, 10.0f});
+			collision->OnPhysicalCollision(floor);
+			EXPECT_TRUE(hits.empty());
+			Contact ceiling = AgainstTiles(digger, {0.0f, 1.0f}, {0.0f, -10.0f});
+			collision->OnPhysicalCollision(ceiling);
+			ASSERT_EQ(hits.size(), 2u);
+			EXPECT_FLOAT_EQ(hits[0].request.damage.amount, 5.0f);
+			EXPECT_FLOAT_EQ(hits[1].request.damage.amount, 2.0f);
+			EXPECT_EQ(hits[1].request.direction, (fpVector2{0.0f, -1.0f}));
+		}
+
+		TEST_F(CollisionSimulatorTest, AFallAgainstAWallLiftsThePlayerOntoTheRowItsFeetJustMissed)
+		{
+			struct Case
+			{
+				const char* what;
+				float feetY;
+				fpVector2 velocity;
+				bool gapClimb;
+				bool climbs;
+			};
+			// The body is 80 high; feet at 370 reach 10 below row 2's bottom,
+			// at 385 25.
+			const Case cases[] = {
+				{"just below the row", 370.0f, {300.0f, 100.0f}, true, true},
+				{"too far below", 385.0f, {300.0f, 100.0f}, true, false},
+				{"falling too steeply", 370.0f, {30.0f, 100.0f}, true, false},
+				{"rising", 370.0f, {300.0f, -100.0f}, true, false},
+				{"not allowed", 370.0f, {300.0f, 100.0f}, false, false},
+			};
+			auto moves = std::make_shared<PlayerMovementComponentDefinition>();
+			moves->gapClimbOffsetMax = 20.0f;
+			moves->gapClimbVelRatioMin = 0.5f;
+			for (const Case& test : cases)
+			{
+				SCOPED_TRACE(test.what);
+				Entity& hero = Spawn(Actor(), {660.0f, test.feetY}, {{PlayerMovementComponent::ComponentTypeIndex, moves}});
+				level.Level().playerId = hero.id;
+				PhysicsComponent& body = TestLevelWorld::PhysicsOf(hero);
+				body.motion.velocity = test.velocity;
+				body.fallDistance = 50.0f;
+				hero.GetComponentIfPresent<PlayerMovementComponent>()->gapClimb = test.gapClimb;
+				Contact contact = AgainstTiles(hero, {-1.0f, 0.0f}, {12.0f, 4.0f});
+				collision->OnPhysicalCollision(contact);
+				EXPECT_EQ(contact.ignore, test.climbs);
+				if (test.climbs)
+				{
+					EXPECT_EQ(hero.position, (fpVector2{672.0f, 360.0f}));
+					EXPECT_EQ(level.visualEffect->offsets.back().offset, (fpVector2{0.0f, 10.0f}));
+				}
+				else
+				{
+					EXPECT_EQ(hero.position.x, 660.0f);
+					EXPECT_FLOAT_EQ(body.fallDistance, 0.0f);
+				}
+			}
+		}
+
+		TEST_F(CollisionSimulatorTest, AWallTheCharacterMayNotClimbKeepsItsFallGoing)
+		{
+			auto moves = std::make_shared<PlayerMovementComponentDefinition>();
+			Entity& hero = Spawn(Actor(), {660.0f, 370.0f}, {{PlayerMovementComponent::ComponentTypeIndex, moves}});
+			level.Level().playerId = hero.id;
+			PlayerMovementComponent& player = *hero.GetComponentIfPresent<PlayerMovementComponent>();
+			player.climbingDisabled = true;
+			player.controlDirection = {1, 0};
+			PhysicsComponent& body = TestLevelWorld::PhysicsOf(hero);
+			body.fallDistance = 50.0f;
+			Contact contact = AgainstTiles(hero, {-1.0f, 0.0f}, {10.0f, 0.0f});
+			collision->OnPhysicalCollision(contact);
+			EXPECT_FLOAT_EQ(body.fallDistance, 50.0f);
+			EXPECT_EQ(player.wallSide, 0);
+
+			player.climbingDisabled = false;
+			collision->OnPhysicalCollision(contact);
+			EXPECT_FLOAT_EQ(body.fallDistance, 0.0f);
+			EXPECT_EQ(player.wallSide, -1);
+			// The tile map is not a hard wall of its own.
+			EXPECT_FALSE(player.touchedHardWall);
 		}
 	}
 }
