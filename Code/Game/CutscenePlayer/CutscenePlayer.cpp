@@ -48,9 +48,8 @@ namespace vek
 		constexpr const char* SubtitleFontName = "body_medium";
 		// Bottom centre ("s").
 		constexpr std::int32_t SubtitleAlignment = 5;
-		// The renderer's blend modes: opaque, premultiplied alpha, and the one
-		// the particles add themselves with.
-		constexpr std::int32_t OpaqueBlend = 0;
+		// The renderer's blend modes: premultiplied alpha, and the one the
+		// particles add themselves with.
 		constexpr std::int32_t AlphaBlend = 1;
 		constexpr std::int32_t ParticleBlend = 6;
 
