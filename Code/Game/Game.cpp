@@ -423,6 +423,8 @@ namespace vek
 		world->menus.Update(time);
 		world->hud.menusOpen = world->menus.gameMenus != nullptr;
 		world->hud.playerFrozen = simulators->IsPlayerFrozen();
+		world->hud.playerInputFrozen = simulators->GetScriptSimulator().playerInputFrozen;
+		world->hud.hideBanners = simulators->GetScriptSimulator().hideBanners;
 		world->hud.gameMenuOpen = world->menus.activeMenu && world->menus.activeMenu->IsShown();
 		StatusUI& status = world->hud.GetStatusUI();
 		status.conversationRunning = !simulators->GetConversationSimulator().FindRunningConversation().empty();

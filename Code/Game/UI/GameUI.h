@@ -41,9 +41,11 @@ namespace vek
 		// the button prompts.
 		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
-		// The status display's menu, then the sell screen over it.
+		// The banners below the status display, the status display's menu,
+		// then the sell screen over it.
 		void Draw(DrawContext& context, bool cinematic);
-		// The HUD parts drawn above the game menus: the fades over the HUD.
+		// The HUD parts drawn above the game menus: the banners above the
+		// status display, the fades over the HUD, the banners above them.
 		void DrawOverMenus(DrawContext& context);
 		// The sell screen, while it shows a sale.
 		bool HandleInput(UserInput& input);
@@ -81,6 +83,11 @@ namespace vek
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
+		// Written by the game before every update from the running script: it
+		// holds the player's input, and it hides the banners that hide in
+		// cutscenes (those stand still while both are set).
+		bool playerInputFrozen = false;
+		bool hideBanners = false;
 		// The button prompts and the skip hint. There from construction (over
 		// menu services of its own, without a look), so that the death's skip
 		// works where the HUD is never built; Init remakes it with its sprite.
