@@ -37,6 +37,9 @@ namespace vek
 		// banners' effects before the manager that made them.
 		sellResourcesUI.reset();
 		bannerHandler.reset();
+		updateMinimapUI = nullptr;
+		drawMinimapUI = nullptr;
+		minimapUI.reset();
 		if (particleManager && GetHudParticleManager() == particleManager.get())
 			SetHudParticleManager(nullptr);
 	}
@@ -87,6 +90,8 @@ namespace vek
 			updatePointerUI(time.timeStep, statusUI.GetAlpha());
 		if (screenFadeHandler)
 			screenFadeHandler->Update(time.timeStep);
+		if (updateMinimapUI && !menusOpen)
+			updateMinimapUI(time.timeStep, statusUI.GetAlpha());
 		UpdateContext step = time;
 		if (sellResourcesUI)
 			sellResourcesUI->Update(step);
@@ -107,6 +112,8 @@ namespace vek
 		}
 		if (drawPointerUI)
 			drawPointerUI(context, 2);
+		if (drawMinimapUI && !menusOpen)
+			drawMinimapUI(context);
 		if (bannerHandler)
 			bannerHandler->Draw(context, static_cast<std::int32_t>(BannerDefinition::BannerLayer::BelowStatusUI));
 		statusUI.Draw(context);

@@ -12,6 +12,7 @@ namespace vek
 	class BannerHandler;
 	class ButtonsUI;
 	class MenuComponents;
+	class MinimapUI;
 	class ObjectiveList;
 	class ParticleManager;
 	class PointerHandler;
@@ -68,6 +69,14 @@ namespace vek
 		std::shared_ptr<PointerUI> pointerUI;
 		std::function<void(float dt, float hudAlpha)> updatePointerUI;
 		std::function<void(DrawContext& context, uint32_t layers)> drawPointerUI;
+		// The minimap's frame. It reads the world, so it stands above this
+		// library too: the game makes it after Init and sets the hooks through
+		// which this root updates it (step, HUD opacity) and draws it, between
+		// the two pointer layers. While a game menu is open it is neither
+		// updated nor drawn. Without hooks nothing is done.
+		std::shared_ptr<MinimapUI> minimapUI;
+		std::function<void(float dt, float hudAlpha)> updateMinimapUI;
+		std::function<void(DrawContext& context)> drawMinimapUI;
 		// The objective list of the HUD's menu; null while the HUD has none.
 		std::shared_ptr<ObjectiveList> objectiveList;
 		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
