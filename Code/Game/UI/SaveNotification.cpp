@@ -60,14 +60,15 @@ namespace vek
 		// The text stays until the writer reports.
 		RestartUntimed(*this);
 		alpha = 0.0f;
-		connections_.push_back(FileHandler::FileCommitEvent.Connect(
-			[this](std::int32_t commitId, bool success) { OnCommitFinished(commitId, success); }));
 	}
 
-	SaveNotification::~SaveNotification()
+	SaveNotification::~SaveNotification() = default;
+
+	std::shared_ptr<SaveNotification> SaveNotification::Create(std::string textKey, std::string failureKey)
 	{
-		// No result may arrive while the rest goes.
-		connections_.clear();
+		auto notice = std::make_shared<SaveNotification>(std::move(textKey), std::move(failureKey));
+		FileHandler::FileCommitEvent.Connect(notice, &SaveNotification::OnCommitFinished);
+		return notice;
 	}
 
 	void SaveNotification::SetState(std::int32_t state)
@@ -167,11 +168,11 @@ namespace vek
 
 	SaveNotificationPtr MakeSaveNotification()
 	{
-		return std::make_shared<SaveNotification>("notification_saving", "notification_saving_failed");
+		return SaveNotification::Create("notification_saving", "notification_saving_failed");
 	}
 
 	SaveNotificationPtr MakeSettingsSaveNotification()
 	{
-		return std::make_shared<SaveNotification>("notification_saving_settings", "notification_saving_settings_failed");
+		return SaveNotification::Create("notification_saving_settings", "notification_saving_settings_failed");
 	}
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Common/Engine/Overlay/Notification.h"
-#include "Common/Shared/Event.h"
 #include "Common/Shared/Mutex.h"
 
 #include <cstdint>
@@ -26,6 +25,12 @@ namespace vek
 		static constexpr std::int32_t Failed = 0;
 		static constexpr std::int32_t Done = 1;
 
+		// A notice listening to the file handler's commit event. The event holds
+		// it for the length of each call, so that a result arriving on another
+		// thread never meets a notice the queue is dropping.
+		static std::shared_ptr<SaveNotification> Create(std::string textKey, std::string failureKey);
+
+		// A notice that hears no commit results; Create is the one to use.
 		SaveNotification(std::string textKey, std::string failureKey);
 		~SaveNotification() override;
 
@@ -58,7 +63,6 @@ namespace vek
 		void HandleResult(bool success);
 		void ShowFailure();
 
-		std::vector<EventConnection> connections_;
 		std::optional<std::int32_t> state_;
 		std::optional<std::int32_t> pendingState_;
 		// Guards the pending state, the state and the results.
