@@ -7,8 +7,19 @@
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingRumblePlayer.h"
 #include "Support/RecordingTextureBatch.h"
+#include "Desktop/Graphics/PhysicalTexture.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ShaderCache.h"
+#include "OpenGL/Graphics/VertexBufferPool.h"
+#include "OpenGL/Graphics/ViewProjection.h"
+#include "Support/GLTestContext.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <filesystem>
 
 #include <functional>
 #include <memory>
@@ -396,6 +407,74 @@ namespace vek::test
 			banners_->ShowBanner(Name("bh_a"), Name("found"), "5", "found", "");
 			EXPECT_EQ(Text(Banner(), "label_header"), "found 5 gems");
 			EXPECT_EQ(Text(Banner(), "label_text"), "found");
+		}
+
+		TEST_F(BannerHandlerTest, TheHeaderLightsTheTargetInItsOwnLayerOnly)
+		{
+			// The real bundle's shaders beside the test's sheet; the canvas of
+			// 1280 × 720 drawn at half size, the font's page all white.
+			std::filesystem::copy(std::filesystem::path(VEK_BUNDLE_DIR) / "Shaders",
+				std::filesystem::path(root_.String()) / "Bundle" / "Shaders", std::filesystem::copy_options::recursive);
+			Mount();
+			GLTestContext gl(640, 360);
+			gl.Bind();
+			VertexBufferPool::Shutdown();
+			VertexBufferPool::Init();
+			{
+				TextureSampling nearest;
+				nearest.filter = 0;
+				const std::vector<Rgba> white(1024 * 64, Rgba{255, 255, 255, 255});
+				fonts_.GetFont("small")->page =
+					Texture(PhysicalTexture::CreateDynamic(TextureFormat::RGBA8, {1024, 64}, nearest, 0, white.data()));
+				Show("bh_a", "", "WWWWWW");
+				Step(16);
+				const fpRect label = Banner().FindChildPtr("label_header")->screenRect;
+
+				QuadBatch batch(256);
+				ViewProjection::Orthographic(
+					batch.view, {0.0f, 0.0f, 1280.0f, 720.0f}, fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
+				const Rgba back{32, 32, 32, 255};
+				// The lit pixels of one layer's drawing, and whether all lie in
+				// the header's rectangle.
+				const auto draw = [&](std::int32_t layer, bool& inside) {
+					gl.Clear(back);
+					DrawContext context;
+					context.quadBatch = &batch;
+					batch.Begin();
+					banners_->Draw(context, layer);
+					batch.End();
+					const std::vector<Rgba> pixels = gl.ReadPixels();
+					int lit = 0;
+					inside = true;
+					for (int y = 0; y < gl.Height(); ++y)
+					{
+						for (int x = 0; x < gl.Width(); ++x)
+						{
+							if (pixels[std::size_t(y) * std::size_t(gl.Width()) + std::size_t(x)] == back)
+								continue;
+							++lit;
+							const float ux = float(x) * 2.0f;
+							const float uy = float(y) * 2.0f;
+							if (ux < label.x - 2.0f || ux > label.x + label.width + 2.0f || uy < label.y - 2.0f ||
+								uy > label.y + label.height + 2.0f)
+								inside = false;
+						}
+					}
+					return lit;
+				};
+				bool inside = false;
+				EXPECT_GT(draw(0, inside), 0);
+				EXPECT_TRUE(inside) << label.x << " " << label.y << " " << label.width << " " << label.height;
+				EXPECT_EQ(draw(1, inside), 0);
+				EXPECT_EQ(draw(2, inside), 0);
+				EXPECT_EQ(GLTestContext::TakeError(), 0u);
+				banners_->HideAllBanners();
+				ASSERT_TRUE(StepUntil([&] { return banners_->GetShown().empty(); }));
+				fonts_.GetFont("small")->page = Texture(MakeTestPhysicalTexture(1, {1024.0f, 64.0f}));
+			}
+			VertexBufferPool::Shutdown();
+			glUseProgram(0);
+			ShaderCache::Purge();
 		}
 	}
 }

@@ -4,8 +4,19 @@
 #include "Common/System/SystemComponents.h"
 #include "Framework/Code/Common/UserInterface/WidgetTestSupport.h"
 #include "Posix/Engine/FileCommitEvent.h"
+#include "Desktop/Graphics/PhysicalTexture.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ShaderCache.h"
+#include "OpenGL/Graphics/VertexBufferPool.h"
+#include "OpenGL/Graphics/ViewProjection.h"
+#include "Support/GLTestContext.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <filesystem>
 
 #include <atomic>
 #include <functional>
@@ -278,6 +289,70 @@ namespace vek
 			}
 			for (int i = 0; i < 200; ++i)
 				Notifications::Update(Dt);
+		}
+
+		TEST_F(SaveNoticeQueueTest, TheNoticeDrawsItsLineInTheQueuesColumn)
+		{
+			// The real bundle's shaders; the canvas of 1280 × 720 drawn at half
+			// size, the font's page all white.
+			std::filesystem::copy(std::filesystem::path(VEK_BUNDLE_DIR) / "Shaders",
+				std::filesystem::path(root_.String()) / "Bundle" / "Shaders", std::filesystem::copy_options::recursive);
+			Mount();
+			// Whatever earlier tests left in the queue goes first.
+			for (int i = 0; i < 400; ++i)
+				Notifications::Update(Dt);
+			test::GLTestContext gl(640, 360);
+			gl.Bind();
+			VertexBufferPool::Shutdown();
+			VertexBufferPool::Init();
+			{
+				TextureSampling nearest;
+				nearest.filter = 0;
+				const std::vector<test::Rgba> white(1024 * 64, test::Rgba{255, 255, 255, 255});
+				fonts_.GetFont("header_drop")->page =
+					Texture(PhysicalTexture::CreateDynamic(TextureFormat::RGBA8, {1024, 64}, nearest, 0, white.data()));
+				SaveNotification& notice = Push();
+				notice.SetState(SaveNotification::Done);
+				for (int i = 0; i < 4; ++i)
+					Notifications::Update(Dt);
+				ASSERT_FALSE(watched_.expired());
+				ASSERT_EQ(notice.layout->font, fonts_.GetFont("header_drop"));
+				const fpVector2 size = notice.GetSize();
+
+				QuadBatch batch(256);
+				ViewProjection::Orthographic(
+					batch.view, {0.0f, 0.0f, 1280.0f, 720.0f}, fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
+				const test::Rgba back{32, 32, 32, 255};
+				gl.Clear(back);
+				DrawContext context;
+				context.quadBatch = &batch;
+				Notifications::Draw(context);
+				const std::vector<test::Rgba> pixels = gl.ReadPixels();
+				// Lit only in the line's box, 80 units in from the corner.
+				int lit = 0;
+				int outside = 0;
+				for (int y = 0; y < gl.Height(); ++y)
+				{
+					for (int x = 0; x < gl.Width(); ++x)
+					{
+						if (pixels[std::size_t(y) * std::size_t(gl.Width()) + std::size_t(x)] == back)
+							continue;
+						++lit;
+						const float ux = float(x) * 2.0f;
+						const float uy = float(y) * 2.0f;
+						if (ux < 78.0f || ux > 82.0f + size.x || uy < 78.0f || uy > 82.0f + size.y)
+							++outside;
+					}
+				}
+				EXPECT_GT(lit, 0);
+				EXPECT_EQ(outside, 0);
+				EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+				StepsUntilGone();
+				fonts_.GetFont("header_drop")->page = Texture();
+			}
+			VertexBufferPool::Shutdown();
+			glUseProgram(0);
+			ShaderCache::Purge();
 		}
 	}
 }
