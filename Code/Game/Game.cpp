@@ -22,6 +22,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/GameVersion.h"
+#include "Game/Hud/MinimapUI.h"
 #include "Game/Hud/PointerUI.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
@@ -330,6 +331,17 @@ namespace vek
 			};
 			world->hud.drawPointerUI = [widget](DrawContext& context, uint32_t layers) { widget->Draw(context, layers); };
 		}
+		{
+			auto minimap = std::make_shared<MinimapUI>(*components);
+			world->hud.minimapUI = minimap;
+			MinimapUI* frame = minimap.get();
+			world->hud.updateMinimapUI = [frame](float dt, float hudAlpha) {
+				frame->SetOpacity(hudAlpha);
+				UpdateContext step{dt, 0.0};
+				frame->Update(step);
+			};
+			world->hud.drawMinimapUI = [frame](DrawContext& context) { frame->Draw(context); };
+		}
 		world->hud.GetStatusUI().Init(
 			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());
 		if (table.bannerHandler)
@@ -423,6 +435,8 @@ namespace vek
 		world->menus.Update(time);
 		world->hud.menusOpen = world->menus.gameMenus != nullptr;
 		world->hud.playerFrozen = simulators->IsPlayerFrozen();
+		world->hud.playerInputFrozen = simulators->GetScriptSimulator().playerInputFrozen;
+		world->hud.hideBanners = simulators->GetScriptSimulator().hideBanners;
 		world->hud.gameMenuOpen = world->menus.activeMenu && world->menus.activeMenu->IsShown();
 		StatusUI& status = world->hud.GetStatusUI();
 		status.conversationRunning = !simulators->GetConversationSimulator().FindRunningConversation().empty();

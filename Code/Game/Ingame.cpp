@@ -70,7 +70,9 @@ namespace vek
 				return;
 			const SaveNotificationPtr notice = MakeSettingsSaveNotification();
 			Notifications::Push(notice);
-			notice->SetState(settings->Save() ? SaveNotification::Done : SaveNotification::Failed);
+			// A throwing write reports the failure too.
+			SaveNotificationGuard outcome(notice);
+			outcome.Report(settings->Save() ? SaveNotification::Done : SaveNotification::Failed);
 		}
 	}
 

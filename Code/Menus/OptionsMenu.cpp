@@ -567,6 +567,8 @@ namespace vek
 			return nullptr;
 		const SaveNotificationPtr notice = MakeSettingsSaveNotification();
 		Notifications::Push(notice);
+		// A throwing write reports the failure too.
+		SaveNotificationGuard outcome(notice);
 		bool result = true;
 		if (settingsChanged)
 			result = settings->Save();
@@ -579,7 +581,7 @@ namespace vek
 				controlsChanged = false;
 			result = saved && result;
 		}
-		notice->SetState(result ? SaveNotification::Done : SaveNotification::Failed);
+		outcome.Report(result ? SaveNotification::Done : SaveNotification::Failed);
 		return notice;
 	}
 

@@ -602,9 +602,11 @@ namespace
 		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", FrontEndPieces(), ""))
 			return false;
 		// The HUD's sheets: the button prompts' layer and the status display,
-		// and the sell screen, which takes their panel and slot frame.
+		// and the sell screen and the minimap's frame, which take their panel
+		// and slot frame.
 		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "") &&
-			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "");
+			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "") &&
+			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "");
 	}
 
 	// One tile picture of 120 by 120 pixels: a base colour with a speckle and

@@ -213,19 +213,19 @@ namespace vek
 		SaveNotificationPtr notification = makeNotification_();
 		if (notification)
 			Notifications::Push(notification);
+		// Whatever leaves early, by a return or a throw, reports the failure:
+		// the notice never says "saving" for good.
+		SaveNotificationGuard outcome(notification);
 		const bool written = FileHandler::WriteFile(fileName, archive.GetSize(), archive.GetData(),
 			keepBackup ? FileHandler::WriteKeepBackup : FileHandler::WriteWithoutBackup);
 		if (!written)
 		{
 			VEK_LOG_ERROR("Failed to write save data to " << fileName);
-			if (notification)
-				notification->SetState(SaveNotification::Failed);
 			return false;
 		}
 		AchievementSystem::SaveProgress();
 		lastSaveTime_ = clock_();
-		if (notification)
-			notification->SetState(SaveNotification::Done);
+		outcome.Report(SaveNotification::Done);
 		return true;
 	}
 

@@ -7,6 +7,7 @@
 #include "Game/Medializers/LetterboxVisualizer.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/UserInterface/MenuComponents.h"
+#include "Game/Definitions/BannerDefinition.h"
 #include "Game/UI/BannerHandler.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Game/UI/PointerHandler.h"
@@ -32,15 +33,19 @@ namespace vek
 	}
 	GameUI::~GameUI()
 	{
-		// The screen goes before the components it was built over.
+		// The screens go before the components they were built over, the
+		// banners' effects before the manager that made them.
 		sellResourcesUI.reset();
+		bannerHandler.reset();
+		updateMinimapUI = nullptr;
+		drawMinimapUI = nullptr;
+		minimapUI.reset();
 		if (particleManager && GetHudParticleManager() == particleManager.get())
 			SetHudParticleManager(nullptr);
 	}
 
 	void GameUI::Init(const std::shared_ptr<MenuComponents>& components)
 	{
-		bannerHandler = std::make_shared<BannerHandler>();
 		// The program's cache holds the bar texture and the fades' pictures;
 		// without one (tools, some tests) the bars are black and the pictures
 		// never come.
@@ -62,9 +67,13 @@ namespace vek
 			SetHudParticleManager(particleManager.get());
 		}
 		sellResourcesUI.reset();
+		bannerHandler.reset();
 		components_ = components;
 		if (components_)
+		{
 			sellResourcesUI = std::make_shared<SellResourcesUI>(*components_, *this);
+			bannerHandler = std::make_shared<BannerHandler>(*components_, *this);
+		}
 	}
 
 	void GameUI::Update(const UpdateContext& time)
@@ -75,10 +84,14 @@ namespace vek
 			letterbox->Update(time.timeStep);
 		if (pointerHandler)
 			pointerHandler->Update(time.timeStep, time.totalTime);
+		if (bannerHandler)
+			bannerHandler->Update(time.timeStep);
 		if (updatePointerUI)
 			updatePointerUI(time.timeStep, statusUI.GetAlpha());
 		if (screenFadeHandler)
 			screenFadeHandler->Update(time.timeStep);
+		if (updateMinimapUI && !menusOpen)
+			updateMinimapUI(time.timeStep, statusUI.GetAlpha());
 		UpdateContext step = time;
 		if (sellResourcesUI)
 			sellResourcesUI->Update(step);
@@ -99,6 +112,10 @@ namespace vek
 		}
 		if (drawPointerUI)
 			drawPointerUI(context, 2);
+		if (drawMinimapUI && !menusOpen)
+			drawMinimapUI(context);
+		if (bannerHandler)
+			bannerHandler->Draw(context, static_cast<std::int32_t>(BannerDefinition::BannerLayer::BelowStatusUI));
 		statusUI.Draw(context);
 		if (drawPointerUI)
 			drawPointerUI(context, 1);
@@ -108,8 +125,12 @@ namespace vek
 
 	void GameUI::DrawOverMenus(DrawContext& context)
 	{
+		if (bannerHandler)
+			bannerHandler->Draw(context, static_cast<std::int32_t>(BannerDefinition::BannerLayer::AboveStatusUI));
 		if (screenFadeHandler)
 			screenFadeHandler->DrawOverHud(context);
+		if (bannerHandler)
+			bannerHandler->Draw(context, static_cast<std::int32_t>(BannerDefinition::BannerLayer::AboveScreenFades));
 	}
 
 	bool GameUI::HandleInput(UserInput& input) { return sellResourcesUI && sellResourcesUI->HandleInput(input); }

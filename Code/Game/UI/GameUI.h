@@ -12,6 +12,7 @@ namespace vek
 	class BannerHandler;
 	class ButtonsUI;
 	class MenuComponents;
+	class MinimapUI;
 	class ObjectiveList;
 	class ParticleManager;
 	class PointerHandler;
@@ -41,9 +42,11 @@ namespace vek
 		// the button prompts.
 		void Update(const UpdateContext& time);
 		// cinematic: the letterboxed presentation of cutscenes.
-		// The status display's menu, then the sell screen over it.
+		// The banners below the status display, the status display's menu,
+		// then the sell screen over it.
 		void Draw(DrawContext& context, bool cinematic);
-		// The HUD parts drawn above the game menus: the fades over the HUD.
+		// The HUD parts drawn above the game menus: the banners above the
+		// status display, the fades over the HUD, the banners above them.
 		void DrawOverMenus(DrawContext& context);
 		// The sell screen, while it shows a sale.
 		bool HandleInput(UserInput& input);
@@ -66,6 +69,14 @@ namespace vek
 		std::shared_ptr<PointerUI> pointerUI;
 		std::function<void(float dt, float hudAlpha)> updatePointerUI;
 		std::function<void(DrawContext& context, uint32_t layers)> drawPointerUI;
+		// The minimap's frame. It reads the world, so it stands above this
+		// library too: the game makes it after Init and sets the hooks through
+		// which this root updates it (step, HUD opacity) and draws it, between
+		// the two pointer layers. While a game menu is open it is neither
+		// updated nor drawn. Without hooks nothing is done.
+		std::shared_ptr<MinimapUI> minimapUI;
+		std::function<void(float dt, float hudAlpha)> updateMinimapUI;
+		std::function<void(DrawContext& context)> drawMinimapUI;
 		// The objective list of the HUD's menu; null while the HUD has none.
 		std::shared_ptr<ObjectiveList> objectiveList;
 		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
@@ -81,6 +92,11 @@ namespace vek
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
+		// Written by the game before every update from the running script: it
+		// holds the player's input, and it hides the banners that hide in
+		// cutscenes (those stand still while both are set).
+		bool playerInputFrozen = false;
+		bool hideBanners = false;
 		// The button prompts and the skip hint. There from construction (over
 		// menu services of its own, without a look), so that the death's skip
 		// works where the HUD is never built; Init remakes it with its sprite.

@@ -11,6 +11,7 @@
 #include "Support/TestGameWorld.h"
 
 #include <gtest/gtest.h>
+
 #include <zlib.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,8 @@ namespace vek
 			errno = ENOSPC;
 			return -1;
 		}
+
+		ssize_t ThrowingWrite(int, const void*, std::size_t) { throw std::runtime_error("disk gone"); }
 
 		// The warnings and errors logged so far, each without its line end.
 		std::vector<std::string> Problems(const test::LogCapture& log)
@@ -215,6 +219,18 @@ namespace vek
 			notices_.back()->Update(0.0f);
 			EXPECT_EQ(notices_.back()->GetState(), SaveNotification::Done);
 			EXPECT_EQ(ReadSave("savegame_000.dat.backup"), first);
+		}
+
+		TEST_F(GameSessionTest, AWriteThatThrowsStillEndsItsNoticeAsFailed)
+		{
+			const Persistent state;
+			PlatformFiles::SetFileFunctionsForTesting({.write = &ThrowingWrite});
+			EXPECT_THROW(SaveAt(10.0, state), std::runtime_error);
+			PlatformFiles::SetFileFunctionsForTesting({});
+			ASSERT_EQ(notices_.size(), 1u);
+			notices_.back()->Update(0.0f);
+			EXPECT_EQ(notices_.back()->GetState(), SaveNotification::Failed);
+			EXPECT_TRUE(notices_.back()->timed);
 		}
 
 		TEST_F(GameSessionTest, UnreadableFilesFailWithoutAMessageOfTheReader)
