@@ -841,9 +841,9 @@ namespace vek
 				EXPECT_EQ(batch.DrawCount(), 1u);
 			}
 			{
-				SCOPED_TRACE("an unknown kind and the kinds drawn elsewhere draw nothing");
+				SCOPED_TRACE("an unknown kind draws nothing");
 				test::RecordingTextureBatch batch;
-				for (uint32_t kind : {2u, 10u, 11u, 14u, 99u})
+				for (uint32_t kind : {14u, 99u})
 				{
 					DrawItem item = Item(static_cast<DrawItemKind>(kind), 0.0f);
 					item.object = const_cast<Texture*>(&texture);

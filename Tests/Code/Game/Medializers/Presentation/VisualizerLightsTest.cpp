@@ -360,7 +360,11 @@ namespace vek
 				visualizer_->combinedLights.clear();
 				combine.overridesTileFlags = c.combined == FogExempt;
 				if (c.combined != None)
-					visualizer_->combinedLights[light.GetEntityId()] = {&combine, &light};
+				{
+					CombinedLight& record = visualizer_->combinedLights[light.GetEntityId()];
+					record.combine = &combine;
+					record.light = &light;
+				}
 				test::RecordingTextureBatch recording;
 				visualizer_->Prepare(0.0f, 1.0f, &recording);
 				EXPECT_EQ(visualizer_->plainLights.size(), c.plain ? 1u : 0u);
