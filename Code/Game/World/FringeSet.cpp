@@ -113,21 +113,16 @@ namespace vek
 
 	void FringeSet::Load(AssetHandler& handler)
 	{
-		TextureHandler* textures = dynamic_cast<TextureHandler*>(handler.GetTextureCache());
-		if (!textures)
-		{
-			// Nothing to load pictures with: a set without pieces.
-			SetLoadState(StateLoading);
-			SetLoadState(StateLoaded);
-			return;
-		}
-		LoadFrom(*textures, GetName().ToStdString());
+		SetLoadState(StateLoading);
+		// Without a texture cache there is nothing to load pictures with: a
+		// set without pieces.
+		if (TextureHandler* textures = dynamic_cast<TextureHandler*>(handler.GetTextureCache()))
+			BuildPieces(textures->LoadFolder(GetName().ToStdString(), 0));
+		SetLoadState(StateLoaded);
 	}
 
-	void FringeSet::LoadFrom(TextureHandler& handler, const std::string& folder)
+	void FringeSet::BuildPieces(const TextureMap& textures)
 	{
-		SetLoadState(StateLoading);
-		TextureMap textures = handler.LoadFolder(folder, 0);
 		LoadPieces(textures, "top", top, TopOrder);
 		LoadPieces(textures, "side", right, SideOrder);
 		LoadPieces(textures, "bottom", bottom, BottomOrder);
@@ -156,7 +151,6 @@ namespace vek
 		FinishGroup(bottomRight, 120.0f, 120.0f);
 		hasCorners = !topLeft.lists[2].empty() || !topRight.lists[2].empty() || !bottomLeft.lists[2].empty() ||
 			!bottomRight.lists[2].empty();
-		SetLoadState(StateLoaded);
 	}
 
 	void FringeSet::Clear()

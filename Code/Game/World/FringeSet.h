@@ -2,6 +2,7 @@
 
 #include "Common/Engine/Asset.h"
 #include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Desktop/Graphics/Texture.h"
 
 #include <cstdint>
@@ -10,8 +11,6 @@
 
 namespace vek
 {
-	class TextureHandler;
-
 	// One fringe picture: its order among the fringe quads, its texture and
 	// its quad, placed on its group's anchor in a tile's own units (0, 0 the
 	// tile's top-left corner), white, at depth 0.
@@ -62,9 +61,10 @@ namespace vek
 		void Load(AssetHandler& handler) override;
 		// Loads anew when a ".png" file changed; anything else is ignored.
 		void Reload(AssetHandler& handler, const ChangedFileSet& changes) override;
-		// The same from a texture handler, for a set made outside a cache
-		// (the folder is the asset's name, or the one given).
-		void LoadFrom(TextureHandler& textures, const std::string& folder);
+
+		// The pieces from a folder's pictures, keyed by their names without
+		// the folder and the ending, replacing nothing: a set built once.
+		void BuildPieces(const TextureMap& textures);
 
 		// A texture's quad centred on (0, 0), its size in texels taken as
 		// world units, snapped to the text pixel grid when that is on.
