@@ -6,6 +6,7 @@
 #include "Game/World/Level/LevelState.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vek
 {
@@ -167,23 +168,28 @@ namespace vek
 		const auto inside = [](const iRect& rect, int32_t x, int32_t y) {
 			return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height;
 		};
-		// Swaps the last entry into each removed one.
-		const auto removeWhere = [this](auto&& doomed) {
-			for (size_t i = 0; i < fringeQuads.size();)
-			{
-				if (doomed(fringeQuads[i]))
-				{
-					fringeQuads[i] = fringeQuads.back();
-					fringeQuads.pop_back();
-				}
-				else
-					++i;
-			}
+		// The cache stays sorted by key: removals keep the order, and what is
+		// generated is sorted on its own and merged in, which costs a pass over
+		// the cache rather than a sort of it.
+		const auto removeWhere = [this](auto&& doomed) { std::erase_if(fringeQuads, doomed); };
+		const auto mergeFrom = [this](size_t sorted) {
+			const auto byKey = [](const FringeQuad& a, const FringeQuad& b) { return a.key < b.key; };
+			if (sorted == fringeQuads.size())
+				return;
+			std::sort(fringeQuads.begin() + std::ptrdiff_t(sorted), fringeQuads.end(), byKey);
+			if (sorted == 0)
+				return;
+			fringeMerge_.clear();
+			fringeMerge_.reserve(fringeQuads.size());
+			std::merge(fringeQuads.begin(), fringeQuads.begin() + std::ptrdiff_t(sorted),
+				fringeQuads.begin() + std::ptrdiff_t(sorted), fringeQuads.end(), std::back_inserter(fringeMerge_),
+				byKey);
+			fringeQuads.swap(fringeMerge_);
 		};
-		bool changedCache = false;
 		if (!(r == c))
 		{
 			removeWhere([&](const FringeQuad& q) { return !inside(r, q.x, q.y); });
+			const size_t sorted = fringeQuads.size();
 			const int32_t rBottom = r.y + r.height;
 			const int32_t rRight = r.x + r.width;
 			const int32_t cBottom = c.y + c.height;
@@ -202,19 +208,15 @@ namespace vek
 			generate(r.x, rowsFrom, std::min(c.x, rRight), rowsTo);
 			generate(std::max(r.x, cRight), rowsFrom, rRight, rowsTo);
 			c = r;
-			changedCache = true;
+			mergeFrom(sorted);
 		}
 		if (dirty.width > 0 && dirty.height > 0)
 		{
 			removeWhere([&](const FringeQuad& q) { return inside(dirty, q.x, q.y); });
+			const size_t sorted = fringeQuads.size();
 			GenerateFringeQuads(dirty);
-			changedCache = true;
+			mergeFrom(sorted);
 		}
-		if (fringeQuads.empty())
-			return;
-		if (changedCache)
-			std::sort(fringeQuads.begin(), fringeQuads.end(),
-				[](const FringeQuad& a, const FringeQuad& b) { return a.key < b.key; });
 		for (const FringeQuad& q : fringeQuads)
 		{
 			if (!q.texture)

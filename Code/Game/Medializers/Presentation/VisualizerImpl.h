@@ -604,6 +604,9 @@ namespace vek
 		std::vector<TextureComponent*> sortedTextures_;
 		std::vector<LocatorEffect> locatorEffects_;
 		std::map<const Tileset*, std::weak_ptr<RepeatableTileCoordsList>> tileCoordsCache_;
+		// The fringe cache merged with what was generated, swapped in; kept
+		// for its storage.
+		std::vector<FringeQuad> fringeMerge_;
 		// Scratch of the combined-light shapes, kept between calls.
 		std::vector<std::vector<iVector2>> combineHoles_;
 		std::vector<iVector2> combineRing_;
