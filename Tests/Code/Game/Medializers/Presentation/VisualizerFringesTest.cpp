@@ -7,7 +7,9 @@
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/World/FringeSet.h"
 #include "Game/World/Grid/ByteGrid.h"
+#include "Game/World/WorldAssetTypes.h"
 #include "Game/World/Tileset.h"
+#include "Framework/Code/Common/Graphics/TextureHandlerFixture.h"
 #include "Support/RecordingTextureBatch.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +342,39 @@ namespace vek
 			ASSERT_EQ(some.size(), 3u);
 			for (size_t i = 0; i < 3; ++i)
 				EXPECT_EQ(some[i].vertices[0].x, visualizer_->fringeQuads[i].quad.vertices[0].x);
+		}
+	
+
+		// A fringe folder of the test's own, read by the cache's texture handler.
+		using FringeFolderTest = test::TextureHandlerFixture;
+
+		TEST_F(FringeFolderTest, ASetLoadsTheNumberedPicturesOfItsFolder)
+		{
+			WriteRules("<Rule Pattern=\"*\" />");
+			WritePng("Tiles/rim/top_solid_01", 40, 20);
+			WritePng("Tiles/rim/top_solid_02", 40, 20);
+			WritePng("Tiles/rim/top_solid_03", 40, 20);
+			WritePng("Tiles/rim/top_solid_05", 40, 20);
+			WritePng("Tiles/rim/side_air_01", 20, 40);
+			WritePng("Tiles/rim/top_corner_dug_01", 16, 16);
+			Mount();
+			AssetHandler assets(std::make_unique<TextureHandler>());
+			RegisterWorldAssetTypes(assets);
+			const std::shared_ptr<FringeSet> set = assets.Get<FringeSet>(InternString("Tiles/rim"));
+			ASSERT_TRUE(set);
+			EXPECT_EQ(set->GetLoadState(), FringeSet::StateLoaded);
+			// 01 to 03, padded to eight; 05 waits for an 04.
+			ASSERT_EQ(set->top.lists[0].size(), 8u);
+			EXPECT_EQ(set->top.lists[0][0].texture.region.width, 40.0f);
+			EXPECT_EQ(set->top.lists[0][3].texture.physical, set->top.lists[0][0].texture.physical);
+			EXPECT_EQ(set->right.lists[2].size(), 1u);
+			EXPECT_EQ(set->left.lists[2].size(), 1u);
+			EXPECT_TRUE(set->right.lists[0].empty());
+			// A dug corner stands in for air: the set has corners.
+			EXPECT_TRUE(set->hasCorners);
+			const CommonBatchVertexFormat* v = set->topLeft.lists[1][0].quad.vertices;
+			EXPECT_EQ((fpVector2{v[0].x, v[0].y}), (fpVector2{-8.0f, -8.0f}));
+			EXPECT_TRUE(log_.Problems().empty()) << log_.Problems().front();
 		}
 	}
 }
