@@ -120,12 +120,14 @@ namespace vek
 				return batch_.Quads();
 			}
 
+			// The table is the program's: read once, whichever test comes first.
 			std::shared_ptr<const IDefinition> Lava()
 			{
-				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<LiquidDefinition>::Instance(),
-							  "<LiquidDefinitions><Liquid Name=\"vz_lava\"><SurfaceOffset>10</SurfaceOffset>"
-							  "<FadeOffset>20</FadeOffset></Liquid></LiquidDefinitions>"),
-					std::vector<std::string>{});
+				static const std::vector<std::string> problems =
+					test::LoadTableFromText(DefinitionTable<LiquidDefinition>::Instance(),
+						"<LiquidDefinitions><Liquid Name=\"vz_lava\"><SurfaceOffset>10</SurfaceOffset>"
+						"<FadeOffset>20</FadeOffset></Liquid></LiquidDefinitions>");
+				EXPECT_EQ(problems, std::vector<std::string>{});
 				auto liquid = std::make_shared<LiquidComponentDefinition>();
 				liquid->type = InternString("vz_lava");
 				return liquid;
@@ -240,11 +242,13 @@ namespace vek
 
 		TEST_F(RegionDrawTest, ABackdropWithoutAPositiveScaleIsSkippedWithOneWarning)
 		{
-			ASSERT_EQ(test::LoadTableFromText(DefinitionTable<EnvironmentDefinition>::Instance(),
-						  "<EnvironmentDefinitions><Environment Name=\"vz_flat\">"
-						  "<Backdrop Depth=\"700\" Scale=\"0,1\">flat</Backdrop>"
-						  "<Backdrop Depth=\"800\">kept</Backdrop></Environment></EnvironmentDefinitions>"),
-				std::vector<std::string>{});
+			// The table is the program's: read once.
+			static const std::vector<std::string> problems =
+				test::LoadTableFromText(DefinitionTable<EnvironmentDefinition>::Instance(),
+					"<EnvironmentDefinitions><Environment Name=\"vz_flat\">"
+					"<Backdrop Depth=\"700\" Scale=\"0,1\">flat</Backdrop>"
+					"<Backdrop Depth=\"800\">kept</Backdrop></Environment></EnvironmentDefinitions>");
+			ASSERT_EQ(problems, std::vector<std::string>{});
 			level_.environments = {{InternString("vz_flat"), LevelDefinition::Normal}};
 			test::LogCapture log;
 			VisualizerImpl visualizer(components_, VisualizerImpl::LightBufferSource{}, [](const_string_range) {
@@ -372,11 +376,14 @@ namespace vek
 						(vertex.y == 620.0f || vertex.y == 700.0f);
 					EXPECT_EQ(vertex.colour, inner ? white : fade) << vertex.x << "," << vertex.y;
 				}
-			// The top-right corner is split along the other diagonal.
+			// The top-right and bottom-left corners split along the other diagonal.
 			const CommonBatchQuad& topRight = quads[2];
 			EXPECT_EQ((fpVector2{topRight.vertices[0].x, topRight.vertices[0].y}), (fpVector2{1080.0f, 600.0f}));
 			EXPECT_EQ((fpVector2{topRight.vertices[1].x, topRight.vertices[1].y}), (fpVector2{1060.0f, 600.0f}));
 			EXPECT_EQ((fpVector2{topRight.vertices[2].x, topRight.vertices[2].y}), (fpVector2{1080.0f, 620.0f}));
+			const CommonBatchQuad& bottomLeft = quads[6];
+			EXPECT_EQ((fpVector2{bottomLeft.vertices[0].x, bottomLeft.vertices[0].y}), (fpVector2{980.0f, 700.0f}));
+			EXPECT_EQ((fpVector2{bottomLeft.vertices[3].x, bottomLeft.vertices[3].y}), (fpVector2{960.0f, 720.0f}));
 			const CommonBatchQuad& topLeft = quads[0];
 			EXPECT_EQ((fpVector2{topLeft.vertices[1].x, topLeft.vertices[1].y}), (fpVector2{960.0f, 620.0f}));
 
