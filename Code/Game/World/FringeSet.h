@@ -6,7 +6,6 @@
 #include "Desktop/Graphics/Texture.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace vek

@@ -222,8 +222,8 @@ namespace vek
 	{
 		CombineComponent* combine = nullptr;
 		LightComponent* light = nullptr;
-		// The region's filled rectangles, from the entity's position; read
-		// live. Null for a rectangular component.
+		// The region's filled rectangles, from the region's corner; read live.
+		// Null for a rectangular component.
 		const std::vector<fpRect>* interiorRects = nullptr;
 		// The outer outline first, then one per hole; built once when the
 		// combine component is added.
@@ -533,8 +533,7 @@ namespace vek
 		int32_t hiddenFillerTile = 0;
 		int32_t hiddenFillerFringe = 0;
 
-		// The fringe quads of cachedFringeRect's tiles, sorted by key after a
-		// change.
+		// The fringe quads of cachedFringeRect's tiles, in key order.
 		std::vector<FringeQuad> fringeQuads;
 		iRect cachedFringeRect{0, 0, 0, 0};
 
