@@ -168,27 +168,32 @@ namespace vek
 		const auto inside = [](const iRect& rect, int32_t x, int32_t y) {
 			return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height;
 		};
-		// The cache stays sorted by key: removals keep the order, and what is
-		// generated is sorted on its own and merged in, which costs a pass over
-		// the cache rather than a sort of it.
-		const auto removeWhere = [this](auto&& doomed) { std::erase_if(fringeQuads, doomed); };
-		const auto mergeFrom = [this](size_t sorted) {
+		// The cache stays sorted by key: what is generated is appended, sorted
+		// on its own and merged with the rest in one pass that also leaves out
+		// the doomed entries, which costs a pass over the cache rather than a
+		// sort of it.
+		const auto mergeFrom = [this](size_t sorted, auto&& doomed) {
 			const auto byKey = [](const FringeQuad& a, const FringeQuad& b) { return a.key < b.key; };
-			if (sorted == fringeQuads.size())
-				return;
-			std::sort(fringeQuads.begin() + std::ptrdiff_t(sorted), fringeQuads.end(), byKey);
-			if (sorted == 0)
-				return;
+			const auto middle = fringeQuads.begin() + std::ptrdiff_t(sorted);
+			std::sort(middle, fringeQuads.end(), byKey);
 			fringeMerge_.clear();
 			fringeMerge_.reserve(fringeQuads.size());
-			std::merge(fringeQuads.begin(), fringeQuads.begin() + std::ptrdiff_t(sorted),
-				fringeQuads.begin() + std::ptrdiff_t(sorted), fringeQuads.end(), std::back_inserter(fringeMerge_),
-				byKey);
+			auto a = fringeQuads.begin();
+			auto b = middle;
+			const auto end = fringeQuads.end();
+			while (a != middle || b != end)
+			{
+				if (a != middle && doomed(*a))
+					++a;
+				else if (b == end || (a != middle && !byKey(*b, *a)))
+					fringeMerge_.push_back(*a++);
+				else
+					fringeMerge_.push_back(*b++);
+			}
 			fringeQuads.swap(fringeMerge_);
 		};
 		if (!(r == c))
 		{
-			removeWhere([&](const FringeQuad& q) { return !inside(r, q.x, q.y); });
 			const size_t sorted = fringeQuads.size();
 			const int32_t rBottom = r.y + r.height;
 			const int32_t rRight = r.x + r.width;
@@ -207,15 +212,14 @@ namespace vek
 			const int32_t rowsTo = std::min(rBottom, cBottom);
 			generate(r.x, rowsFrom, std::min(c.x, rRight), rowsTo);
 			generate(std::max(r.x, cRight), rowsFrom, rRight, rowsTo);
+			mergeFrom(sorted, [&](const FringeQuad& q) { return !inside(r, q.x, q.y); });
 			c = r;
-			mergeFrom(sorted);
 		}
 		if (dirty.width > 0 && dirty.height > 0)
 		{
-			removeWhere([&](const FringeQuad& q) { return inside(dirty, q.x, q.y); });
 			const size_t sorted = fringeQuads.size();
 			GenerateFringeQuads(dirty);
-			mergeFrom(sorted);
+			mergeFrom(sorted, [&](const FringeQuad& q) { return inside(dirty, q.x, q.y); });
 		}
 		for (const FringeQuad& q : fringeQuads)
 		{
