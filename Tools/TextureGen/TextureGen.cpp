@@ -663,6 +663,91 @@ namespace
 			WriteTile(tiles / "mine_deep" / "sinkstone.png", {84, 100, 92, 255});
 	}
 
+	// The sample mine's fringe pieces, one folder of pictures named by side
+	// and the neighbour they face: a ragged band of grit centred on the
+	// tile's edge (or a lump on its corner), thick where it faces air, thin
+	// against dug ground and other rock. Each numbered variant is ragged in
+	// its own rhythm.
+	bool WriteFringePictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Tiles" / "mine_fringe";
+		struct Kind
+		{
+			const char* suffix;
+			Rgba colour;
+			// Half the band's thickness in pixels.
+			float reach;
+			int variants;
+		};
+		static const Kind kinds[] = {
+			{"_solid_", {78, 70, 62, 255}, 6.0f, 2},
+			{"_dug_", {96, 74, 50, 255}, 9.0f, 1},
+			{"_air_", {150, 138, 118, 255}, 13.0f, 2},
+		};
+		// A band of length pixels along the edge, 32 across it, its middle on
+		// the picture's middle line.
+		const auto band = [](int length, bool horizontal, const Kind& kind, int variant) {
+			const int thick = 32;
+			Image image(horizontal ? length : thick, horizontal ? thick : length);
+			for (int along = 0; along < length; ++along)
+			{
+				const float t = static_cast<float>(along);
+				const float ragged = kind.reach + 3.0f * std::sin(t * (0.21f + 0.07f * static_cast<float>(variant))) +
+					1.5f * std::sin(t * 0.53f + static_cast<float>(variant));
+				// The ends fade so that neighbouring pieces meet softly.
+				const float end = std::min(t, static_cast<float>(length - 1) - t);
+				const float taper = std::clamp(end / 12.0f, 0.0f, 1.0f);
+				for (int across = 0; across < thick; ++across)
+				{
+					const float d = std::abs(static_cast<float>(across) + 0.5f - static_cast<float>(thick) * 0.5f);
+					const float a = std::clamp((ragged * taper - d) / 2.0f, 0.0f, 1.0f);
+					if (a <= 0.0f)
+						continue;
+					const int speck = (along * 13 + across * 7 + variant * 5) % 11 == 0 ? 30 : 0;
+					const Rgba c{static_cast<std::uint8_t>(std::min(255, kind.colour.r + speck)),
+						static_cast<std::uint8_t>(std::min(255, kind.colour.g + speck)),
+						static_cast<std::uint8_t>(std::min(255, kind.colour.b + speck)),
+						static_cast<std::uint8_t>(a * 255.0f)};
+					if (horizontal)
+						image.Set(along, across, c);
+					else
+						image.Set(across, along, c);
+				}
+			}
+			return image;
+		};
+		const auto lump = [](const Kind& kind) {
+			Image image(32, 32);
+			for (int y = 0; y < 32; ++y)
+				for (int x = 0; x < 32; ++x)
+				{
+					const float d = std::hypot(static_cast<float>(x) - 15.5f, static_cast<float>(y) - 15.5f);
+					const float a = std::clamp((kind.reach + 2.0f - d) / 2.0f, 0.0f, 1.0f);
+					if (a > 0.0f)
+						image.Set(x, y, Rgba{kind.colour.r, kind.colour.g, kind.colour.b,
+							static_cast<std::uint8_t>(a * 255.0f)});
+				}
+			return image;
+		};
+		for (const Kind& kind : kinds)
+		{
+			for (int n = 1; n <= kind.variants; ++n)
+			{
+				const std::string tail = std::string(kind.suffix) + (n < 10 ? "0" : "") + std::to_string(n) + ".png";
+				if (!band(120, true, kind, n).WritePng(folder / ("top" + tail)) ||
+					!band(120, true, kind, n + 2).WritePng(folder / ("bottom" + tail)) ||
+					!band(120, false, kind, n + 4).WritePng(folder / ("side" + tail)))
+					return false;
+			}
+			// Corners only where the rock meets open air.
+			if (std::string(kind.suffix) == "_air_" &&
+				(!lump(kind).WritePng(folder / "top_corner_air_01.png") ||
+					!lump(kind).WritePng(folder / "bottom_corner_air_01.png")))
+				return false;
+		}
+		return true;
+	}
+
 	// A round badge of 64 pixels in one colour with a lighter ring: the
 	// pictures of the world map, the pointers, the resources, the collectibles
 	// and the language flags, each told apart by its colour alone.
@@ -980,7 +1065,8 @@ int main(int argc, char** argv)
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
-			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle);
+			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
+			WriteFringePictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

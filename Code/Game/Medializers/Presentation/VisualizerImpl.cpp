@@ -1,5 +1,6 @@
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 
+#include "Common/EntitySystem/CastedEntityEvent.h"
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntityDefinition.h"
@@ -301,6 +302,27 @@ namespace vek
 				}));
 		connections_.push_back(
 			GameEvents::OverlayTilesChangedEvent.Connect([this](const iRect& tiles) { UpdateFringeMap(tiles); }));
+		if (world)
+		{
+			EntitySystem& entities = world->levelState.entitySystem;
+			const auto registered = [&entities](int32_t index) {
+				return index >= 0 && index < entities.GetSlotCount();
+			};
+			if (registered(CombineComponent::ComponentTypeIndex))
+			{
+				connections_.push_back(entities.GetSlot<CombineComponent>().added.Connect(
+					CastedEntityEvent<CombineComponent>::Call(*this, &VisualizerImpl::OnCombineComponentAdded)));
+				connections_.push_back(entities.GetSlot<CombineComponent>().removed.Connect(
+					CastedEntityEvent<CombineComponent>::Call(*this, &VisualizerImpl::OnCombineComponentRemoved)));
+			}
+			if (registered(RopeComponent::ComponentTypeIndex))
+				connections_.push_back(entities.GetSlot<RopeComponent>().added.Connect(
+					CastedEntityEvent<RopeComponent>::Call(*this, &VisualizerImpl::OnRopeComponentAdded)));
+			if (registered(TextureOverlayComponent::ComponentTypeIndex))
+				connections_.push_back(entities.GetSlot<TextureOverlayComponent>().added.Connect(
+					CastedEntityEvent<TextureOverlayComponent>::Call(
+						*this, &VisualizerImpl::OnTextureOverlayComponentAdded)));
+		}
 
 		if (textureHandler)
 		{
@@ -600,6 +622,14 @@ namespace vek
 			// The low-quality pictures stand in for the others elsewhere.
 			if (backdrop.texture.empty() || backdrop.quality == BackdropQuality::Low)
 				continue;
+			// Without texels per world unit the window into the picture has no
+			// size.
+			if (!(backdrop.scale.x > 0.0f) || !(backdrop.scale.y > 0.0f))
+			{
+				VEK_LOG_WARNING("Backdrop " << backdrop.texture << " of environment " << definition.name.c_str()
+											<< " has a Scale of 0 or less; it is not drawn");
+				continue;
+			}
 			Texture texture = loadTexture_(backdrop.texture);
 			if (!texture.physical)
 				continue;
@@ -1662,7 +1692,17 @@ namespace vek
 			if (item.object)
 				DrawTextureOverlay(batch, *item.Get<TextureOverlayComponent>());
 			break;
-		// Fringes, backdrops and combined regions have routines of their own.
+		case DrawItemKind::Fringes:
+			DrawFringes(batch);
+			break;
+		case DrawItemKind::Backdrop:
+			if (item.object)
+				DrawBackdropLayer(batch, *item.Get<LoadedBackdropLayer>(), item.GetFloat(1));
+			break;
+		case DrawItemKind::CombinedRegion:
+			if (item.object)
+				DrawCombinedRegion(batch, *item.Get<CombineComponent>());
+			break;
 		default:
 			break;
 		}

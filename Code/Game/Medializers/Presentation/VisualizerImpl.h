@@ -34,6 +34,7 @@ namespace vek
 	class DropShadowComponent;
 	class DynamicTexture;
 	class FringeSet;
+	struct PieceGroup;
 	class GameWorld;
 	class LightOverlayEffect2;
 	class LightOverlayEffect2AO;
@@ -196,6 +197,24 @@ namespace vek
 		void SetFloat(int index, float value) { extra[index] = std::bit_cast<uint32_t>(value); }
 	};
 
+	// One point of a combined light's outline, in world units from its
+	// entity's position, with the direction of travel on from it: 0 right,
+	// 1 down, 2 left, 3 up.
+	struct CombineOutlinePoint
+	{
+		int32_t direction = 0;
+		fpVector2 point;
+	};
+
+	// A convex corner of a combined light's outline: the direction of travel
+	// before the turn (0 top-right, 1 bottom-right, 2 bottom-left, 3 top-left)
+	// and the corner, from the entity's position.
+	struct CombineCorner
+	{
+		int32_t type = 0;
+		fpVector2 point;
+	};
+
 	// The light of an entity that also carries a combine component: drawn
 	// along the region's shape rather than as one sprite. The combine hooks
 	// keep one per such entity; both components belong to that entity.
@@ -203,7 +222,23 @@ namespace vek
 	{
 		CombineComponent* combine = nullptr;
 		LightComponent* light = nullptr;
+		// The region's filled rectangles, from the region's corner; read live.
+		// Null for a rectangular component.
+		const std::vector<fpRect>* interiorRects = nullptr;
+		// The outer outline first, then one per hole; built once when the
+		// combine component is added.
+		std::vector<std::vector<CombineOutlinePoint>> outlines;
+		std::vector<CombineCorner> corners;
+		// Where the region's own corner lies from the entity's position.
+		fpVector2 regionOffset;
 	};
+
+	// Converts one closed ring of boundary tiles (as TileRegion traces them,
+	// relative to the region's corner) into an outline on the region's edges,
+	// offset by the given amount, and its convex corners. A ring of fewer
+	// than two tiles, or one that leaves a single point, adds nothing.
+	void BuildCombineOutline(const std::vector<iVector2>& tiles, std::vector<std::vector<CombineOutlinePoint>>& outlines,
+		std::vector<CombineCorner>& corners, fpVector2 offset = {0.0f, 0.0f});
 
 	// The ambient colour and the light map's weight at one depth.
 	struct LightSetting
@@ -212,6 +247,18 @@ namespace vek
 		float g = 1.0f;
 		float b = 1.0f;
 		float lightMapFactor = 0.0f;
+	};
+
+	// One ready fringe quad of the visualizer's cache: the tile it belongs
+	// to, its place in the drawing order (smaller first) and its picture,
+	// owned by a fringe set that outlives the cache.
+	struct FringeQuad
+	{
+		int32_t key = 0;
+		int32_t x = 0;
+		int32_t y = 0;
+		CommonBatchQuad quad{};
+		const Texture* texture = nullptr;
 	};
 
 	// The strict order of the sort: far first, then priority, kind, lit
@@ -343,8 +390,19 @@ namespace vek
 		// a loaded texture and the fog: those with a combined record to
 		// combinedLightList, the rest to plainLights.
 		void GatherLights();
-		// Draws combinedLightList into the light map's colour; nothing yet.
+		// Draws combinedLightList into the light map's colour, brightest wins:
+		// a rectangular component as a nine-slice around its bounds inset by
+		// half a tile, any other along its outline, corners and interior.
 		void RenderCombinedLights(DrawContext& frame);
+		// The combine hooks: the region's texture, and the combined light of
+		// an entity that also has a light.
+		void OnCombineComponentAdded(CombineComponent& combine);
+		void OnCombineComponentRemoved(CombineComponent& combine);
+		// The outlines and corners of the record's region, rebuilt whole.
+		void BuildCombinedLightShape(CombinedLight& light);
+		// The rope's and the overlay's pictures, by their definitions' names.
+		void OnRopeComponentAdded(RopeComponent& rope);
+		void OnTextureOverlayComponentAdded(TextureOverlayComponent& overlay);
 		// The light fog of war into the light map's alpha: the light tile over
 		// every revealed tile in view, blended by their maximum.
 		void RenderLightFogMask(DrawContext& frame);
@@ -360,8 +418,7 @@ namespace vek
 		// shifted by the low ten bits of the entity id, so that lights of one
 		// definition do not flicker in step.
 		static float LightFlicker(float amplitude, float frequency, double time, uint32_t entityId);
-		// One item of the draw list by its kind; an unknown kind, fringes,
-		// backdrops and combined regions draw nothing here.
+		// One item of the draw list by its kind; an unknown kind draws nothing.
 		void DispatchDrawItem(DrawContext& frame, GenericBatch& batch, const DrawItem& item);
 		// The health bars of the entities that show them, over the finished
 		// picture.
@@ -376,7 +433,34 @@ namespace vek
 		void DrawTileLayer(const VisualTileMapLayer& layer, GenericBatch& batch, bool active) const;
 		// The vein pictures of the layer's vein tiles that embed something.
 		void DrawVeins(const VisualTileMapLayer& layer, GenericBatch& batch) const;
+		// One quad over the view at the layer's depth, its window into the
+		// picture panned by the layer's parallax; a clamped picture that runs
+		// out is cut, one wholly outside the window draws nothing.
+		void DrawBackdropLayer(GenericBatch& batch, const LoadedBackdropLayer& layer, float alpha) const;
+		// The region by its definition's mode: a quad per seen tile, one belt
+		// quad along the entity, or the liquid.
+		void DrawCombinedRegion(GenericBatch& batch, const CombineComponent& combine) const;
+		// The liquid over the entity's bounds, or tile by tile with its open
+		// edges fading; (ax, ay) places tile (0, 0).
+		void DrawLiquidRegion(GenericBatch& batch, const CombineComponent& combine, float ax, float ay) const;
 		void DrawRope(GenericBatch& batch, const RopeComponent& rope) const;
+		// The fringes of the visible tiles from the cache: the tiles that
+		// scrolled into view and those around the level's changed tiles are
+		// built again, the rest kept; the quads go into the batch in key
+		// order until it is full.
+		void DrawFringes(GenericBatch& batch);
+		// Appends the fringe quads of the tiles of the rectangle (active
+		// layer tiles), row by row.
+		void GenerateFringeQuads(const iRect& tiles);
+		// A set's index (0 to 251), or -1 no fringe, -2 a solid tile without a
+		// usable set, -3 a dug tile that grows back, -4 air. Outside the
+		// layer: nothing on a side the level clamps the camera to, else the
+		// filler's; in a hidden area the hidden filler's.
+		int32_t GetFringeCode(int32_t x, int32_t y) const;
+		// One piece of the group against the neighbour's code: where it is
+		// larger than own, or unusable, dug or air.
+		void AddFringePiece(int32_t neighbour, int32_t own, const PieceGroup& group, fpVector2 position,
+			uint32_t keyBase, uint32_t hash, int32_t x, int32_t y);
 		void DrawTextureOverlay(GenericBatch& batch, const TextureOverlayComponent& overlay) const;
 		static void DrawDropShadow(GenericBatch& batch, const DropShadowComponent& shadow);
 		static void AddDecalQuad(GenericBatch& batch, const PlacedDecal& decal);
@@ -449,6 +533,10 @@ namespace vek
 		int32_t hiddenFillerTile = 0;
 		int32_t hiddenFillerFringe = 0;
 
+		// The fringe quads of cachedFringeRect's tiles, in key order.
+		std::vector<FringeQuad> fringeQuads;
+		iRect cachedFringeRect{0, 0, 0, 0};
+
 		// The frame's particle effects that give light, for the light pass.
 		std::vector<ParticleEffect*> lightEffects;
 		std::vector<PlacedDecal> decals;
@@ -515,6 +603,12 @@ namespace vek
 		std::vector<TextureComponent*> sortedTextures_;
 		std::vector<LocatorEffect> locatorEffects_;
 		std::map<const Tileset*, std::weak_ptr<RepeatableTileCoordsList>> tileCoordsCache_;
+		// The fringe cache merged with what was generated, swapped in; kept
+		// for its storage.
+		std::vector<FringeQuad> fringeMerge_;
+		// Scratch of the combined-light shapes, kept between calls.
+		std::vector<std::vector<iVector2>> combineHoles_;
+		std::vector<iVector2> combineRing_;
 		// Declared last and so dropped first: no hook runs on a visualizer
 		// being taken apart.
 		std::vector<EventConnection> connections_;

@@ -12,6 +12,10 @@
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/InterpolatedEntityComponent.h"
 #include "Game/Entities/LightComponent.h"
+#include "Game/Entities/RopeComponent.h"
+#include "Game/Entities/TextureOverlayComponent.h"
+#include "Game/Definitions/RopeComponentDefinition.h"
+#include "Game/Definitions/TextureOverlayComponentDefinition.h"
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 #include "Game/State/Persistent.h"
 #include "Game/World/Grid/ByteGrid.h"
@@ -21,6 +25,8 @@
 #include "OpenGL/Graphics/RenderTarget.h"
 
 #include <GL/glew.h>
+
+#include <algorithm>
 
 namespace vek
 {
@@ -222,7 +228,246 @@ namespace vek
 		}
 	}
 
-	void VisualizerImpl::RenderCombinedLights(DrawContext& frame) { (void)frame; }
+	void BuildCombineOutline(const std::vector<iVector2>& tiles, std::vector<std::vector<CombineOutlinePoint>>& outlines,
+		std::vector<CombineCorner>& corners, fpVector2 offset)
+	{
+		const size_t n = tiles.size();
+		// The first step looks back at tile n - 2.
+		if (n < 2)
+			return;
+		const auto directionOf = [](const iVector2& a, const iVector2& b) -> int32_t {
+			if (a.x < b.x)
+				return 0;
+			if (a.y < b.y)
+				return 1;
+			return a.x == b.x ? 3 : 2;
+		};
+		std::vector<CombineOutlinePoint>& points = outlines.emplace_back();
+		int32_t c = directionOf(tiles[n - 2], tiles[0]);
+		for (size_t i = 0; i + 1 < n; ++i)
+		{
+			const int32_t g = directionOf(tiles[i], tiles[i + 1]);
+			// The ring's tiles lie outside the region: measured from each
+			// tile's far corner, the points fall on the region's own edges.
+			const float h = static_cast<float>(tiles[i].x + 1) * TileSize + offset.x;
+			const float m = static_cast<float>(tiles[i].y + 1) * TileSize + offset.y;
+			fpVector2 p;
+			switch (c)
+			{
+			case 0:
+				p = {g == 3 ? h : h - TileSize, m};
+				break;
+			case 1:
+				p = {h - TileSize, g == 0 ? m : m - TileSize};
+				break;
+			case 2:
+				p = {g == 3 ? h : h - TileSize, m - TileSize};
+				break;
+			default:
+				p = {h, g == 0 ? m : m - TileSize};
+				break;
+			}
+			if (!points.empty() && points.back().point == p)
+				points.pop_back();
+			points.push_back({g, p});
+			c = g;
+		}
+		if (points.size() <= 1)
+		{
+			outlines.pop_back();
+			return;
+		}
+		points.push_back(points.front());
+		// A right turn leaves one convex corner, a U-turn two; a left turn,
+		// concave, none.
+		int32_t d = points[points.size() - 2].direction;
+		for (size_t i = 0; i + 1 < points.size(); ++i)
+		{
+			const int32_t e = points[i].direction;
+			while (e == (d + 1) % 4 || e == (d + 2) % 4)
+			{
+				corners.push_back({d, points[i].point});
+				d = (d + 1) % 4;
+			}
+			d = e;
+		}
+	}
+
+	void VisualizerImpl::OnCombineComponentAdded(CombineComponent& combine)
+	{
+		using Mode = CombineComponentDefinition::RenderingModeType;
+		if (const CombineComponentDefinition* definition = combine.definition;
+			definition && definition->renderingMode != Mode::None && !definition->texture.empty() && loadTexture_)
+			combine.texture = loadTexture_(const_string_range(definition->texture.c_str()));
+		Entity* entity = combine.owner;
+		LightComponent* light = entity ? entity->GetComponentIfPresent<LightComponent>() : nullptr;
+		if (!light)
+			return;
+		CombinedLight& record = combinedLights[entity->id];
+		record = CombinedLight{};
+		record.combine = &combine;
+		record.light = light;
+		if (combine.boundsShape)
+			return;
+		TileRegion& region = combine.region;
+		if (!region.computed[0])
+		{
+			region.rects[0].clear();
+			TileRegion::BuildRects(region, region.rects[0], 0);
+			region.computed[0] = true;
+		}
+		record.regionOffset = {static_cast<float>(region.min.x - combine.originTile.x) * TileSize,
+			static_cast<float>(region.min.y - combine.originTile.y) * TileSize};
+		record.interiorRects = &region.rects[0];
+		BuildCombinedLightShape(record);
+	}
+
+	void VisualizerImpl::OnCombineComponentRemoved(CombineComponent& combine)
+	{
+		if (combine.owner)
+			combinedLights.erase(combine.owner->id);
+	}
+
+	void VisualizerImpl::BuildCombinedLightShape(CombinedLight& light)
+	{
+		light.outlines.clear();
+		light.corners.clear();
+		if (!light.combine)
+			return;
+		TileRegion& region = light.combine->region;
+		if (region.outline.empty() && !region.tiles.empty())
+			TileRegion::TraceOutline(region.max, region.min, region.tiles, region.outline);
+		if (region.outline.empty())
+			return;
+		// The holes come in storage every region shares: copied out first.
+		const std::vector<std::vector<iVector2>>& holes = TileRegion::FindHoles(region);
+		combineHoles_.resize(holes.size());
+		for (size_t i = 0; i < holes.size(); ++i)
+			combineHoles_[i].assign(holes[i].begin(), holes[i].end());
+		light.outlines.reserve(1 + combineHoles_.size());
+		TileRegion::TraceBoundaryTiles(region.outline, combineRing_);
+		BuildCombineOutline(combineRing_, light.outlines, light.corners, light.regionOffset);
+		for (const std::vector<iVector2>& hole : combineHoles_)
+		{
+			TileRegion::TraceBoundaryTiles(hole, combineRing_);
+			BuildCombineOutline(combineRing_, light.outlines, light.corners, light.regionOffset);
+		}
+	}
+
+	void VisualizerImpl::OnRopeComponentAdded(RopeComponent& rope)
+	{
+		if (rope.definition && !rope.definition->texture.empty() && loadTexture_)
+			rope.texture = loadTexture_(const_string_range(rope.definition->texture.c_str()));
+	}
+
+	void VisualizerImpl::OnTextureOverlayComponentAdded(TextureOverlayComponent& overlay)
+	{
+		if (overlay.definition && !overlay.definition->texture.empty() && loadTexture_)
+			overlay.texture = loadTexture_(const_string_range(overlay.definition->texture.c_str()));
+	}
+
+	void VisualizerImpl::RenderCombinedLights(DrawContext& frame)
+	{
+		GenericBatch* batch = frame.quadBatch;
+		if (!batch)
+			return;
+		const fpRect seen{view.x, view.y, view.width, view.height};
+		const auto meets = [&seen](const fpRect& r, float grow) {
+			return r.x - grow < seen.x + seen.width && r.y - grow < seen.y + seen.height &&
+				seen.x < r.x + r.width + grow && seen.y < r.y + r.height + grow;
+		};
+		const auto channel = [](float value) {
+			return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+		};
+		// Blend mode 9 keeps the brighter value: overlapping pieces of one
+		// light, and different lights, never add up.
+		batch->Begin(fpMatrix4::Identity(), 9, nullptr);
+		for (const CombinedLight* combined : combinedLightList)
+		{
+			if (!combined || !combined->light || !combined->combine || !combined->light->owner)
+				continue;
+			const LightComponent& light = *combined->light;
+			const Entity& entity = *light.owner;
+			const LightComponentDefinition& definition = DefinitionOf(light);
+			const float f = GetLightFlicker(light);
+			const float k = 0.25f * f * light.strength * lightFactor * 255.0f;
+			const Color32 colour{channel(light.color.r * k), channel(light.color.g * k), channel(light.color.b * k), 255};
+			const fpRect b{entity.position.x + entity.bounds.x, entity.position.y + entity.bounds.y,
+				entity.bounds.width, entity.bounds.height};
+			const float w = definition.size.x * 0.5f * f * light.radius;
+			TileCoords region;
+			region.texture = light.texture;
+			SetTileCoordsFromRegion(region);
+			if (combined->combine->boundsShape)
+			{
+				const fpRect r{b.x + 60.0f, b.y + 60.0f, b.width - 120.0f, b.height - 120.0f};
+				if (meets(r, w))
+					AddNineSliceQuads(region, r, *batch, w, colour);
+				continue;
+			}
+			if (!meets(b, w) || !light.texture.physical)
+				continue;
+			batch->SetTexture(light.texture);
+			const float u0 = region.u0, v0 = region.v0, u1 = region.u1, v1 = region.v1;
+			const float uM = (u0 + u1) * 0.5f;
+			const float vM = (v0 + v1) * 0.5f;
+			const fpVector2 at = entity.position;
+			if (combined->outlines.empty())
+			{
+				const fpVector2 centre{b.x + b.width * 0.5f, b.y + b.height * 0.5f};
+				AddRawQuad(*batch, {u1, v1}, {u0, v0}, {centre.x - w, centre.y - w}, {centre.x + w, centre.y + w},
+					colour);
+			}
+			for (const std::vector<CombineOutlinePoint>& outline : combined->outlines)
+				for (size_t i = 0; i + 1 < outline.size(); ++i)
+				{
+					const fpVector2 p = outline[i].point + at;
+					const fpVector2 q = outline[i + 1].point + at;
+					switch (outline[i].direction)
+					{
+					case 0:
+						AddRawQuad(*batch, {uM, vM}, {uM, v0}, {p.x, p.y - w}, q, colour);
+						break;
+					case 1:
+						AddRawQuad(*batch, {u1, vM}, {uM, vM}, p, {q.x + w, q.y}, colour);
+						break;
+					case 2:
+						AddRawQuad(*batch, {uM, v1}, {uM, vM}, q, {p.x, p.y + w}, colour);
+						break;
+					default:
+						AddRawQuad(*batch, {uM, vM}, {u0, vM}, {q.x - w, q.y}, p, colour);
+						break;
+					}
+				}
+			for (const CombineCorner& corner : combined->corners)
+			{
+				const fpVector2 k2 = corner.point + at;
+				switch (corner.type)
+				{
+				case 0:
+					AddRawQuad(*batch, {u1, vM}, {uM, v0}, {k2.x, k2.y - w}, {k2.x + w, k2.y}, colour);
+					break;
+				case 1:
+					AddRawQuad(*batch, {u1, v1}, {uM, vM}, k2, {k2.x + w, k2.y + w}, colour);
+					break;
+				case 2:
+					AddRawQuad(*batch, {uM, v1}, {u0, vM}, {k2.x - w, k2.y}, {k2.x, k2.y + w}, colour);
+					break;
+				default:
+					AddRawQuad(*batch, {uM, vM}, {u0, v0}, {k2.x - w, k2.y - w}, k2, colour);
+					break;
+				}
+			}
+			if (combined->interiorRects)
+				for (const fpRect& r : *combined->interiorRects)
+				{
+					const fpVector2 offset = at + combined->regionOffset;
+					AddRawQuad(*batch, {uM, vM}, {uM, vM}, {r.x + offset.x, r.y + offset.y},
+						{r.x + offset.x + r.width, r.y + offset.y + r.height}, colour);
+				}
+		}
+		batch->End();
+	}
 
 	void VisualizerImpl::RenderLightFogMask(DrawContext& frame)
 	{

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <string>
 
 namespace vek
 {
@@ -164,6 +166,68 @@ namespace vek
 				std::reverse(hole.begin() + 1, hole.end() - 1);
 		}
 		return holes;
+	}
+
+	void TileRegion::TraceBoundaryTiles(const std::vector<iVector2>& outline, std::vector<iVector2>& tiles)
+	{
+		tiles.clear();
+		if (outline.size() < 2)
+			return;
+		const auto directionOf = [](const iVector2& a, const iVector2& b) {
+			if (b.x > a.x)
+				return 0;
+			if (b.y > a.y)
+				return 1;
+			return b.x < a.x ? 2 : 3;
+		};
+		const auto add = [&tiles](const iVector2& tile) {
+			if (tiles.empty() || !(tiles.back() == tile))
+				tiles.push_back(tile);
+		};
+		// The outline closes on its first point; a list that does not is
+		// closed here.
+		const std::size_t count = outline.front() == outline.back() ? outline.size() - 1 : outline.size();
+		if (count < 2)
+			return;
+		std::size_t start = std::string::npos;
+		int32_t previous = directionOf(outline[count - 1], outline[0]);
+		for (std::size_t i = 0; i < count; ++i)
+		{
+			const iVector2& from = outline[i];
+			const iVector2& to = outline[(i + 1) % count];
+			const int32_t d = directionOf(from, to);
+			// Turning away from the empty side leaves its diagonal tile between
+			// the two edges' tiles.
+			if (d == (previous + 1) % 4 && !tiles.empty())
+			{
+				add(tiles.back() + Directions[previous]);
+				if (start == std::string::npos)
+					start = tiles.size() - 1;
+			}
+			// Outline edges run along one axis; a slanted pair has no edge.
+			if (from.x != to.x && from.y != to.y)
+				continue;
+			const iVector2 step = Directions[d];
+			iVector2 p = from;
+			for (int32_t n = std::abs(to.x - from.x) + std::abs(to.y - from.y); n > 0; --n, p += step)
+				add(p + Outer[d]);
+			previous = d;
+		}
+		// The turn at the first point, back onto the first edge.
+		const int32_t first = directionOf(outline[0], outline[1]);
+		if (tiles.empty())
+			return;
+		if (first == (previous + 1) % 4)
+		{
+			add(tiles.back() + Directions[previous]);
+			if (start == std::string::npos)
+				start = tiles.size() - 1;
+		}
+		if (tiles.size() > 1 && tiles.back() == tiles.front())
+			tiles.pop_back();
+		if (start != std::string::npos && start < tiles.size())
+			std::rotate(tiles.begin(), tiles.begin() + std::ptrdiff_t(start), tiles.end());
+		tiles.push_back(tiles.front());
 	}
 
 	void TileRegion::BuildRects(const TileRegion& region, std::vector<fpRect>& out, int32_t kind)

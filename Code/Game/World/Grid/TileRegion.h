@@ -67,6 +67,16 @@ namespace vek
 		// counter-clockwise, relative to the region's min. The list is shared
 		// storage and holds the latest call's result.
 		static const std::vector<std::vector<iVector2>>& FindHoles(TileRegion& region);
+		// The empty tiles along one corner outline (the region's own,
+		// clockwise, or a hole's, counter-clockwise): the tiles on the empty
+		// side of each unit edge, with the diagonal tile at every turn away
+		// from the empty side, each once in a row, closed (the last equals the
+		// first). Relative to the same corner as the outline; the outer ring
+		// runs clockwise outside the region, a hole's ring counter-clockwise
+		// inside the hole. The ring starts at the diagonal of the first such
+		// turn, so that the lights built from it do not begin and end on one
+		// point. An outline of fewer than two points gives an empty list.
+		static void TraceBoundaryTiles(const std::vector<iVector2>& outline, std::vector<iVector2>& tiles);
 		// Appends the covering rectangles of the kind to out.
 		static void BuildRects(const TileRegion& region, std::vector<fpRect>& out, int32_t kind);
 

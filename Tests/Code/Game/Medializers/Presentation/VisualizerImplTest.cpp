@@ -14,6 +14,7 @@
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/RopeComponentDefinition.h"
 #include "Game/Definitions/TextureOverlayComponentDefinition.h"
+#include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/DropShadowComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/LightComponent.h"
@@ -23,6 +24,7 @@
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/World/FringeSet.h"
 #include "Game/World/Tileset.h"
 #include "OpenGL/Graphics/LightOverlayEffect2.h"
 #include "OpenGL/Graphics/PrimitiveBatch.h"
@@ -660,6 +662,64 @@ namespace vek
 			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
 		}
 
+		TEST_F(VisualizerImplTest, AFrameShowsFringesAlongADugTilesEdges)
+		{
+			// Red rock fringes against air: a yellow piece of 40 × 40 centred on
+			// the edge between the dug tile (6, 0) and the rock below it.
+			TextureMap pieces;
+			pieces["top_air_01"] = Uploaded(40, 40, std::vector<Rgba>(40 * 40, Yellow));
+			auto set = std::make_shared<FringeSet>();
+			set->BuildPieces(pieces);
+			Level().level.layers[1]->tileset->tiles[RedTile].fringe = 0;
+			visualizer_->fringeSets = {set};
+			visualizer_->BuildFringeMap();
+			Frame();
+			EXPECT_TRUE(test::PixelNear(context_.ReadPixel(78, 11), Yellow, 2)) << "over the dug tile";
+			EXPECT_TRUE(test::PixelNear(context_.ReadPixel(78, 13), Yellow, 2)) << "over the rock";
+			EXPECT_TRUE(test::PixelNear(context_.ReadPixel(78, 6), Blue, 2)) << "the dug tile's middle";
+			EXPECT_TRUE(test::PixelNear(context_.ReadPixel(78, 18), Red, 2)) << "the rock's middle";
+			// Rock against rock has no fringe.
+			EXPECT_TRUE(test::PixelNear(context_.ReadPixel(18, 23), Red, 2));
+			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+		}
+
+		TEST_F(VisualizerImplTest, ACombinedLightGlowsAlongItsRegionAndNowhereElse)
+		{
+			EnvironmentDefinition dark;
+			dark.lights = {{0.0f, {0.0f, 0.0f, 0.0f}, 1.0f}};
+			visualizer_->environments = {{&dark, {}}};
+			Level().environmentState.current = 0;
+			Level().environmentState.partner = -1;
+			visualizer_->lightTileTexture = Plain(Rgba{255, 255, 255, 255});
+			for (int i = 0; i < 16 * 9; ++i)
+				Level().tileFlags.GetCells()[i] |= 0x02;
+			// A pool of three tiles, (8, 5) to (10, 5), glowing like lava.
+			auto definition = std::make_shared<LightComponentDefinition>();
+			definition->size = {240.0f, 240.0f};
+			Entity& pool = Spawn({{CombineComponent::ComponentTypeIndex, nullptr},
+									 {LightComponent::ComponentTypeIndex, definition}},
+				{1.0f, 0.0f}, [](Entity& e) {
+					e.position = {960.0f, 600.0f};
+					e.bounds = {0.0f, 0.0f, 360.0f, 120.0f};
+					TileRegion& region = e.GetComponentIfPresent<CombineComponent>()->region;
+					for (int32_t x = 0; x < 3; ++x)
+						region.tiles.Insert(iVector2{x, 0});
+					region.max = {2, 0};
+				});
+			LightComponent& light = *pool.GetComponentIfPresent<LightComponent>();
+			light.texture = Plain(Rgba{255, 255, 255, 255});
+			light.color = {1.0f, 0.5f, 0.0f};
+			light.radius = 1.0f;
+			light.strength = 1.0f;
+			prepareBatch_ = batch_.get();
+			Frame();
+			EXPECT_TRUE(test::PixelNear(TileColour(9, 5), Red, 16)) << TileColour(9, 5);
+			EXPECT_TRUE(test::PixelNear(TileColour(9, 4), Red, 16)) << "above its edge " << TileColour(9, 4);
+			for (const auto& [x, y] : {std::pair{2, 2}, {14, 1}, {3, 8}})
+				EXPECT_TRUE(test::PixelNear(TileColour(x, y), (Rgba{0, 0, 0, 255}), 2)) << x << "," << y;
+			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+		}
+
 		DrawItem Item(DrawItemKind kind, float depth, uint32_t extra0 = 0)
 		{
 			DrawItem item;
@@ -841,9 +901,9 @@ namespace vek
 				EXPECT_EQ(batch.DrawCount(), 1u);
 			}
 			{
-				SCOPED_TRACE("an unknown kind and the kinds drawn elsewhere draw nothing");
+				SCOPED_TRACE("an unknown kind draws nothing");
 				test::RecordingTextureBatch batch;
-				for (uint32_t kind : {2u, 10u, 11u, 14u, 99u})
+				for (uint32_t kind : {14u, 99u})
 				{
 					DrawItem item = Item(static_cast<DrawItemKind>(kind), 0.0f);
 					item.object = const_cast<Texture*>(&texture);

@@ -31,8 +31,10 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -360,7 +362,11 @@ namespace vek
 				visualizer_->combinedLights.clear();
 				combine.overridesTileFlags = c.combined == FogExempt;
 				if (c.combined != None)
-					visualizer_->combinedLights[light.GetEntityId()] = {&combine, &light};
+				{
+					CombinedLight& record = visualizer_->combinedLights[light.GetEntityId()];
+					record.combine = &combine;
+					record.light = &light;
+				}
 				test::RecordingTextureBatch recording;
 				visualizer_->Prepare(0.0f, 1.0f, &recording);
 				EXPECT_EQ(visualizer_->plainLights.size(), c.plain ? 1u : 0u);
@@ -380,6 +386,73 @@ namespace vek
 			Prepare();
 			EXPECT_TRUE(visualizer_->plainLights.empty());
 			Level().currentLevel = nullptr;
+		}
+
+		// Lit regions over the revealed map: the glow reaches 120 units out of
+		// each region's edges; the picture is flat, so every piece of it gives
+		// the light's whole colour.
+		class CombinedLightMapTest : public VisualizerLightMapTest
+		{
+		protected:
+			CombinedLightMapTest() { RevealAll(); }
+
+			LightComponent& AddRegion(std::initializer_list<iVector2> tiles, const fpVector2& at, const Color3& colour)
+			{
+				auto light = std::make_shared<LightComponentDefinition>();
+				light->size = {240.0f, 240.0f};
+				lights_.push_back(light);
+				Entity& entity = Spawn({{CombineComponent::ComponentTypeIndex, nullptr},
+										   {LightComponent::ComponentTypeIndex, light}},
+					{1.0f, 0.0f}, [&](Entity& e) {
+						e.position = at;
+						e.bounds = {0.0f, 0.0f, 240.0f, 240.0f};
+						TileRegion& region = e.GetComponentIfPresent<CombineComponent>()->region;
+						for (const iVector2& tile : tiles)
+						{
+							region.tiles.Insert(tile);
+							region.max = {std::max(region.max.x, tile.x), std::max(region.max.y, tile.y)};
+						}
+					});
+				LightComponent& component = *entity.GetComponentIfPresent<LightComponent>();
+				component.texture = lightTexture_;
+				component.color = colour;
+				component.radius = 1.0f;
+				component.strength = 1.0f;
+				component.hideLightInFoW = false;
+				return component;
+			}
+
+			std::vector<std::shared_ptr<LightComponentDefinition>> lights_;
+		};
+
+		TEST_F(CombinedLightMapTest, PiecesOfOneLightMeetAtTheBrighterValueNotTheSum)
+		{
+			// X.
+			// XX   at (480, 240): the strips of the inner corner (600, 360) overlap
+			//      over (600, 240) to (720, 360).
+			AddRegion({{0, 0}, {0, 1}, {1, 1}}, {480.0f, 240.0f}, {1.0f, 0.0f, 0.0f});
+			Prepare();
+			const std::vector<Rgba> map = LightMap();
+			EXPECT_NEAR(At(map, 645.0f, 315.0f).r, 63, 1) << "the inner corner's overlap";
+			EXPECT_NEAR(At(map, 525.0f, 405.0f).r, 63, 1) << "inside";
+			EXPECT_NEAR(At(map, 435.0f, 285.0f).r, 63, 1) << "the left strip";
+			EXPECT_NEAR(At(map, 405.0f, 195.0f).r, 63, 1) << "the top-left corner";
+			EXPECT_EQ(At(map, 345.0f, 285.0f).r, 0) << "beyond the glow";
+			EXPECT_EQ(At(map, 525.0f, 405.0f).g, 0);
+		}
+
+		TEST_F(CombinedLightMapTest, OverlappingLightsGiveTheBrighterAndBytesClamp)
+		{
+			AddRegion({{0, 0}}, {480.0f, 240.0f}, {1.0f, 0.0f, 0.0f});
+			AddRegion({{0, 0}}, {600.0f, 240.0f}, {0.5f, 0.0f, 8.0f});
+			Prepare();
+			const std::vector<Rgba> map = LightMap();
+			// The first's right strip over the second's inside: 63 against 31.
+			EXPECT_NEAR(At(map, 645.0f, 285.0f).r, 63, 1);
+			EXPECT_NEAR(At(map, 525.0f, 285.0f).r, 63, 1);
+			// 8 × 63.75 clamps to 255.
+			EXPECT_EQ(At(map, 645.0f, 285.0f).b, 255);
+			EXPECT_EQ(At(map, 525.0f, 285.0f).b, 255) << "the second's left strip";
 		}
 
 		TEST_F(VisualizerLightMapTest, TheDepthPassClearsToWhiteAndDrawsTheNearItemsAsGrey)

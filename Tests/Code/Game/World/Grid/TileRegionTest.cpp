@@ -77,6 +77,62 @@ namespace vek
 			EXPECT_TRUE(TileRegion::FindHoles(solid).empty());
 		}
 
+		std::vector<iVector2> Boundary(TileRegion& region)
+		{
+			TileRegion::TraceOutline(region.max, region.min, region.tiles, region.outline);
+			std::vector<iVector2> tiles;
+			TileRegion::TraceBoundaryTiles(region.outline, tiles);
+			return tiles;
+		}
+
+		TEST(TileRegionTest, BoundaryTilesRingTheRegionOutsideClockwiseFromAConvexDiagonal)
+		{
+			TileRegion single = Region({{5, 3}});
+			EXPECT_EQ(Boundary(single), (std::vector<iVector2>{{1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+											{-1, -1}, {0, -1}, {1, -1}}));
+			// X.
+			// XX   The inner corner's empty tile (1, 0) comes once; the outer
+			//      corners add their diagonals.
+			TileRegion shape = Region({{0, 0}, {0, 1}, {1, 1}});
+			EXPECT_EQ(Boundary(shape), (std::vector<iVector2>{{1, -1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2},
+										   {-1, 2}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}}));
+		}
+
+		TEST(TileRegionTest, AHolesBoundaryTilesAreItsEmptyTilesCounterClockwise)
+		{
+			TileRegion ring = Block(0, 0, 4, 4);
+			for (const iVector2& tile : {iVector2{1, 1}, iVector2{2, 1}, iVector2{1, 2}, iVector2{2, 2}})
+				ring.tiles.erase(tile);
+			const std::vector<std::vector<iVector2>>& holes = TileRegion::FindHoles(ring);
+			ASSERT_EQ(holes.size(), 1u);
+			std::vector<iVector2> tiles;
+			TileRegion::TraceBoundaryTiles(holes[0], tiles);
+			EXPECT_EQ(tiles, (std::vector<iVector2>{{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}));
+			// An L-shaped hole turns away from its empty side at its inner
+			// corner; the ring stays on the hole's own tiles and closes.
+			TileRegion notch = Block(0, 0, 4, 4);
+			for (const iVector2& tile : {iVector2{1, 1}, iVector2{1, 2}, iVector2{2, 2}})
+				notch.tiles.erase(tile);
+			const std::vector<std::vector<iVector2>>& notchHoles = TileRegion::FindHoles(notch);
+			ASSERT_EQ(notchHoles.size(), 1u);
+			TileRegion::TraceBoundaryTiles(notchHoles[0], tiles);
+			ASSERT_GE(tiles.size(), 4u);
+			EXPECT_EQ(tiles.front(), tiles.back());
+			for (const iVector2& tile : tiles)
+				EXPECT_FALSE(notch.Contains(tile)) << tile.x << "," << tile.y;
+		}
+
+		TEST(TileRegionTest, AnOutlineOfFewerThanTwoPointsHasNoBoundaryTiles)
+		{
+			std::vector<iVector2> tiles{{9, 9}};
+			TileRegion::TraceBoundaryTiles({}, tiles);
+			EXPECT_TRUE(tiles.empty());
+			TileRegion::TraceBoundaryTiles({{2, 2}}, tiles);
+			EXPECT_TRUE(tiles.empty());
+			TileRegion::TraceBoundaryTiles({{2, 2}, {2, 2}}, tiles);
+			EXPECT_TRUE(tiles.empty());
+		}
+
 		TEST(TileRegionTest, WrittenTilesReadBack)
 		{
 			const TileRegion block = Block(-2, 5, 3, 2);
