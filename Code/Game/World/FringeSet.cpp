@@ -166,6 +166,7 @@ namespace vek
 		if (!ContainsExtension(changes, "png"))
 			return;
 		SetLoadState(StateReset);
+		++generation_;
 		Clear();
 		Load(handler);
 	}

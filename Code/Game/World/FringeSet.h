@@ -60,6 +60,9 @@ namespace vek
 		void Load(AssetHandler& handler) override;
 		// Loads anew when a ".png" file changed; anything else is ignored.
 		void Reload(AssetHandler& handler, const ChangedFileSet& changes) override;
+		// Grows with every reload: whoever keeps pointers to the pieces'
+		// textures drops them when it changes.
+		uint32_t GetGeneration() const { return generation_; }
 
 		// The pieces from a folder's pictures, keyed by their names without
 		// the folder and the ending, replacing nothing: a set built once.
@@ -71,5 +74,6 @@ namespace vek
 
 	private:
 		void Clear();
+		uint32_t generation_ = 0;
 	};
 }

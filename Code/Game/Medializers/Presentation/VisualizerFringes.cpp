@@ -155,6 +155,16 @@ namespace vek
 			return;
 		const iRect r = GetVisibleTileRect(*layer, 1, 1);
 		iRect& c = cachedFringeRect;
+		uint64_t generation = 0;
+		for (const std::shared_ptr<FringeSet>& set : fringeSets)
+			if (set)
+				generation += set->GetGeneration();
+		if (generation != fringeGeneration)
+		{
+			fringeQuads.clear();
+			c = iRect{0, 0, 0, 0};
+			fringeGeneration = generation;
+		}
 		iRect dirty{0, 0, 0, 0};
 		iRect& changed = level.dirtyTiles;
 		if (changed.width != 0 || changed.height != 0)

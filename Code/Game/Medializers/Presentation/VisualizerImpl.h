@@ -536,6 +536,9 @@ namespace vek
 		// The fringe quads of cachedFringeRect's tiles, in key order.
 		std::vector<FringeQuad> fringeQuads;
 		iRect cachedFringeRect{0, 0, 0, 0};
+		// The sum of the fringe sets' generations the cache was built with: a
+		// reloaded set frees the textures its quads point to.
+		uint64_t fringeGeneration = 0;
 
 		// The frame's particle effects that give light, for the light pass.
 		std::vector<ParticleEffect*> lightEffects;

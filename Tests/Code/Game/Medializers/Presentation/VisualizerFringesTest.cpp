@@ -1,4 +1,6 @@
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Shared/StringTools.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
@@ -328,6 +330,25 @@ namespace vek
 				EXPECT_LE(tile.y, 9);
 			}
 			EXPECT_TRUE(QuadsOf(9, 8).empty());
+		}
+
+		TEST_F(FringeDrawTest, AReloadedSetDropsTheCacheThatPointsIntoIt)
+		{
+			for (int32_t y = 0; y < Height; ++y)
+				for (int32_t x = 0; x < Width; ++x)
+					if ((x + y) % 2 == 0)
+						Set(x, y, Rock, false);
+			Draw();
+			ASSERT_FALSE(visualizer_->fringeQuads.empty());
+			Mark();
+			// Without a texture cache the set comes back empty, freeing the
+			// pieces the cached quads point to.
+			AssetHandler handler;
+			const std::string png = "Tiles/mine_fringe/top_solid_01.png";
+			Level().level.layers[0]->tileset->fringes[0]->Reload(handler, ChangedFileSet({const_string_range(png.c_str())}));
+			Draw();
+			for (const FringeQuad& q : visualizer_->fringeQuads)
+				EXPECT_NE(q.quad.vertices[0].z, 99.0f) << q.x << ", " << q.y;
 		}
 
 		TEST_F(FringeDrawTest, QuadsGoOutInKeyOrderUntilTheBatchIsFull)
