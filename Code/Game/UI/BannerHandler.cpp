@@ -79,7 +79,9 @@ namespace vek
 	void BannerUI::Update(UpdateContext& context)
 	{
 		Menu::Update(context);
-		if (GetAnimationName() != "idle")
+		// A banner whose sprite has no idle loop (or did not load) still runs
+		// out, so that nothing waiting for it to go hangs.
+		if (HasLabel("idle") && GetAnimationName() != "idle")
 			return;
 		remainingTime -= context.timeStep;
 		if (remainingTime <= 0.0f)
