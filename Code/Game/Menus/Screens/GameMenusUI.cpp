@@ -12,6 +12,7 @@
 #include "Game/Menus/ScreenTutorial.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
+#include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Menus/IndicatorBar.h"
@@ -42,7 +43,8 @@ namespace vek
 
 		SpriteManager* sprites = sprite ? sprite->manager : nullptr;
 		inventoryScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_inventory"));
-		toolsScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_tools"));
+		toolsScreen = std::make_shared<ToolsScreen>(components, sprites, *this);
+		MakeScreen(toolsScreen);
 		mapScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_map"));
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);
 		MakeScreen(systemScreen);
@@ -159,16 +161,24 @@ namespace vek
 		RefreshPrompts();
 		bool tabsHidden = true;
 		MenuHandler* handler = Handler();
-		// The tools, map and collectibles screens take their mode's settings
-		// once they are written; until then only the screen is chosen.
+		// The map and collectibles screens take their mode's settings once
+		// they are written; until then only the screen is chosen.
 		switch (mode)
 		{
 		case WorkbenchTools:
-		case WorkbenchCogs: ShowScreen(Tools); break;
+			toolsScreen->SetTab(ToolsScreen::UpgradesTab, true);
+			ShowScreen(Tools);
+			break;
+		case WorkbenchCogs:
+			toolsScreen->SetTab(ToolsScreen::CogsTab, true);
+			ShowScreen(Tools);
+			break;
 		case Teleporter:
 		case QuestMap: ShowScreen(Map); break;
 		case Gift: ShowScreen(Collectibles); break;
 		default:
+			// The cheat lets an ordinary opening shop as at a workbench.
+			toolsScreen->SetTab(ToolsScreen::CogsTab, debugSwitches.workbenchFake);
 			ShowScreen(handler != nullptr ? handler->hintState : Map);
 			if (handler != nullptr)
 				handler->hintTime = 0.0f;
@@ -407,9 +417,8 @@ namespace vek
 
 	void GameMenusUI::OnWorkbenchTab(int tab)
 	{
-		// The tools screen takes the tab once it is written; until then the
-		// buttons only show which one was chosen.
-		SetWorkbenchTabButtons(tab != 0);
+		// The screen's tab switch puts the buttons in order.
+		toolsScreen->SetTab(tab != 0 ? ToolsScreen::UpgradesTab : ToolsScreen::CogsTab, toolsScreen->atWorkbench);
 	}
 
 	void GameMenusUI::OpenOptions()

@@ -20,6 +20,7 @@ namespace vek
 	class OptionsMenu;
 	class ScreenTutorial;
 	class SystemMenuScreen;
+	class ToolsScreen;
 
 	// The pause menu and the workbench shop over the running world: the menu
 	// "game_menus" of "UI/game_menus" with five screens, one of them in the
@@ -79,7 +80,7 @@ namespace vek
 		std::shared_ptr<Button> toolsTabButton;
 		// Each an empty screen until its own screen is written.
 		std::shared_ptr<GameMenuScreen> inventoryScreen;
-		std::shared_ptr<GameMenuScreen> toolsScreen;
+		std::shared_ptr<ToolsScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
 		std::shared_ptr<GameMenuScreen> mapScreen;
 		std::shared_ptr<GameMenuScreen> collectiblesScreen;
