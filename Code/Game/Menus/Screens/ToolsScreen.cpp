@@ -46,6 +46,15 @@ namespace vek
 			return key.empty() ? std::string() : LineOf(key.c_str());
 		}
 
+		// A key without the arguments of the line shown before.
+		void ShowKey(Label* label, const std::string& key)
+		{
+			if (label == nullptr)
+				return;
+			label->arguments.clear();
+			label->SetTextKey(key);
+		}
+
 		// A key label; an empty key empties it rather than asking for a line.
 		void SetKey(Label* label, const mapped_const_string_ref& key)
 		{
@@ -54,7 +63,7 @@ namespace vek
 			if (key.empty())
 				label->ClearText();
 			else
-				label->SetTextKey(key.c_str());
+				ShowKey(label, key.c_str());
 		}
 
 		void Clear(Label* label)
@@ -909,8 +918,8 @@ namespace vek
 			Clear(upgradeLabel);
 			if (all)
 			{
-				descHeaderLabel->SetTextKey("menu_upgrades_desc_major_header_unavailable");
-				descriptionLabel->SetTextKey("menu_upgrades_desc_major_unavailable");
+				ShowKey(descHeaderLabel, "menu_upgrades_desc_major_header_unavailable");
+				ShowKey(descriptionLabel, "menu_upgrades_desc_major_unavailable");
 				priceLabel->ClearText();
 				flavorLabel->ClearText();
 			}
@@ -922,7 +931,7 @@ namespace vek
 			{
 				const UpgradeDefinition::Tier& owned = OwnedTier(upgrade, tier);
 				SetKey(descHeaderLabel, owned.nameStringId);
-				descriptionLabel->SetTextKey(
+				ShowKey(descriptionLabel, 
 					count == 1 ? "menu_upgrades_desc_major_upper_cantupgrade" : "menu_upgrades_desc_major_upper_max");
 				priceLabel->ClearText();
 				Clear(upgradeLabel);
@@ -959,7 +968,7 @@ namespace vek
 					tierLabel->ClearText();
 				else
 				{
-					tierLabel->SetTextKey("menu_upgrades_desc_major_upper_tier");
+					ShowKey(tierLabel, "menu_upgrades_desc_major_upper_tier");
 					tierLabel->SetArgumentValue(0, tier + upgrade.uiTierOffset);
 					tierLabel->SetArgument(1, TextOf(upgrade.categoryStringId));
 				}
@@ -990,7 +999,7 @@ namespace vek
 			key = upgradesTab ? "menu_upgrades_desc_major_upper_cantafford_us" : "menu_upgrades_desc_major_upper_cantafford";
 		else
 			key = upgradesTab ? "menu_upgrades_desc_major_upper_price_us" : "menu_upgrades_desc_major_upper_price";
-		priceLabel->SetTextKey(key);
+		ShowKey(priceLabel, key);
 		priceLabel->SetArgumentValue(0, argument);
 	}
 
@@ -1009,7 +1018,7 @@ namespace vek
 		{
 			auto header = makeItem("description_unlock_cog_header");
 			if (auto* text = dynamic_cast<Label*>(header->FindChildPtr("label_text")))
-				text->SetTextKey("menu_upgrades_desc_unlock_cog_header");
+				ShowKey(text, "menu_upgrades_desc_unlock_cog_header");
 			AddChild(header);
 			descriptionExtras.push_back(header);
 		}
@@ -1105,21 +1114,21 @@ namespace vek
 			else if (!CogsCover(owned, upgrades.cogsInUse, cost))
 			{
 				if (cost == 1)
-					priceLabel->SetTextKey("menu_upgrades_desc_minor_upper_needcog");
+					ShowKey(priceLabel, "menu_upgrades_desc_minor_upper_needcog");
 				else
 					priceLabel->SetText(Format::FromLine("menu_upgrades_desc_minor_upper_needcogs") % cost);
 			}
 			else if (cost == 1)
-				priceLabel->SetTextKey("menu_upgrades_desc_minor_upper_havecog");
+				ShowKey(priceLabel, "menu_upgrades_desc_minor_upper_havecog");
 			else if (cost == 0)
-				priceLabel->SetTextKey("menu_upgrades_desc_minor_upper_nocogs");
+				ShowKey(priceLabel, "menu_upgrades_desc_minor_upper_nocogs");
 			else
 				priceLabel->SetText(Format::FromLine("menu_upgrades_desc_minor_upper_havecogs") % cost);
 		}
 		if (needsBlueprint)
 		{
 			if (descriptionLabel != nullptr)
-				descriptionLabel->SetTextKey("menu_upgrades_desc_minor_needblueprint");
+				ShowKey(descriptionLabel, "menu_upgrades_desc_minor_needblueprint");
 			Clear(flavorLabel);
 			if (descHeaderLabel != nullptr)
 				descHeaderLabel->SetText(LineOf("menu_upgrades_desc_minor_header_needblueprint"));
