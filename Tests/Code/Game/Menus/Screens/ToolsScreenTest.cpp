@@ -1,6 +1,11 @@
 #include "Code/Game/Menus/Screens/ToolsScreenFixture.h"
 
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/UI/EdgeMarkerSet.h"
+
+#include <deque>
 
 #include <gmock/gmock.h>
 
@@ -38,6 +43,30 @@ namespace vek::test
 				State().money = 1000;
 				State().cogs = 3;
 			}
+
+			// A player entity whose health is gone.
+			void KillPlayer()
+			{
+				EntityDefinition& definition = definitions.emplace_back();
+				definition.components.Set(0);
+				for (int32_t type : {PlayerComponent::ComponentTypeIndex, HealthComponent::ComponentTypeIndex})
+				{
+					definition.components.Set(type);
+					definition.records.push_back({type, nullptr});
+				}
+				BirthSimulator& birth = game.collection->GetBirthSimulator();
+				Entity& entity = *birth.CreateFromDefinition(definition, {0.0f, 0.0f}, {1.0f, 0.0f}, 0, fpRect{});
+				birth.FinishSpawn(entity);
+				LevelState& level = game.world->levelState;
+				level.playerId = entity.id;
+				auto* player = level.entitySystem.GetComponent<PlayerComponent>(entity.id);
+				player->health = level.entitySystem.GetComponent<HealthComponent>(entity.id);
+				player->health->health = 0.0f;
+				ASSERT_TRUE(game.collection->GetPlayerSimulator().IsPlayerDead());
+			}
+
+			// Entities point at their definitions, which must not move.
+			std::deque<EntityDefinition> definitions;
 		};
 
 		// The rules alone, over the fixture's upgrades and player doubles.
@@ -362,6 +391,34 @@ namespace vek::test
 			EXPECT_EQ(rumble->calls.back().name, "rumble_cog_removed");
 			EXPECT_EQ(State().cogs, 3);
 			EXPECT_EQ(State().upgrades.cogsInUse, 2);
+		}
+
+		TEST_F(ToolsScreenTest, ADeadPlayerNeitherPaysNorSlots)
+		{
+			game.constants.buyItemCue = InternString("tt_buy");
+			game.constants.useUpgradeCogsReminder = InternString("tt_reminder");
+			Own({{"tt_drill", 1}, {"tt_lamp", 1}});
+			State().money = 1000;
+			State().cogs = 3;
+			KillPlayer();
+			ToolsScreen& screen = Open(GameMenus::WorkbenchTools);
+			EXPECT_TRUE(Feed({"menu_accept"}));
+			EXPECT_EQ(State().money, 1000);
+			EXPECT_EQ(State().upgrades.GetTierByName(InternString("tt_drill")), 1);
+			EXPECT_TRUE(game.world->levelState.audioRequests.empty());
+			EXPECT_TRUE(banners->keyedBanners.empty());
+			EXPECT_FALSE(screen.rowsDirty);
+
+			screen.SwitchTab();
+			tutorial->ScreenTutorial::name = "tt_tutorial";
+			screen.Select(1, 1);
+			EXPECT_TRUE(Feed({"menu_accept"}));
+			EXPECT_TRUE(GetPopups().empty());
+			EXPECT_FALSE(Slot(1, 0).filled);
+			EXPECT_EQ(State().upgrades.GetTierByName(InternString("tt_cog_free")), 0);
+			EXPECT_TRUE(rumble->calls.empty());
+			EXPECT_FALSE(State().conversationHistory.Contains(InternString("tt_reminder")));
+			EXPECT_TRUE(tutorial->IsRunning());
 		}
 
 		TEST_F(ToolsScreenTest, ASlotFillsOnlyWhileTheOwnedCogsCoverItsCost)
