@@ -259,6 +259,74 @@ namespace
 		return pieces;
 	}
 
+	// --- The tools screen's pieces on the game menus' page, left of the
+	// emblem: the "new" dot and its four edge arrows (12 pixels square), a
+	// cog (24 square), the cog slot's frame and the upgrade row's frame.
+
+	constexpr Rgba NewAmber{255, 196, 60, 255};
+	constexpr Rgba NewRim{20, 22, 28, 255};
+
+	Rgba NewDot(int x, int y)
+	{
+		const float dx = float(x) - 5.5f;
+		const float dy = float(y) - 5.5f;
+		const float r = std::sqrt(dx * dx + dy * dy);
+		if (r > 5.5f)
+			return Transparent;
+		return r > 4.0f ? NewRim : NewAmber;
+	}
+
+	// A triangle pointing along (dx, dy), one of the four axis directions.
+	std::function<Rgba(int, int)> NewArrow(int dx, int dy)
+	{
+		return [dx, dy](int x, int y) {
+			// Along: 0 at the base, 11 at the tip; across: distance from the axis.
+			const int along = dx > 0 ? x : dx < 0 ? 11 - x : dy > 0 ? y : 11 - y;
+			const float across = std::fabs(float(dx != 0 ? y : x) - 5.5f);
+			if (across > 5.5f - float(along) / 2.0f)
+				return Transparent;
+			return across > 4.5f - float(along) / 2.0f ? NewRim : NewAmber;
+		};
+	}
+
+	// Eight teeth around a ring with a hole.
+	Rgba CogPicture(int x, int y)
+	{
+		const float dx = float(x) - 11.5f;
+		const float dy = float(y) - 11.5f;
+		const float r = std::sqrt(dx * dx + dy * dy);
+		const float angle = std::atan2(dy, dx);
+		const bool tooth = std::cos(angle * 8.0f) > 0.3f;
+		if (r < 3.5f || r > (tooth ? 11.5f : 8.5f))
+			return Transparent;
+		return Rgba{176, 184, 196, 255};
+	}
+
+	// A square frame: a light rim around a dark inside, the corners cut.
+	Rgba SlotFrame(int x, int y, int width, int height)
+	{
+		const bool cornerX = x < 2 || x >= width - 2;
+		const bool cornerY = y < 2 || y >= height - 2;
+		if (cornerX && cornerY)
+			return Transparent;
+		const bool rim = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
+		return rim ? Rgba{225, 228, 236, 255} : Rgba{34, 40, 56, 230};
+	}
+
+	std::vector<Piece> GameMenuPieces()
+	{
+		std::vector<Piece> pieces = FrontEndPieces();
+		pieces.push_back({"new_dot", 0, 50, 12, 12, NewDot});
+		pieces.push_back({"arrow_new_left", 14, 50, 12, 12, NewArrow(-1, 0)});
+		pieces.push_back({"arrow_new_right", 28, 50, 12, 12, NewArrow(1, 0)});
+		pieces.push_back({"arrow_new_up", 42, 50, 12, 12, NewArrow(0, -1)});
+		pieces.push_back({"arrow_new_down", 0, 64, 12, 12, NewArrow(0, 1)});
+		pieces.push_back({"cog", 14, 64, 24, 24, CogPicture});
+		pieces.push_back({"slot_frame", 38, 64, 24, 24, [](int x, int y) { return SlotFrame(x, y, 24, 24); }});
+		pieces.push_back({"row_frame", 0, 90, 48, 24, [](int x, int y) { return SlotFrame(x, y, 48, 24); }});
+		return pieces;
+	}
+
 	// --- Button glyphs, 32 pixels square, centred on (15.5, 15.5).
 
 	constexpr int Glyph = 32;
@@ -598,8 +666,9 @@ namespace
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;
 		}
-		// The game menus take the front end's panel and button frame.
-		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", FrontEndPieces(), ""))
+		// The game menus take the front end's panel and button frame, and the
+		// tools screen's pieces beside them.
+		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", GameMenuPieces(), ""))
 			return false;
 		// The HUD's sheets: the button prompts' layer and the status display,
 		// and the sell screen and the minimap's frame, which take their panel

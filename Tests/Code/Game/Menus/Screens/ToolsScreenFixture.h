@@ -8,6 +8,7 @@
 #include "Game/Menus/Screens/ToolsRowButton.h"
 #include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/State/Persistent.h"
+#include "Game/UI/EdgeMarkerSet.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingRumblePlayer.h"
 
