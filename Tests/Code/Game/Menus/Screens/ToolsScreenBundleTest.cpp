@@ -2,6 +2,7 @@
 
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "VekPaths.h"
 
@@ -74,6 +75,9 @@ namespace vek::test
 				}
 				EXPECT_EQ(screen.cogSlots[0].size(), 3u);
 			}
+			// The prompt bar remembers which glyph sets the real bundle holds;
+			// the suites after this one read their own.
+			Indicator::ForgetButtonSpriteSets();
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) {
 				// The test's own lines, textures and text settings are not the bundle's.
