@@ -853,6 +853,11 @@ namespace vek
 		if (answer != 0 || !IsPlayerAlive())
 			return;
 		const UpgradeDefinition& cog = *slot.cog;
+		// A question answered late finds the conditions as they are now.
+		const GameWorld* now = gameComponents->world;
+		if (!atWorkbench || tab != CogsTab || slot.filled || slot.locked ||
+			!CogsCover(now->persistent->cogs, Upgrades()->cogsInUse, FirstTier(cog).cogCost))
+			return;
 		if (gameComponents->rumblePlayer)
 			gameComponents->rumblePlayer->Play("rumble_cog_inserted", CogRumble);
 		PlayerUpgrades& upgrades = *Upgrades();

@@ -469,6 +469,12 @@ namespace vek::test
 			Answer(LastPopup(), 1);
 			EXPECT_FALSE(Slot(1, 1).filled);
 			EXPECT_TRUE(rumble->calls.empty());
+			// A yes after the cogs went elsewhere slots nothing.
+			EXPECT_TRUE(Feed({"menu_accept"}));
+			State().cogs = 0;
+			Answer(LastPopup(), 0);
+			EXPECT_FALSE(Slot(1, 1).filled);
+			State().cogs = 1;
 			EXPECT_TRUE(Feed({"menu_accept"}));
 			Answer(LastPopup(), 0);
 			EXPECT_TRUE(Slot(1, 1).filled);
