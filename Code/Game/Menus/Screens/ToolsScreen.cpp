@@ -184,11 +184,14 @@ namespace vek
 		upgradeLabel = dynamic_cast<Label*>(FindChildPtr("label_description_upgrade"));
 		flavorLabel = dynamic_cast<Label*>(FindChildPtr("label_description_flavor"));
 		// Without its two areas the screen has nowhere to put rows and slots:
-		// it stays empty, with only the back prompt.
-		for (const auto& [item, childName] : {std::pair<const MenuItem*, const char*>{rowsArea, "scrollarea_rows"},
-				 {contentsArea, "scrollarea_contents"}, {headerLabel, "label_header"}})
-			if (item == nullptr)
-				VEK_LOG_ERROR("The tools screen's layout has no " << childName);
+		// it stays empty, with only the back prompt. A layout that lacks one
+		// is reported; no layout at all (menus without their sprite set) is
+		// the empty screen every other screen is then too.
+		if (sprite)
+			for (const auto& [item, childName] : {std::pair<const MenuItem*, const char*>{rowsArea, "scrollarea_rows"},
+					 {contentsArea, "scrollarea_contents"}, {headerLabel, "label_header"}})
+				if (item == nullptr)
+					VEK_LOG_ERROR("The tools screen's layout has no " << childName);
 
 		if (contentsArea != nullptr)
 			contentsArea->dragAxis = fpVector2{1.0f, 1.0f};

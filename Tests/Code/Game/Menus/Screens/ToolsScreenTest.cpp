@@ -765,3 +765,30 @@ namespace vek::test
 		}
 	}
 }
+
+namespace vek::test
+{
+	namespace
+	{
+		// The menus' layout with a tools screen of no children at all.
+		class ToolsScreenWithoutLayoutTest : public ToolsScreenFixture
+		{
+		protected:
+			std::string Layout() const override { return Sets; }
+		};
+
+		TEST_F(ToolsScreenWithoutLayoutTest, AScreenWithoutItsAreasIsReportedAndStaysEmpty)
+		{
+			EXPECT_TRUE(log_.Contains("ERROR: The tools screen's layout has no scrollarea_rows"));
+			EXPECT_TRUE(log_.Contains("ERROR: The tools screen's layout has no scrollarea_contents"));
+			EXPECT_TRUE(log_.Contains("ERROR: The tools screen's layout has no label_header"));
+			Own({{"tt_drill", 1}});
+			State().money = 1000;
+			ToolsScreen& screen = Open(GameMenus::WorkbenchTools);
+			EXPECT_THAT(screen.allRows, ::testing::IsEmpty());
+			EXPECT_THAT(Prompts(), ::testing::IsEmpty());
+			Feed({"menu_accept"});
+			EXPECT_EQ(State().money, 1000);
+		}
+	}
+}
