@@ -32,6 +32,7 @@
 #include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/PointerHandler.h"
+#include "Game/World/Tileset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ namespace vek
 		constexpr float HalfTurn = std::numbers::pi_v<float>;
 		constexpr float Settled = 0.00001f;
 		constexpr int32_t TileDamageLimit = 9999;
+		constexpr float TileSize = 120.0f;
 
 		float Radians(float degrees)
 		{
@@ -356,6 +358,22 @@ namespace vek
 				{
 					++colossus.rushCount;
 					colossus.actionDelay += rush.extraDamageCooldown;
+					if (rush.wallBullyDistance > 0.0f && rush.wallBullyCooldown > 0.0f && colossus.owner)
+					{
+						// Pinned against a wall she cannot break: she waits longer.
+						const Entity& self = *colossus.owner;
+						const fpVector2 centre = CentreOf(self);
+						const iVector2 cell{
+							static_cast<int32_t>(std::floor(
+								(centre.x + self.direction.x * rush.wallBullyDistance) / TileSize)),
+							static_cast<int32_t>(std::floor(
+								(centre.y + self.direction.y * rush.wallBullyDistance) / TileSize))};
+						const LevelDefinition* levelDefinition = world.levelState.currentLevel;
+						const int32_t limit = levelDefinition ? levelDefinition->minimapBedrockHardness : 0;
+						const TilesetTile* kind = collection.GetLevelSimulator().FindTileKind(cell);
+						if (kind && kind->solid && kind->hardness >= limit)
+							colossus.actionDelay += rush.wallBullyCooldown;
+					}
 				}
 				else if (!rush.target.empty() && colossus.owner)
 				{
