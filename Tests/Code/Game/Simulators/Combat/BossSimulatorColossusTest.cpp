@@ -383,5 +383,43 @@ namespace vek::test
 				level.Remove(boss.GetEntityId(), 1);
 			}
 		}
+		TEST_F(ColossusTest, AnAttackMoveSpeedsUpTowardTheTargetAndSlowsDownWithoutNaN)
+		{
+			definition->attackMoveAcceleration = 100.0f;
+			definition->attackMoveDeceleration = 50.0f;
+			definition->attackMoveMaxSpeed = 30.0f;
+			definition->maximumAimAngle = 10.0f;
+			definition->rushAbortHitCount = 5;
+			definition->rushAbortHealthHitCount = 5;
+			BossActionAttack& attack = Add<BossActionAttack>(Phase().actionsInitial);
+			attack.weapon = InternString("ranged");
+			attack.move = true;
+			// Above and left of her, beyond the aim's reach: she aims and
+			// moves without ever firing.
+			Player().position = {200.0f, 0.0f};
+			BossColossusComponent& boss = Spawn();
+			const fpVector2& velocity = boss.physics->motion.velocity;
+			const float speeds[] = {-12.5f, -25.0f, -30.0f, -30.0f};
+			for (const float expected : speeds)
+			{
+				Update();
+				EXPECT_FLOAT_EQ(velocity.x, expected);
+			}
+			EXPECT_TRUE(level.attack->attacks.empty());
+
+			// Over her: no wanted direction, so she slows down...
+			Player().position = {1000.0f, 0.0f};
+			Update();
+			EXPECT_FLOAT_EQ(velocity.x, -23.75f);
+			// ...stops from a crawl, and stays still from rest.
+			for (const float start : {0.5f, 0.0f})
+			{
+				level.Physics().SetVelocity({start, 0.0f}, *boss.physics);
+				Update();
+				EXPECT_EQ(velocity.x, 0.0f) << start;
+				EXPECT_EQ(velocity.y, 0.0f) << start;
+			}
+			EXPECT_TRUE(std::isfinite(boss.actionValue));
+		}
 	}
 }
