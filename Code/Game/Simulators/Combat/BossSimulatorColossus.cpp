@@ -172,8 +172,8 @@ namespace vek
 		if (colossus.actionFlags[AimResetPending] && AimAt(colossus, 0, false, dt))
 		{
 			if (colossus.rigidCharacter)
-				collection.GetRigidCharacterSimulator().ClearBoneOverride(
-					*colossus.rigidCharacter, colossus.definition->aimBone);
+				collection.GetRigidCharacterSimulator().ClearBoneOverride(*colossus.rigidCharacter,
+					colossus.definition->aimBone);
 			colossus.actionFlags[AimResetPending] = false;
 		}
 		if (colossus.actionDelay > 0.0f)
@@ -363,11 +363,10 @@ namespace vek
 						// Pinned against a wall she cannot break: she waits longer.
 						const Entity& self = *colossus.owner;
 						const fpVector2 centre = CentreOf(self);
-						const iVector2 cell{
-							static_cast<int32_t>(std::floor(
-								(centre.x + self.direction.x * rush.wallBullyDistance) / TileSize)),
-							static_cast<int32_t>(std::floor(
-								(centre.y + self.direction.y * rush.wallBullyDistance) / TileSize))};
+						const iVector2 cell{static_cast<int32_t>(std::floor(
+												(centre.x + self.direction.x * rush.wallBullyDistance) / TileSize)),
+							static_cast<int32_t>(
+								std::floor((centre.y + self.direction.y * rush.wallBullyDistance) / TileSize))};
 						const LevelDefinition* levelDefinition = world.levelState.currentLevel;
 						const int32_t limit = levelDefinition ? levelDefinition->minimapBedrockHardness : 0;
 						const TilesetTile* kind = collection.GetLevelSimulator().FindTileKind(cell);
@@ -377,10 +376,10 @@ namespace vek
 				}
 				else if (!rush.target.empty() && colossus.owner)
 				{
-					const Entity* player = world.levelState.entitySystem.GetComponent<Entity>(world.levelState.playerId);
+					const Entity* player =
+						world.levelState.entitySystem.GetComponent<Entity>(world.levelState.playerId);
 					if (player)
-						colossus.owner->direction = {
-							Sign(CentreOf(*player).x - CentreOf(*colossus.owner).x), 0.0f};
+						colossus.owner->direction = {Sign(CentreOf(*player).x - CentreOf(*colossus.owner).x), 0.0f};
 				}
 			}
 		}
@@ -458,8 +457,8 @@ namespace vek
 				if (CurrentList(colossus).empty())
 					return;
 			}
-			const int32_t limit = static_cast<int32_t>(DefinitionPhase(colossus).actionsInitial.size() +
-				DefinitionPhase(colossus).actionsRepeat.size());
+			const int32_t limit = static_cast<int32_t>(
+				DefinitionPhase(colossus).actionsInitial.size() + DefinitionPhase(colossus).actionsRepeat.size());
 			if (++passed > limit)
 			{
 				colossus.actionIndex = static_cast<int32_t>(CurrentList(colossus).size());
@@ -640,7 +639,8 @@ namespace vek
 			VEK_LOG_WARNING("Missing weapon info for weapon: " << rush.attackName.c_str());
 			return 1;
 		}
-		if (std::find(info->hitTargets.begin(), info->hitTargets.end(), colossus.fight.target) != info->hitTargets.end())
+		if (std::find(info->hitTargets.begin(), info->hitTargets.end(), colossus.fight.target) !=
+			info->hitTargets.end())
 			return 2;
 		return 0;
 	}
@@ -676,8 +676,8 @@ namespace vek
 		colossus.actionTime = 0.0f;
 	}
 
-	void BossSimulator::StartAimedAttack(
-		BossColossusComponent& colossus, EntityId target, mapped_const_string_ref weapon, float dt)
+	void BossSimulator::StartAimedAttack(BossColossusComponent& colossus, EntityId target,
+		mapped_const_string_ref weapon, float dt)
 	{
 		if (colossus.attack)
 			if (const AttackComponent::WeaponInfo* info = colossus.attack->FindWeaponInfo(weapon);
@@ -714,8 +714,7 @@ namespace vek
 		const fpVector2 bone =
 			colossus.rigidCharacter ? bones.GetBonePosition(id, definition.aimBone) : CentreOf(*self);
 		const float base = std::atan2(self->direction.y, self->direction.x) + Radians(definition.baseAngle);
-		const float s =
-			self->directionMode == int32_t(DirectionMode::Flip) && self->direction.x < 0.0f ? -1.0f : 1.0f;
+		const float s = self->directionMode == int32_t(DirectionMode::Flip) && self->direction.x < 0.0f ? -1.0f : 1.0f;
 		const Entity* aimed = world.levelState.entitySystem.GetComponent<Entity>(target);
 		float w = s > 0.0f ? 0.0f : HalfTurn;
 		if (aimed)
@@ -818,9 +817,8 @@ namespace vek
 		colossus.rushCount = 0;
 		EnterNextPhase(colossus.GetEntityId(), colossus.fight, colossus.script);
 		const std::vector<int32_t>& overlays = DefinitionPhase(colossus).overlays;
-		colossus.randomAction = overlays.empty()
-			? 0
-			: static_cast<int32_t>(static_cast<uint64_t>(NextRandom()) * overlays.size() >> 32);
+		colossus.randomAction =
+			overlays.empty() ? 0 : static_cast<int32_t>(static_cast<uint64_t>(NextRandom()) * overlays.size() >> 32);
 	}
 
 	void BossSimulator::OnColossusDamaged(BossColossusComponent& colossus, const DamageRequest&, bool fromPlayer)
@@ -878,8 +876,8 @@ namespace vek
 			end += addition;
 		}
 		if (colossus.definition && !colossus.definition->disabledSoundLoop.empty())
-			collection.GetAudioSimulator().PlayLoop(
-				colossus.GetEntityId(), colossus.definition->disabledSoundLoop, 1.0f, 1.0f);
+			collection.GetAudioSimulator().PlayLoop(colossus.GetEntityId(), colossus.definition->disabledSoundLoop,
+				1.0f, 1.0f);
 	}
 
 	void BossSimulator::EndColossusWindow(BossColossusComponent& colossus, bool)

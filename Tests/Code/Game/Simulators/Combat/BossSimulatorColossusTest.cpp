@@ -1,9 +1,8 @@
 #include "Code/Game/Simulators/Combat/BossSimulatorFixture.h"
-
-#include "Game/Entities/BossColossusComponent.h"
-#include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/Definitions/LiquidComponentDefinition.h"
+#include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/LiquidComponent.h"
+#include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/World/Level/LevelTilemap.h"
 
 #include <gtest/gtest.h>
@@ -211,8 +210,8 @@ namespace vek::test
 			EXPECT_EQ(level.collection->GetLiquidSimulator().GetTopSurface(), FLT_MAX);
 			// Her centre lies at 560: with the offset of 50 a surface at 620
 			// lets her go on, and once she has sunk 20 further she stops.
-			level.Spawn(level.Define("bt_lava", {{LiquidComponent::ComponentTypeIndex,
-													std::make_shared<LiquidComponentDefinition>()}}),
+			level.Spawn(level.Define("bt_lava",
+							{{LiquidComponent::ComponentTypeIndex, std::make_shared<LiquidComponentDefinition>()}}),
 				{0.0f, 620.0f});
 			ASSERT_EQ(level.collection->GetLiquidSimulator().GetTopSurface(), 620.0f);
 			Update();
@@ -420,6 +419,32 @@ namespace vek::test
 				EXPECT_EQ(velocity.y, 0.0f) << start;
 			}
 			EXPECT_TRUE(std::isfinite(boss.actionValue));
+		}
+		TEST_F(ColossusTest, ReachingTheTriggerPlaysTheStepsThenTheNextPhaseStartsItsInitialActions)
+		{
+			Phase().damageTrigger = 5;
+			Phase().disabledTime = 10.0f;
+			Add<BossActionIdle>(Phase().actionsRepeat).time = 100.0f;
+			Add<BossActionAnimation>(Phase(2).actionsInitial).time = 100.0f;
+			Add<BossActionIdle>(Phase(2).actionsRepeat).time = 100.0f;
+			definition->rushAbortHitCount = 5;
+			definition->rushAbortHealthHitCount = 5;
+			BossColossusComponent& boss = Spawn();
+			const EntityId id = boss.GetEntityId();
+			boss.repeatActions = true;
+			Damage(id, 1.0f, true);
+			level.attack->attacks.clear();
+			Damage(id, 5.0f, true);
+			EXPECT_EQ(boss.script.stepIndex, 0);
+			ASSERT_FALSE(level.attack->attacks.empty());
+			EXPECT_EQ(level.attack->attacks[0].weapon, "shockwave");
+
+			const float took = RunUntil([&boss] { return boss.script.phaseIndex == 2; });
+			EXPECT_GT(took, 4.0f) << "the steps' waits";
+			EXPECT_EQ(boss.stage, Active);
+			EXPECT_FALSE(boss.repeatActions);
+			EXPECT_EQ(boss.actionIndex, 0);
+			EXPECT_EQ(boss.cycleStartHealth, MaxHealth - 5.0f);
 		}
 	}
 }
