@@ -140,7 +140,8 @@ namespace vek
 		void EndRush(BossColossusComponent& colossus, const BossActionRush& rush);
 		bool IsRushAborted(const BossColossusComponent& colossus);
 		void StartAnimationAction(BossColossusComponent& colossus, const BossActionAnimation& animation);
-		void StartAimedAttack(BossColossusComponent& colossus, EntityId target, mapped_const_string_ref weapon, float dt);
+		void StartAimedAttack(BossColossusComponent& colossus, EntityId target, mapped_const_string_ref weapon,
+			float dt);
 		bool StartColossusWeapon(BossColossusComponent& colossus, mapped_const_string_ref weapon);
 		// True once the aim bone has reached the target (or rest, without one).
 		bool AimAt(BossColossusComponent& colossus, EntityId target, bool immediate, float dt);
