@@ -11,6 +11,7 @@
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/ScreenTutorial.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
+#include "Game/Menus/Screens/InventoryScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
@@ -41,7 +42,8 @@ namespace vek
 		indicatorBar = dynamic_cast<IndicatorBar*>(FindChildPtr("indicatorbar_main"));
 
 		SpriteManager* sprites = sprite ? sprite->manager : nullptr;
-		inventoryScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_inventory"));
+		inventoryScreen = std::make_shared<InventoryScreen>(components, sprites, *this);
+		MakeScreen(inventoryScreen);
 		toolsScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_tools"));
 		mapScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_map"));
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);

@@ -15,6 +15,7 @@ namespace vek
 	class GameComponents;
 	class GameMenuScreen;
 	class IndicatorBar;
+	class InventoryScreen;
 	class Label;
 	class MenuHandler;
 	class OptionsMenu;
@@ -78,7 +79,7 @@ namespace vek
 		std::shared_ptr<Button> cogsTabButton;
 		std::shared_ptr<Button> toolsTabButton;
 		// Each an empty screen until its own screen is written.
-		std::shared_ptr<GameMenuScreen> inventoryScreen;
+		std::shared_ptr<InventoryScreen> inventoryScreen;
 		std::shared_ptr<GameMenuScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
 		std::shared_ptr<GameMenuScreen> mapScreen;
