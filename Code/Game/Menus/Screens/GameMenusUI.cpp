@@ -10,6 +10,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/ScreenTutorial.h"
+#include "Game/Menus/Screens/CollectiblesScreen.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
 #include "Game/Menus/Screens/InventoryScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
@@ -49,8 +50,8 @@ namespace vek
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);
 		MakeScreen(systemScreen);
 		systemScreen->openOptions = [this] { OpenOptions(); };
-		collectiblesScreen =
-			MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_collectibles"));
+		collectiblesScreen = std::make_shared<CollectiblesScreen>(components, sprites, *this);
+		MakeScreen(collectiblesScreen);
 
 		SetupTabButton(0, "button_tab_map", Map);
 		SetupTabButton(1, "button_tab_inventory", Inventory);
@@ -161,16 +162,21 @@ namespace vek
 		RefreshPrompts();
 		bool tabsHidden = true;
 		MenuHandler* handler = Handler();
-		// The tools, map and collectibles screens take their mode's settings
-		// once they are written; until then only the screen is chosen.
+		// The tools and map screens take their mode's settings once they are
+		// written; until then only the screen is chosen.
 		switch (mode)
 		{
 		case WorkbenchTools:
 		case WorkbenchCogs: ShowScreen(Tools); break;
 		case Teleporter:
 		case QuestMap: ShowScreen(Map); break;
-		case Gift: ShowScreen(Collectibles); break;
+		case Gift:
+			collectiblesScreen->giftMode = true;
+			ShowScreen(Collectibles);
+			break;
 		default:
+			collectiblesScreen->giftMode = false;
+			collectiblesScreen->selectNewestOnShow = handler != nullptr && handler->hintState == Collectibles;
 			ShowScreen(handler != nullptr ? handler->hintState : Map);
 			if (handler != nullptr)
 				handler->hintTime = 0.0f;

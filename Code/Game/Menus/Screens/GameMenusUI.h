@@ -12,6 +12,7 @@
 namespace vek
 {
 	class Button;
+	class CollectiblesScreen;
 	class GameComponents;
 	class GameMenuScreen;
 	class IndicatorBar;
@@ -83,7 +84,7 @@ namespace vek
 		std::shared_ptr<GameMenuScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
 		std::shared_ptr<GameMenuScreen> mapScreen;
-		std::shared_ptr<GameMenuScreen> collectiblesScreen;
+		std::shared_ptr<CollectiblesScreen> collectiblesScreen;
 		std::array<std::shared_ptr<Button>, 5> tabButtons;
 		std::array<int, 5> tabScreens{Map, Inventory, Tools, Collectibles, System};
 		// Index of "button_tab_map" among the children when built, -1 without it.
