@@ -47,9 +47,11 @@ namespace vek
 		descValueLabel = dynamic_cast<Label*>(FindChildPtr("label_desc_value"));
 		descriptionLabel = dynamic_cast<Label*>(FindChildPtr("label_description"));
 		valueLabel = dynamic_cast<Label*>(FindChildPtr("label_inventoryvalue"));
-		if (slotArea == nullptr)
+		// Without the menus' sprite set (a game run without its pictures) the
+		// screen is empty on purpose; a layout that lacks a part is a fault.
+		if (sprite && slotArea == nullptr)
 			VEK_LOG_ERROR("Inventory screen: the layout has no 'scrollarea_inventory'; no slots are shown");
-		if (valueLabel == nullptr)
+		if (sprite && valueLabel == nullptr)
 			VEK_LOG_ERROR("Inventory screen: the layout has no 'label_inventoryvalue'; no total is shown");
 		if (slotArea != nullptr)
 			slotArea->scrollLocked = true;
