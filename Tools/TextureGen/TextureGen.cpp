@@ -11,7 +11,8 @@
 // round badges of the world map, pointers, resources, collectibles and
 // language flags; the cinematic bars and the enemy health bar's two pieces;
 // the minimap's measure and fill pictures ("Textures/Minimap/tile_size",
-// "white_tile_padded") and the speech bubble of interaction advertisements.
+// "white_tile_padded") and the speech bubble of interaction advertisements;
+// the stack pictures of the inventory's slots ("Icons/SlotsInventory").
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -1045,6 +1046,55 @@ namespace
 		return tileSize.WritePng(folder / "tile_size.png") && white.WritePng(folder / "white_tile_padded.png") &&
 			bubble.WritePng(bundle / "Textures" / "Hud" / "talk_advertisement.png");
 	}
+
+	// The stack pictures of the inventory's slots ("Icons/SlotsInventory"): a
+	// row of pips along the slot's foot, one per unit a stack holds, the
+	// filled ones lit; "item_quantity", shown for stacks without pips, is the
+	// bare rail. 96 by 16 pixels each.
+	bool WriteSlotsInventoryPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Icons" / "SlotsInventory";
+		const auto picture = [](int filled, int capacity) {
+			Image image(96, 16);
+			for (int y = 0; y < 16; ++y)
+			{
+				for (int x = 0; x < 96; ++x)
+				{
+					const bool rail = y >= 6 && y <= 9;
+					image.Set(x, y, rail ? Rgba{40, 44, 56, 200} : Transparent);
+				}
+			}
+			for (int pip = 0; pip < capacity; ++pip)
+			{
+				// Equal pips with a gap of 4 pixels, spread over the width.
+				const int width = (96 - 4 * (capacity + 1)) / capacity;
+				const int left = 4 + pip * (width + 4);
+				const Rgba colour = pip < filled ? Rgba{250, 200, 80, 255} : Rgba{80, 86, 100, 255};
+				for (int y = 3; y < 13; ++y)
+				{
+					for (int x = left; x < left + width; ++x)
+					{
+						const bool rim = y == 3 || y == 12 || x == left || x == left + width - 1;
+						image.Set(x, y, rim ? Rgba{20, 22, 28, 255} : colour);
+					}
+				}
+			}
+			return image;
+		};
+		if (!picture(0, 0).WritePng(folder / "item_quantity.png"))
+			return false;
+		for (int capacity : {1, 2, 4, 5})
+		{
+			for (int filled = 1; filled <= capacity; ++filled)
+			{
+				const std::string name =
+					"resource_quantity_" + std::to_string(filled) + "of" + std::to_string(capacity) + ".png";
+				if (!picture(filled, capacity).WritePng(folder / name))
+					return false;
+			}
+		}
+		return true;
+	}
 }
 
 int main(int argc, char** argv)
@@ -1066,7 +1116,7 @@ int main(int argc, char** argv)
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
-			WriteFringePictures(bundle);
+			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
