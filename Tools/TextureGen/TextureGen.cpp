@@ -11,7 +11,8 @@
 // round badges of the world map, pointers, resources, collectibles and
 // language flags; the cinematic bars and the enemy health bar's two pieces;
 // the minimap's measure and fill pictures ("Textures/Minimap/tile_size",
-// "white_tile_padded") and the speech bubble of interaction advertisements.
+// "white_tile_padded") and the speech bubble of interaction advertisements;
+// the stack pictures of the inventory's slots ("Icons/SlotsInventory").
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -260,34 +261,8 @@ namespace
 	}
 
 	// --- The tools screen's pieces on the game menus' page, left of the
-	// emblem: the "new" dot and its four edge arrows (12 pixels square), a
-	// cog (24 square), the cog slot's frame and the upgrade row's frame.
-
-	constexpr Rgba NewAmber{255, 196, 60, 255};
-	constexpr Rgba NewRim{20, 22, 28, 255};
-
-	Rgba NewDot(int x, int y)
-	{
-		const float dx = float(x) - 5.5f;
-		const float dy = float(y) - 5.5f;
-		const float r = std::sqrt(dx * dx + dy * dy);
-		if (r > 5.5f)
-			return Transparent;
-		return r > 4.0f ? NewRim : NewAmber;
-	}
-
-	// A triangle pointing along (dx, dy), one of the four axis directions.
-	std::function<Rgba(int, int)> NewArrow(int dx, int dy)
-	{
-		return [dx, dy](int x, int y) {
-			// Along: 0 at the base, 11 at the tip; across: distance from the axis.
-			const int along = dx > 0 ? x : dx < 0 ? 11 - x : dy > 0 ? y : 11 - y;
-			const float across = std::fabs(float(dx != 0 ? y : x) - 5.5f);
-			if (across > 5.5f - float(along) / 2.0f)
-				return Transparent;
-			return across > 4.5f - float(along) / 2.0f ? NewRim : NewAmber;
-		};
-	}
+	// emblem: a cog (24 pixels square), the cog slot's frame and the upgrade
+	// row's frame.
 
 	// Eight teeth around a ring with a hole.
 	Rgba CogPicture(int x, int y)
@@ -316,11 +291,6 @@ namespace
 	std::vector<Piece> GameMenuPieces()
 	{
 		std::vector<Piece> pieces = FrontEndPieces();
-		pieces.push_back({"new_dot", 0, 50, 12, 12, NewDot});
-		pieces.push_back({"arrow_new_left", 14, 50, 12, 12, NewArrow(-1, 0)});
-		pieces.push_back({"arrow_new_right", 28, 50, 12, 12, NewArrow(1, 0)});
-		pieces.push_back({"arrow_new_up", 42, 50, 12, 12, NewArrow(0, -1)});
-		pieces.push_back({"arrow_new_down", 0, 64, 12, 12, NewArrow(0, 1)});
 		pieces.push_back({"cog", 14, 64, 24, 24, CogPicture});
 		pieces.push_back({"slot_frame", 38, 64, 24, 24, [](int x, int y) { return SlotFrame(x, y, 24, 24); }});
 		pieces.push_back({"row_frame", 0, 90, 48, 24, [](int x, int y) { return SlotFrame(x, y, 48, 24); }});
@@ -1114,6 +1084,55 @@ namespace
 		return tileSize.WritePng(folder / "tile_size.png") && white.WritePng(folder / "white_tile_padded.png") &&
 			bubble.WritePng(bundle / "Textures" / "Hud" / "talk_advertisement.png");
 	}
+
+	// The stack pictures of the inventory's slots ("Icons/SlotsInventory"): a
+	// row of pips along the slot's foot, one per unit a stack holds, the
+	// filled ones lit; "item_quantity", shown for stacks without pips, is the
+	// bare rail. 96 by 16 pixels each.
+	bool WriteSlotsInventoryPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Icons" / "SlotsInventory";
+		const auto picture = [](int filled, int capacity) {
+			Image image(96, 16);
+			for (int y = 0; y < 16; ++y)
+			{
+				for (int x = 0; x < 96; ++x)
+				{
+					const bool rail = y >= 6 && y <= 9;
+					image.Set(x, y, rail ? Rgba{40, 44, 56, 200} : Transparent);
+				}
+			}
+			for (int pip = 0; pip < capacity; ++pip)
+			{
+				// Equal pips with a gap of 4 pixels, spread over the width.
+				const int width = (96 - 4 * (capacity + 1)) / capacity;
+				const int left = 4 + pip * (width + 4);
+				const Rgba colour = pip < filled ? Rgba{250, 200, 80, 255} : Rgba{80, 86, 100, 255};
+				for (int y = 3; y < 13; ++y)
+				{
+					for (int x = left; x < left + width; ++x)
+					{
+						const bool rim = y == 3 || y == 12 || x == left || x == left + width - 1;
+						image.Set(x, y, rim ? Rgba{20, 22, 28, 255} : colour);
+					}
+				}
+			}
+			return image;
+		};
+		if (!picture(0, 0).WritePng(folder / "item_quantity.png"))
+			return false;
+		for (int capacity : {1, 2, 4, 5})
+		{
+			for (int filled = 1; filled <= capacity; ++filled)
+			{
+				const std::string name =
+					"resource_quantity_" + std::to_string(filled) + "of" + std::to_string(capacity) + ".png";
+				if (!picture(filled, capacity).WritePng(folder / name))
+					return false;
+			}
+		}
+		return true;
+	}
 }
 
 int main(int argc, char** argv)
@@ -1135,7 +1154,7 @@ int main(int argc, char** argv)
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
-			WriteFringePictures(bundle);
+			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -10,7 +10,9 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/ScreenTutorial.h"
+#include "Game/Menus/Screens/CollectiblesScreen.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
+#include "Game/Menus/Screens/InventoryScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -42,15 +44,16 @@ namespace vek
 		indicatorBar = dynamic_cast<IndicatorBar*>(FindChildPtr("indicatorbar_main"));
 
 		SpriteManager* sprites = sprite ? sprite->manager : nullptr;
-		inventoryScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_inventory"));
+		inventoryScreen = std::make_shared<InventoryScreen>(components, sprites, *this);
+		MakeScreen(inventoryScreen);
 		toolsScreen = std::make_shared<ToolsScreen>(components, sprites, *this);
 		MakeScreen(toolsScreen);
 		mapScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_map"));
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);
 		MakeScreen(systemScreen);
 		systemScreen->openOptions = [this] { OpenOptions(); };
-		collectiblesScreen =
-			MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_collectibles"));
+		collectiblesScreen = std::make_shared<CollectiblesScreen>(components, sprites, *this);
+		MakeScreen(collectiblesScreen);
 
 		SetupTabButton(0, "button_tab_map", Map);
 		SetupTabButton(1, "button_tab_inventory", Inventory);
@@ -161,8 +164,8 @@ namespace vek
 		RefreshPrompts();
 		bool tabsHidden = true;
 		MenuHandler* handler = Handler();
-		// The map and collectibles screens take their mode's settings once
-		// they are written; until then only the screen is chosen.
+		// The map screen takes its mode's settings once it is written; until
+		// then only the screen is chosen.
 		switch (mode)
 		{
 		case WorkbenchTools:
@@ -175,8 +178,13 @@ namespace vek
 			break;
 		case Teleporter:
 		case QuestMap: ShowScreen(Map); break;
-		case Gift: ShowScreen(Collectibles); break;
+		case Gift:
+			collectiblesScreen->giftMode = true;
+			ShowScreen(Collectibles);
+			break;
 		default:
+			collectiblesScreen->giftMode = false;
+			collectiblesScreen->selectNewestOnShow = handler != nullptr && handler->hintState == Collectibles;
 			// The cheat lets an ordinary opening shop as at a workbench.
 			toolsScreen->SetTab(ToolsScreen::CogsTab, debugSwitches.workbenchFake);
 			ShowScreen(handler != nullptr ? handler->hintState : Map);

@@ -12,9 +12,11 @@
 namespace vek
 {
 	class Button;
+	class CollectiblesScreen;
 	class GameComponents;
 	class GameMenuScreen;
 	class IndicatorBar;
+	class InventoryScreen;
 	class Label;
 	class MenuHandler;
 	class OptionsMenu;
@@ -79,11 +81,11 @@ namespace vek
 		std::shared_ptr<Button> cogsTabButton;
 		std::shared_ptr<Button> toolsTabButton;
 		// Each an empty screen until its own screen is written.
-		std::shared_ptr<GameMenuScreen> inventoryScreen;
+		std::shared_ptr<InventoryScreen> inventoryScreen;
 		std::shared_ptr<ToolsScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
 		std::shared_ptr<GameMenuScreen> mapScreen;
-		std::shared_ptr<GameMenuScreen> collectiblesScreen;
+		std::shared_ptr<CollectiblesScreen> collectiblesScreen;
 		std::array<std::shared_ptr<Button>, 5> tabButtons;
 		std::array<int, 5> tabScreens{Map, Inventory, Tools, Collectibles, System};
 		// Index of "button_tab_map" among the children when built, -1 without it.
