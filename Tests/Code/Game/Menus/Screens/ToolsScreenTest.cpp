@@ -290,6 +290,18 @@ namespace vek::test
 			EXPECT_THAT(banners->hidden, ::testing::Contains("banner_blueprint"));
 		}
 
+		TEST_F(ToolsScreenTest, HidingTheScreenDropsTheBlueprintBanners)
+		{
+			Own({{"tt_drill", 1}});
+			State().money = 1000;
+			Open(GameMenus::WorkbenchTools);
+			EXPECT_TRUE(Feed({"menu_accept"}));
+			ASSERT_EQ(banners->keyedBanners.size(), 2u);
+			banners->hidden.clear();
+			Handler().ToggleGameMenus();
+			EXPECT_THAT(banners->hidden, ElementsAre("banner_blueprint"));
+		}
+
 		TEST_F(ToolsScreenTest, BuyingTheLastTierGivesTheMaxedLookAndTexts)
 		{
 			Own({{"tt_lamp", 1}, {"tt_needs", 1}});
