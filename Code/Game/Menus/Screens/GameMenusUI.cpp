@@ -11,7 +11,9 @@
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/ScreenTutorial.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
+#include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
+#include "Game/Hud/WorldMapModel.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Menus/IndicatorBar.h"
@@ -43,7 +45,8 @@ namespace vek
 		SpriteManager* sprites = sprite ? sprite->manager : nullptr;
 		inventoryScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_inventory"));
 		toolsScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_tools"));
-		mapScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_map"));
+		mapScreen = std::make_shared<MapScreen>(components, sprites, *this);
+		MakeScreen(mapScreen);
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);
 		MakeScreen(systemScreen);
 		systemScreen->openOptions = [this] { OpenOptions(); };
@@ -159,8 +162,18 @@ namespace vek
 		RefreshPrompts();
 		bool tabsHidden = true;
 		MenuHandler* handler = Handler();
-		// The tools, map and collectibles screens take their mode's settings
-		// once they are written; until then only the screen is chosen.
+		// The map takes its mode before it shows; the tools and collectibles
+		// screens take theirs once they are written, until then only the
+		// screen is chosen.
+		if (mapScreen)
+		{
+			if (mode == Teleporter)
+				mapScreen->SetMapMode(MapScreen::TeleporterMap);
+			else if (mode == QuestMap)
+				mapScreen->SetMapMode(MapScreen::QuestPointerMap);
+			else if (mode == Normal && mapScreen->model)
+				mapScreen->model->SetMode(MapScreen::NormalMap);
+		}
 		switch (mode)
 		{
 		case WorkbenchTools:
@@ -420,4 +433,22 @@ namespace vek
 	}
 
 	bool GameMenusUI::WorldPageKeepsUndimmed() const { return optionsMenu && !optionsMenu->WantsWorldDimmed(); }
+
+	void GameMenusUI::PreselectTeleporter(const std::string& teleporter)
+	{
+		if (mapScreen && mapScreen->model)
+			mapScreen->model->SetCurrentTeleporter(InternString(teleporter.c_str()));
+	}
+
+	ObjectiveList* GameMenusUI::GetObjectiveList() { return mapScreen ? mapScreen->objectiveList : nullptr; }
+
+	bool GameMenusUI::MapRefusesClose() const { return mapScreen && !mapScreen->CanClose(); }
+
+	bool GameMenusUI::TakeMapCloseRequest()
+	{
+		if (!mapScreen || !mapScreen->closeRequested)
+			return false;
+		mapScreen->closeRequested = false;
+		return true;
+	}
 }

@@ -16,6 +16,7 @@ namespace vek
 	class GameMenuScreen;
 	class IndicatorBar;
 	class Label;
+	class MapScreen;
 	class MenuHandler;
 	class OptionsMenu;
 	class ScreenTutorial;
@@ -47,6 +48,11 @@ namespace vek
 		bool HandleInput(UserInput& input) override;
 		void Update(UpdateContext& context) override;
 		void Draw(DrawContext& context) override;
+		// The map screen's model opens with the teleporter the player stands at.
+		void PreselectTeleporter(const std::string& teleporter) override;
+		ObjectiveList* GetObjectiveList() override;
+		bool MapRefusesClose() const override;
+		bool TakeMapCloseRequest() override;
 
 		// A type of NoScreen or more removes the visible screen and shows none.
 		void ShowScreen(int type);
@@ -81,7 +87,7 @@ namespace vek
 		std::shared_ptr<GameMenuScreen> inventoryScreen;
 		std::shared_ptr<GameMenuScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
-		std::shared_ptr<GameMenuScreen> mapScreen;
+		std::shared_ptr<MapScreen> mapScreen;
 		std::shared_ptr<GameMenuScreen> collectiblesScreen;
 		std::array<std::shared_ptr<Button>, 5> tabButtons;
 		std::array<int, 5> tabScreens{Map, Inventory, Tools, Collectibles, System};
