@@ -19,22 +19,7 @@
 
 namespace vek::test
 {
-	// The world map over a graph our writer makes, placed by a world-map
-	// record of Zoom 8 (so at scale 0.5 a tile is 4 map pixels and a world
-	// unit 1/30 of one):
-	//
-	//   tg_plain  (3, 2)   20 × 10 tiles; doors to tg_twin, tg_hidden, tg_cave, and
-	//                      one to tg_hidden in its second list
-	//   tg_twin   (30, 2)  10 × 10 tiles; a door back, one to the cave tg_deep
-	//   tg_hidden (3, 20)  8 × 8 tiles, never visited
-	//   wm_ghost  (50, 50) named by the map, missing from the graph
-	//   tg_cave, tg_deep   caves, not on the map
-	//
-	// The tables are the program's, read once per process.
-	class WorldMapFixture : public SimulatorTestWorld
-	{
-	protected:
-		static constexpr const char* Graph = R"(
+	inline constexpr const char* WorldMapGraph = R"(
 			level tg_plain 20 10
 			door pa_east tg_twin tw_west 240 60
 			door pa_north tg_hidden hd_south 600 60
@@ -58,7 +43,7 @@ namespace vek::test
 			door dp_up tg_cave cv_down 60 60
 		)";
 
-		static constexpr const char* Map = R"(<WorldMapDefinitions>
+	inline constexpr const char* WorldMapXml = R"(<WorldMapDefinitions>
 			<WorldMapItems Name="default">
 				<MapItem Name="door_icon">
 					<Texture Name="default" File="Textures/WorldMap/door"/>
@@ -94,22 +79,43 @@ namespace vek::test
 			</WorldMap>
 		</WorldMapDefinitions>)";
 
+	// The world-map tables of the program, read once per process.
+	inline void LoadWorldMapTables()
+	{
+		static const bool loaded = [] {
+			EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapDefinition>::Instance(), WorldMapXml),
+				std::vector<std::string>{});
+			EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapItemsDefinition>::Instance(), WorldMapXml),
+				std::vector<std::string>{});
+			return true;
+		}();
+		(void)loaded;
+	}
+
+	// The world map over a graph our writer makes, placed by a world-map
+	// record of Zoom 8 (so at scale 0.5 a tile is 4 map pixels and a world
+	// unit 1/30 of one):
+	//
+	//   tg_plain  (3, 2)   20 × 10 tiles; doors to tg_twin, tg_hidden, tg_cave, and
+	//                      one to tg_hidden in its second list
+	//   tg_twin   (30, 2)  10 × 10 tiles; a door back, one to the cave tg_deep
+	//   tg_hidden (3, 20)  8 × 8 tiles, never visited
+	//   wm_ghost  (50, 50) named by the map, missing from the graph
+	//   tg_cave, tg_deep   caves, not on the map
+	//
+	// The tables are the program's, read once per process.
+	class WorldMapFixture : public SimulatorTestWorld
+	{
+	protected:
 		static void SetUpTestSuite()
 		{
 			SimulatorTestWorld::SetUpTestSuite();
-			static const bool loaded = [] {
-				EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapDefinition>::Instance(), Map),
-					std::vector<std::string>{});
-				EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapItemsDefinition>::Instance(), Map),
-					std::vector<std::string>{});
-				return true;
-			}();
-			(void)loaded;
+			LoadWorldMapTables();
 		}
 
 		WorldMapFixture()
 		{
-			Level().levelGraph = ReadLevelGraph(Graph);
+			Level().levelGraph = ReadLevelGraph(WorldMapGraph);
 			Level().tileFlags.Resize({20, 10});
 			Level().currentLevel = &playing_;
 			World().persistent->level = InternString("tg_plain");
