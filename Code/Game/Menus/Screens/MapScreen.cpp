@@ -4,6 +4,7 @@
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Popup.h"
 #include "Common/Graphics/Frame.h"
+#include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
@@ -89,13 +90,11 @@ namespace vek
 	MapScreen::MapScreen(GameComponents& components, SpriteManager* sprites, GameMenusUI& owner)
 		: GameMenuScreen(components, sprites, owner, SpriteName)
 	{
+		if (resizeFlags != ResizeAll)
+			resizeFlags = ResizeAll;
 		UpdateLayout();
-		objectiveList = dynamic_cast<ObjectiveList*>(FindChildPtr("objectivelist_main"));
-		if (!objectiveList)
-			VEK_LOG_ERROR("The map screen has no objective list 'objectivelist_main'; it shows no objectives.");
-		secretsLabel = dynamic_cast<Label*>(FindChildPtr("label_secrets"));
-		if (!secretsLabel)
-			VEK_LOG_ERROR("The map screen has no label 'label_secrets'; it shows no secrets share.");
+		objectiveList = dynamic_cast<ObjectiveList*>(FindRequired("objectivelist_main", "objective list"));
+		secretsLabel = dynamic_cast<Label*>(FindRequired("label_secrets", "secrets label"));
 		tubeNameLabel = dynamic_cast<Label*>(FindChildPtr("label_tube_name"));
 		const WorldMapItemsDefinition& items = DefinitionTable<WorldMapItemsDefinition>::Instance().GetDefault();
 		TextureHandler* textures = components.GetTextureHandler();
@@ -110,9 +109,7 @@ namespace vek
 		panController.AddActionSet(InternString("menu_map_secondary_up"), InternString("menu_map_secondary_down"),
 			InternString("menu_map_secondary_left"), InternString("menu_map_secondary_right"));
 
-		mapArea = dynamic_cast<WorldMapRenderer*>(FindChildPtr("mapcanvas_maparea"));
-		if (!mapArea)
-			VEK_LOG_ERROR("The map screen has no map canvas 'mapcanvas_maparea'; it shows no map.");
+		mapArea = dynamic_cast<WorldMapRenderer*>(FindRequired("mapcanvas_maparea", "map canvas"));
 		model = std::make_shared<WorldMapModel>(components, 1.0f);
 		if (mapArea)
 			mapArea->SetModel(model);
@@ -129,6 +126,31 @@ namespace vek
 	}
 
 	MapScreen::~MapScreen() = default;
+
+	MenuItem* MapScreen::FindRequired(const char* childName, const char* what)
+	{
+		// A child the layout has but that was not made as a widget (a build
+		// without the game's widget factories) is left out quietly; one the
+		// layout lacks is a fault of the layout.
+		MenuItem* child = FindChildPtr(childName);
+		if (child)
+			return child;
+		// Without a layout at all (its sprite set not loaded) the screen is
+		// empty like every other screen, and says nothing.
+		bool inLayout = !sprite;
+		if (sprite)
+		{
+			const std::string prefix = std::string(childName) + "__";
+			for (std::int32_t i = 0; i < sprite->childCount && !inLayout; ++i)
+			{
+				const std::string& instance = sprite->GetChild(i).GetName();
+				inLayout = instance == childName || instance.rfind(prefix, 0) == 0;
+			}
+		}
+		if (!inLayout)
+			VEK_LOG_ERROR("The map screen's layout has no " << what << " '" << childName << "'; it goes without.");
+		return nullptr;
+	}
 
 	int MapScreen::GetMapMode() const { return model ? model->GetMode() : NormalMap; }
 

@@ -31,7 +31,8 @@ namespace vek
 	//
 	// Each showing rebuilds the model from the game at that moment. A layout
 	// without the canvas, the objective list or the secrets label logs an
-	// ERROR and goes without that part. Main thread only.
+	// ERROR and goes without that part; one of another widget kind is left
+	// out without a message. Main thread only.
 	class MapScreen : public GameMenuScreen
 	{
 	public:
@@ -110,6 +111,8 @@ namespace vek
 		fpVector2 lastCamera{0.0f, 0.0f};
 
 	private:
+		// The child of that name; ERROR when the layout has none.
+		MenuItem* FindRequired(const char* childName, const char* what);
 		void UpdateSecretsLabel();
 		void CheckCaveCompletion();
 		// Writes the camera into the pan controller (and stops it) and the canvas.

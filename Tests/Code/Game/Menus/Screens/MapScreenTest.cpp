@@ -231,6 +231,11 @@ namespace vek::test
 
 		TEST_F(MapScreenWithoutChildrenTest, MissingPartsAreLeftOutWithAnError)
 		{
+			const auto made = std::make_shared<MapScreen>(*components, menus->sprite ? menus->sprite->manager : nullptr,
+				*menus);
+			for (const char* part : {"map canvas 'mapcanvas_maparea'", "objective list 'objectivelist_main'",
+					 "secrets label 'label_secrets'"})
+				EXPECT_TRUE(log_.Contains(std::string("The map screen's layout has no ") + part)) << part;
 			MapScreen& map = *menus->mapScreen;
 			EXPECT_EQ(map.mapArea, nullptr);
 			EXPECT_EQ(map.objectiveList, nullptr);
