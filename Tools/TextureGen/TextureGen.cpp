@@ -1051,6 +1051,58 @@ namespace
 
 namespace
 {
+	// The world map's pieces: the level pictures, one pixel a tile (sky over
+	// the town's ground row, the arena's floor), the icons as badges told apart
+	// by colour, the line between used doors, a dark backdrop tile with a faint
+	// grid that repeats under the levels, and the vignette, dark at its left
+	// edge and clear at its right, which the map mirrors for the right side.
+	bool WriteWorldMapPictures(const std::filesystem::path& bundle)
+	{
+		const auto level = [&](const char* name, int width, int height, Rgba sky, Rgba ground) {
+			Image image(width, height);
+			for (int y = 0; y < height; ++y)
+				for (int x = 0; x < width; ++x)
+					image.Set(x, y, y >= height - 3 ? ground : sky);
+			return image.WritePng(bundle / "Worldmap" / (std::string(name) + ".png"));
+		};
+		struct Badge
+		{
+			const char* path;
+			Rgba color;
+		};
+		static const Badge icons[] = {
+			{"Textures/WorldMap/door.png", {120, 200, 120, 255}},
+			{"Textures/WorldMap/door_cave.png", {170, 110, 200, 255}},
+			{"Textures/WorldMap/door_done.png", {230, 220, 120, 255}},
+			{"Textures/WorldMap/tube.png", {60, 190, 230, 255}},
+			{"Textures/WorldMap/player_icon.png", {250, 120, 60, 255}},
+			{"Textures/WorldMap/player_cave_icon.png", {250, 80, 140, 255}},
+		};
+		for (const Badge& icon : icons)
+			if (!WriteBadge(bundle / icon.path, icon.color))
+				return false;
+		const std::filesystem::path folder = bundle / "Textures" / "WorldMap";
+		Image line(16, 4);
+		for (int y = 0; y < 4; ++y)
+			for (int x = 0; x < 16; ++x)
+				line.Set(x, y, Rgba{235, 225, 200, static_cast<std::uint8_t>(y == 0 || y == 3 ? 120 : 255)});
+		Image backdrop(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const bool grid = x % 32 == 0 || y % 32 == 0;
+				backdrop.Set(x, y, grid ? Rgba{34, 40, 52, 255} : Rgba{22, 26, 34, 255});
+			}
+		Image vignette(64, 256);
+		for (int y = 0; y < 256; ++y)
+			for (int x = 0; x < 64; ++x)
+				vignette.Set(x, y, Rgba{0, 0, 0, static_cast<std::uint8_t>(200 - x * 200 / 63)});
+		return level("townhub", 24, 10, {90, 130, 170, 255}, {110, 85, 60, 255}) &&
+			level("sentinel_arena", 24, 10, {120, 100, 90, 255}, {80, 70, 65, 255}) &&
+			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
+			vignette.WritePng(folder / "vignette.png");
+	}
+
 	// The minimap's pictures: "tile_size", whose width is the pixels one tile
 	// covers on the map; "white_tile_padded", a white square inside a 2-pixel
 	// border of white too, so that fills taken from its inset and strips from
@@ -1154,7 +1206,7 @@ int main(int argc, char** argv)
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
-			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle);
+			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -20,10 +20,6 @@ namespace vek::HudWidgets
 		}
 	};
 
-	class WorldMapRenderer : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 	class XPBarUI : public GameWidget
 	{
 		using GameWidget::GameWidget;

@@ -8,11 +8,13 @@
 #include "Game/Core/GameComponents.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Hud/WorldMapModel.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/ScreenTutorial.h"
 #include "Game/Menus/Screens/CollectiblesScreen.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
 #include "Game/Menus/Screens/InventoryScreen.h"
+#include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -48,7 +50,8 @@ namespace vek
 		MakeScreen(inventoryScreen);
 		toolsScreen = std::make_shared<ToolsScreen>(components, sprites, *this);
 		MakeScreen(toolsScreen);
-		mapScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_map"));
+		mapScreen = std::make_shared<MapScreen>(components, sprites, *this);
+		MakeScreen(mapScreen);
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);
 		MakeScreen(systemScreen);
 		systemScreen->openOptions = [this] { OpenOptions(); };
@@ -164,8 +167,16 @@ namespace vek
 		RefreshPrompts();
 		bool tabsHidden = true;
 		MenuHandler* handler = Handler();
-		// The map screen takes its mode's settings once it is written; until
-		// then only the screen is chosen.
+		// The map takes its mode before it shows.
+		if (mapScreen)
+		{
+			if (mode == Teleporter)
+				mapScreen->SetMapMode(MapScreen::TeleporterMap);
+			else if (mode == QuestMap)
+				mapScreen->SetMapMode(MapScreen::QuestPointerMap);
+			else if (mode == Normal && mapScreen->model)
+				mapScreen->model->SetMode(MapScreen::NormalMap);
+		}
 		switch (mode)
 		{
 		case WorkbenchTools:
@@ -437,4 +448,22 @@ namespace vek
 	}
 
 	bool GameMenusUI::WorldPageKeepsUndimmed() const { return optionsMenu && !optionsMenu->WantsWorldDimmed(); }
+
+	void GameMenusUI::PreselectTeleporter(const std::string& teleporter)
+	{
+		if (mapScreen && mapScreen->model)
+			mapScreen->model->SetCurrentTeleporter(InternString(teleporter.c_str()));
+	}
+
+	ObjectiveList* GameMenusUI::GetObjectiveList() { return mapScreen ? mapScreen->objectiveList : nullptr; }
+
+	bool GameMenusUI::MapRefusesClose() const { return mapScreen && !mapScreen->CanClose(); }
+
+	bool GameMenusUI::TakeMapCloseRequest()
+	{
+		if (!mapScreen || !mapScreen->closeRequested)
+			return false;
+		mapScreen->closeRequested = false;
+		return true;
+	}
 }

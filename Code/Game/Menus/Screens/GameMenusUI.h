@@ -18,6 +18,7 @@ namespace vek
 	class IndicatorBar;
 	class InventoryScreen;
 	class Label;
+	class MapScreen;
 	class MenuHandler;
 	class OptionsMenu;
 	class ScreenTutorial;
@@ -50,6 +51,11 @@ namespace vek
 		bool HandleInput(UserInput& input) override;
 		void Update(UpdateContext& context) override;
 		void Draw(DrawContext& context) override;
+		// The map screen's model opens with the teleporter the player stands at.
+		void PreselectTeleporter(const std::string& teleporter) override;
+		ObjectiveList* GetObjectiveList() override;
+		bool MapRefusesClose() const override;
+		bool TakeMapCloseRequest() override;
 
 		// A type of NoScreen or more removes the visible screen and shows none.
 		void ShowScreen(int type);
@@ -84,7 +90,7 @@ namespace vek
 		std::shared_ptr<InventoryScreen> inventoryScreen;
 		std::shared_ptr<ToolsScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
-		std::shared_ptr<GameMenuScreen> mapScreen;
+		std::shared_ptr<MapScreen> mapScreen;
 		std::shared_ptr<CollectiblesScreen> collectiblesScreen;
 		std::array<std::shared_ptr<Button>, 5> tabButtons;
 		std::array<int, 5> tabScreens{Map, Inventory, Tools, Collectibles, System};
