@@ -80,10 +80,12 @@ namespace vek::test
 			Indicator::ForgetButtonSpriteSets();
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) {
-				// The test's own lines, textures and text settings are not the bundle's.
+				// The test's own lines, textures, text settings and world map
+				// (the map screen's) are not the bundle's.
 				return line.find("Missing line") != std::string::npos || line.find("LINE") != std::string::npos ||
 					line.find("Bad format") != std::string::npos || line.find("exture") != std::string::npos ||
 					line.find("ExperienceDefinitions") != std::string::npos ||
+					line.find("WorldMapDefinitions") != std::string::npos ||
 					line.find("TextSettingsDefinitions") != std::string::npos;
 			});
 			EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
