@@ -341,6 +341,7 @@ namespace vek
 				frame->Update(step);
 			};
 			world->hud.drawMinimapUI = [frame](DrawContext& context) { frame->Draw(context); };
+			world->hud.handleMinimapInput = [frame](UserInput& input) { return frame->HandleInput(input); };
 		}
 		world->hud.GetStatusUI().Init(
 			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());

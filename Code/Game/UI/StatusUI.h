@@ -4,6 +4,7 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
+#include "Game/UI/TalkUI.h"
 
 #include <cstdint>
 #include <functional>
@@ -359,69 +360,5 @@ namespace vek
 		MenuItem* moneyPresentationLabel_ = nullptr;
 		MenuItem* cogsLabel_ = nullptr;
 		MenuItem* cogsPresentationLabel_ = nullptr;
-	};
-
-	// One line the conversation simulation hands to the talk box.
-	struct TalkLine
-	{
-		// The entity that speaks; 0 for none.
-		EntityId speaker = 0;
-		// Already in the player's language; may hold text markup.
-		std::string text;
-		// A speaking style used instead of the speaker's; may be empty.
-		std::string style;
-		// Localisation key of the name shown; empty: the speaker's own.
-		std::string nameKey;
-		// Localisation keys of the answers; empty for a plain line.
-		std::vector<std::string> choices;
-		// The answers are active at once instead of after the choice delay.
-		bool noChoiceDelay = false;
-	};
-
-	// The talk box as far as the player and the conversations need it: while
-	// one of its sub-panels is visible at all, the player's controls are
-	// blocked. A line waits in pendingLine with the callback that is told the
-	// chosen answer (-1 when a plain line was continued or the answers were
-	// cancelled).
-	class TalkUI
-	{
-	public:
-		using Finished = std::function<void(int32_t)>;
-
-		// The largest visibility of the sub-panels, 0 (hidden) to 1.
-		float panelVisibility = 0.0f;
-		// Set by scripted scenes: the talk indicators stay hidden meanwhile.
-		bool indicatorsDisabled = false;
-		bool HasVisiblePanel() const { return panelVisibility > 0.0f; }
-
-		// The line becomes the pending one, the callback replaces the last.
-		void ShowLine(const TalkLine& line, Finished finished)
-		{
-			pendingLine = line;
-			onFinished = std::move(finished);
-			lineActive = true;
-		}
-		// The box fades out; a chosen answer is still reported.
-		void Hide() { lineActive = false; }
-		// Drops the pending line and finishes it with -1.
-		void Close()
-		{
-			pendingLine = TalkLine();
-			Choose(-1);
-		}
-		// Reports the answer once: the callback is taken out before it runs,
-		// so a callback that shows the next line keeps that line's callback.
-		void Choose(int32_t answer)
-		{
-			Finished finished = std::move(onFinished);
-			onFinished = nullptr;
-			if (finished)
-				finished(answer);
-		}
-
-		TalkLine pendingLine;
-		Finished onFinished;
-		// A line is on show (cleared by Hide).
-		bool lineActive = false;
 	};
 }
