@@ -37,6 +37,7 @@
 #include "Game/UI/LightIndicatorUI.h"
 #include "Game/UI/ObjectiveList.h"
 #include "Game/UI/PulseGlow.h"
+#include "Game/UI/XPBarUI.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/FrontEndScreens.h"

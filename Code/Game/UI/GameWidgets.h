@@ -24,8 +24,4 @@ namespace vek::HudWidgets
 	{
 		using GameWidget::GameWidget;
 	};
-	class XPBarUI : public GameWidget
-	{
-		using GameWidget::GameWidget;
-	};
 }

@@ -29,6 +29,7 @@ namespace vek
 		class InventoryIndicator;
 		class LightIndicatorUI;
 		class MappedToolStatusSlot;
+		class XPBarUI;
 	}
 }
 
@@ -163,6 +164,15 @@ namespace vek
 		float progress = 0.0f;
 		void PlayAnimation(const std::string& animation) { animations.push_back(animation); }
 		std::vector<std::string> animations;
+		// Set by the player simulation in each update that feeds experience
+		// in: the cap effect keeps emitting. The display hands it on and
+		// clears it.
+		bool keepEffect = false;
+		// The drawn bar, or null (not owned). The display hands it the values
+		// that changed, the animations and a pulse as its shake (the pulse's
+		// rate as the amplitude, its strength as the time), then clears the
+		// animations and the pulse.
+		HudWidgets::XPBarUI* widget = nullptr;
 	};
 
 	// "inventoryindicator_inventory": while the blink time is above 0 it
@@ -319,6 +329,7 @@ namespace vek
 		// The records' fields onto the widgets.
 		void PushToWidgets();
 		void PushAlphas();
+		void PushExperience();
 		void LayoutToolSlots();
 
 		ISoundPlayer* soundPlayer_ = nullptr;
@@ -349,6 +360,14 @@ namespace vek
 		PanelState panelState_ = PanelState::Off;
 		float panelFade_ = 0.0f;
 		float panelHoldTimer_ = 0.0f;
+		// What the experience bar was last given, so that only changes go to it.
+		float pushedSpan_ = -1.0f;
+		float pushedProgress_ = -1.0f;
+		int32_t pushedLevel_ = -1;
+		int32_t pushedToGo_ = -1;
+		bool pushedMaxLevel_ = false;
+		float pushedSpaceFactor_ = -1.0f;
+		float pushedAlpha_ = -1.0f;
 
 		// The drawn display: the menu "ui_status" and its parts (null without).
 		std::shared_ptr<Menu> menu_;
