@@ -50,6 +50,8 @@ namespace vek
 		virtual void Hide() = 0;
 		// Drops a waiting line and reports -1.
 		virtual void Close() = 0;
+		// Reports the answer (-1 for none) to the line's callback, once.
+		virtual void Choose(int32_t answer) = 0;
 		virtual bool HandleInput(UserInput& input) = 0;
 		virtual void Update(UpdateContext& context) = 0;
 		virtual void Draw(DrawContext& context) = 0;
@@ -103,12 +105,18 @@ namespace vek
 			pendingLine = TalkLine();
 			if (box)
 				box->Close();
-			Choose(-1);
+			else
+				Choose(-1);
 		}
 		// Reports the answer once: the callback is taken out before it runs,
 		// so a callback that shows the next line keeps that line's callback.
 		void Choose(int32_t answer)
 		{
+			if (box)
+			{
+				box->Choose(answer);
+				return;
+			}
 			Finished finished = std::move(onFinished);
 			onFinished = nullptr;
 			if (finished)
