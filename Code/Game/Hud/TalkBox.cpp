@@ -62,7 +62,7 @@ namespace vek
 		: Menu(components, SheetName, "talkui_talkarea"), world_(world)
 	{
 		indicatorBar = dynamic_cast<IndicatorBar*>(FindChildPtr("indicatorbar_bot"));
-		dialogLabel = HudWidgets::FindPart<ComplexLabel>(*this, "complexlabel_dialog");
+		dialogLabel = dynamic_cast<ComplexLabel*>(FindChildPtr("complexlabel_dialog"));
 		nameLabel = dynamic_cast<Label*>(FindChildPtr("label_nametag"));
 		readMorePanel = FindChildPtr("panel_readmore");
 		if (dialogLabel)

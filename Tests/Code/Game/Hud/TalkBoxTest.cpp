@@ -1,6 +1,7 @@
 #include "Code/Game/Hud/HudFixture.h"
 
 #include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/SpriteManager.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
 #include "Common/UserInterface/Button.h"
@@ -36,7 +37,7 @@ namespace vek
 			{
 				HudFixture::SetUpTestSuite();
 				static const bool styles = [] {
-					EXPECT_EQ(LoadTableFromText(DefinitionTable<SpeakingStyleDefinition>::Instance(),
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<SpeakingStyleDefinition>::Instance(),
 								  "<SpeakingStyleDefinitions><SpeakingStyle Name=\"default\"/>"
 								  "</SpeakingStyleDefinitions>"),
 						std::vector<std::string>{});
@@ -68,6 +69,9 @@ namespace vek
 						part("complexlabel_dialog", "text", 400, 300) + part("label_nametag", "tag", 400, 270) +
 							part("panel_readmore", "marker", 704, 364) + part("indicatorbar_bot", "bar", 340, 660));
 				test::WriteSpriteSet(root_, "Bundle/UI/ui_talk", test::SpriteSetXml(definitions));
+				// The bundle is listed when it is opened: again, with the sheet.
+				FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				RegisterSpriteManagerAssetType(*assets_);
 				game_.constants.talkUIFadeTime.defaultTime = FadeTime;
 				game_.constants.talkUIFadeTime.choiceTime = FadeTime;
 				game_.constants.talkUIDefaultFinishTalkTime = FinishTime;

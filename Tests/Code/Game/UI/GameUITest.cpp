@@ -91,6 +91,7 @@ namespace vek
 			void ShowLine(const TalkLine&, Finished) override {}
 			void Hide() override {}
 			void Close() override {}
+			void Choose(int32_t) override {}
 			bool HandleInput(UserInput&) override
 			{
 				calls_.push_back("talk box");
