@@ -28,9 +28,9 @@
 #include "Game/Ingame.h"
 #include "Game/LightQuality.h"
 #include "Game/Hud/MiniMapRenderer.h"
+#include "Game/Hud/WorldMapRenderer.h"
 #include "Game/UI/AbilityBarUI.h"
 #include "Game/UI/AttributeBarUI.h"
-#include "Game/UI/GameWidgets.h"
 #include "Game/UI/HealthBarUI.h"
 #include "Game/UI/IndicatorMenuItem.h"
 #include "Game/UI/InventoryIndicator.h"
@@ -162,7 +162,7 @@ namespace vek
 		widgets["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
 		widgets["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 		widgets["mapui"] = MenuTools::MakeFactory<MiniMapRenderer>();
-		widgets["mapcanvas"] = MenuTools::MakeFactory<HudWidgets::WorldMapRenderer>();
+		widgets["mapcanvas"] = MenuTools::MakeFactory<WorldMapRenderer>();
 		widgets["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
 		widgets["healthbar"] = MenuTools::MakeFactory<HudWidgets::HealthBarUI>();
 		widgets["abilitybar"] = MenuTools::MakeFactory<HudWidgets::AbilityBarUI>();

@@ -11,7 +11,8 @@
 // round badges of the world map, pointers, resources, collectibles and
 // language flags; the cinematic bars and the enemy health bar's two pieces;
 // the minimap's measure and fill pictures ("Textures/Minimap/tile_size",
-// "white_tile_padded") and the speech bubble of interaction advertisements.
+// "white_tile_padded") and the speech bubble of interaction advertisements;
+// the stack pictures of the inventory's slots ("Icons/SlotsInventory").
 //
 //     vek_texture_gen <bundle folder>
 //
@@ -256,6 +257,43 @@ namespace
 	{
 		std::vector<Piece> pieces = UiPieces();
 		pieces.push_back({"emblem", 64, 67, 60, 60, Emblem});
+		return pieces;
+	}
+
+	// --- The tools screen's pieces on the game menus' page, left of the
+	// emblem: a cog (24 pixels square), the cog slot's frame and the upgrade
+	// row's frame.
+
+	// Eight teeth around a ring with a hole.
+	Rgba CogPicture(int x, int y)
+	{
+		const float dx = float(x) - 11.5f;
+		const float dy = float(y) - 11.5f;
+		const float r = std::sqrt(dx * dx + dy * dy);
+		const float angle = std::atan2(dy, dx);
+		const bool tooth = std::cos(angle * 8.0f) > 0.3f;
+		if (r < 3.5f || r > (tooth ? 11.5f : 8.5f))
+			return Transparent;
+		return Rgba{176, 184, 196, 255};
+	}
+
+	// A square frame: a light rim around a dark inside, the corners cut.
+	Rgba SlotFrame(int x, int y, int width, int height)
+	{
+		const bool cornerX = x < 2 || x >= width - 2;
+		const bool cornerY = y < 2 || y >= height - 2;
+		if (cornerX && cornerY)
+			return Transparent;
+		const bool rim = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
+		return rim ? Rgba{225, 228, 236, 255} : Rgba{34, 40, 56, 230};
+	}
+
+	std::vector<Piece> GameMenuPieces()
+	{
+		std::vector<Piece> pieces = FrontEndPieces();
+		pieces.push_back({"cog", 14, 64, 24, 24, CogPicture});
+		pieces.push_back({"slot_frame", 38, 64, 24, 24, [](int x, int y) { return SlotFrame(x, y, 24, 24); }});
+		pieces.push_back({"row_frame", 0, 90, 48, 24, [](int x, int y) { return SlotFrame(x, y, 48, 24); }});
 		return pieces;
 	}
 
@@ -598,8 +636,9 @@ namespace
 			if (!WritePage(bundle / "Menus" / folder / (std::string(folder) + "_0"), FrontEndPieces(), ""))
 				return false;
 		}
-		// The game menus take the front end's panel and button frame.
-		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", FrontEndPieces(), ""))
+		// The game menus take the front end's panel and button frame, and the
+		// tools screen's pieces beside them.
+		if (!WritePage(bundle / "UI" / "game_menus" / "game_menus_0", GameMenuPieces(), ""))
 			return false;
 		// The HUD's sheets: the button prompts' layer and the status display,
 		// and the sell screen and the minimap's frame, which take their panel
@@ -1012,6 +1051,58 @@ namespace
 
 namespace
 {
+	// The world map's pieces: the level pictures, one pixel a tile (sky over
+	// the town's ground row, the arena's floor), the icons as badges told apart
+	// by colour, the line between used doors, a dark backdrop tile with a faint
+	// grid that repeats under the levels, and the vignette, dark at its left
+	// edge and clear at its right, which the map mirrors for the right side.
+	bool WriteWorldMapPictures(const std::filesystem::path& bundle)
+	{
+		const auto level = [&](const char* name, int width, int height, Rgba sky, Rgba ground) {
+			Image image(width, height);
+			for (int y = 0; y < height; ++y)
+				for (int x = 0; x < width; ++x)
+					image.Set(x, y, y >= height - 3 ? ground : sky);
+			return image.WritePng(bundle / "Worldmap" / (std::string(name) + ".png"));
+		};
+		struct Badge
+		{
+			const char* path;
+			Rgba color;
+		};
+		static const Badge icons[] = {
+			{"Textures/WorldMap/door.png", {120, 200, 120, 255}},
+			{"Textures/WorldMap/door_cave.png", {170, 110, 200, 255}},
+			{"Textures/WorldMap/door_done.png", {230, 220, 120, 255}},
+			{"Textures/WorldMap/tube.png", {60, 190, 230, 255}},
+			{"Textures/WorldMap/player_icon.png", {250, 120, 60, 255}},
+			{"Textures/WorldMap/player_cave_icon.png", {250, 80, 140, 255}},
+		};
+		for (const Badge& icon : icons)
+			if (!WriteBadge(bundle / icon.path, icon.color))
+				return false;
+		const std::filesystem::path folder = bundle / "Textures" / "WorldMap";
+		Image line(16, 4);
+		for (int y = 0; y < 4; ++y)
+			for (int x = 0; x < 16; ++x)
+				line.Set(x, y, Rgba{235, 225, 200, static_cast<std::uint8_t>(y == 0 || y == 3 ? 120 : 255)});
+		Image backdrop(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const bool grid = x % 32 == 0 || y % 32 == 0;
+				backdrop.Set(x, y, grid ? Rgba{34, 40, 52, 255} : Rgba{22, 26, 34, 255});
+			}
+		Image vignette(64, 256);
+		for (int y = 0; y < 256; ++y)
+			for (int x = 0; x < 64; ++x)
+				vignette.Set(x, y, Rgba{0, 0, 0, static_cast<std::uint8_t>(200 - x * 200 / 63)});
+		return level("townhub", 24, 10, {90, 130, 170, 255}, {110, 85, 60, 255}) &&
+			level("sentinel_arena", 24, 10, {120, 100, 90, 255}, {80, 70, 65, 255}) &&
+			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
+			vignette.WritePng(folder / "vignette.png");
+	}
+
 	// The minimap's pictures: "tile_size", whose width is the pixels one tile
 	// covers on the map; "white_tile_padded", a white square inside a 2-pixel
 	// border of white too, so that fills taken from its inset and strips from
@@ -1045,6 +1136,55 @@ namespace
 		return tileSize.WritePng(folder / "tile_size.png") && white.WritePng(folder / "white_tile_padded.png") &&
 			bubble.WritePng(bundle / "Textures" / "Hud" / "talk_advertisement.png");
 	}
+
+	// The stack pictures of the inventory's slots ("Icons/SlotsInventory"): a
+	// row of pips along the slot's foot, one per unit a stack holds, the
+	// filled ones lit; "item_quantity", shown for stacks without pips, is the
+	// bare rail. 96 by 16 pixels each.
+	bool WriteSlotsInventoryPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Icons" / "SlotsInventory";
+		const auto picture = [](int filled, int capacity) {
+			Image image(96, 16);
+			for (int y = 0; y < 16; ++y)
+			{
+				for (int x = 0; x < 96; ++x)
+				{
+					const bool rail = y >= 6 && y <= 9;
+					image.Set(x, y, rail ? Rgba{40, 44, 56, 200} : Transparent);
+				}
+			}
+			for (int pip = 0; pip < capacity; ++pip)
+			{
+				// Equal pips with a gap of 4 pixels, spread over the width.
+				const int width = (96 - 4 * (capacity + 1)) / capacity;
+				const int left = 4 + pip * (width + 4);
+				const Rgba colour = pip < filled ? Rgba{250, 200, 80, 255} : Rgba{80, 86, 100, 255};
+				for (int y = 3; y < 13; ++y)
+				{
+					for (int x = left; x < left + width; ++x)
+					{
+						const bool rim = y == 3 || y == 12 || x == left || x == left + width - 1;
+						image.Set(x, y, rim ? Rgba{20, 22, 28, 255} : colour);
+					}
+				}
+			}
+			return image;
+		};
+		if (!picture(0, 0).WritePng(folder / "item_quantity.png"))
+			return false;
+		for (int capacity : {1, 2, 4, 5})
+		{
+			for (int filled = 1; filled <= capacity; ++filled)
+			{
+				const std::string name =
+					"resource_quantity_" + std::to_string(filled) + "of" + std::to_string(capacity) + ".png";
+				if (!picture(filled, capacity).WritePng(folder / name))
+					return false;
+			}
+		}
+		return true;
+	}
 }
 
 int main(int argc, char** argv)
@@ -1066,7 +1206,7 @@ int main(int argc, char** argv)
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
-			WriteFringePictures(bundle);
+			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -6,6 +6,7 @@
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/EditorPickupDefinition.h"
 #include "Game/Definitions/ExperienceDefinition.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
 
 #include <algorithm>
@@ -350,6 +351,17 @@ namespace vek
 		int64_t sum = 0;
 		for (const auto& [name, count] : secretsFound)
 			sum += count;
+		return static_cast<int32_t>(std::clamp<int64_t>(
+			sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+	}
+
+	int32_t Persistent::GetAreaSecretsFound(const mapped_const_string_ref& area) const
+	{
+		const DefinitionTable<LevelDefinition>& levels = DefinitionTable<LevelDefinition>::Instance();
+		int64_t sum = 0;
+		for (const auto& [name, count] : secretsFound)
+			if (const LevelDefinition* level = levels.Find(name); level && level->areaName == area)
+				sum += count;
 		return static_cast<int32_t>(std::clamp<int64_t>(
 			sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 	}

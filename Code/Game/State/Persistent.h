@@ -160,5 +160,8 @@ namespace vek
 		int32_t& AddPriceListPurchase(const mapped_const_string_ref& priceList);
 		int32_t GetSecretsFound(const mapped_const_string_ref& levelName) const;
 		int32_t GetTotalSecretsFound() const;
+		// The secrets found in the levels whose level definition names the
+		// area as its area; levels without a definition count for none.
+		int32_t GetAreaSecretsFound(const mapped_const_string_ref& area) const;
 	};
 }

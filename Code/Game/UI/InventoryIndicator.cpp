@@ -67,11 +67,11 @@ namespace vek::HudWidgets
 			}
 			InvalidateBounds();
 		}
-		const DefinitionTable<ResourceDefinition>& resources = DefinitionTable<ResourceDefinition>::Instance();
+		const ResourceInventory& resources = persistent_->resourceInventory;
 		for (std::size_t i = 0; i < count; ++i)
 		{
 			if (inventory[i].count != 0)
-				slots_[i]->SetItem(inventory[i].name, inventory[i].count, resources.Find(inventory[i].name));
+				slots_[i]->SetItem(inventory[i].name, inventory[i].count, resources.GetStackLimit(inventory[i].name));
 			else
 				slots_[i]->ClearItem();
 		}

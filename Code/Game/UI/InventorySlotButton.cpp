@@ -1,6 +1,8 @@
 #include "Game/UI/InventorySlotButton.h"
 
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Shared/Format.h"
+#include "Common/Shared/Path.h"
 #include "Common/UserInterface/DynamicImage.h"
 #include "Common/UserInterface/Label.h"
 #include "Game/Definitions/ResourceDefinition.h"
@@ -10,43 +12,128 @@ namespace vek
 {
 	InventorySlotButton::InventorySlotButton(MenuComponents& components, MenuItem* parent, SpriteManager* source,
 		const std::string& spriteName, const std::string& textureSheet)
-		: MenuItem(components, parent, MenuProperties(), HudWidgets::NewSprite(source, spriteName), 0),
+		: Button(components, parent, MenuProperties(), HudWidgets::NewSprite(source, spriteName)),
 		  textureSheet_(textureSheet)
 	{
+		static constexpr struct
+		{
+			std::int32_t filled;
+			std::int32_t capacity;
+			const char* name;
+		} Table[] = {
+			{0, 0, "item_quantity"},
+			{1, 1, "resource_quantity_1of1"},
+			{1, 2, "resource_quantity_1of2"},
+			{2, 2, "resource_quantity_2of2"},
+			{1, 4, "resource_quantity_1of4"},
+			{2, 4, "resource_quantity_2of4"},
+			{3, 4, "resource_quantity_3of4"},
+			{4, 4, "resource_quantity_4of4"},
+			{1, 5, "resource_quantity_1of5"},
+			{2, 5, "resource_quantity_2of5"},
+			{3, 5, "resource_quantity_3of5"},
+			{4, 5, "resource_quantity_4of5"},
+			{5, 5, "resource_quantity_5of5"},
+		};
+		stackImages_.reserve(std::size(Table));
+		for (const auto& entry : Table)
+			stackImages_.push_back({entry.filled, entry.capacity, JoinPath(textureSheet_, entry.name)});
 		if (!sprite)
 			return;
 		icon_ = HudWidgets::FindPart<DynamicImage>(*this, "dynimage_icon");
-		countLabel_ = HudWidgets::FindPart<Label>(*this, "label_count");
-		ClearItem();
+		// The two layouts show different parts, so a missing one is no fault.
+		stacksImage_ = dynamic_cast<DynamicImage*>(FindChildPtr("dynimage_stacks"));
+		valueLabel_ = dynamic_cast<Label*>(FindChildPtr("label_text"));
+		countLabel_ = dynamic_cast<Label*>(FindChildPtr("label_count"));
+		ShowStackImage(stackImages_.front().image);
+		if (icon_)
+			icon_->hidden = true;
+		if (valueLabel_)
+			valueLabel_->hidden = true;
+		if (countLabel_)
+			countLabel_->SetText(std::string());
 	}
 
 	InventorySlotButton::~InventorySlotButton() = default;
 
-	void InventorySlotButton::SetItem(mapped_const_string_ref resource, std::int32_t count,
-		const ResourceDefinition* entry)
+	void InventorySlotButton::Update(UpdateContext& context)
 	{
-		if (resource == resource_ && count == count_)
+		HudWidgets::FollowLayout(*this);
+		Button::Update(context);
+	}
+
+	void InventorySlotButton::Draw(DrawContext& context)
+	{
+		HudWidgets::FollowLayout(*this);
+		Button::Draw(context);
+	}
+
+	void InventorySlotButton::SetItem(mapped_const_string_ref resource, std::int32_t count, std::int32_t capacity)
+	{
+		if (resource_ != nullptr && resource == resourceName_ && count == count_)
 			return;
-		resource_ = resource;
+		const ResourceDefinition* definition =
+			count > 0 ? DefinitionTable<ResourceDefinition>::Instance().Find(resource) : nullptr;
+		if (definition == nullptr)
+		{
+			ClearItem();
+			return;
+		}
+		resource_ = definition;
+		resourceName_ = resource;
 		count_ = count;
 		if (icon_)
 		{
-			if (entry && !entry->inventoryIcon.empty())
-				icon_->SetImage(entry->inventoryIcon.ToStdString());
+			if (!definition->inventoryIcon.empty())
+				icon_->SetImage(definition->inventoryIcon.ToStdString());
 			else
 				icon_->ClearImage();
+			icon_->hidden = false;
+		}
+		ShowStackImage(FindStackImage(count, capacity));
+		if (valueLabel_)
+		{
+			valueLabel_->SetText(Format::FromLine("menu_inventory_slot_value") % (definition->moneyValue * count));
+			valueLabel_->hidden = false;
 		}
 		if (countLabel_)
 			countLabel_->SetText(std::to_string(count));
+		InvalidateBounds();
 	}
 
 	void InventorySlotButton::ClearItem()
 	{
-		resource_ = mapped_const_string_ref();
+		if (resource_ == nullptr)
+			return;
+		resource_ = nullptr;
+		resourceName_ = mapped_const_string_ref();
 		count_ = 0;
 		if (icon_)
+		{
 			icon_->ClearImage();
+			icon_->hidden = true;
+		}
+		ShowStackImage(FindStackImage(0, 0));
+		if (valueLabel_)
+			valueLabel_->hidden = true;
 		if (countLabel_)
 			countLabel_->SetText(std::string());
+		InvalidateBounds();
+	}
+
+	void InventorySlotButton::ShowStackImage(const std::string& image)
+	{
+		if (stacksImage_ == nullptr)
+			return;
+		stackImage_ = image;
+		stacksImage_->SetImage(image);
+	}
+
+	const std::string& InventorySlotButton::FindStackImage(std::int32_t filled, std::int32_t capacity) const
+	{
+		for (const StackImage& entry : stackImages_)
+			if (entry.filled == filled && entry.capacity == capacity)
+				return entry.image;
+		return stackImages_.front().image;
 	}
 }

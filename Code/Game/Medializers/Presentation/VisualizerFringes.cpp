@@ -175,31 +175,43 @@ namespace vek
 		changed.width = 0;
 		changed.height = 0;
 
-		const auto inside = [](const iRect& rect, int32_t x, int32_t y) {
-			return x >= rect.x && y >= rect.y && x < rect.x + rect.width && y < rect.y + rect.height;
+		// Whether a tile lies inside a rectangle, as one unsigned comparison an
+		// axis; the bounds are copied so that the merge's stores cannot make
+		// the compiler read them again for every entry.
+		const auto inside = [](const iRect& rect) {
+			return [x0 = static_cast<uint32_t>(rect.x), y0 = static_cast<uint32_t>(rect.y),
+					   w = static_cast<uint32_t>(std::max(rect.width, 0)),
+					   h = static_cast<uint32_t>(std::max(rect.height, 0))](const FringeQuad& q) {
+				return static_cast<uint32_t>(q.x) - x0 < w && static_cast<uint32_t>(q.y) - y0 < h;
+			};
 		};
 		// The cache stays sorted by key: what is generated is appended, sorted
 		// on its own and merged with the rest in one pass that also leaves out
 		// the doomed entries, which costs a pass over the cache rather than a
-		// sort of it.
-		const auto mergeFrom = [this](size_t sorted, auto&& doomed) {
+		// sort of it. An equal key keeps the cached entry first.
+		const auto mergeFrom = [this](size_t sorted, const auto& doomed) {
 			const auto byKey = [](const FringeQuad& a, const FringeQuad& b) { return a.key < b.key; };
-			const auto middle = fringeQuads.begin() + std::ptrdiff_t(sorted);
-			std::sort(middle, fringeQuads.end(), byKey);
-			fringeMerge_.clear();
-			fringeMerge_.reserve(fringeQuads.size());
-			auto a = fringeQuads.begin();
-			auto b = middle;
-			const auto end = fringeQuads.end();
-			while (a != middle || b != end)
+			std::sort(fringeQuads.begin() + std::ptrdiff_t(sorted), fringeQuads.end(), byKey);
+			// The scratch keeps its length between frames, so that it seldom
+			// grows and is written through a plain pointer.
+			if (fringeMerge_.size() < fringeQuads.size())
+				fringeMerge_.resize(fringeQuads.size());
+			FringeQuad* out = fringeMerge_.data();
+			const FringeQuad* a = fringeQuads.data();
+			const FringeQuad* const middle = a + sorted;
+			const FringeQuad* b = middle;
+			const FringeQuad* const end = a + fringeQuads.size();
+			for (; a != middle; ++a)
 			{
-				if (a != middle && doomed(*a))
-					++a;
-				else if (b == end || (a != middle && !byKey(*b, *a)))
-					fringeMerge_.push_back(*a++);
-				else
-					fringeMerge_.push_back(*b++);
+				if (doomed(*a))
+					continue;
+				const int32_t key = a->key;
+				while (b != end && b->key < key)
+					*out++ = *b++;
+				*out++ = *a;
 			}
+			out = std::copy(b, end, out);
+			fringeMerge_.resize(static_cast<size_t>(out - fringeMerge_.data()));
 			fringeQuads.swap(fringeMerge_);
 		};
 		if (!(r == c))
@@ -222,24 +234,43 @@ namespace vek
 			const int32_t rowsTo = std::min(rBottom, cBottom);
 			generate(r.x, rowsFrom, std::min(c.x, rRight), rowsTo);
 			generate(std::max(r.x, cRight), rowsFrom, rRight, rowsTo);
-			mergeFrom(sorted, [&](const FringeQuad& q) { return !inside(r, q.x, q.y); });
+			mergeFrom(sorted, [in = inside(r)](const FringeQuad& q) { return !in(q); });
 			c = r;
 		}
 		if (dirty.width > 0 && dirty.height > 0)
 		{
 			const size_t sorted = fringeQuads.size();
 			GenerateFringeQuads(dirty);
-			mergeFrom(sorted, [&](const FringeQuad& q) { return inside(dirty, q.x, q.y); });
+			mergeFrom(sorted, inside(dirty));
 		}
+		// The quads are written straight into the batch's array, its count
+		// caught up before each change of texture so that every run starts
+		// where SetTexture would have started it. The same physical texture
+		// again would change nothing and is not set again.
+		const uint32_t room = batch.GetRoom();
+		CommonBatchQuad* const to = batch.GetQuads() + batch.GetCount();
+		uint32_t written = 0;
+		uint32_t counted = 0;
+		const PhysicalTexture* current = nullptr;
+		bool set = false;
 		for (const FringeQuad& q : fringeQuads)
 		{
 			if (!q.texture)
 				continue;
-			batch.SetTexture(*q.texture);
+			const PhysicalTexture* physical = q.texture->physical.get();
+			if (!set || physical != current)
+			{
+				batch.AdvanceCount(written - counted);
+				counted = written;
+				batch.SetTexture(*q.texture);
+				current = physical;
+				set = true;
+			}
 			// A full batch drops the rest rather than drawing into its spare.
-			if (batch.GetRoom() == 0)
+			if (written == room)
 				break;
-			*batch.NextQuad() = q.quad;
+			to[written++] = q.quad;
 		}
+		batch.AdvanceCount(written - counted);
 	}
 }

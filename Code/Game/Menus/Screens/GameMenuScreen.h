@@ -9,6 +9,11 @@ namespace vek
 	class GameComponents;
 	class GameMenusUI;
 	class SpriteManager;
+	struct SpriteRef;
+
+	// A root sprite of the set by instance name; none without a loaded set
+	// or for a name the set lacks. Screens build their rows and items from it.
+	SpriteRef LayoutSprite(SpriteManager* sprites, const std::string& name);
 
 	// One of the five screens the game menus show in their screen area, built
 	// from the instance of that name in the game menus' sprite set (a set

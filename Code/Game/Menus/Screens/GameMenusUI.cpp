@@ -8,10 +8,15 @@
 #include "Game/Core/GameComponents.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Hud/WorldMapModel.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/ScreenTutorial.h"
+#include "Game/Menus/Screens/CollectiblesScreen.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
+#include "Game/Menus/Screens/InventoryScreen.h"
+#include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
+#include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Menus/IndicatorBar.h"
@@ -41,14 +46,17 @@ namespace vek
 		indicatorBar = dynamic_cast<IndicatorBar*>(FindChildPtr("indicatorbar_main"));
 
 		SpriteManager* sprites = sprite ? sprite->manager : nullptr;
-		inventoryScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_inventory"));
-		toolsScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_tools"));
-		mapScreen = MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_map"));
+		inventoryScreen = std::make_shared<InventoryScreen>(components, sprites, *this);
+		MakeScreen(inventoryScreen);
+		toolsScreen = std::make_shared<ToolsScreen>(components, sprites, *this);
+		MakeScreen(toolsScreen);
+		mapScreen = std::make_shared<MapScreen>(components, sprites, *this);
+		MakeScreen(mapScreen);
 		systemScreen = std::make_shared<SystemMenuScreen>(components, sprites, *this);
 		MakeScreen(systemScreen);
 		systemScreen->openOptions = [this] { OpenOptions(); };
-		collectiblesScreen =
-			MakeScreen(std::make_shared<GameMenuScreen>(components, sprites, *this, "screen_collectibles"));
+		collectiblesScreen = std::make_shared<CollectiblesScreen>(components, sprites, *this);
+		MakeScreen(collectiblesScreen);
 
 		SetupTabButton(0, "button_tab_map", Map);
 		SetupTabButton(1, "button_tab_inventory", Inventory);
@@ -159,16 +167,37 @@ namespace vek
 		RefreshPrompts();
 		bool tabsHidden = true;
 		MenuHandler* handler = Handler();
-		// The tools, map and collectibles screens take their mode's settings
-		// once they are written; until then only the screen is chosen.
+		// The map takes its mode before it shows.
+		if (mapScreen)
+		{
+			if (mode == Teleporter)
+				mapScreen->SetMapMode(MapScreen::TeleporterMap);
+			else if (mode == QuestMap)
+				mapScreen->SetMapMode(MapScreen::QuestPointerMap);
+			else if (mode == Normal && mapScreen->model)
+				mapScreen->model->SetMode(MapScreen::NormalMap);
+		}
 		switch (mode)
 		{
 		case WorkbenchTools:
-		case WorkbenchCogs: ShowScreen(Tools); break;
+			toolsScreen->SetTab(ToolsScreen::UpgradesTab, true);
+			ShowScreen(Tools);
+			break;
+		case WorkbenchCogs:
+			toolsScreen->SetTab(ToolsScreen::CogsTab, true);
+			ShowScreen(Tools);
+			break;
 		case Teleporter:
 		case QuestMap: ShowScreen(Map); break;
-		case Gift: ShowScreen(Collectibles); break;
+		case Gift:
+			collectiblesScreen->giftMode = true;
+			ShowScreen(Collectibles);
+			break;
 		default:
+			collectiblesScreen->giftMode = false;
+			collectiblesScreen->selectNewestOnShow = handler != nullptr && handler->hintState == Collectibles;
+			// The cheat lets an ordinary opening shop as at a workbench.
+			toolsScreen->SetTab(ToolsScreen::CogsTab, debugSwitches.workbenchFake);
 			ShowScreen(handler != nullptr ? handler->hintState : Map);
 			if (handler != nullptr)
 				handler->hintTime = 0.0f;
@@ -407,9 +436,8 @@ namespace vek
 
 	void GameMenusUI::OnWorkbenchTab(int tab)
 	{
-		// The tools screen takes the tab once it is written; until then the
-		// buttons only show which one was chosen.
-		SetWorkbenchTabButtons(tab != 0);
+		// The screen's tab switch puts the buttons in order.
+		toolsScreen->SetTab(tab != 0 ? ToolsScreen::UpgradesTab : ToolsScreen::CogsTab, toolsScreen->atWorkbench);
 	}
 
 	void GameMenusUI::OpenOptions()
@@ -420,4 +448,22 @@ namespace vek
 	}
 
 	bool GameMenusUI::WorldPageKeepsUndimmed() const { return optionsMenu && !optionsMenu->WantsWorldDimmed(); }
+
+	void GameMenusUI::PreselectTeleporter(const std::string& teleporter)
+	{
+		if (mapScreen && mapScreen->model)
+			mapScreen->model->SetCurrentTeleporter(InternString(teleporter.c_str()));
+	}
+
+	ObjectiveList* GameMenusUI::GetObjectiveList() { return mapScreen ? mapScreen->objectiveList : nullptr; }
+
+	bool GameMenusUI::MapRefusesClose() const { return mapScreen && !mapScreen->CanClose(); }
+
+	bool GameMenusUI::TakeMapCloseRequest()
+	{
+		if (!mapScreen || !mapScreen->closeRequested)
+			return false;
+		mapScreen->closeRequested = false;
+		return true;
+	}
 }

@@ -12,14 +12,18 @@
 namespace vek
 {
 	class Button;
+	class CollectiblesScreen;
 	class GameComponents;
 	class GameMenuScreen;
 	class IndicatorBar;
+	class InventoryScreen;
 	class Label;
+	class MapScreen;
 	class MenuHandler;
 	class OptionsMenu;
 	class ScreenTutorial;
 	class SystemMenuScreen;
+	class ToolsScreen;
 
 	// The pause menu and the workbench shop over the running world: the menu
 	// "game_menus" of "UI/game_menus" with five screens, one of them in the
@@ -47,6 +51,11 @@ namespace vek
 		bool HandleInput(UserInput& input) override;
 		void Update(UpdateContext& context) override;
 		void Draw(DrawContext& context) override;
+		// The map screen's model opens with the teleporter the player stands at.
+		void PreselectTeleporter(const std::string& teleporter) override;
+		ObjectiveList* GetObjectiveList() override;
+		bool MapRefusesClose() const override;
+		bool TakeMapCloseRequest() override;
 
 		// A type of NoScreen or more removes the visible screen and shows none.
 		void ShowScreen(int type);
@@ -78,11 +87,11 @@ namespace vek
 		std::shared_ptr<Button> cogsTabButton;
 		std::shared_ptr<Button> toolsTabButton;
 		// Each an empty screen until its own screen is written.
-		std::shared_ptr<GameMenuScreen> inventoryScreen;
-		std::shared_ptr<GameMenuScreen> toolsScreen;
+		std::shared_ptr<InventoryScreen> inventoryScreen;
+		std::shared_ptr<ToolsScreen> toolsScreen;
 		std::shared_ptr<SystemMenuScreen> systemScreen;
-		std::shared_ptr<GameMenuScreen> mapScreen;
-		std::shared_ptr<GameMenuScreen> collectiblesScreen;
+		std::shared_ptr<MapScreen> mapScreen;
+		std::shared_ptr<CollectiblesScreen> collectiblesScreen;
 		std::array<std::shared_ptr<Button>, 5> tabButtons;
 		std::array<int, 5> tabScreens{Map, Inventory, Tools, Collectibles, System};
 		// Index of "button_tab_map" among the children when built, -1 without it.

@@ -637,7 +637,10 @@ namespace vek
 
 	void BossSimulator::OnProjectileRemoved(IEntityComponent&)
 	{
-		// The Colossus tracks no projectiles of its own yet.
+		// A rocket action waits for tracked projectiles: it looks again.
+		const ComponentListHandle colossi = world.levelState.entitySystem.GetAll<BossColossusComponent>();
+		for (const auto& entry : *colossi)
+			entry.Get<BossColossusComponent>().actionFlags[2] = true;
 	}
 
 	void BossSimulator::OnBossAdded(EntityId id)

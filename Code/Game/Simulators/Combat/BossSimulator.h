@@ -9,6 +9,10 @@
 namespace vek
 {
 	class BossColossusComponent;
+	struct BossAction;
+	struct BossActionAnimation;
+	struct BossActionIdle;
+	struct BossActionRush;
 	class BossPriestComponent;
 	class BossSentinelComponent;
 	class Entity;
@@ -29,8 +33,7 @@ namespace vek
 	// boss-bar flag and its connections. Main thread only.
 	//
 	// The operations below take the boss's entity id with its script and
-	// fight state; a missing entity or component skips what needed it. The
-	// Colossus's own rules sit in hooks that do nothing yet.
+	// fight state; a missing entity or component skips what needed it.
 	//
 	// Update and OnBossDamaged are virtual so that tests can put recording
 	// stand-ins in its place.
@@ -97,6 +100,9 @@ namespace vek
 		void SentinelEnterNextPhase(BossSentinelComponent& sentinel);
 		void UpdatePriest(BossPriestComponent& priest, float dt);
 		void UpdateColossus(BossColossusComponent& colossus, float dt);
+		// Her phase change: the action lists start again from the initial one
+		// and the overlay cycle from a random entry.
+		void ColossusEnterNextPhase(BossColossusComponent& colossus);
 
 		// A boss fight shows its health bar: buddy offers wait until it ends.
 		// Cleared at the start of every update.
@@ -118,6 +124,31 @@ namespace vek
 		void EndColossusWindow(BossColossusComponent& colossus, bool withClosingAttack);
 		void ResetColossusCycle(BossColossusComponent& colossus, bool keepActionOrder);
 		void PrepareColossus(BossColossusComponent& colossus);
+
+		// The Colossus's action machine and its parts.
+		void ColossusActiveFrame(BossColossusComponent& colossus, float dt);
+		void ColossusDisabledFrame(BossColossusComponent& colossus, float dt);
+		void ColossusRocket(BossColossusComponent& colossus, const BossActionIdle& idle, float dt);
+		void ColossusAttackMove(BossColossusComponent& colossus, float dt);
+		void ColossusRushFrame(BossColossusComponent& colossus, const BossActionRush& rush, float dt);
+		void SelectNextColossusAction(BossColossusComponent& colossus);
+		const BossAction* CurrentColossusAction(const BossColossusComponent& colossus) const;
+		void PrepareRush(BossColossusComponent& colossus, const BossActionRush& rush);
+		void StartRush(BossColossusComponent& colossus, const BossActionRush& rush);
+		// 0 go on, 1 stop, 2 the rush hit its target.
+		int32_t UpdateRush(BossColossusComponent& colossus, const BossActionRush& rush, float dt);
+		void EndRush(BossColossusComponent& colossus, const BossActionRush& rush);
+		bool IsRushAborted(const BossColossusComponent& colossus);
+		void StartAnimationAction(BossColossusComponent& colossus, const BossActionAnimation& animation);
+		void StartAimedAttack(BossColossusComponent& colossus, EntityId target, mapped_const_string_ref weapon,
+			float dt);
+		bool StartColossusWeapon(BossColossusComponent& colossus, mapped_const_string_ref weapon);
+		// True once the aim bone has reached the target (or rest, without one).
+		bool AimAt(BossColossusComponent& colossus, EntityId target, bool immediate, float dt);
+		bool SmashTilesBelow(BossColossusComponent& colossus);
+		void GenerateTileOverlay(BossColossusComponent& colossus);
+		// Her projectiles end on their next update.
+		void ExpireLinkedProjectiles(EntityId boss);
 
 		// The HUD's bar for a boss and the flag of the phase current when its
 		// update began.

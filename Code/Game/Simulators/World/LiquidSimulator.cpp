@@ -180,6 +180,17 @@ namespace vek
 		return highest;
 	}
 
+	float LiquidSimulator::GetTopSurface() const
+	{
+		float highest = FLT_MAX;
+		EntitySystem& entities = world.levelState.entitySystem;
+		const ComponentListHandle liquids = entities.GetAll<LiquidComponent>();
+		for (const auto& entry : *liquids)
+			if (const Entity* entity = entities.GetComponent<Entity>(entry.id))
+				highest = std::fmin(highest, entity->position.y + entity->bounds.y);
+		return highest;
+	}
+
 	const LiquidSimulator::ForegroundLiquidState* LiquidSimulator::FindForegroundLiquid(EntityId id) const
 	{
 		const auto found = foregroundLiquids_.find(id);

@@ -76,6 +76,8 @@ namespace vek
 		// The world y of the highest surface over the foreground liquids that
 		// still exist; FLT_MAX without one.
 		float GetHighestSurfaceY() const;
+		// The same over every liquid entity of the level, foreground or not.
+		float GetTopSurface() const;
 
 		void OnLiquidAdded(LiquidComponent& liquid);
 

@@ -1,5 +1,8 @@
 #include "Game/State/Persistent.h"
 
+#include "Game/Definitions/LevelDefinition.h"
+#include "Support/DefinitionParsing.h"
+
 #include "PersistentFixture.h"
 #include "StateDefinitions.h"
 
@@ -223,6 +226,30 @@ namespace vek
 			EXPECT_EQ(state.GetSecretsFound(InternString("mine")), 3);
 			EXPECT_EQ(state.GetSecretsFound(InternString("hub")), 0);
 			EXPECT_EQ(state.GetTotalSecretsFound(), 5);
+		}
+
+		// An area's secrets are those of the levels that name it; a level
+		// without a definition names no area.
+		TEST_F(PersistentTest, AreaSecretsSumTheLevelsOfThatArea)
+		{
+			static const bool levels = [] {
+				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<LevelDefinition>::Instance(), R"(<LevelDefinitions>
+					<Level Name="st_cave_a"><AssetSet>a</AssetSet><AreaName>st_deep</AreaName></Level>
+					<Level Name="st_cave_b"><AssetSet>a</AssetSet><AreaName>st_deep</AreaName></Level>
+					<Level Name="st_peak"><AssetSet>a</AssetSet><AreaName>st_high</AreaName></Level>
+					</LevelDefinitions>)"),
+					std::vector<std::string>());
+				return true;
+			}();
+			(void)levels;
+			Persistent state;
+			state.secretsFound[InternString("st_cave_a")] = 2;
+			state.secretsFound[InternString("st_cave_b")] = 3;
+			state.secretsFound[InternString("st_peak")] = 4;
+			state.secretsFound[InternString("st_nowhere")] = 5;
+			EXPECT_EQ(state.GetAreaSecretsFound(InternString("st_deep")), 5);
+			EXPECT_EQ(state.GetAreaSecretsFound(InternString("st_high")), 4);
+			EXPECT_EQ(state.GetAreaSecretsFound(InternString("st_none")), 0);
 		}
 	}
 }

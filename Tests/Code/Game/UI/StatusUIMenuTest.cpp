@@ -1,3 +1,4 @@
+#include "HudResources.h"
 #include "HudWidgetFixture.h"
 #include "StatusUIFixtures.h"
 
@@ -30,7 +31,11 @@ namespace vek::test
 		class StatusUIMenuTest : public HudWidgetFixture
 		{
 		protected:
-			static void SetUpTestSuite() { LoadDefinitions(); }
+			static void SetUpTestSuite()
+			{
+				LoadDefinitions();
+				LoadResources();
+			}
 
 			void SetUp() override
 			{
@@ -288,7 +293,9 @@ namespace vek::test
 
 		TEST_F(StatusUIMenuTest, TheInventoryRowIsCentredAndItsWarningReachesTheGame)
 		{
-			state->resourceInventory.slots[2] = {InternString("su_ore"), 3};
+			// A resource without a definition shows as an empty slot.
+			state->resourceInventory.slots[2] = {InternString("su_five"), 3};
+			state->resourceInventory.slots[4] = {InternString("su_undefined"), 2};
 			Run(1);
 			const HudWidgets::InventoryIndicator& row = *status->GetInventoryIndicator().widget;
 			ASSERT_NE(row.slotArea, nullptr);
@@ -299,6 +306,8 @@ namespace vek::test
 			EXPECT_EQ(row.GetSlots()[2]->GetCount(), 3);
 			EXPECT_EQ(row.GetSlots()[2]->GetCountLabel()->GetDisplayText(), "3");
 			EXPECT_EQ(row.GetSlots()[3]->GetCount(), 0);
+			EXPECT_EQ(row.GetSlots()[4]->GetCount(), 0);
+			EXPECT_EQ(row.GetSlots()[4]->GetCountLabel()->GetDisplayText(), "");
 
 			// The pickups' blink time: a second of warning, counted down.
 			EXPECT_FALSE(status->IsInventoryFlashing());

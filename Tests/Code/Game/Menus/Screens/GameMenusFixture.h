@@ -6,7 +6,9 @@
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/DynamicButtonList.h"
+#include "Common/UserInterface/DynamicImage.h"
 #include "Common/UserInterface/Label.h"
+#include "Common/UserInterface/ScrollArea.h"
 #include "Game/Core/GameComponents.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
@@ -81,6 +83,8 @@ namespace vek::test
 			factories["label"] = MenuTools::MakeFactory<Label>();
 			factories["buttonlist"] = MenuTools::MakeFactory<DynamicButtonList>();
 			factories["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			factories["scrollarea"] = MenuTools::MakeFactory<ScrollArea>();
+			factories["dynimage"] = MenuTools::MakeFactory<DynamicImage>();
 			Manager(std::string(BoxDefinition) + Layout(), "FrameRate=\"10\"", "UI/game_menus");
 			game.BuildWorld();
 			SystemComponents system;

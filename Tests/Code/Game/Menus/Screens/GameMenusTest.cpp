@@ -3,6 +3,7 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
+#include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Menus/OptionsMenu.h"
@@ -24,6 +25,17 @@ namespace vek::test
 		{
 		public:
 			using GameMenuScreen::GameMenuScreen;
+			void OnShow() override { ++shows; }
+			void OnHide() override { ++hides; }
+			int shows = 0;
+			int hides = 0;
+		};
+
+		// The same count over the real map screen, which the menus hold as such.
+		class CountingMapScreen : public MapScreen
+		{
+		public:
+			using MapScreen::MapScreen;
 			void OnShow() override { ++shows; }
 			void OnHide() override { ++hides; }
 			int shows = 0;
@@ -111,7 +123,7 @@ namespace vek::test
 
 		TEST_F(GameMenusTest, OpeningOnTheSameScreenShowsItOnceMore)
 		{
-			auto map = std::make_shared<CountingScreen>(*components, nullptr, *menus, "screen_map");
+			auto map = std::make_shared<CountingMapScreen>(*components, nullptr, *menus);
 			menus->mapScreen = map;
 			Handler().ToggleGameMenus();
 			EXPECT_EQ(map->shows, 1);

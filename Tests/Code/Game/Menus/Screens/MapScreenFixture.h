@@ -1,0 +1,126 @@
+#pragma once
+
+#include "Code/Game/Menus/Screens/GameMenusFixture.h"
+#include "Code/Game/World/LevelGraphFixture.h"
+#include "Common/Input/UserInput.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/WorldMapDefinition.h"
+#include "Game/Definitions/WorldMapItemsDefinition.h"
+#include "Game/Hud/WorldMapModel.h"
+#include "Game/Hud/WorldMapRenderer.h"
+#include "Game/Menus/Screens/MapScreen.h"
+#include "Game/UI/ObjectiveList.h"
+#include "Support/DefinitionParsing.h"
+
+#include <string>
+
+namespace vek::test
+{
+	// The map screen in the game menus over a layout with its canvas, its
+	// objective list and its secrets label, a world map of Zoom 2 with two
+	// levels of 10 × 10 tiles, ms_left at (0, 0) and ms_right at (20, 5), so
+	// at scale 1 the map's bounds are (0, 0) to (60, 30) and at scale 0.5
+	// half that; the player is in ms_left. The mine levels ms_mine_a and
+	// ms_mine_b lie in the area "ms_mines".
+	class MapScreenFixture : public GameMenusFixture
+	{
+	protected:
+		static constexpr const char* ScreenMap = R"(<Definition Name="screen_map" FrameCount="1">
+				<Instance Name="mapcanvas_maparea" Definition="area"><Keyframe/></Instance>
+				<Instance Name="objectivelist_main" Definition="box" X="600"><Keyframe/></Instance>
+				<Instance Name="label_secrets" Definition="box" X="600" Y="300"><Keyframe/></Instance>
+			</Definition>)";
+
+		static void SetUpTestSuite()
+		{
+			GameMenusFixture::SetUpTestSuite();
+			static const bool loaded = [] {
+				const char* map = R"(<WorldMapDefinitions>
+					<WorldMapItems Name="default"><Crosshair><Size>16</Size></Crosshair><TeleporterNameTag/></WorldMapItems>
+					<WorldMap Name="default">
+						<LevelArea Name="ms_left"><TilePosition>0 0</TilePosition></LevelArea>
+						<LevelArea Name="ms_right"><TilePosition>20 5</TilePosition></LevelArea>
+						<Zoom>2</Zoom>
+					</WorldMap>
+				</WorldMapDefinitions>)";
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapDefinition>::Instance(), map),
+					std::vector<std::string>{});
+				EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapItemsDefinition>::Instance(), map),
+					std::vector<std::string>{});
+				// Added to the test levels, not in their place.
+				const TempFolder root;
+				root.Write("Bundle/Definitions/ms_levels.xml", R"(<LevelDefinitions>
+					<Level Name="ms_mine_a"><AssetSet>a</AssetSet><AreaName>ms_mines</AreaName></Level>
+					<Level Name="ms_mine_b"><AssetSet>a</AssetSet><AreaName>ms_mines</AreaName></Level>
+					</LevelDefinitions>)");
+				FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+				DefinitionTable<LevelDefinition>::Instance().ParseFile("Definitions/ms_levels.xml");
+				return true;
+			}();
+			(void)loaded;
+		}
+
+		virtual std::string Graph() const
+		{
+			return R"(
+				level ms_left 10 10
+				entity ms_spot 600 600
+				level ms_right 10 10
+			)";
+		}
+
+		std::string Layout() const override { return Without(R"(<Definition Name="screen_map" FrameCount="1"/>)", ScreenMap); }
+
+		void SetUp() override
+		{
+			auto& factories = MenuTools::WidgetFactories();
+			factories["mapcanvas"] = MenuTools::MakeFactory<WorldMapRenderer>();
+			factories["objectivelist"] = MenuTools::MakeFactory<ObjectiveList>();
+			GameMenusFixture::SetUp();
+			game.world->levelState.levelGraph = ReadLevelGraph(Graph());
+			game.world->levelState.currentLevel = &playing;
+			game.persistent->level = InternString("ms_left");
+			game.constants.worldMapCamera.panSpeed = 500.0f;
+			game.constants.worldMapCamera.panSmoothing = 0.0f;
+			screen = menus->mapScreen.get();
+			// The model was made before the graph was there.
+			screen->model->Rebuild();
+		}
+
+		void TearDown() override
+		{
+			if (game.world)
+				game.world->levelState.currentLevel = nullptr;
+			GameMenusFixture::TearDown();
+		}
+
+		// An input step then an update of the screen.
+		void Frame(UserInput input, float seconds = 0.1f)
+		{
+			screen->HandleInput(input);
+			UpdateContext context;
+			context.timeStep = seconds;
+			screen->Update(context);
+		}
+
+		static UserInput Held(const char* action)
+		{
+			UserInput input;
+			input.actions[action].flags = ActionDigital | ActionDown;
+			input.actions[action].value = 1.0f;
+			return input;
+		}
+		static UserInput Pressed(const char* action)
+		{
+			UserInput input;
+			input.actions[action].flags = ActionDigital | ActionDown | ActionPressed;
+			input.actions[action].value = 1.0f;
+			return input;
+		}
+
+		const fpVector2& Camera() const { return screen->panController.position; }
+
+		LevelDefinition playing;
+		MapScreen* screen = nullptr;
+	};
+}

@@ -1,0 +1,254 @@
+#include "Code/Game/Menus/Screens/MapScreenFixture.h"
+
+#include "Game/State/Persistent.h"
+#include "Game/UI/ButtonsUI.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vek::test
+{
+	namespace
+	{
+		class MapScreenTest : public MapScreenFixture
+		{
+		};
+
+		TEST_F(MapScreenTest, PanningWaitsAfterTheScreenShowsUnlessInputWentIdle)
+		{
+			menus->Open(GameMenus::Normal);
+			ASSERT_TRUE(screen->active);
+			const fpVector2 start = Camera();
+			// The key that opened the map is still held: nothing in 0.4 s.
+			for (int step = 0; step < 4; ++step)
+				Frame(Held("menu_right"));
+			EXPECT_EQ(Camera(), start);
+			Frame(Held("menu_right"));
+			Frame(Held("menu_right"));
+			EXPECT_GT(Camera().x, start.x);
+
+			// Let go once, and the next key moves at once.
+			menus->Close();
+			menus->Open(GameMenus::Normal);
+			const fpVector2 again = Camera();
+			Frame(UserInput());
+			Frame(Held("menu_down"));
+			EXPECT_FLOAT_EQ(Camera().y, again.y + 0.9f * 500.0f * 0.1f);
+		}
+
+		TEST_F(MapScreenTest, ZoomKeepsTheMapPointRelativeToTheBoundsAndClosingZoomsBack)
+		{
+			menus->Open(GameMenus::Normal);
+			screen->panController.position = {30.0f, 15.0f};
+			Frame(Pressed("menu_map_zoom"));
+			EXPECT_TRUE(screen->zoomedOut);
+			EXPECT_FLOAT_EQ(screen->model->GetScale(), 0.5f);
+			EXPECT_EQ(screen->mapArea->GetModel(), screen->model);
+			EXPECT_FLOAT_EQ(Camera().x, 15.0f);
+			EXPECT_FLOAT_EQ(Camera().y, 7.5f);
+			EXPECT_FALSE(sounds_->calls.empty());
+
+			menus->Close();
+			EXPECT_FALSE(screen->zoomedOut);
+			EXPECT_FLOAT_EQ(screen->model->GetScale(), 1.0f);
+			EXPECT_EQ(screen->mapArea->GetModel(), screen->model);
+		}
+
+		TEST_F(MapScreenTest, TheQuestMapDoesNotZoom)
+		{
+			menus->Open(GameMenus::QuestMap);
+			Frame(Pressed("menu_map_zoom"));
+			EXPECT_FALSE(screen->zoomedOut);
+			EXPECT_FLOAT_EQ(screen->model->GetScale(), 1.0f);
+		}
+
+		TEST_F(MapScreenTest, TheSecretsLabelShowsTheTruncatedShareOfTheArea)
+		{
+			playing.areaName = InternString("ms_mines");
+			playing.areaNameStringId = InternString("ms_mines_name");
+			game.persistent->secretsFound[InternString("ms_mine_a")] = 2;
+			game.persistent->secretsFound[InternString("ms_mine_b")] = 1;
+			game.persistent->secretsFound[InternString("ms_left")] = 4;
+			struct Case
+			{
+				const char* what;
+				int32_t total;
+				bool noSecrets;
+				const char* key;
+				const char* share;
+			};
+			const Case cases[] = {
+				{"3 of 7", 7, false, "menu_map_secrets", "42"},
+				{"the level has none", 7, true, "menu_map_no_secrets", nullptr},
+				{"the area has none", 0, false, "menu_map_no_secrets", nullptr},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				game.constants.secretsPerArea.clear();
+				if (c.total > 0)
+					game.constants.secretsPerArea[InternString("ms_mines")] = c.total;
+				playing.noSecrets = c.noSecrets;
+				screen->secretsLabel->arguments.clear();
+				menus->Open(GameMenus::Normal);
+				EXPECT_EQ(screen->secretsLabel->textKey, c.key);
+				ASSERT_GE(screen->secretsLabel->arguments.size(), 1u);
+				if (c.share)
+				{
+					ASSERT_EQ(screen->secretsLabel->arguments.size(), 2u);
+					EXPECT_EQ(screen->secretsLabel->arguments[1], c.share);
+				}
+				else
+					EXPECT_EQ(screen->secretsLabel->arguments.size(), 1u);
+				menus->Close();
+			}
+		}
+
+		TEST_F(MapScreenTest, QuestPlacesAreVisitedInTurnThenThePromptCloses)
+		{
+			game.constants.sequencedWorldPointer = {1.0f, 2.0f, 0.5f};
+			std::vector<LevelState::QuestMapMark>& marks = game.world->levelState.questPairs;
+			marks.push_back({"ms_left", "ms_spot", {}, true});
+			marks.push_back({"ms_right", "", {}, true});
+			menus->Open(GameMenus::QuestMap);
+			EXPECT_FALSE(screen->CanClose());
+			// The first place: from the player to ms_spot (10, 10).
+			EXPECT_EQ(marks[0].values[2], 10);
+			EXPECT_EQ(marks[0].values[3], 10);
+			// The second from there to the centre of ms_right (50, 20).
+			EXPECT_EQ(marks[1].values[0], 10);
+			EXPECT_EQ(marks[1].values[2], 50);
+			EXPECT_EQ(marks[1].values[3], 20);
+
+			const auto run = [&](float seconds) {
+				for (int step = 0; step < int(std::lround(seconds / 0.25f)); ++step)
+					Frame(UserInput(), 0.25f);
+			};
+			run(2.75f);
+			EXPECT_TRUE(marks[0].shown);
+			run(0.25f);  // W + M
+			EXPECT_FALSE(marks[0].shown);
+			EXPECT_FLOAT_EQ(Camera().x, 10.0f);
+			run(0.25f);
+			EXPECT_EQ(marks.size(), 2u);
+			run(0.25f);  // W + M + N
+			ASSERT_EQ(marks.size(), 1u);
+			// The next one starts at -N: it ends N + W + M + N later.
+			run(3.75f);
+			EXPECT_EQ(marks.size(), 1u);
+			run(0.25f);
+			EXPECT_TRUE(marks.empty());
+			EXPECT_TRUE(screen->questDonePromptShown);
+			EXPECT_TRUE(screen->CanClose());
+
+			Frame(Pressed("menu_accept"));
+			EXPECT_TRUE(screen->closeRequested);
+			EXPECT_TRUE(menus->TakeMapCloseRequest());
+			EXPECT_FALSE(screen->closeRequested);
+		}
+
+		TEST_F(MapScreenTest, ASkipEndsTheCurrentQuestPlace)
+		{
+			game.constants.sequencedWorldPointer = {1.0f, 2.0f, 0.5f};
+			std::vector<LevelState::QuestMapMark>& marks = game.world->levelState.questPairs;
+			marks.push_back({"ms_left", "ms_spot", {}, true});
+			marks.push_back({"ms_right", "", {}, true});
+			menus->Open(GameMenus::QuestMap);
+			Frame(UserInput(), 0.25f);
+			ASSERT_TRUE(game.world->hud.buttonsUI);
+			EXPECT_TRUE(game.world->hud.buttonsUI->deathShown);
+			game.world->hud.buttonsUI->skipRequested = true;
+			Frame(UserInput(), 0.25f);
+			EXPECT_EQ(marks.size(), 1u);
+			EXPECT_FALSE(game.world->hud.buttonsUI->skipRequested);
+		}
+
+		TEST_F(MapScreenTest, ADragStopsAHundredPixelsOutAndSpringsBackToTwenty)
+		{
+			menus->Open(GameMenus::Normal);
+			const fpRect area = screen->mapArea->screenRect;
+			const fpVector2 centre{area.x + area.width * 0.5f, area.y + area.height * 0.5f};
+			UserInput press;
+			press.leftPressed = press.leftDown = true;
+			press.pointer = centre;
+			Frame(press);
+			UserInput hold;
+			hold.leftDown = true;
+			hold.pointer = centre;
+			Frame(hold);
+			hold.dragging = true;
+			hold.pointer = centre - fpVector2{1000.0f, 0.0f};
+			for (int step = 0; step < 5; ++step)
+			{
+				Frame(hold);
+				EXPECT_FLOAT_EQ(Camera().x, 160.0f);
+			}
+			// Released: out beyond 20 pixels it is pulled back, and rests there.
+			UserInput release;
+			release.leftReleased = true;
+			release.pointer = hold.pointer;
+			for (int step = 0; step < 60; ++step)
+			{
+				Frame(release);
+				EXPECT_LE(Camera().x, 160.0f);
+				EXPECT_GE(Camera().x, 80.0f);
+			}
+			EXPECT_NEAR(Camera().x, 80.0f, 0.01f);
+		}
+
+		TEST_F(MapScreenTest, AnUnfinishedCaveThatNowPassesIsMarkedCompleted)
+		{
+			playing.isChallengeCave = true;
+			game.persistent->level = InternString("ms_cave");
+			menus->Open(GameMenus::Normal);
+			const PersistentLevelData* data = game.persistent->FindLevelData("ms_cave");
+			ASSERT_NE(data, nullptr);
+			EXPECT_TRUE(data->completed);
+		}
+
+		// A map of no extent keeps the camera where it is when zooming.
+		class MapScreenWithoutLevelsTest : public MapScreenFixture
+		{
+		protected:
+			std::string Graph() const override { return ""; }
+		};
+
+		TEST_F(MapScreenWithoutLevelsTest, ZoomOverAMapOfNoExtentKeepsTheCamera)
+		{
+			menus->Open(GameMenus::Normal);
+			screen->panController.position = {5.0f, -3.0f};
+			screen->ToggleZoom();
+			EXPECT_FLOAT_EQ(Camera().x, 5.0f);
+			EXPECT_FLOAT_EQ(Camera().y, -3.0f);
+		}
+
+		// The layout of the other screens' tests: the map screen has no canvas,
+		// no objective list and no secrets label.
+		class MapScreenWithoutChildrenTest : public GameMenusFixture
+		{
+		};
+
+		TEST_F(MapScreenWithoutChildrenTest, MissingPartsAreLeftOutWithAnError)
+		{
+			const auto made = std::make_shared<MapScreen>(*components, menus->sprite ? menus->sprite->manager : nullptr,
+				*menus);
+			for (const char* part : {"map canvas 'mapcanvas_maparea'", "objective list 'objectivelist_main'",
+					 "secrets label 'label_secrets'"})
+				EXPECT_TRUE(log_.Contains(std::string("The map screen's layout has no ") + part)) << part;
+			MapScreen& map = *menus->mapScreen;
+			EXPECT_EQ(map.mapArea, nullptr);
+			EXPECT_EQ(map.objectiveList, nullptr);
+			EXPECT_EQ(map.secretsLabel, nullptr);
+			EXPECT_EQ(menus->GetObjectiveList(), nullptr);
+			menus->Open(GameMenus::Normal);
+			UserInput input = UserInput();
+			map.HandleInput(input);
+			Step();
+			menus->Close();
+			menus->Open(GameMenus::QuestMap);
+			Step();
+			menus->Close();
+		}
+	}
+}
