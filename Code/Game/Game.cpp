@@ -24,6 +24,7 @@
 #include "Game/GameVersion.h"
 #include "Game/Hud/MinimapUI.h"
 #include "Game/Hud/PointerUI.h"
+#include "Game/Hud/TalkBox.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
@@ -319,6 +320,9 @@ namespace vek
 			[&]() -> std::shared_ptr<ScreenTutorial> { return std::make_shared<ScreenTutorialUI>(*components); });
 		world->menus.Init(*components, std::move(gameMenus), std::move(screenTutorial));
 		world->hud.Init(components);
+		// The talk box reads the speakers' entities, so it is made here, above
+		// the HUD's own library, for every new level.
+		world->hud.talkUI.box = std::make_shared<TalkBox>(*components, *world);
 		world->hud.pointerHandler = std::make_shared<PointerHandler>(world->levelState, world->menus, world->persistent,
 			GameEvents::UpgradesChangedEvent);
 		{
@@ -341,6 +345,7 @@ namespace vek
 				frame->Update(step);
 			};
 			world->hud.drawMinimapUI = [frame](DrawContext& context) { frame->Draw(context); };
+			world->hud.handleMinimapInput = [frame](UserInput& input) { return frame->HandleInput(input); };
 		}
 		world->hud.GetStatusUI().Init(
 			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());

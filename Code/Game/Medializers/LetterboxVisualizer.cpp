@@ -28,9 +28,14 @@ namespace vek
 		const float easeTime = constants ? constants->letterboxing.easeTime : 0.0f;
 		if (on)
 		{
-			time = std::min(time + dt, easeTime);
-			if (constants)
-				aspect = constants->letterboxing.aspectRatio;
+			// Only while easing in: once in, the bars keep the shape they
+			// came with.
+			if (time < easeTime)
+			{
+				time = std::min(time + dt, easeTime);
+				if (constants)
+					aspect = constants->letterboxing.aspectRatio;
+			}
 		}
 		else
 			time = std::max(time - dt, 0.0f);

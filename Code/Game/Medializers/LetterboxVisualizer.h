@@ -28,8 +28,8 @@ namespace vek
 		// one texel per unit; the top bar shows its top rows, the bottom bar
 		// its bottom rows.
 		void Draw(DrawContext& frame) const;
-		// While on, time grows up to the ease time and the aspect follows the
-		// constants; while off, time shrinks to 0.
+		// While on and not yet eased in, time grows up to the ease time and
+		// the aspect follows the constants; while off, time shrinks to 0.
 		void Update(float dt);
 
 		// Seconds eased in, from 0 (no bars) up to the constants' ease time.

@@ -97,9 +97,9 @@ namespace vek
 		virtual void HideAllBanners();
 
 		// The shown banners, their effects, then the queue when one left.
-		void Update(float dt);
+		virtual void Update(float dt);
 		// The effects (on view 0), then the shown banners of the layer.
-		void Draw(DrawContext& context, std::int32_t layer);
+		virtual void Draw(DrawContext& context, std::int32_t layer);
 
 		const std::vector<BannerRequest>& GetQueue() const { return queue_; }
 		const std::vector<std::shared_ptr<BannerUI>>& GetShown() const { return shown_; }

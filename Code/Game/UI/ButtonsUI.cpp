@@ -161,7 +161,8 @@ namespace vek
 			currentAnchor_ = anchor;
 			anchorUpdate_ = updateCount_;
 			PositionPrompts(1.0f);
-			RunFade(context.timeStep);
+			if (!menusOpen)
+				RunFade(context.timeStep);
 		}
 		Menu::Update(context);
 	}

@@ -67,6 +67,10 @@ namespace vek
 		// Written by the HUD root every update; hidden prompts neither move
 		// nor draw.
 		bool hudHidden = false;
+		// Written by the HUD root every update: while the game menus are open
+		// the prompts hold as they are (no fading, no replacing) and are drawn
+		// over the menus.
+		bool menusOpen = false;
 		// Scripted scenes hide the hint; presses still confirm a skip.
 		bool skipHintSuppressed = false;
 		// Skip available: set every update by a scene that may be skipped,

@@ -6,6 +6,7 @@
 #include "Common/Graphics/TextureHandler.h"
 #include "Game/Medializers/LetterboxVisualizer.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/Menu.h"
 #include "Common/UserInterface/MenuComponents.h"
 #include "Game/Definitions/BannerDefinition.h"
 #include "Game/UI/BannerHandler.h"
@@ -14,6 +15,8 @@
 #include "Game/UI/PulseGlow.h"
 #include "Game/UI/ScreenFadeHandler.h"
 #include "Game/UI/SellResourcesUI.h"
+
+#include <algorithm>
 
 namespace vek
 {
@@ -39,6 +42,7 @@ namespace vek
 		bannerHandler.reset();
 		updateMinimapUI = nullptr;
 		drawMinimapUI = nullptr;
+		handleMinimapInput = nullptr;
 		minimapUI.reset();
 		if (particleManager && GetHudParticleManager() == particleManager.get())
 			SetHudParticleManager(nullptr);
@@ -46,6 +50,10 @@ namespace vek
 
 	void GameUI::Init(const std::shared_ptr<MenuComponents>& components)
 	{
+		// The sell screen and the banners are built over the components about
+		// to be replaced, so they go first.
+		sellResourcesUI.reset();
+		bannerHandler.reset();
 		// The program's cache holds the bar texture and the fades' pictures;
 		// without one (tools, some tests) the bars are black and the pictures
 		// never come.
@@ -53,9 +61,16 @@ namespace vek
 		if (AssetHandler* assets = AssetHandler::GetInstance())
 			textures = dynamic_cast<TextureHandler*>(assets->GetTextureCache());
 		screenFadeHandler = std::make_shared<ScreenFadeHandler>(textures);
-		letterbox = std::make_shared<LetterboxVisualizer>(textures);
+		// The bars' ease carries over from level to level, and the status
+		// display reads them by pointer: a later Init renews them in place.
+		if (letterbox)
+			letterbox->texture = LetterboxVisualizer(textures).texture;
+		else
+			letterbox = std::make_shared<LetterboxVisualizer>(textures);
 		// The HUD's widgets play their effects through the program's one
-		// effect table; without an asset cache (tools, some tests) they play none.
+		// effect table; without an asset cache (tools, some tests) they play
+		// none. The new manager takes the table before the old one lets go, so
+		// the effects still alive in the old widgets keep their definitions.
 		if (AssetHandler* assets = AssetHandler::GetInstance())
 		{
 			// The prompts with their look and skip hint; until the HUD hands
@@ -66,8 +81,6 @@ namespace vek
 			particleManager = std::make_shared<ParticleManager>(*assets, ParticleManager::DefaultSetName);
 			SetHudParticleManager(particleManager.get());
 		}
-		sellResourcesUI.reset();
-		bannerHandler.reset();
 		components_ = components;
 		if (components_)
 		{
@@ -76,51 +89,84 @@ namespace vek
 		}
 	}
 
+	float GameUI::GetHudAlpha() const
+	{
+		const float t = hudFade / HudFadeTime;
+		return t * t;
+	}
+
 	void GameUI::Update(const UpdateContext& time)
 	{
+		const float dt = time.timeStep;
+		// The HUD gives way to frozen players and cutscene bars.
+		if (playerFrozen || (letterbox && letterbox->on))
+			hudFade = std::max(hudFade - dt, 0.0f);
+		else
+			hudFade = std::min(hudFade + dt, HudFadeTime);
+		const float alpha = GetHudAlpha();
+		statusUI.SetAlpha(alpha);
+
 		statusUI.SetGameMenuOpen(gameMenuOpen);
-		statusUI.Update(time.timeStep);
-		if (letterbox)
-			letterbox->Update(time.timeStep);
-		if (pointerHandler)
-			pointerHandler->Update(time.timeStep, time.totalTime);
-		if (bannerHandler)
-			bannerHandler->Update(time.timeStep);
-		if (updatePointerUI)
-			updatePointerUI(time.timeStep, statusUI.GetAlpha());
-		if (screenFadeHandler)
-			screenFadeHandler->Update(time.timeStep);
-		if (updateMinimapUI && !menusOpen)
-			updateMinimapUI(time.timeStep, statusUI.GetAlpha());
+		buttonsUI->menusOpen = menusOpen;
+
 		UpdateContext step = time;
+		statusUI.Update(dt);
+		talkUI.Update(step);
+		if (pointerHandler)
+			pointerHandler->Update(dt, time.totalTime);
+		if (bannerHandler)
+			bannerHandler->Update(dt);
+		if (screenFadeHandler)
+			screenFadeHandler->Update(dt);
+		buttonsUI->Update(step);
+		UpdateLetterbox(dt);
+
+		// The world-bound parts stand still under the menus and resume as
+		// they were.
+		if (menusOpen)
+			return;
+		if (updateMinimapUI)
+			updateMinimapUI(dt, alpha);
+		if (updatePointerUI)
+			updatePointerUI(dt, alpha);
 		if (sellResourcesUI)
 			sellResourcesUI->Update(step);
-		buttonsUI->Update(step);
+	}
+
+	void GameUI::UpdateLetterbox(float dt)
+	{
+		if (letterbox)
+			letterbox->Update(dt);
 	}
 
 	void GameUI::Draw(DrawContext& context, bool cinematic)
 	{
-		// Fades under the HUD cover the world but none of the widgets.
-		if (screenFadeHandler)
-			screenFadeHandler->DrawUnderHud(context);
 		// The bars are wanted while the game draws its cinematic picture; the
 		// updates ease them in and out.
 		if (letterbox)
-		{
 			letterbox->on = cinematic;
-			letterbox->Draw(context);
+		// Fades under the HUD cover the world but none of the widgets.
+		if (screenFadeHandler)
+			screenFadeHandler->DrawUnderHud(context);
+		if (!menusOpen)
+		{
+			// Pointers would point past the bars at what the cutscene frames.
+			if (drawPointerUI && !cinematic)
+				drawPointerUI(context, 2);
+			if (drawMinimapUI)
+				drawMinimapUI(context);
+			if (drawPointerUI && !cinematic)
+				drawPointerUI(context, 1);
+			buttonsUI->Draw(context);
+			if (sellResourcesUI)
+				sellResourcesUI->Draw(context);
 		}
-		if (drawPointerUI)
-			drawPointerUI(context, 2);
-		if (drawMinimapUI && !menusOpen)
-			drawMinimapUI(context);
+		if (letterbox)
+			letterbox->Draw(context);
+		talkUI.Draw(context);
 		if (bannerHandler)
 			bannerHandler->Draw(context, static_cast<std::int32_t>(BannerDefinition::BannerLayer::BelowStatusUI));
 		statusUI.Draw(context);
-		if (drawPointerUI)
-			drawPointerUI(context, 1);
-		if (sellResourcesUI)
-			sellResourcesUI->Draw(context);
 	}
 
 	void GameUI::DrawOverMenus(DrawContext& context)
@@ -131,9 +177,23 @@ namespace vek
 			screenFadeHandler->DrawOverHud(context);
 		if (bannerHandler)
 			bannerHandler->Draw(context, static_cast<std::int32_t>(BannerDefinition::BannerLayer::AboveScreenFades));
+		// The prompts that the menus leave standing show above them.
+		if (menusOpen)
+			buttonsUI->Draw(context);
 	}
 
-	bool GameUI::HandleInput(UserInput& input) { return sellResourcesUI && sellResourcesUI->HandleInput(input); }
+	bool GameUI::HandleInput(UserInput& input)
+	{
+		// The talk box first, so that a continue or an answer reaches nothing
+		// behind it.
+		if (talkUI.HandleInput(input))
+			return true;
+		if (const std::shared_ptr<Menu>& status = statusUI.GetMenu(); status && status->HandleInput(input))
+			return true;
+		if (handleMinimapInput && handleMinimapInput(input))
+			return true;
+		return sellResourcesUI && sellResourcesUI->HandleInput(input);
+	}
 
 	bool GameUI::HandleButtonsInput(UserInput& input) { return buttonsUI->HandleInput(input); }
 }

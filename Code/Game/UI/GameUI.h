@@ -24,37 +24,58 @@ namespace vek
 	struct UserInput;
 
 	// The in-game HUD's root, embedded in the game world. It holds the status
-	// display (drawn once Init built its menu), the banner, screen-fade and
-	// pointer handlers and the flags the game writes before every update.
+	// display, the talk box, the button prompts, the minimap, the pointers,
+	// the sell screen, the banner, screen-fade and pointer handlers and the
+	// flags the game writes before every update. Every call skips the parts
+	// not made yet, so a world whose level is still being built (or a test)
+	// may update and draw it before Init.
 	class GameUI
 	{
 	public:
+		// The time the HUD takes to fade fully in or out.
+		static constexpr float HudFadeTime = 0.3f;
+
 		GameUI();
 		~GameUI();
 		GameUI(const GameUI&) = delete;
 		GameUI& operator=(const GameUI&) = delete;
 
 		// Creates the HUD's parts over the game's components, which the HUD
-		// keeps for the parts it made.
+		// keeps for the parts it made. Each new part is made before the one it
+		// replaces goes, so what the old one shares (the effect table) stays.
 		void Init(const std::shared_ptr<MenuComponents>& components);
-		// The unscaled step: the status display, told first whether a game
-		// menu is open, the pointers, the screen fades, the sell screen and
-		// the button prompts.
+		// The unscaled step: the HUD fade and its opacity onto the widgets, the
+		// menus-open flags, then the status display, the talk box, the pointer
+		// requests, the banners, the screen fades, the button prompts and the
+		// letterbox; while no game menu is open also the minimap, the pointers
+		// and the sell screen, which otherwise stand still.
 		void Update(const UpdateContext& time);
-		// cinematic: the letterboxed presentation of cutscenes.
-		// The banners below the status display, the status display's menu,
-		// then the sell screen over it.
+		// The first pass, under the game menus. cinematic: the letterboxed
+		// presentation of cutscenes, which switches the bars on and leaves the
+		// pointers out. The fades under the HUD; unless the menus are open the
+		// pointers' advertisements, the minimap, the pointers, the button
+		// prompts and the sell screen; then the letterbox, the talk box, the
+		// banners below the status display and the status display.
 		void Draw(DrawContext& context, bool cinematic);
-		// The HUD parts drawn above the game menus: the banners above the
-		// status display, the fades over the HUD, the banners above them.
+		// The second pass, over the game menus: the banners above the status
+		// display, the fades over the HUD, the banners above them, and while
+		// the menus are open the button prompts.
 		void DrawOverMenus(DrawContext& context);
-		// The sell screen, while it shows a sale.
+		// Offered in turn to the talk box, the status display, the minimap and
+		// the sell screen; true at the first that takes it.
 		bool HandleInput(UserInput& input);
 		// The on-screen buttons see input before anything else of the game:
 		// the button prompts and their skip hint.
 		bool HandleButtonsInput(UserInput& input);
+		// Eases the letterbox in while it is on and out while it is off; part
+		// of Update, so the bars follow the flag of the frame drawn before.
+		void UpdateLetterbox(float dt);
 
-		// Made by Init; asking before is a programming error.
+		// The HUD's opacity, (hudFade / HudFadeTime) squared.
+		float GetHudAlpha() const;
+
+		// Made by Init and null before it; the simulations ask for them only
+		// once the level is built.
 		std::shared_ptr<BannerHandler> bannerHandler;
 		std::shared_ptr<ScreenFadeHandler> screenFadeHandler;
 		// Made by the game over the world right after Init (it keeps the
@@ -77,6 +98,7 @@ namespace vek
 		std::shared_ptr<MinimapUI> minimapUI;
 		std::function<void(float dt, float hudAlpha)> updateMinimapUI;
 		std::function<void(DrawContext& context)> drawMinimapUI;
+		std::function<bool(UserInput& input)> handleMinimapInput;
 		// The objective list of the HUD's menu; null while the HUD has none.
 		std::shared_ptr<ObjectiveList> objectiveList;
 		// The HUD's effects ("Effects/*.pe"), which its widgets play; null
@@ -87,11 +109,18 @@ namespace vek
 		std::shared_ptr<SellResourcesUI> sellResourcesUI;
 		StatusUI& GetStatusUI() { return statusUI; }
 		StatusUI statusUI;
+		// The conversations' talk box; the game hands it its drawn box after
+		// every Init.
 		TalkUI talkUI;
 		// Written by the game before every update: the game menus exist; the
 		// player is frozen.
 		bool menusOpen = false;
 		bool playerFrozen = false;
+		// The HUD's fade clock, 0 to HudFadeTime seconds: it runs up while the
+		// player is free and the letterbox off, down otherwise. It starts at 0,
+		// so the HUD fades in over the first updates, and carries over from
+		// level to level.
+		float hudFade = 0.0f;
 		// Written by the game before every update from the running script: it
 		// holds the player's input, and it hides the banners that hide in
 		// cutscenes (those stand still while both are set).

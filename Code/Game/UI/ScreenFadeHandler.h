@@ -67,10 +67,10 @@ namespace vek
 		void OnTextureLoaded(int32_t id, const Texture& texture);
 
 		// The HUD's unscaled step, so that fades run while the game is paused.
-		void Update(float dt);
+		virtual void Update(float dt);
 		// Each list in queue order: later requests cover earlier ones.
-		void DrawUnderHud(const DrawContext& context) const;
-		void DrawOverHud(const DrawContext& context) const;
+		virtual void DrawUnderHud(const DrawContext& context) const;
+		virtual void DrawOverHud(const DrawContext& context) const;
 
 		const std::vector<ScreenFadeRequest>& GetUnderHud() const { return underHud_; }
 		const std::vector<ScreenFadeRequest>& GetOverHud() const { return overHud_; }

@@ -28,6 +28,7 @@
 #include "Game/UI/ObjectiveList.h"
 #include "Game/UI/PulseGlow.h"
 #include "Game/UI/WidgetParts.h"
+#include "Game/UI/XPBarUI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +197,10 @@ namespace vek
 		health_.widget = nullptr;
 		abilities_.widget = nullptr;
 		inventory_.widget = nullptr;
+		experience_.widget = nullptr;
+		pushedSpan_ = pushedProgress_ = pushedSpaceFactor_ = pushedAlpha_ = -1.0f;
+		pushedLevel_ = pushedToGo_ = -1;
+		pushedMaxLevel_ = false;
 		menu_.reset();
 		if (components.assetHandler == nullptr)
 			return;
@@ -212,6 +217,9 @@ namespace vek
 		diesel_.widget = Part<HudWidgets::AttributeBarUI>(menu, "attributebar_diesel");
 		light_.widget = Part<HudWidgets::LightIndicatorUI>(menu, "lightindicator_light");
 		inventory_.widget = Part<HudWidgets::InventoryIndicator>(menu, "inventoryindicator_inventory");
+		experience_.widget = Part<HudWidgets::XPBarUI>(menu, "xpbar_main");
+		if (experience_.widget)
+			experience_.widget->particles = GetHudParticleManager();
 		if (inventory_.widget)
 			inventory_.widget->SetPersistent(persistent_);
 		if (boss_.widget)
@@ -318,9 +326,19 @@ namespace vek
 		{
 			RefreshExperienceBar();
 			experience_.shown = true;
+			if (HudWidgets::XPBarUI* bar = experience_.widget)
+			{
+				PushExperience();
+				bar->SettleEffect();
+				bar->Show(true);
+			}
 		}
 		else if (closing)
+		{
 			experience_.shown = false;
+			if (HudWidgets::XPBarUI* bar = experience_.widget)
+				bar->Hide(true);
+		}
 	}
 
 	void StatusUI::Update(float dt)
@@ -394,6 +412,7 @@ namespace vek
 			row->fullTime = inventory_.blinkTime;
 			row->hidden = inventory_.hidden;
 		}
+		PushExperience();
 		ShowLabel(moneyLabel_, moneyLabel);
 		ShowLabel(moneyPresentationLabel_, moneyPresentationLabel);
 		ShowLabel(cogsLabel_, cogsLabel);
@@ -658,6 +677,78 @@ namespace vek
 			experience_.maxLevel = true;
 			experience_.full = true;
 		}
+		experience_.progress = experience_.experienceForLevel > 0
+			? std::clamp(float(experience_.experienceIntoLevel) / float(experience_.experienceForLevel), 0.0f, 1.0f)
+			: 1.0f;
+	}
+
+	void StatusUI::PushExperience()
+	{
+		HudWidgets::XPBarUI* bar = experience_.widget;
+		if (bar == nullptr)
+			return;
+		XPBarUI& record = experience_;
+		if (record.alpha != pushedAlpha_)
+		{
+			pushedAlpha_ = record.alpha;
+			bar->SetAlpha(record.alpha);
+		}
+		if (record.widthFactor != pushedSpaceFactor_)
+		{
+			pushedSpaceFactor_ = record.widthFactor;
+			bar->spaceFactor = record.widthFactor;
+			bar->Relayout();
+		}
+		if (record.maxLevel != pushedMaxLevel_ || record.level != pushedLevel_ ||
+			(!record.maxLevel && record.pointsToGo != pushedToGo_))
+		{
+			pushedMaxLevel_ = record.maxLevel;
+			pushedLevel_ = record.level;
+			pushedToGo_ = record.pointsToGo;
+			if (record.maxLevel)
+				bar->SetMaxLevel(record.level);
+			else
+				bar->SetLevel(record.level, record.pointsToGo);
+		}
+		// The last level and the level-up's hold show a full bar.
+		const float span = record.maxLevel ? 1.0f : float(record.experienceForLevel);
+		const float progress = record.maxLevel || record.full ? span : record.progress * span;
+		if (span != pushedSpan_ || progress != pushedProgress_)
+		{
+			pushedSpan_ = span;
+			pushedProgress_ = progress;
+			// Under the game menus the bar only shows where the experience stands.
+			if (gameMenuOpen_)
+				bar->SetProgressSilently(span, progress);
+			else
+				bar->SetProgress(span, progress);
+		}
+		for (const std::string& animation : record.animations)
+		{
+			if (animation == "intro")
+				bar->Show(false);
+			else if (animation.rfind("level_up_", 0) == 0)
+			{
+				if (bar->levelUpPanel)
+					bar->levelUpPanel->PlayAnimation(animation, false);
+				bar->levelUpShown = animation == "level_up_intro";
+			}
+			else
+				bar->PlayAnimation(animation, false);
+		}
+		record.animations.clear();
+		// A pulse is a level-up: the bar shakes and its glow lights.
+		if (record.pulseRate > 0.0f)
+		{
+			bar->shakeAmplitude = record.pulseRate;
+			bar->shakeTime = record.pulseStrength;
+			if (bar->pulseGlow)
+				bar->pulseGlow->Pulse();
+			record.pulseRate = 0.0f;
+			record.pulseStrength = 0.0f;
+		}
+		bar->keepEffect = record.keepEffect;
+		record.keepEffect = false;
 	}
 
 	void StatusUI::PlayGainSound()

@@ -4,6 +4,7 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
+#include "Game/UI/TalkUI.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,7 @@ namespace vek
 		class InventoryIndicator;
 		class LightIndicatorUI;
 		class MappedToolStatusSlot;
+		class XPBarUI;
 	}
 }
 
@@ -162,6 +164,15 @@ namespace vek
 		float progress = 0.0f;
 		void PlayAnimation(const std::string& animation) { animations.push_back(animation); }
 		std::vector<std::string> animations;
+		// Set by the player simulation in each update that feeds experience
+		// in: the cap effect keeps emitting. The display hands it on and
+		// clears it.
+		bool keepEffect = false;
+		// The drawn bar, or null (not owned). The display hands it the values
+		// that changed, the animations and a pulse as its shake (the pulse's
+		// rate as the amplitude, its strength as the time), then clears the
+		// animations and the pulse.
+		HudWidgets::XPBarUI* widget = nullptr;
 	};
 
 	// "inventoryindicator_inventory": while the blink time is above 0 it
@@ -318,6 +329,7 @@ namespace vek
 		// The records' fields onto the widgets.
 		void PushToWidgets();
 		void PushAlphas();
+		void PushExperience();
 		void LayoutToolSlots();
 
 		ISoundPlayer* soundPlayer_ = nullptr;
@@ -348,6 +360,14 @@ namespace vek
 		PanelState panelState_ = PanelState::Off;
 		float panelFade_ = 0.0f;
 		float panelHoldTimer_ = 0.0f;
+		// What the experience bar was last given, so that only changes go to it.
+		float pushedSpan_ = -1.0f;
+		float pushedProgress_ = -1.0f;
+		int32_t pushedLevel_ = -1;
+		int32_t pushedToGo_ = -1;
+		bool pushedMaxLevel_ = false;
+		float pushedSpaceFactor_ = -1.0f;
+		float pushedAlpha_ = -1.0f;
 
 		// The drawn display: the menu "ui_status" and its parts (null without).
 		std::shared_ptr<Menu> menu_;
@@ -359,69 +379,5 @@ namespace vek
 		MenuItem* moneyPresentationLabel_ = nullptr;
 		MenuItem* cogsLabel_ = nullptr;
 		MenuItem* cogsPresentationLabel_ = nullptr;
-	};
-
-	// One line the conversation simulation hands to the talk box.
-	struct TalkLine
-	{
-		// The entity that speaks; 0 for none.
-		EntityId speaker = 0;
-		// Already in the player's language; may hold text markup.
-		std::string text;
-		// A speaking style used instead of the speaker's; may be empty.
-		std::string style;
-		// Localisation key of the name shown; empty: the speaker's own.
-		std::string nameKey;
-		// Localisation keys of the answers; empty for a plain line.
-		std::vector<std::string> choices;
-		// The answers are active at once instead of after the choice delay.
-		bool noChoiceDelay = false;
-	};
-
-	// The talk box as far as the player and the conversations need it: while
-	// one of its sub-panels is visible at all, the player's controls are
-	// blocked. A line waits in pendingLine with the callback that is told the
-	// chosen answer (-1 when a plain line was continued or the answers were
-	// cancelled).
-	class TalkUI
-	{
-	public:
-		using Finished = std::function<void(int32_t)>;
-
-		// The largest visibility of the sub-panels, 0 (hidden) to 1.
-		float panelVisibility = 0.0f;
-		// Set by scripted scenes: the talk indicators stay hidden meanwhile.
-		bool indicatorsDisabled = false;
-		bool HasVisiblePanel() const { return panelVisibility > 0.0f; }
-
-		// The line becomes the pending one, the callback replaces the last.
-		void ShowLine(const TalkLine& line, Finished finished)
-		{
-			pendingLine = line;
-			onFinished = std::move(finished);
-			lineActive = true;
-		}
-		// The box fades out; a chosen answer is still reported.
-		void Hide() { lineActive = false; }
-		// Drops the pending line and finishes it with -1.
-		void Close()
-		{
-			pendingLine = TalkLine();
-			Choose(-1);
-		}
-		// Reports the answer once: the callback is taken out before it runs,
-		// so a callback that shows the next line keeps that line's callback.
-		void Choose(int32_t answer)
-		{
-			Finished finished = std::move(onFinished);
-			onFinished = nullptr;
-			if (finished)
-				finished(answer);
-		}
-
-		TalkLine pendingLine;
-		Finished onFinished;
-		// A line is on show (cleared by Hide).
-		bool lineActive = false;
 	};
 }

@@ -207,6 +207,8 @@ namespace vek
 			}
 			experienceTickCueTimer -= dt;
 			showProgress(experienceClaimAccumulator);
+			// Experience flows into the bar: its cap effect keeps emitting.
+			bar.keepEffect = true;
 			if (after > before)
 			{
 				OnLevelUp();

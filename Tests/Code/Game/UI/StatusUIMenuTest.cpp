@@ -15,6 +15,7 @@
 #include "Game/UI/MappedToolStatusSlot.h"
 #include "Game/UI/ObjectiveList.h"
 #include "Game/UI/StatusUI.h"
+#include "Game/UI/XPBarUI.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ namespace vek::test
 				factories["attributebar"] = MenuTools::MakeFactory<HudWidgets::AttributeBarUI>();
 				factories["lightindicator"] = MenuTools::MakeFactory<HudWidgets::LightIndicatorUI>();
 				factories["inventoryindicator"] = MenuTools::MakeFactory<HudWidgets::InventoryIndicator>();
+				factories["xpbar"] = MenuTools::MakeFactory<HudWidgets::XPBarUI>();
 				input_.Controls().Bind("su_pick_button", "Key.F");
 				input_.flavor = InputFlavor_MouseAndKeyboard;
 				Constants::Current = &constants;
@@ -100,7 +102,18 @@ namespace vek::test
 					Box("cogs_box", 300, 60,
 						Part("label_cogs__font$small", "text_box") +
 							Part("label_cogs_presentation__font$small", "text_box", 0, 30)) +
-					Box("list", 400, 200);
+					Box("list", 400, 200) +
+					Box("level_panel", 100, 20, Part("label_level_up", "text_box", 0, 0, 20) +
+							"<Label Frame=\"0\" Name=\"level_up_intro\"/><Label Frame=\"10\" Name=\"level_up_outro\"/>",
+						20) +
+					Box("xp", 400, 40,
+						Part("label_level", "text_box", 0, 0, 30) + Part("bar_xp", "gauge", 50, 0, 30) +
+							Part("label_xpnext", "text_box", 200, 0, 30) +
+							Part("pulseglow_full__particle$burst", "glow", 50, 0, 30) +
+							Part("panel_level_up", "level_panel", 100, -30, 30) +
+							"<Label Frame=\"0\" Name=\"intro\"/><Label Frame=\"10\" Name=\"idle\"/>"
+							"<Label Frame=\"20\" Name=\"outro\"/>",
+						30);
 				const std::string screen = Box("ui_status", 1280, 720,
 					Part("objectivelist_main", "list", 800, 100) + Part("healthbar_main", "gauge", 20, 20) +
 						Part("abilitybar_main", "gauge", 20, 200) + Part("attributebar_water__bar$seg", "gauge", 20, 80) +
@@ -108,7 +121,7 @@ namespace vek::test
 						Part("attributebar_diesel__bar$seg", "gauge", 0, 0) +
 						Part("lightindicator_light", "lamp", 20, 140) +
 						Part("inventoryindicator_inventory", "row", 240, 500) + Part("money", "currency", 960, 20) +
-						Part("cogs", "cogs_box", 960, 80));
+						Part("cogs", "cogs_box", 960, 80) + Part("xpbar_main", "xp", 440, 660));
 				return parts + pieces + widgets + screen;
 			}
 
@@ -307,6 +320,54 @@ namespace vek::test
 			EXPECT_FALSE(status->IsInventoryFlashing());
 			EXPECT_TRUE(row.menuHint->hidden);
 			EXPECT_FLOAT_EQ(status->GetInventoryIndicator().blinkTime, 0.0f);
+		}
+
+		TEST_F(StatusUIMenuTest, TheExperienceRecordDrivesItsBar)
+		{
+			XPBarUI& record = status->GetXPBar();
+			HudWidgets::XPBarUI* bar = record.widget;
+			ASSERT_NE(bar, nullptr);
+			ASSERT_NE(bar->bar, nullptr);
+			ASSERT_NE(bar->levelUpPanel, nullptr);
+			Run(1);
+
+			// What the player simulation writes while it claims experience.
+			record.level = 2;
+			record.experienceForLevel = 200;
+			record.pointsToGo = 140;
+			record.progress = 0.3f;
+			record.keepEffect = true;
+			Run(1);
+			EXPECT_FLOAT_EQ(bar->bar->value, 0.3f);
+			EXPECT_TRUE(bar->IsShown());
+			EXPECT_FALSE(record.keepEffect) << "handed on for this update only";
+			EXPECT_FALSE(bar->toNextLabel->hidden);
+
+			// A level-up: the full bar, the pulse as its shake, the panel.
+			record.full = true;
+			record.pulseRate = 6.0f;
+			record.pulseStrength = 0.35f;
+			record.PlayAnimation("level_up_intro");
+			Run(1);
+			EXPECT_EQ(bar->bar->value, 1.0f);
+			EXPECT_NEAR(bar->shakeAmplitude, 6.0f - 1.2f / 60.0f, 1e-4f);
+			EXPECT_NEAR(bar->shakeTime, 0.35f - 1.0f / 60.0f, 1e-4f);
+			EXPECT_EQ(record.pulseRate, 0.0f) << "a pulse is handed on once";
+			EXPECT_TRUE(record.animations.empty());
+			EXPECT_EQ(bar->levelUpPanel->GetAnimationName(), "level_up_intro");
+			EXPECT_TRUE(bar->levelUpShown);
+
+			record.maxLevel = true;
+			Run(1);
+			EXPECT_TRUE(bar->toNextLabel->hidden);
+
+			// The menus show it at once and hide it at once.
+			bar->Hide(true);
+			status->SetGameMenuOpen(true);
+			EXPECT_TRUE(bar->IsShown());
+			EXPECT_NE(bar->GetAnimationName(), "intro");
+			status->SetGameMenuOpen(false);
+			EXPECT_FALSE(bar->IsShown());
 		}
 	}
 }
