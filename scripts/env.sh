@@ -3,6 +3,10 @@
 export CCACHE_BASEDIR="$(pwd)"
 export CCACHE_NOHASHDIR=true
 export CCACHE_COMPILERCHECK=content
+# The three builds together need far more than the cache's default 5 GB; with
+# less, each build evicts the objects of the one before and a second run
+# recompiles nearly everything.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 # intercept_tls_get_addr=0: the leak checker otherwise records a bogus dynamic
 # TLS range for the OpenGL driver's libraries and crashes scanning it at exit.
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
