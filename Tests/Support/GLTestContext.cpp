@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -322,6 +323,13 @@ namespace vek::test
 			return line.substr(path);
 		}
 		return "";
+	}
+
+	void GLTestContext::KeepDriverLoaded()
+	{
+		const std::string driver = LoadedDriverPath();
+		if (!driver.empty())
+			dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 	}
 
 	std::uint32_t GLTestContext::TakeError()

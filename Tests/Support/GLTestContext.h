@@ -90,6 +90,11 @@ namespace vek::test
 		// keeps it loaded, and its memory reachable, until the program ends.
 		static std::string LoadedDriverPath();
 
+		// Keeps the OpenGL driver this process draws with loaded until it ends,
+		// so that what it keeps after its last context stays reachable (see
+		// LoadedDriverPath). Call while a context exists; does nothing before.
+		static void KeepDriverLoaded();
+
 	private:
 		// Deletes the render target; safe twice.
 		void Release();

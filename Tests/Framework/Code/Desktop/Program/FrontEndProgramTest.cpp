@@ -35,7 +35,6 @@
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -186,9 +185,7 @@ namespace vek
 				// The driver keeps memory after the window's context is gone and
 				// is then unloaded, which leaves the leak checker blind to whose
 				// it is: it stays loaded, and that memory reachable, to the end.
-				const std::string driver = test::GLTestContext::LoadedDriverPath();
-				if (!driver.empty())
-					dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+				test::GLTestContext::KeepDriverLoaded();
 				GetSDLInput().Init(GetApplication().inputHandler);
 				AttachPad();
 				host_ = std::make_unique<WatchingHost>(GetApplication().quit);

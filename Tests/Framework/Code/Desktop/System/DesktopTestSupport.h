@@ -8,6 +8,7 @@
 #include "OpenGL/Graphics/RenderTarget.h"
 #include "Posix/Engine/FileHandler.h"
 
+#include "Support/GLTestContext.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
@@ -45,6 +46,15 @@ namespace vek::test
 			GetGameWindow() = GameWindowState();
 			SystemEvents::SetInstance(nullptr);
 			SettingsHandler::SetInstance(nullptr);
+		}
+
+		// The program's window creation, after which the OpenGL driver stays
+		// loaded: destroying the last context unloads it, and what it keeps
+		// would then be a leak the checker cannot tell whose it is.
+		static void CreateGameWindow()
+		{
+			vek::CreateGameWindow();
+			GLTestContext::KeepDriverLoaded();
 		}
 
 		// Handles the window events SDL has queued, as the event pump would
