@@ -41,21 +41,11 @@ namespace vek::test
 			// In the phase, at the start of her action list.
 			BossColossusComponent& Spawn(int32_t phase = 1)
 			{
-				Entity& boss = level.Spawn(level.Define("bt_colossus_" + std::to_string(++types_),
-											   {{PhysicsComponent::ComponentTypeIndex, Body()},
-												   {HealthComponent::ComponentTypeIndex, BossHealth()},
-												   {AttackComponent::ComponentTypeIndex, Weapons()},
-												   {AnimationComponent::ComponentTypeIndex,
-													   std::make_shared<AnimationComponentDefinition>()},
-												   {VisualEffectComponent::ComponentTypeIndex,
-													   std::make_shared<VisualEffectComponentDefinition>()},
-												   {BossColossusComponent::ComponentTypeIndex, definition}}),
-					{1000.0f, 600.0f}, {-1.0f, 0.0f});
-				AddWeaponStates(boss);
-				BossColossusComponent& colossus = *boss.GetComponentIfPresent<BossColossusComponent>();
+				BossColossusComponent& colossus
+					= SpawnFloorBoss<BossColossusComponent>("bt_colossus_", definition, {-1.0f, 0.0f});
 				colossus.script.phaseIndex = phase;
 				colossus.script.stepIndex = -1;
-				Bosses().ResetAttackCycle(boss.id, colossus.fight, colossus.script, true);
+				Bosses().ResetAttackCycle(colossus.GetEntityId(), colossus.fight, colossus.script, true);
 				return colossus;
 			}
 

@@ -185,9 +185,14 @@ namespace vek::test
 				attack.weaponInfos[InternString(weapon)];
 		}
 
-		BossSentinelComponent& SpawnSentinel()
+		// A boss that walks the arena floor: body, health, the weapons with
+		// their states, animation and effects, then its own component with the
+		// record given, at (1000, 600) facing as asked.
+		template<class BossComponent>
+		BossComponent& SpawnFloorBoss(const char* prefix, std::shared_ptr<const IDefinition> record,
+			const fpVector2& direction = {1.0f, 0.0f})
 		{
-			Entity& boss = level.Spawn(level.Define("bt_sentinel_" + std::to_string(++types_),
+			Entity& boss = level.Spawn(level.Define(prefix + std::to_string(++types_),
 										   {{PhysicsComponent::ComponentTypeIndex, Body()},
 											   {HealthComponent::ComponentTypeIndex, BossHealth()},
 											   {AttackComponent::ComponentTypeIndex, Weapons()},
@@ -195,11 +200,13 @@ namespace vek::test
 												   std::make_shared<AnimationComponentDefinition>()},
 											   {VisualEffectComponent::ComponentTypeIndex,
 												   std::make_shared<VisualEffectComponentDefinition>()},
-											   {BossSentinelComponent::ComponentTypeIndex, nullptr}}),
-				{1000.0f, 600.0f});
+											   {BossComponent::ComponentTypeIndex, std::move(record)}}),
+				{1000.0f, 600.0f}, direction);
 			AddWeaponStates(boss);
-			return *boss.GetComponentIfPresent<BossSentinelComponent>();
+			return *boss.GetComponentIfPresent<BossComponent>();
 		}
+
+		BossSentinelComponent& SpawnSentinel() { return SpawnFloorBoss<BossSentinelComponent>("bt_sentinel_", nullptr); }
 
 		BossPriestComponent& SpawnPriest(bool teleport = true)
 		{
