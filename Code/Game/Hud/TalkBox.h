@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vek
 {
 	class Button;
+	class Frame;
 	class ComplexLabel;
 	class GameWorld;
 	class IndicatorBar;
@@ -51,6 +53,12 @@ namespace vek
 		void Choose(int32_t answer) override;
 		// The player continues: the next page, the finished line, or -1.
 		void Advance();
+		// The bubble's content size for the text: a one-line
+		// width is tried at a quarter and half of the way from the narrowest
+		// to the widest the style allows, then two lines up to the widest.
+		// Never narrower than the name tag's text (given) and 10 more. The
+		// dialog label's own size without a font to measure with.
+		fpVector2 MeasureText(const std::string& text, float nameWidth) const;
 
 		const std::shared_ptr<TalkFrame>& GetMainFrame() const { return mainFrame_; }
 		const std::shared_ptr<TalkFrame>& GetChoiceFrame() const { return choiceFrame_; }
@@ -60,6 +68,11 @@ namespace vek
 		float GetFinishTime() const { return finishTime_; }
 		const TalkLine& GetPendingLine() const { return pendingLine_; }
 		EntityId GetCurrentSpeaker() const { return currentSpeaker_; }
+		bool IsBelowSpeaker() const { return below_; }
+		bool AreAnswersBelowPlayer() const { return choiceBelow_; }
+		const fpRect& GetNameRect() const { return nameRect_; }
+		const fpRect& GetNameFrameRect() const { return nameFrameRect_; }
+		const std::shared_ptr<Frame>& GetNameFrame() const { return nameFrame_; }
 
 		// The children, each null when the layout lacks it.
 		IndicatorBar* indicatorBar = nullptr;
@@ -77,12 +90,21 @@ namespace vek
 		void ReleaseChoices();
 		void SetReadMoreOpacity(float opacity);
 		fpRect SafeArea() const;
+		// The anchor of the main bubble in screen pixels; false keeps the
+		// bubble where it is (a wisp on its way out).
+		bool SpeakerAnchor(bool first, fpVector2& anchor, float& bottom) const;
+		// The labels and the read-more marker at their places in the main
+		// bubble, moved down by shiftY.
+		void PlaceContents(float shiftY);
 
 		GameWorld& world_;
 		TalkLine pendingLine_;
 		Finished onFinished_;
 		fpVector2 nameOffset_;
 		fpVector2 readMoreOffset_;
+		// Where the name tag's text and its frame were placed, unshifted.
+		fpRect nameRect_;
+		fpRect nameFrameRect_;
 		EntityId currentSpeaker_ = 0;
 		const SpeakingStyleDefinition* currentStyle_ = nullptr;
 		bool lineActive_ = false;
@@ -94,6 +116,8 @@ namespace vek
 		bool choiceBelow_ = false;
 		std::shared_ptr<TalkFrame> mainFrame_;
 		std::shared_ptr<TalkFrame> choiceFrame_;
+		// Behind the name tag; null when the style names no frame for it.
+		std::shared_ptr<Frame> nameFrame_;
 		std::vector<std::shared_ptr<Button>> choiceButtons_;
 		float choiceDelay_ = 0.0f;
 		float buttonHeight_ = 0.0f;

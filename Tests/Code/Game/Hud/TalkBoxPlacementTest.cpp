@@ -1,0 +1,328 @@
+#include "Code/Game/Hud/TalkBoxFixture.h"
+
+#include "Common/EntitySystem/Entity.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/Font.h"
+#include "Framework/Code/Common/Graphics/TextLayoutFixture.h"
+#include "Game/Definitions/SpeakerComponentDefinition.h"
+#include "Game/Definitions/WispMovementComponentDefinition.h"
+#include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/SpeakerComponent.h"
+#include "Game/Entities/WispMovementComponent.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ViewProjection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		using test::FadeTime;
+
+		// The box over a camera that maps the world one to one onto the
+		// 1280 x 720 view, a safe zone of 20 and the layout test font (glyphs
+		// advance 10, spaces 6, lines 20 apart) to measure text with.
+		class TalkBoxPlacementTest : public test::TalkBoxFixture
+		{
+		protected:
+			TalkBoxPlacementTest()
+			{
+				CameraView& camera = Level().camera;
+				camera.position = {640.0f, 360.0f};
+				camera.viewport = camera.outputRect = {0.0f, 0.0f, 1280.0f, 720.0f};
+				camera.UpdateTransform();
+				game_.constants.conversationBoxSafeZoneInset = {20.0f, 20.0f};
+				test::MakeLayoutTestFont(font_);
+				Step(0.01f);
+			}
+
+			// A speaker standing at the point, its body 40 x 80 above it.
+			Entity& Speaker(fpVector2 feet, bool wisp = false)
+			{
+				auto definition = std::make_shared<SpeakerComponentDefinition>();
+				definition->speakingStyle = InternString("tb_framed");
+				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types{
+					{SpeakerComponent::ComponentTypeIndex, definition}};
+				if (wisp)
+				{
+					types.emplace_back(
+						WispMovementComponent::ComponentTypeIndex, std::make_shared<WispMovementComponentDefinition>());
+					types.emplace_back(PhysicsComponent::ComponentTypeIndex, nullptr);
+				}
+				Entity& entity = Spawn(std::move(types));
+				entity.position = feet;
+				entity.bounds = {-20.0f, -80.0f, 40.0f, 80.0f};
+				return entity;
+			}
+
+			Entity& Player(fpVector2 feet)
+			{
+				Entity& entity = Spawn({});
+				entity.position = feet;
+				entity.bounds = {-20.0f, -80.0f, 40.0f, 80.0f};
+				Level().playerId = entity.id;
+				return entity;
+			}
+
+			TalkLine SpokenBy(const Entity& speaker, const std::string& text, std::vector<std::string> choices = {})
+			{
+				TalkLine line = Line(text, std::move(choices));
+				line.speaker = speaker.id;
+				return line;
+			}
+
+			Font font_;
+		};
+
+		// The dialog label is 300 x 60 in the layout, and without a font it
+		// keeps that size; the framed style's insets are 4, its tail 6 high.
+		// The safe area is the view less 20 and the insets: (24, 24) to
+		// (1256, 696).
+		TEST_F(TalkBoxPlacementTest, TheBubbleSitsOverItsSpeakerOrBelowWithoutRoomAndStaysInTheSafeArea)
+		{
+			struct Case
+			{
+				const char* what;
+				fpVector2 feet;
+				bool below;
+				fpRect content;
+				fpVector2 tail;
+			};
+			const Case cases[] = {
+				{"over the head", {640.0f, 400.0f}, false, {490.0f, 246.0f, 300.0f, 60.0f}, {640.0f, 320.0f}},
+				{"no room above", {640.0f, 100.0f}, true, {490.0f, 106.0f, 300.0f, 60.0f}, {640.0f, 20.0f}},
+				{"near the right edge", {1270.0f, 400.0f}, false, {956.0f, 246.0f, 300.0f, 60.0f}, {1270.0f, 320.0f}},
+				// The head is off the view: the tail points at its edge.
+				{"off the top left", {-50.0f, 60.0f}, true, {24.0f, 66.0f, 300.0f, 60.0f}, {0.0f, 0.0f}},
+			};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Step(0.01f);
+				Show(SpokenBy(Speaker(c.feet), "Hello"));
+				const TalkFrame& frame = *box_->GetMainFrame();
+				EXPECT_EQ(box_->IsBelowSpeaker(), c.below) << c.what;
+				EXPECT_EQ(frame.contentRect, c.content) << c.what;
+				EXPECT_EQ(box_->dialogLabel->screenRect, c.content) << c.what;
+				EXPECT_TRUE(frame.hasTail) << c.what;
+				EXPECT_EQ(frame.tailTarget, c.tail) << c.what;
+				// The name tag: 20 over the top edge, or 4 under the bottom one.
+				const float nameY = c.below ? c.content.y + c.content.height + 4.0f : c.content.y - 20.0f;
+				EXPECT_EQ(box_->GetNameRect().y, nameY) << c.what;
+				EXPECT_EQ(box_->GetNameRect().x, c.content.x) << c.what;
+				EXPECT_EQ(box_->GetNameRect().width, c.content.width) << c.what;
+			}
+		}
+
+		TEST_F(TalkBoxPlacementTest, MeasuringTriesOneLineUpToHalfWayThenTwoLinesUpToTheWidest)
+		{
+			// "tb_measure" is 100 to 200 wide: one line is tried at 100, 125
+			// and 150, two lines at 100 to 200 in steps of 25. Laid out from
+			// the first glyph's left edge, a text ends 8 past its last pen;
+			// the box keeps 17 clear of that.
+			struct Case
+			{
+				const char* text;
+				float widthScale;
+				fpVector2 size;
+			};
+			const Case cases[] = {
+				{"aaaa", 1.0f, {100.0f, 20.0f}},
+				{"aaaaa aaaaa", 1.0f, {125.0f, 20.0f}},
+				{"aaaa aaaa aaaa", 1.0f, {150.0f, 20.0f}},
+				// Ends at 134: the room after the last glyph widens it.
+				{"aaaaaaaa aaaaa", 1.0f, {151.0f, 20.0f}},
+				// Too long for one line at 150; two lines fit at 125.
+				{"aaaaa aaaaa aaaaa", 1.0f, {125.0f, 40.0f}},
+				// Two lines only at the widest, the second ending at 184.
+				{"aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa", 1.0f, {201.0f, 40.0f}},
+				// Three lines even there: laid out at the widest.
+				{"aaaaaaaaaaaaaaa aaaaaaaaaaaaaaa aaaaaaaaaaaaaaa", 1.0f, {200.0f, 60.0f}},
+				// The width scale stretches the widest to 400: one line at 175.
+				{"aaaaaaaa aaaaa", 2.0f, {175.0f, 20.0f}},
+			};
+			for (const Case& c : cases)
+			{
+				game_.constants.talkUIWidthScale = c.widthScale;
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				box_->dialogLabel->font = &font_;
+				TalkLine line = Line(c.text);
+				line.style = "tb_measure";
+				Show(line);
+				const fpRect& content = box_->GetMainFrame()->contentRect;
+				EXPECT_EQ((fpVector2{content.width, content.height}), c.size) << c.text;
+				// The label laid out at that size keeps the whole text on its
+				// first page.
+				Step(0.01f);
+				EXPECT_TRUE(box_->dialogLabel->remainder.empty()) << c.text;
+			}
+
+			// Narrowest above widest: one layout at the narrowest.
+			game_.constants.talkUIWidthScale = 1.0f;
+			box_ = std::make_shared<TalkBox>(*components_, World());
+			box_->dialogLabel->font = &font_;
+			TalkLine fixed = Line("aaaa");
+			fixed.style = "tb_fixed";
+			Show(fixed);
+			EXPECT_EQ(box_->GetMainFrame()->contentRect.width, 300.0f);
+			// The bubble is never narrower than the name's text and 10.
+			EXPECT_EQ(box_->MeasureText("aaaa", 240.0f), (fpVector2{300.0f, 20.0f}));
+			EXPECT_EQ(box_->MeasureText("aaaa", 295.0f), (fpVector2{305.0f, 20.0f}));
+		}
+
+		TEST_F(TalkBoxPlacementTest, AWispsBubbleFollowsWhatItFollowsAndStaysPutWhileItLeaves)
+		{
+			Entity& followed = Spawn({});
+			followed.position = {300.0f, 400.0f};
+			followed.bounds = {-10.0f, -10.0f, 20.0f, 20.0f};
+			struct Case
+			{
+				const char* what;
+				WispState state;
+				bool follows;
+				fpVector2 tail;
+			};
+			const Case cases[] = {
+				{"idle, following", WispState::Idle, true, {300.0f, 400.0f}},
+				{"idle, at its point", WispState::Idle, false, {800.0f, 500.0f}},
+				{"appearing, following", WispState::Appearing, true, {300.0f, 400.0f}},
+				// A wisp already on its way out is still found at first.
+				{"gone", WispState::Gone, true, {640.0f, 320.0f}},
+			};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Step(0.01f);
+				Entity& speaker = Speaker({640.0f, 400.0f}, true);
+				auto& wisp = *speaker.GetComponentIfPresent<WispMovementComponent>();
+				wisp.state = c.state;
+				wisp.targetEntity = c.follows ? followed.id : 0;
+				wisp.targetPoint = {800.0f, 500.0f};
+				Show(SpokenBy(speaker, "Over here"));
+				EXPECT_EQ(box_->GetMainFrame()->tailTarget, c.tail) << c.what;
+			}
+
+			// It follows while the bubble shows, and keeps its place once the
+			// wisp starts to leave, wherever the wisp goes.
+			box_ = std::make_shared<TalkBox>(*components_, World());
+			Entity& speaker = Speaker({640.0f, 400.0f}, true);
+			auto& wisp = *speaker.GetComponentIfPresent<WispMovementComponent>();
+			wisp.state = WispState::Idle;
+			wisp.targetEntity = followed.id;
+			Show(SpokenBy(speaker, "Over here"));
+			followed.position = {500.0f, 400.0f};
+			Step(0.05f);
+			EXPECT_EQ(box_->GetMainFrame()->tailTarget, (fpVector2{500.0f, 400.0f}));
+			const fpRect placed = box_->GetMainFrame()->contentRect;
+			for (const WispState leaving : {WispState::Disappearing, WispState::Gone})
+			{
+				wisp.state = leaving;
+				followed.position = {900.0f, 200.0f};
+				speaker.position = {100.0f, 600.0f};
+				Step(0.05f);
+				EXPECT_EQ(box_->GetMainFrame()->tailTarget, (fpVector2{500.0f, 400.0f}));
+				EXPECT_EQ(box_->GetMainFrame()->contentRect, placed);
+			}
+		}
+
+		TEST_F(TalkBoxPlacementTest, AnswersDropBelowThePlayerWhenTheyComeWithinTenOfTheLine)
+		{
+			// The line's bubble covers (490, 246) to (790, 306); the answers,
+			// two buttons of 240 x 30, sit 74 over the player's head, or 6
+			// under its feet.
+			struct Case
+			{
+				const char* what;
+				fpVector2 feet;
+				bool below;
+				float y;
+			};
+			const Case cases[] = {
+				{"beside the speaker", {700.0f, 400.0f}, true, 406.0f},
+				{"5 clear of the line", {365.0f, 400.0f}, true, 406.0f},
+				{"15 clear of the line", {355.0f, 400.0f}, false, 246.0f},
+				{"far below", {200.0f, 700.0f}, false, 546.0f},
+			};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Step(0.01f);
+				Player(c.feet);
+				Show(SpokenBy(Speaker({640.0f, 400.0f}), "Which?", {"yes", "no"}));
+				const TalkFrame& answers = *box_->GetChoiceFrame();
+				EXPECT_EQ(box_->AreAnswersBelowPlayer(), c.below) << c.what;
+				EXPECT_EQ(answers.contentRect, (fpRect{c.feet.x - 120.0f, c.y, 240.0f, 60.0f})) << c.what;
+				EXPECT_EQ(answers.tailTarget, (fpVector2{c.feet.x, c.feet.y - 80.0f})) << c.what;
+			}
+		}
+
+		// The box drawn into the GL target: the quad batch maps the view's
+		// (512, 200) to (768, 456) onto the 64 x 64 pixels, 4 units a pixel.
+		class TalkBoxDrawingTest : public TalkBoxPlacementTest
+		{
+		protected:
+			static constexpr float Left = 512.0f;
+			static constexpr float Top = 200.0f;
+			static constexpr float Unit = 4.0f;
+
+			TalkBoxDrawingTest() : batch_(256)
+			{
+				ViewProjection::Orthographic(batch_.view, {Left, Top, 64.0f * Unit, 64.0f * Unit},
+					fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
+			}
+
+			void DrawFrame()
+			{
+				gl_.Clear({10, 10, 10, 255});
+				DrawContext context;
+				context.quadBatch = &batch_;
+				batch_.Begin();
+				box_->Draw(context);
+				batch_.End();
+			}
+
+			// The pixel over the view's point.
+			test::Rgba At(float x, float y) const
+			{
+				return gl_.ReadPixel(int((x - Left) / Unit), int((y - Top) / Unit));
+			}
+
+			QuadBatch batch_;
+		};
+
+		TEST_F(TalkBoxDrawingTest, TheDrawnBubbleIsAsWideAsTheMeasuredText)
+		{
+			// Without a speaker the bubble's bottom sits 8 over the view's
+			// centre (640, 360), a line 20 high: rows 332 to 352.
+			const test::Rgba white{255, 255, 255, 255};
+			const test::Rgba backdrop{10, 10, 10, 255};
+			for (const auto& [text, width] : {std::pair<const char*, float>{"aaaa", 100.0f},
+					 std::pair<const char*, float>{"aaaaa aaaaa", 125.0f},
+					 std::pair<const char*, float>{"aaaa aaaa aaaa", 150.0f}})
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Step(0.01f);
+				box_->dialogLabel->font = &font_;
+				TalkLine line = Line(text);
+				line.style = "tb_measure";
+				Show(line);
+				// The glyphs' page is not a GL texture: only the frame is drawn.
+				box_->dialogLabel->hidden = true;
+				Step(FadeTime);
+				DrawFrame();
+				ASSERT_EQ(test::GLTestContext::TakeError(), 0u);
+				const float left = 640.0f - width * 0.5f;
+				const float right = 640.0f + width * 0.5f;
+				EXPECT_TRUE(test::PixelNear(At(left + 3.0f, 342.0f), white, 2)) << text;
+				EXPECT_TRUE(test::PixelNear(At(right - 3.0f, 342.0f), white, 2)) << text;
+				EXPECT_TRUE(test::PixelNear(At(left - 5.0f, 342.0f), backdrop, 2)) << text;
+				EXPECT_TRUE(test::PixelNear(At(right + 5.0f, 342.0f), backdrop, 2)) << text;
+				EXPECT_TRUE(test::PixelNear(At(640.0f, 326.0f), backdrop, 2)) << text;
+			}
+		}
+	}
+}
