@@ -260,23 +260,56 @@ namespace vek
 			}
 		}
 
-		// The box drawn into the GL target: the quad batch maps the view's
-		// (512, 200) to (768, 456) onto the 64 x 64 pixels, 4 units a pixel.
+		TEST_F(TalkBoxPlacementTest, TheTextNameAndMarkerSlideInWithTheBubble)
+		{
+			// Half faded in, everything sits 5 short of its place: higher over
+			// the speaker, lower under it. The marker keeps the layout's 4, 4
+			// from the text's bottom-right corner.
+			struct Case
+			{
+				const char* what;
+				fpVector2 feet;
+				float shift;
+			};
+			const Case cases[] = {
+				{"over the speaker", {640.0f, 400.0f}, 5.0f},
+				{"below the speaker", {640.0f, 150.0f}, -5.0f},
+			};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Step(0.01f);
+				Show(SpokenBy(Speaker(c.feet), "Hello"));
+				for (const float shift : {c.shift, 0.0f})
+				{
+					Step(FadeTime * 0.5f);
+					DrawContext context;
+					box_->Draw(context);
+					const fpRect& content = box_->GetMainFrame()->contentRect;
+					EXPECT_FLOAT_EQ(box_->dialogLabel->screenRect.y, content.y + shift) << c.what;
+					EXPECT_FLOAT_EQ(box_->nameLabel->screenRect.y, box_->GetNameRect().y + shift) << c.what;
+					const fpRect& marker = box_->readMorePanel->screenRect;
+					EXPECT_FLOAT_EQ(marker.x, content.x + content.width + 4.0f) << c.what;
+					EXPECT_FLOAT_EQ(marker.y, content.y + content.height + 4.0f + shift) << c.what;
+				}
+			}
+		}
+
+		// The box drawn into the GL target: the quad batch maps 256 x 256 of
+		// the view from (512, top) onto the 64 x 64 pixels, 4 units a pixel.
 		class TalkBoxDrawingTest : public TalkBoxPlacementTest
 		{
 		protected:
 			static constexpr float Left = 512.0f;
-			static constexpr float Top = 200.0f;
 			static constexpr float Unit = 4.0f;
 
-			TalkBoxDrawingTest() : batch_(256)
+			TalkBoxDrawingTest() : batch_(256) {}
+
+			void DrawFrame(float top = 200.0f)
 			{
+				Top = top;
 				ViewProjection::Orthographic(batch_.view, {Left, Top, 64.0f * Unit, 64.0f * Unit},
 					fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
-			}
-
-			void DrawFrame()
-			{
 				gl_.Clear({10, 10, 10, 255});
 				DrawContext context;
 				context.quadBatch = &batch_;
@@ -291,6 +324,7 @@ namespace vek
 				return gl_.ReadPixel(int((x - Left) / Unit), int((y - Top) / Unit));
 			}
 
+			float Top = 200.0f;
 			QuadBatch batch_;
 		};
 
@@ -323,6 +357,50 @@ namespace vek
 				EXPECT_TRUE(test::PixelNear(At(right + 5.0f, 342.0f), backdrop, 2)) << text;
 				EXPECT_TRUE(test::PixelNear(At(640.0f, 326.0f), backdrop, 2)) << text;
 			}
+		}
+
+		TEST_F(TalkBoxDrawingTest, TheTailPointsDownAtTheSpeakerOrMirroredUpFromBelowIt)
+		{
+			// The framed style's tail, 8 x 6, hangs from the content's bottom
+			// edge + 4, or rises from its top edge - 4; the view from (512, 100).
+			struct Case
+			{
+				const char* what;
+				fpVector2 feet;
+				float tailY;
+				float otherSideY;
+			};
+			const Case cases[] = {
+				// Content 246 to 306: the tail 310 to 316.
+				{"over the speaker", {640.0f, 400.0f}, 313.0f, 239.0f},
+				// No room above: content 156 to 216, the tail 146 to 152.
+				{"below the speaker", {640.0f, 150.0f}, 149.0f, 223.0f},
+			};
+			const test::Rgba white{255, 255, 255, 255};
+			const test::Rgba backdrop{10, 10, 10, 255};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Step(0.01f);
+				Show(SpokenBy(Speaker(c.feet), "Hello"));
+				box_->nameLabel->hidden = true;
+				Step(FadeTime);
+				DrawFrame(100.0f);
+				ASSERT_EQ(test::GLTestContext::TakeError(), 0u);
+				EXPECT_TRUE(test::PixelNear(At(641.0f, c.tailY), white, 2)) << c.what;
+				EXPECT_TRUE(test::PixelNear(At(641.0f, c.otherSideY), backdrop, 2)) << c.what;
+				EXPECT_TRUE(test::PixelNear(At(660.0f, c.tailY), backdrop, 2)) << c.what << ": only 8 wide";
+			}
+
+			// With the name shown its frame sits behind it, centred on the
+			// bubble 20 over its top edge: around (640, 226 to 246).
+			box_ = std::make_shared<TalkBox>(*components_, World());
+			Step(0.01f);
+			Show(SpokenBy(Speaker({640.0f, 400.0f}), "Hello"));
+			Step(FadeTime);
+			DrawFrame(100.0f);
+			EXPECT_TRUE(test::PixelNear(At(641.0f, 237.0f), white, 2));
+			EXPECT_TRUE(test::PixelNear(At(600.0f, 237.0f), backdrop, 2));
 		}
 	}
 }
