@@ -7,7 +7,9 @@
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Font.h"
 #include "Common/Graphics/FontLayout.h"
+#include "Common/Graphics/CharacterAnimation.h"
 #include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Input/InputHandler.h"
@@ -21,6 +23,8 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/SpeakingStyleDefinition.h"
+#include "Game/Entities/AnimationComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/SpeakerComponent.h"
 #include "Game/Entities/WispMovementComponent.h"
 #include "Game/UI/WidgetParts.h"
@@ -53,6 +57,9 @@ namespace vek
 		// that nothing is cut.
 		constexpr std::int32_t MeasureAlignment = 8;
 		constexpr float MeasureHeight = 1080.0f;
+		// The talk animation's layer: above the body's own, which the
+		// animation machines play from layer 0 up.
+		constexpr uint32_t TalkLayer = 4;
 
 		const Constants& Tuning()
 		{
@@ -165,6 +172,7 @@ namespace vek
 
 	void TalkBox::Hide()
 	{
+		StopTalkAnimation();
 		if (mainFrame_)
 			mainFrame_->Disappear();
 		if (choiceFrame_)
@@ -313,6 +321,7 @@ namespace vek
 		finishTime_ = std::max(finishTime_, LargestPostDialogWait(line.text));
 		lineActive_ = true;
 		pendingLine_ = TalkLine();
+		StartTalkAnimation();
 		ClearPrompts();
 		mainFrame_->Appear();
 	}
@@ -512,6 +521,56 @@ namespace vek
 		}
 	}
 
+	void TalkBox::StartTalkAnimation()
+	{
+		StopTalkAnimation();
+		EntitySystem& entities = world_.levelState.entitySystem;
+		const SpeakerComponent* speaker =
+			currentSpeaker_ != 0 ? entities.GetComponent<SpeakerComponent>(currentSpeaker_) : nullptr;
+		if (!speaker || !speaker->definition)
+			return;
+		const SpeakerComponentDefinition& definition = *speaker->definition;
+		talkTime_ = definition.talkAnimationExtraTime;
+		RigidCharacterComponent* body = entities.GetComponent<RigidCharacterComponent>(currentSpeaker_);
+		if (!body || !body->character || !body->character->animation)
+			return;
+		// Some states (asleep, busy) keep their own look while the line shows.
+		if (const AnimationComponent* animation = entities.GetComponent<AnimationComponent>(currentSpeaker_))
+			for (const auto& machine : animation->stateMachines)
+				if (machine && definition.prohibitedTalkAnimationStates.contains(machine->GetCurrentState().name))
+					return;
+		CharacterAnimation::PlayParameters play;
+		play.layer = TalkLayer;
+		play.animation = definition.talkAnimationName;
+		play.mode = CharacterAnimation::Loop;
+		play.fadeInTime = definition.talkAnimationBlendTimeIn;
+		play.fadeOutTime = definition.talkAnimationBlendTimeOut;
+		play.poseOnly = definition.talkAnimationIgnoreHiddenParts;
+		if (!definition.talkAnimationBones.empty())
+			play.boneMask = body->GetBoneMask(const_string_range(definition.talkAnimationBones.c_str()));
+		body->character->animation->Play(play);
+		body->needsUpdate = true;
+		talkingSpeaker_ = currentSpeaker_;
+	}
+
+	void TalkBox::StopTalkAnimation()
+	{
+		talkTime_ = 0.0f;
+		if (talkingSpeaker_ == 0)
+			return;
+		EntitySystem& entities = world_.levelState.entitySystem;
+		const SpeakerComponent* speaker = entities.GetComponent<SpeakerComponent>(talkingSpeaker_);
+		RigidCharacterComponent* body = entities.GetComponent<RigidCharacterComponent>(talkingSpeaker_);
+		talkingSpeaker_ = 0;
+		if (!body || !body->character || !body->character->animation)
+			return;
+		CharacterAnimation::StopParameters stop;
+		stop.layer = TalkLayer;
+		stop.fadeOutTime = speaker && speaker->definition ? speaker->definition->talkAnimationBlendTimeOut : 0.0f;
+		body->character->animation->StopAnimation(stop, CharacterAnimation::FadeOut);
+		body->needsUpdate = true;
+	}
+
 	void TalkBox::OnLineFinished()
 	{
 		finishTime_ = 0.0f;
@@ -652,11 +711,20 @@ namespace vek
 			if (choiceDelay_ <= 0.0f)
 				ActivateChoices();
 		}
-		if (dialogLabel && dialogLabel->revealState == 2 && lineActive_)
+		if (dialogLabel && dialogLabel->revealState == 2)
 		{
-			finishTime_ -= dt;
-			if (finishTime_ <= 0.0f)
-				OnLineFinished();
+			if (lineActive_)
+			{
+				finishTime_ -= dt;
+				if (finishTime_ <= 0.0f)
+					OnLineFinished();
+			}
+			if (talkTime_ > 0.0f)
+			{
+				talkTime_ -= dt;
+				if (talkTime_ < 0.0f && currentSpeaker_ != 0)
+					StopTalkAnimation();
+			}
 		}
 
 		if (mainFrame_)

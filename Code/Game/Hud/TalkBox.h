@@ -64,6 +64,7 @@ namespace vek
 		const std::shared_ptr<TalkFrame>& GetChoiceFrame() const { return choiceFrame_; }
 		const std::vector<std::shared_ptr<Button>>& GetChoiceButtons() const { return choiceButtons_; }
 		bool IsLineActive() const { return lineActive_; }
+		float GetTalkTime() const { return talkTime_; }
 		float GetChoiceDelay() const { return choiceDelay_; }
 		float GetFinishTime() const { return finishTime_; }
 		const TalkLine& GetPendingLine() const { return pendingLine_; }
@@ -96,6 +97,10 @@ namespace vek
 		// The labels and the read-more marker at their places in the main
 		// bubble, moved down by shiftY.
 		void PlaceContents(float shiftY);
+		// The speaker's talk animation, while the text comes out and a
+		// little after.
+		void StartTalkAnimation();
+		void StopTalkAnimation();
 
 		GameWorld& world_;
 		TalkLine pendingLine_;
@@ -109,6 +114,10 @@ namespace vek
 		const SpeakingStyleDefinition* currentStyle_ = nullptr;
 		bool lineActive_ = false;
 		float finishTime_ = 0.0f;
+		// What the talk animation still plays after the text is out.
+		float talkTime_ = 0.0f;
+		// Whose talk animation plays; 0 for none.
+		EntityId talkingSpeaker_ = 0;
 		bool hideReadMore_ = true;
 		float readMoreOpacity_ = 0.0f;
 		// The main bubble sits under its anchor (no room above).

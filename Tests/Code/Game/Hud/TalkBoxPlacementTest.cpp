@@ -6,14 +6,19 @@
 #include "Framework/Code/Common/Graphics/TextLayoutFixture.h"
 #include "Game/Definitions/SpeakerComponentDefinition.h"
 #include "Game/Definitions/WispMovementComponentDefinition.h"
+#include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/SpeakerComponent.h"
 #include "Game/Entities/WispMovementComponent.h"
 #include "OpenGL/Graphics/QuadBatch.h"
 #include "OpenGL/Graphics/ViewProjection.h"
+#include "Support/RecordingCharacterAnimation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -292,6 +297,89 @@ namespace vek
 					EXPECT_FLOAT_EQ(marker.x, content.x + content.width + 4.0f) << c.what;
 					EXPECT_FLOAT_EQ(marker.y, content.y + content.height + 4.0f + shift) << c.what;
 				}
+			}
+		}
+
+		TEST_F(TalkBoxPlacementTest, TheSpeakerTalksWhileItsTextComesOutAndALittleAfterUnlessBusy)
+		{
+			using Recorded = test::RecordingCharacterAnimation;
+			struct Case
+			{
+				const char* what;
+				// The state its animation machine is in; none without one.
+				const char* state;
+				bool talks;
+			};
+			const Case cases[] = {
+				{"without animation machines", nullptr, true},
+				{"in an allowed state", "tb_idle", true},
+				{"in a prohibited state", "tb_asleep", false},
+			};
+			std::deque<HFSMDefinition<AnimationDefinition::AnimationStateData>> machines;
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				auto definition = std::make_shared<SpeakerComponentDefinition>();
+				definition->talkAnimationName = InternString("tb_talk");
+				definition->talkAnimationBlendTimeIn = 0.2f;
+				definition->talkAnimationBlendTimeOut = 0.3f;
+				definition->talkAnimationExtraTime = 0.25f;
+				definition->talkAnimationIgnoreHiddenParts = true;
+				definition->prohibitedTalkAnimationStates.Insert(InternString("tb_asleep"));
+				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types{
+					{SpeakerComponent::ComponentTypeIndex, definition},
+					{RigidCharacterComponent::ComponentTypeIndex, nullptr},
+					{PhysicsComponent::ComponentTypeIndex, nullptr}};
+				if (c.state)
+					types.emplace_back(
+						AnimationComponent::ComponentTypeIndex, std::make_shared<AnimationComponentDefinition>());
+				Entity& speaker = Spawn(std::move(types));
+				auto& body = *speaker.GetComponentIfPresent<RigidCharacterComponent>();
+				body.character = std::make_shared<RigidCharacter>();
+				auto player = std::make_shared<Recorded>();
+				body.character->animation = player;
+				if (c.state)
+				{
+					auto& machine = machines.emplace_back();
+					machine.states.push_back({{}, -1, InternString(c.state)});
+					machine.initialState = 0;
+					speaker.GetComponentIfPresent<AnimationComponent>()->stateMachines.push_back(
+						std::make_shared<AnimationComponent::StateMachine>(machine));
+				}
+
+				Show(SpokenBy(speaker, "Hello"));
+				ASSERT_EQ(player->requests.size(), c.talks ? 1u : 0u) << c.what;
+				if (c.talks)
+				{
+					const CharacterAnimation::PlayParameters& play = player->requests[0].parameters;
+					EXPECT_EQ(player->requests[0].kind, Recorded::Played) << c.what;
+					EXPECT_EQ(play.animation, InternString("tb_talk")) << c.what;
+					EXPECT_EQ(play.mode, CharacterAnimation::Loop) << c.what;
+					EXPECT_EQ(play.fadeInTime, 0.2f) << c.what;
+					EXPECT_EQ(play.fadeOutTime, 0.3f) << c.what;
+					EXPECT_TRUE(play.poseOnly) << c.what;
+				}
+				// The text is out after one step; the talking goes on 0.25 more.
+				Step(0.1f);
+				Step(0.2f);
+				EXPECT_EQ(player->requests.size(), c.talks ? 1u : 0u) << c.what;
+				Step(0.1f);
+				ASSERT_EQ(player->requests.size(), c.talks ? 2u : 0u) << c.what;
+				if (c.talks)
+				{
+					EXPECT_EQ(player->requests[1].kind, Recorded::Stopped) << c.what;
+					EXPECT_EQ(player->requests[1].stop.layer, player->requests[0].parameters.layer) << c.what;
+					EXPECT_EQ(player->requests[1].stop.fadeOutTime, 0.3f) << c.what;
+				}
+
+				// Hiding the box stops a talk still going, once.
+				Show(SpokenBy(speaker, "Again"));
+				Step(0.3f);
+				Show(SpokenBy(speaker, "Once more"));
+				box_->Hide();
+				const std::size_t stops = std::size_t(std::count_if(player->requests.begin(), player->requests.end(),
+					[](const Recorded::Request& r) { return r.kind == Recorded::Stopped; }));
+				EXPECT_EQ(stops, c.talks ? 2u : 0u) << c.what;
 			}
 		}
 
