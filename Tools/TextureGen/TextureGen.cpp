@@ -5,7 +5,7 @@
 // end's with an emblem beside them); the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
-// the name tag and talk box frames; the particle pictures of "Effects" (a
+// the name tag and talk box frames and the talk box's tail; the particle pictures of "Effects" (a
 // spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
 // prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
 // round badges of the world map, pointers, resources, collectibles and
@@ -504,6 +504,33 @@ namespace
 			}
 		}
 		return true;
+	}
+
+	// The talk box's tail, pointing down at the speaker: the box's fill and
+	// border, its first two rows all fill, so that the tail laid over the
+	// box's bottom edge covers the border where it joins.
+	constexpr int TalkTailWidth = 16;
+	constexpr int TalkTailHeight = 12;
+
+	bool WriteTalkTail(const std::filesystem::path& folder)
+	{
+		Image tail(TalkTailWidth, TalkTailHeight);
+		const double centre = (TalkTailWidth - 1) / 2.0;
+		for (int y = 0; y < TalkTailHeight; ++y)
+		{
+			// Narrows from the whole width at the top to a point at the bottom.
+			const double half = TalkTailWidth / 2.0 * (1.0 - static_cast<double>(y) / TalkTailHeight);
+			for (int x = 0; x < TalkTailWidth; ++x)
+			{
+				const double inside = half - std::abs(x - centre);
+				if (inside <= 0.0)
+					continue;
+				const bool border = y >= 2 && (inside <= 2.0 || y >= TalkTailHeight - 2);
+				// The key cap's border and fill colours.
+				tail.Set(x, y, border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240});
+			}
+		}
+		return tail.WritePng(folder / "talk_tail.png");
 	}
 
 	bool WriteText(const std::filesystem::path& path, const std::string& text)
@@ -1202,6 +1229,7 @@ int main(int argc, char** argv)
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
 			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
+			WriteTalkTail(bundle / "Frames") &&
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
