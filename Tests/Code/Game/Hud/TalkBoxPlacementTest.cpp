@@ -123,6 +123,33 @@ namespace vek
 			}
 		}
 
+		TEST_F(TalkBoxPlacementTest, TheLinesStyleWinsOverTheSpeakersAndAnUnknownOneFallsBackToDefault)
+		{
+			const auto& styles = DefinitionTable<SpeakingStyleDefinition>::Instance();
+			struct Case
+			{
+				const char* lineStyle;
+				bool speaker;
+				const char* used;
+			};
+			const Case cases[] = {
+				{"tb_measure", true, "tb_measure"},
+				{"tb_missing", true, "tb_framed"},
+				{"", true, "tb_framed"},
+				{"tb_missing", false, "default"},
+				{"", false, "default"},
+			};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				TalkLine line = c.speaker ? SpokenBy(Speaker({640.0f, 400.0f}), "Hi") : Line("Hi");
+				line.style = c.lineStyle;
+				Show(line);
+				EXPECT_EQ(box_->GetMainFrame()->style, styles.Find(InternString(c.used)))
+					<< c.lineStyle << (c.speaker ? " with" : " without") << " a speaker";
+			}
+		}
+
 		TEST_F(TalkBoxPlacementTest, MeasuringTriesOneLineUpToHalfWayThenTwoLinesUpToTheWidest)
 		{
 			// "tb_measure" is 100 to 200 wide: one line is tried at 100, 125
