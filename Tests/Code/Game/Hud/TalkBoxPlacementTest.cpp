@@ -206,6 +206,39 @@ namespace vek
 			EXPECT_EQ(box_->MeasureText("aaaa", 295.0f), (fpVector2{305.0f, 20.0f}));
 		}
 
+		TEST_F(TalkBoxPlacementTest, ALineTallerThanTheScreenPagesAndItsLastPageReportsOnce)
+		{
+			// Sixty words of 190 that take a line each at the widest, 200: a
+			// page of 1080 holds 54 of them.
+			std::string text;
+			for (int i = 0; i < 60; ++i)
+				text += (i ? " w" : "w") + std::to_string(10 + i) + std::string(16, 'a');
+			box_->dialogLabel->font = &font_;
+			TalkLine line = Line(text);
+			line.style = "tb_measure";
+			Show(line);
+			Step(0.01f);
+			Step(30.0f);
+			ASSERT_EQ(box_->dialogLabel->revealState, 1);
+			EXPECT_EQ(box_->dialogLabel->remainder.rfind("w64", 0), 0u) << box_->dialogLabel->remainder;
+			Step(test::FinishTime * 2.0f);
+			EXPECT_TRUE(box_->IsLineActive());
+			EXPECT_TRUE(Prompts().empty()) << "a page with more to come waits for the player";
+
+			// The next page comes out; accept while it does shows it whole.
+			EXPECT_TRUE(Press("menu_accept"));
+			EXPECT_EQ(box_->dialogLabel->GetText().rfind("w64", 0), 0u);
+			Step(0.01f);
+			EXPECT_EQ(box_->dialogLabel->revealState, 0);
+			EXPECT_TRUE(Press("menu_accept"));
+			EXPECT_EQ(box_->dialogLabel->revealState, 2);
+			EXPECT_EQ(Prompts(), (std::vector<std::string>{"menu_accept:talk_continue_prompt"}));
+			EXPECT_TRUE(answers_.empty());
+			EXPECT_TRUE(Press("menu_accept"));
+			EXPECT_TRUE(Press("menu_accept"));
+			EXPECT_EQ(answers_, (std::vector<int32_t>{-1}));
+		}
+
 		TEST_F(TalkBoxPlacementTest, AWispsBubbleFollowsWhatItFollowsAndStaysPutWhileItLeaves)
 		{
 			Entity& followed = Spawn({});
