@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -112,6 +113,18 @@ namespace vek
 				i = end;
 			}
 			return wait;
+		}
+
+		// The width of the label's text on one line, however narrow the
+		// label itself is.
+		float TextWidth(Label& label, TextureHandler* textures)
+		{
+			if (!label.font)
+				return label.GetTextBounds().width;
+			FontLayoutPtr layout;
+			FontLayout::LayoutUnwrapped(textures, *label.font, layout, label.GetDisplayText(),
+				{0.0f, 0.0f, std::numeric_limits<float>::max(), MeasureHeight}, MeasureAlignment);
+			return layout ? layout->bounds.width : 0.0f;
 		}
 
 		int32_t LineCount(const FontLayout& layout)
@@ -286,7 +299,7 @@ namespace vek
 					text->SetTextKey(line.choices[i]);
 					// A long answer widens the bubble past its button.
 					const float left = text->screenRect.x - button->screenRect.x;
-					width = std::max(width, left + text->GetTextBounds().width);
+					width = std::max(width, left + TextWidth(*text, Textures(*components)));
 					texts.emplace_back(text, left);
 				}
 				button->hidden = true;

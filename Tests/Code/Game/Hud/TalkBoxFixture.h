@@ -30,7 +30,8 @@ namespace vek::test
 
 	// The talk box over a layout of the test's own: the dialog label, the
 	// name tag, the read-more marker and the prompt bar, and the answer
-	// button with its text.
+	// button with its text, in the font "tb_answer" when the components'
+	// font set has one.
 	class TalkBoxFixture : public HudFixture
 	{
 	protected:
@@ -81,7 +82,7 @@ namespace vek::test
 					std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\"><Keyframe/></Instance>";
 			};
 			const std::string definitions = box("text", 300, 60) + box("tag", 200, 20) + box("marker", 16, 16) +
-				box("bar", 600, 40) + box("button_choice", 240, 30, part("label_text", "tag", 10, 5)) +
+				box("bar", 600, 40) + box("button_choice", 240, 30, part("label_text__font$tb_answer", "tag", 10, 5)) +
 				box("talkui_talkarea", 1280, 720,
 					part("complexlabel_dialog", "text", 400, 300) + part("label_nametag", "tag", 400, 270) +
 						part("panel_readmore", "marker", 704, 364) + part("indicatorbar_bot", "bar", 340, 660));

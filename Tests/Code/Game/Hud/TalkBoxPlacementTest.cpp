@@ -1,8 +1,12 @@
 #include "Code/Game/Hud/TalkBoxFixture.h"
 
+#include "Common/Definitions/LanguageDefinition.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Font.h"
+#include "Common/Graphics/FontSet.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Framework/Code/Common/Graphics/TextLayoutFixture.h"
 #include "Game/Definitions/SpeakerComponentDefinition.h"
 #include "Game/Definitions/WispMovementComponentDefinition.h"
@@ -237,6 +241,53 @@ namespace vek
 			EXPECT_TRUE(Press("menu_accept"));
 			EXPECT_TRUE(Press("menu_accept"));
 			EXPECT_EQ(answers_, (std::vector<int32_t>{-1}));
+		}
+
+		TEST_F(TalkBoxPlacementTest, ALongAnswerWidensTheAnswersPastTheirButtons)
+		{
+			// The buttons are 240 wide with their text 10 in; a text of n
+			// glyphs is 10 n - 2 wide.
+			FontSet fonts;
+			auto font = std::make_shared<Font>();
+			test::MakeLayoutTestFont(*font);
+			fonts.AddFont("tb_answer", font);
+			components_->fonts = &fonts;
+			// The answers' lines, as the language's file gives them.
+			root_.Write("Bundle/Language/en.csv", "tb_yes\tyes\ntb_no\tno\ntb_long\t" + std::string(30, 'x') + "\n");
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			DefinitionTable<LanguageDefinition> languages{
+				"LanguageDefinitions", "Language", "File", "Definitions/languages.xml", 0};
+			LocalizationHandler localization(languages);
+			localization.folder = "Language";
+			WorkQueues::Create();
+			EXPECT_TRUE(localization.LoadLanguage("en", {}, *WorkQueues::GetMainThreadQueue()));
+			WorkQueues::Destroy();
+			LocalizationHandler::SetInstance(&localization);
+			struct Case
+			{
+				std::vector<std::string> answers;
+				float width;
+			};
+			const Case cases[] = {
+				{{"tb_yes", "tb_no"}, 240.0f},
+				{{"tb_yes", "tb_long", "tb_no"}, 10.0f + 298.0f},
+			};
+			for (const Case& c : cases)
+			{
+				box_ = std::make_shared<TalkBox>(*components_, World());
+				Show(Line("Which?", c.answers));
+				EXPECT_EQ(box_->GetChoiceFrame()->contentRect.width, c.width) << c.answers.size();
+				for (const std::shared_ptr<Button>& button : box_->GetChoiceButtons())
+				{
+					const MenuItem* text = button->FindChildPtr("label_text");
+					ASSERT_NE(text, nullptr);
+					EXPECT_EQ(text->screenRect.width, c.width - 10.0f) << c.answers.size();
+					EXPECT_EQ(text->screenRect.x - button->screenRect.x, 10.0f) << c.answers.size();
+				}
+			}
+			box_.reset();
+			components_->fonts = nullptr;
+			LocalizationHandler::SetInstance(nullptr);
 		}
 
 		TEST_F(TalkBoxPlacementTest, AWispsBubbleFollowsWhatItFollowsAndStaysPutWhileItLeaves)
