@@ -34,6 +34,11 @@ namespace vek
 	// plain line was continued or the answers were cancelled, at most once:
 	// it is emptied before it runs. A missing child ("indicatorbar_bot",
 	// "label_nametag", "panel_readmore") leaves its feature out.
+	//
+	// The bubble follows its speaker while it shows; a wisp's follows what
+	// the wisp follows, and stays where it is once the wisp leaves. The
+	// speaker plays its talk animation from the line's opening until a
+	// while after its text is out.
 	class TalkBox : public Menu, public ITalkBox
 	{
 	public:
@@ -53,10 +58,10 @@ namespace vek
 		void Choose(int32_t answer) override;
 		// The player continues: the next page, the finished line, or -1.
 		void Advance();
-		// The bubble's content size for the text: a one-line
-		// width is tried at a quarter and half of the way from the narrowest
-		// to the widest the style allows, then two lines up to the widest.
-		// Never narrower than the name tag's text (given) and 10 more. The
+		// The bubble's content size for the text: one line is tried at the
+		// narrowest width the style allows and a quarter and half of the way
+		// to the widest, then two lines from the narrowest up to the widest.
+		// Never narrower than the name tag's text (given) and 10 more; the
 		// dialog label's own size without a font to measure with.
 		fpVector2 MeasureText(const std::string& text, float nameWidth) const;
 
@@ -64,7 +69,6 @@ namespace vek
 		const std::shared_ptr<TalkFrame>& GetChoiceFrame() const { return choiceFrame_; }
 		const std::vector<std::shared_ptr<Button>>& GetChoiceButtons() const { return choiceButtons_; }
 		bool IsLineActive() const { return lineActive_; }
-		float GetTalkTime() const { return talkTime_; }
 		float GetChoiceDelay() const { return choiceDelay_; }
 		float GetFinishTime() const { return finishTime_; }
 		const TalkLine& GetPendingLine() const { return pendingLine_; }
@@ -72,8 +76,6 @@ namespace vek
 		bool IsBelowSpeaker() const { return below_; }
 		bool AreAnswersBelowPlayer() const { return choiceBelow_; }
 		const fpRect& GetNameRect() const { return nameRect_; }
-		const fpRect& GetNameFrameRect() const { return nameFrameRect_; }
-		const std::shared_ptr<Frame>& GetNameFrame() const { return nameFrame_; }
 
 		// The children, each null when the layout lacks it.
 		IndicatorBar* indicatorBar = nullptr;
