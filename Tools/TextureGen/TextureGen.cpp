@@ -5,7 +5,7 @@
 // end's with an emblem beside them); the pages of
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
-// the name tag and talk box frames; the particle pictures of "Effects" (a
+// the name tag's frame, the talk box's rounded frame and its tail; the particle pictures of "Effects" (a
 // spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
 // prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
 // round badges of the world map, pointers, resources, collectibles and
@@ -483,7 +483,7 @@ namespace
 
 	// Piece i (0 to 8, reading order) of a key cap 16 pixels square cut into
 	// three columns and rows of 6, 4 and 6, as folder/<base><i + 1>.png. The
-	// name tags and talk boxes of conversations are framed the same way.
+	// name tags of conversations are framed the same way.
 	bool WriteFrame(const std::filesystem::path& folder, const std::string& base)
 	{
 		const int spans[3][2] = {{0, KeyCorner}, {KeyCorner, KeyMiddle}, {KeyCorner + KeyMiddle, KeyCorner}};
@@ -504,6 +504,70 @@ namespace
 			}
 		}
 		return true;
+	}
+
+	// The talk box: a box whose 12-pixel corners and edges carry a 2-pixel
+	// border outside and the fill within, the corners rounded about the
+	// inner rectangle's, so that the frame drawn around a rectangle reaches
+	// 10 of fill and 2 of border past it.
+	constexpr int TalkBoxEdge = 12;
+	constexpr int TalkBoxMiddle = 4;
+
+	Rgba TalkBoxPixel(int x, int y, int width, int height)
+	{
+		const double px = x + 0.5;
+		const double py = y + 0.5;
+		const double dx = std::max({0.0, TalkBoxEdge - px, px - (width - TalkBoxEdge)});
+		const double dy = std::max({0.0, TalkBoxEdge - py, py - (height - TalkBoxEdge)});
+		const double distance = std::sqrt(dx * dx + dy * dy);
+		if (distance > TalkBoxEdge)
+			return Transparent;
+		// The key cap's border and fill colours.
+		return distance > TalkBoxEdge - 2 ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240};
+	}
+
+	bool WriteTalkBoxFrame(const std::filesystem::path& folder)
+	{
+		const int spans[3][2] = {{0, TalkBoxEdge}, {TalkBoxEdge, TalkBoxMiddle}, {TalkBoxEdge + TalkBoxMiddle, TalkBoxEdge}};
+		const int whole = 2 * TalkBoxEdge + TalkBoxMiddle;
+		for (int row = 0; row < 3; ++row)
+			for (int column = 0; column < 3; ++column)
+			{
+				Image image(spans[column][1], spans[row][1]);
+				for (int y = 0; y < image.Height(); ++y)
+					for (int x = 0; x < image.Width(); ++x)
+						image.Set(x, y, TalkBoxPixel(spans[column][0] + x, spans[row][0] + y, whole, whole));
+				if (!image.WritePng(folder / ("talk_box" + std::to_string(row * 3 + column + 1) + ".png")))
+					return false;
+			}
+		return true;
+	}
+
+	// The talk box's tail, pointing down at the speaker: the box's fill and
+	// border, its first two rows all fill, so that the tail laid over the
+	// box's bottom edge covers the border where it joins.
+	constexpr int TalkTailWidth = 16;
+	constexpr int TalkTailHeight = 12;
+
+	bool WriteTalkTail(const std::filesystem::path& folder)
+	{
+		Image tail(TalkTailWidth, TalkTailHeight);
+		const double centre = (TalkTailWidth - 1) / 2.0;
+		for (int y = 0; y < TalkTailHeight; ++y)
+		{
+			// Narrows from the whole width at the top to a point at the bottom.
+			const double half = TalkTailWidth / 2.0 * (1.0 - static_cast<double>(y) / TalkTailHeight);
+			for (int x = 0; x < TalkTailWidth; ++x)
+			{
+				const double inside = half - std::abs(x - centre);
+				if (inside <= 0.0)
+					continue;
+				const bool border = y >= 2 && (inside <= 2.0 || y >= TalkTailHeight - 2);
+				// The key cap's border and fill colours.
+				tail.Set(x, y, border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240});
+			}
+		}
+		return tail.WritePng(folder / "talk_tail.png");
 	}
 
 	bool WriteText(const std::filesystem::path& path, const std::string& text)
@@ -1201,7 +1265,8 @@ int main(int argc, char** argv)
 		const bool written = WriteIcon(bundle) && WriteErrorTexture(bundle) && WriteUiAtlas(bundle / "Atlases") &&
 			WriteUiAtlas(bundle / "Atlases" / "Backup") && WriteUiSpriteSetPages(bundle) &&
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
-			WriteFrame(bundle / "Frames", "name_tag") && WriteFrame(bundle / "Frames", "talk_box") &&
+			WriteFrame(bundle / "Frames", "name_tag") && WriteTalkBoxFrame(bundle / "Frames") &&
+			WriteTalkTail(bundle / "Frames") &&
 			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&

@@ -1,10 +1,15 @@
 #include "Game/Hud/TalkBox.h"
 
+#include "Common/Definitions/TextFormatDefinition.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/Graphics/CharacterAnimation.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/Font.h"
+#include "Common/Graphics/FontLayout.h"
 #include "Common/Graphics/GenericBatch.h"
+#include "Common/Graphics/RigidCharacter.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Input/InputHandler.h"
@@ -18,13 +23,21 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/SpeakingStyleDefinition.h"
+#include "Game/Entities/AnimationComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/SpeakerComponent.h"
+#include "Game/Entities/WispMovementComponent.h"
 #include "Game/UI/WidgetParts.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/IndicatorBar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vek
 {
@@ -35,6 +48,19 @@ namespace vek
 		constexpr float ReadMoreFadeSpeed = 6.0f;
 		// How far a fading bubble slides.
 		constexpr float FadeSlide = 10.0f;
+		// The answers keep this far clear of the line's bubble.
+		constexpr float AnswerMargin = 10.0f;
+		// The bubble is never narrower than the name tag's text and this.
+		constexpr float NameMargin = 10.0f;
+		// Room right of the last glyph, for the read-more marker.
+		constexpr float LastGlyphMargin = 17.0f;
+		// Measuring lays the text out top-left and as high as the screen, so
+		// that nothing is cut.
+		constexpr std::int32_t MeasureAlignment = 8;
+		constexpr float MeasureHeight = 1080.0f;
+		// The talk animation's layer: above the body's own, which the
+		// animation machines play from layer 0 up.
+		constexpr uint32_t TalkLayer = 4;
 
 		const Constants& Tuning()
 		{
@@ -56,6 +82,65 @@ namespace vek
 		}
 
 		fpVector2 Corner(const MenuItem& item) { return {item.screenRect.x, item.screenRect.y}; }
+
+		// The longest wait after the line of the formats its "{format name}"
+		// macros select; "{{" is a literal brace and starts no macro.
+		float LargestPostDialogWait(const std::string& text)
+		{
+			constexpr std::string_view Macro = "{format ";
+			const DefinitionTable<TextFormatDefinition>& formats = DefinitionTable<TextFormatDefinition>::Instance();
+			float wait = 0.0f;
+			for (std::size_t i = 0; i < text.size(); ++i)
+			{
+				if (text[i] != '{')
+					continue;
+				if (i + 1 < text.size() && text[i + 1] == '{')
+				{
+					++i;
+					continue;
+				}
+				if (text.compare(i, Macro.size(), Macro) != 0)
+					continue;
+				const std::size_t end = text.find('}', i);
+				if (end == std::string::npos)
+					break;
+				std::string name = text.substr(i + Macro.size(), end - i - Macro.size());
+				name.erase(0, name.find_first_not_of(' '));
+				name.erase(name.find_last_not_of(' ') + 1);
+				if (!name.empty() && name != "reset")
+					if (const TextFormatDefinition* format = formats.Find(InternString(name.c_str())))
+						wait = std::max(wait, format->PostDialogWait);
+				i = end;
+			}
+			return wait;
+		}
+
+		// The width of the label's text on one line, however narrow the
+		// label itself is.
+		float TextWidth(Label& label, TextureHandler* textures)
+		{
+			if (!label.font)
+				return label.GetTextBounds().width;
+			FontLayoutPtr layout;
+			FontLayout::LayoutUnwrapped(textures, *label.font, layout, label.GetDisplayText(),
+				{0.0f, 0.0f, std::numeric_limits<float>::max(), MeasureHeight}, MeasureAlignment);
+			return layout ? layout->bounds.width : 0.0f;
+		}
+
+		int32_t LineCount(const FontLayout& layout)
+		{
+			int32_t lines = 0;
+			for (const GlyphEntry& entry : layout.entries)
+				lines = std::max(lines, entry.line + 1);
+			return lines;
+		}
+
+		fpRect Grown(const fpRect& r, float by) { return {r.x - by, r.y - by, r.width + 2.0f * by, r.height + 2.0f * by}; }
+
+		bool Overlaps(const fpRect& a, const fpRect& b)
+		{
+			return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+		}
 	}
 
 	TalkBox::TalkBox(MenuComponents& components, GameWorld& world)
@@ -100,6 +185,7 @@ namespace vek
 
 	void TalkBox::Hide()
 	{
+		StopTalkAnimation();
 		if (mainFrame_)
 			mainFrame_->Disappear();
 		if (choiceFrame_)
@@ -143,8 +229,11 @@ namespace vek
 		currentStyle_ = style;
 		const float fade = Tuning().talkUIFadeTime.defaultTime;
 		mainFrame_ = std::make_shared<TalkFrame>(style, Textures(*components), fade, fade);
+		nameFrame_.reset();
 		if (!style)
 			return;
+		if (TextureHandler* textures = Textures(*components); textures && !style->nameTagFrame.empty())
+			nameFrame_ = std::make_shared<Frame>(*textures, Color32::White(), style->nameTagFrame.c_str(), fpRect{}, 0);
 		// The colours tint the sprites; their opacity stays the box's.
 		const auto tint = [](MenuItem* item, const Color4& colour) {
 			if (!item || !item->sprite)
@@ -199,12 +288,20 @@ namespace vek
 			const std::shared_ptr<SpriteManager> sheet =
 				components->assetHandler ? components->assetHandler->Get<SpriteManager>(InternString(SheetName)) : nullptr;
 			float width = 0.0f;
+			// Each answer's text and its left edge in its button.
+			std::vector<std::pair<Label*, float>> texts;
 			for (std::size_t i = 0; i < line.choices.size(); ++i)
 			{
 				auto button = std::make_shared<Button>(*components, this, MenuProperties(),
 					HudWidgets::NewSprite(sheet.get(), "button_choice"));
 				if (Label* text = dynamic_cast<Label*>(button->FindChildPtr("label_text")))
+				{
 					text->SetTextKey(line.choices[i]);
+					// A long answer widens the bubble past its button.
+					const float left = text->screenRect.x - button->screenRect.x;
+					width = std::max(width, left + TextWidth(*text, Textures(*components)));
+					texts.emplace_back(text, left);
+				}
 				button->hidden = true;
 				button->frozen = true;
 				const int32_t answer = static_cast<int32_t>(i);
@@ -212,6 +309,11 @@ namespace vek
 				AddChild(button);
 				width = std::max(width, button->screenRect.width);
 				choiceButtons_.push_back(std::move(button));
+			}
+			for (const auto& [text, left] : texts)
+			{
+				const fpRect& r = text->screenRect;
+				text->PlaceAtAbsoluteRect({r.x, r.y, width - left, r.height});
 			}
 			buttonHeight_ = choiceButtons_.front()->screenRect.height;
 			choiceFrame_->SetContentRect(
@@ -229,8 +331,10 @@ namespace vek
 		}
 		hideReadMore_ = true;
 		finishTime_ = line.choices.empty() ? tuning.talkUIDefaultFinishTalkTime : tuning.talkUIChoiceFinishTalkTime;
+		finishTime_ = std::max(finishTime_, LargestPostDialogWait(line.text));
 		lineActive_ = true;
 		pendingLine_ = TalkLine();
+		StartTalkAnimation();
 		ClearPrompts();
 		mainFrame_->Appear();
 	}
@@ -244,83 +348,240 @@ namespace vek
 			view.width - 2.0f * inset.x - frame.x - frame.width, view.height - 2.0f * inset.y - frame.y - frame.height};
 	}
 
+	fpVector2 TalkBox::MeasureText(const std::string& text, float nameWidth) const
+	{
+		if (!dialogLabel)
+			return {};
+		const fpVector2 current{dialogLabel->screenRect.width, dialogLabel->screenRect.height};
+		if (!dialogLabel->font || !currentStyle_)
+			return current;
+		const Font& font = *dialogLabel->font;
+		const fpRect& inset = currentStyle_->backgroundInset;
+		const float m0 = std::max({inset.x + inset.width, currentStyle_->minimumTextWidth, nameWidth + NameMargin});
+		const float m1 = std::max(Tuning().talkUIWidthScale * currentStyle_->maximumTextWidth, m0);
+		TextureHandler* textures = Textures(*components);
+		FontLayoutPtr layout;
+		float width = m1;
+		const auto lines = [&](float w) {
+			width = w;
+			FontLayout::Layout(textures, font, layout, text, {0.0f, 0.0f, w, MeasureHeight}, MeasureAlignment, 0,
+				nullptr, nullptr);
+			return layout ? LineCount(*layout) : 0;
+		};
+		if (m0 < m1)
+		{
+			const auto at = [&](float t) { return std::floor(m0 + t * (m1 - m0)); };
+			bool oneLine = false;
+			for (const float t : {0.0f, 0.25f, 0.5f})
+				if ((oneLine = lines(at(t)) <= 1))
+					break;
+			if (!oneLine)
+				for (const float t : {0.0f, 0.25f, 0.5f, 0.75f, 1.0f})
+					if (lines(at(t)) <= 2)
+						break;
+		}
+		else
+			lines(m1);
+
+		float right = 0.0f;
+		float height = 0.0f;
+		if (layout)
+		{
+			if (!layout->entries.empty())
+				right = FontLayout::GetEndPoint(*layout).x;
+			// Whole lines, so that the label laid out at this height keeps
+			// every one of them on its first page.
+			height = std::max(layout->bounds.height, static_cast<float>(LineCount(*layout) * font.lineHeight));
+		}
+		return {std::max({width, right + LastGlyphMargin, m0}), height};
+	}
+
+	bool TalkBox::SpeakerAnchor(bool first, fpVector2& anchor, float& bottom) const
+	{
+		LevelState& level = world_.levelState;
+		const Entity* entity = level.entitySystem.GetComponent<Entity>(currentSpeaker_);
+		const SpeakerComponent* speaker = level.entitySystem.GetComponent<SpeakerComponent>(currentSpeaker_);
+		const fpRect& b = entity->bounds;
+		fpVector2 point = entity->position + fpVector2{b.x + b.width * 0.5f, b.y};
+		if (speaker->definition)
+			point = point - speaker->definition->speechBubbleOffset;
+		if (const auto* wisp = level.entitySystem.GetComponent<WispMovementComponent>(currentSpeaker_))
+		{
+			const bool leaving = wisp->state == WispState::Disappearing || wisp->state == WispState::Gone;
+			// A wisp flying off would drag the bubble across the screen.
+			if (leaving && !first)
+				return false;
+			if (!leaving && (first || mainFrame_->appearing))
+			{
+				point = wisp->targetPoint;
+				if (const Entity* followed = wisp->targetEntity != 0
+						? level.entitySystem.GetComponent<Entity>(wisp->targetEntity)
+						: nullptr)
+				{
+					const fpRect& f = followed->bounds;
+					point = followed->position + fpVector2{f.x + f.width * 0.5f, f.y + f.height * 0.5f};
+				}
+			}
+		}
+		anchor = level.camera.WorldToOutput(point);
+		anchor = {std::round(anchor.x), std::round(anchor.y)};
+		bottom = std::round(level.camera.WorldToOutput(entity->position + fpVector2{0.0f, b.y + b.height}).y);
+		return true;
+	}
+
 	void TalkBox::Place(bool first)
 	{
 		if (!mainFrame_ || !dialogLabel)
 			return;
+		// The first line may come before the box was ever laid out over its
+		// view, which would leave it no safe area at all.
+		Layout();
 		LevelState& level = world_.levelState;
 		const fpRect safe = SafeArea();
 		const fpRect inset = currentStyle_ ? currentStyle_->backgroundInset : fpRect{};
 		const float tailHeight = mainFrame_->tailTexture.region.height;
-		const float w = dialogLabel->screenRect.width;
-		const float h = dialogLabel->screenRect.height;
+		const auto clampInto = [&safe](fpRect& r) {
+			r.x = std::clamp(r.x, safe.x, std::max(safe.x, safe.x + safe.width - r.width));
+			r.y = std::clamp(r.y, safe.y, std::max(safe.y, safe.y + safe.height - r.height));
+		};
 
 		// Over the speaker's head, or in the middle of the view without one.
-		fpVector2 anchor{screenRect.x + screenRect.width * 0.5f, screenRect.y + screenRect.height * 0.5f};
+		const fpVector2 centre{screenRect.x + screenRect.width * 0.5f, screenRect.y + screenRect.height * 0.5f};
+		fpVector2 anchor = centre;
 		float speakerBottom = anchor.y;
-		const Entity* entity = currentSpeaker_ != 0 ? level.entitySystem.GetComponent<Entity>(currentSpeaker_) : nullptr;
-		const SpeakerComponent* speaker =
-			entity ? level.entitySystem.GetComponent<SpeakerComponent>(currentSpeaker_) : nullptr;
-		mainFrame_->hasTail = speaker != nullptr;
-		if (speaker)
+		const bool speaks = currentSpeaker_ != 0 && level.entitySystem.GetComponent<Entity>(currentSpeaker_) &&
+			level.entitySystem.GetComponent<SpeakerComponent>(currentSpeaker_);
+		mainFrame_->hasTail = speaks;
+		if (speaks)
 		{
-			const fpRect& b = entity->bounds;
-			fpVector2 top = entity->position + fpVector2{b.x + b.width * 0.5f, b.y};
-			if (speaker->definition)
-				top = top - speaker->definition->speechBubbleOffset;
-			anchor = level.camera.WorldToOutput(top);
-			anchor = {std::round(anchor.x), std::round(anchor.y)};
-			speakerBottom = level.camera.WorldToOutput(entity->position + fpVector2{0.0f, b.y + b.height}).y;
+			if (!SpeakerAnchor(first, anchor, speakerBottom))
+				return;
 		}
 		else if (!first)
 			return;
 		mainFrame_->tailTarget = anchor;
 
-		fpRect rect{anchor.x - w * 0.5f, anchor.y - inset.y - inset.height - tailHeight - h, w, h};
+		const float nameWidth = nameLabel && !nameLabel->hidden ? nameLabel->GetTextBounds().width : 0.0f;
+		const fpVector2 size = first ? MeasureText(pendingLine_.text, nameWidth)
+									 : fpVector2{dialogLabel->screenRect.width, dialogLabel->screenRect.height};
+		fpRect rect{anchor.x - size.x * 0.5f, anchor.y - inset.y - inset.height - tailHeight - size.y, size.x, size.y};
 		below_ = rect.y < safe.y;
 		if (below_)
 			rect.y = speakerBottom + tailHeight;
-		rect.x = std::clamp(rect.x, safe.x, std::max(safe.x, safe.x + safe.width - rect.width));
-		rect.y = std::clamp(rect.y, safe.y, std::max(safe.y, safe.y + safe.height - rect.height));
+		clampInto(rect);
 		mainFrame_->SetContentRect(rect);
 		dialogLabel->PlaceAtAbsoluteRect(rect);
 		if (nameLabel && currentStyle_)
 		{
-			const float nameHeight = nameLabel->screenRect.height;
+			const fpRect text = nameLabel->GetTextBounds();
+			const float nameHeight = text.height > 0.0f ? text.height : nameLabel->screenRect.height;
 			const float y = below_ ? rect.y + rect.height + currentStyle_->nameTagOffsetBottom
 								   : rect.y + currentStyle_->nameTagOffsetTop;
-			nameLabel->PlaceAtAbsoluteRect({rect.x, y, rect.width, nameHeight});
+			nameRect_ = {rect.x, y, rect.width, nameHeight};
+			nameLabel->PlaceAtAbsoluteRect(nameRect_);
+			const fpRect& tag = currentStyle_->nameTagInset;
+			nameFrameRect_ = {rect.x + (rect.width - text.width) * 0.5f - tag.x, y - tag.y,
+				text.width + tag.x + tag.width, nameHeight + tag.y + tag.height};
 		}
 
 		// The answers over the player, or under the player when they would
-		// cover the line.
+		// come close to the line's bubble.
 		if (!choiceFrame_)
 			return;
-		const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+		const Entity* player = level.playerId != 0 ? level.entitySystem.GetComponent<Entity>(level.playerId) : nullptr;
 		fpRect choice = choiceFrame_->contentRect;
-		fpVector2 head{screenRect.x + screenRect.width * 0.5f, screenRect.y + screenRect.height * 0.5f};
+		fpVector2 head = centre;
 		float feet = head.y;
 		choiceFrame_->hasTail = player != nullptr;
+		choiceFrame_->tailTarget = head;
 		if (player)
 		{
 			const fpRect& b = player->bounds;
-			head = level.camera.WorldToOutput(player->position + fpVector2{b.x + b.width * 0.5f, b.y});
-			feet = level.camera.WorldToOutput(player->position + fpVector2{0.0f, b.y + b.height}).y;
+			const fpVector2 top = player->position + fpVector2{b.x + b.width * 0.5f, b.y};
+			const fpVector2 tip = level.camera.WorldToOutput(top);
+			choiceFrame_->tailTarget = {std::round(tip.x), std::round(tip.y)};
+			fpVector2 over = top;
+			const SpeakerComponent* voice = level.entitySystem.GetComponent<SpeakerComponent>(level.playerId);
+			if (voice && voice->definition)
+				over = over - voice->definition->speechBubbleOffset;
+			head = level.camera.WorldToOutput(over);
+			head = {std::round(head.x), std::round(head.y)};
+			feet = std::round(level.camera.WorldToOutput(player->position + fpVector2{0.0f, b.y + b.height}).y);
 		}
-		choiceFrame_->tailTarget = head;
 		choice.x = head.x - choice.width * 0.5f;
 		choice.y = head.y - inset.y - inset.height - tailHeight - choice.height;
-		const auto overlaps = [](const fpRect& a, const fpRect& b) {
-			return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-		};
-		const fpRect grown{choice.x - FadeSlide, choice.y - FadeSlide, choice.width + 2.0f * FadeSlide,
-			choice.height + 2.0f * FadeSlide};
-		choiceBelow_ = overlaps(grown, rect) || choice.y < safe.y;
+		choiceFrame_->SetContentRect(choice);
+		choiceBelow_ = Overlaps(Grown(choiceFrame_->DrawnExtent(), AnswerMargin), mainFrame_->DrawnExtent());
 		if (choiceBelow_)
 			choice.y = feet + tailHeight;
-		choice.x = std::clamp(choice.x, safe.x, std::max(safe.x, safe.x + safe.width - choice.width));
-		choice.y = std::clamp(choice.y, safe.y, std::max(safe.y, safe.y + safe.height - choice.height));
+		clampInto(choice);
 		choiceFrame_->SetContentRect(choice);
+	}
+
+	void TalkBox::PlaceContents(float shiftY)
+	{
+		if (!mainFrame_ || !dialogLabel)
+			return;
+		const fpRect& c = mainFrame_->contentRect;
+		dialogLabel->PlaceAtAbsoluteRect({c.x, c.y + shiftY, c.width, c.height});
+		if (nameLabel)
+			nameLabel->PlaceAtAbsoluteRect({nameRect_.x, nameRect_.y + shiftY, nameRect_.width, nameRect_.height});
+		if (readMorePanel)
+		{
+			const fpRect& r = readMorePanel->screenRect;
+			readMorePanel->PlaceAtAbsoluteRect(
+				{c.x + c.width + readMoreOffset_.x, c.y + c.height + readMoreOffset_.y + shiftY, r.width, r.height});
+		}
+	}
+
+	void TalkBox::StartTalkAnimation()
+	{
+		StopTalkAnimation();
+		EntitySystem& entities = world_.levelState.entitySystem;
+		const SpeakerComponent* speaker =
+			currentSpeaker_ != 0 ? entities.GetComponent<SpeakerComponent>(currentSpeaker_) : nullptr;
+		if (!speaker || !speaker->definition)
+			return;
+		const SpeakerComponentDefinition& definition = *speaker->definition;
+		talkTime_ = definition.talkAnimationExtraTime;
+		RigidCharacterComponent* body = entities.GetComponent<RigidCharacterComponent>(currentSpeaker_);
+		if (!body || !body->character || !body->character->animation)
+			return;
+		// Some states (asleep, busy) keep their own look while the line shows.
+		if (const AnimationComponent* animation = entities.GetComponent<AnimationComponent>(currentSpeaker_))
+			for (const auto& machine : animation->stateMachines)
+				if (machine && definition.prohibitedTalkAnimationStates.contains(machine->GetCurrentState().name))
+					return;
+		CharacterAnimation::PlayParameters play;
+		play.layer = TalkLayer;
+		play.animation = definition.talkAnimationName;
+		play.mode = CharacterAnimation::Loop;
+		play.fadeInTime = definition.talkAnimationBlendTimeIn;
+		play.fadeOutTime = definition.talkAnimationBlendTimeOut;
+		play.poseOnly = definition.talkAnimationIgnoreHiddenParts;
+		if (!definition.talkAnimationBones.empty())
+			play.boneMask = body->GetBoneMask(const_string_range(definition.talkAnimationBones.c_str()));
+		body->character->animation->Play(play);
+		body->needsUpdate = true;
+		talkingSpeaker_ = currentSpeaker_;
+	}
+
+	void TalkBox::StopTalkAnimation()
+	{
+		talkTime_ = 0.0f;
+		if (talkingSpeaker_ == 0)
+			return;
+		EntitySystem& entities = world_.levelState.entitySystem;
+		const SpeakerComponent* speaker = entities.GetComponent<SpeakerComponent>(talkingSpeaker_);
+		RigidCharacterComponent* body = entities.GetComponent<RigidCharacterComponent>(talkingSpeaker_);
+		talkingSpeaker_ = 0;
+		if (!body || !body->character || !body->character->animation)
+			return;
+		CharacterAnimation::StopParameters stop;
+		stop.layer = TalkLayer;
+		stop.fadeOutTime = speaker && speaker->definition ? speaker->definition->talkAnimationBlendTimeOut : 0.0f;
+		body->character->animation->StopAnimation(stop, CharacterAnimation::FadeOut);
+		body->needsUpdate = true;
 	}
 
 	void TalkBox::OnLineFinished()
@@ -463,11 +724,20 @@ namespace vek
 			if (choiceDelay_ <= 0.0f)
 				ActivateChoices();
 		}
-		if (dialogLabel && dialogLabel->revealState == 2 && lineActive_)
+		if (dialogLabel && dialogLabel->revealState == 2)
 		{
-			finishTime_ -= dt;
-			if (finishTime_ <= 0.0f)
-				OnLineFinished();
+			if (lineActive_)
+			{
+				finishTime_ -= dt;
+				if (finishTime_ <= 0.0f)
+					OnLineFinished();
+			}
+			if (talkTime_ > 0.0f)
+			{
+				talkTime_ -= dt;
+				if (talkTime_ < 0.0f && currentSpeaker_ != 0)
+					StopTalkAnimation();
+			}
 		}
 
 		if (mainFrame_)
@@ -512,19 +782,30 @@ namespace vek
 		if (context.viewIndex != screenIndex || GetPanelVisibility() <= 0.0f)
 			return;
 		Layout();
-		if (context.quadBatch && context.quadBatch->IsOpen())
+		if (mainFrame_ && currentStyle_)
 		{
-			if (mainFrame_ && currentStyle_)
+			// The bubble and everything in it slide in from 10 away: down
+			// onto a bubble over its anchor, up onto one below it.
+			const float a = mainFrame_->Opacity();
+			const float shift = (1.0f - a) * FadeSlide * (below_ ? -1.0f : 1.0f);
+			PlaceContents(shift);
+			if (context.quadBatch && context.quadBatch->IsOpen())
 			{
-				const float a = mainFrame_->Opacity();
-				mainFrame_->Draw(*context.quadBatch, (1.0f - a) * FadeSlide * (below_ ? -1.0f : 1.0f), below_);
+				mainFrame_->Draw(*context.quadBatch, shift, below_);
+				if (nameFrame_ && nameLabel && !nameLabel->hidden && a > 0.0f)
+				{
+					Frame tag = *nameFrame_;
+					tag.rect = {nameFrameRect_.x, nameFrameRect_.y + shift, nameFrameRect_.width, nameFrameRect_.height};
+					tag.color = Color4{1.0f, 1.0f, 1.0f, a}.ToPremultipliedColor32();
+					tag.Draw(*context.quadBatch);
+				}
 			}
-			if (choiceFrame_)
-			{
-				const float a = choiceFrame_->Opacity();
-				choiceFrame_->Draw(*context.quadBatch, (1.0f - a) * FadeSlide * (choiceBelow_ ? -1.0f : 1.0f),
-					choiceBelow_);
-			}
+		}
+		if (choiceFrame_ && context.quadBatch && context.quadBatch->IsOpen())
+		{
+			const float a = choiceFrame_->Opacity();
+			choiceFrame_->Draw(
+				*context.quadBatch, (1.0f - a) * FadeSlide * (choiceBelow_ ? -1.0f : 1.0f), choiceBelow_);
 		}
 		Menu::Draw(context);
 	}

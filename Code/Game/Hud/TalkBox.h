@@ -9,11 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vek
 {
 	class Button;
+	class Frame;
 	class ComplexLabel;
 	class GameWorld;
 	class IndicatorBar;
@@ -32,6 +34,11 @@ namespace vek
 	// plain line was continued or the answers were cancelled, at most once:
 	// it is emptied before it runs. A missing child ("indicatorbar_bot",
 	// "label_nametag", "panel_readmore") leaves its feature out.
+	//
+	// The bubble follows its speaker while it shows; a wisp's follows what
+	// the wisp follows, and stays where it is once the wisp leaves. The
+	// speaker plays its talk animation from the line's opening until a
+	// while after its text is out.
 	class TalkBox : public Menu, public ITalkBox
 	{
 	public:
@@ -51,6 +58,12 @@ namespace vek
 		void Choose(int32_t answer) override;
 		// The player continues: the next page, the finished line, or -1.
 		void Advance();
+		// The bubble's content size for the text: one line is tried at the
+		// narrowest width the style allows and a quarter and half of the way
+		// to the widest, then two lines from the narrowest up to the widest.
+		// Never narrower than the name tag's text (given) and 10 more; the
+		// dialog label's own size without a font to measure with.
+		fpVector2 MeasureText(const std::string& text, float nameWidth) const;
 
 		const std::shared_ptr<TalkFrame>& GetMainFrame() const { return mainFrame_; }
 		const std::shared_ptr<TalkFrame>& GetChoiceFrame() const { return choiceFrame_; }
@@ -60,6 +73,9 @@ namespace vek
 		float GetFinishTime() const { return finishTime_; }
 		const TalkLine& GetPendingLine() const { return pendingLine_; }
 		EntityId GetCurrentSpeaker() const { return currentSpeaker_; }
+		bool IsBelowSpeaker() const { return below_; }
+		bool AreAnswersBelowPlayer() const { return choiceBelow_; }
+		const fpRect& GetNameRect() const { return nameRect_; }
 
 		// The children, each null when the layout lacks it.
 		IndicatorBar* indicatorBar = nullptr;
@@ -77,16 +93,33 @@ namespace vek
 		void ReleaseChoices();
 		void SetReadMoreOpacity(float opacity);
 		fpRect SafeArea() const;
+		// The anchor of the main bubble in screen pixels; false keeps the
+		// bubble where it is (a wisp on its way out).
+		bool SpeakerAnchor(bool first, fpVector2& anchor, float& bottom) const;
+		// The labels and the read-more marker at their places in the main
+		// bubble, moved down by shiftY.
+		void PlaceContents(float shiftY);
+		// The speaker's talk animation, while the text comes out and a
+		// little after.
+		void StartTalkAnimation();
+		void StopTalkAnimation();
 
 		GameWorld& world_;
 		TalkLine pendingLine_;
 		Finished onFinished_;
 		fpVector2 nameOffset_;
 		fpVector2 readMoreOffset_;
+		// Where the name tag's text and its frame were placed, unshifted.
+		fpRect nameRect_;
+		fpRect nameFrameRect_;
 		EntityId currentSpeaker_ = 0;
 		const SpeakingStyleDefinition* currentStyle_ = nullptr;
 		bool lineActive_ = false;
 		float finishTime_ = 0.0f;
+		// What the talk animation still plays after the text is out.
+		float talkTime_ = 0.0f;
+		// Whose talk animation plays; 0 for none.
+		EntityId talkingSpeaker_ = 0;
 		bool hideReadMore_ = true;
 		float readMoreOpacity_ = 0.0f;
 		// The main bubble sits under its anchor (no room above).
@@ -94,6 +127,8 @@ namespace vek
 		bool choiceBelow_ = false;
 		std::shared_ptr<TalkFrame> mainFrame_;
 		std::shared_ptr<TalkFrame> choiceFrame_;
+		// Behind the name tag; null when the style names no frame for it.
+		std::shared_ptr<Frame> nameFrame_;
 		std::vector<std::shared_ptr<Button>> choiceButtons_;
 		float choiceDelay_ = 0.0f;
 		float buttonHeight_ = 0.0f;

@@ -62,6 +62,18 @@ namespace vek
 			rect.height - inset.y - inset.height};
 	}
 
+	fpRect TalkFrame::DrawnExtent() const
+	{
+		if (!frame)
+			return frameRect;
+		const float left = frame->pieces[Frame::Left].region.width;
+		const float top = frame->pieces[Frame::Top].region.height;
+		const float right = frame->pieces[Frame::Right].region.width;
+		const float bottom = frame->pieces[Frame::Bottom].region.height;
+		return {frameRect.x - left, frameRect.y - top, frameRect.width + left + right,
+			frameRect.height + top + bottom};
+	}
+
 	void TalkFrame::Draw(GenericBatch& batch, float shiftY, bool below) const
 	{
 		const float alpha = Opacity();

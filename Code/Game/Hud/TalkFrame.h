@@ -36,6 +36,10 @@ namespace vek
 		// The content rectangle, and the frame drawn around it shrunk by the
 		// style's inset.
 		void SetContentRect(const fpRect& rect);
+		// What the frame covers on screen: the frame rectangle grown by the
+		// widths and heights of its edge pieces (the frame rectangle alone
+		// without a frame).
+		fpRect DrawnExtent() const;
 		// The frame, then the tail, moved down by shiftY (up when negative),
 		// at the opacity; below: the bubble sits under its anchor and the
 		// tail points up from its top.

@@ -8,11 +8,14 @@
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Graphics/ParticleDefinitionTable.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
+#include "Common/Graphics/SpriteManager.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/Thread.h"
+#include "Common/UserInterface/Label.h"
+#include "Common/UserInterface/MenuTools.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
@@ -31,7 +34,9 @@
 #include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/SpeakerComponent.h"
 #include "Game/Game.h"
+#include "Game/Hud/TalkBox.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Script/ScriptNodesGame.h"
 #include "Game/Ingame.h"
@@ -43,6 +48,9 @@
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
+#include "Game/UI/GameUI.h"
+#include "Menus/ComplexLabel.h"
+#include "Menus/IndicatorBar.h"
 #include "Game/State/Persistent.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Posix/Engine/FileHandler.h"
@@ -578,6 +586,78 @@ namespace vek
 			ASSERT_EQ(drips().size(), 1u);
 			EXPECT_GT(drips()[0], 0.0f);
 			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The elder's first line in the running hub, with the game's own talk
+		// layout and speaking style: a bubble over his head with its tail at
+		// him, his name on the tag, and the continue prompt once the line is
+		// out and the wait after it has passed.
+		TEST_F(BundleNewGameTest, TheEldersLineShowsOverHimWithHisNameAndThenTheContinuePrompt)
+		{
+			// The sprite sets and the widgets of the menus, as the program's
+			// start-up registers them.
+			RegisterSpriteManagerAssetType(assets_);
+			MenuTools::RegisterWidgetFactories();
+			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			LocalizationHandler localization;
+			localization.folder = "Language";
+			PumpedWorkQueue results;
+			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
+			results.Pump();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* elder = nullptr;
+			const ComponentListHandle list = Level(*ingame).entitySystem.GetAll<InteractableComponent>();
+			for (const ComponentList::Entry& entry : *list)
+			{
+				Entity* owner = entry.Get<InteractableComponent>().owner;
+				if (owner->definition && owner->definition->name == InternString("elder"))
+					elder = owner;
+			}
+			ASSERT_NE(elder, nullptr);
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			ASSERT_TRUE(box->dialogLabel && box->nameLabel && box->indicatorBar && box->readMorePanel);
+
+			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+				Step(*ingame, 1);
+			ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(elder->id);
+			// The player walks up to him, and the conversation frames the two.
+			for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
+				Step(*ingame, 1);
+			ASSERT_TRUE(box->IsLineActive());
+			EXPECT_EQ(box->GetCurrentSpeaker(), elder->id);
+
+			// Placed at the last update, under the camera of that update.
+			const LevelState& level = Level(*ingame);
+			const TalkFrame& bubble = *box->GetMainFrame();
+			const SpeakerComponent& speaker = *elder->GetComponentIfPresent<SpeakerComponent>();
+			const fpRect& body = elder->bounds;
+			const fpVector2 head = level.camera.WorldToOutput(elder->position +
+				fpVector2{body.x + body.width * 0.5f, body.y} - speaker.definition->speechBubbleOffset);
+			EXPECT_TRUE(bubble.hasTail);
+			EXPECT_NEAR(bubble.tailTarget.x, head.x, 8.0f);
+			EXPECT_NEAR(bubble.tailTarget.y, head.y, 8.0f);
+			EXPECT_FALSE(box->IsBelowSpeaker());
+			EXPECT_LT(bubble.contentRect.y + bubble.contentRect.height, bubble.tailTarget.y);
+			EXPECT_FALSE(box->nameLabel->hidden);
+			EXPECT_EQ(box->nameLabel->GetDisplayText(), "- Elder -");
+			EXPECT_FALSE(box->dialogLabel->GetText().empty());
+			EXPECT_TRUE(box->indicatorBar->entries.empty());
+
+			int frames = 0;
+			for (; frames < 60 * 5 && box->indicatorBar->entries.empty(); ++frames)
+				Step(*ingame, 1);
+			ASSERT_EQ(box->indicatorBar->entries.size(), 1u);
+			EXPECT_EQ(box->indicatorBar->entries[0].action, "menu_accept");
+			EXPECT_EQ(box->indicatorBar->entries[0].textKey, "talk_continue_prompt");
+			EXPECT_GE(float(frames) * Frame, Constants::Current->talkUIDefaultFinishTalkTime);
+			// The status display's widgets are the game hooks' to register;
+			// without them it reports each part it lacks.
+			std::vector<std::string> problems = log_.Problems();
+			std::erase_if(problems, [](const std::string& line) { return line.find("has no part") != std::string::npos; });
+			EXPECT_THAT(problems, IsEmpty());
 		}
 	}
 }
