@@ -86,6 +86,10 @@ namespace vek
 		previousCamera = cameraReset == -2 ? cameraPosition : currentCamera;
 		currentCamera = cameraPosition;
 		cameraReset = 0;
+		if (components && components->world)
+			for (auto& [key, pointer] : components->world->levelState.hudPointers)
+				if (pointer)
+					PointerHandler::AnimateSet(*pointer, WorldMapView(), context.timeStep, context.totalTime);
 		MenuItem::Update(context);
 	}
 
