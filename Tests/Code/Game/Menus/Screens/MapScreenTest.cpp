@@ -1,7 +1,13 @@
 #include "Code/Game/Menus/Screens/MapScreenFixture.h"
 
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/TextureDefinition.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/ButtonsUI.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/GLTestContext.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +211,52 @@ namespace vek::test
 			const PersistentLevelData* data = game.persistent->FindLevelData("ms_cave");
 			ASSERT_NE(data, nullptr);
 			EXPECT_TRUE(data->completed);
+		}
+
+		// The teleporter's name label in the layout, and a texture handler (so
+		// OpenGL) for the name tag.
+		class MapScreenNameTagTest : public MapScreenFixture
+		{
+		protected:
+			std::string Layout() const override
+			{
+				std::string map = ScreenMap;
+				map.insert(map.rfind("</Definition>"),
+					R"(<Instance Name="label_tube_name" Definition="box" X="300"><Keyframe/></Instance>)");
+				return Without(R"(<Definition Name="screen_map" FrameCount="1"/>)", map);
+			}
+		};
+
+		TEST_F(MapScreenNameTagTest, TheTeleporterNameIsWrittenInTheTagsColour)
+		{
+			// Without textures there is no tag, and the label keeps its colour.
+			ASSERT_NE(screen->tubeNameLabel, nullptr);
+			EXPECT_EQ(screen->nameTag, nullptr);
+			EXPECT_FLOAT_EQ(screen->tubeNameLabel->GetColor().b, 1.0f);
+
+			GLTestContext gl;
+			TempFolder root;
+			root.Write("Bundle/Definitions/textures.xml", R"(<TextureDefinitions><Rule Pattern="*"/></TextureDefinitions>)");
+			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+			AssetHandler assets(std::make_unique<TextureHandler>());
+			SystemComponents system;
+			system.assetHandler = &assets;
+			GameComponents textured(
+				system, DefinitionTable<MenuDefinition>::Instance().GetDefault(), *game.world, *game.collection);
+			{
+				const auto tagged = std::make_shared<MapScreen>(textured, menus->sprite->manager, *menus);
+				ASSERT_NE(tagged->nameTag, nullptr);
+				ASSERT_NE(tagged->tubeNameLabel, nullptr);
+				UpdateContext tick;
+				tick.timeStep = 0.1f;
+				tagged->Update(tick);
+				const Color4 colour = tagged->tubeNameLabel->GetColor();
+				EXPECT_FLOAT_EQ(colour.r, 0.2f);
+				EXPECT_FLOAT_EQ(colour.g, 0.4f);
+				EXPECT_FLOAT_EQ(colour.b, 0.6f);
+				EXPECT_FLOAT_EQ(colour.a, 0.8f);
+			}
+			TextureDefinitions::Clear();
 		}
 
 		// A map of no extent keeps the camera where it is when zooming.
