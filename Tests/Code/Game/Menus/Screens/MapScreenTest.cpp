@@ -1,8 +1,12 @@
 #include "Code/Game/Menus/Screens/MapScreenFixture.h"
 
+#include "Common/Definitions/AchievementDefinition.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Graphics/TextureDefinition.h"
 #include "Common/Graphics/TextureHandler.h"
+#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Posix/Engine/FileHandler.h"
@@ -203,14 +207,165 @@ namespace vek::test
 			EXPECT_NEAR(Camera().x, 80.0f, 0.01f);
 		}
 
-		TEST_F(MapScreenTest, AnUnfinishedCaveThatNowPassesIsMarkedCompleted)
+		// The game's counter table, of this suite's own file.
+		DefinitionTable<AchievementCounterDefinition>& Counters()
 		{
-			playing.isChallengeCave = true;
-			game.persistent->level = InternString("ms_cave");
+			static DefinitionTable<AchievementCounterDefinition> counters(
+				"AchievementDefinitions", "Counter", "@Name", "Definitions/ms_achievements.xml", 0);
+			return counters;
+		}
+		DefinitionTable<AchievementDefinition>& Achievements()
+		{
+			static DefinitionTable<AchievementDefinition> achievements(
+				"AchievementDefinitions", "Achievement", "@Name", "Definitions/ms_achievements.xml", 0);
+			return achievements;
+		}
+
+		// The achievement counter of completed caves.
+		class MapScreenCaveTest : public MapScreenTest
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				MapScreenTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					const std::string xml =
+						R"(<AchievementDefinitions><Counter Name="cntr_caves_completed"/></AchievementDefinitions>)";
+					EXPECT_EQ(LoadTableFromText(Counters(), xml), std::vector<std::string>{});
+					EXPECT_EQ(LoadTableFromText(Achievements(), xml), std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+		};
+
+		TEST_F(MapScreenCaveTest, ACaveThatNowPassesIsMarkedCompletedAndTheCounterSetToAllCompleted)
+		{
+			struct Case
+			{
+				const char* what;
+				bool alreadyCompleted;
+				bool ignored;
+				// The counter after the map opened; it starts at 7.
+				int32_t counter;
+			};
+			const Case cases[] = {
+				// Two levels were completed before: with the cave, three.
+				{"newly passed", false, false, 3},
+				{"left out of the count", false, true, 7},
+				{"completed before, not tested again", true, false, 7},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				AchievementSystem::Init(Counters(), Achievements());
+				AchievementSystem::UpdateCounter("cntr_caves_completed", 7, true, false);
+				game.persistent->levelData.clear();
+				game.persistent->GetLevelData("ms_left").completed = true;
+				game.persistent->GetLevelData("ms_right").completed = true;
+				game.persistent->GetLevelData("ms_cave").completed = c.alreadyCompleted;
+				playing.isChallengeCave = true;
+				playing.ignoredForAchievementCounter = c.ignored;
+				game.persistent->level = InternString("ms_cave");
+				menus->Open(GameMenus::Normal);
+				const PersistentLevelData* data = game.persistent->FindLevelData("ms_cave");
+				ASSERT_NE(data, nullptr);
+				EXPECT_TRUE(data->completed);
+				EXPECT_EQ(AchievementSystem::GetCounterState("cntr_caves_completed").value, c.counter);
+				menus->Close();
+			}
+		}
+
+		// Quests for the closing of the teleporter and quest-place maps.
+		class MapScreenQuestTest : public MapScreenTest
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				MapScreenTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
+						<Quest Name="quest_find_map"/>
+						<Quest Name="ms_tube_quest"><Objective Name="reach" Type="find_teleporter" Target="ms_tube" Count="3"/></Quest>
+						</QuestDefinitions>)"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+
+			void SetUp() override
+			{
+				// The quest simulation indexes the quests' objectives when it is
+				// made: with these quests.
+				QuestSimulator::ResetObjectiveTypeIndex();
+				MapScreenTest::SetUp();
+				UseLines("popup_find_map_title\tThe map\t\npopup_find_map_text\tFound\t\n");
+			}
+			void TearDown() override
+			{
+				MapScreenTest::TearDown();
+				QuestSimulator::ResetObjectiveTypeIndex();
+			}
+
+			QuestRecord& Record(const char* quest) { return game.persistent->questState.quests[InternString(quest)]; }
+			std::vector<float> TubeProgress() const
+			{
+				std::vector<float> amounts;
+				for (const CallRecorder::Call& call : game.calls.calls)
+					if (call.what == "add progress ms_tube_quest reach")
+						amounts.push_back(call.value);
+				return amounts;
+			}
+		};
+
+		TEST_F(MapScreenQuestTest, TheTeleporterMapCountsItsTeleporterFoundWhileItIsOpen)
+		{
+			Record("ms_tube_quest").status = QuestCompletionStatus::InProgress;
+			menus->PreselectTeleporter("ms_tube");
+			menus->Open(GameMenus::Teleporter);
+			EXPECT_EQ(TubeProgress(), std::vector<float>{1.0f});
+			menus->Close();
+			EXPECT_EQ(TubeProgress(), (std::vector<float>{1.0f, -1.0f}));
+			EXPECT_EQ(screen->model->GetHovered(), nullptr);
+			// The normal map counts nothing.
 			menus->Open(GameMenus::Normal);
-			const PersistentLevelData* data = game.persistent->FindLevelData("ms_cave");
-			ASSERT_NE(data, nullptr);
-			EXPECT_TRUE(data->completed);
+			menus->Close();
+			EXPECT_EQ(TubeProgress().size(), 2u);
+		}
+
+		TEST_F(MapScreenQuestTest, ClosingTheQuestMapFinishesTheFindMapQuestInProgress)
+		{
+			struct Case
+			{
+				QuestCompletionStatus before;
+				int mode;
+				QuestCompletionStatus after;
+				bool popup;
+			};
+			const Case cases[] = {
+				{QuestCompletionStatus::InProgress, GameMenus::QuestMap, QuestCompletionStatus::Completed, true},
+				{QuestCompletionStatus::Unlocked, GameMenus::QuestMap, QuestCompletionStatus::Unlocked, false},
+				{QuestCompletionStatus::InProgress, GameMenus::Normal, QuestCompletionStatus::InProgress, false},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.mode * 10 + int(c.before));
+				GetPopups().clear();
+				Record("quest_find_map").status = c.before;
+				menus->Open(c.mode);
+				EXPECT_TRUE(GetPopups().empty());
+				menus->Close();
+				EXPECT_EQ(Record("quest_find_map").status, c.after);
+				ASSERT_EQ(GetPopups().size(), c.popup ? 1u : 0u);
+				if (c.popup)
+				{
+					const auto* popup = dynamic_cast<const BasicPopup*>(GetPopups().front().get());
+					ASSERT_NE(popup, nullptr);
+					EXPECT_EQ(popup->title, "The map");
+					EXPECT_EQ(popup->text, "Found");
+				}
+			}
 		}
 
 		// The teleporter's name label in the layout, and a texture handler (so
