@@ -3,19 +3,35 @@
 #include "Common/Definitions/AchievementDefinition.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/TextureDefinition.h"
 #include "Common/Graphics/TextureHandler.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Game/Definitions/QuestDefinition.h"
+#include "Game/Simulators/Presentation/FowSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/ButtonsUI.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ShaderCache.h"
+#include "OpenGL/Graphics/VertexBufferPool.h"
+#include "OpenGL/Graphics/ViewProjection.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/GLTestContext.h"
+#include "Support/PngWriter.h"
 #include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <cmath>
+#include <filesystem>
+#include <numbers>
 
 namespace vek::test
 {
@@ -368,11 +384,16 @@ namespace vek::test
 			}
 		}
 
-		// The teleporter's name label in the layout, and a texture handler (so
-		// OpenGL) for the name tag.
-		class MapScreenNameTagTest : public MapScreenFixture
+		// The teleporter's name label in the layout, and the screen made again
+		// over a bundle of its own with a texture handler, so with OpenGL: the
+		// shaders, the level pictures (red), a blue backdrop and a green 16 ×
+		// 16 player icon, drawn into a render target the size of the canvas.
+		class MapScreenTexturedTest : public MapScreenFixture
 		{
 		protected:
+			static constexpr int Width = 800;
+			static constexpr int Height = 400;
+
 			std::string Layout() const override
 			{
 				std::string map = ScreenMap;
@@ -380,38 +401,148 @@ namespace vek::test
 					R"(<Instance Name="label_tube_name" Definition="box" X="300"><Keyframe/></Instance>)");
 				return Without(R"(<Definition Name="screen_map" FrameCount="1"/>)", map);
 			}
+
+			std::shared_ptr<MapScreen> MakeTexturedScreen()
+			{
+				gl_ = std::make_unique<GLTestContext>(Width, Height);
+				std::filesystem::create_directories(bundle_.Path() / "Bundle");
+				std::filesystem::copy(std::filesystem::path(VEK_BUNDLE_DIR) / "Shaders",
+					bundle_.Path() / "Bundle" / "Shaders", std::filesystem::copy_options::recursive);
+				bundle_.Write("Bundle/Definitions/textures.xml",
+					R"(<TextureDefinitions><Rule Pattern="*" TexFilter="nearest"/></TextureDefinitions>)");
+				WriteColour("Worldmap/ms_left", 10, 10, Red);
+				WriteColour("Worldmap/ms_right", 10, 10, Red);
+				WriteColour("Textures/WorldMap/ms_backdrop", 4, 4, Blue);
+				WriteColour("Textures/WorldMap/ms_player", 16, 16, Green);
+				FileHandler::Initialize(bundle_.String() + "/Bundle", bundle_.String() + "/Save");
+				VertexBufferPool::Shutdown();
+				VertexBufferPool::Init();
+				// Textures are uploaded through the main thread's queue.
+				Thread::Init();
+				WorkQueues::Create();
+				gl_->Bind();
+				assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+				SystemComponents system;
+				system.assetHandler = assets_.get();
+				textured_ = std::make_shared<GameComponents>(
+					system, DefinitionTable<MenuDefinition>::Instance().GetDefault(), *game.world, *game.collection);
+				return std::make_shared<MapScreen>(*textured_, menus->sprite->manager, *menus);
+			}
+
+			void TearDown() override
+			{
+				textured_.reset();
+				assets_.reset();
+				TextureDefinitions::Clear();
+				if (gl_)
+				{
+					WorkQueues::Destroy();
+					VertexBufferPool::Shutdown();
+					glUseProgram(0);
+					ShaderCache::Purge();
+				}
+				gl_.reset();
+				MapScreenFixture::TearDown();
+			}
+
+			void WriteColour(const std::string& name, int width, int height, Rgba colour)
+			{
+				std::vector<std::uint8_t> pixels;
+				for (int i = 0; i < width * height; ++i)
+					pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+				bundle_.Write("Bundle/" + name + ".png",
+					EncodePng(PngImage::FromBytes(uint32_t(width), uint32_t(height), PngColor::RGBA, pixels)));
+			}
+
+			// An update at the running time, then a draw of the screen with the
+			// canvas over the whole render target.
+			void DrawAt(MapScreen& map, double time)
+			{
+				UpdateContext tick{0.0f, time};
+				map.Update(tick);
+				const fpRect canvas = map.mapArea->screenRect;
+				Viewport viewport;
+				viewport.windowWidth = viewport.pixelWidth = Width;
+				viewport.windowHeight = viewport.pixelHeight = Height;
+				viewport.fillRect = viewport.marginRect = canvas;
+				viewport.marginScale = viewport.fillScale = 1.0f;
+				QuadBatch batch(256);
+				ViewProjection::Orthographic(batch.view, canvas, fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
+				gl_->Clear({10, 10, 10, 255});
+				DrawContext context;
+				context.quadBatch = &batch;
+				context.viewport = viewport;
+				batch.Begin();
+				map.Draw(context);
+				batch.End();
+			}
+
+			static constexpr Rgba Red{255, 0, 0, 255};
+			static constexpr Rgba Green{0, 255, 0, 255};
+			static constexpr Rgba Blue{0, 0, 255, 255};
+
+			TempFolder bundle_;
+			std::unique_ptr<GLTestContext> gl_;
+			std::unique_ptr<AssetHandler> assets_;
+			std::shared_ptr<GameComponents> textured_;
 		};
 
-		TEST_F(MapScreenNameTagTest, TheTeleporterNameIsWrittenInTheTagsColour)
+		TEST_F(MapScreenTexturedTest, TheTeleporterNameIsWrittenInTheTagsColour)
 		{
 			// Without textures there is no tag, and the label keeps its colour.
 			ASSERT_NE(screen->tubeNameLabel, nullptr);
 			EXPECT_EQ(screen->nameTag, nullptr);
 			EXPECT_FLOAT_EQ(screen->tubeNameLabel->GetColor().b, 1.0f);
 
-			GLTestContext gl;
-			TempFolder root;
-			root.Write("Bundle/Definitions/textures.xml", R"(<TextureDefinitions><Rule Pattern="*"/></TextureDefinitions>)");
-			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
-			AssetHandler assets(std::make_unique<TextureHandler>());
-			SystemComponents system;
-			system.assetHandler = &assets;
-			GameComponents textured(
-				system, DefinitionTable<MenuDefinition>::Instance().GetDefault(), *game.world, *game.collection);
-			{
-				const auto tagged = std::make_shared<MapScreen>(textured, menus->sprite->manager, *menus);
-				ASSERT_NE(tagged->nameTag, nullptr);
-				ASSERT_NE(tagged->tubeNameLabel, nullptr);
-				UpdateContext tick;
-				tick.timeStep = 0.1f;
-				tagged->Update(tick);
-				const Color4 colour = tagged->tubeNameLabel->GetColor();
-				EXPECT_FLOAT_EQ(colour.r, 0.2f);
-				EXPECT_FLOAT_EQ(colour.g, 0.4f);
-				EXPECT_FLOAT_EQ(colour.b, 0.6f);
-				EXPECT_FLOAT_EQ(colour.a, 0.8f);
-			}
-			TextureDefinitions::Clear();
+			const auto tagged = MakeTexturedScreen();
+			ASSERT_NE(tagged->nameTag, nullptr);
+			ASSERT_NE(tagged->tubeNameLabel, nullptr);
+			UpdateContext tick;
+			tick.timeStep = 0.1f;
+			tagged->Update(tick);
+			const Color4 colour = tagged->tubeNameLabel->GetColor();
+			EXPECT_FLOAT_EQ(colour.r, 0.2f);
+			EXPECT_FLOAT_EQ(colour.g, 0.4f);
+			EXPECT_FLOAT_EQ(colour.b, 0.6f);
+			EXPECT_FLOAT_EQ(colour.a, 0.8f);
+		}
+
+		TEST_F(MapScreenTexturedTest, TheMapTabShowsTheLevelPicturesRoundThePulsingPlayer)
+		{
+			// The player in the middle of ms_left: (600, 600), map point (10, 10).
+			EntitySystem& entities = game.world->levelState.entitySystem;
+			const EntityDefinition type;
+			Entity& player = *entities.CreateComponents(++entities.lastId, type);
+			player.position = {600.0f, 600.0f};
+			player.bounds = {-30.0f, -60.0f, 60.0f, 120.0f};
+			game.world->levelState.playerId = player.id;
+			// All of ms_left seen, and all of ms_right on an earlier visit.
+			game.world->levelState.tileFlags.Resize({10, 10});
+			game.world->levelState.tileFlags.Fill(TileFlags::MapRevealed | TileFlags::Seen);
+			ByteGrid& explored = game.persistent->GetLevelData("ms_right").exploredMask;
+			explored.Resize({10, 10});
+			explored.Fill(TileFlags::MapRevealed);
+
+			const auto map = MakeTexturedScreen();
+			ASSERT_NE(map->mapArea, nullptr);
+			map->OnShow();
+			// The camera on the player: ms_left's 20 × 20 pixels round the
+			// canvas centre (400, 200), ms_right's from (430, 200), the
+			// backdrop between and around them.
+			DrawAt(*map, 3.0 * std::numbers::pi / 14.0);  // the icon at its smallest
+			ASSERT_EQ(GLTestContext::TakeError(), 0u);
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(400, 200), Green, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(391, 191), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(391, 200), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(409, 209), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(440, 210), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(420, 200), Blue, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(20, 20), Blue, 2));
+			// A tenth bigger at the top of its pulse: it covers the picture's
+			// pixel next to its edge.
+			DrawAt(*map, std::numbers::pi / 14.0);
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(391, 200), Green, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(390, 200), Red, 2));
 		}
 
 		// A map of no extent keeps the camera where it is when zooming.
