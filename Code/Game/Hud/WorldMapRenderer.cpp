@@ -86,6 +86,10 @@ namespace vek
 		previousCamera = cameraReset == -2 ? cameraPosition : currentCamera;
 		currentCamera = cameraPosition;
 		cameraReset = 0;
+		if (components && components->world)
+			for (auto& [key, pointer] : components->world->levelState.hudPointers)
+				if (pointer)
+					PointerHandler::AnimateSet(*pointer, WorldMapView(), context.timeStep, context.totalTime);
 		MenuItem::Update(context);
 	}
 
@@ -172,12 +176,14 @@ namespace vek
 		FowSimulator* fow = components && components->simulators ? &components->simulators->GetFowSimulator() : nullptr;
 		for (const auto& [name, level] : model->GetLevels())
 		{
-			const Texture& picture = LevelPicture(name);
-			if (!picture.physical)
-				continue;
+			// The rectangle is the level's, not the picture's: a level out of
+			// sight costs no look-up, and its picture is loaded once it shows.
 			const fpVector2 at = SnapToPixel(drawOffset + fpVector2{level->rect.x, level->rect.y});
 			const fpRect rect{at.x, at.y, level->rect.width, level->rect.height};
 			if (!Hud::Overlaps(rect, widget))
+				continue;
+			const Texture& picture = LevelPicture(name);
+			if (!picture.physical)
 				continue;
 			if (fog)
 			{

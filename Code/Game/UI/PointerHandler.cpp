@@ -158,6 +158,13 @@ namespace vek
 			PulseMapEntry();
 	}
 
+	void PointerHandler::AnimateSet(Pointer& pointer, mapped_const_string_ref set, float dt, double total)
+	{
+		const auto state = pointer.sets.find(set);
+		if (pointer.definition && state != pointer.sets.end())
+			AnimateSet(*pointer.definition, state->second, dt, total);
+	}
+
 	void PointerHandler::AnimateSet(const PointerDefinition& definition, Pointer::SetState& state, float dt, double total)
 	{
 		if (state.paused)

@@ -78,6 +78,11 @@ namespace vek
 		static void DrawPointer(Pointer& pointer, mapped_const_string_ref set, const TextureSheet& sheet,
 			ITextureBatch& batch, const fpRect& view);
 
+		// Advances the pointer's named set (its intro, pulse and bounce) by the
+		// step; nothing for a set the pointer lacks. The world map runs its own
+		// set this way while the open menus hold the HUD's still.
+		static void AnimateSet(Pointer& pointer, mapped_const_string_ref set, float dt, double total);
+
 		bool HasQuestPointerUpgrade() const { return questPointerUpgrade_; }
 
 	private:

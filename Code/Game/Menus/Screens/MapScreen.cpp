@@ -99,8 +99,17 @@ namespace vek
 		const WorldMapItemsDefinition& items = DefinitionTable<WorldMapItemsDefinition>::Instance().GetDefault();
 		TextureHandler* textures = components.GetTextureHandler();
 		if (tubeNameLabel && textures && !items.teleporterNameTag.frameTexture.empty())
+		{
 			nameTag = std::make_unique<Frame>(
 				*textures, Color32{255, 255, 255, 255}, items.teleporterNameTag.frameTexture.c_str(), fpRect{}, 0);
+			// The name is written in the tag's own colour, chosen to read over
+			// its frame; the label draws in its sprite's colour.
+			if (tubeNameLabel->sprite)
+			{
+				tubeNameLabel->sprite->color = items.teleporterNameTag.textColor;
+				tubeNameLabel->sprite->dirty = true;
+			}
+		}
 
 		const Constants::WorldMapCamera& camera = GameConstants().worldMapCamera;
 		panController.Configure(camera);

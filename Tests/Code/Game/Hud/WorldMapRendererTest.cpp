@@ -193,6 +193,41 @@ namespace vek::test
 			EXPECT_TRUE(scissorCalls_.empty());
 		}
 
+		TEST_F(WorldMapRendererTest, EachUpdateRunsThePointersWorldMapSetAlone)
+		{
+			const auto map = MakeMap();
+			const mapped_const_string_ref worldmap = InternString("worldmap");
+			const mapped_const_string_ref minimap = InternString("default");
+			PointerDefinition definition;
+			definition.scaleDownSpeed = 2.0f;
+			auto pointer = std::make_shared<LevelState::Pointer>();
+			pointer->definition = &definition;
+			pointer->sets[worldmap].scale = 3.0f;
+			pointer->sets[minimap].scale = 3.0f;
+			Level().hudPointers[{InternString("wm_test"), 1}] = pointer;
+			// One whose map set waits to show, and one with no map set at all.
+			auto waiting = std::make_shared<LevelState::Pointer>(*pointer);
+			waiting->sets[worldmap].hideTime = 0.5f;
+			Level().hudPointers[{InternString("wm_test"), 2}] = waiting;
+			auto other = std::make_shared<LevelState::Pointer>(*pointer);
+			other->sets.erase(worldmap);
+			Level().hudPointers[{InternString("wm_test"), 3}] = other;
+
+			UpdateContext tick = Tick(0.25f);
+			map->Update(tick);
+			EXPECT_FLOAT_EQ(pointer->sets[worldmap].scale, 2.5f);
+			EXPECT_FLOAT_EQ(pointer->sets[worldmap].scaleX, 2.5f);
+			EXPECT_FLOAT_EQ(pointer->sets[minimap].scale, 3.0f);
+			EXPECT_FLOAT_EQ(waiting->sets[worldmap].hideTime, 0.25f);
+			EXPECT_FLOAT_EQ(waiting->sets[worldmap].scale, 3.0f);
+			EXPECT_FLOAT_EQ(other->sets[minimap].scale, 3.0f);
+			map->Update(tick);
+			EXPECT_FLOAT_EQ(pointer->sets[worldmap].scale, 2.0f);
+			EXPECT_TRUE(waiting->sets[worldmap].appeared);
+			EXPECT_FLOAT_EQ(waiting->sets[worldmap].scale, 2.5f);
+			Level().hudPointers.clear();
+		}
+
 		TEST_F(WorldMapRendererTest, PointerRevealsGoToTheFogAsTruncatedTilesOfTheirLevel)
 		{
 			const auto map = MakeMap();

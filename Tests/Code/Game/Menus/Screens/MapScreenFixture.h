@@ -17,7 +17,9 @@
 namespace vek::test
 {
 	// The map screen in the game menus over a layout with its canvas, its
-	// objective list and its secrets label, a world map of Zoom 2 with two
+	// objective list and its secrets label (a name tag of "Frames/ms_tag",
+	// the backdrop and the player icon are loaded only with a texture handler,
+	// which the menus here lack), a world map of Zoom 2 with two
 	// levels of 10 × 10 tiles, ms_left at (0, 0) and ms_right at (20, 5), so
 	// at scale 1 the map's bounds are (0, 0) to (60, 30) and at scale 0.5
 	// half that; the player is in ms_left. The mine levels ms_mine_a and
@@ -36,7 +38,12 @@ namespace vek::test
 			GameMenusFixture::SetUpTestSuite();
 			static const bool loaded = [] {
 				const char* map = R"(<WorldMapDefinitions>
-					<WorldMapItems Name="default"><Crosshair><Size>16</Size></Crosshair><TeleporterNameTag/></WorldMapItems>
+					<WorldMapItems Name="default"><Crosshair><Size>16</Size></Crosshair>
+					<MapItem Name="backdrop"><Texture Name="default" File="Textures/WorldMap/ms_backdrop"/></MapItem>
+					<MapItem Name="player_icon"><Texture Name="default" File="Textures/WorldMap/ms_player"/></MapItem>
+					<TeleporterNameTag>
+						<FrameTexture>Frames/ms_tag</FrameTexture><TextColor>0.2 0.4 0.6 0.8</TextColor>
+					</TeleporterNameTag></WorldMapItems>
 					<WorldMap Name="default">
 						<LevelArea Name="ms_left"><TilePosition>0 0</TilePosition></LevelArea>
 						<LevelArea Name="ms_right"><TilePosition>20 5</TilePosition></LevelArea>

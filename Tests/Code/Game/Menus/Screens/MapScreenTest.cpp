@@ -1,11 +1,37 @@
 #include "Code/Game/Menus/Screens/MapScreenFixture.h"
 
+#include "Common/Definitions/AchievementDefinition.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/TextureDefinition.h"
+#include "Common/Graphics/TextureHandler.h"
+#include "Common/Thread/Thread.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Simulators/Presentation/FowSimulator.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/ButtonsUI.h"
+#include "OpenGL/Graphics/QuadBatch.h"
+#include "OpenGL/Graphics/ShaderCache.h"
+#include "OpenGL/Graphics/VertexBufferPool.h"
+#include "OpenGL/Graphics/ViewProjection.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/GLTestContext.h"
+#include "Support/PngWriter.h"
+#include "Support/TempFolder.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <cmath>
+#include <filesystem>
+#include <numbers>
 
 namespace vek::test
 {
@@ -197,14 +223,326 @@ namespace vek::test
 			EXPECT_NEAR(Camera().x, 80.0f, 0.01f);
 		}
 
-		TEST_F(MapScreenTest, AnUnfinishedCaveThatNowPassesIsMarkedCompleted)
+		// The game's counter table, of this suite's own file.
+		DefinitionTable<AchievementCounterDefinition>& Counters()
 		{
-			playing.isChallengeCave = true;
-			game.persistent->level = InternString("ms_cave");
+			static DefinitionTable<AchievementCounterDefinition> counters(
+				"AchievementDefinitions", "Counter", "@Name", "Definitions/ms_achievements.xml", 0);
+			return counters;
+		}
+		DefinitionTable<AchievementDefinition>& Achievements()
+		{
+			static DefinitionTable<AchievementDefinition> achievements(
+				"AchievementDefinitions", "Achievement", "@Name", "Definitions/ms_achievements.xml", 0);
+			return achievements;
+		}
+
+		// The achievement counter of completed caves.
+		class MapScreenCaveTest : public MapScreenTest
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				MapScreenTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					const std::string xml =
+						R"(<AchievementDefinitions><Counter Name="cntr_caves_completed"/></AchievementDefinitions>)";
+					EXPECT_EQ(LoadTableFromText(Counters(), xml), std::vector<std::string>{});
+					EXPECT_EQ(LoadTableFromText(Achievements(), xml), std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+		};
+
+		TEST_F(MapScreenCaveTest, ACaveThatNowPassesIsMarkedCompletedAndTheCounterSetToAllCompleted)
+		{
+			struct Case
+			{
+				const char* what;
+				bool alreadyCompleted;
+				bool ignored;
+				// The counter after the map opened; it starts at 7.
+				int32_t counter;
+			};
+			const Case cases[] = {
+				// Two levels were completed before: with the cave, three.
+				{"newly passed", false, false, 3},
+				{"left out of the count", false, true, 7},
+				{"completed before, not tested again", true, false, 7},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				AchievementSystem::Init(Counters(), Achievements());
+				AchievementSystem::UpdateCounter("cntr_caves_completed", 7, true, false);
+				game.persistent->levelData.clear();
+				game.persistent->GetLevelData("ms_left").completed = true;
+				game.persistent->GetLevelData("ms_right").completed = true;
+				game.persistent->GetLevelData("ms_cave").completed = c.alreadyCompleted;
+				playing.isChallengeCave = true;
+				playing.ignoredForAchievementCounter = c.ignored;
+				game.persistent->level = InternString("ms_cave");
+				menus->Open(GameMenus::Normal);
+				const PersistentLevelData* data = game.persistent->FindLevelData("ms_cave");
+				ASSERT_NE(data, nullptr);
+				EXPECT_TRUE(data->completed);
+				EXPECT_EQ(AchievementSystem::GetCounterState("cntr_caves_completed").value, c.counter);
+				menus->Close();
+			}
+		}
+
+		// Quests for the closing of the teleporter and quest-place maps.
+		class MapScreenQuestTest : public MapScreenTest
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				MapScreenTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					EXPECT_EQ(LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
+						<Quest Name="quest_find_map"/>
+						<Quest Name="ms_tube_quest"><Objective Name="reach" Type="find_teleporter" Target="ms_tube" Count="3"/></Quest>
+						</QuestDefinitions>)"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+
+			void SetUp() override
+			{
+				// The quest simulation indexes the quests' objectives when it is
+				// made: with these quests.
+				QuestSimulator::ResetObjectiveTypeIndex();
+				MapScreenTest::SetUp();
+				UseLines("popup_find_map_title\tThe map\t\npopup_find_map_text\tFound\t\n");
+			}
+			void TearDown() override
+			{
+				MapScreenTest::TearDown();
+				QuestSimulator::ResetObjectiveTypeIndex();
+			}
+
+			QuestRecord& Record(const char* quest) { return game.persistent->questState.quests[InternString(quest)]; }
+			std::vector<float> TubeProgress() const
+			{
+				std::vector<float> amounts;
+				for (const CallRecorder::Call& call : game.calls.calls)
+					if (call.what == "add progress ms_tube_quest reach")
+						amounts.push_back(call.value);
+				return amounts;
+			}
+		};
+
+		TEST_F(MapScreenQuestTest, TheTeleporterMapCountsItsTeleporterFoundWhileItIsOpen)
+		{
+			Record("ms_tube_quest").status = QuestCompletionStatus::InProgress;
+			menus->PreselectTeleporter("ms_tube");
+			menus->Open(GameMenus::Teleporter);
+			EXPECT_EQ(TubeProgress(), std::vector<float>{1.0f});
+			menus->Close();
+			EXPECT_EQ(TubeProgress(), (std::vector<float>{1.0f, -1.0f}));
+			EXPECT_EQ(screen->model->GetHovered(), nullptr);
+			// The normal map counts nothing.
 			menus->Open(GameMenus::Normal);
-			const PersistentLevelData* data = game.persistent->FindLevelData("ms_cave");
-			ASSERT_NE(data, nullptr);
-			EXPECT_TRUE(data->completed);
+			menus->Close();
+			EXPECT_EQ(TubeProgress().size(), 2u);
+		}
+
+		TEST_F(MapScreenQuestTest, ClosingTheQuestMapFinishesTheFindMapQuestInProgress)
+		{
+			struct Case
+			{
+				QuestCompletionStatus before;
+				int mode;
+				QuestCompletionStatus after;
+				bool popup;
+			};
+			const Case cases[] = {
+				{QuestCompletionStatus::InProgress, GameMenus::QuestMap, QuestCompletionStatus::Completed, true},
+				{QuestCompletionStatus::Unlocked, GameMenus::QuestMap, QuestCompletionStatus::Unlocked, false},
+				{QuestCompletionStatus::InProgress, GameMenus::Normal, QuestCompletionStatus::InProgress, false},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.mode * 10 + int(c.before));
+				GetPopups().clear();
+				Record("quest_find_map").status = c.before;
+				menus->Open(c.mode);
+				EXPECT_TRUE(GetPopups().empty());
+				menus->Close();
+				EXPECT_EQ(Record("quest_find_map").status, c.after);
+				ASSERT_EQ(GetPopups().size(), c.popup ? 1u : 0u);
+				if (c.popup)
+				{
+					const auto* popup = dynamic_cast<const BasicPopup*>(GetPopups().front().get());
+					ASSERT_NE(popup, nullptr);
+					EXPECT_EQ(popup->title, "The map");
+					EXPECT_EQ(popup->text, "Found");
+				}
+			}
+		}
+
+		// The teleporter's name label in the layout, and the screen made again
+		// over a bundle of its own with a texture handler, so with OpenGL: the
+		// shaders, the level pictures (red), a blue backdrop and a green 16 ×
+		// 16 player icon, drawn into a render target the size of the canvas.
+		class MapScreenTexturedTest : public MapScreenFixture
+		{
+		protected:
+			static constexpr int Width = 800;
+			static constexpr int Height = 400;
+
+			std::string Layout() const override
+			{
+				std::string map = ScreenMap;
+				map.insert(map.rfind("</Definition>"),
+					R"(<Instance Name="label_tube_name" Definition="box" X="300"><Keyframe/></Instance>)");
+				return Without(R"(<Definition Name="screen_map" FrameCount="1"/>)", map);
+			}
+
+			std::shared_ptr<MapScreen> MakeTexturedScreen()
+			{
+				gl_ = std::make_unique<GLTestContext>(Width, Height);
+				std::filesystem::create_directories(bundle_.Path() / "Bundle");
+				std::filesystem::copy(std::filesystem::path(VEK_BUNDLE_DIR) / "Shaders",
+					bundle_.Path() / "Bundle" / "Shaders", std::filesystem::copy_options::recursive);
+				bundle_.Write("Bundle/Definitions/textures.xml",
+					R"(<TextureDefinitions><Rule Pattern="*" TexFilter="nearest"/></TextureDefinitions>)");
+				WriteColour("Worldmap/ms_left", 10, 10, Red);
+				WriteColour("Worldmap/ms_right", 10, 10, Red);
+				WriteColour("Textures/WorldMap/ms_backdrop", 4, 4, Blue);
+				WriteColour("Textures/WorldMap/ms_player", 16, 16, Green);
+				FileHandler::Initialize(bundle_.String() + "/Bundle", bundle_.String() + "/Save");
+				VertexBufferPool::Shutdown();
+				VertexBufferPool::Init();
+				// Textures are uploaded through the main thread's queue.
+				Thread::Init();
+				WorkQueues::Create();
+				gl_->Bind();
+				assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+				SystemComponents system;
+				system.assetHandler = assets_.get();
+				textured_ = std::make_shared<GameComponents>(
+					system, DefinitionTable<MenuDefinition>::Instance().GetDefault(), *game.world, *game.collection);
+				return std::make_shared<MapScreen>(*textured_, menus->sprite->manager, *menus);
+			}
+
+			void TearDown() override
+			{
+				textured_.reset();
+				assets_.reset();
+				TextureDefinitions::Clear();
+				if (gl_)
+				{
+					WorkQueues::Destroy();
+					VertexBufferPool::Shutdown();
+					glUseProgram(0);
+					ShaderCache::Purge();
+				}
+				gl_.reset();
+				MapScreenFixture::TearDown();
+			}
+
+			void WriteColour(const std::string& name, int width, int height, Rgba colour)
+			{
+				std::vector<std::uint8_t> pixels;
+				for (int i = 0; i < width * height; ++i)
+					pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+				bundle_.Write("Bundle/" + name + ".png",
+					EncodePng(PngImage::FromBytes(uint32_t(width), uint32_t(height), PngColor::RGBA, pixels)));
+			}
+
+			// An update at the running time, then a draw of the screen with the
+			// canvas over the whole render target.
+			void DrawAt(MapScreen& map, double time)
+			{
+				UpdateContext tick{0.0f, time};
+				map.Update(tick);
+				const fpRect canvas = map.mapArea->screenRect;
+				Viewport viewport;
+				viewport.windowWidth = viewport.pixelWidth = Width;
+				viewport.windowHeight = viewport.pixelHeight = Height;
+				viewport.fillRect = viewport.marginRect = canvas;
+				viewport.marginScale = viewport.fillScale = 1.0f;
+				QuadBatch batch(256);
+				ViewProjection::Orthographic(batch.view, canvas, fpMatrix4::Identity(), -1024.0f, 1024.0f, true);
+				gl_->Clear({10, 10, 10, 255});
+				DrawContext context;
+				context.quadBatch = &batch;
+				context.viewport = viewport;
+				batch.Begin();
+				map.Draw(context);
+				batch.End();
+			}
+
+			static constexpr Rgba Red{255, 0, 0, 255};
+			static constexpr Rgba Green{0, 255, 0, 255};
+			static constexpr Rgba Blue{0, 0, 255, 255};
+
+			TempFolder bundle_;
+			std::unique_ptr<GLTestContext> gl_;
+			std::unique_ptr<AssetHandler> assets_;
+			std::shared_ptr<GameComponents> textured_;
+		};
+
+		TEST_F(MapScreenTexturedTest, TheTeleporterNameIsWrittenInTheTagsColour)
+		{
+			// Without textures there is no tag, and the label keeps its colour.
+			ASSERT_NE(screen->tubeNameLabel, nullptr);
+			EXPECT_EQ(screen->nameTag, nullptr);
+			EXPECT_FLOAT_EQ(screen->tubeNameLabel->GetColor().b, 1.0f);
+
+			const auto tagged = MakeTexturedScreen();
+			ASSERT_NE(tagged->nameTag, nullptr);
+			ASSERT_NE(tagged->tubeNameLabel, nullptr);
+			UpdateContext tick;
+			tick.timeStep = 0.1f;
+			tagged->Update(tick);
+			const Color4 colour = tagged->tubeNameLabel->GetColor();
+			EXPECT_FLOAT_EQ(colour.r, 0.2f);
+			EXPECT_FLOAT_EQ(colour.g, 0.4f);
+			EXPECT_FLOAT_EQ(colour.b, 0.6f);
+			EXPECT_FLOAT_EQ(colour.a, 0.8f);
+		}
+
+		TEST_F(MapScreenTexturedTest, TheMapTabShowsTheLevelPicturesRoundThePulsingPlayer)
+		{
+			// The player in the middle of ms_left: (600, 600), map point (10, 10).
+			EntitySystem& entities = game.world->levelState.entitySystem;
+			const EntityDefinition type;
+			Entity& player = *entities.CreateComponents(++entities.lastId, type);
+			player.position = {600.0f, 600.0f};
+			player.bounds = {-30.0f, -60.0f, 60.0f, 120.0f};
+			game.world->levelState.playerId = player.id;
+			// All of ms_left seen, and all of ms_right on an earlier visit.
+			game.world->levelState.tileFlags.Resize({10, 10});
+			game.world->levelState.tileFlags.Fill(TileFlags::MapRevealed | TileFlags::Seen);
+			ByteGrid& explored = game.persistent->GetLevelData("ms_right").exploredMask;
+			explored.Resize({10, 10});
+			explored.Fill(TileFlags::MapRevealed);
+
+			const auto map = MakeTexturedScreen();
+			ASSERT_NE(map->mapArea, nullptr);
+			map->OnShow();
+			// The camera on the player: ms_left's 20 × 20 pixels round the
+			// canvas centre (400, 200), ms_right's from (430, 200), the
+			// backdrop between and around them.
+			DrawAt(*map, 3.0 * std::numbers::pi / 14.0);  // the icon at its smallest
+			ASSERT_EQ(GLTestContext::TakeError(), 0u);
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(400, 200), Green, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(391, 191), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(391, 200), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(409, 209), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(440, 210), Red, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(420, 200), Blue, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(20, 20), Blue, 2));
+			// A tenth bigger at the top of its pulse: it covers the picture's
+			// pixel next to its edge.
+			DrawAt(*map, std::numbers::pi / 14.0);
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(391, 200), Green, 2));
+			EXPECT_TRUE(PixelNear(gl_->ReadPixel(390, 200), Red, 2));
 		}
 
 		// A map of no extent keeps the camera where it is when zooming.
