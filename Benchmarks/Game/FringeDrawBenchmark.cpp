@@ -102,40 +102,42 @@ namespace
 		DiscardingBatch batch;
 	};
 
+	// A frame: the camera's move, then the drawing, both timed on both sides.
+	// Pausing the timer around the move cost about 2 µs a frame, which
+	// weighed on the small scroll far more than on the whole view and blurred
+	// the ratio between them; the move itself costs both the same fraction
+	// of a microsecond.
+	template<class Frame>
+	void TimeFrames(benchmark::State& state, FringeLevel& level, Frame&& frame)
+	{
+		bool right = false;
+		for (auto _ : state)
+		{
+			right = !right;
+			frame(right);
+			level.Draw();
+		}
+		state.counters["quads"] = double(level.visualizer->fringeQuads.size());
+	}
+
 	// The camera steps one tile to the side and back: a column comes into
 	// view each frame.
 	void ScrollOneColumn(benchmark::State& state)
 	{
 		FringeLevel level;
 		level.Draw();
-		bool right = false;
-		for (auto _ : state)
-		{
-			state.PauseTiming();
-			right = !right;
-			level.Look(right ? 120.0f : 0.0f);
-			state.ResumeTiming();
-			level.Draw();
-		}
-		state.counters["quads"] = double(level.visualizer->fringeQuads.size());
+		TimeFrames(state, level, [&](bool right) { level.Look(right ? 120.0f : 0.0f); });
 	}
 
 	// The same view built from nothing each frame.
 	void RebuildWholeView(benchmark::State& state)
 	{
 		FringeLevel level;
-		bool right = false;
-		for (auto _ : state)
-		{
-			state.PauseTiming();
-			right = !right;
+		TimeFrames(state, level, [&](bool right) {
 			level.Look(right ? 120.0f : 0.0f);
 			level.visualizer->fringeQuads.clear();
 			level.visualizer->cachedFringeRect = {0, 0, 0, 0};
-			state.ResumeTiming();
-			level.Draw();
-		}
-		state.counters["quads"] = double(level.visualizer->fringeQuads.size());
+		});
 	}
 
 	// A scrolled-in column may cost at most 0.15 of building the whole view.

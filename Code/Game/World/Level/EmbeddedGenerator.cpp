@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace vek
@@ -138,9 +139,16 @@ namespace vek
 				// numbers is ours to choose, and an order that does not depend on
 				// hashing repeats across builds.
 				for (auto& tier : tiers_)
-					tier.second.clear();
-				std::vector<iVector2>* current = nullptr;
+					tier.second.size = 0;
+				TierTiles* current = nullptr;
 				int32_t currentTier = 0;
+				const auto switchTo = [&](int32_t tier) {
+					if (!current || tier != currentTier)
+					{
+						current = &tiers_[tier];
+						currentTier = tier;
+					}
+				};
 				// Without a horizontal part in the direction, the direction's term
 				// is the same along a row (x times a zero is a zero, which adds
 				// nothing), so a row's tiles share one tier.
@@ -150,36 +158,30 @@ namespace vek
 				{
 					if (rowsShareTier)
 					{
-						// The row's free tiles in one go, then its tier from the
-						// first of them, as the tile-by-tile walk would take it.
-						const std::size_t found = CollectFreeTiles(area, r);
-						if (found == 0)
+						// The row's free tiles straight into its tier's list: any
+						// tile of the row tells the tier.
+						const int32_t y = area.y + r;
+						const int64_t from = std::max<int64_t>(area.x, 0);
+						const int64_t to = std::min<int64_t>(int64_t(area.x) + area.width, foreground_.width);
+						if (y < 0 || y >= foreground_.height || to <= from)
 							continue;
-						const int32_t rowTier = int32_t(depthOf(rowTiles_[0]));
-						if (!current || rowTier != currentTier)
-						{
-							current = &tiers_[rowTier];
-							currentTier = rowTier;
-						}
-						current->insert(current->end(), rowTiles_.begin(), rowTiles_.begin() + std::ptrdiff_t(found));
+						switchTo(int32_t(depthOf(iVector2{int32_t(from), y})));
+						current->size += CollectFreeTiles(y, from, to, current->Extend(std::size_t(to - from)));
 						continue;
 					}
 					ForEachFreeTile(area, r, [&](iVector2 tile) {
-						const int32_t tileTier = int32_t(depthOf(tile));
-						if (!current || tileTier != currentTier)
-						{
-							current = &tiers_[tileTier];
-							currentTier = tileTier;
-						}
-						current->push_back(tile);
+						switchTo(int32_t(depthOf(tile)));
+						*current->Extend(1) = IndexOf(tile);
+						++current->size;
 					});
 				}
 
-				for (auto& [tier, tiles] : tiers_)
+				for (auto& [tier, list] : tiers_)
 				{
-					if (tiles.empty())
+					if (list.size == 0)
 						continue;
-					int32_t n = int32_t(tiles.size());
+					uint32_t* const tiles = list.tiles.get();
+					int32_t n = int32_t(list.size);
 					const float density =
 						float((double(tier) * double(definition_.resourceDensityLinear) +
 								  double(definition_.resourceDensityConstant)) *
@@ -190,7 +192,7 @@ namespace vek
 					for (int64_t placed = 0; placed < count && n > 0; ++placed)
 					{
 						const int32_t i = random_.NextInt(n);
-						const iVector2 tile = tiles[std::size_t(i)];
+						const iVector2 tile = TileAt(tiles[std::size_t(i)]);
 						std::swap(tiles[std::size_t(i)], tiles[std::size_t(n - 1)]);
 						--n;
 						ResourceTable::Result picked;
@@ -271,6 +273,34 @@ namespace vek
 					found += std::size_t((taken[x] ^ 1) & embeddable[cells[x] & 0x3FF]);
 				}
 				return found;
+			}
+
+			// The same for the columns from to to (clipped to the foreground) of
+			// row y, as tile indices into out, which has room for all of them.
+			std::size_t CollectFreeTiles(int32_t y, int64_t from, int64_t to, uint32_t* out) const
+			{
+				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
+				const uint8_t* const taken = taken_.data() + row;
+				const uint8_t* const embeddable = embeddable_.data();
+				const uint16_t* const cells = foreground_.cells.get() + row;
+				std::size_t found = 0;
+				for (int64_t x = from; x < to; ++x)
+				{
+					out[found] = uint32_t(row + std::size_t(x));
+					found += std::size_t((taken[x] ^ 1) & embeddable[cells[x] & 0x3FF]);
+				}
+				return found;
+			}
+
+			uint32_t IndexOf(iVector2 tile) const
+			{
+				return uint32_t(std::size_t(tile.y) * std::size_t(foreground_.width) + std::size_t(tile.x));
+			}
+
+			iVector2 TileAt(uint32_t index) const
+			{
+				const uint32_t width = uint32_t(foreground_.width);
+				return {int32_t(index % width), int32_t(index / width)};
 			}
 
 			bool Free(iVector2 tile) const
@@ -359,9 +389,33 @@ namespace vek
 			Random& random_;
 			std::vector<uint8_t> embeddable_;
 			std::vector<uint8_t> taken_;
+			// One tier's candidates as foreground tile indices, half the bytes
+			// of positions: a level's every free tile passes through these
+			// lists. Written past their size and then counted, so a row goes
+			// in without a second copy.
+			struct TierTiles
+			{
+				std::unique_ptr<uint32_t[]> tiles;
+				std::size_t size = 0;
+				std::size_t capacity = 0;
+
+				// Room for more tiles after the first size; where they go.
+				uint32_t* Extend(std::size_t more)
+				{
+					if (size + more > capacity)
+					{
+						const std::size_t grown = std::max(capacity * 2, size + more);
+						auto made = std::make_unique_for_overwrite<uint32_t[]>(grown);
+						std::copy(tiles.get(), tiles.get() + size, made.get());
+						tiles = std::move(made);
+						capacity = grown;
+					}
+					return tiles.get() + size;
+				}
+			};
 			// Emptied, not dropped, between sources, so their lists keep their
 			// capacity.
-			std::map<int32_t, std::vector<iVector2>> tiers_;
+			std::map<int32_t, TierTiles> tiers_;
 			std::vector<iVector2> candidates_;
 			std::vector<std::pair<mapped_const_string_ref, const EntityDefinition*>> definitions_;
 			// One row's free tiles, as wide as the foreground.
