@@ -14,12 +14,18 @@ source scripts/env.sh
 build=${VEK_BENCH_BUILD:-build/rel}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs" --target vek_benchmark_programs
+# The world-map and drawing benchmarks need an OpenGL context: without a
+# display they run under Xvfb, as the tests do.
+run=()
+if [[ -z "${DISPLAY:-}" ]]; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
 results=()
 while read -r program; do
   out="$build/$(basename "$program").json"
   # Every row whose name carries a goal, with its "ours"; the rest of a
   # program's cases are there for profiling by hand.
-  "$program" --benchmark_filter='/ours$|/[A-Za-z0-9_]+<=?[0-9.]+$' \
+  "${run[@]}" "$program" --benchmark_filter='/ours$|/[A-Za-z0-9_]+<=?[0-9.]+$' \
     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 --benchmark_out="$out" --benchmark_out_format=json "$@" >/dev/null
   # A filter from the command line can leave a program with nothing to run.
