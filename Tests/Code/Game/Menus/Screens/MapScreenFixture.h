@@ -17,7 +17,8 @@
 namespace vek::test
 {
 	// The map screen in the game menus over a layout with its canvas, its
-	// objective list and its secrets label, a world map of Zoom 2 with two
+	// objective list, its secrets label and the teleporter's name label, a
+	// crosshair of 16 pixels whose hover cue is "ms_crosshair_hover", a world map of Zoom 2 with two
 	// levels of 10 × 10 tiles, ms_left at (0, 0) and ms_right at (20, 5), so
 	// at scale 1 the map's bounds are (0, 0) to (60, 30) and at scale 0.5
 	// half that; the player is in ms_left. The mine levels ms_mine_a and
@@ -29,6 +30,7 @@ namespace vek::test
 				<Instance Name="mapcanvas_maparea" Definition="area"><Keyframe/></Instance>
 				<Instance Name="objectivelist_main" Definition="box" X="600"><Keyframe/></Instance>
 				<Instance Name="label_secrets" Definition="box" X="600" Y="300"><Keyframe/></Instance>
+				<Instance Name="label_tube_name" Definition="box" X="300" Y="20"><Keyframe/></Instance>
 			</Definition>)";
 
 		static void SetUpTestSuite()
@@ -36,7 +38,7 @@ namespace vek::test
 			GameMenusFixture::SetUpTestSuite();
 			static const bool loaded = [] {
 				const char* map = R"(<WorldMapDefinitions>
-					<WorldMapItems Name="default"><Crosshair><Size>16</Size></Crosshair><TeleporterNameTag/></WorldMapItems>
+					<WorldMapItems Name="default"><Crosshair><Size>16</Size><Hover Cue="ms_crosshair_hover"/></Crosshair><TeleporterNameTag/></WorldMapItems>
 					<WorldMap Name="default">
 						<LevelArea Name="ms_left"><TilePosition>0 0</TilePosition></LevelArea>
 						<LevelArea Name="ms_right"><TilePosition>20 5</TilePosition></LevelArea>
