@@ -603,6 +603,18 @@ namespace vek
 			ASSERT_NE(item, nullptr);
 			const fpVector2 icon = map.mapArea->GetDrawOffset() + item->position - map.model->GetTubePivot() +
 				map.model->GetTubeSize() * 0.5f;
+			// Moved more than 20 units while held, even within the icon, the
+			// release picks nothing and the map has not been dragged.
+			const fpVector2 camera = map.panController.position;
+			MoveMouseTo(icon - fpVector2{25.0f, 0.0f});
+			host_->holdLeftButton = true;
+			MouseButton(true);
+			MoveMouseTo(icon + fpVector2{25.0f, 0.0f});
+			host_->holdLeftButton = false;
+			MouseButton(false);
+			EXPECT_FLOAT_EQ(map.teleportDelay, 0.0f);
+			EXPECT_EQ(map.panController.position, camera);
+
 			MoveMouseTo(icon);
 			host_->holdLeftButton = true;
 			MouseButton(true);
