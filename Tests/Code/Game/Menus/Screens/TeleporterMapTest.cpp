@@ -410,6 +410,19 @@ namespace vek::test
 			}
 		}
 
+		TEST_F(TeleporterMapTest, AGlideOfNoTimeArrivesAtOnce)
+		{
+			game.constants.worldMapCamera.snapMoveTime = 0.0f;
+			OpenAt(Hub);
+			Rest();
+			MapFrame(Keys({"menu_down"}));
+			EXPECT_FLOAT_EQ(Camera().x, 5.0f);
+			EXPECT_FLOAT_EQ(Camera().y, 18.0f);
+			MapFrame(UserInput());
+			EXPECT_FALSE(screen->snapping);
+			EXPECT_FLOAT_EQ(Camera().y, 18.0f);
+		}
+
 		TEST_F(TeleporterMapTest, TheArrowsShowWhereTheKeysLeadOnlyWhileTheCameraRests)
 		{
 			OpenAt(Hub);

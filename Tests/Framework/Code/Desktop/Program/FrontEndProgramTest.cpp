@@ -619,6 +619,7 @@ namespace vek
 			host_->holdLeftButton = true;
 			MouseButton(true);
 			EXPECT_TRUE(item->pressed);
+			EXPECT_EQ(map.model->GetHovered(), item) << "the press selects the icon";
 			EXPECT_FALSE(map.panController.IsMoving()) << "a press on an icon drags no map";
 			host_->holdLeftButton = false;
 			MouseButton(false);
