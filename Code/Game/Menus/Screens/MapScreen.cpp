@@ -3,6 +3,8 @@
 #include "Common/Audio/ISoundPlayer.h"
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Popup.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Frame.h"
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/TextureHandler.h"
@@ -442,6 +444,7 @@ namespace vek
 				area.y + area.height * 0.5f - crosshairSize.y * 0.5f, crosshairSize.x, crosshairSize.y};
 		}
 
+		const bool wasMoving = panController.IsMoving();
 		panController.Update(dt);
 		fpVector2 camera = panController.position;
 
@@ -470,7 +473,7 @@ namespace vek
 		}
 
 		if (mode == TeleporterMap)
-			UpdateCrosshair(dt);
+			UpdateCrosshair(context, camera, wasMoving);
 		if (tubeNameLabel)
 			tubeNameLabel->hidden = tubeNameHidden;
 		lastCamera = camera;
@@ -633,23 +636,12 @@ namespace vek
 			return;
 		if (!tubeNameHidden && tubeNameLabel)
 		{
+			if (nameTag && context.quadBatch)
+				nameTag->Draw(*context.quadBatch);
 			tubeNameLabel->hidden = false;
 			tubeNameLabel->Draw(context);
 		}
 		if (crosshairMode)
 			DrawCrosshair(context);
 	}
-
-	// The teleporter map's steps are its own; the map screen only calls them.
-	void MapScreen::ActivateTeleporter() {}
-	void MapScreen::ActivateHovered() {}
-	void MapScreen::QuickJump() {}
-	bool MapScreen::PickTeleporter(UserInput& /*input*/) { return false; }
-	void MapScreen::ShowTubeName() {}
-	void MapScreen::HideTubeName() {}
-	void MapScreen::UpdatePrompts(bool /*hovering*/) {}
-	void MapScreen::UpdateTeleportCountdown(float /*dt*/) {}
-	void MapScreen::UpdateCameraTargets(float /*dt*/, fpVector2& /*camera*/) {}
-	void MapScreen::UpdateCrosshair(float /*dt*/) {}
-	void MapScreen::DrawCrosshair(DrawContext& /*context*/) {}
 }

@@ -61,8 +61,17 @@ namespace vek
 		void QuestSequenceDone();
 
 		// The teleporter map's operations; they act only on that map.
-		void ActivateTeleporter();
+		// Starts the teleport from current to target: the player enters the
+		// tube, the screen fades to black over "EnterDoorFadeTime", and the
+		// level change (a fast travel) follows in Update. Outside the
+		// teleporter map, or to a locked teleporter, a WARNING and nothing.
+		void ActivateTeleporter(mapped_const_string_ref current, mapped_const_string_ref target,
+			mapped_const_string_ref targetLevel);
+		// Teleports to the hovered teleporter, when there is one.
 		void ActivateHovered();
+		// The first press glides the crosshair to the hub (at the hub, back to
+		// the stored return teleporter); a second one, during or after the
+		// glide, teleports there.
 		void QuickJump();
 
 		// The model's map mode; 0 without a model.
@@ -124,12 +133,26 @@ namespace vek
 
 		// The teleporter map's steps; only that map calls them.
 		bool PickTeleporter(UserInput& input);
+		void StartSnap(const fpVector2& from, const fpVector2& to, mapped_const_string_ref teleporter,
+			bool quickJump);
 		void ShowTubeName();
 		void HideTubeName();
-		void UpdatePrompts(bool hovering);
+		void UpdatePrompts(bool teleportAvailable);
 		void UpdateTeleportCountdown(float dt);
+		void StartLevelChange();
 		void UpdateCameraTargets(float dt, fpVector2& camera);
-		void UpdateCrosshair(float dt);
+		void UpdateCrosshair(const UpdateContext& context, const fpVector2& camera, bool wasMoving);
 		void DrawCrosshair(DrawContext& context);
+		// The hub, or at the hub the stored return teleporter (empty without one).
+		mapped_const_string_ref QuickJumpTarget() const;
+		// Where the arrows lead from: the teleporter the player stands at while
+		// on it, else the hovered one, else none.
+		mapped_const_string_ref NavigationOrigin() const;
+		// From an icon's anchor to its centre.
+		fpVector2 IconCentreOffset() const;
+
+		// The held mouse moved far enough to count as a drag since its press;
+		// its release then picks nothing.
+		bool pressDragged = false;
 	};
 }

@@ -211,10 +211,14 @@ namespace vek
 		Refresh();
 		if (!layout)
 			return fpRect{};
-		fpRect bounds = layout->bounds;
-		bounds.x += MatrixTools::At(transform, 12);
-		bounds.y += MatrixTools::At(transform, 13);
-		return bounds;
+		// The layout is made at its own scale and drawn scaled about its
+		// rectangle's corner, as the drawing does.
+		const fpRect& laid = layout->bounds;
+		const float s = layout->scale;
+		const float ox = layout->rect.x;
+		const float oy = layout->rect.y;
+		return {ox + (laid.x - ox) * s + MatrixTools::At(transform, 12),
+			oy + (laid.y - oy) * s + MatrixTools::At(transform, 13), laid.width * s, laid.height * s};
 	}
 
 	void Label::OnLanguageChanged()

@@ -17,9 +17,10 @@
 namespace vek::test
 {
 	// The map screen in the game menus over a layout with its canvas, its
-	// objective list and its secrets label (a name tag of "Frames/ms_tag",
-	// the backdrop and the player icon are loaded only with a texture handler,
-	// which the menus here lack), a world map of Zoom 2 with two
+	// objective list, its secrets label and the teleporter's name label (a
+	// name tag of "Frames/ms_tag", the backdrop and the player icon are loaded
+	// only with a texture handler, which the menus here lack), a crosshair of
+	// 16 pixels whose hover cue is "ms_crosshair_hover", a world map of Zoom 2 with two
 	// levels of 10 × 10 tiles, ms_left at (0, 0) and ms_right at (20, 5), so
 	// at scale 1 the map's bounds are (0, 0) to (60, 30) and at scale 0.5
 	// half that; the player is in ms_left. The mine levels ms_mine_a and
@@ -31,6 +32,7 @@ namespace vek::test
 				<Instance Name="mapcanvas_maparea" Definition="area"><Keyframe/></Instance>
 				<Instance Name="objectivelist_main" Definition="box" X="600"><Keyframe/></Instance>
 				<Instance Name="label_secrets" Definition="box" X="600" Y="300"><Keyframe/></Instance>
+				<Instance Name="label_tube_name" Definition="box" X="300" Y="20"><Keyframe/></Instance>
 			</Definition>)";
 
 		static void SetUpTestSuite()
@@ -38,7 +40,7 @@ namespace vek::test
 			GameMenusFixture::SetUpTestSuite();
 			static const bool loaded = [] {
 				const char* map = R"(<WorldMapDefinitions>
-					<WorldMapItems Name="default"><Crosshair><Size>16</Size></Crosshair>
+					<WorldMapItems Name="default"><Crosshair><Size>16</Size><Hover Cue="ms_crosshair_hover"/></Crosshair>
 					<MapItem Name="backdrop"><Texture Name="default" File="Textures/WorldMap/ms_backdrop"/></MapItem>
 					<MapItem Name="player_icon"><Texture Name="default" File="Textures/WorldMap/ms_player"/></MapItem>
 					<TeleporterNameTag>

@@ -99,6 +99,24 @@ namespace vek
 			batch.End();
 		}
 
+		TEST_F(LabelTest, TheTextBoundsOfAScaledLabelAreWhereItsTextIsDrawn)
+		{
+			const auto plain = MakeLabel(*components_, "plain");
+			const auto scaled = MakeLabel(*components_, "plain");
+			scaled->baseScale = 2.0f;
+			for (Label* label : {plain.get(), scaled.get()})
+				label->SetScreenRect(fpRect{10.0f, 20.0f, 400.0f, 50.0f});
+			const fpRect one = plain->GetTextBounds();
+			const fpRect two = scaled->GetTextBounds();
+			ASSERT_GT(one.width, 0.0f);
+			ASSERT_FLOAT_EQ(scaled->layout->scale, 2.0f);
+			EXPECT_FLOAT_EQ(two.width, 2.0f * one.width);
+			EXPECT_FLOAT_EQ(two.height, 2.0f * one.height);
+			// Both centred in the same rectangle.
+			EXPECT_NEAR(two.x + two.width * 0.5f, one.x + one.width * 0.5f, 0.5f);
+			EXPECT_NEAR(two.y + two.height * 0.5f, one.y + one.height * 0.5f, 0.5f);
+		}
+
 		TEST_F(LabelTest, EmptyTextAndMissingFontsLayNothingOut)
 		{
 			const auto empty = MakeLabel(*components_, "");

@@ -1,6 +1,7 @@
 #include "Common/Engine/Popup.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
+#include "Common/Input/InputHandler.h"
 #include "Common/System/Core/System.h"
 #include "Common/System/Core/SystemStates.h"
 #include "Common/UserInterface/Button.h"
@@ -16,6 +17,12 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
+#include "Game/Hud/WorldMapModel.h"
+#include "Game/Hud/WorldMapRenderer.h"
+#include "Game/Menus/GameMenus.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/MapScreen.h"
+#include "Game/State/Persistent.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/GameHooks.h"
 #include "Game/Ingame.h"
@@ -28,6 +35,7 @@
 #include "OpenGL/Graphics/RenderTarget.h"
 
 #include "Support/GLTestContext.h"
+#include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
 
@@ -65,6 +73,10 @@ namespace vek
 
 			void Update(float step) override
 			{
+				// Pushed events leave SDL's own button state up, which is what
+				// says a button is still held: the test says it instead.
+				if (holdLeftButton)
+					GetApplication().inputHandler->ButtonHeld(Mouse_Left);
 				DesktopLoopHost::Update(step);
 				++updates;
 				const std::int32_t state = System::GetTransition().currentId;
@@ -128,6 +140,7 @@ namespace vek
 			std::int64_t frames = 0;
 			std::vector<std::int32_t> states;
 			bool capture = false;
+			bool holdLeftButton = false;
 			std::vector<std::uint8_t> pixels;
 			int width = 0;
 			int height = 0;
@@ -541,6 +554,90 @@ namespace vek
 			EXPECT_GT(nearMean, farMean * 1.15) << "the lamp's glow: " << nearMean << " near, " << farMean << " far";
 			// What the fog still covers stays black: most of a cave just entered.
 			EXPECT_GT(dark, w * h / 2) << "black pixels";
+		}
+
+		TEST_F(FrontEndProgramTest, AtATeleporterTheArrowsAndTheMouseChooseWhereTheTubeLeads)
+		{
+			WalkTo("the level");
+			test::RecordingLogSink problems(*LogHandler::Instance(), LogHandler::LevelWarning);
+			std::vector<std::int32_t> reasons;
+			const EventConnection change = GameEvents::ChangeLevelRequestEvent.Connect(
+				[&](const GameEvents::ChangeLevelRequestParameters& request) { reasons.push_back(request.reason); });
+			const auto hub = InternString("townhub_teleporter_01");
+			const auto arena = InternString("arena_teleporter_01");
+			{
+				// As the hub's teleporter does when the player uses it, with the
+				// arena's found before.
+				GameWorld& world = Game()->GetGame()->GetWorld();
+				world.persistent->UnlockTeleporter("arena_teleporter_01");
+				world.persistent->UnlockTeleporter("townhub_teleporter_01");
+				world.menus.gameMenus->PreselectTeleporter("townhub_teleporter_01");
+				world.menus.OpenGameMenus(GameMenus::Teleporter);
+			}
+			auto* menus = dynamic_cast<GameMenusUI*>(Game()->GetGame()->GetWorld().menus.gameMenus.get());
+			ASSERT_NE(menus, nullptr);
+			ASSERT_TRUE(menus->mapScreen);
+			MapScreen& map = *menus->mapScreen;
+			const auto restsOn = [&map](mapped_const_string_ref teleporter) {
+				return [&map, teleporter] {
+					const WorldMapModel::TeleporterItem* hovered = map.model->GetHovered();
+					return !map.snapping && map.navValid && hovered != nullptr && hovered->name == teleporter;
+				};
+			};
+			ASSERT_TRUE(RunUntil(restsOn(hub)));
+			EXPECT_TRUE(map.hoveringCurrent);
+			EXPECT_EQ(map.navArrows, 0x10) << "the arena lies to the right";
+
+			Key(SDL_SCANCODE_RIGHT);
+			ASSERT_TRUE(RunUntil(restsOn(arena)));
+			EXPECT_EQ(map.navArrows, 0x02);
+			EXPECT_FALSE(map.tubeNameHidden);
+			Key(SDL_SCANCODE_LEFT);
+			ASSERT_TRUE(RunUntil(restsOn(hub)));
+
+			// The arena's icon clicked where the map drew it.
+			const WorldMapModel::TeleporterItem* item = map.model->FindItem(arena);
+			ASSERT_NE(item, nullptr);
+			const fpVector2 icon = map.mapArea->GetDrawOffset() + item->position - map.model->GetTubePivot() +
+				map.model->GetTubeSize() * 0.5f;
+			// Moved more than 20 units while held, even within the icon, the
+			// release picks nothing and the map has not been dragged.
+			const fpVector2 camera = map.panController.position;
+			MoveMouseTo(icon - fpVector2{25.0f, 0.0f});
+			host_->holdLeftButton = true;
+			MouseButton(true);
+			MoveMouseTo(icon + fpVector2{25.0f, 0.0f});
+			host_->holdLeftButton = false;
+			MouseButton(false);
+			EXPECT_FLOAT_EQ(map.teleportDelay, 0.0f);
+			EXPECT_EQ(map.panController.position, camera);
+
+			MoveMouseTo(icon);
+			host_->holdLeftButton = true;
+			MouseButton(true);
+			EXPECT_TRUE(item->pressed);
+			EXPECT_EQ(map.model->GetHovered(), item) << "the press selects the icon";
+			EXPECT_FALSE(map.panController.IsMoving()) << "a press on an icon drags no map";
+			host_->holdLeftButton = false;
+			MouseButton(false);
+			ASSERT_GT(map.teleportDelay, 0.0f) << "the click picked no teleporter";
+			EXPECT_FALSE(map.CanClose());
+
+			ASSERT_TRUE(RunUntil([] {
+				const Ingame* game = Game();
+				if (game == nullptr || !game->IsLoaded() || game->GetGame() == nullptr ||
+					game->GetScreenState() != Ingame::Playing)
+					return false;
+				const LevelDefinition* level = game->GetGame()->GetWorld().levelState.currentLevel;
+				return level != nullptr && level->name == InternString("sentinel_arena");
+			}));
+			EXPECT_EQ(reasons, std::vector<std::int32_t>{std::int32_t(LevelEntryReason::FastTravel)});
+			const Persistent& profile = *Game()->GetGame()->GetWorld().persistent;
+			EXPECT_EQ(profile.returnTeleporter, "arena_teleporter_01");
+			// Nothing the map, its prompts, its names or the trip needed was missing.
+			for (const std::string& line : problems.Lines())
+				for (const char* word : {"eleport", "tube", "map", "menu_", "fast"})
+					EXPECT_EQ(line.find(word), std::string::npos) << line;
 		}
 
 		TEST_F(FrontEndProgramTest, EscapeInTheProfileMenuGoesBackToTheMainMenusFirstButton)
