@@ -229,6 +229,13 @@ namespace vek
 		// The lines the player's gains float up with, "%1%" the amount.
 		for (const char* line : {"gain_gold", "gain_xp"})
 			uses.push_back({"code", "text", line});
+		// The save notices' lines and the texts the map, talk box, inventory
+		// and collectibles screens show by name.
+		for (const char* line : {"notification_saving", "notification_saving_failed", "notification_saving_settings",
+				 "notification_saving_settings_failed", "menu_teleport_prompt", "menu_quick_return_teleport",
+				 "menu_quick_hub_teleport", "talk_continue_prompt", "menu_map_no_secrets", "popup_find_map_title",
+				 "menu_inventory_totalvalue", "menu_collectibles_empty_header", "menu_quest_sequence_done_prompt"})
+			uses.push_back({"code", "text", line});
 		// What the code spawns as floating text or as a pickup must be one.
 		for (const mapped_const_string_ref* text : {&P::WorldText(), &P::WorldTextPickupMoney()})
 			uses.push_back({"code", "text entity", text->c_str()});
