@@ -5,6 +5,7 @@
 #include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/Menu.h"
 #include "Desktop/Graphics/ImageFileHelper.h"
+#include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
@@ -261,6 +262,38 @@ namespace vek
 			return lines;
 		}
 
+		// The measuring script's figures only: every other level of the level
+		// graph loaded in turn through the debug level change, each timed from
+		// the request to its first update in play.
+		void LoadEveryLevel(ProgramDriver& driver, const std::string& hub)
+		{
+			const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+			const std::regex line(R"((?:^|\n)level (\w+) )");
+			for (auto it = std::sregex_iterator(graph.begin(), graph.end(), line); it != std::sregex_iterator(); ++it)
+			{
+				const std::string name = (*it)[1];
+				if (name == hub)
+					continue;
+				driver.Probe<bool>([name] {
+					GameEvents::ChangeLevelRequestParameters parameters;
+					parameters.level = InternString(name.c_str());
+					parameters.reason = std::int32_t(LevelEntryReason::Debug);
+					GameEvents::ChangeLevelRequestEvent.Fire(parameters);
+					return true;
+				});
+				driver.Mark("load " + name);
+				const Stage loaded{"level " + name, [name] {
+									   const Ingame* game = test::PlayingGame();
+									   const LevelDefinition* level =
+										   game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+									   return level != nullptr && level->name == InternString(name.c_str());
+								   },
+					nullptr};
+				if (!driver.Reach(loaded))
+					return;
+			}
+		}
+
 		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusIntoTheHubAtTheOutsetsEntrance)
 		{
 			const Outset outset = ReadNewGameOutset();
@@ -295,7 +328,10 @@ namespace vek
 				const Stage difficulty{"the difficulty popup", [] { return test::ShownPopupCard() != nullptr; },
 					[](const Screenshot& shot) { return MiddleLit(shot, "the popup's card"); }};
 				// The new game's question answered with the pad.
-				if (!d.Reach(difficulty) || !d.PressPad("menu_accept"))
+				if (!d.Reach(difficulty))
+					return;
+				d.Mark("new game");
+				if (!d.PressPad("menu_accept"))
 					return;
 				const Stage hub{"the hub at the outset's entrance",
 					[&outset] {
@@ -337,6 +373,8 @@ namespace vek
 				if (!d.Reach(hub))
 					return;
 				hubShot = d.LastScreenshot();
+				if (ProgramDriver::Measuring())
+					LoadEveryLevel(d, outset.level);
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());

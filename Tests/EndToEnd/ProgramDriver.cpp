@@ -177,6 +177,7 @@ namespace vek::test
 				script(*this);
 			Finish();
 		});
+		start_ = std::chrono::steady_clock::now();
 		const char* argv[] = {"vek"};
 		const int code = RunApplication(1, argv);
 		{
@@ -295,7 +296,10 @@ namespace vek::test
 				continue;
 			}
 			if (*verdict && (*verdict)->empty())
+			{
+				Mark(stage.name);
 				return true;
+			}
 			if (*verdict)
 				last = **verdict;
 		}
@@ -390,6 +394,17 @@ namespace vek::test
 			}
 		}
 		return true;
+	}
+
+	bool ProgramDriver::Measuring() { return std::getenv("VEK_END_TO_END_TIMES") != nullptr; }
+
+	void ProgramDriver::Mark(const std::string& label)
+	{
+		const char* file = std::getenv("VEK_END_TO_END_TIMES");
+		if (file == nullptr)
+			return;
+		const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start_;
+		std::ofstream(file, std::ios::app) << label << "\t" << since.count() << "\n";
 	}
 
 	bool ProgramDriver::Focus()

@@ -103,6 +103,12 @@ namespace vek::test
 		// Waits until that many more updates have run.
 		bool WaitUpdates(std::int64_t count);
 
+		// With VEK_END_TO_END_TIMES naming a file (the measuring script's
+		// runs), each reached stage and each mark appends a line "<label>
+		// TAB <seconds since the program started>" to it; otherwise nothing.
+		void Mark(const std::string& label);
+		static bool Measuring();
+
 		const ControlBindings& Bindings() const { return bindings_; }
 		const std::filesystem::path& Work() const { return work_; }
 		std::filesystem::path Bundle() const { return work_ / "Bundle"; }
@@ -136,5 +142,6 @@ namespace vek::test
 		bool ended_ = false;                        // guarded by lock_
 		Screenshot lastShot_;                       // guarded by lock_
 		bool failed_ = false;
+		std::chrono::steady_clock::time_point start_;
 	};
 }
