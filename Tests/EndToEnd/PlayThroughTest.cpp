@@ -294,6 +294,53 @@ namespace vek
 			}
 		}
 
+		// The player's middle, in world units.
+		std::optional<fpVector2> PlayerMiddle()
+		{
+			const Ingame* game = test::PlayingGame();
+			if (game == nullptr)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+			if (player == nullptr)
+				return std::nullopt;
+			return player->position + player->bounds.Center();
+		}
+
+		bool InLevel(const std::string& name)
+		{
+			const Ingame* game = test::PlayingGame();
+			const LevelDefinition* level = game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+			return level != nullptr && level->name == InternString(name.c_str());
+		}
+
+		// From the hub's entrance to the door that leads into the cave below,
+		// steering by where the probes find the player, and through it.
+		void IntoTheCave(ProgramDriver& d, const std::string& hub)
+		{
+			const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+			std::smatch match;
+			const std::string hubDoors = graph.substr(graph.find("level " + hub + " "));
+			ASSERT_TRUE(std::regex_search(hubDoors, match, std::regex(R"(door (\w+) (\w+) (\w+) (\S+) (\S+))")))
+				<< "no door out of " << hub;
+			const std::string cave = match[2];
+			const float doorX = std::stof(match[4]);
+			const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			ASSERT_TRUE(start && *start);
+			const std::string way = (*start)->x > doorX ? "move_left" : "move_right";
+			if (!d.HoldPad(way, true))
+				return;
+			const Stage atDoor{"at the door to " + cave, [doorX] {
+								   const std::optional<fpVector2> at = PlayerMiddle();
+								   return at && std::fabs(at->x - doorX) < 40.0f;
+							   },
+				nullptr};
+			const bool there = d.Reach(atDoor);
+			if (!d.HoldPad(way, false) || !there || !d.PressPad("interact"))
+				return;
+			d.Reach({"the cave " + cave, [cave] { return InLevel(cave); }, nullptr});
+		}
+
 		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusIntoTheHubAtTheOutsetsEntrance)
 		{
 			const Outset outset = ReadNewGameOutset();
@@ -374,7 +421,11 @@ namespace vek
 					return;
 				hubShot = d.LastScreenshot();
 				if (ProgramDriver::Measuring())
+				{
 					LoadEveryLevel(d, outset.level);
+					return;
+				}
+				IntoTheCave(d, outset.level);
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());

@@ -367,7 +367,9 @@ namespace vek::test
 		return true;
 	}
 
-	bool ProgramDriver::PressPad(const std::string& action)
+	bool ProgramDriver::PressPad(const std::string& action) { return HoldPad(action, true) && HoldPad(action, false); }
+
+	bool ProgramDriver::HoldPad(const std::string& action, bool down)
 	{
 		const std::optional<SDL_GameControllerButton> button = bindings_.PadButton(action);
 		if (!button)
@@ -375,23 +377,20 @@ namespace vek::test
 			Fail(action, "the controls bind no pad button to it");
 			return false;
 		}
-		if (!Focus())
+		if (down && !Focus())
 			return false;
-		for (const bool down : {true, false})
+		// The pad's state changes on the main thread, which reads it.
+		const std::optional<bool> set =
+			Probe<bool>([this, button, down] { return pad_ != nullptr && pad_->SetButton(*button, down); });
+		const auto seen = [this, button, down] {
+			return Probe<bool>([this, button, down] {
+				return pad_ != nullptr && (SDL_JoystickGetButton(pad_->Joystick(), *button) != 0) == down;
+			}).value_or(false);
+		};
+		if (!set.value_or(false) || !WaitPumped(seen))
 		{
-			// The pad's state changes on the main thread, which reads it.
-			const std::optional<bool> set =
-				Probe<bool>([this, button, down] { return pad_ != nullptr && pad_->SetButton(*button, down); });
-			const auto seen = [this, button, down] {
-				return Probe<bool>([this, button, down] {
-					return pad_ != nullptr && (SDL_JoystickGetButton(pad_->Joystick(), *button) != 0) == down;
-				}).value_or(false);
-			};
-			if (!set.value_or(false) || !WaitPumped(seen))
-			{
-				Fail(action, "the program did not take the pad's button");
-				return false;
-			}
+			Fail(action, "the program did not take the pad's button");
+			return false;
 		}
 		return true;
 	}

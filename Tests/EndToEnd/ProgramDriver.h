@@ -100,6 +100,8 @@ namespace vek::test
 		// updates more.
 		bool Press(const std::string& action);
 		bool PressPad(const std::string& action);
+		// The action's first pad button down (or up) until the program read it.
+		bool HoldPad(const std::string& action, bool down);
 		// Waits until that many more updates have run.
 		bool WaitUpdates(std::int64_t count);
 
