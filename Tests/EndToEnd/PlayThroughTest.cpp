@@ -27,6 +27,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -196,22 +197,39 @@ namespace vek
 			return notice != nullptr && notice->sprite && System::GetTransition().phase == SystemTransition::Idle;
 		}
 
+		// The player's middle, in world units.
+		std::optional<fpVector2> PlayerMiddle()
+		{
+			const Ingame* game = test::PlayingGame();
+			if (game == nullptr)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+			if (player == nullptr)
+				return std::nullopt;
+			return player->position + player->bounds.Center();
+		}
+
+		bool InLevel(const std::string& name)
+		{
+			const Ingame* game = test::PlayingGame();
+			const LevelDefinition* level = game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+			return level != nullptr && level->name == InternString(name.c_str());
+		}
+
 		// The start-up screens a new player passes, each left with the accept
 		// key, up to the main menu.
-		bool ThroughTheStartUpScreens(ProgramDriver& driver, bool withLogos)
+		bool ThroughTheStartUpScreens(ProgramDriver& driver)
 		{
-			if (withLogos)
-			{
-				const Stage logos{"the logos",
-					[] {
-						const auto* screen = dynamic_cast<Logos*>(System::GetActiveScreen());
-						return screen != nullptr && screen->loaded && screen->currentLogo &&
-							System::GetTransition().phase == SystemTransition::Idle;
-					},
-					[](const Screenshot& shot) { return MiddleLit(shot, "the logo"); }};
-				if (!driver.Reach(logos) || !driver.Press("menu_accept"))
-					return false;
-			}
+			const Stage logos{"the logos",
+				[] {
+					const auto* screen = dynamic_cast<Logos*>(System::GetActiveScreen());
+					return screen != nullptr && screen->loaded && screen->currentLogo &&
+						System::GetTransition().phase == SystemTransition::Idle;
+				},
+				[](const Screenshot& shot) { return MiddleLit(shot, "the logo"); }};
+			if (!driver.Reach(logos) || !driver.Press("menu_accept"))
+				return false;
 			const Stage notices[] = {
 				{"the controller hint", [] { return NoticeShows<GamepadInfo>(); }, nullptr},
 				{"the health warning", [] { return NoticeShows<EpilepsyInfo>(); }, nullptr},
@@ -282,36 +300,9 @@ namespace vek
 					return true;
 				});
 				driver.Mark("load " + name);
-				const Stage loaded{"level " + name, [name] {
-									   const Ingame* game = test::PlayingGame();
-									   const LevelDefinition* level =
-										   game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
-									   return level != nullptr && level->name == InternString(name.c_str());
-								   },
-					nullptr};
-				if (!driver.Reach(loaded))
+				if (!driver.Reach({"level " + name, [name] { return InLevel(name); }, nullptr}))
 					return;
 			}
-		}
-
-		// The player's middle, in world units.
-		std::optional<fpVector2> PlayerMiddle()
-		{
-			const Ingame* game = test::PlayingGame();
-			if (game == nullptr)
-				return std::nullopt;
-			LevelState& level = game->GetGame()->GetWorld().levelState;
-			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
-			if (player == nullptr)
-				return std::nullopt;
-			return player->position + player->bounds.Center();
-		}
-
-		bool InLevel(const std::string& name)
-		{
-			const Ingame* game = test::PlayingGame();
-			const LevelDefinition* level = game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
-			return level != nullptr && level->name == InternString(name.c_str());
 		}
 
 		// From the hub's entrance to the door that leads into the cave below,
@@ -341,7 +332,7 @@ namespace vek
 			d.Reach({"the cave " + cave, [cave] { return InLevel(cave); }, nullptr});
 		}
 
-		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusIntoTheHubAtTheOutsetsEntrance)
+		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusAndTheHubIntoTheCave)
 		{
 			const Outset outset = ReadNewGameOutset();
 			ASSERT_FALSE(outset.level.empty()) << "the new game's outset";
@@ -358,7 +349,7 @@ namespace vek
 			Screenshot mainMenuShot;
 			Screenshot hubShot;
 			const int code = driver.Run([&](ProgramDriver& d) {
-				if (!ThroughTheStartUpScreens(d, true) || !d.Reach(MainMenuStage))
+				if (!ThroughTheStartUpScreens(d) || !d.Reach(MainMenuStage))
 					return;
 				mainMenuShot = d.LastScreenshot();
 				if (!d.Press("menu_accept"))
@@ -381,12 +372,7 @@ namespace vek
 				if (!d.PressPad("menu_accept"))
 					return;
 				const Stage hub{"the hub at the outset's entrance",
-					[&outset] {
-						const Ingame* game = test::PlayingGame();
-						const LevelDefinition* level =
-							game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
-						return level != nullptr && level->name == InternString(outset.level.c_str());
-					},
+					[&outset] { return InLevel(outset.level); },
 					[&outset, &tiles](const Screenshot& shot) {
 						GameWorld& world = test::PlayingGame()->GetGame()->GetWorld();
 						LevelState& level = world.levelState;
@@ -415,7 +401,10 @@ namespace vek
 						const MenuItem* label = money != nullptr ? money->FindChildPtr("label_money") : nullptr;
 						if (label == nullptr)
 							return std::string("no money label");
-						return LitShare(shot, test::CanvasToWindow(label->screenRect), 1000000, "the money label");
+						// The label is a few digits: some of its box is lit.
+						const test::WindowRect r = test::CanvasToWindow(label->screenRect);
+						return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0 ? std::string()
+																					: std::string("the money label is dark");
 					}};
 				if (!d.Reach(hub))
 					return;
@@ -436,12 +425,15 @@ namespace vek
 			// What was played went to the wave file.
 			std::error_code error;
 			EXPECT_GT(fs::file_size(driver.WaveFile(), error), 44u) << driver.WaveFile();
-			const fs::path log = driver.LogFile();
-			for (const char* kind : {"WARNING", "ERROR", "FATAL"})
+			// Every warning of the run once, with how often it came.
+			std::map<std::string, int> warnings;
+			for (const char* kind : {"WARNING: ", "ERROR: ", "FATAL: "})
 			{
-				for (const std::string& line : LogLines(log, kind))
-					std::cout << line << "\n";
+				for (const std::string& line : LogLines(driver.LogFile(), kind))
+					++warnings[line.substr(line.find(kind))];
 			}
+			for (const auto& [line, count] : warnings)
+				std::cout << count << " x " << line << "\n";
 		}
 
 		// A bundle whose start-up pictures do not load still starts: each of

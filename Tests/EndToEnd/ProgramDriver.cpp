@@ -313,7 +313,11 @@ namespace vek::test
 		failed_ = true;
 		std::ostringstream report;
 		report << "stage \"" << stage << "\": " << message;
-		const Screenshot shot = LastScreenshot();
+		// The window as it is now, when the program still updates; else the
+		// last picture a stage read.
+		Screenshot shot = Probe<Screenshot>(ReadBackScreen, std::chrono::seconds(10)).value_or(Screenshot{});
+		if (shot.Empty())
+			shot = LastScreenshot();
 		if (!shot.Empty())
 		{
 			const fs::path picture = work_ / "last.png";
