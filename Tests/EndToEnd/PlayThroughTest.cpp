@@ -327,9 +327,19 @@ namespace vek
 							   },
 				nullptr};
 			const bool there = d.Reach(atDoor);
-			if (!d.HoldPad(way, false) || !there || !d.PressPad("interact"))
+			if (!d.HoldPad(way, false) || !there)
 				return;
-			d.Reach({"the cave " + cave, [cave] { return InLevel(cave); }, nullptr});
+			// A door opens only after a while in the level and outside the
+			// level's own scenes: as a player would, press again until it does.
+			const Stage leaving{"through the door to " + cave, [hub] { return !InLevel(hub); }, nullptr};
+			for (int press = 0; press < 20; ++press)
+			{
+				const std::optional<bool> left = d.Probe<bool>([hub] { return !InLevel(hub); });
+				if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
+					break;
+			}
+			if (d.Reach(leaving))
+				d.Reach({"the cave " + cave, [cave] { return InLevel(cave); }, nullptr});
 		}
 
 		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusAndTheHubIntoTheCave)
@@ -393,10 +403,21 @@ namespace vek
 						StatusUI& status = world.hud.GetStatusUI();
 						if (!status.GetMenu() || status.GetHealthBar().widget == nullptr)
 							return std::string("no HUD");
-						std::string wrong =
-							LitShare(shot, test::CanvasToWindow(status.GetHealthBar().widget->screenRect), 8, "the health bar");
-						if (!wrong.empty())
-							return wrong;
+						if (status.GetHealthBar().alpha < 1.0f || status.currencyPanelOpacity < 1.0f)
+							return "the HUD is faded: health " + std::to_string(status.GetHealthBar().alpha) +
+								", money " + std::to_string(status.currencyPanelOpacity);
+						// The bar's red fills much of its box.
+						const test::WindowRect bar = test::CanvasToWindow(status.GetHealthBar().widget->screenRect);
+						int red = 0;
+						for (int y = std::max(bar.top, 0); y < std::min(bar.bottom, shot.height); ++y)
+							for (int x = std::max(bar.left, 0); x < std::min(bar.right, shot.width); ++x)
+							{
+								const auto c = shot.At(x, y);
+								red += c[0] > 64 && c[0] > 2 * c[1] && c[0] > 2 * c[2] ? 1 : 0;
+							}
+						if (bar.Area() <= 0 || red * 8 < bar.Area())
+							return "the health bar: " + std::to_string(red) + " of " + std::to_string(bar.Area()) +
+								" pixels red";
 						const MenuItem* money = status.GetMenu()->FindChildPtr("money");
 						const MenuItem* label = money != nullptr ? money->FindChildPtr("label_money") : nullptr;
 						if (label == nullptr)

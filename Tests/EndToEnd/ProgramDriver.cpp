@@ -274,6 +274,7 @@ namespace vek::test
 		{
 			const std::optional<std::optional<std::string>> verdict = Probe<std::optional<std::string>>(
 				[this, shared]() -> std::optional<std::string> {
+					KeepFocus();
 					if (!shared->reached())
 						return std::nullopt;
 					if (!shared->look)
@@ -410,21 +411,19 @@ namespace vek::test
 		std::ofstream(file, std::ios::app) << label << "\t" << since.count() << "\n";
 	}
 
-	bool ProgramDriver::Focus()
+	bool ProgramDriver::KeepFocus()
 	{
-		// As a player clicks the window: the program reads its pads only while
-		// it has the focus, which another program's window on the display may
-		// have taken.
-		const Stage focused{"the window's focus", [] {
-								if (GetSDLInput().IsFocused())
-									return true;
-								SDL_RaiseWindow(GetGameWindow().window);
-								SDL_SetWindowInputFocus(GetGameWindow().window);
-								return false;
-							},
-			nullptr};
-		return Reach(focused);
+		// As a player clicks back into the window: the program reads its pads
+		// and runs its game only while it has the focus, which another
+		// program's window on the display may have taken.
+		if (GetSDLInput().IsFocused())
+			return true;
+		SDL_RaiseWindow(GetGameWindow().window);
+		SDL_SetWindowInputFocus(GetGameWindow().window);
+		return false;
 	}
+
+	bool ProgramDriver::Focus() { return Reach({"the window's focus", [this] { return KeepFocus(); }, nullptr}); }
 
 	fs::path ProgramDriver::LogFile() const
 	{

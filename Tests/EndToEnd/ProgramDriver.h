@@ -91,7 +91,8 @@ namespace vek::test
 			return *result;
 		}
 		// Probes once per update until the stage is reached and its picture
-		// passes; false after a failure that names the stage.
+		// passes, the window given the focus again whenever it lost it; false
+		// after a failure that names the stage.
 		bool Reach(const Stage& stage);
 		// A stage's failure with the program's state kept for a look.
 		void Fail(const std::string& stage, const std::string& message);
@@ -130,6 +131,8 @@ namespace vek::test
 		bool WaitPumped(const std::function<bool()>& pumped);
 		// Until the program's window has the input focus.
 		bool Focus();
+		// Main thread: true when the window has the focus, else asks for it.
+		static bool KeepFocus();
 		void Finish();
 
 		Options options_;
