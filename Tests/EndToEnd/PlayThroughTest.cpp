@@ -1,5 +1,4 @@
-#include "ProgramDriver.h"
-
+#include "Common/EntitySystem/Entity.h"
 #include "Common/System/Core/System.h"
 #include "Common/System/Core/SystemStates.h"
 #include "Common/UserInterface/Button.h"
@@ -13,11 +12,11 @@
 #include "Game/UI/HealthBarUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
-#include "Common/EntitySystem/Entity.h"
 #include "Menus/FrontEndScreens.h"
 #include "Menus/Logos.h"
 #include "Menus/MainMenu.h"
 #include "Menus/ProfileMenu.h"
+#include "ProgramDriver.h"
 #include "Support/FrontEndStates.h"
 #include "VekPaths.h"
 
@@ -65,7 +64,9 @@ namespace vek
 			const fs::path sources = fs::path(VEK_BUNDLE_DIR);
 			const std::string outsets = ReadText(sources / "Sources" / "Definitions" / "outsets.xml");
 			std::smatch match;
-			if (std::regex_search(outsets, match, std::regex(R"(<Outset Name="new_game">[\s\S]*?<Level>(\w+)</Level>[\s\S]*?<Entrance>(\w+)</Entrance>)")))
+			if (std::regex_search(outsets, match,
+					std::regex(
+						R"(<Outset Name="new_game">[\s\S]*?<Level>(\w+)</Level>[\s\S]*?<Entrance>(\w+)</Entrance>)")))
 			{
 				outset.level = match[1];
 				outset.entrance = match[2];
@@ -76,7 +77,8 @@ namespace vek
 				outset.at = {std::stof(match[1]), std::stof(match[2])};
 			const std::string tileset = ReadText(sources / "Tiles" / (outset.level + ".xml"));
 			const std::regex file(R"delim(File="([^"]+\.png)")delim");
-			for (auto it = std::sregex_iterator(tileset.begin(), tileset.end(), file); it != std::sregex_iterator(); ++it)
+			for (auto it = std::sregex_iterator(tileset.begin(), tileset.end(), file); it != std::sregex_iterator();
+				 ++it)
 				outset.tilePictures.push_back("Tiles/" + (*it)[1].str());
 			return outset;
 		}
@@ -156,7 +158,8 @@ namespace vek
 						if (tile.saturation < 0.05f)
 							continue;
 						const float hue = std::fabs(pixel.hue - tile.hue);
-						if (std::min(hue, 360.0f - hue) <= 6.0f && std::fabs(pixel.saturation - tile.saturation) <= 0.08f)
+						if (std::min(hue, 360.0f - hue) <= 6.0f &&
+							std::fabs(pixel.saturation - tile.saturation) <= 0.08f)
 						{
 							++matching;
 							break;
@@ -213,7 +216,8 @@ namespace vek
 		bool InLevel(const std::string& name)
 		{
 			const Ingame* game = test::PlayingGame();
-			const LevelDefinition* level = game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+			const LevelDefinition* level =
+				game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
 			return level != nullptr && level->name == InternString(name.c_str());
 		}
 
@@ -321,10 +325,11 @@ namespace vek
 			const std::string way = (*start)->x > doorX ? "move_left" : "move_right";
 			if (!d.HoldPad(way, true))
 				return;
-			const Stage atDoor{"at the door to " + cave, [doorX] {
-								   const std::optional<fpVector2> at = PlayerMiddle();
-								   return at && std::fabs(at->x - doorX) < 40.0f;
-							   },
+			const Stage atDoor{"at the door to " + cave,
+				[doorX] {
+					const std::optional<fpVector2> at = PlayerMiddle();
+					return at && std::fabs(at->x - doorX) < 40.0f;
+				},
 				nullptr};
 			const bool there = d.Reach(atDoor);
 			if (!d.HoldPad(way, false) || !there)
@@ -364,8 +369,7 @@ namespace vek
 				mainMenuShot = d.LastScreenshot();
 				if (!d.Press("menu_accept"))
 					return;
-				const Stage profiles{"the profile menu",
-					[] { return test::ShownProfileMenu() != nullptr; },
+				const Stage profiles{"the profile menu", [] { return test::ShownProfileMenu() != nullptr; },
 					[](const Screenshot& shot) {
 						// An empty save folder: the first slot, empty, starts a game.
 						return test::ShownProfileMenu()->GetSelectedSlot() == 0 ? MiddleLit(shot, "the profiles")
@@ -381,8 +385,7 @@ namespace vek
 				d.Mark("new game");
 				if (!d.PressPad("menu_accept"))
 					return;
-				const Stage hub{"the hub at the outset's entrance",
-					[&outset] { return InLevel(outset.level); },
+				const Stage hub{"the hub at the outset's entrance", [&outset] { return InLevel(outset.level); },
 					[&outset, &tiles](const Screenshot& shot) {
 						GameWorld& world = test::PlayingGame()->GetGame()->GetWorld();
 						LevelState& level = world.levelState;
@@ -424,8 +427,9 @@ namespace vek
 							return std::string("no money label");
 						// The label is a few digits: some of its box is lit.
 						const test::WindowRect r = test::CanvasToWindow(label->screenRect);
-						return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0 ? std::string()
-																					: std::string("the money label is dark");
+						return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0
+							? std::string()
+							: std::string("the money label is dark");
 					}};
 				if (!d.Reach(hub))
 					return;
@@ -472,13 +476,13 @@ namespace vek
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
 			const std::vector<std::string> errors = LogLines(driver.LogFile(), "ERROR");
-			for (const char* expected : {"Could not load the logos: Menus/logos",
-					 "Could not load Menus/gamepad_info, going on to state 2",
-					 "Could not load Menus/epilepsy_info, going on to state 3"})
+			for (const char* expected :
+				{"Could not load the logos: Menus/logos", "Could not load Menus/gamepad_info, going on to state 2",
+					"Could not load Menus/epilepsy_info, going on to state 3"})
 			{
-				EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
-					[&](const std::string& line) { return line.find(expected) != std::string::npos; }))
-					<< expected;
+				EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& line) {
+					return line.find(expected) != std::string::npos;
+				})) << expected;
 			}
 		}
 	}

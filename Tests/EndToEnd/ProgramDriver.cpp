@@ -10,9 +10,8 @@
 #include "Support/GLTestContext.h"
 #include "VekPaths.h"
 
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -122,8 +121,8 @@ namespace vek::test
 		bindings_ = ControlBindings::Read(Bundle() / "Controls" / "default_controls.cfg");
 
 		// The mixer writes what it plays into a file instead of a device.
-		std::ofstream(work_ / "alsoft.conf") << "[general]\ndrivers = wave\n[wave]\nfile = " << WaveFile().string()
-											 << "\n";
+		std::ofstream(work_ / "alsoft.conf")
+			<< "[general]\ndrivers = wave\n[wave]\nfile = " << WaveFile().string() << "\n";
 		fs::current_path(work_);
 		setenv("XDG_DOCUMENTS_DIR", (work_ / "Documents").c_str(), 1);
 		setenv("ALSOFT_CONF", (work_ / "alsoft.conf").c_str(), 1);
@@ -160,6 +159,7 @@ namespace vek::test
 		};
 		System::SetGameHooks(hooks);
 
+		start_ = std::chrono::steady_clock::now();
 		std::thread driver([this, &script] {
 			const std::optional<bool> started = Probe<bool>([this] {
 				// The GL driver keeps memory after the window's context is gone
@@ -177,7 +177,6 @@ namespace vek::test
 				script(*this);
 			Finish();
 		});
-		start_ = std::chrono::steady_clock::now();
 		const char* argv[] = {"vek"};
 		const int code = RunApplication(1, argv);
 		{
@@ -304,8 +303,7 @@ namespace vek::test
 			if (*verdict)
 				last = **verdict;
 		}
-		Fail(stage.name,
-			"not reached within " + std::to_string(options_.stageLimit.count()) + " s: " + last);
+		Fail(stage.name, "not reached within " + std::to_string(options_.stageLimit.count()) + " s: " + last);
 		return false;
 	}
 
@@ -372,7 +370,10 @@ namespace vek::test
 		return true;
 	}
 
-	bool ProgramDriver::PressPad(const std::string& action) { return HoldPad(action, true) && HoldPad(action, false); }
+	bool ProgramDriver::PressPad(const std::string& action)
+	{
+		return HoldPad(action, true) && HoldPad(action, false);
+	}
 
 	bool ProgramDriver::HoldPad(const std::string& action, bool down)
 	{
@@ -400,7 +401,10 @@ namespace vek::test
 		return true;
 	}
 
-	bool ProgramDriver::Measuring() { return std::getenv("VEK_END_TO_END_TIMES") != nullptr; }
+	bool ProgramDriver::Measuring()
+	{
+		return std::getenv("VEK_END_TO_END_TIMES") != nullptr;
+	}
 
 	void ProgramDriver::Mark(const std::string& label)
 	{
@@ -423,7 +427,10 @@ namespace vek::test
 		return false;
 	}
 
-	bool ProgramDriver::Focus() { return Reach({"the window's focus", [this] { return KeepFocus(); }, nullptr}); }
+	bool ProgramDriver::Focus()
+	{
+		return Reach({"the window's focus", [this] { return KeepFocus(); }, nullptr});
+	}
 
 	fs::path ProgramDriver::LogFile() const
 	{

@@ -27,7 +27,10 @@ namespace vek::test
 		}
 	}
 
-	Menus* ActiveMenus() { return dynamic_cast<Menus*>(System::GetActiveScreen()); }
+	Menus* ActiveMenus()
+	{
+		return dynamic_cast<Menus*>(System::GetActiveScreen());
+	}
 
 	MainMenu* ShownMainMenu()
 	{

@@ -44,8 +44,8 @@ namespace vek::test
 		for (int y = 0; y < height; ++y)
 			std::copy_n(rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)), row,
 				topFirst.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
-		return test::EncodePng(PngImage::FromBytes(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-			PngColor::RGB, topFirst));
+		return test::EncodePng(PngImage::FromBytes(static_cast<std::uint32_t>(width),
+			static_cast<std::uint32_t>(height), PngColor::RGB, topFirst));
 	}
 
 	Screenshot ReadBackScreen()
