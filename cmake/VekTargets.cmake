@@ -37,7 +37,7 @@ endfunction()
 # built and run in the ThreadSanitizer configuration, where the others are left
 # out to keep that build short.
 function(vek_test name folder)
-  cmake_parse_arguments(ARG "TSAN" "" "ALSO;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "ALSO;DEPENDS;PROPERTIES" ${ARGN})
   if(VEK_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
@@ -55,5 +55,6 @@ function(vek_test name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} vek_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # The run-time paths come from VekPaths.h (the top-level CMake list).
   target_include_directories(${name} PRIVATE ${VEK_GENERATED_DIR})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # PROPERTIES are the discovered tests' own, after the default time limit.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()

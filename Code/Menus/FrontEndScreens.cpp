@@ -7,6 +7,7 @@
 #include "Common/Graphics/FontSet.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/SpriteSet.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
@@ -40,7 +41,9 @@ namespace vek
 	void FrontEndScreen::StartLoad()
 	{
 		AssetHandler* assets = components_ != nullptr ? components_->assetHandler : nullptr;
-		if (assets == nullptr)
+		// A set the bundle lacks would stop the program on the worker; the
+		// notice goes on without it instead.
+		if (assets == nullptr || !SpriteSet::Exists(layoutName_))
 		{
 			OnLoaded(nullptr);
 			return;

@@ -6,6 +6,7 @@
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/SpriteSet.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Shared/Log.h"
@@ -23,7 +24,9 @@ namespace vek
 		if (components != nullptr && components->soundPlayer)
 			WorkQueues::RunOnWorker(MakeLoadGroupJob(components->soundPlayer, "menus"));
 		AssetHandler* assets = components != nullptr ? components->assetHandler : nullptr;
-		if (assets == nullptr)
+		// A set the bundle lacks would stop the program on the worker; the
+		// screen goes on without it instead.
+		if (assets == nullptr || !SpriteSet::Exists(LayoutName))
 		{
 			OnLoaded(nullptr);
 			return;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +140,21 @@ namespace vek
 			EXPECT_TRUE(log_.Contains("ERROR: Could not load Menus/epilepsy_info"));
 			EXPECT_EQ(requests_, (std::vector<Request>{{1, 3}})) << "at once";
 			EXPECT_EQ(RunFor(epilepsy, 0.1f), (std::vector<Request>{{1, 3}}));
+		}
+
+		TEST_F(FrontEndScreensTest, ANoticeTheBundleLacksGoesOnAtOnce)
+		{
+			// Loading a set the bundle lacks would stop the program.
+			std::filesystem::remove_all(root_.Path() / "Bundle" / "Menus" / "gamepad_info");
+			std::filesystem::remove_all(root_.Path() / "Bundle" / "Menus" / "epilepsy_info");
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			GamepadInfo gamepad(sink_, &system_);
+			EXPECT_TRUE(log_.Contains("ERROR: Could not load Menus/gamepad_info, going on to state 2"));
+			EXPECT_EQ(requests_, (std::vector<Request>{{1, 2}}));
+			requests_.clear();
+			EpilepsyInfo epilepsy(sink_, &system_);
+			EXPECT_TRUE(log_.Contains("ERROR: Could not load Menus/epilepsy_info, going on to state 3"));
+			EXPECT_EQ(requests_, (std::vector<Request>{{1, 3}}));
 		}
 	}
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vek
 {
 	namespace
@@ -50,11 +52,25 @@ namespace vek
 
 		TEST_F(LogosTest, WithoutTheSetTheNextStateFollowsAtOnce)
 		{
-			system_.assetHandler = nullptr;
-			Logos logos(sink_, &system_);
-			EXPECT_TRUE(log_.Contains("ERROR: Could not load the logos: Menus/logos"));
-			Frame(logos, 0.1f);
-			EXPECT_EQ(requests_, (std::vector<Request>{{1, 1}}));
+			// No asset cache at all, then a bundle that lacks the set, whose load
+			// would stop the program.
+			for (const bool inBundle : {false, true})
+			{
+				requests_.clear();
+				log_.Sink().Clear();
+				if (inBundle)
+				{
+					system_.assetHandler = &cache_;
+					std::filesystem::remove_all(root_.Path() / "Bundle" / "Menus" / "logos");
+					FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+				}
+				else
+					system_.assetHandler = nullptr;
+				Logos logos(sink_, &system_);
+				EXPECT_TRUE(log_.Contains("ERROR: Could not load the logos: Menus/logos")) << inBundle;
+				Frame(logos, 0.1f);
+				EXPECT_EQ(requests_, (std::vector<Request>{{1, 1}})) << inBundle;
+			}
 		}
 	}
 }

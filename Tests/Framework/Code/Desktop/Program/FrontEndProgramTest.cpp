@@ -34,7 +34,9 @@
 #include "Menus/ProfileMenu.h"
 #include "OpenGL/Graphics/RenderTarget.h"
 
+#include "Support/FrontEndStates.h"
 #include "Support/GLTestContext.h"
+#include "Support/ProgramScreen.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
@@ -91,49 +93,7 @@ namespace vek
 				if (!capture)
 					return;
 				capture = false;
-				const Viewport& view = GetViewports()[0];
-				width = view.windowWidth;
-				height = view.windowHeight;
-				pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3u, 0);
-				// The frame once more into the back buffer, which the next frame
-				// clears, as the program's frame capture draws it: view 0 with
-				// no time passing, without the gamma pass.
-				glBindFramebuffer(GL_FRAMEBUFFER, 0);
-				glViewport(0, 0, width, height);
-				glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-				glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-				glViewport(view.pixelX, view.windowHeight - view.pixelY - view.pixelHeight, view.pixelWidth,
-					view.pixelHeight);
-				DrawContext frame;
-				frame.viewIndex = 0;
-				frame.interpolation = 1.0f;
-				frame.capturePass = true;
-				frame.scissor = &ApplyScissor;
-				System::Draw(frame);
-				glReadBuffer(GL_BACK);
-				glPixelStorei(GL_PACK_ALIGNMENT, 1);
-				glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-			}
-
-			// The brightest channel at a window pixel, y from the top.
-			int Brightness(int x, int y) const
-			{
-				const std::size_t at = (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
-										   static_cast<std::size_t>(x)) *
-					3u;
-				return std::max({pixels[at], pixels[at + 1], pixels[at + 2]});
-			}
-
-			// How many pixels of the window rectangle are not black.
-			int LitPixels(int left, int top, int right, int bottom) const
-			{
-				int lit = 0;
-				for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
-				{
-					for (int x = std::max(left, 0); x < std::min(right, width); ++x)
-						lit += Brightness(x, y) > 8 ? 1 : 0;
-				}
-				return lit;
+				shot = test::ReadBackScreen();
 			}
 
 			std::int64_t updates = 0;
@@ -141,9 +101,7 @@ namespace vek
 			std::vector<std::int32_t> states;
 			bool capture = false;
 			bool holdLeftButton = false;
-			std::vector<std::uint8_t> pixels;
-			int width = 0;
-			int height = 0;
+			test::Screenshot shot;
 		};
 
 		// One place on the road from the program's start into a level: what
@@ -208,10 +166,7 @@ namespace vek
 
 			void TearDown() override
 			{
-				if (pad_ != nullptr)
-					SDL_JoystickClose(pad_);
-				if (padIndex_ >= 0)
-					SDL_JoystickDetachVirtual(padIndex_);
+				pad_.reset();
 				if (started_)
 					ShutdownApplication();
 				if (!previousFolder_.empty())
@@ -265,9 +220,9 @@ namespace vek
 			void Pad(SDL_GameControllerButton button)
 			{
 				ASSERT_NE(pad_, nullptr);
-				for (const Uint8 state : {SDL_PRESSED, SDL_RELEASED})
+				for (const bool down : {true, false})
 				{
-					SDL_JoystickSetVirtualButton(pad_, button, state);
+					ASSERT_TRUE(pad_->SetButton(button, down)) << SDL_GetError();
 					RunUpdates(2);
 				}
 			}
@@ -294,43 +249,12 @@ namespace vek
 				RunUpdates(2);
 			}
 
-			// A canvas point of view 0 in window pixels.
-			static std::pair<int, int> PixelOf(const fpVector2& at)
-			{
-				const Viewport& view = GetViewports()[0];
-				const fpRect& canvas = view.marginRect;
-				return {static_cast<int>(static_cast<float>(view.pixelX) +
-							(at.x - canvas.x) / canvas.width * static_cast<float>(view.pixelWidth)),
-					static_cast<int>(static_cast<float>(view.pixelY) +
-						(at.y - canvas.y) / canvas.height * static_cast<float>(view.pixelHeight))};
-			}
+			static std::pair<int, int> PixelOf(const fpVector2& at) { return test::CanvasToWindow(at); }
 
-			static Menus* FrontEnd() { return dynamic_cast<Menus*>(System::GetActiveScreen()); }
-
-			// The main menu once it takes input: loaded, faded in.
-			static MainMenu* ShownMainMenu()
-			{
-				Menus* menus = FrontEnd();
-				if (menus == nullptr || !menus->started || menus->loadingMenu || menus->nextMenu ||
-					System::GetTransition().phase != SystemTransition::Idle)
-					return nullptr;
-				auto* main = dynamic_cast<MainMenu*>(menus->currentMenu.get());
-				return main != nullptr && main->fadeElapsed >= main->fadeDuration ? main : nullptr;
-			}
-
+			static Menus* FrontEnd() { return test::ActiveMenus(); }
+			static MainMenu* ShownMainMenu() { return test::ShownMainMenu(); }
 			static Ingame* Game() { return dynamic_cast<Ingame*>(System::GetActiveScreen()); }
-
-			// The movie behind the menus plays, before any menu, with its first
-			// background up in OpenGL.
-			static bool CutsceneShows()
-			{
-				const Menus* menus = FrontEnd();
-				if (menus == nullptr || menus->started || menus->loadingMenu || !menus->cutscenePlayer ||
-					System::GetTransition().phase != SystemTransition::Idle)
-					return false;
-				const CutscenePlayer& player = *menus->cutscenePlayer;
-				return player.ready && player.background.physical && player.background.physical->glName != 0;
-			}
+			static bool CutsceneShows() { return test::CutsceneShows(); }
 
 			// A start-up notice is the screen, its picture loaded, and no
 			// change of screens under way.
@@ -341,18 +265,10 @@ namespace vek
 				return notice != nullptr && notice->sprite && System::GetTransition().phase == SystemTransition::Idle;
 			}
 
+			static ProfileMenu* ShownProfileMenu() { return test::ShownProfileMenu(); }
+
 			// The road from the start into a level, one entry per place. A menu
 			// that comes to stand between two places is one more entry here.
-			static ProfileMenu* ShownProfileMenu()
-			{
-				Menus* menus = FrontEnd();
-				if (menus == nullptr || !menus->started || menus->loadingMenu || menus->nextMenu ||
-					System::GetTransition().phase != SystemTransition::Idle)
-					return nullptr;
-				auto* profiles = dynamic_cast<ProfileMenu*>(menus->currentMenu.get());
-				return profiles != nullptr && profiles->GetSelectedSlot() >= 0 ? profiles : nullptr;
-			}
-
 			std::vector<RoadStep> RoadIntoLevel()
 			{
 				return {
@@ -367,9 +283,9 @@ namespace vek
 							// The movie's sky fills the window; any key brings the main
 							// menu over it.
 							Capture();
-							const int w = host_->width;
-							const int h = host_->height;
-							EXPECT_GT(host_->LitPixels(0, h / 4, w, h * 3 / 4), w * h / 4) << "the movie's picture";
+							const int w = host_->shot.width;
+							const int h = host_->shot.height;
+							EXPECT_GT(host_->shot.LitPixels(0, h / 4, w, h * 3 / 4), w * h / 4) << "the movie's picture";
 							Key(SDL_SCANCODE_RETURN);
 						}},
 					{"the main menu", [] { return ShownMainMenu() != nullptr; },
@@ -386,12 +302,7 @@ namespace vek
 						}},
 					{"the difficulty popup", [this] { return PopupShown(); },
 						[this] { Pad(SDL_CONTROLLER_BUTTON_A); }},
-					{"the level", [] {
-						 const Ingame* game = Game();
-						 return game != nullptr && game->IsLoaded() && game->GetGame() != nullptr &&
-							 game->GetScreenState() == Ingame::Playing;
-					 },
-						nullptr},
+					{"the level", [] { return test::PlayingGame() != nullptr; }, nullptr},
 				};
 			}
 
@@ -414,48 +325,33 @@ namespace vek
 			bool LogoShows()
 			{
 				Capture();
-				const int w = host_->width;
-				const int h = host_->height;
-				return host_->LitPixels(w / 2 - w / 8, h / 2 - h / 8, w / 2 + w / 8, h / 2 + h / 8) > 0;
+				const int w = host_->shot.width;
+				const int h = host_->shot.height;
+				return host_->shot.LitPixels(w / 2 - w / 8, h / 2 - h / 8, w / 2 + w / 8, h / 2 + h / 8) > 0;
 			}
 
 			// The difficulty popup's card fully over the dimmed menu, and drawn.
 			bool PopupShown()
 			{
-				Menus* menus = FrontEnd();
-				if (menus == nullptr || !menus->popupMenu || GetPopups().empty())
-					return false;
-				const auto* card = dynamic_cast<const PopupMenuMessage*>(menus->popupMenu->popupMenu.get());
-				if (card == nullptr || card->dim < 1.0f)
+				if (test::ShownPopupCard() == nullptr)
 					return false;
 				Capture();
-				const int w = host_->width;
-				const int h = host_->height;
-				return host_->LitPixels(w / 4, h / 4, w * 3 / 4, h * 3 / 4) > 0;
+				const int w = host_->shot.width;
+				const int h = host_->shot.height;
+				return host_->shot.LitPixels(w / 4, h / 4, w * 3 / 4, h * 3 / 4) > 0;
 			}
 
 			void AttachPad()
 			{
-				SDL_VirtualJoystickDesc desc{};
-				desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-				desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-				desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-				desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-				desc.vendor_id = 0x1209;
-				desc.product_id = 0x0001;
-				desc.name = "Test pad";
-				padIndex_ = SDL_JoystickAttachVirtualEx(&desc);
-				ASSERT_GE(padIndex_, 0) << SDL_GetError();
-				pad_ = SDL_JoystickOpen(padIndex_);
-				ASSERT_NE(pad_, nullptr) << SDL_GetError();
+				pad_ = std::make_unique<test::VirtualPad>();
+				ASSERT_NE(pad_->Joystick(), nullptr) << pad_->Error();
 			}
 
 			test::TempFolder work_;
 			fs::path previousFolder_;
 			bool started_ = false;
 			bool ended_ = false;
-			int padIndex_ = -1;
-			SDL_Joystick* pad_ = nullptr;
+			std::unique_ptr<test::VirtualPad> pad_;
 			std::unique_ptr<WatchingHost> host_;
 			std::unique_ptr<MainLoop> loop_;
 		};
@@ -505,8 +401,8 @@ namespace vek
 			const float wy = player->position.y + player->bounds.y + player->bounds.height * 0.5f;
 			const int px = view.pixelX + int((wx - camera.origin.x) / camera.size.x * float(view.pixelWidth));
 			const int py = view.pixelY + int((wy - camera.origin.y) / camera.size.y * float(view.pixelHeight));
-			const int w = host_->width;
-			const int h = host_->height;
+			const int w = host_->shot.width;
+			const int h = host_->shot.height;
 			ASSERT_GT(px, 0);
 			ASSERT_LT(px, w);
 			ASSERT_GT(py, 0);
@@ -525,7 +421,7 @@ namespace vek
 			for (int y = 0; y < h; ++y)
 				for (int x = 0; x < w; ++x)
 				{
-					const int b = host_->Brightness(x, y);
+					const int b = host_->shot.Brightness(x, y);
 					if (b <= 8)
 					{
 						++dark;
@@ -662,7 +558,7 @@ namespace vek
 				const fpRect& r = button->screenRect;
 				const auto [left, top] = PixelOf({r.x, r.y});
 				const auto [right, bottom] = PixelOf({r.x + r.width, r.y + r.height});
-				EXPECT_GT(host_->LitPixels(left, top, right, bottom), (right - left) * (bottom - top) / 4)
+				EXPECT_GT(host_->shot.LitPixels(left, top, right, bottom), (right - left) * (bottom - top) / 4)
 					<< button->textKey;
 			}
 

@@ -1,0 +1,489 @@
+#include "Common/EntitySystem/Entity.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/Core/SystemStates.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/Menu.h"
+#include "Desktop/Graphics/ImageFileHelper.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Game.h"
+#include "Game/Ingame.h"
+#include "Game/UI/HealthBarUI.h"
+#include "Game/UI/StatusUI.h"
+#include "Game/World/Level/LevelState.h"
+#include "Menus/FrontEndScreens.h"
+#include "Menus/Logos.h"
+#include "Menus/MainMenu.h"
+#include "Menus/ProfileMenu.h"
+#include "ProgramDriver.h"
+#include "Support/FrontEndStates.h"
+#include "VekPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+		using test::ProgramDriver;
+		using test::Screenshot;
+		using test::Stage;
+
+		std::string ReadText(const fs::path& file)
+		{
+			std::ifstream in(file, std::ios::binary);
+			std::stringstream text;
+			text << in.rdbuf();
+			return text.str();
+		}
+
+		// Where a new game starts, from our own data: the outset's level and
+		// entrance, and the entrance's point in the level's patch.
+		struct Outset
+		{
+			std::string level;
+			std::string entrance;
+			fpVector2 at;
+			// The tileset's picture files, relative to the bundle.
+			std::vector<std::string> tilePictures;
+		};
+
+		Outset ReadNewGameOutset()
+		{
+			Outset outset;
+			const fs::path sources = fs::path(VEK_BUNDLE_DIR);
+			const std::string outsets = ReadText(sources / "Sources" / "Definitions" / "outsets.xml");
+			std::smatch match;
+			if (std::regex_search(outsets, match,
+					std::regex(
+						R"(<Outset Name="new_game">[\s\S]*?<Level>(\w+)</Level>[\s\S]*?<Entrance>(\w+)</Entrance>)")))
+			{
+				outset.level = match[1];
+				outset.entrance = match[2];
+			}
+			const std::string patchset = ReadText(sources / "Patchsets" / (outset.level + ".le"));
+			if (std::regex_search(patchset, match,
+					std::regex("<Name>" + outset.entrance + R"(</Name>[^\n]*?<Position>(\S+) (\S+)</Position>)")))
+				outset.at = {std::stof(match[1]), std::stof(match[2])};
+			const std::string tileset = ReadText(sources / "Tiles" / (outset.level + ".xml"));
+			const std::regex file(R"delim(File="([^"]+\.png)")delim");
+			for (auto it = std::sregex_iterator(tileset.begin(), tileset.end(), file); it != std::sregex_iterator();
+				 ++it)
+				outset.tilePictures.push_back("Tiles/" + (*it)[1].str());
+			return outset;
+		}
+
+		struct Hsv
+		{
+			float hue = 0.0f;  // degrees
+			float saturation = 0.0f;
+			float value = 0.0f;
+		};
+
+		Hsv ToHsv(float r, float g, float b)
+		{
+			const float high = std::max({r, g, b});
+			const float low = std::min({r, g, b});
+			Hsv hsv;
+			hsv.value = high;
+			if (high <= 0.0f || high == low)
+				return hsv;
+			hsv.saturation = (high - low) / high;
+			const float span = high - low;
+			if (high == r)
+				hsv.hue = 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f);
+			else if (high == g)
+				hsv.hue = 60.0f * ((b - r) / span + 2.0f);
+			else
+				hsv.hue = 60.0f * ((r - g) / span + 4.0f);
+			return hsv;
+		}
+
+		// The average colour of a tile's picture (its opaque pixels), as the
+		// build drew it.
+		std::optional<Hsv> TileColour(const fs::path& picture)
+		{
+			const std::string bytes = ReadText(picture);
+			SharedByteArray pixels;
+			ImageInfo info;
+			if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), picture.string(), pixels,
+					info) ||
+				info.channels < 3)
+				return std::nullopt;
+			double sum[3] = {0.0, 0.0, 0.0};
+			std::int64_t count = 0;
+			const std::int64_t total = std::int64_t(info.bufferWidth) * info.bufferHeight;
+			for (std::int64_t i = 0; i < total; ++i)
+			{
+				const unsigned char* p = pixels.get() + i * info.channels;
+				if (info.channels == 4 && p[3] < 128)
+					continue;
+				for (int c = 0; c < 3; ++c)
+					sum[c] += p[c];
+				++count;
+			}
+			if (count == 0)
+				return std::nullopt;
+			return ToHsv(float(sum[0] / count / 255.0), float(sum[1] / count / 255.0), float(sum[2] / count / 255.0));
+		}
+
+		// The share of the window in one of the tiles' hues: lit, of about the
+		// tile's hue and saturation (light and Mesa's rounding change its
+		// brightness, not its hue).
+		double TileHueShare(const Screenshot& shot, const std::vector<Hsv>& tiles)
+		{
+			if (shot.Empty())
+				return 0.0;
+			std::int64_t matching = 0;
+			for (int y = 0; y < shot.height; y += 2)
+			{
+				for (int x = 0; x < shot.width; x += 2)
+				{
+					const auto c = shot.At(x, y);
+					const Hsv pixel = ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+					if (pixel.value < 0.12f)
+						continue;
+					for (const Hsv& tile : tiles)
+					{
+						if (tile.saturation < 0.05f)
+							continue;
+						const float hue = std::fabs(pixel.hue - tile.hue);
+						if (std::min(hue, 360.0f - hue) <= 6.0f &&
+							std::fabs(pixel.saturation - tile.saturation) <= 0.08f)
+						{
+							++matching;
+							break;
+						}
+					}
+				}
+			}
+			return double(matching) / (double((shot.width + 1) / 2) * double((shot.height + 1) / 2));
+		}
+
+		// The least share of the view the level's tiles cover at the outset.
+		constexpr double TileShare = 0.03;
+
+		std::string LitShare(const Screenshot& shot, const test::WindowRect& r, int divisor, const std::string& what)
+		{
+			if (r.Area() <= 0)
+				return what + " has no area";
+			const int lit = shot.LitPixels(r.left, r.top, r.right, r.bottom);
+			if (lit * divisor <= r.Area())
+				return what + ": " + std::to_string(lit) + " of " + std::to_string(r.Area()) + " pixels lit";
+			return {};
+		}
+
+		// Some of the window's middle is lit.
+		std::string MiddleLit(const Screenshot& shot, const std::string& what)
+		{
+			const int w = shot.width;
+			const int h = shot.height;
+			return shot.LitPixels(w / 2 - w / 8, h / 2 - h / 8, w / 2 + w / 8, h / 2 + h / 8) > 0
+				? std::string()
+				: "nothing of " + what + " in the window's middle";
+		}
+
+		template<class Notice>
+		bool NoticeShows()
+		{
+			const auto* notice = dynamic_cast<Notice*>(System::GetActiveScreen());
+			return notice != nullptr && notice->sprite && System::GetTransition().phase == SystemTransition::Idle;
+		}
+
+		// The player's middle, in world units.
+		std::optional<fpVector2> PlayerMiddle()
+		{
+			const Ingame* game = test::PlayingGame();
+			if (game == nullptr)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+			if (player == nullptr)
+				return std::nullopt;
+			return player->position + player->bounds.Center();
+		}
+
+		bool InLevel(const std::string& name)
+		{
+			const Ingame* game = test::PlayingGame();
+			const LevelDefinition* level =
+				game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+			return level != nullptr && level->name == InternString(name.c_str());
+		}
+
+		// The start-up screens a new player passes, each left with the accept
+		// key, up to the main menu.
+		bool ThroughTheStartUpScreens(ProgramDriver& driver)
+		{
+			const Stage logos{"the logos",
+				[] {
+					const auto* screen = dynamic_cast<Logos*>(System::GetActiveScreen());
+					return screen != nullptr && screen->loaded && screen->currentLogo &&
+						System::GetTransition().phase == SystemTransition::Idle;
+				},
+				[](const Screenshot& shot) { return MiddleLit(shot, "the logo"); }};
+			if (!driver.Reach(logos) || !driver.Press("menu_accept"))
+				return false;
+			const Stage notices[] = {
+				{"the controller hint", [] { return NoticeShows<GamepadInfo>(); }, nullptr},
+				{"the health warning", [] { return NoticeShows<EpilepsyInfo>(); }, nullptr},
+				{"the cutscene", [] { return test::CutsceneShows(); },
+					[](const Screenshot& shot) {
+						const int w = shot.width;
+						const int h = shot.height;
+						return shot.LitPixels(0, h / 4, w, h * 3 / 4) > w * h / 4 ? std::string()
+																				  : "the movie's picture is dark";
+					}},
+			};
+			for (const Stage& notice : notices)
+			{
+				if (!driver.Reach(notice) || !driver.Press("menu_accept"))
+					return false;
+			}
+			return true;
+		}
+
+		const Stage MainMenuStage{"the main menu", [] { return test::ShownMainMenu() != nullptr; },
+			[](const Screenshot& shot) {
+				const MainMenu& main = *test::ShownMainMenu();
+				if (main.buttons.empty())
+					return std::string("no buttons");
+				if (main.GetSelectedIndex() != 0 || main.buttons[0]->textKey != "main_menu_start")
+					return std::string("the start button is not the one selected");
+				// Each button is drawn where the layout put it.
+				for (const std::shared_ptr<Button>& button : main.buttons)
+				{
+					const std::string wrong =
+						LitShare(shot, test::CanvasToWindow(button->screenRect), 4, "button " + button->textKey);
+					if (!wrong.empty())
+						return wrong;
+				}
+				return std::string();
+			}};
+
+		// The log's lines of a level, for the run's report.
+		std::vector<std::string> LogLines(const fs::path& log, const std::string& level)
+		{
+			std::vector<std::string> lines;
+			std::ifstream in(log);
+			for (std::string line; std::getline(in, line);)
+			{
+				if (line.find(level) != std::string::npos)
+					lines.push_back(line);
+			}
+			return lines;
+		}
+
+		// The measuring script's figures only: every other level of the level
+		// graph loaded in turn through the debug level change, each timed from
+		// the request to its first update in play.
+		void LoadEveryLevel(ProgramDriver& driver, const std::string& hub)
+		{
+			const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+			const std::regex line(R"((?:^|\n)level (\w+) )");
+			for (auto it = std::sregex_iterator(graph.begin(), graph.end(), line); it != std::sregex_iterator(); ++it)
+			{
+				const std::string name = (*it)[1];
+				if (name == hub)
+					continue;
+				driver.Probe<bool>([name] {
+					GameEvents::ChangeLevelRequestParameters parameters;
+					parameters.level = InternString(name.c_str());
+					parameters.reason = std::int32_t(LevelEntryReason::Debug);
+					GameEvents::ChangeLevelRequestEvent.Fire(parameters);
+					return true;
+				});
+				driver.Mark("load " + name);
+				if (!driver.Reach({"level " + name, [name] { return InLevel(name); }, nullptr}))
+					return;
+			}
+		}
+
+		// From the hub's entrance to the door that leads into the cave below,
+		// steering by where the probes find the player, and through it.
+		void IntoTheCave(ProgramDriver& d, const std::string& hub)
+		{
+			const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+			std::smatch match;
+			const std::string hubDoors = graph.substr(graph.find("level " + hub + " "));
+			ASSERT_TRUE(std::regex_search(hubDoors, match, std::regex(R"(door (\w+) (\w+) (\w+) (\S+) (\S+))")))
+				<< "no door out of " << hub;
+			const std::string cave = match[2];
+			const float doorX = std::stof(match[4]);
+			const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			ASSERT_TRUE(start && *start);
+			const std::string way = (*start)->x > doorX ? "move_left" : "move_right";
+			if (!d.HoldPad(way, true))
+				return;
+			const Stage atDoor{"at the door to " + cave,
+				[doorX] {
+					const std::optional<fpVector2> at = PlayerMiddle();
+					return at && std::fabs(at->x - doorX) < 40.0f;
+				},
+				nullptr};
+			const bool there = d.Reach(atDoor);
+			if (!d.HoldPad(way, false) || !there)
+				return;
+			// A door opens only after a while in the level and outside the
+			// level's own scenes: as a player would, press again until it does.
+			const Stage leaving{"through the door to " + cave, [hub] { return !InLevel(hub); }, nullptr};
+			for (int press = 0; press < 20; ++press)
+			{
+				const std::optional<bool> left = d.Probe<bool>([hub] { return !InLevel(hub); });
+				if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
+					break;
+			}
+			if (d.Reach(leaving))
+				d.Reach({"the cave " + cave, [cave] { return InLevel(cave); }, nullptr});
+		}
+
+		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusAndTheHubIntoTheCave)
+		{
+			const Outset outset = ReadNewGameOutset();
+			ASSERT_FALSE(outset.level.empty()) << "the new game's outset";
+			ASSERT_FALSE(outset.tilePictures.empty()) << "the tiles of " << outset.level;
+			ProgramDriver driver({});
+			std::vector<Hsv> tiles;
+			for (const std::string& picture : outset.tilePictures)
+			{
+				if (const std::optional<Hsv> colour = TileColour(driver.Bundle() / picture))
+					tiles.push_back(*colour);
+			}
+			ASSERT_FALSE(tiles.empty());
+
+			Screenshot mainMenuShot;
+			Screenshot hubShot;
+			const int code = driver.Run([&](ProgramDriver& d) {
+				if (!ThroughTheStartUpScreens(d) || !d.Reach(MainMenuStage))
+					return;
+				mainMenuShot = d.LastScreenshot();
+				if (!d.Press("menu_accept"))
+					return;
+				const Stage profiles{"the profile menu", [] { return test::ShownProfileMenu() != nullptr; },
+					[](const Screenshot& shot) {
+						// An empty save folder: the first slot, empty, starts a game.
+						return test::ShownProfileMenu()->GetSelectedSlot() == 0 ? MiddleLit(shot, "the profiles")
+																				: "the first slot is not selected";
+					}};
+				if (!d.Reach(profiles) || !d.Press("menu_accept"))
+					return;
+				const Stage difficulty{"the difficulty popup", [] { return test::ShownPopupCard() != nullptr; },
+					[](const Screenshot& shot) { return MiddleLit(shot, "the popup's card"); }};
+				// The new game's question answered with the pad.
+				if (!d.Reach(difficulty))
+					return;
+				d.Mark("new game");
+				if (!d.PressPad("menu_accept"))
+					return;
+				const Stage hub{"the hub at the outset's entrance", [&outset] { return InLevel(outset.level); },
+					[&outset, &tiles](const Screenshot& shot) {
+						GameWorld& world = test::PlayingGame()->GetGame()->GetWorld();
+						LevelState& level = world.levelState;
+						const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+						if (player == nullptr)
+							return std::string("no player");
+						// The entrance lies within a tile of the player's box.
+						const fpRect box{player->position.x + player->bounds.x - 120.0f,
+							player->position.y + player->bounds.y - 120.0f, player->bounds.width + 240.0f,
+							player->bounds.height + 240.0f};
+						if (outset.at.x < box.x || outset.at.x > box.x + box.width || outset.at.y < box.y ||
+							outset.at.y > box.y + box.height)
+							return "the player stands at " + std::to_string(player->position.x) + ", " +
+								std::to_string(player->position.y) + ", not at " + outset.entrance;
+						const double share = TileHueShare(shot, tiles);
+						if (share < TileShare)
+							return "the level's tiles cover " + std::to_string(share * 100.0) + "% of the view";
+						StatusUI& status = world.hud.GetStatusUI();
+						if (!status.GetMenu() || status.GetHealthBar().widget == nullptr)
+							return std::string("no HUD");
+						if (status.GetHealthBar().alpha < 1.0f || status.currencyPanelOpacity < 1.0f)
+							return "the HUD is faded: health " + std::to_string(status.GetHealthBar().alpha) +
+								", money " + std::to_string(status.currencyPanelOpacity);
+						// The bar's red fills much of its box.
+						const test::WindowRect bar = test::CanvasToWindow(status.GetHealthBar().widget->screenRect);
+						int red = 0;
+						for (int y = std::max(bar.top, 0); y < std::min(bar.bottom, shot.height); ++y)
+							for (int x = std::max(bar.left, 0); x < std::min(bar.right, shot.width); ++x)
+							{
+								const auto c = shot.At(x, y);
+								red += c[0] > 64 && c[0] > 2 * c[1] && c[0] > 2 * c[2] ? 1 : 0;
+							}
+						if (bar.Area() <= 0 || red * 8 < bar.Area())
+							return "the health bar: " + std::to_string(red) + " of " + std::to_string(bar.Area()) +
+								" pixels red";
+						const MenuItem* money = status.GetMenu()->FindChildPtr("money");
+						const MenuItem* label = money != nullptr ? money->FindChildPtr("label_money") : nullptr;
+						if (label == nullptr)
+							return std::string("no money label");
+						// The label is a few digits: some of its box is lit.
+						const test::WindowRect r = test::CanvasToWindow(label->screenRect);
+						return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0
+							? std::string()
+							: std::string("the money label is dark");
+					}};
+				if (!d.Reach(hub))
+					return;
+				hubShot = d.LastScreenshot();
+				if (ProgramDriver::Measuring())
+				{
+					LoadEveryLevel(d, outset.level);
+					return;
+				}
+				IntoTheCave(d, outset.level);
+			});
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+
+			// The hub's check tells it from the scene before.
+			EXPECT_GE(TileHueShare(hubShot, tiles), TileShare);
+			EXPECT_LT(TileHueShare(mainMenuShot, tiles), TileShare) << "the main menu passes for the hub";
+			// What was played went to the wave file.
+			std::error_code error;
+			EXPECT_GT(fs::file_size(driver.WaveFile(), error), 44u) << driver.WaveFile();
+			// Every warning of the run once, with how often it came.
+			std::map<std::string, int> warnings;
+			for (const char* kind : {"WARNING: ", "ERROR: ", "FATAL: "})
+			{
+				for (const std::string& line : LogLines(driver.LogFile(), kind))
+					++warnings[line.substr(line.find(kind))];
+			}
+			for (const auto& [line, count] : warnings)
+				std::cout << count << " x " << line << "\n";
+		}
+
+		// A bundle whose start-up pictures do not load still starts: each of
+		// those screens says so in the log and goes on instead of staying black.
+		TEST(PlayThrough, WithoutItsStartUpPicturesTheProgramStillReachesTheMainMenu)
+		{
+			ProgramDriver::Options options;
+			options.leftOut = {"Menus/logos", "Menus/gamepad_info", "Menus/epilepsy_info"};
+			ProgramDriver driver(options);
+			const Stage cutscene{"the cutscene", [] { return test::CutsceneShows(); }, nullptr};
+			const int code = driver.Run([&](ProgramDriver& d) {
+				if (d.Reach(cutscene) && d.Press("menu_accept"))
+					d.Reach(MainMenuStage);
+			});
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			const std::vector<std::string> errors = LogLines(driver.LogFile(), "ERROR");
+			for (const char* expected :
+				{"Could not load the logos: Menus/logos", "Could not load Menus/gamepad_info, going on to state 2",
+					"Could not load Menus/epilepsy_info, going on to state 3"})
+			{
+				EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& line) {
+					return line.find(expected) != std::string::npos;
+				})) << expected;
+			}
+		}
+	}
+}

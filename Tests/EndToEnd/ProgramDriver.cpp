@@ -1,0 +1,452 @@
+#include "ProgramDriver.h"
+
+#include "Common/Input/ButtonEnum.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/Core/SystemHooks.h"
+#include "Desktop/System/Application.h"
+#include "Desktop/System/GameWindow.h"
+#include "Desktop/System/SDLInput.h"
+#include "Game/GameHooks.h"
+#include "Support/GLTestContext.h"
+#include "VekPaths.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace vek::test
+{
+	namespace fs = std::filesystem;
+
+	namespace
+	{
+		std::string Trim(const std::string& text)
+		{
+			const std::size_t first = text.find_first_not_of(" \t\r");
+			if (first == std::string::npos)
+				return {};
+			return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+		}
+
+		// The last lines of a text file.
+		std::string Tail(const fs::path& file, std::size_t lines)
+		{
+			std::ifstream in(file);
+			std::deque<std::string> kept;
+			for (std::string line; std::getline(in, line);)
+			{
+				kept.push_back(line);
+				if (kept.size() > lines)
+					kept.pop_front();
+			}
+			std::string text;
+			for (const std::string& line : kept)
+				text += line + "\n";
+			return text;
+		}
+	}
+
+	ControlBindings ControlBindings::Read(const fs::path& file)
+	{
+		ControlBindings bindings;
+		std::ifstream in(file);
+		for (std::string line; std::getline(in, line);)
+		{
+			line = Trim(line);
+			const std::size_t equals = line.find('=');
+			if (line.empty() || line[0] == '#' || equals == std::string::npos || line.rfind("Sensitivity:", 0) == 0)
+				continue;
+			const std::string action = Trim(line.substr(0, equals));
+			if (action == "Version")
+				continue;
+			std::vector<std::string>& names = bindings.buttons[action];
+			std::stringstream list(line.substr(equals + 1));
+			for (std::string name; std::getline(list, name, ',');)
+			{
+				if (!Trim(name).empty())
+					names.push_back(Trim(name));
+			}
+		}
+		return bindings;
+	}
+
+	std::optional<SDL_Scancode> ControlBindings::Key(const std::string& action) const
+	{
+		const auto found = buttons.find(action);
+		if (found == buttons.end())
+			return std::nullopt;
+		for (const std::string& name : found->second)
+		{
+			const std::int32_t scancode = SDLInput::GetScancodeForButton(ButtonFromName(name));
+			if (name.rfind("Key.", 0) == 0 && scancode != SDLInput::NoScancode)
+				return static_cast<SDL_Scancode>(scancode);
+		}
+		return std::nullopt;
+	}
+
+	std::optional<SDL_GameControllerButton> ControlBindings::PadButton(const std::string& action) const
+	{
+		const auto found = buttons.find(action);
+		if (found == buttons.end())
+			return std::nullopt;
+		for (const std::string& name : found->second)
+		{
+			const ButtonEnum button = ButtonFromName(name);
+			// SDL's buttons from A to the right of the pad are ours from
+			// "Gamepad.A", in the same order.
+			for (int sdl = SDL_CONTROLLER_BUTTON_A; sdl <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++sdl)
+			{
+				if (SDLInput::GetButtonForControllerButton(sdl) == button)
+					return static_cast<SDL_GameControllerButton>(sdl);
+			}
+		}
+		return std::nullopt;
+	}
+
+	ProgramDriver::ProgramDriver(Options options) : options_(std::move(options))
+	{
+		std::string pattern = (fs::temp_directory_path() / "vek-end-to-end-XXXXXX").string();
+		if (mkdtemp(pattern.data()) == nullptr)
+			throw std::runtime_error("no work folder under " + fs::temp_directory_path().string());
+		work_ = pattern;
+		fs::copy(VEK_BUILT_BUNDLE_DIR, Bundle(), fs::copy_options::recursive);
+		for (const std::string& folder : options_.leftOut)
+			fs::remove_all(Bundle() / folder);
+		bindings_ = ControlBindings::Read(Bundle() / "Controls" / "default_controls.cfg");
+
+		// The mixer writes what it plays into a file instead of a device.
+		std::ofstream(work_ / "alsoft.conf")
+			<< "[general]\ndrivers = wave\n[wave]\nfile = " << WaveFile().string() << "\n";
+		fs::current_path(work_);
+		setenv("XDG_DOCUMENTS_DIR", (work_ / "Documents").c_str(), 1);
+		setenv("ALSOFT_CONF", (work_ / "alsoft.conf").c_str(), 1);
+		setenv("ALSOFT_LOGLEVEL", "0", 1);
+		// Tests run side by side on one display, where another test's window
+		// may hold the focus: the pad still reaches this one.
+		setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+		// Brings in the GL test support's leak suppressions for what the
+		// drivers keep at exit.
+		if (GLTestContext::LeakSuppressions() == nullptr)
+			throw std::runtime_error("no leak suppressions");
+	}
+
+	ProgramDriver::~ProgramDriver()
+	{
+		std::error_code ignored;
+		fs::current_path(fs::temp_directory_path(), ignored);
+		if (failed_ || ::testing::Test::HasFailure())
+			std::cout << "The run's files are kept in " << work_.string() << "\n";
+		else
+			fs::remove_all(work_, ignored);
+	}
+
+	int ProgramDriver::Run(const std::function<void(ProgramDriver&)>& script)
+	{
+		// The game's hooks as the entry installs them, with the driver's probes
+		// served first in each of the game's updates.
+		InstallGameHooks();
+		GameHooks hooks = MakeGameHooks();
+		hooks.updateGame = [this, update = hooks.updateGame] {
+			Serve();
+			if (update)
+				update();
+		};
+		System::SetGameHooks(hooks);
+
+		start_ = std::chrono::steady_clock::now();
+		std::thread driver([this, &script] {
+			const std::optional<bool> started = Probe<bool>([this] {
+				// The GL driver keeps memory after the window's context is gone
+				// and is then unloaded, which leaves the leak checker blind to
+				// whose it is: it stays loaded, and that memory reachable.
+				const std::string module = GLTestContext::LoadedDriverPath();
+				if (!module.empty())
+					dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+				pad_ = std::make_unique<VirtualPad>();
+				return pad_->Joystick() != nullptr;
+			});
+			if (!started.value_or(false))
+				Fail("the start", pad_ ? "no virtual pad: " + pad_->Error() : "the program never updated");
+			else
+				script(*this);
+			Finish();
+		});
+		const char* argv[] = {"vek"};
+		const int code = RunApplication(1, argv);
+		{
+			std::lock_guard<std::mutex> guard(lock_);
+			ended_ = true;
+		}
+		changed_.notify_all();
+		driver.join();
+		// The log is complete once the program has closed it.
+		const fs::path log = LogFile();
+		if (failed_ && !log.empty())
+			std::cout << "The end of " << log.string() << ":\n" << Tail(log, 40);
+		if (pad_)
+		{
+			// SDL has shut down and closed it with everything else.
+			pad_->Abandon();
+			pad_.reset();
+		}
+		return code;
+	}
+
+	void ProgramDriver::Finish()
+	{
+		const std::optional<bool> asked = Probe<bool>(
+			[this] {
+				pad_.reset();
+				SDL_Event quit{};
+				quit.type = SDL_QUIT;
+				return SDL_PushEvent(&quit) == 1;
+			},
+			std::chrono::seconds(20));
+		if (asked.value_or(false))
+			return;
+		// A program that no longer updates (halted, or stuck in a screen that
+		// serves no probes) still pumps its events; SDL's queue takes events
+		// from any thread, and refuses them once SDL has shut down.
+		SDL_Event quit{};
+		quit.type = SDL_QUIT;
+		SDL_PushEvent(&quit);
+	}
+
+	bool ProgramDriver::Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit)
+	{
+		auto done = std::make_shared<bool>(false);
+		std::unique_lock<std::mutex> lock(lock_);
+		if (ended_)
+			return false;
+		probes_.push_back([this, job, done] {
+			try
+			{
+				job();
+			}
+			catch (const std::exception& error)
+			{
+				ADD_FAILURE() << "a probe threw: " << error.what();
+			}
+			{
+				std::lock_guard<std::mutex> guard(lock_);
+				*done = true;
+			}
+			changed_.notify_all();
+		});
+		changed_.wait_for(lock, limit, [&] { return *done || ended_; });
+		return *done;
+	}
+
+	void ProgramDriver::Serve()
+	{
+		std::deque<std::function<void()>> batch;
+		{
+			std::lock_guard<std::mutex> guard(lock_);
+			++updates_;
+			batch.swap(probes_);
+		}
+		changed_.notify_all();
+		for (const std::function<void()>& job : batch)
+			job();
+	}
+
+	bool ProgramDriver::WaitUpdates(std::int64_t count)
+	{
+		std::unique_lock<std::mutex> lock(lock_);
+		const std::int64_t until = updates_ + count;
+		changed_.wait_for(lock, options_.stageLimit, [&] { return updates_ >= until || ended_; });
+		return updates_ >= until;
+	}
+
+	bool ProgramDriver::Reach(const Stage& stage)
+	{
+		const auto shared = std::make_shared<Stage>(stage);
+		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit;
+		std::string last = "its condition never held";
+		while (std::chrono::steady_clock::now() < deadline)
+		{
+			const std::optional<std::optional<std::string>> verdict = Probe<std::optional<std::string>>(
+				[this, shared]() -> std::optional<std::string> {
+					KeepFocus();
+					if (!shared->reached())
+						return std::nullopt;
+					if (!shared->look)
+						return std::string();
+					Screenshot shot = ReadBackScreen();
+					std::string wrong = shared->look(shot);
+					std::lock_guard<std::mutex> guard(lock_);
+					lastShot_ = std::move(shot);
+					return wrong;
+				},
+				deadline - std::chrono::steady_clock::now());
+			if (!verdict)
+			{
+				std::lock_guard<std::mutex> guard(lock_);
+				if (ended_)
+				{
+					last = "the program ended first";
+					break;
+				}
+				continue;
+			}
+			if (*verdict && (*verdict)->empty())
+			{
+				Mark(stage.name);
+				return true;
+			}
+			if (*verdict)
+				last = **verdict;
+		}
+		Fail(stage.name, "not reached within " + std::to_string(options_.stageLimit.count()) + " s: " + last);
+		return false;
+	}
+
+	void ProgramDriver::Fail(const std::string& stage, const std::string& message)
+	{
+		failed_ = true;
+		std::ostringstream report;
+		report << "stage \"" << stage << "\": " << message;
+		// The window as it is now, when the program still updates; else the
+		// last picture a stage read.
+		Screenshot shot = Probe<Screenshot>(ReadBackScreen, std::chrono::seconds(10)).value_or(Screenshot{});
+		if (shot.Empty())
+			shot = LastScreenshot();
+		if (!shot.Empty())
+		{
+			const fs::path picture = work_ / "last.png";
+			std::ofstream(picture, std::ios::binary) << shot.EncodePng();
+			report << "\nthe last picture: " << picture.string();
+		}
+		ADD_FAILURE() << report.str();
+	}
+
+	bool ProgramDriver::PushKey(SDL_Scancode scancode, bool down)
+	{
+		SDL_Event event{};
+		event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		event.key.keysym.scancode = scancode;
+		event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+		return SDL_PushEvent(&event) == 1;
+	}
+
+	bool ProgramDriver::WaitPumped(const std::function<bool()>& pumped)
+	{
+		// Several updates may run in one pass of the main loop, between two
+		// pumps of SDL's events: a press must last until the program took it
+		// in, or it may come and go unseen.
+		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit;
+		while (!pumped())
+		{
+			if (std::chrono::steady_clock::now() > deadline || !WaitUpdates(1))
+				return false;
+		}
+		return WaitUpdates(2);
+	}
+
+	bool ProgramDriver::Press(const std::string& action)
+	{
+		const std::optional<SDL_Scancode> key = bindings_.Key(action);
+		if (!key)
+		{
+			Fail(action, "the controls bind no key to it");
+			return false;
+		}
+		for (const bool down : {true, false})
+		{
+			const Uint32 type = down ? SDL_KEYDOWN : SDL_KEYUP;
+			if (!PushKey(*key, down) ||
+				!WaitPumped([type] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) == 0; }))
+			{
+				Fail(action, "the program did not take the key");
+				return false;
+			}
+		}
+		return true;
+	}
+
+	bool ProgramDriver::PressPad(const std::string& action)
+	{
+		return HoldPad(action, true) && HoldPad(action, false);
+	}
+
+	bool ProgramDriver::HoldPad(const std::string& action, bool down)
+	{
+		const std::optional<SDL_GameControllerButton> button = bindings_.PadButton(action);
+		if (!button)
+		{
+			Fail(action, "the controls bind no pad button to it");
+			return false;
+		}
+		if (down && !Focus())
+			return false;
+		// The pad's state changes on the main thread, which reads it.
+		const std::optional<bool> set =
+			Probe<bool>([this, button, down] { return pad_ != nullptr && pad_->SetButton(*button, down); });
+		const auto seen = [this, button, down] {
+			return Probe<bool>([this, button, down] {
+				return pad_ != nullptr && (SDL_JoystickGetButton(pad_->Joystick(), *button) != 0) == down;
+			}).value_or(false);
+		};
+		if (!set.value_or(false) || !WaitPumped(seen))
+		{
+			Fail(action, "the program did not take the pad's button");
+			return false;
+		}
+		return true;
+	}
+
+	bool ProgramDriver::Measuring()
+	{
+		return std::getenv("VEK_END_TO_END_TIMES") != nullptr;
+	}
+
+	void ProgramDriver::Mark(const std::string& label)
+	{
+		const char* file = std::getenv("VEK_END_TO_END_TIMES");
+		if (file == nullptr)
+			return;
+		const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start_;
+		std::ofstream(file, std::ios::app) << label << "\t" << since.count() << "\n";
+	}
+
+	bool ProgramDriver::KeepFocus()
+	{
+		// As a player clicks back into the window: the program reads its pads
+		// and runs its game only while it has the focus, which another
+		// program's window on the display may have taken.
+		if (GetSDLInput().IsFocused())
+			return true;
+		SDL_RaiseWindow(GetGameWindow().window);
+		SDL_SetWindowInputFocus(GetGameWindow().window);
+		return false;
+	}
+
+	bool ProgramDriver::Focus()
+	{
+		return Reach({"the window's focus", [this] { return KeepFocus(); }, nullptr});
+	}
+
+	fs::path ProgramDriver::LogFile() const
+	{
+		std::error_code error;
+		for (fs::recursive_directory_iterator it(work_ / "Documents", error), end; !error && it != end;
+			 it.increment(error))
+		{
+			if (it->path().filename() == "log.txt")
+				return it->path();
+		}
+		return {};
+	}
+
+	Screenshot ProgramDriver::LastScreenshot()
+	{
+		std::lock_guard<std::mutex> guard(lock_);
+		return lastShot_;
+	}
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "Support/ProgramScreen.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	// Which buttons drive each action, as a controls file binds them: the
+	// driver presses what a new player would find on their keyboard and pad.
+	class ControlBindings
+	{
+	public:
+		// The lines "action = Button, Button" of the file; comments, the
+		// version and the sensitivities are left out. Empty without the file.
+		static ControlBindings Read(const std::filesystem::path& file);
+
+		// The action's first key and first pad button; none when it binds none.
+		std::optional<SDL_Scancode> Key(const std::string& action) const;
+		std::optional<SDL_GameControllerButton> PadButton(const std::string& action) const;
+
+		std::map<std::string, std::vector<std::string>> buttons;
+	};
+
+	// One place on the way through the game: what shows that the program has
+	// got there, read on the main thread at an update, and what its picture
+	// must show once it has ("" when it does, else what is wrong).
+	struct Stage
+	{
+		std::string name;
+		std::function<bool()> reached;
+		std::function<std::string(const Screenshot&)> look;
+	};
+
+	// The program run as its entry runs it, on the calling (main) thread, in a
+	// work folder of its own with a copy of the bundle the build assembled, an
+	// empty save folder and OpenAL Soft writing a wave file; a script on a
+	// thread of its own drives it as a player would, with key events pushed
+	// into SDL and a virtual game pad, and reads it through probes that the
+	// main thread runs at its next update. Nothing the driver does writes game
+	// state.
+	//
+	// Every wait has a limit: a stage that never comes fails naming it, the
+	// window's last picture is written as "last.png", the program is asked to
+	// quit and the log's tail is printed once it has. The work folder is removed
+	// after a run without failures and kept (its path printed) otherwise. The
+	// program's services are process-wide: one driver per process.
+	class ProgramDriver
+	{
+	public:
+		struct Options
+		{
+			// Bundle folders (relative) left out of the copy.
+			std::vector<std::string> leftOut;
+			std::chrono::seconds stageLimit{150};
+		};
+
+		explicit ProgramDriver(Options options);
+		~ProgramDriver();
+		ProgramDriver(const ProgramDriver&) = delete;
+		ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+		// The whole program's life with the script alongside; after the script
+		// the pad is detached and the program told to quit. The program's exit
+		// code.
+		int Run(const std::function<void(ProgramDriver&)>& script);
+
+		// The script's side.
+		// The read on the main thread at its next update; none when the
+		// program ended or the limit passed first.
+		template<class T>
+		std::optional<T> Probe(const std::function<T()>& read,
+			std::chrono::steady_clock::duration limit = std::chrono::seconds(60))
+		{
+			auto result = std::make_shared<std::optional<T>>();
+			if (!Post([read, result] { *result = read(); }, limit))
+				return std::nullopt;
+			return *result;
+		}
+		// Probes once per update until the stage is reached and its picture
+		// passes, the window given the focus again whenever it lost it; false
+		// after a failure that names the stage.
+		bool Reach(const Stage& stage);
+		// A stage's failure with the program's state kept for a look.
+		void Fail(const std::string& stage, const std::string& message);
+		// Presses and releases the action's first key, or its first pad
+		// button, each held until the program has read it and over two
+		// updates more.
+		bool Press(const std::string& action);
+		bool PressPad(const std::string& action);
+		// The action's first pad button down (or up) until the program read it.
+		bool HoldPad(const std::string& action, bool down);
+		// Waits until that many more updates have run.
+		bool WaitUpdates(std::int64_t count);
+
+		// With VEK_END_TO_END_TIMES naming a file (the measuring script's
+		// runs), each reached stage and each mark appends a line "<label>
+		// TAB <seconds since the program started>" to it; otherwise nothing.
+		void Mark(const std::string& label);
+		static bool Measuring();
+
+		const ControlBindings& Bindings() const { return bindings_; }
+		const std::filesystem::path& Work() const { return work_; }
+		std::filesystem::path Bundle() const { return work_ / "Bundle"; }
+		std::filesystem::path WaveFile() const { return work_ / "out.wav"; }
+		// "log.txt" of the save folder, once the program wrote it.
+		std::filesystem::path LogFile() const;
+		// The last picture a stage read.
+		Screenshot LastScreenshot();
+		bool Failed() const { return failed_; }
+
+	private:
+		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);
+		// At every update on the main thread, before the game's own step.
+		void Serve();
+		bool PushKey(SDL_Scancode scancode, bool down);
+		// Until the main loop has taken in what was pressed, then two updates.
+		bool WaitPumped(const std::function<bool()>& pumped);
+		// Until the program's window has the input focus.
+		bool Focus();
+		// Main thread: true when the window has the focus, else asks for it.
+		static bool KeepFocus();
+		void Finish();
+
+		Options options_;
+		std::filesystem::path work_;
+		ControlBindings bindings_;
+		std::unique_ptr<VirtualPad> pad_;
+
+		std::mutex lock_;
+		std::condition_variable changed_;
+		std::deque<std::function<void()>> probes_;  // guarded by lock_
+		std::int64_t updates_ = 0;                  // guarded by lock_
+		bool ended_ = false;                        // guarded by lock_
+		Screenshot lastShot_;                       // guarded by lock_
+		bool failed_ = false;
+		std::chrono::steady_clock::time_point start_;
+	};
+}

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Prints the start-up and load figures of the measuring runs.
+
+    measure_times.py TIMES LEVELGRAPH
+
+TIMES holds the driver's marks, "<label>\t<seconds since start>" a line, each
+run after a line "run <n>". LEVELGRAPH is the level graph's source, whose
+"level <name> <width> <height>" lines give each level's tile count. Exits 1
+when the start-up is slower than twice the way from "new game" into the hub.
+"""
+
+import statistics
+import sys
+
+MAIN_MENU = "the main menu"
+NEW_GAME = "new game"
+HUB = "the hub at the outset's entrance"
+
+
+def read_runs(path):
+    runs = []
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            line = line.rstrip("\n")
+            if line.startswith("run "):
+                runs.append({})
+            elif "\t" in line and runs:
+                label, seconds = line.rsplit("\t", 1)
+                runs[-1][label] = float(seconds)
+    return runs
+
+
+def read_tile_counts(path):
+    counts = {}
+    hub = None
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            words = line.split()
+            if len(words) >= 4 and words[0] == "level":
+                counts[words[1]] = int(words[2]) * int(words[3])
+                hub = hub or words[1]
+    return counts, hub
+
+
+def median(runs, span):
+    values = [span(run) for run in runs]
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def between(first, second):
+    return lambda run: run[second] - run[first] if first in run and second in run else None
+
+
+def main():
+    runs = read_runs(sys.argv[1])
+    tiles, hub = read_tile_counts(sys.argv[2])
+    start = median(runs, lambda run: run.get(MAIN_MENU))
+    into_hub = median(runs, between(NEW_GAME, HUB))
+    if start is None or into_hub is None:
+        print("The runs never reached the hub; nothing to measure.")
+        return 1
+    print(f"start to the main menu's first frame:  {start:8.3f} s")
+    print(f"'new game' to the hub's first frame:   {into_hub:8.3f} s")
+    loads = {hub: into_hub}
+    for level in tiles:
+        if level != hub:
+            loads[level] = median(runs, between("load " + level, "level " + level))
+    measured = {level: seconds for level, seconds in loads.items() if seconds is not None}
+    smallest = min(measured, key=lambda level: tiles[level])
+    print(f"\n{'level':<16}{'load s':>9}{'ratio':>8}{'tiles':>8}{'ratio':>8}")
+    for level, seconds in loads.items():
+        if seconds is None:
+            print(f"{level:<16}{'not loaded':>9}")
+            continue
+        print(f"{level:<16}{seconds:9.3f}{seconds / measured[smallest]:8.2f}{tiles[level]:8d}"
+              f"{tiles[level] / tiles[smallest]:8.2f}")
+    print(f"\n(the smallest level: {smallest}; the hub's load counts from 'new game')")
+    ok = start <= 2.0 * into_hub
+    print(f"start-up within twice the way into the hub: {'yes' if ok else 'NO'}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
