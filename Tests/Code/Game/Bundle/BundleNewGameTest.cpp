@@ -132,10 +132,10 @@ namespace vek
 				view.fillRect = view.marginRect;
 				components_.assetHandler = &assets_;
 				components_.gameSession = &session_;
+				log_.Sink().Clear();
 				// As the program's start-up: the counters and achievements the
 				// game reports to, each test's from its own empty progress.
 				AchievementSystem::Init();
-				log_.Sink().Clear();
 			}
 			~BundleNewGameTest() override { SettingsHandler::SetInstance(nullptr); }
 
