@@ -1,5 +1,6 @@
 #include "Common/Definitions/DefinitionTables.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Popup.h"
@@ -23,6 +24,7 @@
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
@@ -52,6 +54,7 @@
 #include "Menus/ComplexLabel.h"
 #include "Menus/IndicatorBar.h"
 #include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
@@ -130,6 +133,9 @@ namespace vek
 				components_.assetHandler = &assets_;
 				components_.gameSession = &session_;
 				log_.Sink().Clear();
+				// As the program's start-up: the counters and achievements the
+				// game reports to, each test's from its own empty progress.
+				AchievementSystem::Init();
 			}
 			~BundleNewGameTest() override { SettingsHandler::SetInstance(nullptr); }
 
@@ -179,6 +185,19 @@ namespace vek
 					const EditorComponent& editor = entry.Get<EditorComponent>();
 					if (editor.name == name)
 						return editor.owner;
+				}
+				return nullptr;
+			}
+
+			// The first entity of the definition in the current level.
+			static Entity* OfKind(Ingame& ingame, const char* definition)
+			{
+				const ComponentListHandle all = Level(ingame).entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					Entity& entity = entry.Get<Entity>();
+					if (entity.definition && entity.definition->name == InternString(definition))
+						return &entity;
 				}
 				return nullptr;
 			}
@@ -500,6 +519,133 @@ namespace vek
 			EXPECT_TRUE(phase.shielded);
 			EXPECT_NE(boss->attack->FindWeapon(phase.attackWeapon), nullptr) << phase.attackWeapon.c_str();
 			// The shield effect is made; only its picture is missing.
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The main quest runs from the new game and completes through the
+		// world as a player plays it: the elder's welcome, the money, a better
+		// pickaxe, the challenge cave's goal and the Sentinel's defeat, each
+		// objective counted at its own step and none before it.
+		TEST_F(BundleNewGameTest, TheMainQuestCompletesThroughTheWorldInOrder)
+		{
+			const mapped_const_string_ref quest = InternString("quest_main");
+			const QuestDefinition* definition = DefinitionTable<QuestDefinition>::Instance().Find(quest);
+			ASSERT_NE(definition, nullptr);
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto status = [&] { return ingame->GetPersistent()->questState.GetQuestStatus(quest); };
+			const auto completed = [&] {
+				std::vector<std::string> names;
+				for (const QuestDefinition::Objective& objective : definition->objectives)
+					if (ingame->GetPersistent()->questState.IsObjectiveComplete(quest, objective.name))
+						names.push_back(objective.name.c_str());
+				return names;
+			};
+			EXPECT_EQ(status(), QuestCompletionStatus::InProgress);
+			EXPECT_THAT(completed(), IsEmpty());
+			// Each level load makes the game and its simulators anew.
+			SimulatorCollection* simulators = &ingame->GetGame()->GetSimulators();
+
+			// The elder's welcome, each line continued; the talk ends only once
+			// the town's script has answered its trigger.
+			Entity* elder = OfKind(*ingame, "elder");
+			ASSERT_NE(elder, nullptr);
+			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+				Step(*ingame, 1);
+			simulators->GetInteractableSimulator().ActivateById(elder->id);
+			ConversationSimulator& conversations = simulators->GetConversationSimulator();
+			for (int frame = 0; frame < 60 * 5 && !conversations.IsConversationRunning(); ++frame)
+				Step(*ingame, 1);
+			ASSERT_TRUE(conversations.IsConversationRunning());
+			TalkUI& talk = ingame->GetGame()->GetWorld().hud.talkUI;
+			int lines = 0;
+			for (int frame = 0; frame < 60 * 20 && conversations.IsConversationRunning(); ++frame)
+			{
+				Step(*ingame, 1);
+				if (talk.lineActive)
+				{
+					++lines;
+					talk.Choose(-1);
+				}
+			}
+			EXPECT_FALSE(conversations.IsConversationRunning());
+			EXPECT_EQ(lines, 2);
+			EXPECT_THAT(completed(), ::testing::ElementsAre("talk_to_elder"));
+
+			PlayerSimulator& player = simulators->GetPlayerSimulator();
+			player.AddMoney(200, 0);
+			Step(*ingame, 2);
+			EXPECT_THAT(completed(), ::testing::ElementsAre("talk_to_elder", "earn_money"));
+			player.GiveUpgrade(InternString("pickaxe"), 2, true);
+			Step(*ingame, 2);
+			EXPECT_THAT(completed(), ::testing::ElementsAre("talk_to_elder", "earn_money", "better_pickaxe"));
+
+			// Down through the cave into the challenge cave; its entrance
+			// counts nothing, its goal does.
+			for (const char* door : {"to_cave", "to_trial"})
+			{
+				Entity* way = Named(*ingame, door);
+				ASSERT_NE(way, nullptr) << door;
+				ASSERT_TRUE(TakeDoor(*ingame, *way)) << door << testing::PrintToString(log_.Problems());
+			}
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "trial_cave");
+			Step(*ingame, 30);
+			EXPECT_EQ(completed().size(), 3u);
+			Entity* goal = OfKind(*ingame, "trial_goal");
+			ASSERT_NE(goal, nullptr);
+			PlayerComponent* body = Level(*ingame).GetPlayerComponent();
+			ASSERT_TRUE(body && body->physics && body->physics->physicalObject);
+			body->physics->physicalObject->SetPosition(goal->position);
+			Step(*ingame, 10);
+			EXPECT_THAT(completed(),
+				::testing::ElementsAre("talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"));
+
+			// Back up through the town to the arena, and the fight started.
+			for (const char* door : {"from_cave", "from_town", "to_arena"})
+			{
+				Entity* way = Named(*ingame, door);
+				ASSERT_NE(way, nullptr) << door;
+				ASSERT_TRUE(TakeDoor(*ingame, *way)) << door << testing::PrintToString(log_.Problems());
+			}
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
+			Step(*ingame, 30);
+			const ComponentListHandle bosses = Level(*ingame).entitySystem.GetAll<BossSentinelComponent>();
+			ASSERT_EQ(bosses->Size(), 1u);
+			const BossSentinelComponent* boss = &(*bosses->begin()).Get<BossSentinelComponent>();
+			const EntityId sentinel = boss->owner->id;
+			body = Level(*ingame).GetPlayerComponent();
+			ASSERT_TRUE(body && body->physics && body->physics->physicalObject);
+			body->physics->physicalObject->SetPosition({1080.0f, 960.0f});
+			Step(*ingame, 60);
+			ASSERT_GE(boss->script.phaseIndex, 2);
+
+			// Each combat phase ends at its share of the damage, and the last
+			// one's removes the Sentinel.
+			simulators = &ingame->GetGame()->GetSimulators();
+			HealthSimulator& health = simulators->GetHealthSimulator();
+			const auto alive = [&] { return Level(*ingame).entitySystem.GetComponent<Entity>(sentinel) != nullptr; };
+			for (int hit = 0; hit < 8 && alive(); ++hit)
+			{
+				EXPECT_EQ(status(), QuestCompletionStatus::InProgress);
+				const int32_t phase = boss->script.phaseIndex;
+				DamageParameters damage;
+				damage.amount = 6.0f;
+				damage.damageType = InternString("pickaxe");
+				const Entity& target = *Level(*ingame).entitySystem.GetComponent<Entity>(sentinel);
+				const DamageRequest request(damage, target.position, {1.0f, 0.0f}, mapped_const_string_ref(),
+					Level(*ingame).playerId);
+				health.Damage(sentinel, request);
+				for (int frame = 0; frame < 60 * 15 && alive() && boss->script.phaseIndex == phase; ++frame)
+				{
+					Step(*ingame, 1);
+					// The fight is not what is tested: the player stands it.
+					if (PlayerComponent* standing = Level(*ingame).GetPlayerComponent(); standing && standing->health)
+						standing->health->health = standing->health->definition->health;
+				}
+			}
+			ASSERT_FALSE(alive());
+			Step(*ingame, 5);
+			EXPECT_EQ(status(), QuestCompletionStatus::Completed);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
