@@ -438,7 +438,7 @@ namespace vek
 		popup->Update(time);
 		TraceStep("update menu handler", time.timeStep);
 		world->menus.Update(time);
-		world->hud.menusOpen = world->menus.gameMenus != nullptr;
+		world->hud.menusOpen = world->menus.IsOpen();
 		world->hud.playerFrozen = simulators->IsPlayerFrozen();
 		world->hud.playerInputFrozen = simulators->GetScriptSimulator().playerInputFrozen;
 		world->hud.hideBanners = simulators->GetScriptSimulator().hideBanners;
