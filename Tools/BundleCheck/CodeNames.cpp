@@ -224,7 +224,8 @@ namespace vek
 				 "ach_explorer", "ach_fallblock_multikill", "ach_finish_game", "ach_gold_stars", "ach_lazy_person",
 				 "ach_max_level", "ach_networth", "ach_speedrunner", "ach_survivor", "ach_zevivav_stealth"})
 			uses.push_back({"code", "achievement", achievement});
-		for (const char* counter : {"cntr_artifacts", "cntr_caves_completed", "cntr_silver_ore"})
+		for (const char* counter : {"cntr_artifacts", "cntr_caves_completed", "cntr_hook_flyer", "cntr_hook_pickups",
+				 "cntr_resources_sold", "cntr_silver_ore"})
 			uses.push_back({"code", "counter", counter});
 		// The lines the player's gains float up with, "%1%" the amount.
 		for (const char* line : {"gain_gold", "gain_xp"})

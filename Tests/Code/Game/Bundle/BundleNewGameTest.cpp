@@ -805,5 +805,72 @@ namespace vek
 			std::erase_if(problems, [](const std::string& line) { return line.find("has no part") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
 		}
+
+		// The vendor's two trades run through the town's script and let the
+		// talk go on: the sale pays for what the player carries, lamp oil costs
+		// its price list's next price, and without the money the vendor says so.
+		TEST_F(BundleNewGameTest, TheVendorBuysTheCarriedOreAndSellsLampOil)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
+			ConversationSimulator& conversations = simulators.GetConversationSimulator();
+			TalkUI& talk = ingame->GetGame()->GetWorld().hud.talkUI;
+			Persistent& profile = *ingame->GetPersistent();
+			Entity* vendor = OfKind(*ingame, "vendor");
+			ASSERT_NE(vendor, nullptr);
+			while (profile.timeInLevel <= Constants::Current->doorCooldown)
+				Step(*ingame, 1);
+			// Talks to the vendor to the end, giving the answers in turn; the
+			// lines shown, or -1 when the talk never ended.
+			const auto trade = [&](std::vector<int32_t> answers) {
+				// A talk or a sale just ended leaves the vendor busy for a
+				// moment: the use is tried again, as a player would.
+				for (int frame = 0; frame < 60 * 10 && !conversations.IsConversationRunning(); ++frame)
+				{
+					if (frame % 30 == 0)
+						simulators.GetInteractableSimulator().ActivateById(vendor->id);
+					Step(*ingame, 1);
+				}
+				int lines = 0;
+				for (int frame = 0; frame < 60 * 20 && conversations.IsConversationRunning(); ++frame)
+				{
+					Step(*ingame, 1);
+					if (!talk.lineActive)
+						continue;
+					++lines;
+					int32_t answer = -1;
+					if (!talk.pendingLine.choices.empty() && !answers.empty())
+					{
+						answer = answers.front();
+						answers.erase(answers.begin());
+					}
+					talk.Choose(answer);
+				}
+				return conversations.IsConversationRunning() ? -1 : lines;
+			};
+
+			ASSERT_TRUE(profile.resourceInventory.Add(InternString("iron"), 2));
+			PlayerSimulator& player = simulators.GetPlayerSimulator();
+			const int32_t value = player.GetResourceValue();
+			ASSERT_GT(value, 0);
+			const int32_t before = profile.money;
+			EXPECT_EQ(trade({0}), 1) << "the greeting, then the sale ends the talk";
+			EXPECT_GE(profile.money - before, value);
+			EXPECT_EQ(player.GetResourceValue(), 0);
+
+			profile.money = 60;
+			profile.lamp = 0.0f;
+			EXPECT_EQ(trade({1, 0}), 2);
+			EXPECT_EQ(profile.money, 10) << "the first lamp oil costs 50";
+			EXPECT_GT(profile.lamp, 0.0f);
+			EXPECT_EQ(profile.GetPriceListPurchases(InternString("lamp_oil")), 1);
+
+			// The second costs 80.
+			EXPECT_EQ(trade({1, 0}), 3) << "greeting, offer, and the vendor's refusal";
+			EXPECT_EQ(profile.money, 10);
+			EXPECT_EQ(profile.GetPriceListPurchases(InternString("lamp_oil")), 1);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
 	}
 }
