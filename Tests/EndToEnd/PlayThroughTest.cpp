@@ -213,14 +213,6 @@ namespace vek
 			return player->position + player->bounds.Center();
 		}
 
-		bool InLevel(const std::string& name)
-		{
-			const Ingame* game = test::PlayingGame();
-			const LevelDefinition* level =
-				game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
-			return level != nullptr && level->name == InternString(name.c_str());
-		}
-
 		// The start-up screens a new player passes, each left with the accept
 		// key, up to the main menu.
 		bool ThroughTheStartUpScreens(ProgramDriver& driver)
@@ -304,7 +296,7 @@ namespace vek
 					return true;
 				});
 				driver.Mark("load " + name);
-				if (!driver.Reach({"level " + name, [name] { return InLevel(name); }, nullptr}))
+				if (!driver.Reach({"level " + name, [name] { return test::PlayingIn(name); }, nullptr}))
 					return;
 			}
 		}
@@ -336,15 +328,15 @@ namespace vek
 				return;
 			// A door opens only after a while in the level and outside the
 			// level's own scenes: as a player would, press again until it does.
-			const Stage leaving{"through the door to " + cave, [hub] { return !InLevel(hub); }, nullptr};
+			const Stage leaving{"through the door to " + cave, [hub] { return !test::PlayingIn(hub); }, nullptr};
 			for (int press = 0; press < 20; ++press)
 			{
-				const std::optional<bool> left = d.Probe<bool>([hub] { return !InLevel(hub); });
+				const std::optional<bool> left = d.Probe<bool>([hub] { return !test::PlayingIn(hub); });
 				if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
 					break;
 			}
 			if (d.Reach(leaving))
-				d.Reach({"the cave " + cave, [cave] { return InLevel(cave); }, nullptr});
+				d.Reach({"the cave " + cave, [cave] { return test::PlayingIn(cave); }, nullptr});
 		}
 
 		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusAndTheHubIntoTheCave)
@@ -385,7 +377,7 @@ namespace vek
 				d.Mark("new game");
 				if (!d.PressPad("menu_accept"))
 					return;
-				const Stage hub{"the hub at the outset's entrance", [&outset] { return InLevel(outset.level); },
+				const Stage hub{"the hub at the outset's entrance", [&outset] { return test::PlayingIn(outset.level); },
 					[&outset, &tiles](const Screenshot& shot) {
 						GameWorld& world = test::PlayingGame()->GetGame()->GetWorld();
 						LevelState& level = world.levelState;

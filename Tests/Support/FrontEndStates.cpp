@@ -5,6 +5,9 @@
 #include "Common/System/Core/SystemStates.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/CutscenePlayer/CutscenePlayer.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Game.h"
 #include "Game/Ingame.h"
 #include "Menus/MainMenu.h"
 #include "Menus/Menus.h"
@@ -62,6 +65,13 @@ namespace vek::test
 				game->GetScreenState() == Ingame::Playing
 			? game
 			: nullptr;
+	}
+
+	bool PlayingIn(const std::string& level)
+	{
+		const Ingame* game = PlayingGame();
+		const LevelDefinition* current = game != nullptr ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+		return current != nullptr && current->name == InternString(level.c_str());
 	}
 
 	bool CutsceneShows()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace vek
 {
 	class Ingame;
@@ -22,6 +24,8 @@ namespace vek::test
 	const PopupMenuMessage* ShownPopupCard();
 	// The in-game screen with its game loaded and being played.
 	Ingame* PlayingGame();
+	// The same, playing the level of that name.
+	bool PlayingIn(const std::string& level);
 	// The movie behind the menus, before any menu, its first picture up in
 	// OpenGL.
 	bool CutsceneShows();

@@ -379,14 +379,7 @@ namespace vek
 			parameters.level = InternString("ore_cave");
 			parameters.reason = std::int32_t(LevelEntryReason::Debug);
 			GameEvents::ChangeLevelRequestEvent.Fire(parameters);
-			ASSERT_TRUE(RunUntil([] {
-				const Ingame* game = Game();
-				if (game == nullptr || !game->IsLoaded() || game->GetGame() == nullptr ||
-					game->GetScreenState() != Ingame::Playing)
-					return false;
-				const LevelDefinition* level = game->GetGame()->GetWorld().levelState.currentLevel;
-				return level != nullptr && level->name == InternString("ore_cave");
-			}));
+			ASSERT_TRUE(RunUntil([] { return test::PlayingIn("ore_cave"); }));
 			// Past the fade from black; the fog has been lifted around the player.
 			RunUpdates(180);
 			Capture();
@@ -519,14 +512,7 @@ namespace vek
 			ASSERT_GT(map.teleportDelay, 0.0f) << "the click picked no teleporter";
 			EXPECT_FALSE(map.CanClose());
 
-			ASSERT_TRUE(RunUntil([] {
-				const Ingame* game = Game();
-				if (game == nullptr || !game->IsLoaded() || game->GetGame() == nullptr ||
-					game->GetScreenState() != Ingame::Playing)
-					return false;
-				const LevelDefinition* level = game->GetGame()->GetWorld().levelState.currentLevel;
-				return level != nullptr && level->name == InternString("sentinel_arena");
-			}));
+			ASSERT_TRUE(RunUntil([] { return test::PlayingIn("sentinel_arena"); }));
 			EXPECT_EQ(reasons, std::vector<std::int32_t>{std::int32_t(LevelEntryReason::FastTravel)});
 			const Persistent& profile = *Game()->GetGame()->GetWorld().persistent;
 			EXPECT_EQ(profile.returnTeleporter, "arena_teleporter_01");
