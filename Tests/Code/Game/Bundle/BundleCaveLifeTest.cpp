@@ -21,9 +21,12 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/Physics/PhysicalObject.h"
+#include "Game/Simulators/Birth/BirthSimulator.h"
+#include "Game/Simulators/Combat/ProjectileSimulator.h"
 #include "Game/Ingame.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Script/ScriptNodesGame.h"
@@ -160,6 +163,17 @@ namespace vek
 				return false;
 			}
 
+			// The player put on the cave's lower floor, beside the crawler;
+			// null when the player has no body to put there.
+			static Entity* StandOnTheCrawlersFloor(Ingame& ingame)
+			{
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				if (player == nullptr || player->physics == nullptr || player->physics->physicalObject == nullptr)
+					return nullptr;
+				player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
+				return player->owner;
+			}
+
 			static inline test::TempFolder* save_ = nullptr;
 			static inline double clock_ = 0.0;
 			Random random_{20261218};
@@ -190,11 +204,7 @@ namespace vek
 			const EntityId id = crawler->id;
 			// Only what is near the player moves: the player stands on the
 			// crawler's floor, and the crawler settles on it.
-			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
-			ASSERT_NE(player, nullptr);
-			ASSERT_NE(player->physics, nullptr);
-			ASSERT_NE(player->physics->physicalObject, nullptr);
-			player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
+			ASSERT_NE(StandOnTheCrawlersFloor(*ingame), nullptr);
 			Step(*ingame, 30);
 			const float startX = crawler->position.x;
 			const float startY = crawler->position.y;
@@ -219,6 +229,67 @@ namespace vek
 			EXPECT_GT(maxX - minX, 120.0f);
 			EXPECT_GE(standing, 30);
 			EXPECT_NEAR(crawler->position.y, startY, 1.0f);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The player's flung resources and the fuse a beaten enemy leaves
+		// are real shots: each comes as a projectile, the flung ones fly off,
+		// the fuse stays where it lies, and every one is gone by the end of
+		// its life, with nothing logged on the way.
+		TEST_F(BundleCaveLifeTest, TheWorldsShotsFlyAndEndWithoutAComplaint)
+		{
+			const struct
+			{
+				const char* type;
+				bool fired; // by the player, else spawned as the drop does
+			} cases[] = {
+				{"projectile_copper", true},
+				{"projectile_iron", true},
+				{"projectile_amethyst", true},
+				{"projectile_deathplosion_fuse", false},
+			};
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_TRUE(EnterCave(*ingame)) << testing::PrintToString(log_.Problems());
+			Entity* player = StandOnTheCrawlersFloor(*ingame);
+			ASSERT_NE(player, nullptr);
+			Step(*ingame, 10);
+			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
+			for (const auto& c : cases)
+			{
+				SCOPED_TRACE(c.type);
+				const fpVector2 origin{player->position.x, player->position.y - 200.0f};
+				Entity* shot = nullptr;
+				if (c.fired)
+				{
+					ProjectileComponent* projectile = simulators.GetProjectileSimulator().Fire(
+						InternString(c.type), player->id, mapped_const_string_ref(), origin, {0.6f, -0.8f});
+					ASSERT_NE(projectile, nullptr);
+					shot = projectile->owner;
+				}
+				else
+				{
+					shot = simulators.GetBirthSimulator().SpawnEntity(InternString(c.type), origin, {1.0f, 0.0f});
+					ASSERT_NE(shot, nullptr);
+					EXPECT_NE(shot->GetComponentIfPresent<ProjectileComponent>(), nullptr);
+				}
+				ASSERT_NE(shot, nullptr);
+				const EntityId id = shot->id;
+				Step(*ingame, 6);
+				ASSERT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(id), shot);
+				const float travelled = std::hypot(shot->position.x - origin.x, shot->position.y - origin.y);
+				if (c.fired)
+					EXPECT_GT(travelled, 30.0f);
+				else
+					EXPECT_LT(travelled, 1.0f);
+				int frames = 0;
+				while (Level(*ingame).entitySystem.GetComponent<Entity>(id) != nullptr && frames < 3 * 60)
+				{
+					Step(*ingame, 1);
+					++frames;
+				}
+				EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(id), nullptr);
+			}
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}
