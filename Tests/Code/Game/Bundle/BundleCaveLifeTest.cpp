@@ -20,6 +20,7 @@
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/PlayerComponent.h"
@@ -290,6 +291,32 @@ namespace vek
 				}
 				EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(id), nullptr);
 			}
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The fuse left where a beaten enemy stood goes off there: what
+		// stands in it when it does is hurt, once.
+		TEST_F(BundleCaveLifeTest, TheDeathFuseHurtsWhatStandsWhereItGoesOff)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_TRUE(EnterCave(*ingame)) << testing::PrintToString(log_.Problems());
+			ASSERT_NE(StandOnTheCrawlersFloor(*ingame), nullptr);
+			Step(*ingame, 10);
+			const ComponentListHandle drops = Level(*ingame).entitySystem.GetAll<DropComponent>();
+			ASSERT_EQ(drops->Size(), 1u);
+			Entity* crawler = (*drops->begin()).Get<DropComponent>().owner;
+			HealthComponent* health = crawler->GetComponentIfPresent<HealthComponent>();
+			ASSERT_NE(health, nullptr);
+			const float before = health->health;
+			const fpVector2 centre{crawler->position.x, crawler->position.y - 25.0f};
+			ASSERT_NE(ingame->GetGame()->GetSimulators().GetBirthSimulator().SpawnEntity(
+						  InternString("projectile_deathplosion_fuse"), centre, {1.0f, 0.0f}),
+				nullptr);
+			Step(*ingame, 6);
+			EXPECT_EQ(health->health, before);
+			Step(*ingame, 60);
+			EXPECT_EQ(health->health, before - 15.0f);
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}
