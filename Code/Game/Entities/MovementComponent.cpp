@@ -9,14 +9,17 @@ namespace vek
 	{
 		EntityComponent::Bind(id, record, system);
 		physics = system.GetComponent<PhysicsComponent>(id);
-		if (definition != nullptr)
+		// Without the system's generator (a tool, a test) the spread starts
+		// every walker at the beginning of its interval.
+		Random* random = GetGlobalRandom();
+		if (definition != nullptr && random != nullptr)
 		{
 			// Spread over the interval, so that entities made together do not
 			// all check their ledges in the same frame.
 			if (definition->checkEdgeTimer > 0.0f)
-				edgeCheckTimer = definition->checkEdgeTimer * GetGlobalRandom()->NextUnit();
+				edgeCheckTimer = definition->checkEdgeTimer * random->NextUnit();
 			if (!definition->turbulence.IsZero())
-				turbulencePhase = GetGlobalRandom()->NextUnit();
+				turbulencePhase = random->NextUnit();
 		}
 		staggerAmplitude = 0.0f;
 		staggerRate = 0.0f;

@@ -11,8 +11,11 @@ namespace vek
 		if (definition != nullptr)
 		{
 			gravityMultiplier = definition->gravityMultiplier;
-			if (definition->declumpifyTimer > 0.0f)
-				declumpTimer = definition->declumpifyTimer * GetGlobalRandom()->NextUnit();
+			// Without the system's generator (a tool, a test) every body
+			// starts its declump interval at the beginning.
+			Random* random = GetGlobalRandom();
+			if (definition->declumpifyTimer > 0.0f && random != nullptr)
+				declumpTimer = definition->declumpifyTimer * random->NextUnit();
 		}
 	}
 

@@ -18,6 +18,7 @@
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
@@ -98,6 +99,9 @@ namespace vek
 				ECComponentType::FinalizeRegistration();
 				RegisterFrameworkScriptNodes();
 				RegisterGameScriptNodes();
+				// Before the behaviour trees compile: without their kinds every
+				// leaf would compile and run as one that fails at once.
+				RegisterBehaviorNodes();
 				DefinitionTableBase::ClearRegistrations();
 				RegisterGameDefinitionTables();
 				RegisterFrameworkDefinitionTables();

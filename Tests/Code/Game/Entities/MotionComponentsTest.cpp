@@ -114,6 +114,23 @@ namespace vek
 			EXPECT_EQ(next.declumpTimer, 4.0f * expected.NextUnit());
 		}
 
+		// A tool or a test that makes bodies and walkers without the
+		// system's generator gets them at the start of their intervals.
+		TEST_F(MotionComponentsTest, CreationWithoutTheSystemsGeneratorStartsTheIntervals)
+		{
+			auto restless = std::make_shared<MovementComponentDefinition>();
+			restless->checkEdgeTimer = 2.0f;
+			restless->turbulence = {0.0f, 3.0f};
+			auto clumping = std::make_shared<PhysicsComponentDefinition>();
+			clumping->declumpifyTimer = 4.0f;
+			SetGlobalRandom(nullptr);
+			MovementComponent& walker = Spawn<MovementComponent>(Walking(restless, clumping));
+			EXPECT_EQ(walker.edgeCheckTimer, 0.0f);
+			EXPECT_EQ(walker.turbulencePhase, 0.0f);
+			ASSERT_NE(walker.physics, nullptr);
+			EXPECT_EQ(walker.physics->declumpTimer, 0.0f);
+		}
+
 		TEST_F(MotionComponentsTest, NewComponentsStartAtTheirDefaults)
 		{
 			auto light = std::make_shared<LightComponentDefinition>();
