@@ -17,8 +17,6 @@ namespace vek
 	namespace
 	{
 		using ::testing::IsEmpty;
-		using BundlePickaxeTest = test::BundleGameFixture;
-
 		constexpr float TileSize = 120.0f;
 
 		// Places to stand on the cave's plain ground, apart: an open tile over
@@ -39,62 +37,95 @@ namespace vek
 			return spots;
 		}
 
-		// In the cave the player, standing on the ground and aiming down, swings
-		// each tier of the pickaxe until the tile below is gone: the first
-		// swing cracks it, later ones break it, and each better tier needs
-		// fewer.
+		// The player in the cave, digging with its tools as the held tool
+		// button starts them: each frame the tool is started again, aimed down.
+		class BundlePickaxeTest : public test::BundleGameFixture
+		{
+		protected:
+			std::unique_ptr<Ingame> EnterCave()
+			{
+				std::unique_ptr<Ingame> ingame = Start();
+				Entity* door = ingame->IsLoaded() ? Named(*ingame, "to_cave") : nullptr;
+				if (door == nullptr || !TakeDoor(*ingame, *door))
+					return nullptr;
+				Step(*ingame, 30);
+				return ingame;
+			}
+
+			// Stands the player on the spot and starts the tool until the ground
+			// below is gone (or half a minute passed); the uses it took, -1 when
+			// no use cracked the tile before breaking it.
+			static int UsesToDig(Ingame& ingame, const char* tool, const iVector2& stand)
+			{
+				LevelState& level = Level(ingame);
+				SimulatorCollection& simulators = ingame.GetGame()->GetSimulators();
+				LevelSimulator& tiles = simulators.GetLevelSimulator();
+				PlayerComponent* player = level.GetPlayerComponent();
+				const iVector2 target{stand.x, stand.y + 1};
+				player->physics->physicalObject->SetPosition(
+					{float(stand.x) * TileSize + TileSize / 2.0f, float(stand.y + 1) * TileSize});
+				Step(ingame, 20);
+
+				int uses = 0;
+				bool cracked = false;
+				for (int frame = 0; frame < 60 * 30 && level.IsSolidTile(target.x, target.y); ++frame)
+				{
+					player->owner->direction = {0.0f, 1.0f};
+					uses += simulators.GetAttackSimulator().StartAttack(*player->attack, InternString(tool), 0) ? 1 : 0;
+					Step(ingame, 1);
+					const TileDamageComponent* damage = level.entitySystem.GetComponent<TileDamageComponent>(
+						tiles.GetTileRecord(target).damageEntityId);
+					cracked = cracked || (damage && damage->health < 1.0f && level.IsSolidTile(target.x, target.y));
+				}
+				EXPECT_FALSE(level.IsSolidTile(target.x, target.y)) << tool;
+				return cracked ? uses : -1;
+			}
+		};
+
+		// Each tier of the pickaxe cracks the ground below the player and then
+		// breaks it, each better tier in fewer swings.
 		TEST_F(BundlePickaxeTest, EachTierDigsTheGroundBelowThePlayerInFewerSwings)
 		{
-			const std::unique_ptr<Ingame> ingame = Start();
-			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_cave");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			const std::unique_ptr<Ingame> ingame = EnterCave();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "ore_cave");
-			Step(*ingame, 30);
-
 			LevelState& level = Level(*ingame);
-			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
-			LevelSimulator& tiles = simulators.GetLevelSimulator();
-			const std::vector<iVector2> spots = OnGround(level, tiles, 3);
+			const std::vector<iVector2> spots = OnGround(level, ingame->GetGame()->GetSimulators().GetLevelSimulator(), 3);
 			ASSERT_EQ(spots.size(), 3u);
+			ASSERT_NE(level.GetPlayerComponent(), nullptr);
 
 			std::vector<int> swings;
 			for (int32_t tier = 1; tier <= 3; ++tier)
 			{
 				SCOPED_TRACE(tier);
 				ingame->GetPersistent()->upgrades.tiers[InternString("pickaxe")] = tier;
-				simulators.GetPlayerSimulator().RefreshUpgrades();
-				PlayerComponent* player = level.GetPlayerComponent();
-				ASSERT_NE(player, nullptr);
-				ASSERT_NE(player->attack, nullptr);
-				const iVector2 stand = spots[std::size_t(tier - 1)];
-				const iVector2 target{stand.x, stand.y + 1};
-				player->physics->physicalObject->SetPosition(
-					{float(stand.x) * TileSize + TileSize / 2.0f, float(stand.y + 1) * TileSize});
-				Step(*ingame, 20);
-
-				int swung = 0;
-				bool cracked = false;
-				for (int frame = 0; frame < 60 * 30 && level.IsSolidTile(target.x, target.y); ++frame)
-				{
-					player->owner->direction = {0.0f, 1.0f};
-					swung += simulators.GetAttackSimulator().StartAttack(*player->attack, InternString("pickaxe"), 0)
-						? 1
-						: 0;
-					Step(*ingame, 1);
-					const TileDamageComponent* damage = level.entitySystem.GetComponent<TileDamageComponent>(
-						tiles.GetTileRecord(target).damageEntityId);
-					cracked = cracked || (damage && damage->health < 1.0f && level.IsSolidTile(target.x, target.y));
-				}
-				EXPECT_FALSE(level.IsSolidTile(target.x, target.y));
-				EXPECT_TRUE(cracked);
-				swings.push_back(swung);
+				ingame->GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
+				ASSERT_NE(level.GetPlayerComponent()->attack, nullptr);
+				swings.push_back(UsesToDig(*ingame, "pickaxe", spots[std::size_t(tier - 1)]));
 			}
-			ASSERT_EQ(swings.size(), 3u);
 			EXPECT_GT(swings[0], swings[1]);
 			EXPECT_GT(swings[1], swings[2]);
 			EXPECT_GT(swings[2], 1);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The bought jackhammer, held with water in the tank, chips the ground
+		// below away too, spending the water as it runs.
+		TEST_F(BundlePickaxeTest, TheHeldJackhammerChipsTheGroundAwaySpendingWater)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterCave();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			LevelState& level = Level(*ingame);
+			const std::vector<iVector2> spots = OnGround(level, ingame->GetGame()->GetSimulators().GetLevelSimulator(), 1);
+			ASSERT_EQ(spots.size(), 1u);
+			ingame->GetPersistent()->upgrades.tiers[InternString("jackhammer")] = 1;
+			ingame->GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
+			ASSERT_NE(level.GetPlayerComponent(), nullptr);
+			ASSERT_NE(level.GetPlayerComponent()->attack, nullptr);
+			ingame->GetPersistent()->water = 100.0f;
+
+			EXPECT_GT(UsesToDig(*ingame, "jackhammer", spots.front()), 1);
+			EXPECT_LT(ingame->GetPersistent()->water, 100.0f);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
