@@ -1,0 +1,246 @@
+#pragma once
+
+#include "Common/Definitions/DefinitionTables.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
+#include "Common/Engine/Popup.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/ParticleDefinitionTable.h"
+#include "Common/Graphics/RigidCharacterDefinition.h"
+#include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Script/FrameworkScriptNodes.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/Thread/Thread.h"
+#include "Common/UserInterface/Label.h"
+#include "Common/UserInterface/MenuTools.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Game/BehaviorNodes/BehaviorNodeRegistration.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/Constants.h"
+#include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/ParticleEffectDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BossSentinelComponent.h"
+#include "Game/Entities/DoorComponent.h"
+#include "Game/Entities/DropComponent.h"
+#include "Game/Entities/EditorComponent.h"
+#include "Game/Entities/GameComponentTypes.h"
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/SpeakerComponent.h"
+#include "Game/Game.h"
+#include "Game/Hud/TalkBox.h"
+#include "Game/Physics/PhysicalObject.h"
+#include "Game/Script/ScriptNodesGame.h"
+#include "Game/Ingame.h"
+#include "Game/Medializers/WorldParticleHandler.h"
+#include "Game/SaveSlots/GameSession.h"
+#include "Game/Simulators/Combat/DamageRequest.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
+#include "Game/Simulators/Interactable/InteractableSimulator.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
+#include "Game/UI/GameUI.h"
+#include "Menus/ComplexLabel.h"
+#include "Menus/IndicatorBar.h"
+#include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
+#include "Game/World/WorldAssetTypes.h"
+#include "Posix/Engine/FileHandler.h"
+#include "Support/RecordingLogSink.h"
+#include "Support/RecordingMusicPlayer.h"
+#include "Support/RecordingSoundPlayer.h"
+#include "Support/TempFolder.h"
+#include "VekPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek::test
+{
+	// A new game over the bundle the build assembles, played through the
+	// in-game state as the program plays it, without a window: the
+	// component types, the script nodes and every definition table loaded
+	// once for the executable, the settings the bundle declares, the world's
+	// asset types and a save folder of each test's own.
+	class BundleGameFixture : public ::testing::Test
+	{
+	protected:
+		static constexpr float Frame = 1.0f / 60.0f;
+
+		static void SetUpTestSuite()
+		{
+			// As the program's start-up: this is the main thread.
+			Thread::Init();
+			save_ = new test::TempFolder;
+			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_->String());
+			ECComponentType::ResetRegistration();
+			RegisterGameComponentTypes();
+			ECComponentType::FinalizeRegistration();
+			RegisterFrameworkScriptNodes();
+			RegisterGameScriptNodes();
+			// Before the behaviour trees compile: without their kinds every
+			// leaf would compile and run as one that fails at once.
+			RegisterBehaviorNodes();
+			DefinitionTableBase::ClearRegistrations();
+			RegisterGameDefinitionTables();
+			RegisterFrameworkDefinitionTables();
+			test::LogCapture log;
+			for (int32_t group = 0; group <= 4; ++group)
+				DefinitionTableBase::LoadAll(group);
+			loadProblems_ = new std::vector<std::string>(log.Problems());
+		}
+		static void TearDownTestSuite()
+		{
+			delete loadProblems_;
+			loadProblems_ = nullptr;
+			delete save_;
+			save_ = nullptr;
+		}
+
+		BundleGameFixture()
+		{
+			// Each test starts from a save folder of its own: a game one test
+			// saved would be the next one's to continue.
+			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, saves_.String());
+			settings_.LoadSettingDefinitions();
+			SettingsHandler::SetInstance(&settings_);
+			RegisterWorldAssetTypes(assets_);
+			// As the program's start-up does: entities' characters and
+			// effects load through them.
+			RegisterRigidCharacterAssetType(assets_);
+			RegisterParticleDefinitionTableAssetType(assets_);
+			ResetViewports();
+			Viewport& view = GetViewports().front();
+			view.marginRect = fpRect{0.0f, 0.0f, 1280.0f, 720.0f};
+			view.fillRect = view.marginRect;
+			components_.assetHandler = &assets_;
+			components_.gameSession = &session_;
+			log_.Sink().Clear();
+			// As the program's start-up: the counters and achievements the
+			// game reports to, each test's from its own empty progress.
+			AchievementSystem::Init();
+		}
+		~BundleGameFixture() override { SettingsHandler::SetInstance(nullptr); }
+
+		std::unique_ptr<Ingame> Start()
+		{
+			auto ingame = std::make_unique<Ingame>(
+				[](const SystemRequest&) { return 0; }, &components_, nullptr);
+			Step(*ingame, 3);
+			return ingame;
+		}
+
+		// The frames of a fixed step, on a clock that runs on as the system's.
+		static void Step(Ingame& ingame, int frames)
+		{
+			for (int i = 0; i < frames; ++i)
+			{
+				clock_ += Frame;
+				UpdateContext update;
+				update.timeStep = Frame;
+				update.totalTime = clock_;
+				ingame.Update(update);
+			}
+		}
+
+		// Steps until a level other than the one loaded has loaded and
+		// plays; at most the frames given.
+		static bool StepUntilLoaded(Ingame& ingame, int frames)
+		{
+			const int32_t loads = ingame.GetLoadCount();
+			for (int i = 0; i < frames; ++i)
+			{
+				Step(ingame, 1);
+				if (ingame.GetLoadCount() > loads && ingame.IsLoaded() && ingame.GetGame())
+					return true;
+			}
+			return false;
+		}
+
+		static LevelState& Level(Ingame& ingame) { return ingame.GetGame()->GetWorld().levelState; }
+
+		// The entity that carries the editor name in the current level.
+		static Entity* Named(Ingame& ingame, const std::string& name)
+		{
+			const ComponentListHandle editors = Level(ingame).entitySystem.GetAll<EditorComponent>();
+			for (const ComponentList::Entry& entry : *editors)
+			{
+				const EditorComponent& editor = entry.Get<EditorComponent>();
+				if (editor.name == name)
+					return editor.owner;
+			}
+			return nullptr;
+		}
+
+		// The first entity of the definition in the current level.
+		static Entity* OfKind(Ingame& ingame, const char* definition)
+		{
+			const ComponentListHandle all = Level(ingame).entitySystem.GetAll<Entity>();
+			for (const ComponentList::Entry& entry : *all)
+			{
+				Entity& entity = entry.Get<Entity>();
+				if (entity.definition && entity.definition->name == InternString(definition))
+					return &entity;
+			}
+			return nullptr;
+		}
+
+		static std::vector<Entity*> Doors(Ingame& ingame)
+		{
+			std::vector<Entity*> doors;
+			const ComponentListHandle list = Level(ingame).entitySystem.GetAll<DoorComponent>();
+			for (const ComponentList::Entry& entry : *list)
+				doors.push_back(entry.Get<DoorComponent>().owner);
+			return doors;
+		}
+
+		static float Distance(const fpVector2& a, const fpVector2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+		// Walks the player through the door as the player's use does, once
+		// the doors' cooldown after an entry has passed.
+		static bool TakeDoor(Ingame& ingame, Entity& door)
+		{
+			while (ingame.GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+				Step(ingame, 1);
+			ingame.GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(door.id);
+			return StepUntilLoaded(ingame, 600);
+		}
+
+		// What the test logged at WARNING or worse, but the missing pictures
+		// of effects: without a texture handler every picture is missing.
+		std::vector<std::string> ProblemsButPictures() const
+		{
+			std::vector<std::string> problems = log_.Problems();
+			std::erase_if(problems, [](const std::string& line) { return line.find("is missing texture") != std::string::npos; });
+			return problems;
+		}
+
+		static inline test::TempFolder* save_ = nullptr;
+		static inline std::vector<std::string>* loadProblems_ = nullptr;
+		static inline double clock_ = 0.0;
+		test::TempFolder saves_;
+		test::LogCapture log_;
+		SettingsHandler settings_;
+		AssetHandler assets_;
+		GameSession session_;
+		SystemComponents components_;
+	};
+}
