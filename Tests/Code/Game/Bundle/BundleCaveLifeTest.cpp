@@ -40,6 +40,8 @@
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
 
+#include "BundleGameFixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -55,113 +57,17 @@ namespace vek
 	{
 		using ::testing::IsEmpty;
 
-		constexpr float Frame = 1.0f / 60.0f;
-
 		// The creatures and shots of the demo world living in the built
 		// bundle: a new game played through the in-game state without a
-		// window, with everything the program registers at its start-up,
-		// down to the behaviour trees' node kinds.
-		class BundleCaveLifeTest : public ::testing::Test
+		// window.
+		class BundleCaveLifeTest : public test::BundleGameFixture
 		{
 		protected:
-			static void SetUpTestSuite()
-			{
-				Thread::Init();
-				save_ = new test::TempFolder;
-				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_->String());
-				ECComponentType::ResetRegistration();
-				RegisterGameComponentTypes();
-				ECComponentType::FinalizeRegistration();
-				RegisterFrameworkScriptNodes();
-				RegisterGameScriptNodes();
-				RegisterBehaviorNodes();
-				DefinitionTableBase::ClearRegistrations();
-				RegisterGameDefinitionTables();
-				RegisterFrameworkDefinitionTables();
-				for (int32_t group = 0; group <= 4; ++group)
-					DefinitionTableBase::LoadAll(group);
-			}
-			static void TearDownTestSuite()
-			{
-				delete save_;
-				save_ = nullptr;
-			}
-
-			BundleCaveLifeTest()
-			{
-				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, saves_.String());
-				settings_.LoadSettingDefinitions();
-				SettingsHandler::SetInstance(&settings_);
-				RegisterWorldAssetTypes(assets_);
-				RegisterRigidCharacterAssetType(assets_);
-				RegisterParticleDefinitionTableAssetType(assets_);
-				ResetViewports();
-				Viewport& view = GetViewports().front();
-				view.marginRect = fpRect{0.0f, 0.0f, 1280.0f, 720.0f};
-				view.fillRect = view.marginRect;
-				components_.assetHandler = &assets_;
-				components_.gameSession = &session_;
-				// The system's generator, which the program installs at start-up:
-				// walkers spread their ledge checks with it.
-				previousRandom_ = GetGlobalRandom();
-				SetGlobalRandom(&random_);
-				log_.Sink().Clear();
-			}
-			~BundleCaveLifeTest() override
-			{
-				SetGlobalRandom(previousRandom_);
-				SettingsHandler::SetInstance(nullptr);
-			}
-
-			// A new game, stepped until the hub plays.
-			std::unique_ptr<Ingame> Start()
-			{
-				auto ingame = std::make_unique<Ingame>([](const SystemRequest&) { return 0; }, &components_, nullptr);
-				Step(*ingame, 3);
-				return ingame;
-			}
-
-			static void Step(Ingame& ingame, int frames)
-			{
-				for (int i = 0; i < frames; ++i)
-				{
-					clock_ += Frame;
-					UpdateContext update;
-					update.timeStep = Frame;
-					update.totalTime = clock_;
-					ingame.Update(update);
-				}
-			}
-
-			static LevelState& Level(Ingame& ingame) { return ingame.GetGame()->GetWorld().levelState; }
-
-			static Entity* Named(Ingame& ingame, const std::string& name)
-			{
-				const ComponentListHandle editors = Level(ingame).entitySystem.GetAll<EditorComponent>();
-				for (const ComponentList::Entry& entry : *editors)
-					if (entry.Get<EditorComponent>().name == name)
-						return entry.Get<EditorComponent>().owner;
-				return nullptr;
-			}
-
-			// Through the hub's door down to the cave, as the player's use of
-			// it does once the doors' cooldown has passed.
+			// Through the hub's door down to the cave.
 			static bool EnterCave(Ingame& ingame)
 			{
 				Entity* door = Named(ingame, "to_cave");
-				if (door == nullptr)
-					return false;
-				while (ingame.GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
-					Step(ingame, 1);
-				const int32_t loads = ingame.GetLoadCount();
-				ingame.GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(door->id);
-				for (int i = 0; i < 600; ++i)
-				{
-					Step(ingame, 1);
-					if (ingame.GetLoadCount() > loads && ingame.IsLoaded() && ingame.GetGame())
-						return true;
-				}
-				return false;
+				return door != nullptr && TakeDoor(ingame, *door);
 			}
 
 			// The player put on the cave's lower floor, beside the crawler;
@@ -174,17 +80,6 @@ namespace vek
 				player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
 				return player->owner;
 			}
-
-			static inline test::TempFolder* save_ = nullptr;
-			static inline double clock_ = 0.0;
-			Random random_{20261218};
-			Random* previousRandom_ = nullptr;
-			test::TempFolder saves_;
-			test::LogCapture log_;
-			SettingsHandler settings_;
-			AssetHandler assets_;
-			GameSession session_;
-			SystemComponents components_;
 		};
 
 		// Left alone for some seconds, the cave's crawler walks its ledge to

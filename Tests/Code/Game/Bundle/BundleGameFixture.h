@@ -16,6 +16,7 @@
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/Shared/Random.h"
 #include "Common/Thread/Thread.h"
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/MenuTools.h"
@@ -85,34 +86,41 @@ namespace vek::test
 	protected:
 		static constexpr float Frame = 1.0f / 60.0f;
 
+		// Once for the executable, whichever of its suites runs first: the
+		// tables are program-wide, and loading them again would only warn of
+		// duplicates.
 		static void SetUpTestSuite()
 		{
-			// As the program's start-up: this is the main thread.
-			Thread::Init();
-			save_ = new test::TempFolder;
-			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save_->String());
-			ECComponentType::ResetRegistration();
-			RegisterGameComponentTypes();
-			ECComponentType::FinalizeRegistration();
-			RegisterFrameworkScriptNodes();
-			RegisterGameScriptNodes();
-			// Before the behaviour trees compile: without their kinds every
-			// leaf would compile and run as one that fails at once.
-			RegisterBehaviorNodes();
-			DefinitionTableBase::ClearRegistrations();
-			RegisterGameDefinitionTables();
-			RegisterFrameworkDefinitionTables();
-			test::LogCapture log;
-			for (int32_t group = 0; group <= 4; ++group)
-				DefinitionTableBase::LoadAll(group);
-			loadProblems_ = new std::vector<std::string>(log.Problems());
+			static const bool loaded = [] {
+				// As the program's start-up: this is the main thread.
+				Thread::Init();
+				static test::TempFolder save;
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, save.String());
+				ECComponentType::ResetRegistration();
+				RegisterGameComponentTypes();
+				ECComponentType::FinalizeRegistration();
+				RegisterFrameworkScriptNodes();
+				RegisterGameScriptNodes();
+				// Before the behaviour trees compile: without their kinds every
+				// leaf would compile and run as one that fails at once.
+				RegisterBehaviorNodes();
+				DefinitionTableBase::ClearRegistrations();
+				RegisterGameDefinitionTables();
+				RegisterFrameworkDefinitionTables();
+				test::LogCapture log;
+				for (int32_t group = 0; group <= 4; ++group)
+					DefinitionTableBase::LoadAll(group);
+				LoadProblems() = log.Problems();
+				return true;
+			}();
+			(void)loaded;
 		}
-		static void TearDownTestSuite()
+
+		// What loading the tables logged at WARNING or worse.
+		static std::vector<std::string>& LoadProblems()
 		{
-			delete loadProblems_;
-			loadProblems_ = nullptr;
-			delete save_;
-			save_ = nullptr;
+			static std::vector<std::string> problems;
+			return problems;
 		}
 
 		BundleGameFixture()
@@ -133,12 +141,20 @@ namespace vek::test
 			view.fillRect = view.marginRect;
 			components_.assetHandler = &assets_;
 			components_.gameSession = &session_;
+			// The system's generator, which the program installs at start-up:
+			// walkers spread their ledge checks with it.
+			previousRandom_ = GetGlobalRandom();
+			SetGlobalRandom(&random_);
 			log_.Sink().Clear();
 			// As the program's start-up: the counters and achievements the
 			// game reports to, each test's from its own empty progress.
 			AchievementSystem::Init();
 		}
-		~BundleGameFixture() override { SettingsHandler::SetInstance(nullptr); }
+		~BundleGameFixture() override
+		{
+			SetGlobalRandom(previousRandom_);
+			SettingsHandler::SetInstance(nullptr);
+		}
 
 		std::unique_ptr<Ingame> Start()
 		{
@@ -233,9 +249,9 @@ namespace vek::test
 			return problems;
 		}
 
-		static inline test::TempFolder* save_ = nullptr;
-		static inline std::vector<std::string>* loadProblems_ = nullptr;
 		static inline double clock_ = 0.0;
+		Random random_{20261218};
+		Random* previousRandom_ = nullptr;
 		test::TempFolder saves_;
 		test::LogCapture log_;
 		SettingsHandler settings_;

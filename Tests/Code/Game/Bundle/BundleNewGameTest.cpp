@@ -86,7 +86,7 @@ namespace vek
 		// made whole at the entrance.
 		TEST_F(BundleNewGameTest, TheStartOutsetEntersTheHubWithPlayerAndBuddyAtTheEntrance)
 		{
-			EXPECT_THAT(*loadProblems_, IsEmpty());
+			EXPECT_THAT(LoadProblems(), IsEmpty());
 			ASSERT_NE(Constants::Current, nullptr);
 			const OutsetDefinition* outset =
 				DefinitionTable<OutsetDefinition>::Instance().Find(Constants::Current->startOutset);
