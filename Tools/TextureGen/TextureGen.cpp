@@ -1204,7 +1204,8 @@ namespace
 	// The stack pictures of the inventory's slots ("Icons/SlotsInventory"): a
 	// row of pips along the slot's foot, one per unit a stack holds, the
 	// filled ones lit; "item_quantity", shown for stacks without pips, is the
-	// bare rail. 96 by 16 pixels each.
+	// bare rail. 96 by 16 pixels each, for the inventory screen and the HUD's
+	// row alike.
 	bool WriteSlotsInventoryPictures(const std::filesystem::path& bundle)
 	{
 		const std::filesystem::path folder = bundle / "Icons" / "SlotsInventory";
@@ -1235,16 +1236,20 @@ namespace
 			}
 			return image;
 		};
-		if (!picture(0, 0).WritePng(folder / "item_quantity.png"))
-			return false;
-		for (int capacity : {1, 2, 4, 5})
+		// The HUD's row ("Icons/Slots") shows the same pictures as the screen.
+		for (const std::filesystem::path& sheet : {folder, bundle / "Icons" / "Slots"})
 		{
-			for (int filled = 1; filled <= capacity; ++filled)
+			if (!picture(0, 0).WritePng(sheet / "item_quantity.png"))
+				return false;
+			for (int capacity : {1, 2, 4, 5})
 			{
-				const std::string name =
-					"resource_quantity_" + std::to_string(filled) + "of" + std::to_string(capacity) + ".png";
-				if (!picture(filled, capacity).WritePng(folder / name))
-					return false;
+				for (int filled = 1; filled <= capacity; ++filled)
+				{
+					const std::string name =
+						"resource_quantity_" + std::to_string(filled) + "of" + std::to_string(capacity) + ".png";
+					if (!picture(filled, capacity).WritePng(sheet / name))
+						return false;
+				}
 			}
 		}
 		return true;

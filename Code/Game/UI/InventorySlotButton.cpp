@@ -1,6 +1,8 @@
 #include "Game/UI/InventorySlotButton.h"
 
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/TextureHandler.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Common/Shared/Format.h"
 #include "Common/Shared/Path.h"
 #include "Common/UserInterface/DynamicImage.h"
@@ -37,7 +39,12 @@ namespace vek
 		};
 		stackImages_.reserve(std::size(Table));
 		for (const auto& entry : Table)
-			stackImages_.push_back({entry.filled, entry.capacity, JoinPath(textureSheet_, entry.name)});
+			stackImages_.push_back({entry.filled, entry.capacity, JoinPath(textureSheet_, entry.name), Texture()});
+		// The stack pictures are shown by name, which finds only what is
+		// loaded: the button loads its sheet's pictures itself.
+		if (TextureHandler* textures = components.GetTextureHandler())
+			for (StackImage& entry : stackImages_)
+				entry.texture = textures->LoadTexture(const_string_range(entry.image));
 		if (!sprite)
 			return;
 		icon_ = HudWidgets::FindPart<DynamicImage>(*this, "dynimage_icon");

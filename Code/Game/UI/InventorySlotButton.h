@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Desktop/Graphics/Texture.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/UserInterface/Button.h"
 
@@ -29,6 +30,9 @@ namespace vek
 			std::int32_t filled = 0;
 			std::int32_t capacity = 0;
 			std::string image;
+			// Held from the button's making, so that showing the picture
+			// finds it loaded.
+			Texture texture;
 		};
 
 		InventorySlotButton(MenuComponents& components, MenuItem* parent, SpriteManager* source,
