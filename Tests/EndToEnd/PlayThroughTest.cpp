@@ -20,6 +20,7 @@
 #include "Support/FrontEndStates.h"
 #include "VekPaths.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -451,6 +452,9 @@ namespace vek
 			}
 			for (const auto& [line, count] : warnings)
 				std::cout << count << " x " << line << "\n";
+			// Warnings are printed; nothing on the way may fail outright.
+			EXPECT_THAT(LogLines(driver.LogFile(), "ERROR: "), ::testing::IsEmpty());
+			EXPECT_THAT(LogLines(driver.LogFile(), "FATAL: "), ::testing::IsEmpty());
 		}
 
 		// A bundle whose start-up pictures do not load still starts: each of
