@@ -451,6 +451,9 @@ namespace vek
 			}
 			for (const auto& [line, count] : warnings)
 				std::cout << count << " x " << line << "\n";
+			// Whatever the run made from the object pools was freed by the
+			// shutdown's check: a holder kept past it is a leak.
+			EXPECT_TRUE(LogLines(driver.LogFile(), "object pools").empty());
 		}
 
 		// A bundle whose start-up pictures do not load still starts: each of
