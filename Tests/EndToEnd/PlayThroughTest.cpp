@@ -455,6 +455,9 @@ namespace vek
 			// Warnings are printed; nothing on the way may fail outright.
 			EXPECT_THAT(LogLines(driver.LogFile(), "ERROR: "), ::testing::IsEmpty());
 			EXPECT_THAT(LogLines(driver.LogFile(), "FATAL: "), ::testing::IsEmpty());
+			// Whatever the run made from the object pools was freed by the
+			// shutdown's check: a holder kept past it is a leak.
+			EXPECT_TRUE(LogLines(driver.LogFile(), "object pools").empty());
 		}
 
 		// A bundle whose start-up pictures do not load still starts: each of

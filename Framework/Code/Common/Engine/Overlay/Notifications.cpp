@@ -99,4 +99,18 @@ namespace vek
 		}
 		batch.End();
 	}
+
+	void Notifications::Shutdown()
+	{
+		Queue& queue = GetQueue();
+		std::vector<std::shared_ptr<Notification>> dropped;
+		{
+			Mutex::ScopedLock hold(queue.lock);
+			dropped.swap(queue.pending);
+		}
+		// Destroyed outside the lock: a notification's destructor may post.
+		dropped.clear();
+		queue.active.clear();
+		queue.components = nullptr;
+	}
 }

@@ -41,5 +41,12 @@ namespace vek
 		// draws the notifications of the context's view. Nothing at all (the
 		// batch is not even begun) while hidden or with none shown.
 		void Draw(DrawContext& context);
+		// Main thread, at system shutdown, before the components go: drops the
+		// posted and the shown notifications and forgets the components. What
+		// a notice holds (its text layouts come from the object pools) must be
+		// freed before the shutdown's check that the pools are empty, and a
+		// notice still waiting for its save at exit would otherwise live until
+		// the process ends. A later post is shown as before.
+		void Shutdown();
 	}
 }

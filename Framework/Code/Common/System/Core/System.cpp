@@ -602,6 +602,7 @@ namespace vek::System
 		Core& core = GetCore();
 		WorkQueues::Destroy();
 		DeleteActiveScreen();
+		Notifications::Shutdown();
 		core.components.reset();
 		core.quadBatch.reset();
 		core.primitiveBatch.reset();

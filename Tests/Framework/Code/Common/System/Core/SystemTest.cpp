@@ -63,6 +63,14 @@ namespace vek
 			bool finished = false;
 		};
 
+		// Holds a text layout, which comes from the object pools, as the
+		// saving notice does.
+		class LayoutHoldingNotification : public CountingNotification
+		{
+		public:
+			FontLayoutPtr layout{new FontLayout};
+		};
+
 		class GlyphStandIn : public IIndicator
 		{
 		public:
@@ -352,6 +360,29 @@ namespace vek
 		second.reset();
 		System::Update(Step);
 		EXPECT_EQ(System::CountTrackedIndicators(), 0u);
+	}
+
+	TEST_F(StartedSystemTest, ShutdownFreesTheNotificationsStillListedBeforeCheckingThePools)
+	{
+		Start();
+		// One shown and untimed, as a save notice waiting for its writer is
+		// at exit, and one posted after the last update.
+		auto shown = std::make_shared<LayoutHoldingNotification>();
+		Notifications::Push(shown);
+		System::Update(Step);
+		auto posted = std::make_shared<LayoutHoldingNotification>();
+		Notifications::Push(posted);
+		const std::weak_ptr<Notification> shownAlive = shown;
+		const std::weak_ptr<Notification> postedAlive = posted;
+		shown.reset();
+		posted.reset();
+
+		System::Deinit();
+		EXPECT_TRUE(shownAlive.expired());
+		EXPECT_TRUE(postedAlive.expired());
+		EXPECT_EQ(Notifications::GetSystemComponents(), nullptr) << "it would point at freed components";
+		System::DeinitBase();
+		EXPECT_FALSE(log_.Contains("object pools"));
 	}
 
 	TEST_F(StartedSystemTest, SettingsStartOnceWithTheBuildsVersion)
