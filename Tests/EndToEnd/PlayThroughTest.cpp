@@ -7,6 +7,8 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
 #include "Game/UI/HealthBarUI.h"
@@ -340,6 +342,74 @@ namespace vek
 				d.Reach({"the cave " + cave, [cave] { return test::PlayingIn(cave); }, nullptr});
 		}
 
+		// The tile the player stands on: the one under the middle of the feet.
+		std::optional<iVector2> TileUnderFeet()
+		{
+			const Ingame* game = test::PlayingGame();
+			if (game == nullptr)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+			if (player == nullptr)
+				return std::nullopt;
+			constexpr float TileSize = 120.0f;
+			const float x = player->position.x + player->bounds.Center().x;
+			const float feet = player->position.y + player->bounds.y + player->bounds.height;
+			return iVector2{std::int32_t(std::floor(x / TileSize)), std::int32_t(std::floor((feet + 1.0f) / TileSize))};
+		}
+
+		std::optional<bool> SolidTile(const iVector2& tile)
+		{
+			const Ingame* game = test::PlayingGame();
+			if (game == nullptr)
+				return std::nullopt;
+			return game->GetGame()->GetWorld().levelState.IsSolidTile(tile.x, tile.y);
+		}
+
+		// On the cave's ground, the pickaxe swung down with the pad, as a player
+		// would, until the tile under the feet is gone; each swing asks the pad
+		// to rumble.
+		void DigDown(ProgramDriver& d)
+		{
+			const Stage standing{"standing on the cave's ground",
+				[] {
+					const Ingame* game = test::PlayingGame();
+					const std::optional<iVector2> under = TileUnderFeet();
+					if (game == nullptr || !under)
+						return false;
+					LevelState& level = game->GetGame()->GetWorld().levelState;
+					const PlayerComponent* player = level.GetPlayerComponent();
+					return player != nullptr && player->movement != nullptr && player->movement->onGround &&
+						level.IsSolidTile(under->x, under->y);
+				},
+				nullptr};
+			if (!d.Reach(standing))
+				return;
+			const std::optional<std::optional<iVector2>> under = d.Probe<std::optional<iVector2>>(TileUnderFeet);
+			const std::optional<int> rumbles = d.Probe<int>([&d] { return d.Pad() ? d.Pad()->Rumbles() : 0; });
+			if (!under || !*under || !rumbles)
+				return d.Fail(standing.name, "the program ended");
+			const iVector2 target = **under;
+			if (!d.HoldPad("move_down", true))
+				return;
+			bool dug = false;
+			for (int swing = 0; swing < 60 && !dug; ++swing)
+			{
+				if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+					return;
+				dug = !d.Probe<std::optional<bool>>([target] { return SolidTile(target); })
+						   .value_or(std::nullopt)
+						   .value_or(true);
+			}
+			if (!d.HoldPad("move_down", false))
+				return;
+			const std::string tile = std::to_string(target.x) + ", " + std::to_string(target.y);
+			if (!dug)
+				return d.Fail("the ground dug under the player", "tile " + tile + " still solid after 60 swings");
+			d.Reach({"the pickaxe's rumble on the pad",
+				[&d, before = *rumbles] { return d.Pad() != nullptr && d.Pad()->Rumbles() > before; }, nullptr});
+		}
+
 		TEST(PlayThrough, ANewPlayerGoesFromTheLogosThroughTheMenusAndTheHubIntoTheCave)
 		{
 			const Outset outset = ReadNewGameOutset();
@@ -433,6 +503,8 @@ namespace vek
 					return;
 				}
 				IntoTheCave(d, outset.level);
+				if (!d.Failed() && !testing::Test::HasFatalFailure())
+					DigDown(d);
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());

@@ -112,6 +112,9 @@ namespace vek::test
 		void Mark(const std::string& label);
 		static bool Measuring();
 
+		// The virtual pad, null before the start and after the script; main
+		// thread only (a stage's condition reads it).
+		const VirtualPad* Pad() const { return pad_.get(); }
 		const ControlBindings& Bindings() const { return bindings_; }
 		const std::filesystem::path& Work() const { return work_; }
 		std::filesystem::path Bundle() const { return work_ / "Bundle"; }

@@ -102,6 +102,8 @@ namespace vek::test
 		desc.vendor_id = 0x1209;
 		desc.product_id = 0x0001;
 		desc.name = "Test pad";
+		desc.userdata = this;
+		desc.Rumble = &VirtualPad::OnRumble;
 		index_ = SDL_JoystickAttachVirtualEx(&desc);
 		if (index_ < 0)
 		{
@@ -125,6 +127,13 @@ namespace vek::test
 	{
 		return joystick_ != nullptr &&
 			SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+	}
+
+	int VirtualPad::OnRumble(void* pad, Uint16 low, Uint16 high)
+	{
+		if (low != 0 || high != 0)
+			++static_cast<VirtualPad*>(pad)->rumbles_;
+		return 0;
 	}
 
 	void VirtualPad::Abandon()

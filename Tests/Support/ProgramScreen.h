@@ -71,13 +71,19 @@ namespace vek::test
 		const std::string& Error() const { return error_; }
 
 		bool SetButton(SDL_GameControllerButton button, bool down);
+		// How often the program set the pad's motors going (both off is not
+		// counted), as SDL hands the pad's rumble on to its owner.
+		int Rumbles() const { return rumbles_; }
 		// Lets go of the pad without a call into SDL, for when SDL has already
 		// shut down and closed it.
 		void Abandon();
 
 	private:
+		static int OnRumble(void* pad, Uint16 low, Uint16 high);
+
 		int index_ = -1;
 		SDL_Joystick* joystick_ = nullptr;
+		int rumbles_ = 0;  // the main thread's, which drives SDL's joysticks
 		std::string error_;
 	};
 }
