@@ -195,10 +195,12 @@ namespace
 			Update(1);
 			ingame_->FrameUpdate(context_);
 			ingame_->Draw(context_);
-			// The player stands whatever the Sentinel throws: the fight is the
-			// load here, not its end.
+			// The player stands whatever the Sentinel throws, and the lamp
+			// stays lit (the step caps it at its capacity): the frame measured
+			// is the fight's and the level's, not the end of either.
 			if (PlayerComponent* player = Level().GetPlayerComponent(); player && player->health)
 				player->health->health = player->health->definition->health;
+			ingame_->GetPersistent()->lamp = 1.0e6f;
 		}
 
 		LevelState& Level() const { return ingame_->GetGame()->GetWorld().levelState; }
