@@ -2,8 +2,8 @@
 // 1/60 s and the drawing of the frame, on the busiest level, the Sentinel's
 // arena with its fight started and the Sentinel in view, against the smallest
 // level by tile count, the challenge cave. The frame is also printed as its
-// share of the 1/60 s step; once 600 frames have warmed the game up, a frame
-// allocates nothing on either level.
+// share of the 1/60 s step. The goal: once 600 frames have warmed the game
+// up, a frame allocates nothing on either level ("allocs").
 //
 // The game runs windowless over the bundle the build assembles, as the
 // bundle's game tests run it, and draws through the CPU halves of the quad
@@ -254,6 +254,18 @@ namespace
 			return (*bosses->begin()).Get<BossSentinelComponent>().script.phaseIndex;
 		}
 
+		// Whether the Sentinel stands within the camera's visible rectangle.
+		bool SentinelInView() const
+		{
+			const ComponentListHandle bosses = Level().entitySystem.GetAll<BossSentinelComponent>();
+			if (bosses->Size() != 1)
+				return false;
+			const fpVector2 at = (*bosses->begin()).Get<BossSentinelComponent>().owner->position;
+			const LevelState::CameraView& view = Level().cameraViews.currentView;
+			return at.x >= view.origin.x && at.x <= view.origin.x + view.size.x && at.y >= view.origin.y &&
+				at.y <= view.origin.y + view.size.y;
+		}
+
 	private:
 		static inline double clock_ = 0.0;
 		Random random_{20261218};
@@ -322,8 +334,17 @@ namespace
 			state.SkipWithError("the Sentinel's fight did not start");
 			return;
 		}
+		// Near enough for the camera to hold both.
+		game.PlacePlayer({1900.0f, 960.0f});
+		game.Update(120);
+		if (!game.SentinelInView())
+		{
+			state.SkipWithError("the Sentinel is not in view");
+			return;
+		}
 		TimeFrames(state, game);
 		state.counters["sentinelPhase"] = double(game.SentinelPhase());
+		state.counters["sentinelInView"] = game.SentinelInView() ? 1.0 : 0.0;
 	}
 
 	// The challenge cave, 12 by 14 tiles, down through the ore cave.
