@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek
@@ -130,13 +131,24 @@ namespace vek
 			float charge = 1.0f;
 		};
 
-		void ShowIcon(const std::string& ability, bool shown) { icons[ability].shown = shown; }
-		void SetCharge(const std::string& ability, float charge) { icons[ability].charge = charge; }
+		// Called for each icon every step: by name, with no string made once
+		// the icon is in the map.
+		void ShowIcon(std::string_view ability, bool shown) { Find(ability).shown = shown; }
+		void SetCharge(std::string_view ability, float charge) { Find(ability).charge = charge; }
 
-		std::map<std::string, Icon> icons;
+		std::map<std::string, Icon, std::less<>> icons;
 		// The HUD's opacity.
 		float alpha = 1.0f;
 		HudWidgets::AbilityBarUI* widget = nullptr;
+
+	private:
+		Icon& Find(std::string_view ability)
+		{
+			auto found = icons.find(ability);
+			if (found == icons.end())
+				found = icons.emplace(std::string(ability), Icon{}).first;
+			return found->second;
+		}
 	};
 
 	// "xpbar_main": the experience into and to the next level, the level,

@@ -339,19 +339,19 @@ namespace vek
 		AbilityBarUI& bar = world.hud.GetStatusUI().GetAbilityBar();
 		const auto show = [&](const mapped_const_string_ref& icon, const mapped_const_string_ref& upgrade) {
 			const bool owned = upgrades.HasUpgrade(upgrade);
-			bar.ShowIcon(icon.ToStdString(), owned);
+			bar.ShowIcon(icon.c_str(), owned);
 			return owned;
 		};
 
 		if (show(AbilityArmorDeflect(), ArmorDeflect()) && state.timedEffectTotal != 0.0f)
-			bar.SetCharge(AbilityArmorDeflect().ToStdString(), 1.0f - state.timedEffectLeft / state.timedEffectTotal);
+			bar.SetCharge(AbilityArmorDeflect().c_str(), 1.0f - state.timedEffectLeft / state.timedEffectTotal);
 		if (show(AbilityArmorGuts(), ArmorGuts()))
-			bar.SetCharge(AbilityArmorGuts().ToStdString(), state.gutsUsed ? 0.0f : 1.0f);
+			bar.SetCharge(AbilityArmorGuts().c_str(), state.gutsUsed ? 0.0f : 1.0f);
 		if (show(AbilityTownPortal(), BackpackTownPortal()))
 		{
 			const float reset = Tuning().townPortalCooldownReset;
 			const float share = reset != 0.0f ? player.portalWaitTimer / reset : 0.0f;
-			bar.SetCharge(AbilityTownPortal().ToStdString(), 4.0f * std::clamp(0.25f - share, 0.0f, 1.0f));
+			bar.SetCharge(AbilityTownPortal().c_str(), 4.0f * std::clamp(0.25f - share, 0.0f, 1.0f));
 		}
 		if (show(AbilityResistLiquid(), ArmorResistLiquids()))
 		{
@@ -360,7 +360,7 @@ namespace vek
 			const float step = 4.0f * dt;
 			resistLiquidIconCharge = std::clamp(
 				std::clamp(target, resistLiquidIconCharge - step, resistLiquidIconCharge + step), 0.0f, 1.0f);
-			bar.SetCharge(AbilityResistLiquid().ToStdString(), resistLiquidIconCharge);
+			bar.SetCharge(AbilityResistLiquid().c_str(), resistLiquidIconCharge);
 		}
 	}
 
