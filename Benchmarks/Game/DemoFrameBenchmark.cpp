@@ -55,6 +55,8 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+
+#include "HiddenGLContext.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -89,24 +91,6 @@ namespace
 	public:
 		void End() override { CloseBatch(); }
 	};
-
-	// A hidden window's OpenGL 2.1 context with GLEW, opened once and kept.
-	bool OpenGLReady()
-	{
-		static const bool ready = [] {
-			if (SDL_Init(SDL_INIT_VIDEO) != 0)
-				return false;
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-			SDL_Window* window = SDL_CreateWindow("demo frame benchmark", SDL_WINDOWPOS_UNDEFINED,
-				SDL_WINDOWPOS_UNDEFINED, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-			if (!window || !SDL_GL_CreateContext(window))
-				return false;
-			glewExperimental = GL_TRUE;
-			return glewInit() == GLEW_OK;
-		}();
-		return ready;
-	}
 
 	// The program-wide part of the start-up, once: the save folder, the
 	// component types, the script and behaviour node kinds and every
@@ -311,7 +295,7 @@ namespace
 	// when the player steps into the middle, the Sentinel within the view.
 	void Arena(benchmark::State& state)
 	{
-		if (!OpenGLReady())
+		if (!bench::OpenGLReady())
 		{
 			state.SkipWithError("needs an OpenGL context, and so a display");
 			return;
@@ -350,7 +334,7 @@ namespace
 	// The challenge cave, 12 by 14 tiles, down through the ore cave.
 	void SmallestLevel(benchmark::State& state)
 	{
-		if (!OpenGLReady())
+		if (!bench::OpenGLReady())
 		{
 			state.SkipWithError("needs an OpenGL context, and so a display");
 			return;

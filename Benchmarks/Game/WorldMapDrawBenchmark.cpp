@@ -34,6 +34,8 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+
+#include "HiddenGLContext.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -64,24 +66,6 @@ namespace
 		const int32_t slot = index % (LevelCount / 2);
 		const int32_t away = index < LevelCount / 2 ? 0 : 2000;
 		return {away + slot % 6 * 50, slot / 6 * 35};
-	}
-
-	// A hidden window's OpenGL 2.1 context with GLEW, opened once and kept.
-	bool OpenGLReady()
-	{
-		static const bool ready = [] {
-			if (SDL_Init(SDL_INIT_VIDEO) != 0)
-				return false;
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-			SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-			SDL_Window* window = SDL_CreateWindow("world map benchmark", SDL_WINDOWPOS_UNDEFINED,
-				SDL_WINDOWPOS_UNDEFINED, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-			if (!window || !SDL_GL_CreateContext(window))
-				return false;
-			glewExperimental = GL_TRUE;
-			return glewInit() == GLEW_OK;
-		}();
-		return ready;
 	}
 
 	void WritePicture(const std::filesystem::path& bundle, const std::string& name, int32_t width, int32_t height)
@@ -238,7 +222,7 @@ namespace
 
 	void DrawMap(benchmark::State& state, int32_t graphLevels)
 	{
-		if (!OpenGLReady())
+		if (!bench::OpenGLReady())
 		{
 			state.SkipWithError("needs an OpenGL context, and so a display");
 			return;

@@ -18,7 +18,16 @@ void* operator new(std::size_t size)
 	throw std::bad_alloc();
 }
 
+// The non-throwing form (temporary buffers of the standard algorithms) is
+// counted too, and must come from the same heap the deletes below free into.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+	allocations.fetch_add(1, std::memory_order_relaxed);
+	return std::malloc(size == 0 ? 1 : size);
+}
+
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 int64_t vek::bench::AllocationCount() { return allocations.load(std::memory_order_relaxed); }
