@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,20 @@ namespace vek::test
 		}
 
 		static UpdateContext Tick(float dt = 0.1f) { return UpdateContext{dt, 0.0}; }
+
+		// The draw context's scissor over the render target: a rectangle in
+		// top-down pixels, or none to switch the test off.
+		void Scissor(const std::optional<fpRect>& rect) const
+		{
+			if (!rect)
+			{
+				glDisable(GL_SCISSOR_TEST);
+				return;
+			}
+			glEnable(GL_SCISSOR_TEST);
+			glScissor(GLint(rect->x), GLint(float(gl_.Height()) - rect->y - rect->height), GLsizei(rect->width),
+				GLsizei(rect->height));
+		}
 
 		LogCapture log_;
 		TempFolder root_;

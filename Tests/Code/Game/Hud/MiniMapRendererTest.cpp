@@ -172,16 +172,7 @@ namespace vek
 				DrawContext context;
 				context.quadBatch = &batch_;
 				context.viewport = viewport_;
-				context.scissor = [](const Viewport&, const std::optional<fpRect>& rect) {
-					if (rect)
-					{
-						glEnable(GL_SCISSOR_TEST);
-						glScissor(GLint(rect->x), GLint(64.0f - rect->y - rect->height), GLsizei(rect->width),
-							GLsizei(rect->height));
-					}
-					else
-						glDisable(GL_SCISSOR_TEST);
-				};
+				context.scissor = [this](const Viewport&, const std::optional<fpRect>& rect) { Scissor(rect); };
 				batch_.Begin();
 				map.Draw(context);
 				batch_.End();

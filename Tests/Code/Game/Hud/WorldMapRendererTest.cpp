@@ -87,14 +87,7 @@ namespace vek::test
 				context.viewport = viewport_;
 				context.scissor = [this](const Viewport&, const std::optional<fpRect>& rect) {
 					scissorCalls_.push_back(rect);
-					if (rect)
-					{
-						glEnable(GL_SCISSOR_TEST);
-						glScissor(GLint(rect->x), GLint(64.0f - rect->y - rect->height), GLsizei(rect->width),
-							GLsizei(rect->height));
-					}
-					else
-						glDisable(GL_SCISSOR_TEST);
+					Scissor(rect);
 				};
 				batch_.Begin();
 				map.Draw(context);
