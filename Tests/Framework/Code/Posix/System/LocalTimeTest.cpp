@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ctime>
+
+#include <time.h>
 
 namespace vek
 {
@@ -34,9 +37,17 @@ namespace vek
 
 	TEST(LocalTime, SystemTimeCountsFrom1601)
 	{
-		const std::time_t before = std::time(nullptr);
+		// Bound it by the same clock: time() reads a coarse clock that can lag
+		// the precise one by a tick, which fails this near a second's edge.
+		const auto Seconds = []
+		{
+			timespec stamp{};
+			clock_gettime(CLOCK_REALTIME, &stamp);
+			return static_cast<std::int64_t>(stamp.tv_sec);
+		};
+		const std::int64_t before = Seconds();
 		const FileTime now = GetSystemTimeAsFileTime();
-		const std::time_t after = std::time(nullptr);
+		const std::int64_t after = Seconds();
 		const auto seconds = static_cast<std::int64_t>(now / 10'000'000) - 11'644'473'600;
 		EXPECT_GE(seconds, before);
 		EXPECT_LE(seconds, after);
