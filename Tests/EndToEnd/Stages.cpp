@@ -1,0 +1,504 @@
+#include "Stages.h"
+
+#include "Common/EntitySystem/Entity.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/Core/SystemStates.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/Menu.h"
+#include "Desktop/Graphics/ImageFileHelper.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Game.h"
+#include "Game/Ingame.h"
+#include "Game/UI/HealthBarUI.h"
+#include "Game/UI/StatusUI.h"
+#include "Game/World/Level/LevelState.h"
+#include "Menus/FrontEndScreens.h"
+#include "Menus/Logos.h"
+#include "Menus/MainMenu.h"
+#include "Menus/ProfileMenu.h"
+#include "Support/FrontEndStates.h"
+#include "VekPaths.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+namespace vek::test
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		template<class Notice>
+		bool NoticeShows()
+		{
+			const auto* notice = dynamic_cast<Notice*>(System::GetActiveScreen());
+			return notice != nullptr && notice->sprite && System::GetTransition().phase == SystemTransition::Idle;
+		}
+	}
+
+	std::string ReadText(const fs::path& file)
+	{
+		std::ifstream in(file, std::ios::binary);
+		std::stringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+
+	Outset ReadNewGameOutset()
+	{
+		Outset outset;
+		const fs::path sources = fs::path(VEK_BUNDLE_DIR);
+		const std::string outsets = ReadText(sources / "Sources" / "Definitions" / "outsets.xml");
+		std::smatch match;
+		if (std::regex_search(outsets, match,
+				std::regex(
+					R"(<Outset Name="new_game">[\s\S]*?<Level>(\w+)</Level>[\s\S]*?<Entrance>(\w+)</Entrance>)")))
+		{
+			outset.level = match[1];
+			outset.entrance = match[2];
+		}
+		const std::string patchset = ReadText(sources / "Patchsets" / (outset.level + ".le"));
+		if (std::regex_search(patchset, match,
+				std::regex("<Name>" + outset.entrance + R"(</Name>[^\n]*?<Position>(\S+) (\S+)</Position>)")))
+			outset.at = {std::stof(match[1]), std::stof(match[2])};
+		const std::string tileset = ReadText(sources / "Tiles" / (outset.level + ".xml"));
+		const std::regex file(R"delim(File="([^"]+\.png)")delim");
+		for (auto it = std::sregex_iterator(tileset.begin(), tileset.end(), file); it != std::sregex_iterator();
+			 ++it)
+			outset.tilePictures.push_back("Tiles/" + (*it)[1].str());
+		return outset;
+	}
+
+	Hsv ToHsv(float r, float g, float b)
+	{
+		const float high = std::max({r, g, b});
+		const float low = std::min({r, g, b});
+		Hsv hsv;
+		hsv.value = high;
+		if (high <= 0.0f || high == low)
+			return hsv;
+		hsv.saturation = (high - low) / high;
+		const float span = high - low;
+		if (high == r)
+			hsv.hue = 60.0f * std::fmod((g - b) / span + 6.0f, 6.0f);
+		else if (high == g)
+			hsv.hue = 60.0f * ((b - r) / span + 2.0f);
+		else
+			hsv.hue = 60.0f * ((r - g) / span + 4.0f);
+		return hsv;
+	}
+
+	// The average colour of a tile's picture (its opaque pixels), as the
+	// build drew it.
+	std::optional<Hsv> TileColour(const fs::path& picture)
+	{
+		const std::string bytes = ReadText(picture);
+		SharedByteArray pixels;
+		ImageInfo info;
+		if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), picture.string(), pixels,
+				info) ||
+			info.channels < 3)
+			return std::nullopt;
+		double sum[3] = {0.0, 0.0, 0.0};
+		std::int64_t count = 0;
+		const std::int64_t total = std::int64_t(info.bufferWidth) * info.bufferHeight;
+		for (std::int64_t i = 0; i < total; ++i)
+		{
+			const unsigned char* p = pixels.get() + i * info.channels;
+			if (info.channels == 4 && p[3] < 128)
+				continue;
+			for (int c = 0; c < 3; ++c)
+				sum[c] += p[c];
+			++count;
+		}
+		if (count == 0)
+			return std::nullopt;
+		return ToHsv(float(sum[0] / count / 255.0), float(sum[1] / count / 255.0), float(sum[2] / count / 255.0));
+	}
+
+	// The share of the window in one of the tiles' hues: lit, of about the
+	// tile's hue and saturation (light and Mesa's rounding change its
+	// brightness, not its hue).
+	double TileHueShare(const Screenshot& shot, const std::vector<Hsv>& tiles)
+	{
+		if (shot.Empty())
+			return 0.0;
+		std::int64_t matching = 0;
+		for (int y = 0; y < shot.height; y += 2)
+		{
+			for (int x = 0; x < shot.width; x += 2)
+			{
+				const auto c = shot.At(x, y);
+				const Hsv pixel = ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+				if (pixel.value < 0.12f)
+					continue;
+				for (const Hsv& tile : tiles)
+				{
+					if (tile.saturation < 0.05f)
+						continue;
+					const float hue = std::fabs(pixel.hue - tile.hue);
+					if (std::min(hue, 360.0f - hue) <= 6.0f &&
+						std::fabs(pixel.saturation - tile.saturation) <= 0.08f)
+					{
+						++matching;
+						break;
+					}
+				}
+			}
+		}
+		return double(matching) / (double((shot.width + 1) / 2) * double((shot.height + 1) / 2));
+	}
+
+	std::string LitShare(const Screenshot& shot, const WindowRect& r, int divisor, const std::string& what)
+	{
+		if (r.Area() <= 0)
+			return what + " has no area";
+		const int lit = shot.LitPixels(r.left, r.top, r.right, r.bottom);
+		if (lit * divisor <= r.Area())
+			return what + ": " + std::to_string(lit) + " of " + std::to_string(r.Area()) + " pixels lit";
+		return {};
+	}
+
+	// Some of the window's middle is lit.
+	std::string MiddleLit(const Screenshot& shot, const std::string& what)
+	{
+		const int w = shot.width;
+		const int h = shot.height;
+		return shot.LitPixels(w / 2 - w / 8, h / 2 - h / 8, w / 2 + w / 8, h / 2 + h / 8) > 0
+			? std::string()
+			: "nothing of " + what + " in the window's middle";
+	}
+
+
+	// The player's middle, in world units.
+	std::optional<fpVector2> PlayerMiddle()
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return std::nullopt;
+		LevelState& level = game->GetGame()->GetWorld().levelState;
+		const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+		if (player == nullptr)
+			return std::nullopt;
+		return player->position + player->bounds.Center();
+	}
+
+	// The start-up screens a new player passes, each left with the accept
+	// key, up to the main menu.
+	bool ThroughTheStartUpScreens(ProgramDriver& driver)
+	{
+		const Stage logos{"the logos",
+			[] {
+				const auto* screen = dynamic_cast<Logos*>(System::GetActiveScreen());
+				return screen != nullptr && screen->loaded && screen->currentLogo &&
+					System::GetTransition().phase == SystemTransition::Idle;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the logo"); }};
+		if (!driver.Reach(logos) || !driver.Press("menu_accept"))
+			return false;
+		const Stage notices[] = {
+			{"the controller hint", [] { return NoticeShows<GamepadInfo>(); }, nullptr},
+			{"the health warning", [] { return NoticeShows<EpilepsyInfo>(); }, nullptr},
+			{"the cutscene", [] { return CutsceneShows(); },
+				[](const Screenshot& shot) {
+					const int w = shot.width;
+					const int h = shot.height;
+					return shot.LitPixels(0, h / 4, w, h * 3 / 4) > w * h / 4 ? std::string()
+																			  : "the movie's picture is dark";
+				}},
+		};
+		for (const Stage& notice : notices)
+		{
+			if (!driver.Reach(notice) || !driver.Press("menu_accept"))
+				return false;
+		}
+		return true;
+	}
+
+	const Stage MainMenuStage{"the main menu", [] { return ShownMainMenu() != nullptr; },
+		[](const Screenshot& shot) {
+			const MainMenu& main = *ShownMainMenu();
+			if (main.buttons.empty())
+				return std::string("no buttons");
+			if (main.GetSelectedIndex() != 0 || main.buttons[0]->textKey != "main_menu_start")
+				return std::string("the start button is not the one selected");
+			// Each button is drawn where the layout put it.
+			for (const std::shared_ptr<Button>& button : main.buttons)
+			{
+				const std::string wrong =
+					LitShare(shot, CanvasToWindow(button->screenRect), 4, "button " + button->textKey);
+				if (!wrong.empty())
+					return wrong;
+			}
+			return std::string();
+		}};
+
+	// The log's lines of a level, for the run's report.
+	std::vector<std::string> LogLines(const fs::path& log, const std::string& level)
+	{
+		std::vector<std::string> lines;
+		std::ifstream in(log);
+		for (std::string line; std::getline(in, line);)
+		{
+			if (line.find(level) != std::string::npos)
+				lines.push_back(line);
+		}
+		return lines;
+	}
+
+	// The measuring script's figures only: every other level of the level
+	// graph loaded in turn through the debug level change, each timed from
+	// the request to its first update in play.
+	void LoadEveryLevel(ProgramDriver& driver, const std::string& hub)
+	{
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		const std::regex line(R"((?:^|\n)level (\w+) )");
+		for (auto it = std::sregex_iterator(graph.begin(), graph.end(), line); it != std::sregex_iterator(); ++it)
+		{
+			const std::string name = (*it)[1];
+			if (name == hub)
+				continue;
+			driver.Probe<bool>([name] {
+				GameEvents::ChangeLevelRequestParameters parameters;
+				parameters.level = InternString(name.c_str());
+				parameters.reason = std::int32_t(LevelEntryReason::Debug);
+				GameEvents::ChangeLevelRequestEvent.Fire(parameters);
+				return true;
+			});
+			driver.Mark("load " + name);
+			if (!driver.Reach({"level " + name, [name] { return PlayingIn(name); }, nullptr}))
+				return;
+		}
+	}
+
+	// From the hub's entrance to the door that leads into the cave below,
+	// steering by where the probes find the player, and through it.
+	void IntoTheCave(ProgramDriver& d, const std::string& hub)
+	{
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		std::smatch match;
+		const std::string hubDoors = graph.substr(graph.find("level " + hub + " "));
+		ASSERT_TRUE(std::regex_search(hubDoors, match, std::regex(R"(door (\w+) (\w+) (\w+) (\S+) (\S+))")))
+			<< "no door out of " << hub;
+		const std::string cave = match[2];
+		const float doorX = std::stof(match[4]);
+		const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+		ASSERT_TRUE(start && *start);
+		const std::string way = (*start)->x > doorX ? "move_left" : "move_right";
+		if (!d.HoldPad(way, true))
+			return;
+		const Stage atDoor{"at the door to " + cave,
+			[doorX] {
+				const std::optional<fpVector2> at = PlayerMiddle();
+				return at && std::fabs(at->x - doorX) < 40.0f;
+			},
+			nullptr};
+		const bool there = d.Reach(atDoor);
+		if (!d.HoldPad(way, false) || !there)
+			return;
+		// A door opens only after a while in the level and outside the
+		// level's own scenes: as a player would, press again until it does.
+		const Stage leaving{"through the door to " + cave, [hub] { return !PlayingIn(hub); }, nullptr};
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> left = d.Probe<bool>([hub] { return !PlayingIn(hub); });
+			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
+				break;
+		}
+		if (d.Reach(leaving))
+			d.Reach({"the cave " + cave, [cave] { return PlayingIn(cave); }, nullptr});
+	}
+
+	// The tile the player stands on: the one under the middle of the feet.
+	std::optional<iVector2> TileUnderFeet()
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return std::nullopt;
+		LevelState& level = game->GetGame()->GetWorld().levelState;
+		const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+		if (player == nullptr)
+			return std::nullopt;
+		constexpr float TileSize = 120.0f;
+		const float x = player->position.x + player->bounds.Center().x;
+		const float feet = player->position.y + player->bounds.y + player->bounds.height;
+		return iVector2{std::int32_t(std::floor(x / TileSize)), std::int32_t(std::floor((feet + 1.0f) / TileSize))};
+	}
+
+	std::optional<bool> SolidTile(const iVector2& tile)
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return std::nullopt;
+		return game->GetGame()->GetWorld().levelState.IsSolidTile(tile.x, tile.y);
+	}
+
+	// On the cave's ground, the pickaxe swung down with the pad, as a player
+	// would, until the tile under the feet is gone; each swing asks the pad
+	// to rumble.
+	void DigDown(ProgramDriver& d)
+	{
+		const Stage standing{"standing on the cave's ground",
+			[] {
+				const Ingame* game = PlayingGame();
+				const std::optional<iVector2> under = TileUnderFeet();
+				if (game == nullptr || !under)
+					return false;
+				LevelState& level = game->GetGame()->GetWorld().levelState;
+				const PlayerComponent* player = level.GetPlayerComponent();
+				return player != nullptr && player->movement != nullptr && player->movement->onGround &&
+					level.IsSolidTile(under->x, under->y);
+			},
+			nullptr};
+		if (!d.Reach(standing))
+			return;
+		const std::optional<std::optional<iVector2>> under = d.Probe<std::optional<iVector2>>(TileUnderFeet);
+		const std::optional<int> rumbles = d.Probe<int>([&d] { return d.Pad() ? d.Pad()->Rumbles() : 0; });
+		if (!under || !*under || !rumbles)
+			return d.Fail(standing.name, "the program ended");
+		const iVector2 target = **under;
+		if (!d.HoldPad("move_down", true))
+			return;
+		bool dug = false;
+		for (int swing = 0; swing < 60 && !dug; ++swing)
+		{
+			if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+				return;
+			dug = !d.Probe<std::optional<bool>>([target] { return SolidTile(target); })
+					   .value_or(std::nullopt)
+					   .value_or(true);
+		}
+		if (!d.HoldPad("move_down", false))
+			return;
+		const std::string tile = std::to_string(target.x) + ", " + std::to_string(target.y);
+		if (!dug)
+			return d.Fail("the ground dug under the player", "tile " + tile + " still solid after 60 swings");
+		d.Reach({"the pickaxe's rumble on the pad",
+			[&d, before = *rumbles] { return d.Pad() != nullptr && d.Pad()->Rumbles() > before; }, nullptr});
+	}
+
+	std::vector<Hsv> TileColours(const ProgramDriver& driver, const Outset& outset)
+	{
+		std::vector<Hsv> tiles;
+		for (const std::string& picture : outset.tilePictures)
+		{
+			if (const std::optional<Hsv> colour = TileColour(driver.Bundle() / picture))
+				tiles.push_back(*colour);
+		}
+		return tiles;
+	}
+
+	bool NewGameToTheHub(ProgramDriver& driver, const Outset& outset, const std::vector<Hsv>& tiles,
+		Screenshot* mainMenuShot, Screenshot* hubShot)
+	{
+		if (!driver.Reach(MainMenuStage))
+			return false;
+		if (mainMenuShot != nullptr)
+			*mainMenuShot = driver.LastScreenshot();
+		if (!driver.Press("menu_accept"))
+			return false;
+		const Stage profiles{"the profile menu", [] { return ShownProfileMenu() != nullptr; },
+			[](const Screenshot& shot) {
+				// An empty save folder: the first slot, empty, starts a game.
+				return ShownProfileMenu()->GetSelectedSlot() == 0 ? MiddleLit(shot, "the profiles")
+																		: "the first slot is not selected";
+			}};
+		if (!driver.Reach(profiles) || !driver.Press("menu_accept"))
+			return false;
+		const Stage difficulty{"the difficulty popup", [] { return ShownPopupCard() != nullptr; },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the popup's card"); }};
+		// The new game's question answered with the pad.
+		if (!driver.Reach(difficulty))
+			return false;
+		driver.Mark("new game");
+		if (!driver.PressPad("menu_accept"))
+			return false;
+		const Stage hub{"the hub at the outset's entrance", [&outset] { return PlayingIn(outset.level); },
+			[&outset, &tiles](const Screenshot& shot) {
+				GameWorld& world = PlayingGame()->GetGame()->GetWorld();
+				LevelState& level = world.levelState;
+				const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+				if (player == nullptr)
+					return std::string("no player");
+				// The entrance lies within a tile of the player's box.
+				const fpRect box{player->position.x + player->bounds.x - 120.0f,
+					player->position.y + player->bounds.y - 120.0f, player->bounds.width + 240.0f,
+					player->bounds.height + 240.0f};
+				if (outset.at.x < box.x || outset.at.x > box.x + box.width || outset.at.y < box.y ||
+					outset.at.y > box.y + box.height)
+					return "the player stands at " + std::to_string(player->position.x) + ", " +
+						std::to_string(player->position.y) + ", not at " + outset.entrance;
+				const double share = TileHueShare(shot, tiles);
+				if (share < TileShare)
+					return "the level's tiles cover " + std::to_string(share * 100.0) + "% of the view";
+				StatusUI& status = world.hud.GetStatusUI();
+				if (!status.GetMenu() || status.GetHealthBar().widget == nullptr)
+					return std::string("no HUD");
+				if (status.GetHealthBar().alpha < 1.0f || status.currencyPanelOpacity < 1.0f)
+					return "the HUD is faded: health " + std::to_string(status.GetHealthBar().alpha) +
+						", money " + std::to_string(status.currencyPanelOpacity);
+				// The bar's red fills much of its box.
+				const WindowRect bar = CanvasToWindow(status.GetHealthBar().widget->screenRect);
+				int red = 0;
+				for (int y = std::max(bar.top, 0); y < std::min(bar.bottom, shot.height); ++y)
+					for (int x = std::max(bar.left, 0); x < std::min(bar.right, shot.width); ++x)
+					{
+						const auto c = shot.At(x, y);
+						red += c[0] > 64 && c[0] > 2 * c[1] && c[0] > 2 * c[2] ? 1 : 0;
+					}
+				if (bar.Area() <= 0 || red * 8 < bar.Area())
+					return "the health bar: " + std::to_string(red) + " of " + std::to_string(bar.Area()) +
+						" pixels red";
+				const MenuItem* money = status.GetMenu()->FindChildPtr("money");
+				const MenuItem* label = money != nullptr ? money->FindChildPtr("label_money") : nullptr;
+				if (label == nullptr)
+					return std::string("no money label");
+				// The label is a few digits: some of its box is lit.
+				const WindowRect r = CanvasToWindow(label->screenRect);
+				return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0
+					? std::string()
+					: std::string("the money label is dark");
+			}};
+		if (!driver.Reach(hub))
+			return false;
+		if (hubShot != nullptr)
+			*hubShot = driver.LastScreenshot();
+		return true;
+	}
+
+	bool StartANewGame(ProgramDriver& driver, const Outset& outset, const std::vector<Hsv>& tiles)
+	{
+		return ThroughTheStartUpScreens(driver) && NewGameToTheHub(driver, outset, tiles);
+	}
+
+	void ExpectACleanLog(const ProgramDriver& driver)
+	{
+		// Every warning of the run once, with how often it came.
+		std::map<std::string, int> warnings;
+		for (const char* kind : {"WARNING: ", "ERROR: ", "FATAL: "})
+		{
+			for (const std::string& line : LogLines(driver.LogFile(), kind))
+				++warnings[line.substr(line.find(kind))];
+		}
+		for (const auto& [line, count] : warnings)
+			std::cout << count << " x " << line << "\n";
+		// Warnings are printed; nothing on the way may fail outright.
+		EXPECT_THAT(LogLines(driver.LogFile(), "ERROR: "), ::testing::IsEmpty());
+		EXPECT_THAT(LogLines(driver.LogFile(), "FATAL: "), ::testing::IsEmpty());
+		// Whatever the run made from the object pools was freed by the
+		// shutdown's check: a holder kept past it is a leak.
+		EXPECT_TRUE(LogLines(driver.LogFile(), "object pools").empty());
+	}
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Common/Shared/Vector2.h"
+#include "ProgramDriver.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The ways through the program that the play-through tests share: what a
+// player does to get somewhere and how the driver sees that it got there.
+// Each returns false (or leaves the driver failed) when a stage never came.
+namespace vek::test
+{
+	std::string ReadText(const std::filesystem::path& file);
+
+	// Where a new game starts, from our own data: the outset's level and
+	// entrance, and the entrance's point in the level's patch.
+	struct Outset
+	{
+		std::string level;
+		std::string entrance;
+		fpVector2 at;
+		// The tileset's picture files, relative to the bundle.
+		std::vector<std::string> tilePictures;
+	};
+	Outset ReadNewGameOutset();
+
+	struct Hsv
+	{
+		float hue = 0.0f;  // degrees
+		float saturation = 0.0f;
+		float value = 0.0f;
+	};
+	Hsv ToHsv(float r, float g, float b);
+	// The average colour of a tile's picture (its opaque pixels), as the
+	// build drew it.
+	std::optional<Hsv> TileColour(const std::filesystem::path& picture);
+	// The colours of the outset level's tiles in the driver's bundle.
+	std::vector<Hsv> TileColours(const ProgramDriver& driver, const Outset& outset);
+	// The share of the window in one of the tiles' hues.
+	double TileHueShare(const Screenshot& shot, const std::vector<Hsv>& tiles);
+	// The least share of the view the level's tiles cover at the outset.
+	constexpr double TileShare = 0.03;
+
+	// "" when more than one in `divisor` of the rectangle's pixels is lit.
+	std::string LitShare(const Screenshot& shot, const WindowRect& r, int divisor, const std::string& what);
+	// "" when some of the window's middle is lit.
+	std::string MiddleLit(const Screenshot& shot, const std::string& what);
+
+	// The player's middle, in world units; none outside a level.
+	std::optional<fpVector2> PlayerMiddle();
+	// The tile the player stands on: the one under the middle of the feet.
+	std::optional<iVector2> TileUnderFeet();
+	std::optional<bool> SolidTile(const iVector2& tile);
+
+	// The log's lines that hold the text.
+	std::vector<std::string> LogLines(const std::filesystem::path& log, const std::string& text);
+	// Prints every WARNING, ERROR and FATAL line once with its count, and
+	// expects no ERROR, no FATAL and no pool left holding objects at exit.
+	void ExpectACleanLog(const ProgramDriver& driver);
+
+	// The start-up screens a new player passes, each left with the accept
+	// key, up to the main menu.
+	bool ThroughTheStartUpScreens(ProgramDriver& driver);
+	extern const Stage MainMenuStage;
+	// From the main menu, through the profile menu and the difficulty popup,
+	// into the outset's level with the HUD shown; the main menu's and the
+	// hub's pictures are kept when asked for.
+	bool NewGameToTheHub(ProgramDriver& driver, const Outset& outset, const std::vector<Hsv>& tiles,
+		Screenshot* mainMenuShot = nullptr, Screenshot* hubShot = nullptr);
+	// From the start of the program into the new game's hub.
+	bool StartANewGame(ProgramDriver& driver, const Outset& outset, const std::vector<Hsv>& tiles);
+
+	// The measuring script's figures only: every other level loaded in turn.
+	void LoadEveryLevel(ProgramDriver& driver, const std::string& hub);
+	// From the hub's entrance through the door into the cave below.
+	void IntoTheCave(ProgramDriver& driver, const std::string& hub);
+	// The pickaxe swung down with the pad until the tile under the feet is
+	// gone, and the pad's rumble seen.
+	void DigDown(ProgramDriver& driver);
+}
