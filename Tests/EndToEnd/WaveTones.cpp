@@ -1,0 +1,262 @@
+#include "WaveTones.h"
+
+#include "SoundSynth.h"
+#include "VekPaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace vek::test
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+		constexpr double Pi = 3.14159265358979323846;
+
+		std::uint32_t Read32(const std::vector<unsigned char>& bytes, std::size_t at)
+		{
+			return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+				std::uint32_t(bytes[at + 3]) << 24;
+		}
+
+		std::uint16_t Read16(const std::vector<unsigned char>& bytes, std::size_t at)
+		{
+			return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
+		}
+
+		bool Tagged(const std::vector<unsigned char>& bytes, std::size_t at, const char* tag)
+		{
+			return at + 4 <= bytes.size() && std::memcmp(bytes.data() + at, tag, 4) == 0;
+		}
+
+		WaveRecording Broken(std::string why)
+		{
+			WaveRecording wave;
+			wave.error = std::move(why);
+			return wave;
+		}
+
+		// The windows of that many frames from begin on, each half over the
+		// one before, as long as they fit before end.
+		template<class Look>
+		void EachWindow(std::int64_t begin, std::int64_t end, std::int64_t frames, Look look)
+		{
+			const std::int64_t hop = std::max<std::int64_t>(frames / 2, 1);
+			for (std::int64_t at = begin; at + frames <= end; at += hop)
+				look(at);
+		}
+
+		std::string Seconds(double seconds)
+		{
+			char text[32];
+			std::snprintf(text, sizeof text, "%.2f s", seconds);
+			return text;
+		}
+
+		// The stretch clamped to the recording, or why no window fits in it.
+		std::string Clamp(const WaveRecording& wave, std::int64_t& begin, std::int64_t& end, double window,
+			std::int64_t& frames)
+		{
+			if (!wave.error.empty())
+				return wave.error;
+			frames = static_cast<std::int64_t>(std::lround(window * wave.rate));
+			begin = std::max<std::int64_t>(begin, 0);
+			end = std::min(end, wave.Frames());
+			if (frames <= 0 || end - begin < frames)
+				return "the recording from " + Seconds(wave.Seconds(begin)) + " to " +
+					Seconds(wave.Seconds(std::max(begin, end))) + " is shorter than a window of " + Seconds(window);
+			return {};
+		}
+	}
+
+	WaveRecording ParseWave(const std::vector<unsigned char>& bytes)
+	{
+		if (bytes.empty())
+			return Broken("the wave file is empty");
+		if (bytes.size() < 12 || !Tagged(bytes, 0, "RIFF") || !Tagged(bytes, 8, "WAVE"))
+			return Broken("not a RIFF/WAVE file (" + std::to_string(bytes.size()) + " bytes)");
+		WaveRecording wave;
+		std::uint16_t blockAlign = 0;
+		std::size_t at = 12;
+		while (at + 8 <= bytes.size())
+		{
+			const std::uint32_t size = Read32(bytes, at + 4);
+			const std::size_t body = at + 8;
+			if (Tagged(bytes, at, "fmt "))
+			{
+				if (size < 16 || body + 16 > bytes.size())
+					return Broken("the wave file's format chunk is cut short");
+				std::uint16_t format = Read16(bytes, body);
+				// The extensible format names the samples' kind in its sub-format.
+				if (format == 0xFFFE && size >= 40 && body + 26 <= bytes.size())
+					format = Read16(bytes, body + 24);
+				wave.channels = Read16(bytes, body + 2);
+				wave.rate = static_cast<int>(Read32(bytes, body + 4));
+				blockAlign = Read16(bytes, body + 12);
+				const std::uint16_t bits = Read16(bytes, body + 14);
+				if (format != 1 || bits != 16)
+					return Broken("not 16-bit PCM: format " + std::to_string(format) + ", " + std::to_string(bits) +
+						" bits a sample");
+				if (wave.channels == 0 || wave.rate <= 0 || blockAlign != 2 * wave.channels)
+					return Broken("the wave file's format chunk is inconsistent");
+			}
+			else if (Tagged(bytes, at, "data"))
+			{
+				if (blockAlign == 0)
+					return Broken("the wave file's data comes before its format");
+				// A writer fills the size in when it closes the file; until then
+				// it holds 0 or more than there is, and the frames so far count.
+				const std::size_t left = bytes.size() - body;
+				const std::size_t length = size == 0 || size > left ? left : size;
+				const std::size_t frames = length / blockAlign;
+				wave.samples.resize(frames);
+				for (std::size_t i = 0; i < frames; ++i)
+				{
+					int sum = 0;
+					for (int c = 0; c < wave.channels; ++c)
+						sum += static_cast<std::int16_t>(Read16(bytes, body + i * blockAlign + 2 * std::size_t(c)));
+					wave.samples[i] = float(sum) / (32768.0f * float(wave.channels));
+				}
+				return wave;
+			}
+			// Chunks are padded to an even length.
+			at = body + size + (size & 1);
+		}
+		return Broken(blockAlign == 0 ? "the wave file has no format chunk" : "the wave file has no data chunk");
+	}
+
+	WaveRecording ReadWave(const fs::path& file)
+	{
+		std::ifstream in(file, std::ios::binary);
+		if (!in)
+			return Broken("cannot read " + file.string());
+		const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+		WaveRecording wave = ParseWave(bytes);
+		if (!wave.error.empty())
+			wave.error = file.string() + ": " + wave.error;
+		return wave;
+	}
+
+	double ToneStrength(const WaveRecording& wave, std::int64_t begin, std::int64_t count, double frequency)
+	{
+		if (begin < 0 || count <= 1 || begin + count > wave.Frames() || wave.rate <= 0)
+			return 0.0;
+		const double coefficient = 2.0 * std::cos(2.0 * Pi * frequency / wave.rate);
+		double previous = 0.0;
+		double beforePrevious = 0.0;
+		double weights = 0.0;
+		for (std::int64_t i = 0; i < count; ++i)
+		{
+			// The Hann window keeps a strong tone nearby from leaking in.
+			const double weight = 0.5 - 0.5 * std::cos(2.0 * Pi * double(i) / double(count - 1));
+			weights += weight;
+			const double next =
+				double(wave.samples[static_cast<std::size_t>(begin + i)]) * weight + coefficient * previous - beforePrevious;
+			beforePrevious = previous;
+			previous = next;
+		}
+		const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+		return 2.0 * std::sqrt(std::max(power, 0.0)) / weights;
+	}
+
+	ToneSearch FindTone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double frequency, double window,
+		double least, double contrast)
+	{
+		ToneSearch search;
+		std::int64_t frames = 0;
+		search.error = Clamp(wave, begin, end, window, frames);
+		if (!search.error.empty())
+			return search;
+		EachWindow(begin, end, frames, [&](std::int64_t at) {
+			if (search.found)
+				return;
+			const double strength = ToneStrength(wave, at, frames, frequency);
+			const double beside = std::max(
+				ToneStrength(wave, at, frames, frequency * 0.965), ToneStrength(wave, at, frames, frequency * 1.035));
+			if (strength >= least && strength >= contrast * beside)
+				search.found = true;
+			if (search.found || strength > search.strength)
+			{
+				search.strength = strength;
+				search.at = at;
+			}
+		});
+		return search;
+	}
+
+	ToneSearch FindDrone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double drone,
+		const std::vector<double>& others, double window, double least, double contrast)
+	{
+		ToneSearch search;
+		std::int64_t frames = 0;
+		search.error = Clamp(wave, begin, end, window, frames);
+		if (!search.error.empty())
+			return search;
+		EachWindow(begin, end, frames, [&](std::int64_t at) {
+			if (search.found)
+				return;
+			const double strength = ToneStrength(wave, at, frames, drone);
+			double loudest = 0.0;
+			for (const double other : others)
+				loudest = std::max(loudest, ToneStrength(wave, at, frames, other));
+			if (strength >= least && strength >= contrast * loudest)
+				search.found = true;
+			if (search.found || strength > search.strength)
+			{
+				search.strength = strength;
+				search.at = at;
+			}
+		});
+		return search;
+	}
+
+	BundleTones ReadBundleTones(const fs::path& sources)
+	{
+		BundleTones tones;
+		for (const char* list : {"sounds.txt", "music.txt"})
+		{
+			std::ifstream in(sources / list);
+			if (!in)
+				return {};
+			std::string line;
+			while (std::getline(in, line))
+			{
+				std::string file;
+				std::string error;
+				SoundSynth::Sound sound;
+				if (!SoundSynth::ParseLine(line, file, sound, error))
+				{
+					if (!error.empty())
+						return {};
+					continue;
+				}
+				BundleTone tone;
+				switch (sound.kind)
+				{
+				case SoundSynth::Kind::Tone:
+				case SoundSynth::Kind::Noise: tone.frequency = sound.frequency; break;
+				case SoundSynth::Kind::Melody:
+					tone.frequency = sound.endFrequency;
+					tone.music = true;
+					for (const int note : sound.notes)
+						tone.notes.push_back(sound.frequency * std::pow(2.0, note / 12.0));
+					break;
+				case SoundSynth::Kind::Sweep: break;
+				}
+				if (tone.frequency > 0.0)
+					tones[fs::path(file).stem().string()] = tone;
+			}
+		}
+		return tones;
+	}
+
+	const BundleTones& TheBundleTones()
+	{
+		static const BundleTones tones = ReadBundleTones(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Audio");
+		return tones;
+	}
+}
