@@ -28,17 +28,28 @@ namespace vek
 			Screenshot mainMenuShot;
 			Screenshot hubShot;
 			const int code = driver.Run([&](ProgramDriver& d) {
-				if (!ThroughTheStartUpScreens(d) ||
-					!NewGameToTheHub(d, outset, tiles, &mainMenuShot, &hubShot))
+				if (!ThroughTheStartUpScreens(d))
+					return;
+				const std::int64_t inTheMenus = d.WaveMark();
+				if (!NewGameToTheHub(d, outset, tiles, &mainMenuShot, &hubShot))
 					return;
 				if (ProgramDriver::Measuring())
 				{
 					LoadEveryLevel(d, outset.level);
 					return;
 				}
+				// Each scene's music while it shows: the menus' from the start-up
+				// screens' end up to the hub, then the hub's.
+				const std::int64_t inTheHub = d.WaveMark();
+				if (!d.ExpectTone(inTheMenus, "menu_theme", inTheHub) || !d.ExpectTone(inTheHub, "music_townhub"))
+					return;
 				IntoTheCave(d, outset.level);
+				if (d.Failed() || testing::Test::HasFatalFailure() || !d.ExpectTone(d.WaveMark(), "music_cave"))
+					return;
+				const std::int64_t digging = d.WaveMark();
+				DigDown(d);
 				if (!d.Failed() && !testing::Test::HasFatalFailure())
-					DigDown(d);
+					d.ExpectTone(digging, "dig");
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());

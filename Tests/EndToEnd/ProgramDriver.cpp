@@ -9,11 +9,13 @@
 #include "Game/GameHooks.h"
 #include "Support/GLTestContext.h"
 #include "VekPaths.h"
+#include "WaveTones.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -121,8 +123,10 @@ namespace vek::test
 		bindings_ = ControlBindings::Read(Bundle() / "Controls" / "default_controls.cfg");
 
 		// The mixer writes what it plays into a file instead of a device.
-		std::ofstream(work_ / "alsoft.conf")
-			<< "[general]\ndrivers = wave\n[wave]\nfile = " << WaveFile().string() << "\n";
+		// One channel of 16-bit samples at a low rate keeps the file small and
+		// its tones easy to read back.
+		std::ofstream(work_ / "alsoft.conf") << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = "
+											 << WaveRate << "\n[wave]\nfile = " << WaveFile().string() << "\n";
 		fs::current_path(work_);
 		setenv("XDG_DOCUMENTS_DIR", (work_ / "Documents").c_str(), 1);
 		setenv("ALSOFT_CONF", (work_ / "alsoft.conf").c_str(), 1);
@@ -413,6 +417,82 @@ namespace vek::test
 			return;
 		const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start_;
 		std::ofstream(file, std::ios::app) << label << "\t" << since.count() << "\n";
+	}
+
+	std::int64_t ProgramDriver::WaveMark() const
+	{
+		return RecordedFrames(WaveFile());
+	}
+
+	bool ProgramDriver::WaitForRecording(std::int64_t frames, const std::string& what)
+	{
+		// The mixer writes in real time: the time the recording still lacks,
+		// and a stage's limit over it.
+		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit +
+			std::chrono::seconds(std::max<std::int64_t>(frames - WaveMark(), 0) / WaveRate);
+		while (WaveMark() < frames)
+		{
+			const double at = double(WaveMark()) / WaveRate;
+			if (!WaitUpdates(6) || std::chrono::steady_clock::now() > deadline)
+			{
+				Fail(what,
+					"the recording stopped at " + std::to_string(at) + " s, short of " +
+						std::to_string(double(frames) / WaveRate) + " s");
+				return false;
+			}
+		}
+		return true;
+	}
+
+	bool ProgramDriver::ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before)
+	{
+		const std::string what = "the sound \"" + name + "\"";
+		const BundleTones& tones = TheBundleTones();
+		const auto found = tones.find(name);
+		if (found == tones.end())
+		{
+			Fail(what, "the bundle has no sound of that name with a tone");
+			return false;
+		}
+		const BundleTone& tone = found->second;
+		// A cue was played before the call: half a second more has it mixed
+		// and written.
+		const std::int64_t end = before ? *before
+			: tone.music                ? after + static_cast<std::int64_t>(MusicSpan * WaveRate)
+										: WaveMark() + WaveRate / 2;
+		if (!WaitForRecording(end, what))
+			return false;
+		const WaveRecording wave = ReadWave(WaveFile());
+		if (wave.error.empty() && wave.rate != WaveRate)
+		{
+			Fail(what, "the wave file is recorded at " + std::to_string(wave.rate) + " frames a second");
+			return false;
+		}
+		ToneSearch search;
+		if (tone.music)
+		{
+			std::vector<double> others;
+			for (const auto& [other, its] : tones)
+			{
+				if (its.music && other != name)
+					others.push_back(its.frequency);
+			}
+			search = FindDrone(wave, after, end, tone.frequency, others);
+		}
+		else
+			search = FindTone(wave, after, end, tone.frequency);
+		if (search.found)
+			return true;
+		std::ostringstream message;
+		message << "its " << (tone.music ? "drone" : "tone") << " of " << tone.frequency
+				<< " Hz is not in the recording from " << double(after) / WaveRate << " s to " << double(end) / WaveRate
+				<< " s";
+		if (!search.error.empty())
+			message << ": " << search.error;
+		else
+			message << " (the strongest " << search.strength << " at " << double(search.at) / WaveRate << " s)";
+		Fail(what, message.str());
+		return false;
 	}
 
 	bool ProgramDriver::KeepFocus()

@@ -112,6 +112,19 @@ namespace vek::test
 		void Mark(const std::string& label);
 		static bool Measuring();
 
+		// What the program played, as the wave file holds it (mono, 16-bit,
+		// WaveRate frames a second). A mark is a frame of it.
+		static constexpr int WaveRate = 22050;
+		// The frames the wave file holds now: where the program is in it.
+		std::int64_t WaveMark() const;
+		// Fails, naming the sound, unless the bundle's sound of that name
+		// sounds in the recording after the mark (and before the other, when
+		// given): a cue's tone, heard once the event before the call has been
+		// mixed, or a piece of music's drone above every other piece's,
+		// over MusicSpan after the mark without an end.
+		bool ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before = std::nullopt);
+		static constexpr double MusicSpan = 6.0;
+
 		// The virtual pad, null before the start and after the script; main
 		// thread only (a stage's condition reads it).
 		const VirtualPad* Pad() const { return pad_.get(); }
@@ -137,6 +150,8 @@ namespace vek::test
 		// Main thread: true when the window has the focus, else asks for it.
 		static bool KeepFocus();
 		void Finish();
+		// Until the wave file holds that many frames.
+		bool WaitForRecording(std::int64_t frames, const std::string& what);
 
 		Options options_;
 		std::filesystem::path work_;

@@ -31,6 +31,9 @@ namespace vek::test
 	// empty and says why in error.
 	WaveRecording ReadWave(const std::filesystem::path& file);
 	WaveRecording ParseWave(const std::vector<unsigned char>& bytes);
+	// The whole frames the file holds so far, read from its header and its
+	// size alone (0 without a readable file): where a writer has got to.
+	std::int64_t RecordedFrames(const std::filesystem::path& file);
 
 	// The amplitude (full scale 1) of the frequency over the frames
 	// [begin, begin + count): a Goertzel filter over a Hann window. 0 when

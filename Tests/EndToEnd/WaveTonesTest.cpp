@@ -1,4 +1,5 @@
 #include "SoundSynth.h"
+#include "Support/TempFolder.h"
 #include "VekPaths.h"
 #include "WaveTones.h"
 
@@ -81,6 +82,11 @@ namespace vek
 				// The silence before it holds nothing.
 				EXPECT_FALSE(FindTone(wave, 0, Rate / 2 - Rate / 10, c.lookFor).found);
 			}
+			// A file still being written counts its whole frames from its size.
+			const TempFolder folder;
+			const std::vector<unsigned char> unfinished = Unfinished(Wav(Sound(K::Tone, 1847, 2)));
+			EXPECT_EQ(RecordedFrames(folder.Write("out.wav", std::string(unfinished.begin(), unfinished.end()))),
+				ParseWave(unfinished).Frames());
 			// The strength is the tone's amplitude.
 			const WaveRecording tone = ParseWave(Wav(Sound(K::Tone, 1000)));
 			EXPECT_NEAR(ToneStrength(tone, Rate / 2, Rate / 4, 1000), 0.5, 0.01);
@@ -128,6 +134,7 @@ namespace vek
 				EXPECT_EQ(FindTone(wave, 0, 1000, 1000).error, c.error);
 			}
 			EXPECT_NE(ReadWave("/nonexistent/out.wav").error.find("cannot read /nonexistent/out.wav"), std::string::npos);
+			EXPECT_EQ(RecordedFrames("/nonexistent/out.wav"), 0);
 			// A stretch shorter than a window is no answer either way.
 			const WaveRecording wave = ParseWave(Wav(Sound(SoundSynth::Kind::Tone, 1000)));
 			EXPECT_EQ(FindTone(wave, wave.Frames() - Rate / 20, wave.Frames() + Rate, 1000).error,
