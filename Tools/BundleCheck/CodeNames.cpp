@@ -266,5 +266,12 @@ namespace vek
 		for (const char* layout : {LoadingMenu::LayoutName, Logos::LayoutName, MainMenu::LayoutName,
 				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName, OptionsMenu::LayoutName})
 			uses.push_back({"code", "sprite set", layout});
+
+		// The cues the game menus, the map's tubes and the player's tools play
+		// by a name of their own.
+		for (const char* cue : {"menu_open", "menu_close", "menu_next", "player_enter_tube", "player_hook_reset"})
+			uses.push_back({"code", "sound cue", cue});
+		for (const mapped_const_string_ref* cue : {&PlayerNames::WeaponUseFailed(), &PlayerNames::UpgradeArmorGuts()})
+			uses.push_back({"code", "sound cue", cue->c_str()});
 	}
 }
