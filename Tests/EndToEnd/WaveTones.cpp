@@ -216,55 +216,47 @@ namespace vek::test
 		return 2.0 * std::sqrt(std::max(power, 0.0)) / weights;
 	}
 
+	namespace
+	{
+		// The first window of the stretch where the frequency is at least
+		// `least` strong and `contrast` times as strong as the loudest of its
+		// rivals; else the strongest window.
+		ToneSearch Search(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double frequency,
+			const std::vector<double>& rivals, double window, double least, double contrast)
+		{
+			ToneSearch search;
+			std::int64_t frames = 0;
+			search.error = Clamp(wave, begin, end, window, frames);
+			if (!search.error.empty())
+				return search;
+			EachWindow(begin, end, frames, [&](std::int64_t at) {
+				if (search.found)
+					return;
+				const double strength = ToneStrength(wave, at, frames, frequency);
+				double loudest = 0.0;
+				for (const double rival : rivals)
+					loudest = std::max(loudest, ToneStrength(wave, at, frames, rival));
+				search.found = strength >= least && strength >= contrast * loudest;
+				if (search.found || strength > search.strength)
+				{
+					search.strength = strength;
+					search.at = at;
+				}
+			});
+			return search;
+		}
+	}
+
 	ToneSearch FindTone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double frequency, double window,
 		double least, double contrast)
 	{
-		ToneSearch search;
-		std::int64_t frames = 0;
-		search.error = Clamp(wave, begin, end, window, frames);
-		if (!search.error.empty())
-			return search;
-		EachWindow(begin, end, frames, [&](std::int64_t at) {
-			if (search.found)
-				return;
-			const double strength = ToneStrength(wave, at, frames, frequency);
-			const double beside = std::max(
-				ToneStrength(wave, at, frames, frequency * 0.965), ToneStrength(wave, at, frames, frequency * 1.035));
-			if (strength >= least && strength >= contrast * beside)
-				search.found = true;
-			if (search.found || strength > search.strength)
-			{
-				search.strength = strength;
-				search.at = at;
-			}
-		});
-		return search;
+		return Search(wave, begin, end, frequency, {frequency * 0.965, frequency * 1.035}, window, least, contrast);
 	}
 
 	ToneSearch FindDrone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double drone,
 		const std::vector<double>& others, double window, double least, double contrast)
 	{
-		ToneSearch search;
-		std::int64_t frames = 0;
-		search.error = Clamp(wave, begin, end, window, frames);
-		if (!search.error.empty())
-			return search;
-		EachWindow(begin, end, frames, [&](std::int64_t at) {
-			if (search.found)
-				return;
-			const double strength = ToneStrength(wave, at, frames, drone);
-			double loudest = 0.0;
-			for (const double other : others)
-				loudest = std::max(loudest, ToneStrength(wave, at, frames, other));
-			if (strength >= least && strength >= contrast * loudest)
-				search.found = true;
-			if (search.found || strength > search.strength)
-			{
-				search.strength = strength;
-				search.at = at;
-			}
-		});
-		return search;
+		return Search(wave, begin, end, drone, others, window, least, contrast);
 	}
 
 	BundleTones ReadBundleTones(const fs::path& sources)
