@@ -49,7 +49,7 @@ namespace vek
 				const std::int64_t digging = d.WaveMark();
 				DigDown(d);
 				if (!d.Failed() && !testing::Test::HasFatalFailure())
-					d.ExpectTone(digging, "dig");
+					d.ExpectTone(digging, "pickaxe_swing");
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
