@@ -125,8 +125,9 @@ namespace vek::test
 		// The mixer writes what it plays into a file instead of a device.
 		// One channel of 16-bit samples at a low rate keeps the file small and
 		// its tones easy to read back.
-		std::ofstream(work_ / "alsoft.conf") << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = "
-											 << WaveRate << "\n[wave]\nfile = " << WaveFile().string() << "\n";
+		std::ofstream(work_ / "alsoft.conf")
+			<< "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = " << WaveRate
+			<< "\n[wave]\nfile = " << WaveFile().string() << "\n";
 		fs::current_path(work_);
 		setenv("XDG_DOCUMENTS_DIR", (work_ / "Documents").c_str(), 1);
 		setenv("ALSOFT_CONF", (work_ / "alsoft.conf").c_str(), 1);

@@ -134,7 +134,8 @@ namespace vek::test
 				at = body + size + (size & 1);
 			}
 			if (layout.error.empty())
-				layout.error = layout.blockAlign == 0 ? "the wave file has no format chunk" : "the wave file has no data chunk";
+				layout.error =
+					layout.blockAlign == 0 ? "the wave file has no format chunk" : "the wave file has no data chunk";
 			return layout;
 		}
 
@@ -162,7 +163,8 @@ namespace vek::test
 		{
 			int sum = 0;
 			for (int c = 0; c < wave.channels; ++c)
-				sum += static_cast<std::int16_t>(Read16(bytes, layout.dataAt + i * layout.blockAlign + 2 * std::size_t(c)));
+				sum += static_cast<std::int16_t>(
+					Read16(bytes, layout.dataAt + i * layout.blockAlign + 2 * std::size_t(c)));
 			wave.samples[i] = float(sum) / (32768.0f * float(wave.channels));
 		}
 		return wave;
@@ -207,12 +209,13 @@ namespace vek::test
 			// The Hann window keeps a strong tone nearby from leaking in.
 			const double weight = 0.5 - 0.5 * std::cos(2.0 * Pi * double(i) / double(count - 1));
 			weights += weight;
-			const double next =
-				double(wave.samples[static_cast<std::size_t>(begin + i)]) * weight + coefficient * previous - beforePrevious;
+			const double next = double(wave.samples[static_cast<std::size_t>(begin + i)]) * weight +
+				coefficient * previous - beforePrevious;
 			beforePrevious = previous;
 			previous = next;
 		}
-		const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+		const double power =
+			previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
 		return 2.0 * std::sqrt(std::max(power, 0.0)) / weights;
 	}
 
@@ -247,8 +250,8 @@ namespace vek::test
 		}
 	}
 
-	ToneSearch FindTone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double frequency, double window,
-		double least, double contrast)
+	ToneSearch FindTone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double frequency,
+		double window, double least, double contrast)
 	{
 		return Search(wave, begin, end, frequency, {frequency * 0.965, frequency * 1.035}, window, least, contrast);
 	}
@@ -283,14 +286,17 @@ namespace vek::test
 				switch (sound.kind)
 				{
 				case SoundSynth::Kind::Tone:
-				case SoundSynth::Kind::Noise: tone.frequency = sound.frequency; break;
+				case SoundSynth::Kind::Noise:
+					tone.frequency = sound.frequency;
+					break;
 				case SoundSynth::Kind::Melody:
 					tone.frequency = sound.endFrequency;
 					tone.music = true;
 					for (const int note : sound.notes)
 						tone.notes.push_back(sound.frequency * std::pow(2.0, note / 12.0));
 					break;
-				case SoundSynth::Kind::Sweep: break;
+				case SoundSynth::Kind::Sweep:
+					break;
 				}
 				if (tone.frequency > 0.0)
 					tones[fs::path(file).stem().string()] = tone;

@@ -1,7 +1,8 @@
+#include "WaveTones.h"
+
 #include "SoundSynth.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
-#include "WaveTones.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ namespace vek
 				EXPECT_TRUE(wave.samples.empty());
 				EXPECT_EQ(FindTone(wave, 0, 1000, 1000).error, c.error);
 			}
-			EXPECT_NE(ReadWave("/nonexistent/out.wav").error.find("cannot read /nonexistent/out.wav"), std::string::npos);
+			EXPECT_NE(ReadWave("/nonexistent/out.wav").error.find("cannot read /nonexistent/out.wav"),
+				std::string::npos);
 			EXPECT_EQ(RecordedFrames("/nonexistent/out.wav"), 0);
 			// A stretch shorter than a window is no answer either way.
 			const WaveRecording wave = ParseWave(Wav(Sound(SoundSynth::Kind::Tone, 1000)));
@@ -168,7 +170,9 @@ namespace vek
 			ASSERT_GT(entries, 0) << "no cue read";
 			EXPECT_EQ(xml.find("<Sample"), std::string::npos) << "a cue of several samples";
 
-			const auto apart = [](double a, double b, double share) { return std::fabs(a - b) >= share * std::min(a, b); };
+			const auto apart = [](double a, double b, double share) {
+				return std::fabs(a - b) >= share * std::min(a, b);
+			};
 			for (const auto& [name, tone] : tones)
 				for (const auto& [other, its] : tones)
 				{
