@@ -413,6 +413,7 @@ namespace vek::test
 
 	void ProgramDriver::Mark(const std::string& label)
 	{
+		waveAt_[label] = WaveMark();
 		const char* file = std::getenv("VEK_END_TO_END_TIMES");
 		if (file == nullptr)
 			return;
@@ -423,6 +424,12 @@ namespace vek::test
 	std::int64_t ProgramDriver::WaveMark() const
 	{
 		return RecordedFrames(WaveFile());
+	}
+
+	std::optional<std::int64_t> ProgramDriver::WaveAt(const std::string& label) const
+	{
+		const auto found = waveAt_.find(label);
+		return found != waveAt_.end() ? std::optional<std::int64_t>(found->second) : std::nullopt;
 	}
 
 	bool ProgramDriver::WaitForRecording(std::int64_t frames, const std::string& what)
@@ -448,9 +455,8 @@ namespace vek::test
 	bool ProgramDriver::ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before)
 	{
 		const std::string what = "the sound \"" + name + "\"";
-		const BundleTones& tones = TheBundleTones();
-		const auto found = tones.find(name);
-		if (found == tones.end())
+		const auto found = TheBundleTones().find(name);
+		if (found == TheBundleTones().end())
 		{
 			Fail(what, "the bundle has no sound of that name with a tone");
 			return false;
@@ -469,19 +475,7 @@ namespace vek::test
 			Fail(what, "the wave file is recorded at " + std::to_string(wave.rate) + " frames a second");
 			return false;
 		}
-		ToneSearch search;
-		if (tone.music)
-		{
-			std::vector<double> others;
-			for (const auto& [other, its] : tones)
-			{
-				if (its.music && other != name)
-					others.push_back(its.frequency);
-			}
-			search = FindDrone(wave, after, end, tone.frequency, others);
-		}
-		else
-			search = FindTone(wave, after, end, tone.frequency);
+		const ToneSearch search = FindSound(wave, after, end, name);
 		if (search.found)
 			return true;
 		std::ostringstream message;

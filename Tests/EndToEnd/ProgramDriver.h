@@ -109,6 +109,7 @@ namespace vek::test
 		// With VEK_END_TO_END_TIMES naming a file (the measuring script's
 		// runs), each reached stage and each mark appends a line "<label>
 		// TAB <seconds since the program started>" to it; otherwise nothing.
+		// Either way the wave file's mark is kept for WaveAt.
 		void Mark(const std::string& label);
 		static bool Measuring();
 
@@ -117,6 +118,9 @@ namespace vek::test
 		static constexpr int WaveRate = 22050;
 		// The frames the wave file holds now: where the program is in it.
 		std::int64_t WaveMark() const;
+		// The wave file's mark at the last Mark of that label (every reached
+		// stage's name is one); none before.
+		std::optional<std::int64_t> WaveAt(const std::string& label) const;
 		// Fails, naming the sound, unless the bundle's sound of that name
 		// sounds in the recording after the mark (and before the other, when
 		// given): a cue's tone, heard once the event before the call has been
@@ -166,5 +170,6 @@ namespace vek::test
 		Screenshot lastShot_;                       // guarded by lock_
 		bool failed_ = false;
 		std::chrono::steady_clock::time_point start_;
+		std::map<std::string, std::int64_t> waveAt_;
 	};
 }

@@ -310,4 +310,26 @@ namespace vek::test
 		static const BundleTones tones = ReadBundleTones(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Audio");
 		return tones;
 	}
+
+	ToneSearch FindSound(const WaveRecording& wave, std::int64_t begin, std::int64_t end, const std::string& name)
+	{
+		const BundleTones& tones = TheBundleTones();
+		const auto found = tones.find(name);
+		if (found == tones.end())
+		{
+			ToneSearch search;
+			search.error = "no sound of the bundle is called " + name;
+			return search;
+		}
+		const BundleTone& tone = found->second;
+		if (!tone.music)
+			return FindTone(wave, begin, end, tone.frequency);
+		std::vector<double> others;
+		for (const auto& [other, its] : tones)
+		{
+			if (its.music && other != name)
+				others.push_back(its.frequency);
+		}
+		return FindDrone(wave, begin, end, tone.frequency, others);
+	}
 }

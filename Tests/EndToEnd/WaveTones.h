@@ -61,7 +61,7 @@ namespace vek::test
 	// [begin, end), at least `least` strong and `contrast` times stronger
 	// than each of the others: which piece of music plays.
 	ToneSearch FindDrone(const WaveRecording& wave, std::int64_t begin, std::int64_t end, double drone,
-		const std::vector<double>& others, double window = 1.0, double least = 0.002, double contrast = 3.0);
+		const std::vector<double>& others, double window = 0.5, double least = 0.002, double contrast = 3.0);
 
 	// A sound of the bundle by the name it is played by (its file's name
 	// without folder and extension: the cue, or the music cue).
@@ -80,4 +80,8 @@ namespace vek::test
 	BundleTones ReadBundleTones(const std::filesystem::path& sources);
 	// Those of the source tree the build assembles its bundle from.
 	const BundleTones& TheBundleTones();
+	// The bundle's sound of that name within [begin, end): a cue by its
+	// tone, a piece of music by its drone over every other piece's. An
+	// unknown name is an error.
+	ToneSearch FindSound(const WaveRecording& wave, std::int64_t begin, std::int64_t end, const std::string& name);
 }

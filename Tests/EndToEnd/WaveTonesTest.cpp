@@ -137,6 +137,7 @@ namespace vek
 			EXPECT_NE(ReadWave("/nonexistent/out.wav").error.find("cannot read /nonexistent/out.wav"),
 				std::string::npos);
 			EXPECT_EQ(RecordedFrames("/nonexistent/out.wav"), 0);
+			EXPECT_EQ(FindSound({}, 0, 1000, "no_such_cue").error, "no sound of the bundle is called no_such_cue");
 			// A stretch shorter than a window is no answer either way.
 			const WaveRecording wave = ParseWave(Wav(Sound(SoundSynth::Kind::Tone, 1000)));
 			EXPECT_EQ(FindTone(wave, wave.Frames() - Rate / 20, wave.Frames() + Rate, 1000).error,
