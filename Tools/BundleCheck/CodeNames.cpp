@@ -6,10 +6,12 @@
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "Game/Simulators/Combat/BossSimulatorParts.h"
 #include "Game/Simulators/Movement/MovementNames.h"
 #include "Game/Simulators/Player/PlayerNames.h"
 #include "Game/UI/SellResourcesUI.h"
@@ -59,6 +61,7 @@ namespace vek
 					case BossStepType::SpawnNear: add("entity", *text); break;
 					case BossStepType::PlaySound: add("sound cue", *text); break;
 					case BossStepType::UnlockAchievement: add("achievement", *text); break;
+					case BossStepType::AnimationTrigger: add("animation trigger", entity + "/" + *text); break;
 					default: break;
 					}
 				}
@@ -68,7 +71,8 @@ namespace vek
 		// The fight of each boss the bundle defines, as its component builds it
 		// when the boss is made; a boss the bundle lacks names nothing.
 		template<class Boss>
-		void CollectBossNames(const char* flash, std::vector<NameUse>& uses)
+		void CollectBossNames(const char* flash, std::initializer_list<const mapped_const_string_ref*> inputs,
+			std::vector<NameUse>& uses)
 		{
 			for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())
 			{
@@ -87,6 +91,8 @@ namespace vek
 					CollectScriptNames(where, entity, boss.script, uses);
 					if (flash)
 						uses.push_back({where, "screen flash", flash});
+					for (const mapped_const_string_ref* input : inputs)
+						uses.push_back({where, "animation input", entity + "/" + input->c_str()});
 				}
 			}
 		}
@@ -246,8 +252,26 @@ namespace vek
 		// The flash a bought upgrade plays.
 		uses.push_back({"code", "screen flash", "upgrade_glow"});
 		// A beaten Sentinel's shield goes out with this flash.
-		CollectBossNames<BossSentinelComponent>("sentinel_boss_destroy", uses);
-		CollectBossNames<BossPriestComponent>(nullptr, uses);
+		// The Sentinel's hover and window steer its animation by these.
+		const BossParts::Names& boss = BossParts::GetNames();
+		CollectBossNames<BossSentinelComponent>(
+			"sentinel_boss_destroy", {&boss.moveLeft, &boss.moveRight, &boss.vulnerable}, uses);
+		CollectBossNames<BossPriestComponent>(nullptr, {}, uses);
+
+		// What the code looks up on the player's character and sets on its
+		// machines: the tools' glow locators, the movement's and the death's
+		// inputs, the jump's and a hit's triggers. The footfall events follow
+		// from its data (CollectCharacterNames).
+		const std::string player = "player/";
+		for (const mapped_const_string_ref* locator : {&P::ParticleSlayer(), &P::ParticleSlayerPulse(),
+				 &P::ParticleLauncherWindup(), &P::ParticleJackhammerWindup()})
+			uses.push_back({"code", "character locator", player + locator->c_str()});
+		for (const mapped_const_string_ref* input : {&M::Walking(), &M::Running(), &M::OnGround(), &P::DeadInput()})
+			uses.push_back({"code", "animation input", player + input->c_str()});
+		uses.push_back({"code", "animation trigger", player + M::Jump().c_str()});
+		// The health simulation's own name for a hit, on whatever it hurts.
+		for (const char* hurt : {"player/damage", "crawler/damage"})
+			uses.push_back({"code", "animation trigger", hurt});
 
 		// The sell screen's sheet, what it plays (each cue with its rumble) and
 		// the lines it shows.
