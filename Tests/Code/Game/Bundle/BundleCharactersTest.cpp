@@ -61,56 +61,63 @@ namespace vek
 		// Each creature wears its own character from its level on, posed where
 		// it stands, plays its machine's first state and answers the trigger
 		// the game sends it: the crawler flinches at a hit, the Sentinel
-		// breaks at the end of its fight.
-		TEST_F(BundleCharactersTest, EachCreaturePlaysItsOwnCharacter)
+		// breaks at the end of its fight. One game each: a game continues
+		// from what the one before it saved.
+		struct Creature
 		{
-			const struct
-			{
-				const char* door;
-				const char* entity;
-				const char* file;
-				const char* first;
-				const char* trigger;
-				const char* triggered;
-				// Where the player stands: in sight of the creature, near
-				// enough for it to move.
-				fpVector2 playerAt;
-			} cases[] = {
-				{"to_cave", "crawler", "Characters/crawler.rig", "walk", "damage", "hurt", {900.0f, 1680.0f}},
-				{"to_arena", "sentinel", "Characters/sentinel.rig", "idle", "broken", "broken", {1080.0f, 960.0f}},
-			};
-			for (const auto& c : cases)
-			{
-				SCOPED_TRACE(c.entity);
-				const std::unique_ptr<Ingame> ingame = Start();
-				ASSERT_TRUE(ingame->IsLoaded());
-				Entity* door = Named(*ingame, c.door);
-				ASSERT_NE(door, nullptr);
-				ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
-				PlayerComponent* player = Level(*ingame).GetPlayerComponent();
-				ASSERT_TRUE(player && player->physics && player->physics->physicalObject);
-				player->physics->physicalObject->SetPosition(c.playerAt);
-				Entity* creature = OfKind(*ingame, c.entity);
-				ASSERT_NE(creature, nullptr);
-				const RigidCharacterComponent* rigid = CharacterOf(*creature);
-				ASSERT_NE(rigid, nullptr);
-				ASSERT_NE(rigid->character, nullptr);
-				EXPECT_EQ(rigid->character->GetDefinition()->GetName().ToStdString(), c.file);
+			const char* door;
+			const char* entity;
+			const char* file;
+			const char* first;
+			const char* trigger;
+			const char* triggered;
+			// Where the player stands: in sight of the creature, near enough
+			// for it to move.
+			fpVector2 playerAt;
+		};
+		const Creature Creatures[] = {
+			{"to_cave", "crawler", "Characters/crawler.rig", "walk", "damage", "hurt", {900.0f, 1680.0f}},
+			{"to_arena", "sentinel", "Characters/sentinel.rig", "idle", "broken", "broken", {1080.0f, 960.0f}},
+		};
 
-				StepAndPose(*ingame, 10);
-				EXPECT_TRUE(StepUntilPlaying(*ingame, *creature, c.first, 120)) << Playing(*creature);
-				// Posed at the creature: its parts spread over a box around it.
-				EXPECT_GT(rigid->bounds.width, 0.0f);
-				EXPECT_GT(rigid->bounds.height, 0.0f);
-				EXPECT_LE(rigid->bounds.x, creature->position.x);
-				EXPECT_GE(rigid->bounds.x + rigid->bounds.width, creature->position.x);
+		class BundleCreatureTest : public BundleCharactersTest, public ::testing::WithParamInterface<Creature>
+		{
+		};
 
-				ingame->GetGame()->GetSimulators().GetAnimationSimulator().TriggerEntityInput(
-					creature->id, InternString(c.trigger));
-				EXPECT_TRUE(StepUntilPlaying(*ingame, *creature, c.triggered, 30)) << Playing(*creature);
-				EXPECT_THAT(ProblemsButPictures(), IsEmpty());
-			}
+		TEST_P(BundleCreatureTest, PlaysItsOwnCharacter)
+		{
+			const Creature& c = GetParam();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, c.door);
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_TRUE(player && player->physics && player->physics->physicalObject);
+			player->physics->physicalObject->SetPosition(c.playerAt);
+			Entity* creature = OfKind(*ingame, c.entity);
+			ASSERT_NE(creature, nullptr);
+			const RigidCharacterComponent* rigid = CharacterOf(*creature);
+			ASSERT_NE(rigid, nullptr);
+			ASSERT_NE(rigid->character, nullptr);
+			EXPECT_EQ(rigid->character->GetDefinition()->GetName().ToStdString(), c.file);
+
+			StepAndPose(*ingame, 10);
+			EXPECT_TRUE(StepUntilPlaying(*ingame, *creature, c.first, 120)) << Playing(*creature);
+			// Posed at the creature: its parts spread over a box around it.
+			EXPECT_GT(rigid->bounds.width, 0.0f);
+			EXPECT_GT(rigid->bounds.height, 0.0f);
+			EXPECT_LE(rigid->bounds.x, creature->position.x);
+			EXPECT_GE(rigid->bounds.x + rigid->bounds.width, creature->position.x);
+
+			ingame->GetGame()->GetSimulators().GetAnimationSimulator().TriggerEntityInput(
+				creature->id, InternString(c.trigger));
+			EXPECT_TRUE(StepUntilPlaying(*ingame, *creature, c.triggered, 30)) << Playing(*creature);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
+
+		INSTANTIATE_TEST_SUITE_P(BundleCharacters, BundleCreatureTest, ::testing::ValuesIn(Creatures),
+			[](const ::testing::TestParamInfo<Creature>& info) { return std::string(info.param.entity); });
 
 		// A walking player's walk cycle sets its feet down in turn: the
 		// character raises "stepL" and "stepR" one after the other, and a
