@@ -1275,6 +1275,31 @@ namespace
 		}
 		return true;
 	}
+	// The backdrops behind the levels' tiles, 512 by 288 texels: the town's
+	// sky, blue above and paler toward a row of dark hills, and the caves'
+	// far wall of dim grey-violet rock with darker blotches. Both stay clear
+	// of the tiles' hues.
+	bool WriteBackdropPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Textures" / "Backdrops";
+		constexpr int Width = 512;
+		constexpr int Height = 288;
+		const auto mix = [](int a, int b, double t) { return static_cast<std::uint8_t>(a + (b - a) * t); };
+		Image sky(Width, Height);
+		Image wall(Width, Height);
+		for (int y = 0; y < Height; ++y)
+			for (int x = 0; x < Width; ++x)
+			{
+				const double t = static_cast<double>(y) / (Height - 1);
+				const double hill = Height * (0.72 - 0.06 * std::sin(x * 0.021) - 0.04 * std::sin(x * 0.057 + 1.0));
+				sky.Set(x, y, y > hill ? Rgba{28, 40, 52, 255} : Rgba{mix(40, 150, t), mix(70, 180, t), mix(140, 215, t), 255});
+				const double blotch = std::sin(x * 0.043 + std::sin(y * 0.05) * 2.0) * std::sin(y * 0.061 + x * 0.013);
+				const int dark = blotch > 0.55 ? 10 : 0;
+				wall.Set(x, y, Rgba{static_cast<std::uint8_t>(34 - dark), static_cast<std::uint8_t>(30 - dark),
+					static_cast<std::uint8_t>(42 - dark), 255});
+			}
+		return sky.WritePng((folder / "town_sky.png").string()) && wall.WritePng((folder / "cave_wall.png").string());
+	}
 }
 
 int main(int argc, char** argv)
@@ -1297,7 +1322,8 @@ int main(int argc, char** argv)
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
-			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle);
+			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
+			WriteBackdropPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
