@@ -16,6 +16,7 @@
 #include "Game/Simulators/Player/PlayerNames.h"
 #include "Game/UI/SellResourcesUI.h"
 #include "Game/World/LevelWorldNames.h"
+#include "Menus/FrontEndScreens.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/Logos.h"
 #include "Menus/MainMenu.h"
@@ -286,6 +287,11 @@ namespace vek
 			uses.push_back({"code", "text", line});
 
 		uses.push_back({"code", "font", LoadingMenu::FontName});
+		// The fonts of the front end's notices (the world's texts and the
+		// subtitles share their body's, the save notice their header's) and of
+		// the options' version line.
+		for (const char* font : {GamepadInfo::FontName, EpilepsyInfo::HeaderFontName, "body_xsmall"})
+			uses.push_back({"code", "font", font});
 		// The sprite sets the front end's screens are laid out from.
 		for (const char* layout : {LoadingMenu::LayoutName, Logos::LayoutName, MainMenu::LayoutName,
 				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName, OptionsMenu::LayoutName})
