@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vek
 {
@@ -94,7 +95,11 @@ namespace vek
 			};
 			const RigidCharacterComponentDefinition* character = CharacterOf(entity);
 			if (character && !character->file.empty())
+			{
 				use(where, "character animation", character->animation);
+				if (character->blinkEnabled)
+					use(where, "blink part", character->blinkPartPrefix);
+			}
 			if (const auto* death = FindComponent<DeathCharacterComponentDefinition>(
 					entity, DeathCharacterComponent::ComponentTypeIndex))
 				use(where, "animation input", death->animationInput);
@@ -161,6 +166,14 @@ namespace vek
 		}));
 		check.SetResolver("character bone", onCharacter([](const Definition& d, mapped_const_string_ref name) {
 			return d.boneNames.find(name) != d.boneNames.end();
+		}));
+		// A blink hides the parts whose names begin with the prefix.
+		check.SetResolver("blink part", onCharacter([](const Definition& d, mapped_const_string_ref prefix) {
+			const std::string_view begin(prefix.c_str());
+			for (const Definition::Part& part : d.parts)
+				if (std::string_view(part.name.c_str()).substr(0, begin.size()) == begin)
+					return true;
+			return false;
 		}));
 		// An event is a frame's label in any of the character's animations.
 		check.SetResolver("character event", onCharacter([](const Definition& d, mapped_const_string_ref name) {

@@ -11,6 +11,7 @@ namespace vek
 	// Appends what the entity definitions ask of their characters, each named
 	// "<entity>/<name>": the animation a character starts with and the
 	// animations the states of its machines play ("character animation"), the
+	// prefix of the parts a blinking character hides ("blink part"), the
 	// footfall events "stepL" and "stepR" of an entity with footstep effects
 	// and an attack's frame marker ("character event"), the feet's bones
 	// ("character bone"), the attack's locator ("character locator"), the

@@ -135,6 +135,8 @@ namespace vek
 			RigidCharacterComponent* rigid = CharacterOf(*owner);
 			ASSERT_TRUE(rigid && rigid->character && rigid->character->animation);
 			CharacterAnimation& animation = *rigid->character->animation;
+			// Its eye is what blinks.
+			EXPECT_FALSE(rigid->blinkParts.empty());
 
 			// Heard beside the game's own listener, which plays the footfalls.
 			std::vector<std::string> events;
