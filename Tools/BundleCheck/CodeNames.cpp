@@ -267,7 +267,7 @@ namespace vek
 		for (const mapped_const_string_ref* locator : {&P::ParticleSlayer(), &P::ParticleSlayerPulse(),
 				 &P::ParticleLauncherWindup(), &P::ParticleJackhammerWindup()})
 			uses.push_back({"code", "character locator", player + locator->c_str()});
-		for (const mapped_const_string_ref* input : {&M::Walking(), &M::Running(), &M::OnGround(), &P::DeadInput()})
+		for (const mapped_const_string_ref* input : {&M::Walking(), &M::Running(), &M::OnGround(), &M::OnLadder(), &P::DeadInput()})
 			uses.push_back({"code", "animation input", player + input->c_str()});
 		uses.push_back({"code", "animation trigger", player + M::Jump().c_str()});
 		// The health simulation's own name for a hit, on whatever it hurts.
