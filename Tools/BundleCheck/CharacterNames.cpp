@@ -7,9 +7,13 @@
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/AnimationComponentDefinition.h"
 #include "Game/Definitions/AnimationDefinition.h"
+#include "Game/Definitions/AttackComponentDefinition.h"
+#include "Game/Definitions/Constants.h"
 #include "Game/Definitions/DeathCharacterComponentDefinition.h"
 #include "Game/Definitions/RigidCharacterComponentDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AnimationComponent.h"
+#include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Posix/Engine/FileHandler.h"
@@ -19,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vek
 {
@@ -104,6 +109,12 @@ namespace vek
 					entity, DeathCharacterComponent::ComponentTypeIndex))
 				use(where, "animation input", death->animationInput);
 
+			// A weapon of its own plays its attack on the entity's machines.
+			if (const auto* attack =
+					FindComponent<AttackComponentDefinition>(entity, AttackComponent::ComponentTypeIndex))
+				for (const auto& [weaponName, weapon] : attack->weapons)
+					use(where + " (weapon '" + weaponName.c_str() + "')", "animation trigger", weapon.attackAnimation);
+
 			const AnimationComponentDefinition* animation = AnimationOf(entity);
 			if (!animation)
 				continue;
@@ -132,6 +143,19 @@ namespace vek
 					use(at, "character animation", state.data.animation.empty() ? state.name : state.data.animation);
 				}
 			}
+		}
+		// The weapons of the weapon table are the player's tools: their
+		// attacks play on the player's machines.
+		const mapped_const_string_ref player =
+			Constants::Current ? Constants::Current->playerEntityDefinitionId : mapped_const_string_ref{};
+		if (player.empty())
+			return;
+		for (const auto& record : DefinitionTable<WeaponDefinition>::Instance().GetRecords())
+		{
+			const auto& weapon = static_cast<const WeaponDefinition&>(*record);
+			if (!weapon.abstract && !weapon.attackAnimation.empty())
+				uses.push_back({"Definitions/weapons.xml: Weapon '" + std::string(weapon.name.c_str()) + "'",
+					"animation trigger", std::string(player.c_str()) + "/" + weapon.attackAnimation.c_str()});
 		}
 	}
 

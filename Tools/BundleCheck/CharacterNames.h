@@ -15,7 +15,10 @@ namespace vek
 	// footfall events "stepL" and "stepR" of an entity with footstep effects
 	// and an attack's frame marker ("character event"), the feet's bones
 	// ("character bone"), the attack's locator ("character locator"), the
-	// input a death character sets ("animation input").
+	// input a death character sets ("animation input"), and the trigger each
+	// weapon's attack fires on its wielder ("animation trigger": an entity's
+	// own weapons on it, the weapon table's, the player's tools, on the
+	// player).
 	void CollectCharacterNames(std::vector<NameUse>& uses);
 
 	// Resolvers of the kinds above and of "animation trigger": each looks the
