@@ -1,8 +1,10 @@
 #include "CodeNames.h"
 
+#include "Common/Definitions/LanguageDefinition.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Definitions/WorldMapDefinition.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 
@@ -296,5 +298,17 @@ namespace vek
 		for (const char* layout : {LoadingMenu::LayoutName, Logos::LayoutName, MainMenu::LayoutName,
 				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName, OptionsMenu::LayoutName})
 			uses.push_back({"code", "sprite set", layout});
+
+		// The picture the world map draws of each level on it, and the
+		// credits each language scrolls.
+		for (const auto& record : DefinitionTable<WorldMapDefinition>::Instance().GetRecords())
+			if (!record->abstract)
+				for (const auto& [level, area] : static_cast<const WorldMapDefinition&>(*record).levelAreas)
+				{
+					(void)area;
+					uses.push_back({"code", "texture", std::string("Worldmap/") + level.c_str()});
+				}
+		for (const auto& record : DefinitionTable<LanguageDefinition>::Instance().GetRecords())
+			uses.push_back({"code", "file", "Language/credits." + static_cast<const LanguageDefinition&>(*record).File});
 	}
 }

@@ -58,6 +58,8 @@ namespace vek
 
 			{"levels", "Environments/Entry", nullptr, "environment"},
 			{"environments", "Backdrop", nullptr, "texture"},
+			{"menus", "MainMenuCutscene", nullptr, "cutscene"},
+			{"menus", "MainMenuCutsceneEnd", nullptr, "cutscene"},
 			{"levels", "ResourceTable", nullptr, "resource table"},
 			{"levels", "AssetSet", nullptr, "asset set"},
 			// The level records give their patches (BundleCheck::CollectLevels).
