@@ -99,6 +99,10 @@ namespace vek
 			{"LightWithoutTexture", "Definitions/entities.xml", "<Entity Name=\"trial_goal\"/>",
 				"<Entity Name=\"trial_goal\"><LightComponent/></Entity>",
 				"Definitions/entities.xml: Entity 'trial_goal': LightComponent without 'Texture'"},
+			{"MapLevelWithoutItsPicture", "Worldmap/townhub.png", "", "", "code: texture 'Worldmap/townhub' not found"},
+			{"MainMenuOverNoCutscene", "Definitions/menus.xml", "<MainMenuCutscene>main_menu_intro<",
+				"<MainMenuCutscene>main_menu_outro<",
+				"Definitions/menus.xml: MenuDefinition 'default': cutscene 'main_menu_outro' not found"},
 			// What the code and the machines ask of an entity's character.
 			{"CodeLocatorRenamedInTheCharacter", "Characters/digger.rig", "Particle_Slayer", "Particle_Slayed",
 				"code: character locator 'player/Particle_Slayer' not found in Characters/digger.rig"},
