@@ -129,7 +129,7 @@ namespace vek::test
 			<< "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = " << WaveRate
 			<< "\n[wave]\nfile = " << WaveFile().string() << "\n";
 		fs::current_path(work_);
-		setenv("XDG_DOCUMENTS_DIR", (work_ / "Documents").c_str(), 1);
+		setenv("XDG_DOCUMENTS_DIR", Documents().c_str(), 1);
 		setenv("ALSOFT_CONF", (work_ / "alsoft.conf").c_str(), 1);
 		setenv("ALSOFT_LOGLEVEL", "0", 1);
 		// Tests run side by side on one display, where another test's window
@@ -510,8 +510,7 @@ namespace vek::test
 	fs::path ProgramDriver::LogFile() const
 	{
 		std::error_code error;
-		for (fs::recursive_directory_iterator it(work_ / "Documents", error), end; !error && it != end;
-			 it.increment(error))
+		for (fs::recursive_directory_iterator it(Documents(), error), end; !error && it != end; it.increment(error))
 		{
 			if (it->path().filename() == "log.txt")
 				return it->path();
@@ -523,5 +522,43 @@ namespace vek::test
 	{
 		std::lock_guard<std::mutex> guard(lock_);
 		return lastShot_;
+	}
+
+	fs::path ProgramDriver::Documents() const
+	{
+		return options_.documents.empty() ? work_ / "Documents" : options_.documents;
+	}
+
+	bool ProgramDriver::PressToQuit(const std::string& action)
+	{
+		const std::optional<SDL_Scancode> key = bindings_.Key(action);
+		if (!key)
+		{
+			Fail(action, "the controls bind no key to it");
+			return false;
+		}
+		// Held until the program ends: its last update may come before the key
+		// is read, and SDL refuses the release once it has shut down.
+		if (!PushKey(*key, true))
+		{
+			Fail(action, "the program did not take the key");
+			return false;
+		}
+		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit;
+		while (WaitUpdates(1))
+		{
+			if (std::chrono::steady_clock::now() > deadline)
+			{
+				Fail(action, "the program did not end within " + std::to_string(options_.stageLimit.count()) + " s");
+				return false;
+			}
+		}
+		{
+			std::lock_guard<std::mutex> guard(lock_);
+			if (ended_)
+				return true;
+		}
+		Fail(action, "the program stopped updating without ending");
+		return false;
 	}
 }

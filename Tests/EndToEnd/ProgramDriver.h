@@ -66,6 +66,11 @@ namespace vek::test
 			// Bundle folders (relative) left out of the copy.
 			std::vector<std::string> leftOut;
 			std::chrono::seconds stageLimit{150};
+			// The folder that holds the program's save folder (its documents
+			// folder), used as it is and kept after the run, so that a later
+			// process goes on from what this one saved; empty: one inside the
+			// work folder, removed with it.
+			std::filesystem::path documents;
 		};
 
 		explicit ProgramDriver(Options options);
@@ -138,9 +143,15 @@ namespace vek::test
 		std::filesystem::path WaveFile() const { return work_ / "out.wav"; }
 		// "log.txt" of the save folder, once the program wrote it.
 		std::filesystem::path LogFile() const;
+		// The documents folder the program was given.
+		std::filesystem::path Documents() const;
 		// The last picture a stage read.
 		Screenshot LastScreenshot();
 		bool Failed() const { return failed_; }
+
+		// Presses the action's key for a choice that ends the program (its
+		// exit): true once the program has ended, within the stage limit.
+		bool PressToQuit(const std::string& action);
 
 	private:
 		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);
