@@ -164,13 +164,14 @@ namespace vek::test
 			EXPECT_EQ(alone.GetHealthBar().damagePresentations, 1);
 		}
 
-		// In play the pad's directions walk and dig: the HUD neither takes
-		// them nor moves a selection (and plays its cue) among its widgets.
-		TEST_F(StatusUIMenuTest, TheMenuDirectionsPassThroughTheHudToThePlayer)
+		// In play the pad's directions walk and dig, and accept shares its
+		// buttons with the jump: the HUD neither takes them nor moves a
+		// selection (and plays its cue) among its widgets, nor activates one.
+		TEST_F(StatusUIMenuTest, TheMenuDirectionsAndAcceptPassThroughTheHudToThePlayer)
 		{
 			Run(1);
 			const std::shared_ptr<MenuItem> before = status->GetMenu()->selection->GetSelected();
-			for (const char* direction : {"menu_down", "menu_up", "menu_left", "menu_right"})
+			for (const char* direction : {"menu_down", "menu_up", "menu_left", "menu_right", "menu_accept"})
 			{
 				UserInput input;
 				input.flavor = InputFlavor_GamepadGeneric;
