@@ -90,7 +90,7 @@ namespace vek
 			return nullptr;
 		}
 		std::shared_ptr<ParticleEffect> effect =
-			particleManager_.CreateEffect(definition->GetParticleEffect().ToStdString());
+			particleManager_.CreateEffect(definition->GetParticleEffect());
 		if (!effect)
 			return nullptr;
 
