@@ -249,7 +249,6 @@ namespace vek
 	void WorldParticleHandler::CollectVisible(const FrameView& view)
 	{
 		QueryTree(view);
-		entries_.reserve(alwaysVisibleSlots_.size() + entries_.size() + hits_.size());
 		for (const int32_t proxy : hits_)
 		{
 			const uint32_t index = FromUserData(tree_.GetUserData(proxy));
