@@ -8,7 +8,16 @@
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
+#include "Common/UserInterface/Label.h"
 #include "Game/Game.h"
+#include "Game/Hud/TalkBox.h"
+#include "Game/Hud/TalkFrame.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
+#include "Game/UI/GameUI.h"
+#include "Game/UI/ObjectiveList.h"
+#include "Game/UI/PulseGlow.h"
+#include "Menus/ComplexLabel.h"
 #include "Game/Ingame.h"
 #include "Game/State/Persistent.h"
 #include "Game/State/QuestState.h"
@@ -75,6 +84,32 @@ namespace vek::test
 		return std::nullopt;
 	}
 
+	std::optional<fpVector2> FindGraphEntity(const std::string& level, const std::string& kind)
+	{
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		std::istringstream lines(graph);
+		bool inLevel = false;
+		for (std::string line; std::getline(lines, line);)
+		{
+			std::istringstream words(line);
+			std::string word;
+			words >> word;
+			if (word == "level")
+			{
+				words >> word;
+				inLevel = word == level;
+			}
+			else if (word == "entity" && inLevel)
+			{
+				fpVector2 at;
+				words >> word >> at.x >> at.y;
+				if (words && word == kind)
+					return at;
+			}
+		}
+		return std::nullopt;
+	}
+
 	bool WalkTo(ProgramDriver& d, float x, float within, const std::string& what)
 	{
 		const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
@@ -118,6 +153,108 @@ namespace vek::test
 		}
 		const std::string to = graph->toLevel;
 		return d.Reach({"through the door " + door + " into " + to, [to] { return PlayingIn(to); }, nullptr});
+	}
+
+	bool ObjectiveListMarks(const std::string& objective)
+	{
+		Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return false;
+		const mapped_const_string_ref key = InternString(objective.c_str());
+		if (!game->GetPersistent()->questState.IsObjectiveComplete(InternString(MainQuest), key))
+			return false;
+		const ObjectiveList* list = game->GetGame()->GetWorld().hud.objectiveList.get();
+		if (list == nullptr || list->displayTime <= 0.0f || list->GetLabel() == nullptr || list->GetGlow() == nullptr)
+			return false;
+		Label& label = *list->GetLabel();
+		const PulseGlow& glow = *list->GetGlow();
+		const float centre = list->GetLineCentre(key);
+		if (centre <= 0.0f)
+			return false;
+		// The glow has moved to the objective's own line to pulse there.
+		const float y = label.GetTextBounds().y + centre - label.screenRect.y - glow.localRect.height * 0.5f;
+		return std::fabs(glow.localRect.y - y) < 1.0f;
+	}
+
+	int TalkToTheElder(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<fpVector2> elder = FindGraphEntity(hub, "elder");
+		if (!elder)
+		{
+			d.Fail("the elder", "the level graph has no elder in " + hub);
+			return 0;
+		}
+		if (!WalkTo(d, elder->x - 120.0f, 40.0f, "up to the elder"))
+			return 0;
+		const auto talking = [] {
+			Ingame* game = PlayingGame();
+			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
+		};
+		// Talking opens only a while after the level came in, as doors do.
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> open = d.Probe<bool>(talking);
+			if (!open || *open || !d.PressPad("interact") || !d.WaitUpdates(30))
+				break;
+		}
+		if (!d.Reach({"the elder's talk", talking, nullptr}))
+			return 0;
+		const auto box = [] {
+			Ingame* game = PlayingGame();
+			return game != nullptr ? std::dynamic_pointer_cast<TalkBox>(game->GetGame()->GetWorld().hud.talkUI.box)
+								   : std::shared_ptr<TalkBox>();
+		};
+		// Each line waits in the box until the accept key goes on; the key
+		// first shows a line still coming out in full, the next one goes on.
+		// The talk is over once the town's script has counted it.
+		const auto over = [talking] {
+			Ingame* game = PlayingGame();
+			return game != nullptr && !talking() &&
+				game->GetPersistent()->questState.IsObjectiveComplete(
+					InternString(MainQuest), InternString("talk_to_elder"));
+		};
+		int lines = 0;
+		std::string last;
+		for (int press = 0; press < 20; ++press)
+		{
+			const Stage line{"a line of the elder's in the talk box",
+				[box, over] {
+					const std::shared_ptr<TalkBox> shown = box();
+					return over() ||
+						(shown && PlayingGame()->GetGame()->GetWorld().hud.talkUI.lineActive &&
+							shown->GetPanelVisibility() >= 1.0f);
+				},
+				[box, over](const Screenshot& shot) {
+					const std::shared_ptr<TalkBox> shown = box();
+					if (over() || !shown)
+						return std::string();
+					// The bubble holds the line's text: a good part of it is lit.
+					return LitShare(shot, CanvasToWindow(shown->GetMainFrame()->DrawnExtent()), 10, "the talk box");
+				}};
+			if (!d.Reach(line))
+				return lines;
+			const std::optional<std::string> text = d.Probe<std::string>([over] {
+				Ingame* game = PlayingGame();
+				return game == nullptr || over() ? std::string() : game->GetGame()->GetWorld().hud.talkUI.pendingLine.text;
+			});
+			if (!text || text->empty())
+				break;
+			if (*text != last)
+			{
+				++lines;
+				last = *text;
+			}
+			if (!d.Press("menu_accept") || !d.WaitUpdates(20))
+				return lines;
+		}
+		d.Reach({"talk_to_elder marked on the objective list", [] { return ObjectiveListMarks("talk_to_elder"); },
+			[](const Screenshot& shot) {
+				Label* label = PlayingGame()->GetGame()->GetWorld().hud.objectiveList->GetLabel();
+				const WindowRect r = CanvasToWindow(label->GetTextBounds());
+				return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0 ? std::string()
+																			: std::string("the objective list is dark");
+			}});
+		return lines;
 	}
 
 	std::optional<SentinelView> ReadSentinel()
