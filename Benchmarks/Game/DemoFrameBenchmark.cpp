@@ -92,6 +92,20 @@ namespace
 		void End() override { CloseBatch(); }
 	};
 
+	const std::filesystem::path& SaveFolder()
+	{
+		static const std::filesystem::path saves = std::filesystem::temp_directory_path() / "vek_bench_demoframe";
+		return saves;
+	}
+
+	// Empty, so that a new game starts from nothing: a game before it saved
+	// its progress there as it went through the doors.
+	void EmptySaveFolder()
+	{
+		std::filesystem::remove_all(SaveFolder());
+		std::filesystem::create_directories(SaveFolder());
+	}
+
 	// The program-wide part of the start-up, once: the save folder, the
 	// component types, the script and behaviour node kinds and every
 	// definition table.
@@ -99,10 +113,8 @@ namespace
 	{
 		static const bool loaded = [] {
 			Thread::Init();
-			const std::filesystem::path saves = std::filesystem::temp_directory_path() / "vek_bench_demoframe";
-			std::filesystem::remove_all(saves);
-			std::filesystem::create_directories(saves);
-			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, saves.string());
+			EmptySaveFolder();
+			FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, SaveFolder().string());
 			ECComponentType::ResetRegistration();
 			RegisterGameComponentTypes();
 			ECComponentType::FinalizeRegistration();
@@ -126,6 +138,7 @@ namespace
 		DemoGame()
 		{
 			LoadTables();
+			EmptySaveFolder();
 			settings_.LoadSettingDefinitions();
 			SettingsHandler::SetInstance(&settings_);
 			assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());

@@ -1,11 +1,13 @@
 #include "ProgramDriver.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
+#include "WaveTones.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +29,38 @@ namespace vek
 
 			Screenshot mainMenuShot;
 			Screenshot hubShot;
+			// Where each scene's stretch of the recording begins and ends.
+			std::optional<std::int64_t> inTheMenus;
+			std::optional<std::int64_t> newGame;
+			std::int64_t inTheHub = 0;
+			std::int64_t inTheCave = 0;
+			std::int64_t digging = 0;
 			const int code = driver.Run([&](ProgramDriver& d) {
-				if (!ThroughTheStartUpScreens(d) ||
-					!NewGameToTheHub(d, outset, tiles, &mainMenuShot, &hubShot))
+				if (!ThroughTheStartUpScreens(d) || !NewGameToTheHub(d, outset, tiles, &mainMenuShot, &hubShot))
 					return;
 				if (ProgramDriver::Measuring())
 				{
 					LoadEveryLevel(d, outset.level);
 					return;
 				}
+				// Each scene's music while it shows: the menus' from the cutscene
+				// behind them up to the new game (the hub's load starts the
+				// hub's), then the hub's and the cave's; the pickaxe's swing once
+				// it dug.
+				inTheMenus = d.WaveAt("the cutscene");
+				newGame = d.WaveAt("new game");
+				ASSERT_TRUE(inTheMenus && newGame) << "the menus' stages were not marked";
+				inTheHub = d.WaveMark();
+				if (!d.ExpectTone(*inTheMenus, "menu_theme", *newGame) || !d.ExpectTone(inTheHub, "music_townhub"))
+					return;
 				IntoTheCave(d, outset.level);
+				inTheCave = d.WaveMark();
+				if (d.Failed() || testing::Test::HasFatalFailure() || !d.ExpectTone(inTheCave, "music_cave"))
+					return;
+				digging = d.WaveMark();
+				DigDown(d);
 				if (!d.Failed() && !testing::Test::HasFatalFailure())
-					DigDown(d);
+					d.ExpectTone(digging, "pickaxe_swing");
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
@@ -50,6 +72,28 @@ namespace vek
 			std::error_code error;
 			EXPECT_GT(fs::file_size(driver.WaveFile(), error), 44u) << driver.WaveFile();
 			ExpectACleanLog(driver);
+			if (!inTheMenus || !newGame)
+				return;
+			// Each scene's sound is not in the stretch of the scene before: the
+			// checks tell the scenes apart.
+			const WaveRecording wave = ReadWave(driver.WaveFile());
+			const auto span = static_cast<std::int64_t>(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
+			const struct
+			{
+				const char* sound;
+				std::int64_t begin;
+				std::int64_t end;
+			} before[] = {
+				{"music_townhub", *inTheMenus, *newGame},
+				{"music_cave", inTheHub, inTheHub + span},
+				{"pickaxe_swing", inTheCave, digging},
+			};
+			for (const auto& scene : before)
+			{
+				const ToneSearch search = FindSound(wave, scene.begin, scene.end, scene.sound);
+				EXPECT_EQ(search.error, "") << scene.sound;
+				EXPECT_FALSE(search.found) << scene.sound << " passes for the scene before";
+			}
 		}
 
 		// A bundle whose start-up pictures do not load still starts: each of

@@ -9,11 +9,13 @@
 #include "Game/GameHooks.h"
 #include "Support/GLTestContext.h"
 #include "VekPaths.h"
+#include "WaveTones.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -121,10 +123,13 @@ namespace vek::test
 		bindings_ = ControlBindings::Read(Bundle() / "Controls" / "default_controls.cfg");
 
 		// The mixer writes what it plays into a file instead of a device.
+		// One channel of 16-bit samples at a low rate keeps the file small and
+		// its tones easy to read back.
 		std::ofstream(work_ / "alsoft.conf")
-			<< "[general]\ndrivers = wave\n[wave]\nfile = " << WaveFile().string() << "\n";
+			<< "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\nfrequency = " << WaveRate
+			<< "\n[wave]\nfile = " << WaveFile().string() << "\n";
 		fs::current_path(work_);
-		setenv("XDG_DOCUMENTS_DIR", (work_ / "Documents").c_str(), 1);
+		setenv("XDG_DOCUMENTS_DIR", Documents().c_str(), 1);
 		setenv("ALSOFT_CONF", (work_ / "alsoft.conf").c_str(), 1);
 		setenv("ALSOFT_LOGLEVEL", "0", 1);
 		// Tests run side by side on one display, where another test's window
@@ -411,11 +416,81 @@ namespace vek::test
 
 	void ProgramDriver::Mark(const std::string& label)
 	{
+		waveAt_[label] = WaveMark();
 		const char* file = std::getenv("VEK_END_TO_END_TIMES");
 		if (file == nullptr)
 			return;
 		const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start_;
 		std::ofstream(file, std::ios::app) << label << "\t" << since.count() << "\n";
+	}
+
+	std::int64_t ProgramDriver::WaveMark() const
+	{
+		return RecordedFrames(WaveFile());
+	}
+
+	std::optional<std::int64_t> ProgramDriver::WaveAt(const std::string& label) const
+	{
+		const auto found = waveAt_.find(label);
+		return found != waveAt_.end() ? std::optional<std::int64_t>(found->second) : std::nullopt;
+	}
+
+	bool ProgramDriver::WaitForRecording(std::int64_t frames, const std::string& what)
+	{
+		// The mixer writes in real time: the time the recording still lacks,
+		// and a stage's limit over it.
+		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit +
+			std::chrono::seconds(std::max<std::int64_t>(frames - WaveMark(), 0) / WaveRate);
+		while (WaveMark() < frames)
+		{
+			const double at = double(WaveMark()) / WaveRate;
+			if (!WaitUpdates(6) || std::chrono::steady_clock::now() > deadline)
+			{
+				Fail(what,
+					"the recording stopped at " + std::to_string(at) + " s, short of " +
+						std::to_string(double(frames) / WaveRate) + " s");
+				return false;
+			}
+		}
+		return true;
+	}
+
+	bool ProgramDriver::ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before)
+	{
+		const std::string what = "the sound \"" + name + "\"";
+		const auto found = TheBundleTones().find(name);
+		if (found == TheBundleTones().end())
+		{
+			Fail(what, "the bundle has no sound of that name with a tone");
+			return false;
+		}
+		const BundleTone& tone = found->second;
+		// A cue was played before the call: half a second more has it mixed
+		// and written.
+		const std::int64_t end = before ? *before
+			: tone.music                ? after + static_cast<std::int64_t>(MusicSpan * WaveRate)
+										: WaveMark() + WaveRate / 2;
+		if (!WaitForRecording(end, what))
+			return false;
+		const WaveRecording wave = ReadWave(WaveFile());
+		if (wave.error.empty() && wave.rate != WaveRate)
+		{
+			Fail(what, "the wave file is recorded at " + std::to_string(wave.rate) + " frames a second");
+			return false;
+		}
+		const ToneSearch search = FindSound(wave, after, end, name);
+		if (search.found)
+			return true;
+		std::ostringstream message;
+		message << "its " << (tone.music ? "drone" : "tone") << " of " << tone.frequency
+				<< " Hz is not in the recording from " << double(after) / WaveRate << " s to " << double(end) / WaveRate
+				<< " s";
+		if (!search.error.empty())
+			message << ": " << search.error;
+		else
+			message << " (the strongest " << search.strength << " at " << double(search.at) / WaveRate << " s)";
+		Fail(what, message.str());
+		return false;
 	}
 
 	bool ProgramDriver::KeepFocus()
@@ -438,8 +513,7 @@ namespace vek::test
 	fs::path ProgramDriver::LogFile() const
 	{
 		std::error_code error;
-		for (fs::recursive_directory_iterator it(work_ / "Documents", error), end; !error && it != end;
-			 it.increment(error))
+		for (fs::recursive_directory_iterator it(Documents(), error), end; !error && it != end; it.increment(error))
 		{
 			if (it->path().filename() == "log.txt")
 				return it->path();
@@ -451,5 +525,43 @@ namespace vek::test
 	{
 		std::lock_guard<std::mutex> guard(lock_);
 		return lastShot_;
+	}
+
+	fs::path ProgramDriver::Documents() const
+	{
+		return options_.documents.empty() ? work_ / "Documents" : options_.documents;
+	}
+
+	bool ProgramDriver::PressToQuit(const std::string& action)
+	{
+		const std::optional<SDL_Scancode> key = bindings_.Key(action);
+		if (!key)
+		{
+			Fail(action, "the controls bind no key to it");
+			return false;
+		}
+		// Held until the program ends: its last update may come before the key
+		// is read, and SDL refuses the release once it has shut down.
+		if (!PushKey(*key, true))
+		{
+			Fail(action, "the program did not take the key");
+			return false;
+		}
+		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit;
+		while (WaitUpdates(1))
+		{
+			if (std::chrono::steady_clock::now() > deadline)
+			{
+				Fail(action, "the program did not end within " + std::to_string(options_.stageLimit.count()) + " s");
+				return false;
+			}
+		}
+		{
+			std::lock_guard<std::mutex> guard(lock_);
+			if (ended_)
+				return true;
+		}
+		Fail(action, "the program stopped updating without ending");
+		return false;
 	}
 }

@@ -66,6 +66,11 @@ namespace vek::test
 			// Bundle folders (relative) left out of the copy.
 			std::vector<std::string> leftOut;
 			std::chrono::seconds stageLimit{150};
+			// The folder that holds the program's save folder (its documents
+			// folder), used as it is and kept after the run, so that a later
+			// process goes on from what this one saved; empty: one inside the
+			// work folder, removed with it.
+			std::filesystem::path documents;
 		};
 
 		explicit ProgramDriver(Options options);
@@ -109,8 +114,25 @@ namespace vek::test
 		// With VEK_END_TO_END_TIMES naming a file (the measuring script's
 		// runs), each reached stage and each mark appends a line "<label>
 		// TAB <seconds since the program started>" to it; otherwise nothing.
+		// Either way the wave file's mark is kept for WaveAt.
 		void Mark(const std::string& label);
 		static bool Measuring();
+
+		// What the program played, as the wave file holds it (mono, 16-bit,
+		// WaveRate frames a second). A mark is a frame of it.
+		static constexpr int WaveRate = 22050;
+		// The frames the wave file holds now: where the program is in it.
+		std::int64_t WaveMark() const;
+		// The wave file's mark at the last Mark of that label (every reached
+		// stage's name is one); none before.
+		std::optional<std::int64_t> WaveAt(const std::string& label) const;
+		// Fails, naming the sound, unless the bundle's sound of that name
+		// sounds in the recording after the mark (and before the other, when
+		// given): a cue's tone, heard once the event before the call has been
+		// mixed, or a piece of music's drone above every other piece's,
+		// over MusicSpan after the mark without an end.
+		bool ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before = std::nullopt);
+		static constexpr double MusicSpan = 6.0;
 
 		// The virtual pad, null before the start and after the script; main
 		// thread only (a stage's condition reads it).
@@ -121,9 +143,15 @@ namespace vek::test
 		std::filesystem::path WaveFile() const { return work_ / "out.wav"; }
 		// "log.txt" of the save folder, once the program wrote it.
 		std::filesystem::path LogFile() const;
+		// The documents folder the program was given.
+		std::filesystem::path Documents() const;
 		// The last picture a stage read.
 		Screenshot LastScreenshot();
 		bool Failed() const { return failed_; }
+
+		// Presses the action's key for a choice that ends the program (its
+		// exit): true once the program has ended, within the stage limit.
+		bool PressToQuit(const std::string& action);
 
 	private:
 		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);
@@ -137,6 +165,8 @@ namespace vek::test
 		// Main thread: true when the window has the focus, else asks for it.
 		static bool KeepFocus();
 		void Finish();
+		// Until the wave file holds that many frames.
+		bool WaitForRecording(std::int64_t frames, const std::string& what);
 
 		Options options_;
 		std::filesystem::path work_;
@@ -151,5 +181,6 @@ namespace vek::test
 		Screenshot lastShot_;                       // guarded by lock_
 		bool failed_ = false;
 		std::chrono::steady_clock::time_point start_;
+		std::map<std::string, std::int64_t> waveAt_;
 	};
 }

@@ -1,6 +1,7 @@
 #include "BundleCheck.h"
 
 #include "BundleCheckResolvers.h"
+#include "CharacterNames.h"
 #include "CodeNames.h"
 #include "NameRules.h"
 
@@ -108,7 +109,9 @@ namespace vek
 			CollectOutsets();
 			CollectLevelGraph();
 			CollectCodeNames(uses_);
+			CollectCharacterNames(uses_);
 			RegisterBundleResolvers(*this);
+			RegisterCharacterResolvers(*this);
 			Resolve();
 		}
 		catch (const std::exception& error)

@@ -80,6 +80,7 @@ namespace vek
 			{"time effect", "Definitions/time_effects.xml", "TimeEffect"},
 			{"ability icon", "Definitions/ability_icons.xml", "AbilityIcon"},
 			{"zevivav message", "Definitions/zevivav_messages.xml", "ZevivavMessage"},
+			{"cutscene", "Definitions/cutscenes.xml", "CutsceneDefinition"},
 		};
 
 		const DefinitionTableBase* FindTable(const RecordKind& kind)

@@ -1,19 +1,24 @@
 #include "CodeNames.h"
 
+#include "Common/Definitions/LanguageDefinition.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Definitions/WorldMapDefinition.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "Game/Simulators/Combat/BossSimulatorParts.h"
 #include "Game/Simulators/Movement/MovementNames.h"
 #include "Game/Simulators/Player/PlayerNames.h"
 #include "Game/UI/SellResourcesUI.h"
 #include "Game/World/LevelWorldNames.h"
+#include "Menus/FrontEndScreens.h"
 #include "Menus/LoadingMenu.h"
 #include "Menus/Logos.h"
 #include "Menus/MainMenu.h"
@@ -59,6 +64,7 @@ namespace vek
 					case BossStepType::SpawnNear: add("entity", *text); break;
 					case BossStepType::PlaySound: add("sound cue", *text); break;
 					case BossStepType::UnlockAchievement: add("achievement", *text); break;
+					case BossStepType::AnimationTrigger: add("animation trigger", entity + "/" + *text); break;
 					default: break;
 					}
 				}
@@ -68,7 +74,8 @@ namespace vek
 		// The fight of each boss the bundle defines, as its component builds it
 		// when the boss is made; a boss the bundle lacks names nothing.
 		template<class Boss>
-		void CollectBossNames(const char* flash, std::vector<NameUse>& uses)
+		void CollectBossNames(const char* flash, std::initializer_list<const mapped_const_string_ref*> inputs,
+			std::vector<NameUse>& uses)
 		{
 			for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())
 			{
@@ -87,6 +94,8 @@ namespace vek
 					CollectScriptNames(where, entity, boss.script, uses);
 					if (flash)
 						uses.push_back({where, "screen flash", flash});
+					for (const mapped_const_string_ref* input : inputs)
+						uses.push_back({where, "animation input", entity + "/" + input->c_str()});
 				}
 			}
 		}
@@ -246,8 +255,26 @@ namespace vek
 		// The flash a bought upgrade plays.
 		uses.push_back({"code", "screen flash", "upgrade_glow"});
 		// A beaten Sentinel's shield goes out with this flash.
-		CollectBossNames<BossSentinelComponent>("sentinel_boss_destroy", uses);
-		CollectBossNames<BossPriestComponent>(nullptr, uses);
+		// The Sentinel's hover and window steer its animation by these.
+		const BossParts::Names& boss = BossParts::GetNames();
+		CollectBossNames<BossSentinelComponent>(
+			"sentinel_boss_destroy", {&boss.moveLeft, &boss.moveRight, &boss.vulnerable}, uses);
+		CollectBossNames<BossPriestComponent>(nullptr, {}, uses);
+
+		// What the code looks up on the player's character and sets on its
+		// machines: the tools' glow locators, the movement's and the death's
+		// inputs, the jump's and a hit's triggers. The footfall events follow
+		// from its data (CollectCharacterNames).
+		const std::string player = "player/";
+		for (const mapped_const_string_ref* locator : {&P::ParticleSlayer(), &P::ParticleSlayerPulse(),
+				 &P::ParticleLauncherWindup(), &P::ParticleJackhammerWindup()})
+			uses.push_back({"code", "character locator", player + locator->c_str()});
+		for (const mapped_const_string_ref* input : {&M::Walking(), &M::Running(), &M::OnGround(), &M::OnLadder(), &P::DeadInput()})
+			uses.push_back({"code", "animation input", player + input->c_str()});
+		uses.push_back({"code", "animation trigger", player + M::Jump().c_str()});
+		// The health simulation's own name for a hit, on whatever it hurts.
+		for (const char* hurt : {"player/damage", "crawler/damage"})
+			uses.push_back({"code", "animation trigger", hurt});
 
 		// The sell screen's sheet, what it plays (each cue with its rumble) and
 		// the lines it shows.
@@ -262,9 +289,32 @@ namespace vek
 			uses.push_back({"code", "text", line});
 
 		uses.push_back({"code", "font", LoadingMenu::FontName});
+		// The fonts of the front end's notices (the world's texts and the
+		// subtitles share their body's, the save notice their header's) and of
+		// the options' version line.
+		for (const char* font : {GamepadInfo::FontName, EpilepsyInfo::HeaderFontName, "body_xsmall"})
+			uses.push_back({"code", "font", font});
 		// The sprite sets the front end's screens are laid out from.
 		for (const char* layout : {LoadingMenu::LayoutName, Logos::LayoutName, MainMenu::LayoutName,
 				 PopupMenuMessage::LayoutName, PopupMenuMessageSub::LayoutName, OptionsMenu::LayoutName})
 			uses.push_back({"code", "sprite set", layout});
+
+		// The cues the game menus, the map's tubes and the player's tools play
+		// by a name of their own.
+		for (const char* cue : {"menu_open", "menu_close", "menu_next", "player_enter_tube", "player_hook_reset"})
+			uses.push_back({"code", "sound cue", cue});
+		for (const mapped_const_string_ref* cue : {&PlayerNames::WeaponUseFailed(), &PlayerNames::UpgradeArmorGuts()})
+			uses.push_back({"code", "sound cue", cue->c_str()});
+		// The picture the world map draws of each level on it, and the
+		// credits each language scrolls.
+		for (const auto& record : DefinitionTable<WorldMapDefinition>::Instance().GetRecords())
+			if (!record->abstract)
+				for (const auto& [level, area] : static_cast<const WorldMapDefinition&>(*record).levelAreas)
+				{
+					(void)area;
+					uses.push_back({"code", "texture", std::string("Worldmap/") + level.c_str()});
+				}
+		for (const auto& record : DefinitionTable<LanguageDefinition>::Instance().GetRecords())
+			uses.push_back({"code", "file", "Language/credits." + static_cast<const LanguageDefinition&>(*record).File});
 	}
 }

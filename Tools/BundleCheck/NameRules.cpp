@@ -59,6 +59,9 @@ namespace vek
 			{"conversations", "BeginQuest", "QuestName", "quest"},
 
 			{"levels", "Environments/Entry", nullptr, "environment"},
+			{"environments", "Backdrop", nullptr, "texture"},
+			{"menus", "MainMenuCutscene", nullptr, "cutscene"},
+			{"menus", "MainMenuCutsceneEnd", nullptr, "cutscene"},
 			{"levels", "ResourceTable", nullptr, "resource table"},
 			{"levels", "AssetSet", nullptr, "asset set"},
 			// The level records give their patches (BundleCheck::CollectLevels).

@@ -90,6 +90,11 @@ namespace vek::SoundSynth
 			{
 				noise = noise * 1664525u + 1013904223u;
 				value = double(noise >> 8) / double(1u << 24) * 2.0 - 1.0;
+				if (sound.frequency > 0.0)
+				{
+					value = 0.5 * value + 0.5 * std::sin(phase);
+					phase += 2.0 * Pi * sound.frequency / sound.sampleRate;
+				}
 			}
 			else
 			{

@@ -13,8 +13,10 @@
 //     <file name> <kind> <frequency> <end frequency> <seconds> <channels> <bits> [<amplitude>]
 //
 // kind is "tone", "sweep" (from the frequency to the end frequency), "noise"
-// (the frequencies are ignored) or "melody"; the file name's extension, ".wav"
-// or ".ogg", picks the format (Ogg Vorbis is always 16-bit).
+// (mixed half and half with a tone of the frequency when that is above 0, so
+// that even a burst of noise can be told from another in a recording; the end
+// frequency is ignored) or "melody"; the file name's extension, ".wav" or
+// ".ogg", picks the format (Ogg Vorbis is always 16-bit).
 //
 // A melody takes its notes after the amplitude, as semitones above the
 // frequency separated by commas ("0,4,7,12"); the notes share the length

@@ -932,8 +932,10 @@ namespace
 			corner.WritePng(folder / "bar_bg_corner.png") && WriteFrame(folder, "button");
 	}
 
-	// The parts of the sample rigid character: plain boxes with a darker rim,
-	// the body, head, arm and leg in Characters/.
+	// The parts of the rigid characters in Characters/: plain boxes, or
+	// ellipses for eyes and shells, with a darker rim, each character in its
+	// own colours: the player's orange digger, the cave's green crawler and
+	// the violet Sentinel.
 	bool WriteCharacterPictures(const std::filesystem::path& bundle)
 	{
 		struct Part
@@ -942,22 +944,41 @@ namespace
 			int width;
 			int height;
 			Rgba colour;
+			bool round = false;
 		};
 		const Part parts[] = {
-			{"digger_body", 24, 32, {200, 120, 40, 255}},
-			{"digger_head", 20, 20, {230, 190, 150, 255}},
-			{"digger_arm", 8, 20, {180, 100, 30, 255}},
-			{"digger_leg", 10, 22, {70, 70, 110, 255}},
+			{"digger_body", 36, 48, {200, 120, 40, 255}},
+			{"digger_head", 30, 28, {230, 190, 150, 255}},
+			{"digger_arm", 10, 34, {180, 100, 30, 255}},
+			{"digger_leg", 12, 42, {70, 70, 110, 255}},
+			{"digger_eye", 6, 6, {30, 30, 40, 255}, true},
+			{"crawler_body", 84, 36, {90, 160, 60, 255}, true},
+			{"crawler_leg", 8, 22, {50, 100, 40, 255}},
+			{"crawler_eye", 10, 10, {240, 240, 200, 255}, true},
+			{"sentinel_body", 110, 170, {120, 80, 170, 255}},
+			{"sentinel_head", 120, 60, {170, 150, 200, 255}},
+			{"sentinel_shard", 40, 120, {90, 60, 140, 255}},
+			{"sentinel_heart", 44, 44, {255, 90, 60, 255}, true},
+			{"sentinel_eye", 24, 24, {255, 230, 120, 255}, true},
 		};
 		for (const Part& part : parts)
 		{
 			Image image(part.width, part.height);
+			const double rx = part.width / 2.0;
+			const double ry = part.height / 2.0;
 			for (int y = 0; y < part.height; ++y)
 				for (int x = 0; x < part.width; ++x)
 				{
-					const bool rim = x < 2 || y < 2 || x >= part.width - 2 || y >= part.height - 2;
+					// The distance from the centre, 1 on the ellipse; boxes
+					// take the larger of the two axes' shares.
+					const double dx = std::abs(x + 0.5 - rx) / rx;
+					const double dy = std::abs(y + 0.5 - ry) / ry;
+					const double reach = part.round ? std::sqrt(dx * dx + dy * dy) : std::max(dx, dy);
+					if (reach > 1.0)
+						continue;
+					const double rim = 2.0 / std::min(rx, ry);
 					Rgba colour = part.colour;
-					if (rim)
+					if (reach > 1.0 - rim)
 						colour = {static_cast<std::uint8_t>(colour.r / 2), static_cast<std::uint8_t>(colour.g / 2),
 							static_cast<std::uint8_t>(colour.b / 2), 255};
 					image.Set(x, y, colour);
@@ -1254,6 +1275,31 @@ namespace
 		}
 		return true;
 	}
+	// The backdrops behind the levels' tiles, 512 by 288 texels: the town's
+	// sky, blue above and paler toward a row of dark hills, and the caves'
+	// far wall of dim grey-violet rock with darker blotches. Both stay clear
+	// of the tiles' hues.
+	bool WriteBackdropPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Textures" / "Backdrops";
+		constexpr int Width = 512;
+		constexpr int Height = 288;
+		const auto mix = [](int a, int b, double t) { return static_cast<std::uint8_t>(a + (b - a) * t); };
+		Image sky(Width, Height);
+		Image wall(Width, Height);
+		for (int y = 0; y < Height; ++y)
+			for (int x = 0; x < Width; ++x)
+			{
+				const double t = static_cast<double>(y) / (Height - 1);
+				const double hill = Height * (0.72 - 0.06 * std::sin(x * 0.021) - 0.04 * std::sin(x * 0.057 + 1.0));
+				sky.Set(x, y, y > hill ? Rgba{28, 40, 52, 255} : Rgba{mix(40, 150, t), mix(70, 180, t), mix(140, 215, t), 255});
+				const double blotch = std::sin(x * 0.043 + std::sin(y * 0.05) * 2.0) * std::sin(y * 0.061 + x * 0.013);
+				const int dark = blotch > 0.55 ? 10 : 0;
+				wall.Set(x, y, Rgba{static_cast<std::uint8_t>(34 - dark), static_cast<std::uint8_t>(30 - dark),
+					static_cast<std::uint8_t>(42 - dark), 255});
+			}
+		return sky.WritePng((folder / "town_sky.png").string()) && wall.WritePng((folder / "cave_wall.png").string());
+	}
 }
 
 int main(int argc, char** argv)
@@ -1276,7 +1322,8 @@ int main(int argc, char** argv)
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
-			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle);
+			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
+			WriteBackdropPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -43,9 +43,6 @@ namespace vek
 		{
 			// An attack with this weapon is under way.
 			bool active = false;
-			// Set by a start request, cleared by the combat simulation's next
-			// update.
-			bool attackRequested = false;
 			// The value that started the current attack (a target id for
 			// aimed weapons), used again when a combo continues. An integer, so
 			// that every id survives; it is not saved.
@@ -81,7 +78,10 @@ namespace vek
 			float effectTimer = 0.0f;
 			// Seconds the weapon's input has been held.
 			float holdTime = 0.0f;
-			// Triggered in this update, and in the one before.
+			// Triggered in this update, and in the one before: every start
+			// request sets the first, even one the cooldown refuses, and the
+			// combat simulation's next update clears it, so a tool started
+			// each frame reads as held down.
 			bool held = false;
 			bool heldBefore = false;
 			bool disabled = false;

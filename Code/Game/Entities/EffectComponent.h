@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/EntitySystem/EntityComponent.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 #include "Game/Definitions/EffectComponentDefinition.h"
 
@@ -35,8 +36,9 @@ namespace vek
 		// The same entity's interpolated position, where the effects are drawn.
 		InterpolatedEntityComponent* interpolatedEntity = nullptr;
 		// In the order of the definition's list; empty for stand-alone effects,
-		// which the particle handler keeps alone.
-		std::vector<EffectEntry> effects;
+		// which the particle handler keeps alone. Pooled: effect entities come
+		// and go all through a fight.
+		PooledVector<EffectEntry> effects;
 		// The effects play mirrored left to right when the entity faces left,
 		// instead of turning with it: set when the entity replaces a flipping
 		// one.

@@ -90,7 +90,7 @@ namespace vek
 			return nullptr;
 		}
 		std::shared_ptr<ParticleEffect> effect =
-			particleManager_.CreateEffect(definition->GetParticleEffect().ToStdString());
+			particleManager_.CreateEffect(definition->GetParticleEffect());
 		if (!effect)
 			return nullptr;
 
@@ -249,7 +249,6 @@ namespace vek
 	void WorldParticleHandler::CollectVisible(const FrameView& view)
 	{
 		QueryTree(view);
-		entries_.reserve(alwaysVisibleSlots_.size() + entries_.size() + hits_.size());
 		for (const int32_t proxy : hits_)
 		{
 			const uint32_t index = FromUserData(tree_.GetUserData(proxy));

@@ -76,7 +76,8 @@ namespace vek
 		bool highQualityIntegration = false;
 		// False: moves freely and is seen by no test, query or cast.
 		bool collides = true;
-		std::vector<PhysicalBody> bodies;
+		// From the pools too: objects of shots and effects come and go.
+		std::vector<PhysicalBody, PoolAllocator<PhysicalBody>> bodies;
 		float airResistance = 0.0f;
 		float groundFriction = 0.0f;
 		float wallFriction = 0.0f;

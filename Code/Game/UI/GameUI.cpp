@@ -188,7 +188,7 @@ namespace vek
 		// behind it.
 		if (talkUI.HandleInput(input))
 			return true;
-		if (const std::shared_ptr<Menu>& status = statusUI.GetMenu(); status && status->HandleInput(input))
+		if (statusUI.HandleInput(input))
 			return true;
 		if (handleMinimapInput && handleMinimapInput(input))
 			return true;

@@ -8,6 +8,7 @@
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/Menu.h"
 #include "Common/UserInterface/MenuComponents.h"
+#include "Common/UserInterface/MenuInputScope.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Shared/Format.h"
@@ -450,6 +451,14 @@ namespace vek
 			}
 			HudWidgets::FollowLayout(*item);
 		}
+	}
+
+	bool StatusUI::HandleInput(UserInput& input)
+	{
+		if (!menu_)
+			return false;
+		MenuInputScope scope(*menu_, input);
+		return menu_->MenuItem::HandleInput(input);
 	}
 
 	void StatusUI::Draw(DrawContext& context)

@@ -22,6 +22,7 @@ namespace vek
 	class MenuItem;
 	class ObjectiveList;
 	struct DrawContext;
+	struct UserInput;
 	namespace HudWidgets
 	{
 		class AbilityBarUI;
@@ -260,6 +261,10 @@ namespace vek
 		void Update(float dt);
 		// The menu, then the buttons of the drawn tool slots once more on top.
 		void Draw(DrawContext& context);
+		// The pointer and buttons offered to the menu's items, as a menu does,
+		// but without moving a selection: the HUD is nothing to move through,
+		// and the menu directions are the player's to walk and dig with.
+		bool HandleInput(UserInput& input);
 		// The inventory row's full warning ran this update.
 		bool IsInventoryFlashing() const;
 		// Null until Init built it.

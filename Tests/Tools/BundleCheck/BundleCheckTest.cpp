@@ -99,6 +99,21 @@ namespace vek
 			{"LightWithoutTexture", "Definitions/entities.xml", "<Entity Name=\"trial_goal\"/>",
 				"<Entity Name=\"trial_goal\"><LightComponent/></Entity>",
 				"Definitions/entities.xml: Entity 'trial_goal': LightComponent without 'Texture'"},
+			{"MapLevelWithoutItsPicture", "Worldmap/townhub.png", "", "", "code: texture 'Worldmap/townhub' not found"},
+			{"MainMenuOverNoCutscene", "Definitions/menus.xml", "<MainMenuCutscene>main_menu_intro<",
+				"<MainMenuCutscene>main_menu_outro<",
+				"Definitions/menus.xml: MenuDefinition 'default': cutscene 'main_menu_outro' not found"},
+			// What the code and the machines ask of an entity's character.
+			{"CodeLocatorRenamedInTheCharacter", "Characters/digger.rig", "Particle_Slayer", "Particle_Slayed",
+				"code: character locator 'player/Particle_Slayer' not found in Characters/digger.rig"},
+			{"BlinkingCharacterWithoutItsEye", "Characters/crawler.rig", "Eye", "Eya",
+				"Definitions/entities.xml: Entity 'crawler': blink part 'crawler/Eye' not found in Characters/crawler.rig"},
+			{"StateAnimationAbsentFromTheCharacter", "Definitions/animations.xml", "<Animation>shoot</Animation>",
+				"<Animation>shot</Animation>",
+				"Definitions/animations.xml: Animation 'sentinel' state 'shoot': character animation 'sentinel/shot' not found in Characters/sentinel.rig"},
+			{"FightTriggerDeclaredAsBool", "Definitions/animations.xml", "<Input Name=\"broken\" Type=\"trigger\"/>",
+				"<Input Name=\"broken\"/>",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): animation trigger 'sentinel/broken' is no trigger"},
 		};
 
 		void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -183,6 +198,8 @@ namespace vek
 				"code: counter 'cntr_caves_completed'",
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): earthquake 'cam_shake_medium'",
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): achievement 'ach_defeat_totem'",
+				"Definitions/entities.xml: Entity 'player': character event 'player/stepL'",
+				"code: character locator 'player/Particle_Slayer'",
 			};
 			for (const char* line : expected)
 				EXPECT_THAT(run.lines, ::testing::Contains(line));

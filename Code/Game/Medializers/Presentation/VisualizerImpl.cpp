@@ -278,6 +278,9 @@ namespace vek
 		: Visualizer(components), getLightBuffer_(std::move(getLightBuffer)), loadTexture_(std::move(loadTexture))
 	{
 		world = components ? components->world : nullptr;
+		// A busy fight lists a few hundred items a frame; room for them now
+		// keeps the frames themselves from growing the list.
+		drawList.reserve(InitialDrawListCapacity);
 		if (components && components->assetHandler)
 		{
 			textureHandler = dynamic_cast<TextureHandler*>(components->assetHandler->GetTextureCache());

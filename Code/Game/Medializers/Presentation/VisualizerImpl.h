@@ -500,6 +500,7 @@ namespace vek
 		// The frame's steps: its time, the total and the view.
 		FrameValues frameValues;
 		std::vector<DrawItem> drawList;
+		static constexpr std::size_t InitialDrawListCapacity = 512;
 		bool lightingEnabled = false;
 		bool occlusionEnabled = false;
 		// The largest depth of any tile layer or loaded backdrop layer.

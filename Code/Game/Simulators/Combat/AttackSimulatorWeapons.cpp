@@ -241,8 +241,10 @@ namespace vek
 		for (int32_t i = 0; i < count; ++i)
 		{
 			float angle = first + float(i) * step;
-			if (weapon.projectileFanRandomAngle > 0.0f)
-				angle += GetGlobalRandom()->NextRange(-weapon.projectileFanRandomAngle, weapon.projectileFanRandomAngle);
+			// Without the system's generator (a tool, a test) the fan is exact.
+			Random* random = GetGlobalRandom();
+			if (weapon.projectileFanRandomAngle > 0.0f && random)
+				angle += random->NextRange(-weapon.projectileFanRandomAngle, weapon.projectileFanRandomAngle);
 			ProjectileComponent* fired = projectiles.Fire(
 				weapon.projectile, entity.id, info.name, info.position, {std::cos(angle), std::sin(angle)});
 			if (fired == nullptr || weapon.chargeMax <= 0.0f)

@@ -168,16 +168,21 @@ namespace vek
 			movement.staggerTime -= work.dt;
 			if (movement.staggerStepTimer <= 0.0f && !collection.GetPlayerSimulator().IsInputBlocked())
 			{
-				Random& random = *GetGlobalRandom();
+				// Without the system's generator (a tool, a test) each step takes
+				// the middle of its ranges, to the right.
+				Random* random = GetGlobalRandom();
+				const auto draw = [random](float low, float high) {
+					return random ? random->NextRange(low, high) : low + (high - low) * 0.5f;
+				};
 				if (movement.onGround)
 				{
-					const float speed = random.NextRange(movement.staggerAmplitude, movement.staggerRate);
-					const float sign = random.NextBool() ? 1.0f : -1.0f;
+					const float speed = draw(movement.staggerAmplitude, movement.staggerRate);
+					const float sign = random == nullptr || random->NextBool() ? 1.0f : -1.0f;
 					collection.GetPhysicsSimulator().AddImpulse(fpVector2{speed * sign, 0.0f}, *work.physics);
 				}
 				const Constants* constants = Constants::Current;
 				movement.staggerStepTimer =
-					constants ? random.NextRange(constants->staggerCooldownMin, constants->staggerCooldownMax) : 0.0f;
+					constants ? draw(constants->staggerCooldownMin, constants->staggerCooldownMax) : 0.0f;
 			}
 		}
 		movement.staggerStepTimer -= work.dt;

@@ -21,9 +21,18 @@ namespace vek
 {
 	namespace
 	{
+		// Without the system's generator (a tool, a test) every draw takes
+		// the middle of its range: roamers still pause and walk, the same
+		// way each run.
+		float DrawRange(float low, float high)
+		{
+			Random* random = GetGlobalRandom();
+			return random ? random->NextRange(low, high) : low + (high - low) * 0.5f;
+		}
+
 		float DrawInterval(const RoamingComponentDefinition& tuning)
 		{
-			return GetGlobalRandom()->NextRange(tuning.roamIntervalMin, tuning.roamIntervalMax);
+			return DrawRange(tuning.roamIntervalMin, tuning.roamIntervalMax);
 		}
 
 		// Strict on all four sides: touching edges do not count.
@@ -39,21 +48,22 @@ namespace vek
 			return;
 		Entity& entity = *roaming.owner;
 		const RoamingComponentDefinition& tuning = *roaming.definition;
-		Random& random = *GetGlobalRandom();
 		EntitySimulator& entities = collection.GetEntitySimulator();
 		if (roaming.roamOrigin == 0.0f)
 		{
 			roaming.roamOrigin = entity.position.x;
 			if (tuning.startAtRandomPosition)
 			{
-				const float r = random.NextRange(-tuning.roamDistance, tuning.roamDistance);
+				const float r = DrawRange(-tuning.roamDistance, tuning.roamDistance);
 				entities.SetPosition(entity, {roaming.roamOrigin + r, entity.position.y});
 			}
 			roaming.roamTimer = DrawInterval(tuning);
 		}
-		if (roaming.enableRoaming && tuning.randomStartDirection)
+		// Without a generator the roamer keeps the facing it came with.
+		Random* random = GetGlobalRandom();
+		if (roaming.enableRoaming && tuning.randomStartDirection && random)
 		{
-			const bool right = random.NextBool();
+			const bool right = random->NextBool();
 			entities.SetDirection(entity, {right ? 1.0f : -1.0f, 0.0f});
 		}
 	}
@@ -108,10 +118,9 @@ namespace vek
 
 		// Nine times in ten the actor turns round: a right-facing one picks
 		// from the left range unless the draw falls below 0.1.
-		Random& random = *GetGlobalRandom();
 		const float x = entity.position.x;
 		const bool facingRight = entity.direction.x > 0.0f;
-		const float u = random.NextUnit();
+		const float u = DrawRange(0.0f, 1.0f);
 		float low = x;
 		float high = roaming.roamOrigin + tuning.roamDistance;
 		if (facingRight == (u >= 0.1f))
@@ -119,7 +128,7 @@ namespace vek
 			low = roaming.roamOrigin - tuning.roamDistance;
 			high = x;
 		}
-		const float target = high <= low ? roaming.roamOrigin : random.NextRange(low, high);
+		const float target = high <= low ? roaming.roamOrigin : DrawRange(low, high);
 
 		fpRect swept = target <= x ? fpRect{bounds.x - (x - target), bounds.y, x - target, bounds.height}
 								   : fpRect{bounds.x + bounds.width, bounds.y, target - x, bounds.height};

@@ -80,7 +80,9 @@ namespace vek
 			VEK_LOG_INFO("Could not find any valid teleportation tiles. Aborting.");
 			return false;
 		}
-		const std::size_t index = std::size_t(GetGlobalRandom()->NextInt(int32_t(list.size())));
+		// Without the system's generator (a tool, a test) the first tile found.
+		Random* random = GetGlobalRandom();
+		const std::size_t index = random ? std::size_t(random->NextInt(int32_t(list.size()))) : 0;
 		StartTeleport(list[index], teleport);
 		return true;
 	}

@@ -259,7 +259,11 @@ namespace vek
 		if (!definition || !entity || IsGridCellValid(component) || !definition->canBeDeclumpified ||
 			definition->declumpifyTimer <= 0.0f || component.declumpTimer > 0.0f)
 			return;
-		component.declumpTimer += GetGlobalRandom()->NextFloat(definition->declumpifyTimer);
+		// Without the system's generator (a tool, a test) the next look waits
+		// half the longest pause.
+		Random* random = GetGlobalRandom();
+		component.declumpTimer +=
+			random ? random->NextFloat(definition->declumpifyTimer) : definition->declumpifyTimer * 0.5f;
 
 		const fpRect& b = entity->bounds;
 		const float left = entity->position.x + b.x;

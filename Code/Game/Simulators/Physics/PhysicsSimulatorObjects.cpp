@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/Polygon.h"
+#include "Common/Shared/PooledObject.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Definitions/DamageTypeDefinition.h"
@@ -66,7 +67,7 @@ namespace vek
 		const PhysicsComponentDefinition& definition = *component.definition;
 
 		component.bodyPosition = entity->position;
-		component.physicalObject = std::make_shared<PhysicalObject>(
+		component.physicalObject = MakePooledShared<PhysicalObject>(
 			&component.motion, &entity->position, static_cast<int32_t>(entity->id));
 		PhysicalObject& object = *component.physicalObject;
 		component.motion.gravity = Gravity(definition.gravityMultiplier);
@@ -165,7 +166,7 @@ namespace vek
 	{
 		for (const fpRect& rectangle : rectangles)
 		{
-			auto solid = std::make_shared<PhysicalObject>(&StillMotion(), &StillPosition(), -3);
+			auto solid = MakePooledShared<PhysicalObject>(&StillMotion(), &StillPosition(), -3);
 			solid->AddBody(ShapeRef(new RectShape(rectangle, false)), CollisionType::StaticSolid, 0);
 			level_.physicsSystem->AttachObject(*solid);
 			solid->SetPosition(fpVector2{0.0f, 0.0f});

@@ -85,7 +85,7 @@ namespace vek
 			bool held = false;
 			if (player->attack && !player->attack->weapons.empty())
 				if (const AttackComponent::WeaponInfo* info = player->attack->FindWeaponInfo(Hook()))
-					held = info->attackRequested;
+					held = info->held;
 			if (movement.hookJumpCharge > 0.0f)
 				held = true;
 			// A hook that has flown past the player's side cannot pull it on.

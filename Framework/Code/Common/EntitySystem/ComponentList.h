@@ -4,6 +4,7 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -90,6 +91,15 @@ namespace vek
 		// removal drop out. Defined in EntitySystem.h.
 		template<class T>
 		static ComponentListHandle Filter(const ComponentListHandle& source);
+
+		// Room for count entries. Storage that has to grow at least doubles:
+		// pooled lists serve queries whose size creeps up an entity at a time,
+		// and growing each to the exact count would reallocate at every step.
+		void ReserveEntries(std::size_t count)
+		{
+			if (count > entries.capacity())
+				entries.reserve(std::max(count, 2 * entries.capacity()));
+		}
 
 		Iterator begin() const;
 		Iterator end() const;

@@ -6,9 +6,11 @@
 #include "Common/Shared/OutputArchive.h"
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vek
 {
@@ -27,7 +29,11 @@ namespace vek
 	}
 
 	// The components of type T by value in the nodes of a hash map, so that
-	// neither inserting nor rehashing moves one. T supplies
+	// neither inserting nor rehashing moves one. A removed component's node
+	// is kept, holding a fresh default-constructed T, and the next Add takes
+	// it instead of a new one: entities that come and go every few frames
+	// (shots, effects) then cost the heap nothing once their peak count was
+	// reached. T supplies
 	//   Bind(id, definition, system): sets its pointers when it is added;
 	//   SaveData(out, saveKind), LoadData(in, dataVersion, saveKind): its
 	//   snapshot data (appending nothing for a type without any);
@@ -42,9 +48,18 @@ namespace vek
 
 		IEntityComponent* Add(EntityId id, const IDefinition* definition, EntitySystem* system) override
 		{
-			T& component = components_.try_emplace(id).first->second;
-			component.Bind(id, definition, *system);
-			return &component;
+			T* component = nullptr;
+			if (!spareNodes_.empty() && components_.find(id) == components_.end())
+			{
+				typename Map::node_type& node = spareNodes_.back();
+				node.key() = id;
+				component = &components_.insert(std::move(node)).position->second;
+				spareNodes_.pop_back();
+			}
+			else
+				component = &components_.try_emplace(id).first->second;
+			component->Bind(id, definition, *system);
+			return component;
 		}
 
 		IEntityComponent* Find(EntityId id) override { return FindComponent(id); }
@@ -57,7 +72,19 @@ namespace vek
 			return found != components_.end() ? &found->second : nullptr;
 		}
 
-		std::size_t Remove(EntityId id) override { return components_.erase(id); }
+		std::size_t Remove(EntityId id) override
+		{
+			typename Map::node_type node = components_.extract(id);
+			if (node.empty())
+				return 0;
+			// The component goes now, as an erase would have it go; what stays
+			// is a T as a new node would hold it.
+			T& component = node.mapped();
+			std::destroy_at(&component);
+			std::construct_at(&component);
+			spareNodes_.push_back(std::move(node));
+			return 1;
+		}
 		std::size_t Size() const override { return components_.size(); }
 
 		Map& GetComponents() { return components_; }
@@ -144,5 +171,7 @@ namespace vek
 
 	private:
 		Map components_;
+		// Removed components' nodes, each holding a default-constructed T.
+		std::vector<typename Map::node_type> spareNodes_;
 	};
 }

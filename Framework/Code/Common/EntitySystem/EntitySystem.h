@@ -112,7 +112,7 @@ namespace vek
 			ComponentList::Acquire(list);
 			list->system = this;
 			auto& components = GetTable<T>().GetComponents();
-			list->entries.reserve(components.size());
+			list->ReserveEntries(components.size());
 			for (auto& [id, component] : components)
 				list->entries.push_back({id, &component});
 			return list;

@@ -43,7 +43,7 @@ namespace vek
 
 	ParticleEffect::ParticleEffect(const ParticleDefinition& definition, const TextureMap& textures,
 		std::shared_ptr<ParticleCommon> state)
-		: definition_(definition), textures_(textures), state_(state ? std::move(state) : std::make_shared<ParticleCommon>())
+		: definition_(definition), textures_(textures), state_(state ? std::move(state) : MakePooledShared<ParticleCommon>())
 	{
 		Clear();
 		Restart();
@@ -78,7 +78,7 @@ namespace vek
 		{
 			children_.clear();
 			for (const ParticleDefinition& child : definition_.children)
-				children_.push_back(std::make_shared<ParticleEffect>(child, textures_, state_));
+				children_.push_back(MakePooledShared<ParticleEffect>(child, textures_, state_));
 		}
 	}
 
@@ -137,7 +137,7 @@ namespace vek
 			return;
 		children_.clear();
 		for (const ParticleDefinition& child : definition_.children)
-			children_.push_back(std::make_shared<ParticleEffect>(child, textures_, state_));
+			children_.push_back(MakePooledShared<ParticleEffect>(child, textures_, state_));
 	}
 
 	void ParticleEffect::Update(float dt)

@@ -3,6 +3,7 @@
 #include "Common/Graphics/ParticleCommon.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Shared/Matrix4.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Vector2.h"
 #include "Desktop/Graphics/Texture.h"
 
@@ -181,12 +182,12 @@ namespace vek
 		float EmitterLifeFraction() const;
 
 		const ParticleDefinition& GetDefinition() const { return definition_; }
-		const std::vector<std::shared_ptr<ParticleEffect>>& GetChildren() const { return children_; }
-		const std::vector<Particle>& GetParticles() const { return particles_; }
-		const std::vector<Velocity>& GetVelocities() const { return velocities_; }
-		const std::vector<Spawn>& GetSpawns() const { return spawns_; }
-		const std::vector<PreviousState>& GetPreviousStates() const { return previous_; }
-		const std::vector<fpMatrix4>& GetEmitterTransforms() const { return transforms_; }
+		const PooledVector<std::shared_ptr<ParticleEffect>>& GetChildren() const { return children_; }
+		const PooledVector<Particle>& GetParticles() const { return particles_; }
+		const PooledVector<Velocity>& GetVelocities() const { return velocities_; }
+		const PooledVector<Spawn>& GetSpawns() const { return spawns_; }
+		const PooledVector<PreviousState>& GetPreviousStates() const { return previous_; }
+		const PooledVector<fpMatrix4>& GetEmitterTransforms() const { return transforms_; }
 		const Texture& GetTexture() const { return texture_; }
 		bool IsFixedStep() const { return fixedStep_; }
 		float GetInterpolation() const { return interpolation_; }
@@ -227,15 +228,18 @@ namespace vek
 		float originX_ = 0.0f;
 		float originY_ = 0.0f;
 		const ParticleDefinition& definition_;
-		std::vector<std::shared_ptr<ParticleEffect>> children_;
-		std::vector<Particle> particles_;
-		std::vector<Velocity> velocities_;
-		std::vector<Spawn> spawns_;
+		// Effects are made and dropped with every shot and spark: the effect,
+		// its shared state and all of this storage come from the object pools,
+		// so that a warm game makes them without the heap.
+		PooledVector<std::shared_ptr<ParticleEffect>> children_;
+		PooledVector<Particle> particles_;
+		PooledVector<Velocity> velocities_;
+		PooledVector<Spawn> spawns_;
 		// As long as the particles in fixed-step mode, empty otherwise.
-		std::vector<PreviousState> previous_;
-		std::vector<fpMatrix4> transforms_;
+		PooledVector<PreviousState> previous_;
+		PooledVector<fpMatrix4> transforms_;
 		// The inverse of each emitter copy, for oriented particles.
-		std::vector<fpMatrix4> inverseTransforms_;
+		PooledVector<fpMatrix4> inverseTransforms_;
 		int32_t segmentTurn_ = -1;
 		bool fixedStep_ = false;
 		float interpolation_ = 0.0f;

@@ -16,15 +16,34 @@ namespace vek
 		table_ = assets_.Get<ParticleDefinitionTable>(InternString(setName_.c_str()));
 	}
 
+	namespace
+	{
+		template<class Name>
+		std::shared_ptr<ParticleEffect> MakeEffect(const std::shared_ptr<ParticleDefinitionTable>& table, const Name& name)
+		{
+			if (table && !table->GetDefinitions().empty() && table->GetTextureSet())
+			{
+				if (const ParticleDefinition* definition = table->Find(name))
+					return MakePooledShared<ParticleEffect>(*definition, *table->GetTextureSet(),
+						MakePooledShared<ParticleCommon>());
+			}
+			return nullptr;
+		}
+	}
+
 	std::shared_ptr<ParticleEffect> ParticleManager::CreateEffect(const std::string& name) const
 	{
-		if (table_ && !table_->GetDefinitions().empty() && table_->GetTextureSet())
-		{
-			if (const ParticleDefinition* definition = table_->Find(name))
-				return std::make_shared<ParticleEffect>(*definition, *table_->GetTextureSet(),
-					std::make_shared<ParticleCommon>());
-		}
-		VEK_LOG_WARNING("Missing particle effect: " << name);
-		return nullptr;
+		std::shared_ptr<ParticleEffect> effect = MakeEffect(table_, name);
+		if (!effect)
+			VEK_LOG_WARNING("Missing particle effect: " << name);
+		return effect;
+	}
+
+	std::shared_ptr<ParticleEffect> ParticleManager::CreateEffect(mapped_const_string_ref name) const
+	{
+		std::shared_ptr<ParticleEffect> effect = MakeEffect(table_, name);
+		if (!effect)
+			VEK_LOG_WARNING("Missing particle effect: " << name.c_str());
+		return effect;
 	}
 }

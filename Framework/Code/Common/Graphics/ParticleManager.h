@@ -30,6 +30,9 @@ namespace vek
 		// A new effect with a shared state of its own; empty, with the WARNING
 		// "Missing particle effect: <name>", when the table does not hold the name.
 		std::shared_ptr<ParticleEffect> CreateEffect(const std::string& name) const;
+		// The same by a pooled name, which the game's definitions hold: no
+		// string is made for the look-up.
+		std::shared_ptr<ParticleEffect> CreateEffect(mapped_const_string_ref name) const;
 
 		const std::shared_ptr<ParticleDefinitionTable>& GetTable() const { return table_; }
 		const std::string& GetSetName() const { return setName_; }

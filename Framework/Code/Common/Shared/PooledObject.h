@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vek
 {
@@ -99,4 +102,60 @@ namespace vek
 		}
 		static void operator delete[](void* array, std::size_t size) { PooledObjectThreadSafe::FreeToPool(array, size); }
 	};
+
+	// A standard allocator over the object pools, for what a pooled class
+	// cannot route through its own operator new: the block std::allocate_shared
+	// makes for an object and its count, and the storage of containers that
+	// come and go with short-lived objects. Each byte size asked for is a pool
+	// of its own, made with InitialCount chunks; a growing vector visits a few
+	// sizes and, once warm, takes nothing from the heap. Stateless: all
+	// instances are equal.
+	template<class T, std::uint32_t InitialCount = PooledObjectArraysThreadSafe::ArrayInitialCount>
+	class PoolAllocator
+	{
+	public:
+		using value_type = T;
+
+		template<class U>
+		struct rebind
+		{
+			using other = PoolAllocator<U, InitialCount>;
+		};
+
+		PoolAllocator() = default;
+		template<class U>
+		PoolAllocator(const PoolAllocator<U, InitialCount>&) noexcept
+		{
+		}
+
+		T* allocate(std::size_t count)
+		{
+			static_assert(alignof(T) <= alignof(void*), "pool chunks are aligned for pointers only");
+			return static_cast<T*>(PooledObjectThreadSafe::AllocateFromPool(count * sizeof(T), InitialCount));
+		}
+		void deallocate(T* pointer, std::size_t count) noexcept
+		{
+			PooledObjectThreadSafe::FreeToPool(pointer, count * sizeof(T));
+		}
+
+		template<class U>
+		bool operator==(const PoolAllocator<U, InitialCount>&) const noexcept
+		{
+			return true;
+		}
+	};
+
+	// A vector whose storage comes from the object pools.
+	template<class T>
+	using PooledVector = std::vector<T, PoolAllocator<T>>;
+
+	// A shared object whose one block (object and count) comes from the object
+	// pools, as a pooled class's own objects do; std::make_shared would take
+	// it from the general heap, past the class's operator new.
+	template<class T, class... Args>
+	std::shared_ptr<T> MakePooledShared(Args&&... args)
+	{
+		return std::allocate_shared<T>(
+			PoolAllocator<T, PooledObjectThreadSafe::DefaultInitialCount>(), std::forward<Args>(args)...);
+	}
 }

@@ -189,21 +189,29 @@ namespace vek
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
-		// The fuse left where a beaten enemy stood goes off there: what
-		// stands in it when it does is hurt, once.
-		TEST_F(BundleCaveLifeTest, TheDeathFuseHurtsWhatStandsWhereItGoesOff)
+		// The fuse left where a beaten enemy stood goes off there: a
+		// creature in the blast is hurt, once; the player, whose upgrade the
+		// fuse is, stands in it unharmed.
+		TEST_F(BundleCaveLifeTest, TheDeathFuseHurtsTheCreaturesInItsBlastButNotThePlayer)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			ASSERT_TRUE(EnterCave(*ingame)) << testing::PrintToString(log_.Problems());
-			ASSERT_NE(StandOnTheCrawlersFloor(*ingame), nullptr);
+			Entity* player = StandOnTheCrawlersFloor(*ingame);
+			ASSERT_NE(player, nullptr);
 			Step(*ingame, 10);
 			const ComponentListHandle drops = Level(*ingame).entitySystem.GetAll<DropComponent>();
 			ASSERT_EQ(drops->Size(), 1u);
 			Entity* crawler = (*drops->begin()).Get<DropComponent>().owner;
 			HealthComponent* health = crawler->GetComponentIfPresent<HealthComponent>();
+			HealthComponent* playerHealth = player->GetComponentIfPresent<HealthComponent>();
 			ASSERT_NE(health, nullptr);
+			ASSERT_NE(playerHealth, nullptr);
+			// Side by side with the crawler, well inside the blast.
+			Level(*ingame).GetPlayerComponent()->physics->physicalObject->SetPosition(
+				{crawler->position.x + 75.0f, crawler->position.y});
 			const float before = health->health;
+			const float playerBefore = playerHealth->health;
 			const fpVector2 centre{crawler->position.x, crawler->position.y - 25.0f};
 			ASSERT_NE(ingame->GetGame()->GetSimulators().GetBirthSimulator().SpawnEntity(
 						  InternString("projectile_deathplosion_fuse"), centre, {1.0f, 0.0f}),
@@ -211,7 +219,9 @@ namespace vek
 			Step(*ingame, 6);
 			EXPECT_EQ(health->health, before);
 			Step(*ingame, 60);
+			EXPECT_EQ(OfKind(*ingame, "projectile_deathplosion_fuse"), nullptr);
 			EXPECT_EQ(health->health, before - 15.0f);
+			EXPECT_EQ(playerHealth->health, playerBefore);
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}

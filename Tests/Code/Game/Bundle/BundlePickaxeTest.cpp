@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace vek
@@ -19,19 +20,27 @@ namespace vek
 		using ::testing::IsEmpty;
 		constexpr float TileSize = 120.0f;
 
-		// Places to stand on the cave's plain ground, apart: an open tile over
-		// solid ground with nothing embedded.
-		std::vector<iVector2> OnGround(LevelState& level, LevelSimulator& tiles, std::size_t wanted)
+		// Places to stand in the cave, apart: an open tile with the tile kinds
+		// given straight below it, top first, none with anything embedded.
+		std::vector<iVector2> Above(
+			LevelState& level, LevelSimulator& tiles, std::initializer_list<const char*> kinds, std::size_t wanted)
 		{
 			std::vector<iVector2> spots;
 			const ByteGrid& flags = level.tileFlags;
-			for (int32_t y = 1; y + 1 < flags.GetHeight() && spots.size() < wanted; ++y)
+			const auto plain = [&](int32_t x, int32_t y, const char* kind) {
+				const TilesetTile* tile = tiles.FindTileKind({x, y});
+				return level.IsSolidTile(x, y) && (flags.Get(x, y, 0) & 0x80) == 0 && tile &&
+					tile->name == InternString(kind);
+			};
+			for (int32_t y = 1; y + int32_t(kinds.size()) < flags.GetHeight() && spots.size() < wanted; ++y)
 				for (int32_t x = 0; x < flags.GetWidth() && spots.size() < wanted; ++x)
 				{
-					const TilesetTile* below = tiles.FindTileKind({x, y + 1});
 					const bool apart = spots.empty() || spots.back().y != y || spots.back().x + 1 < x;
-					if (apart && !level.IsSolidTile(x, y) && level.IsSolidTile(x, y + 1) &&
-						(flags.Get(x, y + 1, 0) & 0x80) == 0 && below && below->name == InternString("ground"))
+					bool fits = apart && !level.IsSolidTile(x, y);
+					int32_t below = y;
+					for (const char* kind : kinds)
+						fits = fits && plain(x, ++below, kind);
+					if (fits)
 						spots.push_back({x, y});
 				}
 			return spots;
@@ -52,60 +61,90 @@ namespace vek
 				return ingame;
 			}
 
-			// Stands the player on the spot and starts the tool until the ground
-			// below is gone (or half a minute passed); the uses it took, -1 when
-			// no use cracked the tile before breaking it.
-			static int UsesToDig(Ingame& ingame, const char* tool, const iVector2& stand)
+			// What starting the tool over and over did to the tile below a spot.
+			struct Digging
+			{
+				// Starts that swung the tool.
+				int uses = 0;
+				// A use hurt the tile before one broke it.
+				bool cracked = false;
+				bool broken = false;
+			};
+
+			// Stands the player on the spot and starts the tool until the tile
+			// below is gone, or the seconds given have passed.
+			static Digging Dig(Ingame& ingame, const char* tool, const iVector2& stand, int seconds = 30)
 			{
 				LevelState& level = Level(ingame);
 				SimulatorCollection& simulators = ingame.GetGame()->GetSimulators();
 				LevelSimulator& tiles = simulators.GetLevelSimulator();
 				PlayerComponent* player = level.GetPlayerComponent();
 				const iVector2 target{stand.x, stand.y + 1};
+				// The last swing elsewhere ends before the player moves: it would
+				// strike the new tile unseen.
+				Step(ingame, 20);
 				player->physics->physicalObject->SetPosition(
 					{float(stand.x) * TileSize + TileSize / 2.0f, float(stand.y + 1) * TileSize});
 				Step(ingame, 20);
 
-				int uses = 0;
-				bool cracked = false;
-				for (int frame = 0; frame < 60 * 30 && level.IsSolidTile(target.x, target.y); ++frame)
+				Digging digging;
+				for (int frame = 0; frame < 60 * seconds && level.IsSolidTile(target.x, target.y); ++frame)
 				{
 					player->owner->direction = {0.0f, 1.0f};
-					uses += simulators.GetAttackSimulator().StartAttack(*player->attack, InternString(tool), 0) ? 1 : 0;
+					digging.uses +=
+						simulators.GetAttackSimulator().StartAttack(*player->attack, InternString(tool), 0) ? 1 : 0;
 					Step(ingame, 1);
 					const TileDamageComponent* damage = level.entitySystem.GetComponent<TileDamageComponent>(
 						tiles.GetTileRecord(target).damageEntityId);
-					cracked = cracked || (damage && damage->health < 1.0f && level.IsSolidTile(target.x, target.y));
+					digging.cracked =
+						digging.cracked || (damage && damage->health < 1.0f && level.IsSolidTile(target.x, target.y));
 				}
-				EXPECT_FALSE(level.IsSolidTile(target.x, target.y)) << tool;
-				return cracked ? uses : -1;
+				digging.broken = !level.IsSolidTile(target.x, target.y);
+				return digging;
 			}
 		};
 
-		// Each tier of the pickaxe cracks the ground below the player and then
-		// breaks it, each better tier in fewer swings.
-		TEST_F(BundlePickaxeTest, EachTierDigsTheGroundBelowThePlayerInFewerSwings)
+		// A new player's pickaxe digs the ground in a few swings and the rock
+		// below it in a few more, each better tier in fewer; no tier so much
+		// as cracks the bedrock.
+		TEST_F(BundlePickaxeTest, EachTierDigsGroundAndRockInFewerSwingsButNeverBedrock)
 		{
 			const std::unique_ptr<Ingame> ingame = EnterCave();
 			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "ore_cave");
 			LevelState& level = Level(*ingame);
-			const std::vector<iVector2> spots = OnGround(level, ingame->GetGame()->GetSimulators().GetLevelSimulator(), 3);
+			LevelSimulator& tiles = ingame->GetGame()->GetSimulators().GetLevelSimulator();
+			const std::vector<iVector2> spots = Above(level, tiles, {"ground", "rock"}, 3);
+			const std::vector<iVector2> floor = Above(level, tiles, {"bedrock"}, 1);
 			ASSERT_EQ(spots.size(), 3u);
+			ASSERT_EQ(floor.size(), 1u);
 			ASSERT_NE(level.GetPlayerComponent(), nullptr);
 
-			std::vector<int> swings;
-			for (int32_t tier = 1; tier <= 3; ++tier)
+			struct Case
 			{
-				SCOPED_TRACE(tier);
-				ingame->GetPersistent()->upgrades.tiers[InternString("pickaxe")] = tier;
+				int32_t tier;
+				int ground;
+				int rock;
+			};
+			const Case cases[] = {{1, 4, 8}, {2, 3, 7}, {3, 2, 6}};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.tier);
+				ingame->GetPersistent()->upgrades.tiers[InternString("pickaxe")] = c.tier;
 				ingame->GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
 				ASSERT_NE(level.GetPlayerComponent()->attack, nullptr);
-				swings.push_back(UsesToDig(*ingame, "pickaxe", spots[std::size_t(tier - 1)]));
+				const iVector2 spot = spots[std::size_t(c.tier - 1)];
+				const Digging ground = Dig(*ingame, "pickaxe", spot);
+				EXPECT_TRUE(ground.broken && ground.cracked);
+				EXPECT_EQ(ground.uses, c.ground);
+				const Digging rock = Dig(*ingame, "pickaxe", {spot.x, spot.y + 1});
+				EXPECT_TRUE(rock.broken && rock.cracked);
+				EXPECT_EQ(rock.uses, c.rock);
+
+				const Digging bedrock = Dig(*ingame, "pickaxe", floor.front(), 5);
+				EXPECT_GT(bedrock.uses, c.rock);
+				EXPECT_FALSE(bedrock.broken || bedrock.cracked);
 			}
-			EXPECT_GT(swings[0], swings[1]);
-			EXPECT_GT(swings[1], swings[2]);
-			EXPECT_GT(swings[2], 1);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
@@ -116,7 +155,8 @@ namespace vek
 			const std::unique_ptr<Ingame> ingame = EnterCave();
 			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
 			LevelState& level = Level(*ingame);
-			const std::vector<iVector2> spots = OnGround(level, ingame->GetGame()->GetSimulators().GetLevelSimulator(), 1);
+			const std::vector<iVector2> spots =
+				Above(level, ingame->GetGame()->GetSimulators().GetLevelSimulator(), {"ground"}, 1);
 			ASSERT_EQ(spots.size(), 1u);
 			ingame->GetPersistent()->upgrades.tiers[InternString("jackhammer")] = 1;
 			ingame->GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
@@ -124,7 +164,9 @@ namespace vek
 			ASSERT_NE(level.GetPlayerComponent()->attack, nullptr);
 			ingame->GetPersistent()->water = 100.0f;
 
-			EXPECT_GT(UsesToDig(*ingame, "jackhammer", spots.front()), 1);
+			const Digging chipped = Dig(*ingame, "jackhammer", spots.front());
+			EXPECT_TRUE(chipped.broken && chipped.cracked);
+			EXPECT_GT(chipped.uses, 1);
 			EXPECT_LT(ingame->GetPersistent()->water, 100.0f);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}

@@ -2,7 +2,9 @@
 #include "HudWidgetFixture.h"
 #include "StatusUIFixtures.h"
 
+#include "Common/Input/UserInput.h"
 #include "Common/UserInterface/Menu.h"
+#include "Common/UserInterface/MenuSelection.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Medializers/LetterboxVisualizer.h"
 #include "Game/State/Persistent.h"
@@ -160,6 +162,24 @@ namespace vek::test
 			alone.GetHealthBar().PresentDamage(1.0f);
 			alone.Update(0.1f);
 			EXPECT_EQ(alone.GetHealthBar().damagePresentations, 1);
+		}
+
+		// In play the pad's directions walk and dig, and accept shares its
+		// buttons with the jump: the HUD neither takes them nor moves a
+		// selection (and plays its cue) among its widgets, nor activates one.
+		TEST_F(StatusUIMenuTest, TheMenuDirectionsAndAcceptPassThroughTheHudToThePlayer)
+		{
+			Run(1);
+			const std::shared_ptr<MenuItem> before = status->GetMenu()->selection->GetSelected();
+			for (const char* direction : {"menu_down", "menu_up", "menu_left", "menu_right", "menu_accept"})
+			{
+				UserInput input;
+				input.flavor = InputFlavor_GamepadGeneric;
+				input.actions[direction].flags = ActionDigital | ActionDown | ActionPressed | ActionRepeated;
+				input.actions[direction].value = 1.0f;
+				EXPECT_FALSE(status->HandleInput(input)) << direction;
+				EXPECT_EQ(status->GetMenu()->selection->GetSelected(), before) << direction;
+			}
 		}
 
 		TEST_F(StatusUIMenuTest, TheRecordsReachTheirWidgetsAtTheUpdate)

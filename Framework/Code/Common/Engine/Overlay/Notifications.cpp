@@ -76,27 +76,50 @@ namespace vek
 		return static_cast<std::int32_t>(active.size());
 	}
 
+	namespace
+	{
+		// The column of a view's notifications: 80 units right of and below
+		// the safe-area corner, oldest on top, 3 units apart. Calls at(item,
+		// rect) for each; no allocation, as it runs in every drawn frame.
+		template<class At>
+		void Place(const fpRect& marginRect, std::int32_t viewIndex, At at)
+		{
+			const SettingsHandler* settings = SettingsHandler::Instance();
+			const float s = settings != nullptr ? settings->GetFloat("Screen.SafeAreaScale") : 0.0f;
+			const fpVector2 origin{marginRect.x + marginRect.width * s * 0.5f,
+				marginRect.y + marginRect.height * s * 0.5f};
+			float penY = origin.y + 80.0f;
+			for (const std::shared_ptr<Notification>& notification : GetQueue().active)
+			{
+				if (notification->viewIndex != viewIndex)
+					continue;
+				const fpVector2 size = notification->GetSize();
+				at(notification, fpRect{origin.x + 80.0f, penY, size.x, size.y});
+				penY += size.y + 3.0f;
+			}
+		}
+	}
+
+	std::vector<Notifications::Placed> Notifications::Shown(const fpRect& marginRect, std::int32_t viewIndex)
+	{
+		std::vector<Placed> placed;
+		Place(marginRect, viewIndex, [&placed](const std::shared_ptr<Notification>& notification, const fpRect& rect) {
+			placed.push_back({notification, rect});
+		});
+		return placed;
+	}
+
 	void Notifications::Draw(DrawContext& context)
 	{
 		Queue& queue = GetQueue();
 		if (HideSwitch || queue.active.empty() || context.quadBatch == nullptr)
 			return;
-		const fpRect margin = context.GetViewport().marginRect;
-		const SettingsHandler* settings = SettingsHandler::Instance();
-		const float s = settings != nullptr ? settings->GetFloat("Screen.SafeAreaScale") : 0.0f;
-		const fpVector2 origin{margin.x + margin.width * s * 0.5f, margin.y + margin.height * s * 0.5f};
-
 		GenericBatch& batch = *context.quadBatch;
 		batch.Begin(fpMatrix4::Identity(), 1, nullptr);
-		float penY = origin.y + 80.0f;
-		for (const std::shared_ptr<Notification>& notification : queue.active)
-		{
-			if (notification->viewIndex != context.viewIndex)
-				continue;
-			const fpVector2 size = notification->GetSize();
-			notification->Draw(fpVector2{origin.x + 80.0f, penY}, context);
-			penY += size.y + 3.0f;
-		}
+		Place(context.GetViewport().marginRect, context.viewIndex,
+			[&context](const std::shared_ptr<Notification>& notification, const fpRect& rect) {
+				notification->Draw(fpVector2{rect.x, rect.y}, context);
+			});
 		batch.End();
 	}
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Common/Shared/Rect.h"
+
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vek
 {
@@ -41,6 +44,17 @@ namespace vek
 		// draws the notifications of the context's view. Nothing at all (the
 		// batch is not even begun) while hidden or with none shown.
 		void Draw(DrawContext& context);
+
+		// A shown notification and the canvas rectangle Draw gives it.
+		struct Placed
+		{
+			std::shared_ptr<Notification> notification;
+			fpRect rect;
+		};
+		// Main thread: the notifications of a view after the last update, in
+		// the column Draw lays out inside the view's margin rectangle, oldest
+		// first; what a look at the screen expects where. Hidden ones too.
+		std::vector<Placed> Shown(const fpRect& marginRect, std::int32_t viewIndex);
 		// Main thread, at system shutdown, before the components go: drops the
 		// posted and the shown notifications and forgets the components. What
 		// a notice holds (its text layouts come from the object pools) must be

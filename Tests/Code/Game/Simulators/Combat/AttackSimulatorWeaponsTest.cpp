@@ -1,4 +1,5 @@
 #include "Code/Game/Simulators/Combat/AttackSimulatorFixture.h"
+#include "Common/Shared/Random.h"
 #include "Game/Definitions/ProjectileComponentDefinition.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Simulators/Combat/ProjectileSimulator.h"
@@ -131,25 +132,37 @@ namespace vek::test
 			(void)diagonal;
 		}
 
+		// Without the system's generator (a tool, a test) a fan with a random
+		// angle fires as exactly as one without.
 		TEST_F(AttackSimulatorTest, AFanOfProjectilesSpreadsOverItsCone)
 		{
-			const Entity& archer = level.Spawn(Armed({{"fan", Weapon("projectile", [](WeaponDefinition& w) {
-				w.projectile = InternString("as_bolt");
-				w.projectileFanCount = 3;
-				w.projectileFanCone = 0.5f;
-			})},
-				{"empty", Weapon("projectile")}}),
-				{600.0f, 600.0f});
-			ASSERT_TRUE(Start(archer, "fan"));
-			const auto& fired = level.fakes.projectile->fired;
-			ASSERT_EQ(fired.size(), 3u);
+			const auto fan = [](float jitter) {
+				return Weapon("projectile", [jitter](WeaponDefinition& w) {
+					w.projectile = InternString("as_bolt");
+					w.projectileFanCount = 3;
+					w.projectileFanCone = 0.5f;
+					w.projectileFanRandomAngle = jitter;
+				});
+			};
+			const Entity& archer = level.Spawn(
+				Armed({{"fan", fan(0.0f)}, {"jittered", fan(0.2f)}, {"empty", Weapon("projectile")}}), {600.0f, 600.0f});
+			Random* const before = GetGlobalRandom();
+			SetGlobalRandom(nullptr);
+			auto& fired = level.fakes.projectile->fired;
 			const float expected[] = {-0.25f, 0.0f, 0.25f};
-			for (std::size_t i = 0; i < 3; ++i)
+			for (const char* weapon : {"fan", "jittered"})
 			{
-				EXPECT_NEAR(std::atan2(fired[i].direction.y, fired[i].direction.x), expected[i], 1e-5f) << i;
-				EXPECT_EQ(fired[i].type, "as_bolt");
-				EXPECT_EQ(fired[i].weapon, "fan");
+				fired.clear();
+				ASSERT_TRUE(Start(archer, weapon));
+				ASSERT_EQ(fired.size(), 3u);
+				for (std::size_t i = 0; i < 3; ++i)
+				{
+					EXPECT_NEAR(std::atan2(fired[i].direction.y, fired[i].direction.x), expected[i], 1e-5f) << i;
+					EXPECT_EQ(fired[i].type, "as_bolt");
+					EXPECT_EQ(fired[i].weapon, weapon);
+				}
 			}
+			SetGlobalRandom(before);
 
 			EXPECT_TRUE(Start(archer, "empty"));
 			EXPECT_EQ(fired.size(), 3u);

@@ -500,11 +500,21 @@ namespace vek
 			EXPECT_EQ(actor.movement->turbulenceOffset.y, 0.0f);
 		}
 
+		// Without the system's generator (a tool, a test) each stagger step
+		// pushes right with the middle of its strengths and waits the middle
+		// of its pauses.
 		TEST_F(CharacterMovementTest, StaggerPushesOnTheGroundUnlessInputIsBlocked)
 		{
 			Character actor = SpawnStanding(CharacterType("shaken", Walker()), 600.0f);
-			for (const bool blocked : {true, false})
+			Random* const seeded = GetGlobalRandom();
+			const struct
 			{
+				bool blocked;
+				Random* random;
+			} cases[] = {{true, seeded}, {false, seeded}, {false, nullptr}};
+			for (const auto& [blocked, random] : cases)
+			{
+				SetGlobalRandom(random);
 				level.fakes.player->inputBlocked = blocked;
 				actor.movement->onGround = true;
 				Movement().OnGroundContact(*actor.movement);
@@ -514,9 +524,15 @@ namespace vek
 				actor.movement->staggerRate = 90.0f;
 				actor.physics->motion.pendingVelocity = {0.0f, 0.0f};
 				Update(Dt);
-				const float push = std::abs(TakeImpulse(actor).x);
+				const float impulse = TakeImpulse(actor).x;
+				const float push = std::abs(impulse);
 				EXPECT_FLOAT_EQ(actor.movement->staggerTime, 0.2f - Dt) << blocked;
-				if (blocked)
+				if (random == nullptr)
+				{
+					EXPECT_FLOAT_EQ(impulse, 65.0f);
+					EXPECT_FLOAT_EQ(actor.movement->staggerStepTimer, 0.2f - Dt);
+				}
+				else if (blocked)
 				{
 					EXPECT_EQ(push, 0.0f);
 					EXPECT_FLOAT_EQ(actor.movement->staggerStepTimer, -Dt);

@@ -63,6 +63,21 @@ namespace vek
 			EXPECT_LE(roaming.owner->position.x, 1200.0f);
 		}
 
+		// Without the system's generator (a tool, a test) a roamer still
+		// starts, pauses and walks, taking the middle of every range.
+		TEST_F(MovementRoamingTest, WithoutTheSystemsGeneratorEachDrawTakesTheMiddle)
+		{
+			tuning->roamIntervalMax = 3.0f;
+			tuning->startAtRandomPosition = true;
+			tuning->randomStartDirection = true;
+			SetGlobalRandom(nullptr);
+			RoamingComponent& roaming = SpawnRoamer(900.0f);
+			EXPECT_EQ(roaming.owner->position.x, 900.0f);
+			EXPECT_EQ(roaming.roamTimer, 2.0f);
+			// Facing right, it turns round, to the middle of the left range.
+			EXPECT_EQ(Targets(roaming, 900.0f, 1.0f, 1), std::vector<float>{750.0f});
+		}
+
 		TEST_F(MovementRoamingTest, ARightFacingActorTurnsNineTimesInTen)
 		{
 			RoamingComponent& roaming = SpawnRoamer(900.0f);

@@ -82,6 +82,18 @@ namespace vek
 			EXPECT_EQ(rows, (std::set<int32_t>{11}));
 		}
 
+		// Without the system's generator (a tool, a test) every teleport goes
+		// to the same one of the tiles it may choose.
+		TEST_F(MovementTeleportsTest, WithoutTheSystemsGeneratorTheFirstTileIsChosen)
+		{
+			level.SetSolid(11, 12, 12, 12);
+			TeleportComponent& teleport = SpawnTeleporter({300.0f, 600.0f});
+			SetGlobalRandom(nullptr);
+			const std::set<int32_t> columns = ColumnsChosen(teleport, 20);
+			ASSERT_EQ(columns.size(), 1u);
+			EXPECT_TRUE(columns.count(11) + columns.count(12) == 1u);
+		}
+
 		TEST_F(MovementTeleportsTest, KeepOutsAreNeverChosenEvenAsTheOnlyFreeTiles)
 		{
 			test::LogCapture log;

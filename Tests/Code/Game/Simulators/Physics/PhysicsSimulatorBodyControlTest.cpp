@@ -156,6 +156,25 @@ namespace vek
 			}
 		}
 
+		// Without the system's generator (a tool, a test) the twins are still
+		// pushed apart, and the next look waits half the longest pause.
+		TEST_F(PhysicsBodyControlTest, DeclumpingWithoutTheSystemsGeneratorWaitsHalfThePause)
+		{
+			std::shared_ptr<PhysicsComponentDefinition> body;
+			EntityDefinition& crate = Mover("twin", CollisionType::Actor, 0, {-30.0f, -30.0f, 60.0f, 60.0f}, &body);
+			body->canBeDeclumpified = true;
+			body->declumpifyTimer = 1.0f;
+			body->declumpVelocity = 100.0f;
+			Entity& first = level.Spawn(crate, {600.0f, 600.0f});
+			Entity& second = level.Spawn(crate, {630.0f, 600.0f});
+			Of(first).declumpTimer = 0.0f;
+			Of(second).declumpTimer = 5.0f;
+			SetGlobalRandom(nullptr);
+			level.Physics().Declumpify(Of(first));
+			EXPECT_EQ(Of(first).motion.velocity, fpVector2(-100.0f, 0.0f));
+			EXPECT_EQ(Of(first).declumpTimer, 0.5f);
+		}
+
 		TEST_F(PhysicsBodyControlTest, AttachSoundPlaysOncePerNewTile)
 		{
 			std::shared_ptr<PhysicsComponentDefinition> body;

@@ -181,7 +181,7 @@ namespace vek
 				Entity& hook = Hook(k.hookAt);
 				c.player->hook = hook.id;
 				c.player->hookDirection = {1.0f, 0.0f};
-				info.attackRequested = k.held;
+				info.held = k.held;
 				level.Level().activeSequences.clear();
 				if (k.sequence)
 					AddWait();

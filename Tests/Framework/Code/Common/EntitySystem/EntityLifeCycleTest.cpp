@@ -123,6 +123,45 @@ namespace vek::test
 		ExpectConsistent();
 	}
 
+	// A flushed entity's components leave their storage for the next spawn:
+	// the new entity's components are where the old ones were, fresh and
+	// bound to it; the old ones were destroyed at the flush, once, and the
+	// storage kept for later spawns destroys nothing bound when the system goes.
+	TEST_F(EntityLifeCycleTest, ASpawnAfterAFlushTakesTheFreedStorageFresh)
+	{
+		Entity& first = spawner_.Spawn(*full_);
+		const EntityId firstId = first.id;
+		first.GetComponentIfPresent<AlphaComponent>()->value = 7;
+		first.GetComponentIfPresent<GammaComponent>()->flag = true;
+		const AlphaComponent* firstAlpha = first.GetComponentIfPresent<AlphaComponent>();
+		const Entity* firstRecord = &first;
+		spawner_.Remove(firstId, 0);
+		GammaComponent::Destroyed().clear();
+		system_->FlushRemovedEntities();
+		EXPECT_EQ(GammaComponent::Destroyed(), (std::vector<EntityId>{firstId}));
+
+		Entity& second = spawner_.Spawn(*full_);
+		EXPECT_EQ(&second, firstRecord);
+		EXPECT_NE(second.id, firstId);
+		AlphaComponent* alpha = second.GetComponentIfPresent<AlphaComponent>();
+		ASSERT_NE(alpha, nullptr);
+		EXPECT_EQ(alpha, firstAlpha);
+		EXPECT_EQ(alpha->value, 0);
+		EXPECT_EQ(alpha->owner, &second);
+		EXPECT_FALSE(second.GetComponentIfPresent<GammaComponent>()->flag);
+		EXPECT_EQ(system_->GetComponent<AlphaComponent>(firstId), nullptr);
+		EXPECT_EQ(system_->GetTable<AlphaComponent>().Size(), 1u);
+		ExpectConsistent();
+
+		// The system goes with spares kept: only the live Gamma had an owner.
+		spawner_.Spawn(*full_);
+		system_->RemoveEntity(second.id);
+		system_->FlushRemovedEntities();
+		GammaComponent::Destroyed().clear();
+		system_.reset();
+		EXPECT_EQ(GammaComponent::Destroyed().size(), 1u);
+	}
+
 	TEST_F(EntityLifeCycleTest, AnEntityOfTheRecordAloneKeepsNothingAlive)
 	{
 		auto bare = Define("bare", {});

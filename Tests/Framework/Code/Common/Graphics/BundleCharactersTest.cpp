@@ -15,23 +15,65 @@ namespace vek
 {
 	namespace
 	{
-		// The bundle the build assembles, with the sample character our writer
-		// made and the part pictures our generator drew.
+		// The bundle the build assembles, with the characters our writer made
+		// and the part pictures our generator drew.
 		using BundleCharactersTest = test::BuiltBundleFixture;
 
-		TEST_F(BundleCharactersTest, TheSampleCharacterLoadsWithItsTexturesAndWalks)
+		// Each of the demo's characters loads with every picture it names,
+		// draws each of its parts, and stands nearly as tall as its body.
+		TEST_F(BundleCharactersTest, EachCharacterLoadsWithItsTexturesAndDrawsItsParts)
 		{
-			EXPECT_TRUE(IsLoadableRigidCharacter("Characters/digger.rig"));
+			const struct
+			{
+				const char* file;
+				const char* animation;
+				float height;
+			} cases[] = {
+				{"Characters/digger.rig", "walk", 100.0f},
+				{"Characters/crawler.rig", "walk", 40.0f},
+				{"Characters/sentinel.rig", "idle", 180.0f},
+			};
+			AssetHandler cache(std::make_unique<TextureHandler>());
+			RegisterRigidCharacterAssetType(cache);
+			for (const auto& c : cases)
+			{
+				SCOPED_TRACE(c.file);
+				EXPECT_TRUE(IsLoadableRigidCharacter(c.file));
+				const auto definition = cache.Get<RigidCharacterDefinition>(InternString(c.file));
+				ASSERT_TRUE(definition->IsLoaded());
+				for (const Texture& texture : definition->textures)
+					EXPECT_GT(texture.region.width, 2.0f) << texture.name.ToStdString();
+
+				RigidCharacter character(definition);
+				CharacterAnimation::PlayParameters play;
+				play.animation = InternString(c.animation);
+				play.mode = CharacterAnimation::Loop;
+				character.animation->Play(play);
+				character.Update(0.125f);
+				test::RecordingTextureBatch batch;
+				batch.Begin();
+				character.Draw(batch);
+				batch.End();
+				// Parts a frame hides (the Sentinel's heart behind its shield)
+				// are not drawn.
+				std::size_t shown = 0;
+				for (std::size_t part = 0; part < definition->parts.size(); ++part)
+					shown += character.animation->GetVisibility()[part] ? 0 : 1;
+				EXPECT_EQ(batch.DrawCount(), shown);
+				EXPECT_GE(shown, 3u);
+				EXPECT_GT(character.GetBounds(RigidCharacter::OwnParts).height, c.height);
+			}
+			EXPECT_TRUE(log_.Problems().empty());
+		}
+
+		// The digger's walk sets its feet down in turn, a footfall each half
+		// of the cycle.
+		TEST_F(BundleCharactersTest, TheDiggersWalkSetsItsFeetDownInTurn)
+		{
 			AssetHandler cache(std::make_unique<TextureHandler>());
 			RegisterRigidCharacterAssetType(cache);
 			const auto definition = cache.Get<RigidCharacterDefinition>(InternString("Characters/digger.rig"));
 			ASSERT_TRUE(definition->IsLoaded());
-			EXPECT_EQ(definition->bones.size(), 3u);
-			EXPECT_EQ(definition->parts.size(), 4u);
-			EXPECT_TRUE(RigidCharacterDefinition::Find(definition->locatorNames, InternString("hand")));
-			for (const Texture& texture : definition->textures)
-				EXPECT_GT(texture.region.width, 2.0f) << texture.name.ToStdString();
-
 			RigidCharacter character(definition);
 			std::vector<std::string> labels;
 			character.animation->frameLabelCallback = [&](mapped_const_string_ref label, uint32_t) {
@@ -41,17 +83,13 @@ namespace vek
 			walk.animation = InternString("walk");
 			walk.mode = CharacterAnimation::Loop;
 			character.animation->Play(walk);
-			for (int step = 0; step < 8; ++step)
-				character.Update(0.125f);
-			EXPECT_EQ(labels, (std::vector<std::string>{"step", "step"}));  // two rounds of half a second
-
-			test::RecordingTextureBatch batch;
-			batch.Begin();
-			character.Draw(batch);
-			batch.End();
-			EXPECT_EQ(batch.DrawCount(), 4u);
-			EXPECT_GT(character.GetBounds(RigidCharacter::OwnParts).height, 40.0f);
-			EXPECT_TRUE(log_.Problems().empty());
+			// Two and a half rounds of the cycle's four frames.
+			for (int step = 0; step < 20; ++step)
+				character.Update(0.05f);
+			ASSERT_GE(labels.size(), 4u) << testing::PrintToString(labels);
+			EXPECT_EQ(labels.front(), "stepR");
+			for (std::size_t i = 0; i < labels.size(); ++i)
+				EXPECT_EQ(labels[i], i % 2 == 0 ? "stepR" : "stepL") << testing::PrintToString(labels);
 		}
 	}
 }

@@ -69,7 +69,7 @@ namespace vek
 		TEST(ParticleEffectTest, SegmentsSpreadAroundTheCentreAndMirrorsFollowEachCopy)
 		{
 			EffectUnderTest plain(Param("SegmentCount", "4") + Param("SegmentCenter", "0") + Param("SegmentRange", "180"));
-			const std::vector<fpMatrix4>& rotations = plain.effect->GetEmitterTransforms();
+			const auto& rotations = plain.effect->GetEmitterTransforms();
 			ASSERT_EQ(rotations.size(), 4u);
 			const float degrees[] = {-135.0f, -45.0f, 45.0f, 135.0f};
 			for (int j = 0; j < 4; ++j)
@@ -82,7 +82,7 @@ namespace vek
 
 			EffectUnderTest mirrored(Param("SegmentCount", "4") + Param("SegmentCenter", "0") +
 				Param("SegmentRange", "180") + Param("Mirror", "1") + Param("MirrorCenter", "90"));
-			const std::vector<fpMatrix4>& all = mirrored.effect->GetEmitterTransforms();
+			const auto& all = mirrored.effect->GetEmitterTransforms();
 			ASSERT_EQ(all.size(), 8u);
 			for (int j = 0; j < 4; ++j)
 			{

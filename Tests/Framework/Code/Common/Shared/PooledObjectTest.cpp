@@ -117,6 +117,34 @@ namespace vek
 			five.reset();
 		}
 
+		// A vector's storage and a shared object's single block come from the
+		// pools of their byte sizes, and go back to them.
+		TEST_F(PooledObjectTest, PooledVectorsAndSharedObjectsTakeNothingFromTheHeap)
+		{
+			struct Element
+			{
+				char bytes[211] = {};
+			};
+			{
+				PooledVector<Element> elements;
+				elements.reserve(1);
+				elements.emplace_back();
+				ObjectPool* one = PooledObjectThreadSafe::FindPool(sizeof(Element));
+				ASSERT_NE(one, nullptr);
+				EXPECT_EQ(one->GetLiveCount(), 1u);
+				elements.resize(3);
+				EXPECT_EQ(one->GetLiveCount(), 0u);
+				ASSERT_NE(PooledObjectThreadSafe::FindPool(elements.capacity() * sizeof(Element)), nullptr);
+				EXPECT_EQ(PooledObjectThreadSafe::FindPool(elements.capacity() * sizeof(Element))->GetLiveCount(), 1u);
+
+				const std::size_t before = PooledObjectThreadSafe::CountPools();
+				std::shared_ptr<Element> shared = MakePooledShared<Element>();
+				shared->bytes[0] = 1;
+				EXPECT_EQ(PooledObjectThreadSafe::CountPools(), before + 1);
+			}
+			// The pools are all empty again: the tear-down's check passes.
+		}
+
 		TEST_F(PooledObjectTest, ThreadsAllocateAndFreeConcurrently)
 		{
 			std::vector<std::thread> threads;

@@ -153,6 +153,20 @@ namespace vek
 					FAIL() << error.message;
 				}
 				started_ = true;
+				// The keys, mouse and pad the test pushes are the only input, and
+				// its window keeps the focus: another test's window on the shared
+				// display takes the focus when it opens (the game ignores input
+				// without it) and, opening or closing over this one, makes the
+				// display report where its own pointer is, which would undo the
+				// pushed motion. Pushed events name no window.
+				SDL_SetEventFilter(
+					[](void*, SDL_Event* event) {
+						const bool focusLost =
+							event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+						const bool displayPointer = event->type == SDL_MOUSEMOTION && event->motion.windowID != 0;
+						return focusLost || displayPointer ? 0 : 1;
+					},
+					nullptr);
 				// The driver keeps memory after the window's context is gone and
 				// is then unloaded, which leaves the leak checker blind to whose
 				// it is: it stays loaded, and that memory reachable, to the end.
@@ -167,6 +181,7 @@ namespace vek
 			void TearDown() override
 			{
 				pad_.reset();
+				SDL_SetEventFilter(nullptr, nullptr);
 				if (started_)
 					ShutdownApplication();
 				if (!previousFolder_.empty())
@@ -509,7 +524,10 @@ namespace vek
 			EXPECT_FALSE(map.panController.IsMoving()) << "a press on an icon drags no map";
 			host_->holdLeftButton = false;
 			MouseButton(false);
-			ASSERT_GT(map.teleportDelay, 0.0f) << "the click picked no teleporter";
+			ASSERT_GT(map.teleportDelay, 0.0f)
+				<< "the click picked no teleporter: crosshair " << map.crosshairMode << ", on the current "
+				<< map.hoveringCurrent << ", gliding " << map.snapping
+				<< ", still pressed " << item->pressed;
 			EXPECT_FALSE(map.CanClose());
 
 			ASSERT_TRUE(RunUntil([] { return test::PlayingIn("sentinel_arena"); }));

@@ -164,6 +164,12 @@ namespace vek
 				DrawView();
 				EXPECT_EQ(first->drawnAt, std::vector<fpVector2>{c.corner}) << c.safeArea;
 				EXPECT_EQ(second->drawnAt, (std::vector<fpVector2>{{c.corner.x, c.corner.y + 13.0f}})) << c.safeArea;
+				// What a look at the screen is told lies where it was drawn.
+				const std::vector<Notifications::Placed> shown = Notifications::Shown(GetViewports()[0].marginRect, 0);
+				ASSERT_EQ(shown.size(), 2u);
+				EXPECT_EQ(shown[0].notification, first);
+				EXPECT_EQ(shown[0].rect, (fpRect{c.corner.x, c.corner.y, 50.0f, 10.0f})) << c.safeArea;
+				EXPECT_EQ(shown[1].rect, (fpRect{c.corner.x, c.corner.y + 13.0f, 50.0f, 30.0f})) << c.safeArea;
 			}
 			EXPECT_TRUE(other->drawnAt.empty());
 

@@ -1,0 +1,519 @@
+#include "SaveStages.h"
+
+#include "Common/Engine/Overlay/Notifications.h"
+#include "Common/Engine/Popup.h"
+#include "Common/Graphics/Viewport.h"
+#include "Common/Shared/EnumTools.h"
+#include "Common/Shared/Format.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/System/Core/System.h"
+#include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/DynamicButtonList.h"
+#include "Common/UserInterface/Label.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Game.h"
+#include "Game/Ingame.h"
+#include "Game/Menus/MenuHandler.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/SystemMenuScreen.h"
+#include "Game/SaveSlots/GameSession.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/State/Persistent.h"
+#include "Game/UI/SaveNotification.h"
+#include "Game/UI/StatusUI.h"
+#include "Game/World/Level/LevelState.h"
+#include "Menus/IndicatorBar.h"
+#include "Menus/MainMenu.h"
+#include "Menus/ProfileMenu.h"
+#include "Support/FrontEndStates.h"
+#include "VekPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace vek::test
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		// The game that is loaded, playing or still behind the
+		// loading screen.
+		Ingame* LoadedGame()
+		{
+			auto* game = dynamic_cast<Ingame*>(System::GetActiveScreen());
+			return game != nullptr && game->IsLoaded() && game->GetGame() != nullptr ? game : nullptr;
+		}
+
+		GameSession* Session()
+		{
+			const SystemComponents* components = Notifications::GetSystemComponents();
+			return components != nullptr ? components->gameSession : nullptr;
+		}
+
+		// The game's save notice once it has faded in and before it fades out.
+		const SaveNotification* ShownSaveNotice(fpRect* rect = nullptr)
+		{
+			for (const Notifications::Placed& shown : Notifications::Shown(GetViewports()[0].marginRect, 0))
+			{
+				const auto* notice = dynamic_cast<const SaveNotification*>(shown.notification.get());
+				if (notice == nullptr || notice->GetTextKey() != "notification_saving" || notice->alpha < 1.0f ||
+					notice->GetFadeFactor() < 1.0f)
+					continue;
+				if (rect != nullptr)
+					*rect = shown.rect;
+				return notice;
+			}
+			return nullptr;
+		}
+
+		// The slot's file in the save folder beside the log.
+		fs::path SaveFile(const ProgramDriver& d, const std::string& name)
+		{
+			const fs::path log = d.LogFile();
+			return log.empty() ? fs::path() : log.parent_path() / name;
+		}
+
+		GameMenusUI* OpenGameMenus()
+		{
+			Ingame* game = PlayingGame();
+			if (game == nullptr)
+				return nullptr;
+			MenuHandler& menus = game->GetGame()->GetWorld().menus;
+			auto* shown = dynamic_cast<GameMenusUI*>(menus.gameMenus.get());
+			return menus.IsOpen() && shown != nullptr && shown->open ? shown : nullptr;
+		}
+
+		SystemMenuScreen* ShownSystemScreen()
+		{
+			GameMenusUI* menus = OpenGameMenus();
+			if (menus == nullptr || menus->currentScreen != GameMenus::System || !menus->systemScreen ||
+				!menus->systemScreen->active || menus->systemScreen->buttonList == nullptr)
+				return nullptr;
+			return menus->systemScreen.get();
+		}
+
+		// The newest popup while the game waits for its answer.
+		const BasicPopup* AskedInTheGame()
+		{
+			if (PlayingGame() == nullptr || GetPopups().empty())
+				return nullptr;
+			const auto* popup = dynamic_cast<const BasicPopup*>(GetPopups().back().get());
+			return popup != nullptr && !popup->closed && popup->result == -1 && !popup->inputLocked ? popup : nullptr;
+		}
+
+		// The index of the selected button, -1 for none.
+		int SelectedButton(const std::vector<std::shared_ptr<Button>>& buttons)
+		{
+			const auto found = std::find_if(buttons.begin(), buttons.end(),
+				[](const std::shared_ptr<Button>& button) { return button && button->selected; });
+			return found == buttons.end() ? -1 : int(found - buttons.begin());
+		}
+
+		// Moves the selection down with the menu key, as a player reads the
+		// list, until the button with that text is the selected one of the
+		// list the probe reads (none while the list is not shown).
+		bool SelectByKey(ProgramDriver& d, const std::string& stage, const std::string& textKey,
+			const std::function<const std::vector<std::shared_ptr<Button>>*()>& list)
+		{
+			for (int press = 0; press < 12; ++press)
+			{
+				const std::optional<bool> selected = d.Probe<bool>([&] {
+					const std::vector<std::shared_ptr<Button>>* buttons = list();
+					const int index = buttons != nullptr ? SelectedButton(*buttons) : -1;
+					return index >= 0 && (*buttons)[std::size_t(index)]->textKey == textKey;
+				});
+				if (!selected)
+					break;
+				if (*selected)
+					return true;
+				if (!d.Press("menu_down"))
+					return false;
+			}
+			d.Fail(stage, textKey + " never selected");
+			return false;
+		}
+
+		std::string Number(float value)
+		{
+			return std::to_string(std::lround(value));
+		}
+	}
+
+	SavedState DescribeSave(const Persistent& state)
+	{
+		SavedState lines;
+		lines["level"] = state.level.c_str();
+		lines["entrance"] = state.entrance.c_str();
+		lines["money"] = std::to_string(state.money);
+		lines["experience"] = std::to_string(state.experience);
+		lines["pickaxe"] = std::to_string(state.upgrades.GetTierByName(InternString("pickaxe")));
+		std::map<std::string, int> carried;
+		for (const ResourceSlot& slot : state.resourceInventory.slots)
+		{
+			if (!slot.name.empty() && slot.count > 0)
+				carried[slot.name.c_str()] += slot.count;
+		}
+		std::string resources;
+		for (const auto& [name, count] : carried)
+			resources += name + "=" + std::to_string(count) + " ";
+		lines["resources"] = resources;
+		for (const auto& [name, record] : state.questState.quests)
+		{
+			std::vector<std::string> objectives;
+			for (const auto& [objective, count] : record.objectives)
+				objectives.push_back(std::string(objective.c_str()) + "=" + std::to_string(count));
+			std::sort(objectives.begin(), objectives.end());
+			const char* status = EnumTools::EnumName(record.status);
+			std::string line = status != nullptr ? status : "?";
+			for (const std::string& objective : objectives)
+				line += " " + objective;
+			lines["quest " + std::string(name.c_str())] = line;
+		}
+		for (const auto& [name, data] : state.levelData)
+			lines["visited " + name] = data && data->completed ? "completed" : "not completed";
+		return lines;
+	}
+
+	std::optional<SavedState> PlayedState()
+	{
+		const Ingame* game = LoadedGame();
+		if (game == nullptr || !game->GetGame()->GetWorld().persistent)
+			return std::nullopt;
+		SavedState state = DescribeSave(*game->GetGame()->GetWorld().persistent);
+		if (const std::optional<fpVector2> at = PlayerMiddle())
+			state["player"] = Number(at->x) + " " + Number(at->y);
+		return state;
+	}
+
+	std::optional<SavedState> ReadCurrentSave()
+	{
+		GameSession* session = Session();
+		if (session == nullptr || LoadedGame() == nullptr)
+			return std::nullopt;
+		std::shared_ptr<InputArchive> archive;
+		if (!OpenSaveFile(session->GetFileName(session->GetCurrentProfile()), archive))
+			return std::nullopt;
+		try
+		{
+			Persistent saved;
+			saved.Read(*archive);
+			return DescribeSave(saved);
+		}
+		catch (const std::runtime_error& error)
+		{
+			ADD_FAILURE() << "the save does not parse: " << error.what();
+			return std::nullopt;
+		}
+	}
+
+	std::string CompareSavedStates(const SavedState& expected, const SavedState& actual)
+	{
+		std::string wrong;
+		std::map<std::string, std::pair<std::string, std::string>> lines;
+		for (const auto& [key, value] : expected)
+			lines[key].first = value;
+		for (const auto& [key, value] : actual)
+			lines[key].second = value;
+		for (const auto& [key, values] : lines)
+		{
+			if (key == "player")
+			{
+				float ex = 0.0f, ey = 0.0f, ax = 0.0f, ay = 0.0f;
+				if (values.first.empty() || values.second.empty())
+					continue;
+				std::istringstream(values.first) >> ex >> ey;
+				std::istringstream(values.second) >> ax >> ay;
+				if (std::hypot(ex - ax, ey - ay) <= 120.0f)
+					continue;
+			}
+			else if (values.first == values.second)
+				continue;
+			wrong += key + ": \"" + values.first + "\" became \"" + values.second + "\"; ";
+		}
+		return wrong;
+	}
+
+	void WriteSavedState(const fs::path& file, const SavedState& state)
+	{
+		std::ofstream out(file);
+		for (const auto& [key, value] : state)
+			out << key << "\t" << value << "\n";
+	}
+
+	SavedState ReadSavedState(const fs::path& file)
+	{
+		SavedState state;
+		std::ifstream in(file);
+		for (std::string line; std::getline(in, line);)
+		{
+			const std::size_t tab = line.find('\t');
+			if (tab != std::string::npos)
+				state[line.substr(0, tab)] = line.substr(tab + 1);
+		}
+		return state;
+	}
+
+	// Walks to the door of the current level that leads into the hub, a jump
+	// whenever the feet stop moving (out of a hole just dug, up a step), and
+	// goes through it.
+	void BackToTheHub(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<std::string> level = d.Probe<std::string>([] {
+			const Ingame* game = PlayingGame();
+			const LevelDefinition* current = game ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+			return current != nullptr ? std::string(current->name.c_str()) : std::string();
+		});
+		ASSERT_TRUE(level && !level->empty()) << "not in a level";
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		const std::size_t at = graph.find("level " + *level + " ");
+		ASSERT_NE(at, std::string::npos) << *level << " is not in the level graph";
+		const std::size_t next = graph.find("\nlevel ", at + 1);
+		const std::string doors = graph.substr(at, next == std::string::npos ? std::string::npos : next - at);
+		std::smatch match;
+		ASSERT_TRUE(std::regex_search(doors, match, std::regex(R"(door (\w+) )" + hub + R"( (\w+) (\S+) (\S+))")))
+			<< "no door from " << *level << " to " << hub;
+		const float doorX = std::stof(match[3]);
+		const std::string stage = "at the door from " + *level + " to " + hub;
+
+		const auto x = [&d]() -> std::optional<float> {
+			const std::optional<std::optional<fpVector2>> middle = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			return middle && *middle ? std::optional<float>((*middle)->x) : std::nullopt;
+		};
+		std::optional<float> last = x();
+		if (!last)
+			return d.Fail(stage, "no player");
+		const std::string way = *last > doorX ? "move_left" : "move_right";
+		if (!d.HoldPad(way, true))
+			return;
+		bool there = false;
+		for (int step = 0; step < 200 && !there; ++step)
+		{
+			if (!d.WaitUpdates(10))
+				break;
+			const std::optional<float> now = x();
+			if (!now)
+				break;
+			there = std::fabs(*now - doorX) < 40.0f;
+			// Stuck against a wall: a jump over it, held as a player holds it
+			// for the full height.
+			if (!there && std::fabs(*now - *last) < 2.0f &&
+				(!d.HoldPad("jump", true) || !d.WaitUpdates(20) || !d.HoldPad("jump", false)))
+				return;
+			last = now;
+		}
+		if (!d.HoldPad(way, false))
+			return;
+		if (!there)
+			return d.Fail(stage, "the player stays at x " + std::to_string(last.value_or(0.0f)));
+		// A door is offered once the player has been a while in the level and
+		// stands on the ground in its reach; pressed until it opens.
+		const Stage offered{"the door to " + hub + " offered",
+			[] {
+				Ingame* game = PlayingGame();
+				return game != nullptr && game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget != 0;
+			},
+			nullptr};
+		if (!d.Reach(offered))
+			return;
+		const auto leftTheLevel = [&d, hub] {
+			return d.Probe<bool>([hub] { return PlayingGame() == nullptr || PlayingIn(hub); }).value_or(true);
+		};
+		for (int press = 0; press < 20 && !leftTheLevel(); ++press)
+		{
+			if (!d.PressPad("interact") || !d.WaitUpdates(30))
+				return;
+		}
+		d.Reach({"through the door to " + hub, [hub] { return PlayingIn(hub); }, nullptr});
+	}
+
+	bool SeeTheSave(ProgramDriver& d, const std::string& hub, const fs::path& snapshot)
+	{
+		GameSession* session = nullptr;
+		const Stage notice{"the save notice",
+			[&] {
+				session = Session();
+				return ShownSaveNotice() != nullptr && session != nullptr;
+			},
+			[&](const Screenshot& shot) {
+				fpRect rect;
+				const SaveNotification* shown = ShownSaveNotice(&rect);
+				if (shown == nullptr)
+					return std::string("the notice went");
+				if (shown->GetShownKey() != "notification_saving")
+					return "the notice says " + shown->GetShownKey();
+				return LitShare(shot, CanvasToWindow(rect), 20, "the notice's text");
+			}};
+		if (!d.Reach(notice))
+			return false;
+		const std::optional<std::string> file =
+			d.Probe<std::string>([&session] { return session->GetFileName(session->GetCurrentProfile()); });
+		const Stage written{"the save in the save folder",
+			[&] {
+				// Written once the notice heard so, or it went.
+				const SaveNotification* shown = ShownSaveNotice();
+				const std::optional<std::int32_t> state =
+					shown != nullptr ? shown->GetState() : std::optional<std::int32_t>(SaveNotification::Done);
+				return file && state == SaveNotification::Done && fs::exists(SaveFile(d, *file));
+			},
+			nullptr};
+		if (!file || !d.Reach(written))
+			return false;
+		// What the game holds once in the hub is what it saved on entering.
+		if (!d.Reach({"back in " + hub, [hub] { return PlayingIn(hub); }, nullptr}))
+			return false;
+		const std::optional<std::optional<SavedState>> played = d.Probe<std::optional<SavedState>>(PlayedState);
+		const std::optional<std::optional<SavedState>> saved = d.Probe<std::optional<SavedState>>(ReadCurrentSave);
+		if (!played || !*played || !saved || !*saved)
+		{
+			d.Fail("the save read back", "no state or no readable save");
+			return false;
+		}
+		const std::string wrong = CompareSavedStates(**played, **saved);
+		if (!wrong.empty())
+		{
+			d.Fail("the save read back", wrong);
+			return false;
+		}
+		WriteSavedState(snapshot, **played);
+		return true;
+	}
+
+	bool QuitToTheMainMenu(ProgramDriver& d)
+	{
+		// The pause key opens the game menus once the player is free to move.
+		bool open = false;
+		for (int press = 0; press < 20 && !open; ++press)
+		{
+			if (!d.Press("menu_pause") || !d.WaitUpdates(10))
+				return false;
+			open = d.Probe<bool>([] { return OpenGameMenus() != nullptr; }).value_or(false);
+		}
+		if (!open)
+		{
+			d.Fail("the game menus", "the pause key never opened them");
+			return false;
+		}
+		// Tab by tab to the system screen.
+		for (int press = 0; press < 5; ++press)
+		{
+			if (d.Probe<bool>([] { return ShownSystemScreen() != nullptr; }).value_or(false) ||
+				!d.Press("menu_previous_tab"))
+				break;
+		}
+		const Stage system{"the system screen", [] { return ShownSystemScreen() != nullptr; },
+			[](const Screenshot& shot) {
+				for (const std::shared_ptr<Button>& button : ShownSystemScreen()->buttonList->buttons)
+				{
+					if (button && button->textKey == "menu_system_exit")
+						return LitShare(shot, CanvasToWindow(button->screenRect), 8, "the exit command");
+				}
+				return std::string("no exit command");
+			}};
+		if (!d.Reach(system))
+			return false;
+		const auto commands = []() -> const std::vector<std::shared_ptr<Button>>* {
+			const SystemMenuScreen* screen = ShownSystemScreen();
+			return screen != nullptr ? &screen->buttonList->buttons : nullptr;
+		};
+		if (!SelectByKey(d, "the system screen", "menu_system_exit", commands) || !d.Press("menu_accept"))
+			return false;
+		const Stage question{"the question to leave for the main menu",
+			[] {
+				const BasicPopup* popup = AskedInTheGame();
+				return popup != nullptr && popup->buttonLabels.size() == 2;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the question's card"); }};
+		// The game's popup host takes the question at its next update; "yes"
+		// is the first answer and the one selected.
+		if (!d.Reach(question) || !d.WaitUpdates(10) || !d.Press("menu_accept"))
+			return false;
+		return d.Reach(MainMenuStage);
+	}
+
+	bool LeaveTheProgram(ProgramDriver& d)
+	{
+		const auto buttons = []() -> const std::vector<std::shared_ptr<Button>>* {
+			const MainMenu* main = ShownMainMenu();
+			return main != nullptr ? &main->buttons : nullptr;
+		};
+		return SelectByKey(d, "the main menu", "main_menu_exit", buttons) && d.PressToQuit("menu_accept");
+	}
+
+	bool SaveQuitAndLeave(ProgramDriver& d, const std::string& hub, const fs::path& snapshot)
+	{
+		BackToTheHub(d, hub);
+		if (d.Failed() || testing::Test::HasFatalFailure())
+			return false;
+		return SeeTheSave(d, hub, snapshot) && QuitToTheMainMenu(d) && LeaveTheProgram(d);
+	}
+
+	bool ContinueTheSavedGame(ProgramDriver& d, const SavedState& saved, const std::vector<Hsv>& hubTiles,
+		const std::string& hub)
+	{
+		if (!ThroughTheStartUpScreens(d) || !d.Reach(MainMenuStage) || !d.Press("menu_accept"))
+			return false;
+		const Stage profiles{"the profile menu's saved slot",
+			[] {
+				const ProfileMenu* menu = ShownProfileMenu();
+				return menu != nullptr && menu->session != nullptr && menu->indicatorBar != nullptr;
+			},
+			[](const Screenshot& shot) {
+				const ProfileMenu& menu = *ShownProfileMenu();
+				const std::int32_t slot = menu.GetSelectedSlot();
+				if (slot != menu.session->GetCurrentProfile())
+					return "slot " + std::to_string(slot) + " is selected, not the current profile's";
+				if (menu.session->GetSlotSummary(slot).state != SaveSlotState::Valid)
+					return std::string("the slot holds no sound save");
+				const std::vector<IndicatorBarEntry>& prompts = menu.indicatorBar->entries;
+				if (std::none_of(prompts.begin(), prompts.end(), [](const IndicatorBarEntry& entry) {
+						return entry.action == "menu_accept" && entry.textKey == "menu_profile_continue";
+					}))
+					return std::string("accepting does not continue");
+				return MiddleLit(shot, "the profiles");
+			}};
+		if (!d.Reach(profiles) || !d.Press("menu_accept"))
+			return false;
+		const std::string level = saved.count("level") ? saved.at("level") : std::string();
+		const std::string money = saved.count("money") ? saved.at("money") : std::string();
+		const Stage continued{"the saved game in " + level, [level] { return PlayingIn(level); },
+			[&](const Screenshot& shot) {
+				StatusUI& status = PlayingGame()->GetGame()->GetWorld().hud.GetStatusUI();
+				if (status.moneyLabel.text !=
+					std::string(
+						Format::FromLine("menu_statusui_currency_money") % std::stoi(money.empty() ? "0" : money)))
+					return "the money label says \"" + status.moneyLabel.text + "\", not " + money;
+				const MenuItem* panel = status.GetMenu() ? status.GetMenu()->FindChildPtr("money") : nullptr;
+				const MenuItem* label = panel != nullptr ? panel->FindChildPtr("label_money") : nullptr;
+				if (label == nullptr || status.currencyPanelOpacity < 1.0f)
+					return std::string("no money label shown");
+				const std::string dark = LitShare(shot, CanvasToWindow(label->screenRect), 50, "the money label");
+				if (!dark.empty())
+					return dark;
+				if (level == hub && TileHueShare(shot, hubTiles) < TileShare)
+					return std::string("the hub's tiles are not in view");
+				return std::string();
+			}};
+		if (!d.Reach(continued))
+			return false;
+		const std::optional<std::optional<SavedState>> played = d.Probe<std::optional<SavedState>>(PlayedState);
+		const std::optional<std::optional<SavedState>> file = d.Probe<std::optional<SavedState>>(ReadCurrentSave);
+		if (!played || !*played || !file || !*file)
+		{
+			d.Fail("the continued game", "no state or no readable save");
+			return false;
+		}
+		EXPECT_EQ(CompareSavedStates(saved, **played), "") << "the continued game";
+		EXPECT_EQ(CompareSavedStates(saved, **file), "") << "the save as the game reads it";
+		return true;
+	}
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ProgramDriver.h"
+#include "Stages.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vek
+{
+	class Persistent;
+}
+
+// Saving a game as a player does, leaving the program, and going on from
+// that save in a new process: the stages and what they compare.
+namespace vek::test
+{
+	// What a save must bring back, one line per key: the level and entrance,
+	// money, experience, the pickaxe's tier, the carried resources, each
+	// quest's status and objectives and each visited level's completion (all
+	// the persistent state records of bosses beaten and caves cleared).
+	using SavedState = std::map<std::string, std::string>;
+	SavedState DescribeSave(const Persistent& state);
+	// The running game's, with the player's middle under "player"; none
+	// while no game is loaded. Main thread.
+	std::optional<SavedState> PlayedState();
+	// The save file of the current profile read with the game's own reader;
+	// none when it does not open or parse. Main thread, in a running game.
+	std::optional<SavedState> ReadCurrentSave();
+	// "" when the two agree: every line but "player" equal, the players within
+	// a tile of each other (when both have one); else what differs.
+	std::string CompareSavedStates(const SavedState& expected, const SavedState& actual);
+	void WriteSavedState(const std::filesystem::path& file, const SavedState& state);
+	SavedState ReadSavedState(const std::filesystem::path& file);
+
+	// From a level with a door to the hub back through it, steering by the
+	// probes (a jump where the way is blocked), into the hub.
+	void BackToTheHub(ProgramDriver& driver, const std::string& hub);
+	// Entering the hub saves: the save notice on the screen, the slot's file
+	// in the save folder holding what the game holds. The state saved is
+	// written to the snapshot file; false when a stage failed.
+	bool SeeTheSave(ProgramDriver& driver, const std::string& hub, const std::filesystem::path& snapshot);
+	// The game menus opened with the pause key, their system screen, its exit
+	// and the question's "yes", into the main menu.
+	bool QuitToTheMainMenu(ProgramDriver& driver);
+	// The main menu's exit: the program ends (the caller reads its exit code).
+	bool LeaveTheProgram(ProgramDriver& driver);
+	// All of the above from a level with a door to the hub.
+	bool SaveQuitAndLeave(ProgramDriver& driver, const std::string& hub, const std::filesystem::path& snapshot);
+
+	// A new process on the same save folder: the start-up screens, the main
+	// menu, the profile menu's saved slot continued, into the saved level
+	// with the saved state, on the HUD and in the save as the game reads it.
+	bool ContinueTheSavedGame(ProgramDriver& driver, const SavedState& saved, const std::vector<Hsv>& hubTiles,
+		const std::string& hub);
+}

@@ -1,0 +1,89 @@
+#include "ProgramDriver.h"
+#include "SaveStages.h"
+#include "Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+		using namespace test;
+
+		// The two tests share one folder, named by VEK_RESUME_FOLDER, which
+		// CTest gives the pair it runs one after the other (the first sets up
+		// what the second needs); run alone, each skips. The folder holds the
+		// program's documents folder and the snapshot of what was saved.
+		std::optional<fs::path> SharedFolder()
+		{
+			const char* folder = std::getenv("VEK_RESUME_FOLDER");
+			if (folder == nullptr || folder[0] == '\0')
+				return std::nullopt;
+			return fs::path(folder);
+		}
+
+		ProgramDriver::Options OnTheFolder(const fs::path& folder)
+		{
+			ProgramDriver::Options options;
+			options.documents = folder / "Documents";
+			return options;
+		}
+
+		TEST(Save, AGameSavedOnTheWayBackToTheHubIsLeftThroughTheMainMenu)
+		{
+			const std::optional<fs::path> folder = SharedFolder();
+			if (!folder)
+				GTEST_SKIP() << "runs as CTest's end_to_end_save, before end_to_end_continue";
+			fs::remove_all(*folder);
+			fs::create_directories(*folder);
+			const Outset outset = ReadNewGameOutset();
+			ASSERT_FALSE(outset.level.empty()) << "the new game's outset";
+			ProgramDriver driver(OnTheFolder(*folder));
+			const std::vector<Hsv> tiles = TileColours(driver, outset);
+			ASSERT_FALSE(tiles.empty());
+
+			const fs::path snapshot = *folder / "saved.txt";
+			const int code = driver.Run([&](ProgramDriver& d) {
+				if (!StartANewGame(d, outset, tiles))
+					return;
+				// The cave's tiles, and where the game goes on, differ from a
+				// new game's.
+				IntoTheCave(d, outset.level);
+				if (d.Failed() || testing::Test::HasFatalFailure())
+					return;
+				DigDown(d);
+				if (!d.Failed())
+					SaveQuitAndLeave(d, outset.level, snapshot);
+			});
+			EXPECT_EQ(code, 0) << "the main menu's exit";
+			ASSERT_FALSE(driver.Failed());
+			const SavedState saved = ReadSavedState(snapshot);
+			EXPECT_EQ(saved.count("level"), 1u) << snapshot;
+			EXPECT_TRUE(saved.count("visited ore_cave")) << "the cave's state is in the save";
+			ExpectACleanLog(driver);
+		}
+
+		TEST(Save, ANewProcessContinuesTheSavedGameAsItWasLeft)
+		{
+			const std::optional<fs::path> folder = SharedFolder();
+			if (!folder)
+				GTEST_SKIP() << "runs as CTest's end_to_end_continue, after end_to_end_save";
+			const SavedState saved = ReadSavedState(*folder / "saved.txt");
+			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *folder;
+			const Outset outset = ReadNewGameOutset();
+			ProgramDriver driver(OnTheFolder(*folder));
+			const std::vector<Hsv> tiles = TileColours(driver, outset);
+
+			const int code = driver.Run([&](ProgramDriver& d) { ContinueTheSavedGame(d, saved, tiles, outset.level); });
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			ExpectACleanLog(driver);
+		}
+	}
+}
