@@ -17,6 +17,7 @@
 #include "Common/Shared/OutputArchive.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/System/SystemEvents.h"
+#include "Common/UserInterface/Menu.h"
 #include "Game/Core/GameComponents.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
@@ -57,7 +58,9 @@
 #include "Game/Snapshot.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/UI/ObjectiveList.h"
 #include "Game/UI/PointerHandler.h"
+#include "Game/UI/StatusUI.h"
 #include "Game/World/Level/EmbeddedGenerator.h"
 #include "Game/World/Level/LevelGenerator.h"
 #include "Game/World/LevelGraphHandler.h"
@@ -347,8 +350,14 @@ namespace vek
 			world->hud.drawMinimapUI = [frame](DrawContext& context) { frame->Draw(context); };
 			world->hud.handleMinimapInput = [frame](UserInput& input) { return frame->HandleInput(input); };
 		}
-		world->hud.GetStatusUI().Init(
-			components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());
+		StatusUI& status = world->hud.GetStatusUI();
+		status.Init(components->soundPlayer.get(), world->persistent.get(), world->hud.letterbox.get(), components.get());
+		// The quests present themselves on the status display's own list, a
+		// part of its menu: the HUD's pointer shares the menu's life.
+		const std::shared_ptr<Menu>& statusMenu = status.GetMenu();
+		ObjectiveList* objectives =
+			statusMenu ? dynamic_cast<ObjectiveList*>(statusMenu->FindChildPtr("objectivelist_main")) : nullptr;
+		world->hud.objectiveList = objectives ? std::shared_ptr<ObjectiveList>(statusMenu, objectives) : nullptr;
 		if (table.bannerHandler)
 			world->hud.bannerHandler = table.bannerHandler(components);
 

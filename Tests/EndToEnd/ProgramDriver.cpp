@@ -135,6 +135,9 @@ namespace vek::test
 		// Tests run side by side on one display, where another test's window
 		// may hold the focus: the pad still reaches this one.
 		setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+		// A fatal error goes to standard error and the log instead of a box
+		// that would wait for a click no one gives.
+		setenv("VEK_ERRORS_TO_STDERR", "1", 1);
 		// Brings in the GL test support's leak suppressions for what the
 		// drivers keep at exit.
 		if (GLTestContext::LeakSuppressions() == nullptr)

@@ -47,6 +47,8 @@ namespace vek
 			{"constants", "PostgameStartLevel", nullptr, "level"},
 			// Spawned as an entity where the player died, for all its name's ending.
 			{"constants", "Death", "ParticleEffect", "entity"},
+			// A wait in seconds, whatever its name's ending says.
+			{"constants", "QuestPresentation/WaitPlayEffect", nullptr, nullptr},
 
 			{"conversations", "Speak", "Text", "text"},
 			{"conversations", "Speak", "Speaker", "speaker"},

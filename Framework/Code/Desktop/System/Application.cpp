@@ -50,10 +50,15 @@ namespace vek
 		// without anyone at it, needs.
 		constexpr const char* ErrorsToStandardError = "VEK_ERRORS_TO_STDERR";
 
+		// When SDL cannot show its box, this and every later error go to
+		// standard error: handing the message back to ShowMessageBox while
+		// this is its function would only come back here, for ever.
 		void ShowSDLMessageBox(const std::string& title, const std::string& message)
 		{
-			if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) != 0)
-				ShowMessageBox(title, message);
+			if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr) == 0)
+				return;
+			SetMessageBoxFunction(nullptr);
+			ShowMessageBox(title, message);
 		}
 
 		// SDL's box once its video is up, the stand-in on standard error

@@ -1,0 +1,434 @@
+#include "QuestStages.h"
+
+#include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/EntitySystem/ComponentList.h"
+#include "Common/EntitySystem/Entity.h"
+#include "Common/UserInterface/Bar.h"
+#include "Common/UserInterface/Label.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Entities/BossSentinelComponent.h"
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
+#include "Game/Game.h"
+#include "Game/Hud/TalkBox.h"
+#include "Game/Hud/TalkFrame.h"
+#include "Game/Ingame.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
+#include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
+#include "Game/UI/AttributeBarUI.h"
+#include "Game/UI/GameUI.h"
+#include "Game/UI/ObjectiveList.h"
+#include "Game/UI/PulseGlow.h"
+#include "Game/UI/StatusUI.h"
+#include "Game/World/Level/LevelState.h"
+#include "Menus/ComplexLabel.h"
+#include "Stages.h"
+#include "Support/FrontEndStates.h"
+#include "VekPaths.h"
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace vek::test
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		LevelState* PlayedLevel()
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr ? &game->GetGame()->GetWorld().levelState : nullptr;
+		}
+
+		bool Unlocked(const char* achievement)
+		{
+			const auto& states = AchievementSystem::GetAchievementStates();
+			const auto found = states.find(InternString(achievement));
+			return found != states.end() && found->second.unlocked;
+		}
+
+		const char* const MainQuest = "quest_main";
+	}
+
+	std::optional<GraphDoor> FindGraphDoor(const std::string& level, const std::string& door)
+	{
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		std::istringstream lines(graph);
+		bool inLevel = false;
+		for (std::string line; std::getline(lines, line);)
+		{
+			std::istringstream words(line);
+			std::string kind;
+			words >> kind;
+			if (kind == "level")
+			{
+				std::string name;
+				words >> name;
+				inLevel = name == level;
+			}
+			else if (kind == "door" && inLevel)
+			{
+				GraphDoor found;
+				words >> found.name >> found.toLevel >> found.toDoor >> found.at.x >> found.at.y;
+				if (words && found.name == door)
+					return found;
+			}
+		}
+		return std::nullopt;
+	}
+
+	std::optional<fpVector2> FindGraphEntity(const std::string& level, const std::string& kind)
+	{
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		std::istringstream lines(graph);
+		bool inLevel = false;
+		for (std::string line; std::getline(lines, line);)
+		{
+			std::istringstream words(line);
+			std::string word;
+			words >> word;
+			if (word == "level")
+			{
+				words >> word;
+				inLevel = word == level;
+			}
+			else if (word == "entity" && inLevel)
+			{
+				fpVector2 at;
+				words >> word >> at.x >> at.y;
+				if (words && word == kind)
+					return at;
+			}
+		}
+		return std::nullopt;
+	}
+
+	bool WalkTo(ProgramDriver& d, float x, float within, const std::string& what)
+	{
+		const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+		if (!start || !*start)
+		{
+			d.Fail(what, "no player to walk");
+			return false;
+		}
+		if (std::fabs((*start)->x - x) < within)
+			return true;
+		const bool right = (*start)->x < x;
+		const std::string way = right ? "move_right" : "move_left";
+		if (!d.HoldPad(way, true))
+			return false;
+		const bool there = d.Reach({what,
+			[x, within, right] {
+				const std::optional<fpVector2> at = PlayerMiddle();
+				return at && (right ? at->x > x - within : at->x < x + within);
+			},
+			nullptr});
+		return d.HoldPad(way, false) && there;
+	}
+
+	bool ThroughTheDoor(ProgramDriver& d, const std::string& level, const std::string& door)
+	{
+		const std::optional<GraphDoor> graph = FindGraphDoor(level, door);
+		if (!graph)
+		{
+			d.Fail("the door " + door, "the level graph has no door " + door + " in " + level);
+			return false;
+		}
+		if (!WalkTo(d, graph->at.x, 40.0f, "at the door " + door + " of " + level))
+			return false;
+		// A door opens only after a while in the level: press again until it
+		// does, as a player would.
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> left = d.Probe<bool>([level] { return !PlayingIn(level); });
+			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
+				break;
+		}
+		const std::string to = graph->toLevel;
+		return d.Reach({"through the door " + door + " into " + to, [to] { return PlayingIn(to); }, nullptr});
+	}
+
+	bool ObjectiveListMarks(const std::string& objective)
+	{
+		Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return false;
+		const mapped_const_string_ref key = InternString(objective.c_str());
+		if (!game->GetPersistent()->questState.IsObjectiveComplete(InternString(MainQuest), key))
+			return false;
+		const ObjectiveList* list = game->GetGame()->GetWorld().hud.objectiveList.get();
+		if (list == nullptr || list->displayTime <= 0.0f || list->GetLabel() == nullptr || list->GetGlow() == nullptr)
+			return false;
+		Label& label = *list->GetLabel();
+		const PulseGlow& glow = *list->GetGlow();
+		const float centre = list->GetLineCentre(key);
+		if (centre <= 0.0f)
+			return false;
+		// The glow has moved to the objective's own line to pulse there.
+		const float y = label.GetTextBounds().y + centre - label.screenRect.y - glow.localRect.height * 0.5f;
+		return std::fabs(glow.localRect.y - y) < 1.0f;
+	}
+
+	int TalkToTheElder(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<fpVector2> elder = FindGraphEntity(hub, "elder");
+		if (!elder)
+		{
+			d.Fail("the elder", "the level graph has no elder in " + hub);
+			return 0;
+		}
+		if (!WalkTo(d, elder->x - 120.0f, 40.0f, "up to the elder"))
+			return 0;
+		const auto talking = [] {
+			Ingame* game = PlayingGame();
+			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
+		};
+		// Talking opens only a while after the level came in, as doors do.
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> open = d.Probe<bool>(talking);
+			if (!open || *open || !d.PressPad("interact") || !d.WaitUpdates(30))
+				break;
+		}
+		if (!d.Reach({"the elder's talk", talking, nullptr}))
+			return 0;
+		const auto box = [] {
+			Ingame* game = PlayingGame();
+			return game != nullptr ? std::dynamic_pointer_cast<TalkBox>(game->GetGame()->GetWorld().hud.talkUI.box)
+								   : std::shared_ptr<TalkBox>();
+		};
+		// Each line waits in the box until the accept key goes on; the key
+		// first shows a line still coming out in full, the next one goes on.
+		// The talk is over once the town's script has counted it.
+		const auto over = [talking] {
+			Ingame* game = PlayingGame();
+			return game != nullptr && !talking() &&
+				game->GetPersistent()->questState.IsObjectiveComplete(
+					InternString(MainQuest), InternString("talk_to_elder"));
+		};
+		int lines = 0;
+		std::string last;
+		for (int press = 0; press < 20; ++press)
+		{
+			const Stage line{"a line of the elder's in the talk box",
+				[box, over] {
+					const std::shared_ptr<TalkBox> shown = box();
+					return over() ||
+						(shown && PlayingGame()->GetGame()->GetWorld().hud.talkUI.lineActive &&
+							shown->GetPanelVisibility() >= 1.0f);
+				},
+				[box, over](const Screenshot& shot) {
+					const std::shared_ptr<TalkBox> shown = box();
+					if (over() || !shown)
+						return std::string();
+					// The bubble holds the line's text: a good part of it is lit.
+					return LitShare(shot, CanvasToWindow(shown->GetMainFrame()->DrawnExtent()), 10, "the talk box");
+				}};
+			if (!d.Reach(line))
+				return lines;
+			const std::optional<std::string> text = d.Probe<std::string>([over] {
+				Ingame* game = PlayingGame();
+				return game == nullptr || over() ? std::string() : game->GetGame()->GetWorld().hud.talkUI.pendingLine.text;
+			});
+			if (!text || text->empty())
+				break;
+			if (*text != last)
+			{
+				++lines;
+				last = *text;
+			}
+			if (!d.Press("menu_accept") || !d.WaitUpdates(20))
+				return lines;
+		}
+		d.Reach({"talk_to_elder marked on the objective list", [] { return ObjectiveListMarks("talk_to_elder"); },
+			[](const Screenshot& shot) {
+				Label* label = PlayingGame()->GetGame()->GetWorld().hud.objectiveList->GetLabel();
+				const WindowRect r = CanvasToWindow(label->GetTextBounds());
+				return shot.LitPixels(r.left, r.top, r.right, r.bottom) > 0 ? std::string()
+																			: std::string("the objective list is dark");
+			}});
+		return lines;
+	}
+
+	std::optional<SentinelView> ReadSentinel()
+	{
+		LevelState* level = PlayedLevel();
+		if (level == nullptr)
+			return std::nullopt;
+		SentinelView view;
+		const Entity* player = level->entitySystem.GetComponent<Entity>(level->playerId);
+		const PlayerComponent* body = level->GetPlayerComponent();
+		if (player == nullptr || body == nullptr || body->health == nullptr)
+			return std::nullopt;
+		view.player = player->position + player->bounds.Center();
+		view.playerHealth = body->health->health;
+		const ComponentListHandle bosses = level->entitySystem.GetAll<BossSentinelComponent>();
+		EntityId sentinel = 0;
+		for (const ComponentList::Entry& entry : *bosses)
+		{
+			const BossSentinelComponent& boss = entry.Get<BossSentinelComponent>();
+			const Entity* entity = boss.owner;
+			if (entity == nullptr)
+				continue;
+			sentinel = entity->id;
+			view.present = true;
+			view.phase = boss.script.phaseIndex;
+			view.step = boss.script.stepIndex;
+			view.left = entity->position.x + entity->bounds.x;
+			view.right = view.left + entity->bounds.width;
+			view.bottom = entity->position.y + entity->bounds.y + entity->bounds.height;
+			view.shielded = boss.fight.shieldOn;
+			view.health = boss.health != nullptr ? boss.health->health : 0.0f;
+			break;
+		}
+		view.barVisible = PlayingGame()->GetGame()->GetWorld().hud.GetStatusUI().bossFight;
+		if (sentinel == 0)
+			return view;
+		// A shot between the Sentinel and the player, close to the player.
+		const ComponentListHandle shots = level->entitySystem.GetAll<ProjectileComponent>();
+		for (const ComponentList::Entry& entry : *shots)
+		{
+			const ProjectileComponent& shot = entry.Get<ProjectileComponent>();
+			if (shot.ownerId != sentinel || shot.owner == nullptr)
+				continue;
+			const fpVector2 at = shot.owner->position;
+			const float ahead = view.left > view.player.x ? at.x - view.player.x : view.player.x - at.x;
+			if (ahead > -20.0f && ahead < 260.0f && std::fabs(at.y - view.player.y) < 200.0f)
+				view.shotIncoming = true;
+		}
+		return view;
+	}
+
+	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub)
+	{
+		std::vector<std::int32_t> phases;
+		const std::optional<GraphDoor> door = FindGraphDoor(hub, "to_arena");
+		if (!door)
+		{
+			d.Fail("the way to the arena", "no door to_arena in " + hub);
+			return phases;
+		}
+		const std::string arena = door->toLevel;
+		if (!ThroughTheDoor(d, hub, "to_arena"))
+			return phases;
+		const std::optional<std::optional<SentinelView>> first = d.Probe<std::optional<SentinelView>>(ReadSentinel);
+		if (!first || !*first || !(*first)->present)
+		{
+			d.Fail("the Sentinel in " + arena, "no Sentinel in the arena");
+			return phases;
+		}
+		// Towards it: on the way the arena's script starts the fight.
+		if (!WalkTo(d, (*first)->left - 240.0f, 30.0f, "towards the Sentinel") ||
+			!d.Reach({"the Sentinel's fight begins",
+				[] {
+					const std::optional<SentinelView> view = ReadSentinel();
+					return view && view->present && view->phase >= 2;
+				},
+				nullptr}))
+			return phases;
+
+		// Beside it, facing it, swinging; its shots jumped over. Each reading
+		// decides the next move.
+		const Stage barShown{"the boss bar on the screen",
+			[] {
+				const std::optional<SentinelView> view = ReadSentinel();
+				return view && view->barVisible;
+			},
+			[](const Screenshot& shot) {
+				const HudWidgets::AttributeBarUI* bar =
+					PlayingGame()->GetGame()->GetWorld().hud.GetStatusUI().GetBossBar().widget;
+				if (bar == nullptr || !bar->visible || bar->GetSegments().empty())
+					return std::string("no boss bar drawn");
+				// The gauge's segments show the Sentinel's health: lit while
+				// it has some.
+				for (const HudWidgets::AttributeBarUI::Segment& segment : bar->GetSegments())
+				{
+					const std::string dark =
+						LitShare(shot, CanvasToWindow(segment.bar->screenRect), 2, "the boss bar's segment");
+					if (!dark.empty())
+						return dark;
+				}
+				return std::string();
+			}};
+		bool barChecked = false;
+		bool seenGone = false;
+		for (int move = 0; move < 600 && !d.Failed(); ++move)
+		{
+			const std::optional<std::optional<SentinelView>> read = d.Probe<std::optional<SentinelView>>(ReadSentinel);
+			if (!read || !*read)
+			{
+				d.Fail("the Sentinel's fight", "the game ended during the fight");
+				return phases;
+			}
+			const SentinelView& view = **read;
+			if (!view.present)
+			{
+				seenGone = true;
+				break;
+			}
+			if (phases.empty() || phases.back() != view.phase)
+			{
+				phases.push_back(view.phase);
+				d.Mark("sentinel phase " + std::to_string(view.phase));
+			}
+			if (!barChecked && view.barVisible)
+			{
+				if (!d.Reach(barShown))
+					return phases;
+				barChecked = true;
+			}
+			if (view.shotIncoming)
+			{
+				if (!d.PressPad("jump") || !d.WaitUpdates(20))
+					return phases;
+				continue;
+			}
+			// The forward swing reaches a hand past the body's edge: stand a
+			// little off its left side, out of its touch, coming from the
+			// left so as to face it. Walking carries on a while after the
+			// stick is let go: the last bit is stepped.
+			const float spot = view.left - 75.0f;
+			const float ahead = spot - view.player.x;
+			if (ahead < -30.0f)
+			{
+				if (!WalkTo(d, spot - 200.0f, 20.0f, "back off from the Sentinel"))
+					return phases;
+				continue;
+			}
+			if (ahead > 200.0f)
+			{
+				if (!WalkTo(d, spot - 120.0f, 20.0f, "up to the Sentinel"))
+					return phases;
+				continue;
+			}
+			if (ahead > 30.0f)
+			{
+				if (!d.PressPad("move_right") || !d.WaitUpdates(5))
+					return phases;
+				continue;
+			}
+			if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(10))
+				return phases;
+		}
+		if (!seenGone)
+		{
+			d.Fail("the Sentinel beaten", "still standing after the fight's moves");
+			return phases;
+		}
+		d.Reach({"the achievement ach_defeat_totem", [] { return Unlocked("ach_defeat_totem"); }, nullptr});
+		d.Reach({"the main quest completed",
+			[] {
+				Ingame* game = PlayingGame();
+				return game != nullptr &&
+					game->GetPersistent()->questState.GetQuestStatus(InternString(MainQuest)) ==
+					QuestCompletionStatus::Completed;
+			},
+			nullptr});
+		return phases;
+	}
+}

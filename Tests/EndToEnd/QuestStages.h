@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Common/Shared/Vector2.h"
+#include "ProgramDriver.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The main quest's ways as a player goes them: the elder's talk in the hub,
+// the challenge cave below the ore cave and the Sentinel's arena. Each stage
+// starts where the one before ended, steers by what the probes read and
+// leaves the driver failed (naming the stage) when its goal never came.
+namespace vek::test
+{
+	// A door of the level graph: where it stands in its level and where it
+	// leads.
+	struct GraphDoor
+	{
+		std::string name;
+		std::string toLevel;
+		std::string toDoor;
+		fpVector2 at;
+	};
+	// The door of that name in the level's part of the level graph.
+	std::optional<GraphDoor> FindGraphDoor(const std::string& level, const std::string& door);
+
+	// Where the level graph puts the first entity of that kind in the level.
+	std::optional<fpVector2> FindGraphEntity(const std::string& level, const std::string& kind);
+
+	// Walks along the ground with the pad until the player's middle is
+	// within `within` of x (or past it); false after a failure.
+	bool WalkTo(ProgramDriver& d, float x, float within, const std::string& what);
+	// From anywhere in the level, up to the door and through it into the
+	// level it leads to.
+	bool ThroughTheDoor(ProgramDriver& d, const std::string& level, const std::string& door);
+
+	// The main quest's objective of that name, marked done on the HUD's
+	// objective list: the list is up and its glow pulses beside the line.
+	bool ObjectiveListMarks(const std::string& objective);
+
+	// In the hub: up to the elder, his talk opened with the interact button
+	// and read through with the accept key, the talk box on the screen, until
+	// the objective list marks "talk_to_elder" done. The lines read.
+	int TalkToTheElder(ProgramDriver& d, const std::string& hub);
+
+	// What the fight shows, read on the main thread.
+	struct SentinelView
+	{
+		bool present = false;
+		std::int32_t phase = 0;
+		std::int32_t step = -1;
+		// Its bounds in the world.
+		float left = 0.0f;
+		float right = 0.0f;
+		float bottom = 0.0f;
+		bool shielded = true;
+		float health = 0.0f;
+		bool barVisible = false;
+		float playerHealth = 0.0f;
+		fpVector2 player{0.0f, 0.0f};
+		// One of its shots is on its way and close to the player.
+		bool shotIncoming = false;
+	};
+	std::optional<SentinelView> ReadSentinel();
+
+	// The Sentinel's fight as a player fights it: in from the hub through
+	// "to_arena", the arena's script starting the fight, the pickaxe swung
+	// at it from beside it, its shots jumped over, every phase seen with the
+	// boss bar on the screen, until it is removed; then the achievement
+	// "ach_defeat_totem" and the main quest's last objective. The phases
+	// seen, in order.
+	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub);
+}
