@@ -17,6 +17,7 @@
 #include "Game/Menus/Screens/ToolsRowButton.h"
 #include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/State/Persistent.h"
@@ -47,6 +48,8 @@ namespace vek::test
 		constexpr int32_t FirstPickaxeHardness = 2;
 		// Anywhere in a cell's middle, clear of its walls.
 		constexpr float WithinACell = 50.0f;
+		// About how far the player slides on after a run at full speed.
+		constexpr float SlideAfterARun = 200.0f;
 
 		float ColumnMiddle(int32_t x) { return float(x) * TileSize + TileSize / 2.0f; }
 
@@ -117,6 +120,23 @@ namespace vek::test
 			const MenuItem* money = status.GetMenu() ? status.GetMenu()->FindChildPtr("money") : nullptr;
 			return ItemLit(shot, money != nullptr ? money->FindChildPtr("label_money") : nullptr, "the money label");
 		}
+	}
+
+	std::string WhatHoldsThePlayer()
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return "no game";
+		const PlayerSimulator& player = game->GetGame()->GetSimulators().GetPlayerSimulator();
+		GameWorld& world = game->GetGame()->GetWorld();
+		const PlayerComponent* body = world.levelState.GetPlayerComponent();
+		const std::string motion = body != nullptr && body->movement != nullptr
+			? "move " + std::to_string(body->movement->moveInput.x) + (body->movement->onGround ? " on the ground, " : " in the air, ")
+			: std::string();
+		return motion + "input " + std::to_string(player.inputFlags) + ", " + std::string(Talking() ? "talking, " : "") + (player.IsInputBlocked() ? "input blocked, " : "") +
+			(player.IsInterfaceBlocking() ? "the interface in the way, " : "") +
+			(world.hud.talkUI.HasVisiblePanel() ? "the talk box shown, " : "") + "message " +
+			std::to_string(player.messageState);
 	}
 
 	std::optional<int> Money()
@@ -208,11 +228,26 @@ namespace vek::test
 
 	bool WalkTo(ProgramDriver& d, float x, const std::string& stage, float within)
 	{
-		// The highest the player's middle got in a jump, for the failure.
+		// The highest the player's middle got in a jump and the span it
+		// walked, for the failure.
 		float highest = 1e9f;
-		for (int leg = 0; leg < 6; ++leg)
+		float lowest = 1e9f;
+		float farthest = -1e9f;
+		for (int leg = 0; leg < 40; ++leg)
 		{
-			const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			// Looked at once the player stands still: a slide would carry it
+			// on past where it was seen.
+			std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			for (int still = 0, wait = 0; still < 3 && wait < 120 && at && *at; ++wait)
+			{
+				if (!d.WaitUpdates(1))
+					return false;
+				const std::optional<std::optional<fpVector2>> now = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!now || !*now)
+					break;
+				still = std::fabs((*now)->x - (*at)->x) < 0.5f ? still + 1 : 0;
+				at = now;
+			}
 			if (!at || !*at)
 			{
 				d.Fail(stage, "no player");
@@ -222,6 +257,15 @@ namespace vek::test
 				return true;
 			const std::string way = (*at)->x > x ? "move_left" : "move_right";
 			const bool left = way == "move_left";
+			// Near, a short tap: at full speed the player slides on far
+			// past the point after the button is let go.
+			if (const float near = std::fabs((*at)->x - x); near < SlideAfterARun)
+			{
+				const auto hold = std::int64_t(std::clamp(near / 20.0f, 3.0f, 10.0f));
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(hold) || !d.HoldPad(way, false))
+					return false;
+				continue;
+			}
 			if (!d.HoldPad(way, true))
 				return false;
 			// Until the middle is there or past it; a wall in the way (the
@@ -237,7 +281,9 @@ namespace vek::test
 				if (!now || !*now)
 					break;
 				const float nowX = (*now)->x;
-				there = left ? nowX <= x + within / 2.0f : nowX >= x - within / 2.0f;
+				lowest = std::min(lowest, nowX);
+				farthest = std::max(farthest, nowX);
+				there = left ? nowX <= x + SlideAfterARun : nowX >= x - SlideAfterARun;
 				stuck = std::fabs(nowX - last) < 0.5f ? stuck + 1 : 0;
 				last = nowX;
 				if (stuck > 10)
@@ -277,7 +323,9 @@ namespace vek::test
 		d.Fail(stage,
 			"the player did not get to x " + std::to_string(x) +
 				(at && *at ? " from " + std::to_string((*at)->x) + ", " + std::to_string((*at)->y) : std::string()) +
-				", the highest jump to y " + std::to_string(highest));
+				", the highest jump to y " + std::to_string(highest) + ", between x " + std::to_string(lowest) + " and " +
+				std::to_string(farthest) + "; " +
+				d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
 		return false;
 	}
 
@@ -466,7 +514,13 @@ namespace vek::test
 			},
 			[](const Screenshot& shot) {
 				const TalkBox& box = *ShownTalkBox();
-				return ItemLit(shot, box.GetChoiceButtons().front().get(), "the first answer");
+				const std::string lit = ItemLit(shot, box.GetChoiceButtons().front().get(), "the first answer");
+				if (lit.empty())
+					return lit;
+				const WindowRect r = CanvasToWindow(box.GetChoiceButtons().front()->screenRect);
+				const std::optional<fpVector2> at = PlayerMiddle();
+				return lit + " at " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (the player at " +
+					(at ? std::to_string(at->x) : std::string("?")) + ")";
 			}};
 		return d.Reach(answers) && d.Press("menu_accept");
 	}

@@ -44,6 +44,9 @@ namespace vek::test
 	// by, and through it into the town.
 	void BackToTheHub(ProgramDriver& driver, const std::string& hub);
 
+	// What keeps the player from moving, for a failure's message.
+	std::string WhatHoldsThePlayer();
+
 	// The player's money and the tier of an upgrade; none outside a game.
 	std::optional<int> Money();
 	std::optional<int> UpgradeTier(const std::string& upgrade);
