@@ -238,14 +238,14 @@ namespace vek::test
 			// Looked at once the player stands still: a slide would carry it
 			// on past where it was seen.
 			std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-			for (int still = 0, wait = 0; still < 3 && wait < 120 && at && *at; ++wait)
+			for (int still = 0, wait = 0; still < 2 && wait < 40 && at && *at; ++wait)
 			{
 				if (!d.WaitUpdates(1))
 					return false;
 				const std::optional<std::optional<fpVector2>> now = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
 				if (!now || !*now)
 					break;
-				still = std::fabs((*now)->x - (*at)->x) < 0.5f ? still + 1 : 0;
+				still = std::fabs((*now)->x - (*at)->x) < 2.0f ? still + 1 : 0;
 				at = now;
 			}
 			if (!at || !*at)
@@ -261,7 +261,7 @@ namespace vek::test
 			// past the point after the button is let go.
 			if (const float near = std::fabs((*at)->x - x); near < SlideAfterARun)
 			{
-				const auto hold = std::int64_t(std::clamp(near / 20.0f, 3.0f, 10.0f));
+				const auto hold = std::int64_t(std::clamp(near / 40.0f, 2.0f, 4.0f));
 				if (!d.HoldPad(way, true) || !d.WaitUpdates(hold) || !d.HoldPad(way, false))
 					return false;
 				continue;

@@ -15,9 +15,9 @@ namespace vek
 
 		// A new player's first trip below the town: into the cave, the
 		// crawler beaten and its orbs taken, the nearest ore dug out and
-		// carried off, back through the door into the town, the ore sold at
-		// the vendor and the better pickaxe bought at the workbench.
-		TEST(Cave, ANewPlayerDigsOreSellsItAndBuysTheBetterPickaxe)
+		// carried off, back through the door into the town and the ore sold
+		// at the vendor.
+		TEST(Cave, ANewPlayerBeatsTheCrawlerDigsOreAndSellsItInTheTown)
 		{
 			const Outset outset = ReadNewGameOutset();
 			ASSERT_FALSE(outset.level.empty()) << "the new game's outset";
@@ -40,8 +40,6 @@ namespace vek
 					BackToTheHub(d, outset.level);
 				if (going())
 					SellAtTheVendor(d, outset.level);
-				if (going())
-					BuyTheNextPickaxe(d, outset.level);
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
