@@ -70,14 +70,15 @@ namespace vek
 				return door != nullptr && TakeDoor(ingame, *door);
 			}
 
-			// The player put on the cave's lower floor, beside the crawler;
+			// The player put on the floor of the gallery by the cave's
+			// entrance, beside the crawler;
 			// null when the player has no body to put there.
 			static Entity* StandOnTheCrawlersFloor(Ingame& ingame)
 			{
 				PlayerComponent* player = Level(ingame).GetPlayerComponent();
 				if (player == nullptr || player->physics == nullptr || player->physics->physicalObject == nullptr)
 					return nullptr;
-				player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
+				player->physics->physicalObject->SetPosition({540.0f, 360.0f});
 				return player->owner;
 			}
 		};

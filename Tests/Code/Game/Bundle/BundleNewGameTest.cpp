@@ -273,13 +273,13 @@ namespace vek
 			ASSERT_NE(player, nullptr);
 			ASSERT_NE(player->physics, nullptr);
 			ASSERT_NE(player->physics->physicalObject, nullptr);
-			player->physics->physicalObject->SetPosition({900.0f, 1680.0f});
+			player->physics->physicalObject->SetPosition({540.0f, 360.0f});
 			Step(*ingame, 5);
 			DamageParameters damage;
 			damage.amount = 1000.0f;
 			damage.damageType = InternString("pickaxe");
 			// The player's own hit, of its faction (it has none): not a creative kill.
-			DamageRequest hit(damage, {1020.0f, 1600.0f}, {1.0f, 0.0f}, mapped_const_string_ref(), level.playerId);
+			DamageRequest hit(damage, {780.0f, 300.0f}, {1.0f, 0.0f}, mapped_const_string_ref(), level.playerId);
 			EXPECT_TRUE(ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(crawler, hit));
 			Step(*ingame, 10);
 			EXPECT_EQ(count("crawler_death"), 1u);

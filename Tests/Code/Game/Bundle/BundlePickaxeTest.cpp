@@ -1,6 +1,7 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 namespace vek
@@ -168,6 +170,48 @@ namespace vek
 			EXPECT_TRUE(chipped.broken && chipped.cracked);
 			EXPECT_GT(chipped.uses, 1);
 			EXPECT_LT(ingame->GetPersistent()->water, 100.0f);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// An ore dug out of the ground below drops from its tile as a pickup,
+		// and the player, falling into the hole onto it, carries it off in
+		// the backpack: a tile that kept its ore, or a chunk the touch does
+		// not take, would leave the cave's wealth out of reach.
+		TEST_F(BundlePickaxeTest, OreDugOutBelowThePlayerFallsIntoTheBackpack)
+		{
+			// What was picked up floats up as a line of the language.
+			LocalizationHandler localization;
+			localization.folder = "Language";
+			PumpedWorkQueue results;
+			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
+			results.Pump();
+			const std::unique_ptr<Ingame> ingame = EnterCave();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			LevelState& level = Level(*ingame);
+			// The highest ore with open air above it to stand in.
+			std::optional<iVector2> ore;
+			for (const auto& [tile, type] : level.tileTable)
+			{
+				const bool better = !ore || tile.y < ore->y || (tile.y == ore->y && tile.x < ore->x);
+				if (!type.empty() && level.IsSolidTile(tile.x, tile.y) && !level.IsSolidTile(tile.x, tile.y - 1) &&
+					better)
+					ore = tile;
+			}
+			ASSERT_TRUE(ore) << "no ore under open air in " << level.tileTable.size() << " embedded tiles";
+			const mapped_const_string_ref resource = level.tileTable.find(*ore)->second;
+			const auto carried = [&] {
+				int32_t count = 0;
+				for (const ResourceSlot& slot : ingame->GetPersistent()->resourceInventory.slots)
+					count += slot.name == resource ? slot.count : 0;
+				return count;
+			};
+			ASSERT_EQ(carried(), 0);
+
+			EXPECT_GT(UsesToDig(*ingame, "pickaxe", {ore->x, ore->y - 1}), 1) << resource.c_str();
+			Step(*ingame, 60);
+			EXPECT_EQ(carried(), 1) << resource.c_str();
+			EXPECT_EQ(level.tileTable.find(*ore), level.tileTable.end()) << "the tile keeps its ore";
+			EXPECT_EQ(level.entitySystem.GetAll<PickupComponent>()->Size(), 0u) << "a pickup left lying";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}

@@ -1,0 +1,610 @@
+#include "CaveStages.h"
+
+#include "Common/EntitySystem/Entity.h"
+#include "Common/UserInterface/Menu.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Entities/DropComponent.h"
+#include "Game/Entities/PickupComponent.h"
+#include "Game/Game.h"
+#include "Game/Hud/TalkBox.h"
+#include "Game/Hud/TalkFrame.h"
+#include "Game/Ingame.h"
+#include "Game/Menus/MenuHandler.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/ToolsRowButton.h"
+#include "Game/Menus/Screens/ToolsScreen.h"
+#include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
+#include "Game/State/Persistent.h"
+#include "Game/UI/GameUI.h"
+#include "Game/UI/SellResourcesUI.h"
+#include "Game/UI/StatusUI.h"
+#include "Game/World/Level/LevelState.h"
+#include "Game/World/Tileset.h"
+#include "Stages.h"
+#include "Support/FrontEndStates.h"
+#include "VekPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <regex>
+#include <set>
+#include <tuple>
+
+namespace vek::test
+{
+	namespace
+	{
+		constexpr float TileSize = 120.0f;
+		// The hardest tile the first pickaxe breaks.
+		constexpr int32_t FirstPickaxeHardness = 2;
+		// Anywhere in a cell's middle, clear of its walls.
+		constexpr float WithinACell = 50.0f;
+		// About how far the player slides on after a run at full speed.
+		constexpr float SlideAfterARun = 200.0f;
+
+		float ColumnMiddle(int32_t x) { return float(x) * TileSize + TileSize / 2.0f; }
+
+		bool OnGround()
+		{
+			const Ingame* game = PlayingGame();
+			if (game == nullptr)
+				return false;
+			const PlayerComponent* player = game->GetGame()->GetWorld().levelState.GetPlayerComponent();
+			return player != nullptr && player->movement != nullptr && player->movement->onGround;
+		}
+
+		GameWorld* World()
+		{
+			const Ingame* game = PlayingGame();
+			return game != nullptr ? &game->GetGame()->GetWorld() : nullptr;
+		}
+
+		const TalkBox* ShownTalkBox()
+		{
+			GameWorld* world = World();
+			return world != nullptr ? dynamic_cast<const TalkBox*>(world->hud.talkUI.box.get()) : nullptr;
+		}
+
+		bool Talking()
+		{
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
+		}
+
+		// The workbench's screen while the game menus show it.
+		ToolsScreen* ShownTools()
+		{
+			GameWorld* world = World();
+			if (world == nullptr || !world->menus.IsOpen())
+				return nullptr;
+			auto* menus = dynamic_cast<GameMenusUI*>(world->menus.activeMenu.get());
+			if (menus == nullptr || !menus->toolsScreen || menus->GetCurrentScreen() != menus->toolsScreen)
+				return nullptr;
+			return menus->toolsScreen.get();
+		}
+
+		// The x of the entity's place in the level's part of the level graph.
+		std::optional<float> GraphX(const std::string& level, const std::string& entity)
+		{
+			const std::string graph =
+				ReadText(std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+			const std::size_t section = graph.find("level " + level + " ");
+			std::smatch match;
+			const std::string rest = section == std::string::npos ? std::string() : graph.substr(section);
+			if (!std::regex_search(rest, match, std::regex("(?:entity|door) " + entity + R"( (?:\w+ \w+ )?(\S+) \S+)")))
+				return std::nullopt;
+			return std::stof(match[1]);
+		}
+
+		// "" when part of the item's box is lit.
+		std::string ItemLit(const Screenshot& shot, const MenuItem* item, const std::string& what)
+		{
+			if (item == nullptr)
+				return "no " + what;
+			return LitShare(shot, CanvasToWindow(item->screenRect), 20, what);
+		}
+
+		std::string MoneyLabelLit(const Screenshot& shot)
+		{
+			GameWorld* world = World();
+			StatusUI& status = world->hud.GetStatusUI();
+			const MenuItem* money = status.GetMenu() ? status.GetMenu()->FindChildPtr("money") : nullptr;
+			return ItemLit(shot, money != nullptr ? money->FindChildPtr("label_money") : nullptr, "the money label");
+		}
+	}
+
+	std::string WhatHoldsThePlayer()
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return "no game";
+		const PlayerSimulator& player = game->GetGame()->GetSimulators().GetPlayerSimulator();
+		GameWorld& world = game->GetGame()->GetWorld();
+		const PlayerComponent* body = world.levelState.GetPlayerComponent();
+		const std::string motion = body != nullptr && body->movement != nullptr
+			? "move " + std::to_string(body->movement->moveInput.x) + (body->movement->onGround ? " on the ground, " : " in the air, ")
+			: std::string();
+		return motion + "input " + std::to_string(player.inputFlags) + ", " + std::string(Talking() ? "talking, " : "") + (player.IsInputBlocked() ? "input blocked, " : "") +
+			(player.IsInterfaceBlocking() ? "the interface in the way, " : "") +
+			(world.hud.talkUI.HasVisiblePanel() ? "the talk box shown, " : "") + "message " +
+			std::to_string(player.messageState);
+	}
+
+	std::optional<int> Money()
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr || !game->GetPersistent())
+			return std::nullopt;
+		return game->GetPersistent()->money;
+	}
+
+	std::optional<int> UpgradeTier(const std::string& upgrade)
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr || !game->GetPersistent())
+			return std::nullopt;
+		return game->GetPersistent()->upgrades.GetTierByName(InternString(upgrade.c_str()));
+	}
+
+	namespace
+	{
+		std::string CurrentLevel()
+		{
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() ? game->GetPersistent()->level.ToStdString() : "";
+		}
+	}
+
+	std::optional<int> Carried(const std::string& resource)
+	{
+		const Ingame* game = PlayingGame();
+		if (game == nullptr || !game->GetPersistent())
+			return std::nullopt;
+		int count = 0;
+		for (const ResourceSlot& slot : game->GetPersistent()->resourceInventory.slots)
+			count += slot.name.ToStdString() == resource ? slot.count : 0;
+		return count;
+	}
+
+	std::optional<OreTarget> NearestOre()
+	{
+		const Ingame* game = PlayingGame();
+		const std::optional<iVector2> under = TileUnderFeet();
+		if (game == nullptr || !under)
+			return std::nullopt;
+		LevelState& level = game->GetGame()->GetWorld().levelState;
+		const LevelSimulator& tiles = game->GetGame()->GetSimulators().GetLevelSimulator();
+		const int32_t width = level.tileFlags.GetWidth();
+		const int32_t height = level.tileFlags.GetHeight();
+		const auto open = [&](const iVector2& t) {
+			return t.x >= 0 && t.y >= 0 && t.x < width && t.y < height && !level.IsSolidTile(t.x, t.y);
+		};
+		// The open cells the player reaches from where it stands.
+		std::set<std::pair<int32_t, int32_t>> reached;
+		std::deque<iVector2> next{iVector2{under->x, under->y - 1}};
+		while (!next.empty())
+		{
+			const iVector2 cell = next.front();
+			next.pop_front();
+			if (!open(cell) || !reached.insert({cell.x, cell.y}).second)
+				continue;
+			for (const iVector2 step : {iVector2{1, 0}, iVector2{-1, 0}, iVector2{0, 1}, iVector2{0, -1}})
+				next.push_back({cell.x + step.x, cell.y + step.y});
+		}
+		const auto standable = [&](const iVector2& cell) {
+			return reached.contains({cell.x, cell.y}) && level.IsSolidTile(cell.x, cell.y + 1);
+		};
+		std::optional<OreTarget> best;
+		// Ore in a wall beside a floor first (digging it leaves no hole to
+		// climb out of), then the highest, then the nearest.
+		const auto rank = [&](const OreTarget& t) {
+			return std::tuple(t.stand.y != t.tile.y, t.tile.y, std::abs(t.stand.x - under->x));
+		};
+		for (const auto& [tile, type] : level.tileTable)
+		{
+			const TilesetTile* kind = tiles.FindTileKind(tile);
+			if (type.empty() || !level.IsSolidTile(tile.x, tile.y) || kind == nullptr ||
+				kind->hardness > FirstPickaxeHardness)
+				continue;
+			for (const iVector2 stand : {iVector2{tile.x - 1, tile.y}, iVector2{tile.x + 1, tile.y},
+					 iVector2{tile.x, tile.y - 1}})
+			{
+				const OreTarget target{tile, stand, type.ToStdString()};
+				if (standable(stand) && (!best || rank(target) < rank(*best)))
+					best = target;
+			}
+		}
+		return best;
+	}
+
+	bool WalkTo(ProgramDriver& d, float x, const std::string& stage, float within)
+	{
+		// The highest the player's middle got in a jump and the span it
+		// walked, for the failure.
+		float highest = 1e9f;
+		float lowest = 1e9f;
+		float farthest = -1e9f;
+		for (int leg = 0; leg < 40; ++leg)
+		{
+			// Looked at once the player stands still: a slide would carry it
+			// on past where it was seen.
+			std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			for (int still = 0, wait = 0; still < 2 && wait < 40 && at && *at; ++wait)
+			{
+				if (!d.WaitUpdates(1))
+					return false;
+				const std::optional<std::optional<fpVector2>> now = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!now || !*now)
+					break;
+				still = std::fabs((*now)->x - (*at)->x) < 2.0f ? still + 1 : 0;
+				at = now;
+			}
+			if (!at || !*at)
+			{
+				d.Fail(stage, "no player");
+				return false;
+			}
+			if (std::fabs((*at)->x - x) < within)
+				return true;
+			const std::string way = (*at)->x > x ? "move_left" : "move_right";
+			const bool left = way == "move_left";
+			// Near, a short tap: at full speed the player slides on far
+			// past the point after the button is let go.
+			if (const float near = std::fabs((*at)->x - x); near < SlideAfterARun)
+			{
+				const auto hold = std::int64_t(std::clamp(near / 40.0f, 2.0f, 4.0f));
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(hold) || !d.HoldPad(way, false))
+					return false;
+				continue;
+			}
+			if (!d.HoldPad(way, true))
+				return false;
+			// Until the middle is there or past it; a wall in the way (the
+			// side of a hole) is jumped over.
+			float last = (*at)->x;
+			int stuck = 0;
+			bool there = false;
+			for (int step = 0; step < 600 && !there; ++step)
+			{
+				if (!d.WaitUpdates(1))
+					return false;
+				const std::optional<std::optional<fpVector2>> now = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!now || !*now)
+					break;
+				const float nowX = (*now)->x;
+				lowest = std::min(lowest, nowX);
+				farthest = std::max(farthest, nowX);
+				there = left ? nowX <= x + SlideAfterARun : nowX >= x - SlideAfterARun;
+				stuck = std::fabs(nowX - last) < 0.5f ? stuck + 1 : 0;
+				last = nowX;
+				if (stuck > 10)
+				{
+					// Up first, off the wall, and held for the jump's full
+					// height; then over the edge.
+					if (!d.HoldPad(way, false) || !d.HoldPad("jump", true))
+						return false;
+					for (int rise = 0; rise < 24; ++rise)
+					{
+						if (rise == 8 && !d.HoldPad(way, true))
+							return false;
+						if (!d.WaitUpdates(1))
+							return false;
+						const std::optional<std::optional<fpVector2>> up = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+						if (up && *up)
+							highest = std::min(highest, (*up)->y);
+					}
+					if (!d.HoldPad("jump", false))
+						return false;
+					// Still against it: the wall is dug through instead.
+					const std::optional<std::optional<fpVector2>> after = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+					if (after && *after && std::fabs((*after)->x - last) < 0.5f && !d.PressPad("tool_pickaxe"))
+						return false;
+					stuck = 0;
+				}
+			}
+			if (!d.HoldPad(way, false))
+				return false;
+			// Let the walk's speed run out before the next look.
+			if (!d.WaitUpdates(20))
+				return false;
+		}
+		const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+		if (at && *at && std::fabs((*at)->x - x) < within)
+			return true;
+		d.Fail(stage,
+			"the player did not get to x " + std::to_string(x) +
+				(at && *at ? " from " + std::to_string((*at)->x) + ", " + std::to_string((*at)->y) : std::string()) +
+				", the highest jump to y " + std::to_string(highest) + ", between x " + std::to_string(lowest) + " and " +
+				std::to_string(farthest) + "; " +
+				d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
+		return false;
+	}
+
+	void CollectOre(ProgramDriver& d)
+	{
+		const Stage standing{"standing in the cave", [] { return OnGround() && TileUnderFeet().has_value(); }, nullptr};
+		if (!d.Reach(standing))
+			return;
+		const std::optional<std::optional<OreTarget>> found = d.Probe<std::optional<OreTarget>>(NearestOre);
+		if (!found || !*found)
+			return d.Fail("an ore within reach", "no ore lies beside or below a floor the player can reach");
+		const OreTarget ore = **found;
+		const std::string where = ore.resource + " at " + std::to_string(ore.tile.x) + ", " + std::to_string(ore.tile.y);
+		const std::optional<std::optional<int>> before =
+			d.Probe<std::optional<int>>([resource = ore.resource] { return Carried(resource); });
+		if (!before || !*before)
+			return d.Fail("an ore within reach", "no backpack");
+
+		if (!WalkTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
+			return;
+		const bool below = ore.stand.y != ore.tile.y;
+		const auto solid = [&d, tile = ore.tile] {
+			return d.Probe<std::optional<bool>>([tile] { return SolidTile(tile); }).value_or(std::nullopt).value_or(true);
+		};
+		// The ore's tile swung at, as a player digs: the way held, the
+		// pickaxe pressed again after each swing.
+		const std::string way = below ? "move_down" : ore.tile.x < ore.stand.x ? "move_left" : "move_right";
+		if (!d.HoldPad(way, true))
+			return;
+		bool dug = !solid();
+		for (int swing = 0; swing < 80 && !dug; ++swing)
+		{
+			if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+				return;
+			dug = !solid();
+		}
+		if (!d.HoldPad(way, false))
+			return;
+		if (!dug)
+			return d.Fail("the " + where + " dug out", "still solid after 80 swings");
+		// Below, the player falls into the hole onto what dropped out of it;
+		// beside, it walks into the hole.
+		if (!below && !WalkTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, WithinACell))
+			return;
+		d.Reach({"the " + where + " in the backpack",
+			[resource = ore.resource, had = **before] { return Carried(resource).value_or(0) > had; }, nullptr});
+	}
+
+	namespace
+	{
+		// The middle of the level's creature that drops something; none
+		// when there is none (any more).
+		std::optional<fpVector2> CrawlerMiddle()
+		{
+			GameWorld* world = World();
+			if (world == nullptr)
+				return std::nullopt;
+			const ComponentListHandle drops = world->levelState.entitySystem.GetAll<DropComponent>();
+			for (const ComponentList::Entry& entry : *drops)
+			{
+				const Entity* owner = entry.Get<DropComponent>().owner;
+				if (owner != nullptr)
+					return owner->position + owner->bounds.Center();
+			}
+			return std::nullopt;
+		}
+
+		// The orbs that fly to the player: pickups without a resource.
+		int OrbsLeft()
+		{
+			GameWorld* world = World();
+			if (world == nullptr)
+				return 0;
+			int orbs = 0;
+			const ComponentListHandle pickups = world->levelState.entitySystem.GetAll<PickupComponent>();
+			for (const ComponentList::Entry& entry : *pickups)
+				orbs += entry.Get<PickupComponent>().HasRefill() ? 1 : 0;
+			return orbs;
+		}
+
+		int Experience()
+		{
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent()
+				? game->GetPersistent()->experience + game->GetPersistent()->pendingExperience
+				: 0;
+		}
+	}
+
+	void KillTheCrawler(ProgramDriver& d)
+	{
+		const std::optional<int> experience = d.Probe<int>(Experience);
+		const std::optional<std::optional<fpVector2>> found = d.Probe<std::optional<fpVector2>>(CrawlerMiddle);
+		if (!experience || !found)
+			return;
+		if (!*found)
+			return d.Fail("the crawler", "no creature in the level drops anything");
+		const Stage dead{"the crawler dead", [] { return !CrawlerMiddle(); }, nullptr};
+		bool gone = false;
+		for (int attempt = 0; attempt < 40 && !gone; ++attempt)
+		{
+			const std::optional<std::optional<fpVector2>> crawler = d.Probe<std::optional<fpVector2>>(CrawlerMiddle);
+			const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+			if (!crawler || !player || !*player)
+				return;
+			if (!*crawler)
+			{
+				gone = true;
+				break;
+			}
+			const float dx = (*crawler)->x - (*player)->x;
+			// Close enough, facing it, the swing reaches it; otherwise a
+			// few steps towards it first.
+			const std::string way = dx < 0.0f ? "move_left" : "move_right";
+			if (std::fabs(dx) > 90.0f)
+			{
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(std::fabs(dx) > 300.0f ? 20 : 6) || !d.HoldPad(way, false))
+					return;
+				continue;
+			}
+			if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(25))
+				return;
+		}
+		if (!d.Reach(dead))
+			return;
+		// The orbs fly to the player and are taken at its touch, while it
+		// walks a step to and fro.
+		bool taken = false;
+		for (int step = 0; step < 40 && !taken; ++step)
+		{
+			const std::string way = step % 2 == 0 ? "move_left" : "move_right";
+			if (!d.HoldPad(way, true) || !d.WaitUpdates(10) || !d.HoldPad(way, false))
+				return;
+			taken = d.Probe<int>(OrbsLeft).value_or(1) == 0;
+		}
+		if (!taken)
+			return d.Fail("the crawler's orbs taken", std::to_string(d.Probe<int>(OrbsLeft).value_or(-1)) + " orbs left");
+		d.Reach({"experience for the crawler", [had = *experience] { return Experience() > had; }, nullptr});
+	}
+
+	void BackToTheHub(ProgramDriver& d, const std::string& hub)
+	{
+		const std::string cave = d.Probe<std::string>(CurrentLevel).value_or("");
+		const std::string graph = ReadText(std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		std::smatch match;
+		const std::size_t section = graph.find("level " + cave + " ");
+		const std::string doors = section == std::string::npos ? std::string() : graph.substr(section);
+		if (cave.empty() || !std::regex_search(doors, match, std::regex("door (\\w+) " + hub + R"( \w+ (\S+) (\S+))")))
+			return d.Fail("the way back to " + hub, "no door from '" + cave + "' to " + hub);
+		const float doorX = std::stof(match[2]);
+		if (!WalkTo(d, doorX, "at the door to " + hub, 40.0f))
+			return;
+		// As at the way in: pressed again until the door opens.
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> left = d.Probe<bool>([cave] { return !PlayingIn(cave); });
+			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
+				break;
+		}
+		d.Reach({"back in " + hub, [hub] { return PlayingIn(hub); }, nullptr});
+	}
+
+	bool TalkAndTakeTheFirstAnswer(ProgramDriver& d, const std::string& hub, const std::string& entity)
+	{
+		const std::optional<float> x = GraphX(hub, entity);
+		if (!x)
+		{
+			d.Fail("at the " + entity, "no " + entity + " in the level graph's " + hub);
+			return false;
+		}
+		if (!WalkTo(d, *x, "at the " + entity, 60.0f))
+			return false;
+		// A talk just ended leaves the speaker busy for a moment: the button
+		// is pressed again, as a player would.
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> talking = d.Probe<bool>(Talking);
+			if (!talking || *talking || !d.PressPad("interact") || !d.WaitUpdates(30))
+				break;
+		}
+		const Stage answers{"the " + entity + "'s answers",
+			[] {
+				const TalkBox* box = ShownTalkBox();
+				return Talking() && box != nullptr && box->GetChoiceFrame() && box->GetChoiceFrame()->IsFullyShown() &&
+					box->GetChoiceDelay() <= 0.0f && !box->GetChoiceButtons().empty();
+			},
+			[](const Screenshot& shot) {
+				const TalkBox& box = *ShownTalkBox();
+				const std::string lit = ItemLit(shot, box.GetChoiceButtons().front().get(), "the first answer");
+				if (lit.empty())
+					return lit;
+				const WindowRect r = CanvasToWindow(box.GetChoiceButtons().front()->screenRect);
+				const std::optional<fpVector2> at = PlayerMiddle();
+				return lit + " at " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (the player at " +
+					(at ? std::to_string(at->x) : std::string("?")) + ")";
+			}};
+		return d.Reach(answers) && d.Press("menu_accept");
+	}
+
+	void SellAtTheVendor(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<int> before = d.Probe<std::optional<int>>(Money).value_or(std::nullopt);
+		const std::optional<int> worth = d.Probe<int>([] {
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() ? game->GetPersistent()->resourceInventory.GetTotalValue()
+															: 0;
+		});
+		if (!before || !worth || *worth <= 0)
+			return d.Fail("something to sell", "the backpack holds nothing of worth");
+		if (!TalkAndTakeTheFirstAnswer(d, hub, "vendor"))
+			return;
+		const Stage selling{"the sell screen",
+			[] {
+				GameWorld* world = World();
+				const auto& sell = world != nullptr ? world->hud.sellResourcesUI : nullptr;
+				return sell && (sell->GetState() == SellResourcesUI::Lineup || sell->GetState() == SellResourcesUI::Tally);
+			},
+			[](const Screenshot& shot) {
+				const SellResourcesUI& sell = *World()->hud.sellResourcesUI;
+				const std::string panel = ItemLit(shot, sell.FindChildPtr("panel_window"), "the sell panel");
+				return panel.empty() ? ItemLit(shot, sell.FindChildPtr("panel_resources"), "the sold resources") : panel;
+			}};
+		if (!d.Reach(selling))
+			return;
+		d.Reach({"paid for " + std::to_string(*worth),
+			[target = *before + *worth] {
+				GameWorld* world = World();
+				const auto& sell = world != nullptr ? world->hud.sellResourcesUI : nullptr;
+				return Money().value_or(0) >= target && !Talking() && sell &&
+					sell->GetState() == SellResourcesUI::Closed;
+			},
+			[](const Screenshot& shot) { return MoneyLabelLit(shot); }});
+	}
+
+	void BuyTheNextPickaxe(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<int> tier = d.Probe<std::optional<int>>([] { return UpgradeTier("pickaxe"); }).value_or(std::nullopt);
+		const std::optional<int> before = d.Probe<std::optional<int>>(Money).value_or(std::nullopt);
+		const std::optional<int> cost = d.Probe<int>([] {
+			const UpgradeDefinition* pickaxe = FindUpgradeDefinition(InternString("pickaxe"));
+			const int owned = UpgradeTier("pickaxe").value_or(0);
+			return pickaxe != nullptr && owned >= 0 && std::size_t(owned) < pickaxe->tiers.size()
+				? pickaxe->tiers[std::size_t(owned)].moneyCost
+				: -1;
+		});
+		if (!tier || !before || !cost || *cost < 0)
+			return d.Fail("a pickaxe to buy", "no next tier of the pickaxe");
+		if (*before < *cost)
+			return d.Fail("a pickaxe to buy", std::to_string(*before) + " money for a price of " + std::to_string(*cost));
+		if (!TalkAndTakeTheFirstAnswer(d, hub, "workbench"))
+			return;
+		const Stage tools{"the workbench's upgrades", [] { return ShownTools() != nullptr; },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the upgrades"); }};
+		if (!d.Reach(tools))
+			return;
+		// Down the rows to the pickaxe's, as a player picks it.
+		for (int row = 0; row < 12; ++row)
+		{
+			const std::optional<bool> onPickaxe = d.Probe<bool>([] {
+				const ToolsScreen* screen = ShownTools();
+				if (screen == nullptr || screen->rowIndex < 0 || std::size_t(screen->rowIndex) >= screen->rows.size())
+					return false;
+				const ToolsRowButton& selected = *screen->rows[std::size_t(screen->rowIndex)];
+				return selected.definition != nullptr && selected.definition->name == InternString("pickaxe");
+			});
+			if (!onPickaxe || *onPickaxe || !d.Press("menu_down"))
+				break;
+		}
+		if (!d.Press("menu_accept"))
+			return;
+		if (!d.Reach({"the pickaxe's tier " + std::to_string(*tier + 1),
+				[want = *tier + 1, money = *before - *cost] {
+					return UpgradeTier("pickaxe").value_or(0) == want && Money().value_or(-1) == money;
+				},
+				nullptr}))
+			return;
+		if (!d.Press("menu_cancel"))
+			return;
+		d.Reach({"back in play in " + hub, [hub] { return PlayingIn(hub) && ShownTools() == nullptr && !Talking(); },
+			[](const Screenshot& shot) { return MoneyLabelLit(shot); }});
+	}
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Common/Shared/Vector2.h"
+#include "ProgramDriver.h"
+
+#include <optional>
+#include <string>
+
+// What a player does in the cave below the town: digs out ore and carries
+// it off, then goes back up through the door to the town. Each stage starts
+// wherever the one before left the player in the cave.
+namespace vek::test
+{
+	// How many of the resource the backpack holds; none outside a game.
+	std::optional<int> Carried(const std::string& resource);
+
+	// The ore nearest to dig from where the player is: buried in solid
+	// ground beside or right below a floor that the player reaches without
+	// digging; one in a wall first, then the highest, then the nearest.
+	// Read on the main thread; none when the level holds no such ore.
+	struct OreTarget
+	{
+		iVector2 tile;
+		// Where the player stands to dig it.
+		iVector2 stand;
+		std::string resource;
+	};
+	std::optional<OreTarget> NearestOre();
+
+	// Walks (jumping out of holes on the way, digging through a wall that
+	// a jump does not clear) until the player's middle is within that much
+	// of x; false after a failure naming the stage.
+	bool WalkTo(ProgramDriver& driver, float x, const std::string& stage, float within);
+
+	// In the cave: to the nearest ore, dug out with the pickaxe, and what
+	// drops out of its tile seen arriving in the backpack.
+	void CollectOre(ProgramDriver& driver);
+
+	// In the cave: the creature that drops something faced and struck with
+	// the pickaxe until it dies, and what it drops taken, walking through it.
+	void KillTheCrawler(ProgramDriver& driver);
+
+	// From anywhere on the cave's top floor to the door the player came in
+	// by, and through it into the town.
+	void BackToTheHub(ProgramDriver& driver, const std::string& hub);
+
+	// What keeps the player from moving, for a failure's message.
+	std::string WhatHoldsThePlayer();
+
+	// The player's money and the tier of an upgrade; none outside a game.
+	std::optional<int> Money();
+	std::optional<int> UpgradeTier(const std::string& upgrade);
+
+	// In the town: to the one who stands at the level graph's place for the
+	// entity, a talk started with the interact button, and its first answer
+	// taken once the answers show. False after a failure naming the stage.
+	bool TalkAndTakeTheFirstAnswer(ProgramDriver& driver, const std::string& hub, const std::string& entity);
+
+	// At the vendor: everything carried sold, the sell screen seen on the
+	// way, the money up by the sold resources' worth.
+	void SellAtTheVendor(ProgramDriver& driver, const std::string& hub);
+	// At the workbench: the upgrades' screen opened and the pickaxe's next
+	// tier bought, its price off the money; then back in play.
+	void BuyTheNextPickaxe(ProgramDriver& driver, const std::string& hub);
+}
