@@ -439,13 +439,17 @@ namespace vek
 					const float dy = float(y - py);
 					if (std::fabs(dx) < halfWidth && std::fabs(dy) < halfHeight)
 						continue;
-					const float d = std::sqrt(dx * dx + dy * dy) / perUnit;
+					// Along the player's own rows, where the HUD does not
+					// lie: within the lamp's reach and just beyond it.
+					if (std::fabs(dy) / perUnit > 180.0f)
+						continue;
+					const float d = std::fabs(dx) / perUnit;
 					if (d < 240.0f)
 					{
 						nearSum += b;
 						++nearCount;
 					}
-					else if (d > 720.0f)
+					else if (d > 480.0f && d < 720.0f)
 					{
 						farSum += b;
 						++farCount;
