@@ -155,15 +155,6 @@ namespace vek::test
 		return game->GetPersistent()->upgrades.GetTierByName(InternString(upgrade.c_str()));
 	}
 
-	namespace
-	{
-		std::string CurrentLevel()
-		{
-			const Ingame* game = PlayingGame();
-			return game != nullptr && game->GetPersistent() ? game->GetPersistent()->level.ToStdString() : "";
-		}
-	}
-
 	std::optional<int> Carried(const std::string& resource)
 	{
 		const Ingame* game = PlayingGame();
@@ -464,28 +455,6 @@ namespace vek::test
 		if (!taken)
 			return d.Fail("the crawler's orbs taken", std::to_string(d.Probe<int>(OrbsLeft).value_or(-1)) + " orbs left");
 		d.Reach({"experience for the crawler", [had = *experience] { return Experience() > had; }, nullptr});
-	}
-
-	void BackToTheHub(ProgramDriver& d, const std::string& hub)
-	{
-		const std::string cave = d.Probe<std::string>(CurrentLevel).value_or("");
-		const std::string graph = ReadText(std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
-		std::smatch match;
-		const std::size_t section = graph.find("level " + cave + " ");
-		const std::string doors = section == std::string::npos ? std::string() : graph.substr(section);
-		if (cave.empty() || !std::regex_search(doors, match, std::regex("door (\\w+) " + hub + R"( \w+ (\S+) (\S+))")))
-			return d.Fail("the way back to " + hub, "no door from '" + cave + "' to " + hub);
-		const float doorX = std::stof(match[2]);
-		if (!WalkTo(d, doorX, "at the door to " + hub, 40.0f))
-			return;
-		// As at the way in: pressed again until the door opens.
-		for (int press = 0; press < 20; ++press)
-		{
-			const std::optional<bool> left = d.Probe<bool>([cave] { return !PlayingIn(cave); });
-			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
-				break;
-		}
-		d.Reach({"back in " + hub, [hub] { return PlayingIn(hub); }, nullptr});
 	}
 
 	bool TalkAndTakeTheFirstAnswer(ProgramDriver& d, const std::string& hub, const std::string& entity)

@@ -40,9 +40,6 @@ namespace vek::test
 	// the pickaxe until it dies, and what it drops taken, walking through it.
 	void KillTheCrawler(ProgramDriver& driver);
 
-	// From anywhere on the cave's top floor to the door the player came in
-	// by, and through it into the town.
-	void BackToTheHub(ProgramDriver& driver, const std::string& hub);
 
 	// What keeps the player from moving, for a failure's message.
 	std::string WhatHoldsThePlayer();

@@ -1,4 +1,5 @@
 #include "CaveStages.h"
+#include "SaveStages.h"
 #include "ProgramDriver.h"
 #include "Stages.h"
 
