@@ -1,4 +1,6 @@
+#include "CaveStages.h"
 #include "ProgramDriver.h"
+#include "QuestStages.h"
 #include "SaveStages.h"
 #include "Stages.h"
 
@@ -35,7 +37,7 @@ namespace vek
 			return options;
 		}
 
-		TEST(Save, AGameSavedOnTheWayBackToTheHubIsLeftThroughTheMainMenu)
+		TEST(Save, ANewPlayerPlaysTheDemoThroughThenSavesOnTheWayBackAndLeaves)
 		{
 			const std::optional<fs::path> folder = SharedFolder();
 			if (!folder)
@@ -50,15 +52,26 @@ namespace vek
 
 			const fs::path snapshot = *folder / "saved.txt";
 			const int code = driver.Run([&](ProgramDriver& d) {
+				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!StartANewGame(d, outset, tiles))
 					return;
-				// The cave's tiles, and where the game goes on, differ from a
-				// new game's.
-				IntoTheCave(d, outset.level);
-				if (d.Failed() || testing::Test::HasFatalFailure())
-					return;
-				DigDown(d);
-				if (!d.Failed())
+				// The demo played through as the main quest leads: the elder,
+				// the cave's crawler and ore, the trade in the town, the
+				// Sentinel; then saved on the way back and left.
+				TalkToTheElder(d, outset.level);
+				if (going())
+					IntoTheCave(d, outset.level);
+				if (going())
+					KillTheCrawler(d);
+				if (going())
+					CollectOre(d);
+				if (going())
+					BackToTheHub(d, outset.level);
+				if (going())
+					SellAtTheVendor(d, outset.level);
+				if (going())
+					BeatTheSentinel(d, outset.level);
+				if (going())
 					SaveQuitAndLeave(d, outset.level, snapshot);
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
@@ -66,6 +79,7 @@ namespace vek
 			const SavedState saved = ReadSavedState(snapshot);
 			EXPECT_EQ(saved.count("level"), 1u) << snapshot;
 			EXPECT_TRUE(saved.count("visited ore_cave")) << "the cave's state is in the save";
+			EXPECT_TRUE(saved.count("visited sentinel_arena")) << "the arena's state is in the save";
 			ExpectACleanLog(driver);
 		}
 

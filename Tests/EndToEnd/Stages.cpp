@@ -181,15 +181,23 @@ namespace vek::test
 			: "nothing of " + what + " in the window's middle";
 	}
 
+	namespace
+	{
+		// The player's entity in the level played; null outside one.
+		const Entity* PlayerEntity()
+		{
+			const Ingame* game = PlayingGame();
+			if (game == nullptr)
+				return nullptr;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			return level.entitySystem.GetComponent<Entity>(level.playerId);
+		}
+	}
 
 	// The player's middle, in world units.
 	std::optional<fpVector2> PlayerMiddle()
 	{
-		const Ingame* game = PlayingGame();
-		if (game == nullptr)
-			return std::nullopt;
-		LevelState& level = game->GetGame()->GetWorld().levelState;
-		const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+		const Entity* player = PlayerEntity();
 		if (player == nullptr)
 			return std::nullopt;
 		return player->position + player->bounds.Center();
@@ -324,11 +332,7 @@ namespace vek::test
 	// The tile the player stands on: the one under the middle of the feet.
 	std::optional<iVector2> TileUnderFeet()
 	{
-		const Ingame* game = PlayingGame();
-		if (game == nullptr)
-			return std::nullopt;
-		LevelState& level = game->GetGame()->GetWorld().levelState;
-		const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+		const Entity* player = PlayerEntity();
 		if (player == nullptr)
 			return std::nullopt;
 		constexpr float TileSize = 120.0f;
