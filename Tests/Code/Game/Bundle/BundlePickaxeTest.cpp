@@ -207,7 +207,9 @@ namespace vek
 			};
 			ASSERT_EQ(carried(), 0);
 
-			EXPECT_GT(UsesToDig(*ingame, "pickaxe", {ore->x, ore->y - 1}), 1) << resource.c_str();
+			const Digging dug = Dig(*ingame, "pickaxe", {ore->x, ore->y - 1});
+			EXPECT_TRUE(dug.broken && dug.cracked) << resource.c_str();
+			EXPECT_GT(dug.uses, 1) << resource.c_str();
 			Step(*ingame, 60);
 			EXPECT_EQ(carried(), 1) << resource.c_str();
 			EXPECT_EQ(level.tileTable.find(*ore), level.tileTable.end()) << "the tile keeps its ore";
