@@ -76,7 +76,7 @@ namespace vek
 			fpVector2 playerAt;
 		};
 		const Creature Creatures[] = {
-			{"to_cave", "crawler", "Characters/crawler.rig", "walk", "damage", "hurt", {900.0f, 1680.0f}},
+			{"to_cave", "crawler", "Characters/crawler.rig", "walk", "damage", "hurt", {540.0f, 360.0f}},
 			{"to_arena", "sentinel", "Characters/sentinel.rig", "idle", "broken", "broken", {1080.0f, 960.0f}},
 		};
 

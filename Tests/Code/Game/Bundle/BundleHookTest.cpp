@@ -48,7 +48,7 @@ namespace vek
 				fpVector2 aim;
 				bool holds;
 			} cases[] = {
-				{"at the rock beside", {2, 2}, {1.0f, 0.0f}, true},
+				{"at the rock beside", {5, 2}, {1.0f, 0.0f}, true},
 				{"at the roof", {2, 2}, {0.0f, -1.0f}, true},
 				{"along a room wider than its reach", {4, 6}, {1.0f, 0.0f}, false},
 			};
@@ -63,6 +63,9 @@ namespace vek
 			ASSERT_TRUE(player->attack->HasWeapon(InternString("hook")));
 			PlayerMovementComponent& movement = *player->playerMovement;
 			Entity& body = *player->owner;
+			// The gallery's crawler walks where the hook is thrown at the rock.
+			if (Entity* crawler = Named(*ingame, "crawler"))
+				level.entitySystem.RemoveEntity(crawler->id);
 
 			for (const auto& c : cases)
 			{
