@@ -79,8 +79,9 @@ namespace vek
 				return 0;
 			// The component goes now, as an erase would have it go; what stays
 			// is a T as a new node would hold it.
+			// The node holds exactly a T: its own destructor, not a virtual one.
 			T& component = node.mapped();
-			std::destroy_at(&component);
+			component.T::~T();
 			std::construct_at(&component);
 			spareNodes_.push_back(std::move(node));
 			return 1;
