@@ -35,7 +35,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <regex>
 #include <set>
 #include <tuple>
 
@@ -93,16 +92,14 @@ namespace vek::test
 		}
 
 		// The x of the entity's place in the level's part of the level graph.
+		// Where the level graph puts the entity, or the door, of that name.
 		std::optional<float> GraphX(const std::string& level, const std::string& entity)
 		{
-			const std::string graph =
-				ReadText(std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
-			const std::size_t section = graph.find("level " + level + " ");
-			std::smatch match;
-			const std::string rest = section == std::string::npos ? std::string() : graph.substr(section);
-			if (!std::regex_search(rest, match, std::regex("(?:entity|door) " + entity + R"( (?:\w+ \w+ )?(\S+) \S+)")))
-				return std::nullopt;
-			return std::stof(match[1]);
+			if (const std::optional<fpVector2> at = FindGraphEntity(level, entity))
+				return at->x;
+			if (const std::optional<GraphDoor> door = FindGraphDoor(level, entity); door && !entity.empty())
+				return door->at.x;
+			return std::nullopt;
 		}
 
 		// "" when part of the item's box is lit.
@@ -217,7 +214,7 @@ namespace vek::test
 		return best;
 	}
 
-	bool WalkTo(ProgramDriver& d, float x, const std::string& stage, float within)
+	bool StepTo(ProgramDriver& d, float x, const std::string& stage, float within)
 	{
 		// The highest the player's middle got in a jump and the span it
 		// walked, for the failure.
@@ -335,7 +332,7 @@ namespace vek::test
 		if (!before || !*before)
 			return d.Fail("an ore within reach", "no backpack");
 
-		if (!WalkTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
+		if (!StepTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
 			return;
 		const bool below = ore.stand.y != ore.tile.y;
 		const auto solid = [&d, tile = ore.tile] {
@@ -359,7 +356,7 @@ namespace vek::test
 			return d.Fail("the " + where + " dug out", "still solid after 80 swings");
 		// Below, the player falls into the hole onto what dropped out of it;
 		// beside, it walks into the hole.
-		if (!below && !WalkTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, WithinACell))
+		if (!below && !StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, WithinACell))
 			return;
 		d.Reach({"the " + where + " in the backpack",
 			[resource = ore.resource, had = **before] { return Carried(resource).value_or(0) > had; }, nullptr});
@@ -465,7 +462,7 @@ namespace vek::test
 			d.Fail("at the " + entity, "no " + entity + " in the level graph's " + hub);
 			return false;
 		}
-		if (!WalkTo(d, *x, "at the " + entity, 60.0f))
+		if (!StepTo(d, *x, "at the " + entity, 60.0f))
 			return false;
 		// A talk just ended leaves the speaker busy for a moment: the button
 		// is pressed again, as a player would.

@@ -27,10 +27,12 @@ namespace vek::test
 	};
 	std::optional<OreTarget> NearestOre();
 
-	// Walks (jumping out of holes on the way, digging through a wall that
-	// a jump does not clear) until the player's middle is within that much
-	// of x; false after a failure naming the stage.
-	bool WalkTo(ProgramDriver& driver, float x, const std::string& stage, float within);
+	// Walks carefully (short taps near the goal, looking once the player
+	// stands, jumping out of holes on the way, digging through a wall that a
+	// jump does not clear) until the player's middle is within that much of
+	// x; false after a failure naming the stage. `WalkTo` is the quick walk
+	// along open ground.
+	bool StepTo(ProgramDriver& driver, float x, const std::string& stage, float within);
 
 	// In the cave: to the nearest ore, dug out with the pickaxe, and what
 	// drops out of its tile seen arriving in the backpack.

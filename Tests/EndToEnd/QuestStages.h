@@ -13,28 +13,6 @@
 // leaves the driver failed (naming the stage) when its goal never came.
 namespace vek::test
 {
-	// A door of the level graph: where it stands in its level and where it
-	// leads.
-	struct GraphDoor
-	{
-		std::string name;
-		std::string toLevel;
-		std::string toDoor;
-		fpVector2 at;
-	};
-	// The door of that name in the level's part of the level graph.
-	std::optional<GraphDoor> FindGraphDoor(const std::string& level, const std::string& door);
-
-	// Where the level graph puts the first entity of that kind in the level.
-	std::optional<fpVector2> FindGraphEntity(const std::string& level, const std::string& kind);
-
-	// Walks along the ground with the pad until the player's middle is
-	// within `within` of x (or past it); false after a failure.
-	bool WalkTo(ProgramDriver& d, float x, float within, const std::string& what);
-	// From anywhere in the level, up to the door and through it into the
-	// level it leads to.
-	bool ThroughTheDoor(ProgramDriver& d, const std::string& level, const std::string& door);
-
 	// The main quest's objective of that name, marked done on the HUD's
 	// objective list: the list is up and its glow pulses beside the line.
 	bool ObjectiveListMarks(const std::string& objective);

@@ -37,7 +37,6 @@
 #include <cstdlib>
 #include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -279,15 +278,11 @@ namespace vek::test
 			return current != nullptr ? std::string(current->name.c_str()) : std::string();
 		});
 		ASSERT_TRUE(level && !level->empty()) << "not in a level";
-		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
-		const std::size_t at = graph.find("level " + *level + " ");
-		ASSERT_NE(at, std::string::npos) << *level << " is not in the level graph";
-		const std::size_t next = graph.find("\nlevel ", at + 1);
-		const std::string doors = graph.substr(at, next == std::string::npos ? std::string::npos : next - at);
-		std::smatch match;
-		ASSERT_TRUE(std::regex_search(doors, match, std::regex(R"(door (\w+) )" + hub + R"( (\w+) (\S+) (\S+))")))
-			<< "no door from " << *level << " to " << hub;
-		const float doorX = std::stof(match[3]);
+		const std::vector<GraphDoor> doors = GraphDoors(*level);
+		const auto door = std::find_if(
+			doors.begin(), doors.end(), [&hub](const GraphDoor& candidate) { return candidate.toLevel == hub; });
+		ASSERT_NE(door, doors.end()) << "no door from " << *level << " to " << hub;
+		const float doorX = door->at.x;
 		const std::string stage = "at the door from " + *level + " to " + hub;
 
 		const auto x = [&d]() -> std::optional<float> {

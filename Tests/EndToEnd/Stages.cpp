@@ -293,40 +293,121 @@ namespace vek::test
 
 	// From the hub's entrance to the door that leads into the cave below,
 	// steering by where the probes find the player, and through it.
-	void IntoTheCave(ProgramDriver& d, const std::string& hub)
+	std::vector<GraphDoor> GraphDoors(const std::string& level)
+	{
+		std::vector<GraphDoor> doors;
+		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
+		std::istringstream lines(graph);
+		bool inLevel = false;
+		for (std::string line; std::getline(lines, line);)
+		{
+			std::istringstream words(line);
+			std::string kind;
+			words >> kind;
+			if (kind == "level")
+			{
+				std::string name;
+				words >> name;
+				inLevel = name == level;
+			}
+			else if (kind == "door" && inLevel)
+			{
+				GraphDoor found;
+				words >> found.name >> found.toLevel >> found.toDoor >> found.at.x >> found.at.y;
+				if (words)
+					doors.push_back(found);
+			}
+		}
+		return doors;
+	}
+
+	std::optional<GraphDoor> FindGraphDoor(const std::string& level, const std::string& door)
+	{
+		for (const GraphDoor& found : GraphDoors(level))
+		{
+			if (door.empty() || found.name == door)
+				return found;
+		}
+		return std::nullopt;
+	}
+
+	std::optional<fpVector2> FindGraphEntity(const std::string& level, const std::string& kind)
 	{
 		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
-		std::smatch match;
-		const std::string hubDoors = graph.substr(graph.find("level " + hub + " "));
-		ASSERT_TRUE(std::regex_search(hubDoors, match, std::regex(R"(door (\w+) (\w+) (\w+) (\S+) (\S+))")))
-			<< "no door out of " << hub;
-		const std::string cave = match[2];
-		const float doorX = std::stof(match[4]);
+		std::istringstream lines(graph);
+		bool inLevel = false;
+		for (std::string line; std::getline(lines, line);)
+		{
+			std::istringstream words(line);
+			std::string word;
+			words >> word;
+			if (word == "level")
+			{
+				words >> word;
+				inLevel = word == level;
+			}
+			else if (word == "entity" && inLevel)
+			{
+				fpVector2 at;
+				words >> word >> at.x >> at.y;
+				if (words && word == kind)
+					return at;
+			}
+		}
+		return std::nullopt;
+	}
+
+	bool WalkTo(ProgramDriver& d, float x, float within, const std::string& what)
+	{
 		const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-		ASSERT_TRUE(start && *start);
-		const std::string way = (*start)->x > doorX ? "move_left" : "move_right";
+		if (!start || !*start)
+		{
+			d.Fail(what, "no player to walk");
+			return false;
+		}
+		if (std::fabs((*start)->x - x) < within)
+			return true;
+		const bool right = (*start)->x < x;
+		const std::string way = right ? "move_right" : "move_left";
 		if (!d.HoldPad(way, true))
-			return;
-		const Stage atDoor{"at the door to " + cave,
-			[doorX] {
+			return false;
+		const bool there = d.Reach({what,
+			[x, within, right] {
 				const std::optional<fpVector2> at = PlayerMiddle();
-				return at && std::fabs(at->x - doorX) < 40.0f;
+				return at && (right ? at->x > x - within : at->x < x + within);
 			},
-			nullptr};
-		const bool there = d.Reach(atDoor);
-		if (!d.HoldPad(way, false) || !there)
-			return;
-		// A door opens only after a while in the level and outside the
-		// level's own scenes: as a player would, press again until it does.
-		const Stage leaving{"through the door to " + cave, [hub] { return !PlayingIn(hub); }, nullptr};
+			nullptr});
+		return d.HoldPad(way, false) && there;
+	}
+
+	bool ThroughTheDoor(ProgramDriver& d, const std::string& level, const std::string& door)
+	{
+		const std::optional<GraphDoor> graph = FindGraphDoor(level, door);
+		if (!graph)
+		{
+			d.Fail("the door " + door, "the level graph has no door " + door + " in " + level);
+			return false;
+		}
+		if (!WalkTo(d, graph->at.x, 40.0f, "at the door " + door + " of " + level))
+			return false;
+		// A door opens only after a while in the level: press again until it
+		// does, as a player would.
 		for (int press = 0; press < 20; ++press)
 		{
-			const std::optional<bool> left = d.Probe<bool>([hub] { return !PlayingIn(hub); });
+			const std::optional<bool> left = d.Probe<bool>([level] { return !PlayingIn(level); });
 			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
 				break;
 		}
-		if (d.Reach(leaving))
-			d.Reach({"the cave " + cave, [cave] { return PlayingIn(cave); }, nullptr});
+		const std::string to = graph->toLevel;
+		return d.Reach({"through the door " + door + " into " + to, [to] { return PlayingIn(to); }, nullptr});
+	}
+
+	void IntoTheCave(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<GraphDoor> door = FindGraphDoor(hub, "");
+		if (!door)
+			return d.Fail("the way into the cave", "no door out of " + hub);
+		ThroughTheDoor(d, hub, door->name);
 	}
 
 	// The tile the player stands on: the one under the middle of the feet.

@@ -61,6 +61,31 @@ namespace vek::test
 	// expects no ERROR, no FATAL and no pool left holding objects at exit.
 	void ExpectACleanLog(const ProgramDriver& driver);
 
+	// A door of the level graph: where it stands in its level and where it
+	// leads.
+	struct GraphDoor
+	{
+		std::string name;
+		std::string toLevel;
+		std::string toDoor;
+		fpVector2 at;
+	};
+	// The doors of the level's part of the level graph, in its order.
+	std::vector<GraphDoor> GraphDoors(const std::string& level);
+	// The door of that name in the level's part of the level graph; its
+	// first door for an empty name.
+	std::optional<GraphDoor> FindGraphDoor(const std::string& level, const std::string& door);
+
+	// Where the level graph puts the first entity of that kind in the level.
+	std::optional<fpVector2> FindGraphEntity(const std::string& level, const std::string& kind);
+
+	// Walks along the ground with the pad until the player's middle is
+	// within `within` of x (or past it); false after a failure.
+	bool WalkTo(ProgramDriver& d, float x, float within, const std::string& what);
+	// From anywhere in the level, up to the door and through it into the
+	// level it leads to.
+	bool ThroughTheDoor(ProgramDriver& d, const std::string& level, const std::string& door);
+
 	// The start-up screens a new player passes, each left with the accept
 	// key, up to the main menu.
 	bool ThroughTheStartUpScreens(ProgramDriver& driver);
