@@ -4,8 +4,11 @@
 #include "SaveStages.h"
 #include "Stages.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -51,6 +54,8 @@ namespace vek
 			ASSERT_FALSE(tiles.empty());
 
 			const fs::path snapshot = *folder / "saved.txt";
+			int lines = 0;
+			std::vector<std::int32_t> phases;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!StartANewGame(d, outset, tiles))
@@ -58,7 +63,7 @@ namespace vek
 				// The demo played through as the main quest leads: the elder,
 				// the cave's crawler and ore, the trade in the town, the
 				// Sentinel; then saved on the way back and left.
-				TalkToTheElder(d, outset.level);
+				lines = TalkToTheElder(d, outset.level);
 				if (going())
 					IntoTheCave(d, outset.level);
 				if (going())
@@ -70,12 +75,20 @@ namespace vek
 				if (going())
 					SellAtTheVendor(d, outset.level);
 				if (going())
-					BeatTheSentinel(d, outset.level);
+					phases = BeatTheSentinel(d, outset.level);
 				if (going())
 					SaveQuitAndLeave(d, outset.level, snapshot);
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
 			ASSERT_FALSE(driver.Failed());
+			// The welcome was read in the talk box (its second line is not
+			// always shown before the talk closes: see the talk box's
+			// continue).
+			EXPECT_GE(lines, 1) << "the elder's welcome";
+			// Every combat phase came, in order; the last, which ends in the
+			// removal the fight waited for, can pass between two probes.
+			EXPECT_THAT(phases, ::testing::IsSupersetOf({2, 3, 4}));
+			EXPECT_TRUE(std::is_sorted(phases.begin(), phases.end())) << ::testing::PrintToString(phases);
 			const SavedState saved = ReadSavedState(snapshot);
 			EXPECT_EQ(saved.count("level"), 1u) << snapshot;
 			EXPECT_TRUE(saved.count("visited ore_cave")) << "the cave's state is in the save";
