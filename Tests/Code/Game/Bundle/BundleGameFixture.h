@@ -86,6 +86,18 @@ namespace vek::test
 	protected:
 		static constexpr float Frame = 1.0f / 60.0f;
 
+		// The English lines, loaded as start-up loads them, for the texts the
+		// game floats up; they stay while the handler lives.
+		static std::unique_ptr<LocalizationHandler> English()
+		{
+			auto localization = std::make_unique<LocalizationHandler>();
+			localization->folder = "Language";
+			PumpedWorkQueue results;
+			EXPECT_TRUE(localization->LoadLanguage("en", {}, results));
+			results.Pump();
+			return localization;
+		}
+
 		// Once for the executable, whichever of its suites runs first: the
 		// tables are program-wide, and loading them again would only warn of
 		// duplicates.

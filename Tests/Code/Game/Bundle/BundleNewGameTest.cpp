@@ -240,11 +240,7 @@ namespace vek
 		TEST_F(BundleNewGameTest, TheCavesCrawlerDropsItsRemainsAndOrbs)
 		{
 			// The experience gained floats up as a line of the language.
-			LocalizationHandler localization;
-			localization.folder = "Language";
-			PumpedWorkQueue results;
-			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
-			results.Pump();
+			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			Entity* door = Named(*ingame, "to_cave");
@@ -584,11 +580,7 @@ namespace vek
 			MenuTools::RegisterWidgetFactories();
 			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
 			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
-			LocalizationHandler localization;
-			localization.folder = "Language";
-			PumpedWorkQueue results;
-			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
-			results.Pump();
+			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			Entity* elder = nullptr;

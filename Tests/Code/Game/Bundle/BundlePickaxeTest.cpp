@@ -180,11 +180,7 @@ namespace vek
 		TEST_F(BundlePickaxeTest, OreDugOutBelowThePlayerFallsIntoTheBackpack)
 		{
 			// What was picked up floats up as a line of the language.
-			LocalizationHandler localization;
-			localization.folder = "Language";
-			PumpedWorkQueue results;
-			ASSERT_TRUE(localization.LoadLanguage("en", {}, results));
-			results.Pump();
+			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = EnterCave();
 			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
 			LevelState& level = Level(*ingame);
