@@ -507,7 +507,7 @@ namespace vek::test
 
 	bool ProgramDriver::Focus()
 	{
-		return Reach({"the window's focus", [this] { return KeepFocus(); }, nullptr});
+		return Reach({"the window's focus", [] { return KeepFocus(); }, nullptr});
 	}
 
 	fs::path ProgramDriver::LogFile() const
