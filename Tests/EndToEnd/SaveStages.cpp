@@ -34,7 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -155,7 +155,10 @@ namespace vek::test
 		lines["level"] = state.level.c_str();
 		lines["entrance"] = state.entrance.c_str();
 		lines["money"] = std::to_string(state.money);
-		lines["experience"] = std::to_string(state.experience);
+		// What was earned: the gained points move into the experience over
+		// a while (while the meter fills), so the split between the two
+		// depends on the moment.
+		lines["experience"] = std::to_string(std::int64_t(state.experience) + state.pendingExperience);
 		lines["pickaxe"] = std::to_string(state.upgrades.GetTierByName(InternString("pickaxe")));
 		std::map<std::string, int> carried;
 		for (const ResourceSlot& slot : state.resourceInventory.slots)
@@ -378,15 +381,7 @@ namespace vek::test
 			d.Fail("the save read back", "no state or no readable save");
 			return false;
 		}
-		// Experience still on its way to the player (the orbs a fight left)
-		// lands after the hub's save was written: the save holds what had
-		// landed by then, never more.
-		SavedState live = **played;
-		const SavedState& inFile = **saved;
-		if (live.count("experience") && inFile.count("experience") &&
-			std::stoll(live["experience"]) >= std::stoll(inFile.at("experience")))
-			live["experience"] = inFile.at("experience");
-		const std::string wrong = CompareSavedStates(live, inFile);
+		const std::string wrong = CompareSavedStates(**played, **saved);
 		if (!wrong.empty())
 		{
 			d.Fail("the save read back", wrong);
@@ -522,21 +517,8 @@ namespace vek::test
 			d.Fail("the continued game", "no state or no readable save");
 			return false;
 		}
-		// The experience the Sentinel's orbs bring is still landing when the
-		// game is saved and left, a few points either side of the save; it is
-		// held to those few points, everything else exactly.
-		const auto experience = [](const SavedState& state) {
-			const auto found = state.find("experience");
-			return found != state.end() ? std::stoll(found->second) : -1000;
-		};
-		const auto rest = [](SavedState state) {
-			state.erase("experience");
-			return state;
-		};
-		EXPECT_EQ(CompareSavedStates(rest(saved), rest(**played)), "") << "the continued game";
-		EXPECT_EQ(CompareSavedStates(rest(saved), rest(**file)), "") << "the save as the game reads it";
-		EXPECT_LE(std::llabs(experience(saved) - experience(**played)), 5) << "the continued game's experience";
-		EXPECT_LE(std::llabs(experience(saved) - experience(**file)), 5) << "the saved experience";
+		EXPECT_EQ(CompareSavedStates(saved, **played), "") << "the continued game";
+		EXPECT_EQ(CompareSavedStates(saved, **file), "") << "the save as the game reads it";
 		return true;
 	}
 }
