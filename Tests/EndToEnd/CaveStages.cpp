@@ -7,6 +7,7 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Entities/DropComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Game.h"
 #include "Game/Hud/TalkBox.h"
@@ -381,6 +382,23 @@ namespace vek::test
 			return std::nullopt;
 		}
 
+		// The health of the creature that drops something; -1 without one.
+		float CrawlerHealth()
+		{
+			GameWorld* world = World();
+			if (world == nullptr)
+				return -1.0f;
+			const ComponentListHandle drops = world->levelState.entitySystem.GetAll<DropComponent>();
+			for (const ComponentList::Entry& entry : *drops)
+			{
+				const Entity* owner = entry.Get<DropComponent>().owner;
+				const HealthComponent* health = owner != nullptr ? owner->GetComponentIfPresent<HealthComponent>() : nullptr;
+				if (health != nullptr)
+					return health->health;
+			}
+			return -1.0f;
+		}
+
 		// The orbs that fly to the player: pickups without a resource.
 		int OrbsLeft()
 		{
@@ -412,8 +430,11 @@ namespace vek::test
 		if (!*found)
 			return d.Fail("the crawler", "no creature in the level drops anything");
 		const Stage dead{"the crawler dead", [] { return !CrawlerMiddle(); }, nullptr};
+		// What the last few tries saw, for a failure to tell: the distance
+		// to the crawler and its health.
+		std::deque<std::string> trail;
 		bool gone = false;
-		for (int attempt = 0; attempt < 40 && !gone; ++attempt)
+		for (int attempt = 0; attempt < 120 && !gone; ++attempt)
 		{
 			const std::optional<std::optional<fpVector2>> crawler = d.Probe<std::optional<fpVector2>>(CrawlerMiddle);
 			const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
@@ -425,20 +446,36 @@ namespace vek::test
 				break;
 			}
 			const float dx = (*crawler)->x - (*player)->x;
+			const float dy = (*crawler)->y - (*player)->y;
+			trail.push_back(std::to_string(int(dx)) + "," + std::to_string(int(dy)) + " health " +
+				std::to_string(int(d.Probe<float>(CrawlerHealth).value_or(-1.0f))));
+			if (trail.size() > 6)
+				trail.pop_front();
 			// Close enough, facing it, the swing reaches it; otherwise a
-			// few steps towards it first.
+			// few steps towards it first, with a jump when the steps did not
+			// move the player (a ledge's lip in the way).
 			const std::string way = dx < 0.0f ? "move_left" : "move_right";
 			if (std::fabs(dx) > 90.0f)
 			{
-				if (!d.HoldPad(way, true) || !d.WaitUpdates(std::fabs(dx) > 300.0f ? 20 : 6) || !d.HoldPad(way, false))
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(std::fabs(dx) > 300.0f ? 20 : 6))
+					return;
+				const std::optional<std::optional<fpVector2>> moved = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (moved && *moved && std::fabs((*moved)->x - (*player)->x) < 2.0f && !d.PressPad("jump"))
+					return;
+				if (!d.HoldPad(way, false))
 					return;
 				continue;
 			}
 			if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(25))
 				return;
 		}
-		if (!d.Reach(dead))
-			return;
+		if (!gone)
+		{
+			std::string seen;
+			for (const std::string& line : trail)
+				seen += (seen.empty() ? "" : "; ") + line;
+			return d.Fail(dead.name, "still there after 120 tries (crawler from the player, x,y and its health: " + seen + ")");
+		}
 		// The orbs fly to the player and are taken at its touch, while it
 		// walks a step to and fro.
 		bool taken = false;
