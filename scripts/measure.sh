@@ -2,7 +2,8 @@
 # Builds the end-to-end driver in Release and plays the new player's way into
 # the hub under Xvfb a few times (VEK_MEASURE_RUNS, 3 by default), then loads
 # every other level of the demo world in turn. Prints the medians: the time
-# from the program's start to the main menu's first frame, from "new game" to
+# from the program's start to the main menu's first frame (with each start-up
+# screen's part of it, from the stage before), from "new game" to
 # the hub's first frame (goal: the first at most twice the second), and each
 # level's load with its ratio to the smallest level's beside the ratio of
 # their tile counts. VEK_MEASURE_BUILD names the build folder (build/rel by

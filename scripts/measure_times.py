@@ -4,9 +4,11 @@
     measure_times.py TIMES LEVELGRAPH
 
 TIMES holds the driver's marks, "<label>\t<seconds since start>" a line, each
-run after a line "run <n>". LEVELGRAPH is the level graph's source, whose
-"level <name> <width> <height>" lines give each level's tile count. Exits 1
-when the start-up is slower than twice the way from "new game" into the hub.
+run after a line "run <n>"; the start-up is also broken down by the stages
+the driver passed on its way to the main menu. LEVELGRAPH is the level
+graph's source, whose "level <name> <width> <height>" lines give each level's
+tile count. Exits 1 when the start-up is slower than twice the way from "new
+game" into the hub.
 """
 
 import statistics
@@ -52,6 +54,15 @@ def between(first, second):
     return lambda run: run[second] - run[first] if first in run and second in run else None
 
 
+def start_up_stages(runs):
+    """The driver's stages up to the main menu, in the order the first run
+    that reached it passed them."""
+    first = next((run for run in runs if MAIN_MENU in run), None)
+    if first is None:
+        return []
+    return sorted((label for label, at in first.items() if at <= first[MAIN_MENU]), key=first.get)
+
+
 def main():
     runs = read_runs(sys.argv[1])
     tiles, hub = read_tile_counts(sys.argv[2])
@@ -61,6 +72,14 @@ def main():
         print("The runs never reached the hub; nothing to measure.")
         return 1
     print(f"start to the main menu's first frame:  {start:8.3f} s")
+    # Where the start-up goes: each stage's time since the one before.
+    before = None
+    for stage in start_up_stages(runs):
+        span = (lambda run, stage=stage: run.get(stage)) if before is None else between(before, stage)
+        seconds = median(runs, span)
+        if seconds is not None:
+            print(f"  {stage:<36}{seconds:+8.3f} s")
+        before = stage
     print(f"'new game' to the hub's first frame:   {into_hub:8.3f} s")
     loads = {hub: into_hub}
     for level in tiles:
