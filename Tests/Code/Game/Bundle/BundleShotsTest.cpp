@@ -1,13 +1,16 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/ProjectileComponent.h"
+#include "Game/Simulators/Combat/AttackSimulator.h"
 #include "Game/Simulators/Combat/ProjectileSimulator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace vek
 {
@@ -98,6 +101,55 @@ namespace vek
 				EXPECT_EQ(sentinelHealth->health, sentinelBefore);
 			}
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The Sentinel's fans spread about where it faces: every shot of a
+		// fan heads to that side, the middle one straight along it, the
+		// outer ones within about 45 degrees of it.
+		TEST_F(BundleShotsTest, TheSentinelsFansSpreadAboutWhereItFaces)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			Entity* door = Named(*ingame, "to_arena");
+			ASSERT_NE(door, nullptr);
+			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 30);
+			Entity* sentinel = OfKind(*ingame, "sentinel");
+			ASSERT_NE(sentinel, nullptr);
+			AttackComponent* attack = sentinel->GetComponentIfPresent<AttackComponent>();
+			ASSERT_NE(attack, nullptr);
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			const fpVector2 facing = sentinel->direction;
+			ASSERT_NE(facing.x, 0.0f);
+
+			for (const char* weapon : {"ranged_phase1", "ranged_phase2", "ranged_phase3"})
+			{
+				SCOPED_TRACE(weapon);
+				const WeaponDefinition* definition = attack->FindWeapon(InternString(weapon));
+				ASSERT_NE(definition, nullptr);
+				std::vector<EntityId> before;
+				for (const ComponentList::Entry& entry : *Level(*ingame).entitySystem.GetAll<ProjectileComponent>())
+					before.push_back(entry.id);
+				ASSERT_TRUE(attacks.StartAttack(*attack, InternString(weapon), 0));
+				Step(*ingame, 2);
+				std::vector<float> angles;
+				for (const ComponentList::Entry& entry : *Level(*ingame).entitySystem.GetAll<ProjectileComponent>())
+				{
+					if (std::find(before.begin(), before.end(), entry.id) != before.end())
+						continue;
+					const PhysicsComponent* body = entry.Get<ProjectileComponent>().physics;
+					ASSERT_NE(body, nullptr);
+					const fpVector2 v = body->motion.velocity;
+					// Off the facing, either way.
+					angles.push_back(std::fabs(std::atan2(v.x * facing.y - v.y * facing.x, v.x * facing.x + v.y * facing.y)));
+				}
+				ASSERT_EQ(angles.size(), std::size_t(std::max(1, definition->projectileFanCount)));
+				std::sort(angles.begin(), angles.end());
+				EXPECT_LT(angles.front(), 0.01f);
+				EXPECT_LT(angles.back(), 0.8f);
+				// The next one waits for its cooldown; the shots fly off.
+				Step(*ingame, 120);
+			}
 		}
 
 		// The resources a dying player flings hurt the creatures they fall on
