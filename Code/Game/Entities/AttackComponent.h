@@ -49,6 +49,8 @@ namespace vek
 			EntityId startValue = 0;
 			// Seconds since the current attack started.
 			float elapsed = 0.0f;
+			// Seconds left of the current attack's windup and active part;
+			// 0 once it has run them or was stopped.
 			float activeTime = 0.0f;
 			float rampLevel = 0.0f;
 			// Its sign and zero test choose the weapon's side, up or down

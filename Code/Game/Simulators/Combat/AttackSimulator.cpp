@@ -316,6 +316,7 @@ namespace vek
 		info.active = true;
 		info.startValue = value;
 		info.elapsed = chained ? weapon.windup : 0.0f;
+		info.activeTime = weapon.windup + weapon.activeTime - info.elapsed;
 		info.hitTargets.clear();
 		info.comboIndex += 1;
 		if (info.comboIndex >= CooldownCount(weapon))
@@ -444,6 +445,10 @@ namespace vek
 				}
 			}
 		}
+
+		// The player's hook reads it to tell when its throw is over.
+		info.activeTime =
+			info.active && info.phase != 2 ? std::max(weapon.windup + weapon.activeTime - info.elapsed, 0.0f) : 0.0f;
 
 		// Cooldown, and the next hit of a combo once it has run out.
 		if (info.cooldown > 0.0f && (info.elapsed >= weapon.windup || !info.active))
@@ -701,6 +706,7 @@ namespace vek
 			if (const Entity* owner = world.levelState.entitySystem.GetComponent<Entity>(entity))
 				TriggerAnimation(collection, *owner, InterruptInput());
 			info.active = false;
+			info.activeTime = 0.0f;
 			if (info.windupEntity != 0)
 			{
 				collection.GetBirthSimulator().KillEntity(info.windupEntity);

@@ -155,7 +155,9 @@ namespace vek
 			for (const auto& c : cases)
 			{
 				SCOPED_TRACE(c.type);
-				const fpVector2 origin{player->position.x, player->position.y - 200.0f};
+				// From the player's middle, as a fall flings them: up and
+				// away across the gallery, to break on its roof.
+				const fpVector2 origin{player->position.x, player->position.y - 55.0f};
 				Entity* shot = nullptr;
 				if (c.fired)
 				{

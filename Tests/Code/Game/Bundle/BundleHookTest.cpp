@@ -10,6 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace vek
 {
 	namespace
@@ -24,6 +29,7 @@ namespace vek
 		protected:
 			std::unique_ptr<Ingame> EnterCaveWithTheHook()
 			{
+				components_.soundPlayer = sounds_;
 				std::unique_ptr<Ingame> ingame = Start();
 				Entity* door = ingame->IsLoaded() ? Named(*ingame, "to_cave") : nullptr;
 				if (door == nullptr || !TakeDoor(*ingame, *door))
@@ -33,12 +39,22 @@ namespace vek
 				Step(*ingame, 30);
 				return ingame;
 			}
+
+			std::size_t Resets() const
+			{
+				const std::vector<std::string> cues = sounds_->Cues();
+				return std::size_t(std::count(cues.begin(), cues.end(), "player_hook_reset"));
+			}
+
+			std::shared_ptr<test::RecordingSoundPlayer> sounds_ = std::make_shared<test::RecordingSoundPlayer>();
 		};
 
 		// Aimed at rock beside or above, the hook flies, holds and pulls the
 		// player towards it while held, and reels back to the hand once let
 		// go; aimed where it reaches nothing, it flies its reach and comes
-		// back by itself, leaving the player where it stood.
+		// back by itself, leaving the player where it stood. Each throw
+		// sounds its reset once, as the throw ends, however long the button
+		// stays down.
 		TEST_F(BundleHookTest, TheHookHoldsOnRockAndPullsOrComesBackFromNothing)
 		{
 			const struct
@@ -78,8 +94,10 @@ namespace vek
 					body.direction = c.aim;
 					return simulators.GetAttackSimulator().StartAttack(*player->attack, InternString("hook"), 0);
 				};
+				const std::size_t resets = Resets();
 				ASSERT_TRUE(press());
 				Step(*ingame, 1);
+				EXPECT_EQ(Resets(), resets);
 				const EntityId hook = movement.hook;
 				Entity* flying = level.entitySystem.GetComponent<Entity>(hook);
 				ASSERT_NE(flying, nullptr);
@@ -108,6 +126,7 @@ namespace vek
 				Step(*ingame, 30);
 				EXPECT_EQ(level.entitySystem.GetComponent<Entity>(hook), nullptr);
 				EXPECT_FALSE(simulators.GetMovementSimulator().IsHookAlive(movement));
+				EXPECT_EQ(Resets(), resets + 1);
 			}
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
