@@ -62,9 +62,10 @@ namespace vek
 			const fs::path snapshot = *folder / "saved.txt";
 			int lines = 0;
 			std::vector<std::int32_t> phases;
-			// Where each event's stretch of the recording begins: the cave's
-			// arrival, the ore's dig, the way to the vendor and the sale, the
-			// arena's arrival and the fight.
+			// Where each event's stretch of the recording begins: the way to
+			// the cave and its arrival, the ore's dig, the way to the vendor
+			// and the sale, the arena's arrival and the fight.
+			std::int64_t talked = 0;
 			std::int64_t inTheCave = 0;
 			std::int64_t digging = 0;
 			std::int64_t backInTheHub = 0;
@@ -85,6 +86,7 @@ namespace vek
 				// the cave's crawler and ore, the trade in the town, the
 				// Sentinel; then saved on the way back and left.
 				lines = TalkToTheElder(d, outset.level);
+				talked = d.WaveMark();
 				if (going())
 					IntoTheCave(d, outset.level);
 				inTheCave = d.WaveMark();
@@ -169,7 +171,9 @@ namespace vek
 			const ToneSearch hub = FindSound(wave, *home, *menu, "music_townhub");
 			EXPECT_TRUE(hub.found) << "the hub's music after the fight: " << hub.error;
 			// Each sound is not in the stretch before its event: the checks
-			// tell the events apart.
+			// tell the events apart. The ore's pickup is looked for on the way
+			// to the cave: in the cave, a wall dug through on the way may hold
+			// ore of its own.
 			struct Stretch
 			{
 				std::string sound;
@@ -177,7 +181,7 @@ namespace vek
 				std::int64_t end;
 			};
 			std::vector<Stretch> stretches = {
-				{"resource_pickup", inTheCave, digging},
+				{"resource_pickup", talked, inTheCave},
 				{"music_arena", sold, *inTheArena},
 				{"sentinel_hurt", *inTheArena, *fighting},
 				{"sentinel_stomp", *inTheArena, *stomping},
