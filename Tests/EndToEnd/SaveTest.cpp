@@ -1,8 +1,12 @@
 #include "CaveStages.h"
+#include "Game/Ingame.h"
+#include "Game/State/Persistent.h"
 #include "ProgramDriver.h"
 #include "QuestStages.h"
 #include "SaveStages.h"
 #include "Stages.h"
+#include "Support/FrontEndStates.h"
+#include "WaveTones.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +15,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek
@@ -56,6 +62,22 @@ namespace vek
 			const fs::path snapshot = *folder / "saved.txt";
 			int lines = 0;
 			std::vector<std::int32_t> phases;
+			// Where each event's stretch of the recording begins: the way to
+			// the cave and its arrival, the ore's dig, the way to the vendor
+			// and the sale, the arena's arrival and the fight.
+			std::int64_t talked = 0;
+			std::int64_t inTheCave = 0;
+			std::int64_t digging = 0;
+			std::int64_t backInTheHub = 0;
+			std::int64_t selling = 0;
+			std::int64_t sold = 0;
+			std::vector<std::string> saleCues;
+			std::optional<std::int64_t> inTheArena;
+			std::optional<std::int64_t> fighting;
+			std::optional<std::int64_t> stomping;
+			std::optional<std::int64_t> beaten;
+			const std::optional<GraphDoor> arenaDoor = FindGraphDoor(outset.level, "to_arena");
+			ASSERT_TRUE(arenaDoor) << "no door to_arena in " << outset.level;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!StartANewGame(d, outset, tiles))
@@ -64,18 +86,63 @@ namespace vek
 				// the cave's crawler and ore, the trade in the town, the
 				// Sentinel; then saved on the way back and left.
 				lines = TalkToTheElder(d, outset.level);
+				talked = d.WaveMark();
 				if (going())
 					IntoTheCave(d, outset.level);
+				inTheCave = d.WaveMark();
 				if (going())
 					KillTheCrawler(d);
+				digging = d.WaveMark();
 				if (going())
 					CollectOre(d);
+				// Each cue once its event has come: the ore's pickup as it
+				// reaches the backpack, the sell screen's pop-up, each unit's
+				// sale and the tally's end, the arena's music while the fight
+				// is on, the Sentinel's hurt once struck and its stomp after
+				// the first phase ends.
+				if (going())
+					d.ExpectTone(digging, "resource_pickup");
 				if (going())
 					BackToTheHub(d, outset.level);
+				backInTheHub = d.WaveMark();
+				// Each unit sold sounds the gemstones' cue or the other
+				// resources' one.
+				const std::optional<std::pair<int, int>> worth = d.Probe<std::pair<int, int>>([] {
+					const Ingame* game = PlayingGame();
+					const Persistent* state = game != nullptr ? game->GetPersistent().get() : nullptr;
+					return state != nullptr ? std::pair(state->resourceInventory.GetTotalValue(),
+												  state->resourceInventory.GetGemValue())
+											: std::pair(0, 0);
+				});
 				if (going())
 					SellAtTheVendor(d, outset.level);
+				// The vendor's answer opens the sell screen.
+				selling = d.WaveAt("the vendor's answers").value_or(backInTheHub);
+				saleCues = {"resources_pop_up", "sell_all_done"};
+				if (worth && worth->second > 0)
+					saleCues.push_back("sell_gem");
+				if (worth && worth->first > worth->second)
+					saleCues.push_back("sell");
+				for (const std::string& cue : saleCues)
+				{
+					if (!going() || !d.ExpectTone(selling, cue))
+						break;
+				}
+				sold = d.WaveMark();
 				if (going())
 					phases = BeatTheSentinel(d, outset.level);
+				inTheArena = d.WaveAt("through the door to_arena into " + arenaDoor->toLevel);
+				fighting = d.WaveAt("the Sentinel's fight begins");
+				stomping = d.WaveAt("sentinel phase 2");
+				beaten = d.WaveAt("the main quest completed");
+				if (going() && (!inTheArena || !fighting || !stomping || !beaten))
+					return d.Fail("the fight's marks", "the arena's arrival, the fight or its end was not marked");
+				if (going())
+					d.ExpectTone(*inTheArena, "music_arena");
+				if (going())
+					d.ExpectTone(*fighting, "sentinel_hurt");
+				if (going())
+					d.ExpectTone(*stomping, "sentinel_stomp");
 				if (going())
 					SaveQuitAndLeave(d, outset.level, snapshot);
 			});
@@ -94,6 +161,40 @@ namespace vek
 			EXPECT_TRUE(saved.count("visited ore_cave")) << "the cave's state is in the save";
 			EXPECT_TRUE(saved.count("visited sentinel_arena")) << "the arena's state is in the save";
 			ExpectACleanLog(driver);
+
+			// Back from the arena the hub's music plays again until the quit
+			// to the main menu.
+			const std::optional<std::int64_t> home = driver.WaveAt("through the door to " + outset.level);
+			const std::optional<std::int64_t> menu = driver.WaveAt(MainMenuStage.name);
+			ASSERT_TRUE(home && menu && beaten && *home > *beaten) << "the way back from the arena was not marked";
+			const WaveRecording wave = ReadWave(driver.WaveFile());
+			const ToneSearch hub = FindSound(wave, *home, *menu, "music_townhub");
+			EXPECT_TRUE(hub.found) << "the hub's music after the fight: " << hub.error;
+			// Each sound is not in the stretch before its event: the checks
+			// tell the events apart. The ore's pickup is looked for on the way
+			// to the cave: in the cave, a wall dug through on the way may hold
+			// ore of its own.
+			struct Stretch
+			{
+				std::string sound;
+				std::int64_t begin;
+				std::int64_t end;
+			};
+			std::vector<Stretch> stretches = {
+				{"resource_pickup", talked, inTheCave},
+				{"music_arena", sold, *inTheArena},
+				{"sentinel_hurt", *inTheArena, *fighting},
+				{"sentinel_stomp", *inTheArena, *stomping},
+				{"music_townhub", *fighting, *beaten},
+			};
+			for (const std::string& cue : saleCues)
+				stretches.push_back({cue, backInTheHub, selling});
+			for (const Stretch& stretch : stretches)
+			{
+				const ToneSearch search = FindSound(wave, stretch.begin, stretch.end, stretch.sound);
+				EXPECT_EQ(search.error, "") << stretch.sound;
+				EXPECT_FALSE(search.found) << stretch.sound << " sounds before its event";
+			}
 		}
 
 		TEST(Save, ANewProcessContinuesTheSavedGameAsItWasLeft)
