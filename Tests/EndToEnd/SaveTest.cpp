@@ -75,6 +75,10 @@ namespace vek
 				if (going())
 					SellAtTheVendor(d, outset.level);
 				if (going())
+					BuyTheNextPickaxe(d, outset.level);
+				if (going())
+					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe"});
+				if (going())
 					phases = BeatTheSentinel(d, outset.level);
 				if (going())
 					SaveQuitAndLeave(d, outset.level, snapshot);
