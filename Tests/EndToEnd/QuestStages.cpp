@@ -1,11 +1,13 @@
 #include "QuestStages.h"
 
 #include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/UserInterface/Bar.h"
 #include "Common/UserInterface/Label.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PlayerComponent.h"
@@ -332,5 +334,70 @@ namespace vek::test
 			},
 			nullptr});
 		return phases;
+	}
+
+	std::string ObjectiveListWrongAbout(const std::vector<std::string>& done)
+	{
+		Ingame* game = PlayingGame();
+		const QuestDefinition* quest = DefinitionTable<QuestDefinition>::Instance().Find(InternString(MainQuest));
+		const ObjectiveList* list = game != nullptr ? game->GetGame()->GetWorld().hud.objectiveList.get() : nullptr;
+		const LocalizationHandler* localization = LocalizationHandler::Instance();
+		if (quest == nullptr || list == nullptr || list->GetLabel() == nullptr || localization == nullptr)
+			return "no main quest, objective list or language";
+		const QuestState& state = game->GetPersistent()->questState;
+		// The header's line first, then one for each objective with a text.
+		std::vector<std::string> lines;
+		std::istringstream text(list->GetLabel()->GetDisplayText());
+		for (std::string line; std::getline(text, line);)
+			lines.push_back(line);
+		const std::string doneWord = localization->GetString("quest_objective_finished");
+		const std::string openWord = localization->GetString("quest_objective_in_progress");
+		// A line reads as done with the done word in it once the open word
+		// is taken out, which may hold the done word.
+		const auto marked = [&](std::string line) {
+			for (std::size_t at = line.find(openWord); !openWord.empty() && at != std::string::npos; at = line.find(openWord))
+				line.erase(at, openWord.size());
+			return line.find(doneWord) != std::string::npos;
+		};
+		std::size_t next = 0;
+		std::size_t line = 1;
+		float above = 0.0f;
+		for (const QuestDefinition::Objective& objective : quest->objectives)
+		{
+			if (objective.description.empty())
+				continue;
+			const std::string name = objective.name.ToStdString();
+			const bool due = next < done.size() && done[next] == name;
+			if (state.IsObjectiveComplete(quest->name, objective.name) != due)
+				return name + (due ? " is not done in the quest state" : " is done in the quest state too soon");
+			if (line >= lines.size())
+				return "the list has no line for " + name + " in \"" + list->GetLabel()->GetDisplayText() + "\"";
+			if (marked(lines[line]) != due)
+				return "the line \"" + lines[line] + "\" of " + name + (due ? " is not marked done" : " is marked done");
+			const float centre = list->GetLineCentre(objective.name);
+			if (centre <= above)
+				return name + "'s line is not below the one before it";
+			above = centre;
+			++line;
+			next += due ? 1 : 0;
+		}
+		return next == done.size() ? std::string() : done[next] + " is not where the quest's order puts it";
+	}
+
+	void ObjectivesDoneInOrder(ProgramDriver& d, const std::vector<std::string>& done)
+	{
+		std::string names;
+		for (const std::string& name : done)
+			names += (names.empty() ? "" : ", ") + name;
+		d.Reach({names + " done on the objective list, in order",
+			[last = done.empty() ? std::string() : done.back()] { return ObjectiveListMarks(last); },
+			[done](const Screenshot& shot) {
+				const std::string wrong = ObjectiveListWrongAbout(done);
+				if (!wrong.empty())
+					return wrong;
+				Label* label = PlayingGame()->GetGame()->GetWorld().hud.objectiveList->GetLabel();
+				const WindowRect r = CanvasToWindow(label->GetTextBounds());
+				return LitShare(shot, r, 100, "the objective list");
+			}});
 	}
 }

@@ -49,4 +49,15 @@ namespace vek::test
 	// "ach_defeat_totem" and the main quest's last objective. The phases
 	// seen, in order.
 	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub);
+
+	// What the HUD's objective list gets wrong about the main quest's
+	// objectives done so far, `done` in the quest's order: each objective's
+	// line in the quest's order, the done ones (and only they) done in the
+	// quest state and marked with the done word on their lines; "" when
+	// right. Read on the main thread.
+	std::string ObjectiveListWrongAbout(const std::vector<std::string>& done);
+	// The objective list up with the glow beside the last of `done`, and
+	// the list showing them done as the quest state has them, in the
+	// quest's order, its text on the screen.
+	void ObjectivesDoneInOrder(ProgramDriver& d, const std::vector<std::string>& done);
 }

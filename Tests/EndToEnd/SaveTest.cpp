@@ -130,6 +130,10 @@ namespace vek
 				}
 				sold = d.WaveMark();
 				if (going())
+					BuyTheNextPickaxe(d, outset.level);
+				if (going())
+					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe"});
+				if (going())
 					phases = BeatTheSentinel(d, outset.level);
 				inTheArena = d.WaveAt("through the door to_arena into " + arenaDoor->toLevel);
 				fighting = d.WaveAt("the Sentinel's fight begins");

@@ -366,8 +366,19 @@ namespace vek
 				light->on = true;
 			break;
 		case Action::Workbench:
+		{
+			// The player stops at the bench: the talk takes the controls, and a
+			// body still walking when it starts would slide on through it.
+			EntitySystem& entities = world.levelState.entitySystem;
+			if (auto* body = entities.GetComponent<PhysicsComponent>(world.levelState.playerId))
+			{
+				PhysicsSimulator& physics = collection.GetPhysicsSimulator();
+				physics.SetAcceleration({0.0f, 0.0f}, *body);
+				physics.SetVelocity({0.0f, body->motion.velocity.y}, *body);
+			}
 			collection.GetConversationSimulator().StartConversation(component.actionParameter);
 			break;
+		}
 		case Action::Conversation:
 		{
 			// The player walks to a spot beside the speaker and turns to it.

@@ -35,6 +35,7 @@
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/InteractableComponent.h"
+#include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/SpeakerComponent.h"
@@ -43,6 +44,7 @@
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Script/ScriptNodesGame.h"
 #include "Game/Ingame.h"
+#include "Game/Menus/MenuHandler.h"
 #include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Combat/DamageRequest.h"
@@ -701,6 +703,51 @@ namespace vek
 			EXPECT_EQ(profile.money, 10);
 			EXPECT_EQ(profile.GetPriceListPurchases(InternString("lamp_oil")), 1);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The workbench stops a player who walks up to it and uses it at
+		// once: the talk takes the controls, so a walk carried on into it
+		// would slide the player off through the whole talk. Its upgrades
+		// answer opens the upgrades' screen and ends the talk.
+		TEST_F(BundleNewGameTest, TheWorkbenchHoldsAPlayerWhoWalkedUpAndOpensItsUpgrades)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
+			ConversationSimulator& conversations = simulators.GetConversationSimulator();
+			GameWorld& world = ingame->GetGame()->GetWorld();
+			TalkUI& talk = world.hud.talkUI;
+			Entity* bench = OfKind(*ingame, "workbench");
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(bench, nullptr);
+			ASSERT_TRUE(player != nullptr && player->movement != nullptr && player->owner != nullptr);
+			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+				Step(*ingame, 1);
+			// Walks up at full speed, then uses the bench mid-stride.
+			for (int frame = 0; frame < 60 * 5 && player->owner->position.x < bench->position.x - 40.0f; ++frame)
+			{
+				player->movement->moveInput = {1, 0};
+				Step(*ingame, 1);
+			}
+			ASSERT_GE(player->owner->position.x, bench->position.x - 40.0f);
+			simulators.GetInteractableSimulator().ActivateById(bench->id);
+			for (int frame = 0; frame < 60 * 10 && !(talk.lineActive && !talk.pendingLine.choices.empty()); ++frame)
+				Step(*ingame, 1);
+			ASSERT_TRUE(conversations.IsConversationRunning());
+			ASSERT_FALSE(talk.pendingLine.choices.empty()) << "the bench's question";
+			const float x = player->owner->position.x;
+			Step(*ingame, 120);
+			EXPECT_NEAR(player->owner->position.x, x, 1.0f) << "the player slid on during the talk";
+			EXPECT_LT(std::fabs(player->owner->position.x - bench->position.x), 120.0f);
+
+			talk.Choose(0);
+			for (int frame = 0; frame < 60 * 5 && !world.menus.IsOpen(); ++frame)
+				Step(*ingame, 1);
+			EXPECT_TRUE(world.menus.IsOpen()) << "the upgrades' screen";
+			for (int frame = 0; frame < 60 * 5 && conversations.IsConversationRunning(); ++frame)
+				Step(*ingame, 1);
+			EXPECT_FALSE(conversations.IsConversationRunning()) << "the talk waits for an answer that never comes";
+			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}
 }
