@@ -89,9 +89,7 @@ namespace vek
 			const Creature& c = GetParam();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, c.door);
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, c.door));
 			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
 			ASSERT_TRUE(player && player->physics && player->physics->physicalObject);
 			player->physics->physicalObject->SetPosition(c.playerAt);

@@ -252,6 +252,18 @@ namespace vek::test
 			return StepUntilLoaded(ingame, 600);
 		}
 
+		// The level's door of that name taken; the failure says which door
+		// was missing or what the load logged.
+		::testing::AssertionResult TakeDoorNamed(Ingame& ingame, const std::string& name)
+		{
+			Entity* door = Named(ingame, name);
+			if (door == nullptr)
+				return ::testing::AssertionFailure() << "no door " << name;
+			if (!TakeDoor(ingame, *door))
+				return ::testing::AssertionFailure() << name << " led nowhere: " << testing::PrintToString(log_.Problems());
+			return ::testing::AssertionSuccess();
+		}
+
 		// What the test logged at WARNING or worse, but the missing pictures
 		// of effects: without a texture handler every picture is missing.
 		std::vector<std::string> ProblemsButPictures() const

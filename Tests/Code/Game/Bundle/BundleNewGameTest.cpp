@@ -197,9 +197,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_cave");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_cave"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "ore_cave");
 			Step(*ingame, 30);
 
@@ -245,9 +243,7 @@ namespace vek
 			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_cave");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_cave"));
 			Step(*ingame, 30);
 
 			LevelState& level = Level(*ingame);
@@ -331,9 +327,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_arena");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			Step(*ingame, 30);
 
@@ -419,11 +413,7 @@ namespace vek
 			// Down through the cave into the challenge cave; its entrance
 			// counts nothing, its goal does.
 			for (const char* door : {"to_cave", "to_trial"})
-			{
-				Entity* way = Named(*ingame, door);
-				ASSERT_NE(way, nullptr) << door;
-				ASSERT_TRUE(TakeDoor(*ingame, *way)) << door << testing::PrintToString(log_.Problems());
-			}
+				ASSERT_TRUE(TakeDoorNamed(*ingame, door));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "trial_cave");
 			Step(*ingame, 30);
 			EXPECT_EQ(completed().size(), 3u);
@@ -438,11 +428,7 @@ namespace vek
 
 			// Back up through the town to the arena, and the fight started.
 			for (const char* door : {"from_cave", "from_town", "to_arena"})
-			{
-				Entity* way = Named(*ingame, door);
-				ASSERT_NE(way, nullptr) << door;
-				ASSERT_TRUE(TakeDoor(*ingame, *way)) << door << testing::PrintToString(log_.Problems());
-			}
+				ASSERT_TRUE(TakeDoorNamed(*ingame, door));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			Step(*ingame, 30);
 			const ComponentListHandle bosses = Level(*ingame).entitySystem.GetAll<BossSentinelComponent>();
@@ -545,9 +531,7 @@ namespace vek
 			};
 			EXPECT_TRUE(loaded("music_townhub")) << first->loaded << " / " << second->loaded;
 
-			Entity* door = Named(*ingame, "to_cave");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_cave"));
 			Step(*ingame, 60 * 3);
 			EXPECT_TRUE(loaded("music_cave")) << first->loaded << " / " << second->loaded;
 			const auto drips = [&] {

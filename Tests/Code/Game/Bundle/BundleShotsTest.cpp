@@ -55,9 +55,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_arena");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			// Short of the middle, where the fight would start.
 			Entity* player = StandAt(*ingame, {600.0f, 960.0f});
@@ -110,9 +108,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_arena");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			Step(*ingame, 30);
 			Entity* sentinel = OfKind(*ingame, "sentinel");
 			ASSERT_NE(sentinel, nullptr);
@@ -159,9 +155,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			Entity* door = Named(*ingame, "to_cave");
-			ASSERT_NE(door, nullptr);
-			ASSERT_TRUE(TakeDoor(*ingame, *door)) << testing::PrintToString(log_.Problems());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_cave"));
 			// Only what is near the player moves: the crawler settles on its
 			// floor by the player.
 			Entity* player = StandAt(*ingame, {540.0f, 360.0f});
