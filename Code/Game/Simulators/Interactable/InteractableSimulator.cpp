@@ -366,19 +366,10 @@ namespace vek
 				light->on = true;
 			break;
 		case Action::Workbench:
-		{
-			// The player stops at the bench: the talk takes the controls, and a
-			// body still walking when it starts would slide on through it.
-			EntitySystem& entities = world.levelState.entitySystem;
-			if (auto* body = entities.GetComponent<PhysicsComponent>(world.levelState.playerId))
-			{
-				PhysicsSimulator& physics = collection.GetPhysicsSimulator();
-				physics.SetAcceleration({0.0f, 0.0f}, *body);
-				physics.SetVelocity({0.0f, body->motion.velocity.y}, *body);
-			}
+			// The player stops at the bench: the talk takes the controls.
+			HaltPlayer();
 			collection.GetConversationSimulator().StartConversation(component.actionParameter);
 			break;
-		}
 		case Action::Conversation:
 		{
 			// The player walks to a spot beside the speaker and turns to it.
@@ -449,13 +440,21 @@ namespace vek
 		walk.walkFlag = true;
 	}
 
+	void InteractableSimulator::HaltPlayer()
+	{
+		if (auto* body = world.levelState.entitySystem.GetComponent<PhysicsComponent>(world.levelState.playerId))
+		{
+			PhysicsSimulator& physics = collection.GetPhysicsSimulator();
+			physics.SetAcceleration({0.0f, 0.0f}, *body);
+			physics.SetVelocity({0.0f, body->motion.velocity.y}, *body);
+		}
+	}
+
 	void InteractableSimulator::ActivatePodium(InteractableComponent& component)
 	{
 		Entity& podium = *component.owner;
 		const mapped_const_string_ref ability = component.actionParameter;
-		EntitySystem& entities = world.levelState.entitySystem;
-		if (auto* body = entities.GetComponent<PhysicsComponent>(world.levelState.playerId))
-			collection.GetPhysicsSimulator().SetVelocity({0.0f, body->motion.velocity.y}, *body);
+		HaltPlayer();
 		WalkPlayerTo(podium.position.x);
 		const auto* stand = podium.GetComponentIfPresent<PodiumComponent>();
 		collection.GetSequenceSimulator().GainAbility(

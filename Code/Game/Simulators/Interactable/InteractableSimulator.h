@@ -101,6 +101,10 @@ namespace vek
 		void ActivateZevivavTeleport(InteractableComponent& component);
 		// The walk of the player to the x, facing 0, before a presentation.
 		void WalkPlayerTo(float x);
+		// The player's walk stopped where it is (its fall goes on): a
+		// presentation taking the controls would otherwise leave the body
+		// sliding on at walking speed.
+		void HaltPlayer();
 		bool AnySequenceRunning() const;
 		bool IsSequenceActive(const char* typeName) const;
 		void UpdateAutoConversation(InteractableComponent& component);
