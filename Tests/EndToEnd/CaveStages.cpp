@@ -49,7 +49,7 @@ namespace vek::test
 		// Anywhere in a cell's middle, clear of its walls.
 		constexpr float WithinACell = 50.0f;
 		// About how far the player slides on after a run at full speed.
-		constexpr float SlideAfterARun = 200.0f;
+		constexpr float SlideAfterARun = 60.0f;
 
 		float ColumnMiddle(int32_t x) { return float(x) * TileSize + TileSize / 2.0f; }
 

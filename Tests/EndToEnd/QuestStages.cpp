@@ -86,7 +86,7 @@ namespace vek::test
 			d.Fail("the elder", "the level graph has no elder in " + hub);
 			return 0;
 		}
-		if (!WalkTo(d, elder->x - 120.0f, 40.0f, "up to the elder"))
+		if (!WalkTo(d, elder->x - 40.0f, 40.0f, "up to the elder"))
 			return 0;
 		const auto talking = [] {
 			Ingame* game = PlayingGame();
@@ -236,8 +236,8 @@ namespace vek::test
 				nullptr}))
 			return phases;
 
-		// Beside it, facing it, swinging; its shots jumped over. Each reading
-		// decides the next move.
+		// Beside it, facing it, swinging while its window is open; its shots
+		// jumped over. Each reading decides the next move.
 		const Stage barShown{"the boss bar on the screen",
 			[] {
 				const std::optional<SentinelView> view = ReadSentinel();
@@ -313,6 +313,13 @@ namespace vek::test
 			if (ahead > 30.0f)
 			{
 				if (!d.PressPad("move_right") || !d.WaitUpdates(5))
+					return phases;
+				continue;
+			}
+			// Its shield takes every swing: the swings wait for its window.
+			if (view.shielded)
+			{
+				if (!d.WaitUpdates(10))
 					return phases;
 				continue;
 			}

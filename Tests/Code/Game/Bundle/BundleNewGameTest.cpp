@@ -446,10 +446,8 @@ namespace vek
 			simulators = &ingame->GetGame()->GetSimulators();
 			HealthSimulator& health = simulators->GetHealthSimulator();
 			const auto alive = [&] { return Level(*ingame).entitySystem.GetComponent<Entity>(sentinel) != nullptr; };
-			for (int hit = 0; hit < 8 && alive(); ++hit)
-			{
-				EXPECT_EQ(status(), QuestCompletionStatus::InProgress);
-				const int32_t phase = boss->script.phaseIndex;
+			const HealthComponent& sentinelHealth = *Level(*ingame).entitySystem.GetComponent<HealthComponent>(sentinel);
+			const auto swing = [&] {
 				DamageParameters damage;
 				damage.amount = 6.0f;
 				damage.damageType = InternString("pickaxe");
@@ -457,13 +455,28 @@ namespace vek
 				const DamageRequest request(damage, target.position, {1.0f, 0.0f}, mapped_const_string_ref(),
 					Level(*ingame).playerId);
 				health.Damage(sentinel, request);
+			};
+			const auto stepStood = [&] {
+				Step(*ingame, 1);
+				// The fight is not what is tested: the player stands it.
+				if (PlayerComponent* standing = Level(*ingame).GetPlayerComponent(); standing && standing->health)
+					standing->health->health = standing->health->definition->health;
+			};
+			// Its shield takes every swing until a window opens.
+			ASSERT_TRUE(boss->fight.shieldOn);
+			const float unhurt = sentinelHealth.health;
+			swing();
+			EXPECT_EQ(sentinelHealth.health, unhurt) << "a swing got through the shield";
+			for (int hit = 0; hit < 8 && alive(); ++hit)
+			{
+				EXPECT_EQ(status(), QuestCompletionStatus::InProgress);
+				for (int frame = 0; frame < 60 * 20 && (boss->fight.shieldOn || boss->script.stepIndex != -1); ++frame)
+					stepStood();
+				ASSERT_FALSE(boss->fight.shieldOn) << "no window in phase " << boss->script.phaseIndex;
+				const int32_t phase = boss->script.phaseIndex;
+				swing();
 				for (int frame = 0; frame < 60 * 15 && alive() && boss->script.phaseIndex == phase; ++frame)
-				{
-					Step(*ingame, 1);
-					// The fight is not what is tested: the player stands it.
-					if (PlayerComponent* standing = Level(*ingame).GetPlayerComponent(); standing && standing->health)
-						standing->health->health = standing->health->definition->health;
-				}
+					stepStood();
 			}
 			ASSERT_FALSE(alive());
 			Step(*ingame, 5);
@@ -731,6 +744,29 @@ namespace vek
 			for (int frame = 0; frame < 60 * 5 && conversations.IsConversationRunning(); ++frame)
 				Step(*ingame, 1);
 			EXPECT_FALSE(conversations.IsConversationRunning()) << "the talk waits for an answer that never comes";
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// Let go of the walk, the player stops within a few steps: without
+		// friction it would slide on at walking speed until it met a wall.
+		TEST_F(BundleNewGameTest, ThePlayerStopsSoonAfterTheWalkIsLetGo)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_TRUE(player != nullptr && player->movement != nullptr && player->physics != nullptr);
+			Step(*ingame, 30);
+			for (int frame = 0; frame < 40; ++frame)
+			{
+				player->movement->moveInput = {1, 0};
+				Step(*ingame, 1);
+			}
+			ASSERT_GT(player->physics->motion.velocity.x, 300.0f) << "the walk at full speed";
+			const float released = player->owner->position.x;
+			player->movement->moveInput = {0, 0};
+			Step(*ingame, 30);
+			EXPECT_EQ(player->physics->motion.velocity.x, 0.0f);
+			EXPECT_LT(player->owner->position.x - released, 60.0f);
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 	}
