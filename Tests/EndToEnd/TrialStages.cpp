@@ -116,10 +116,21 @@ namespace vek::test
 			d.Fail("the trial's goal", "the level graph has no " + std::string(TrialGoal) + " in " + door->toLevel);
 			return false;
 		}
+		// Carefully up to each door first: the quick walk from far off slides
+		// on past it.
+		const std::optional<GraphDoor> down = FindGraphDoor(hub, "");
+		if (!down)
+		{
+			d.Fail("the way into the cave", "no door out of " + hub);
+			return false;
+		}
+		if (!StepTo(d, down->at.x, "up to the door " + down->name, 40.0f))
+			return false;
 		IntoTheCave(d, hub);
 		if (d.Failed() || testing::Test::HasFatalFailure())
 			return false;
-		if (!DownTo(d, door->at, "down to the door " + door->name) || !ThroughTheDoor(d, OreCave, door->name))
+		if (!DownTo(d, door->at, "down to the door " + door->name) ||
+			!StepTo(d, door->at.x, "up to the door " + door->name, 40.0f) || !ThroughTheDoor(d, OreCave, door->name))
 			return false;
 		if (!DownTo(d, *goal, "down to the " + std::string(TrialGoal)) ||
 			!StepTo(d, goal->x, "into the " + std::string(TrialGoal), 40.0f))
