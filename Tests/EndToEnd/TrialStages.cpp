@@ -116,15 +116,17 @@ namespace vek::test
 			d.Fail("the trial's goal", "the level graph has no " + std::string(TrialGoal) + " in " + door->toLevel);
 			return false;
 		}
-		// Carefully up to each door first: the quick walk from far off slides
-		// on past it.
+		// Near each door first: the quick walk from far off slides on past
+		// the door into the wall behind it, and from there short steps do not
+		// get going.
 		const std::optional<GraphDoor> down = FindGraphDoor(hub, "");
 		if (!down)
 		{
 			d.Fail("the way into the cave", "no door out of " + hub);
 			return false;
 		}
-		if (!StepTo(d, down->at.x, "up to the door " + down->name, 40.0f))
+		const float nearTheDoor = 240.0f;
+		if (!WalkTo(d, down->at.x + nearTheDoor, 40.0f, "near the door " + down->name))
 			return false;
 		IntoTheCave(d, hub);
 		if (d.Failed() || testing::Test::HasFatalFailure())
