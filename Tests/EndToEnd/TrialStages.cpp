@@ -116,20 +116,31 @@ namespace vek::test
 			d.Fail("the trial's goal", "the level graph has no " + std::string(TrialGoal) + " in " + door->toLevel);
 			return false;
 		}
-		// Near each door first: the quick walk from far off slides on past
-		// the door into the wall behind it, and from there short steps do not
-		// get going.
+		// The quick walk from far off slides on past the hub's door into the
+		// wall behind it, and from there short steps do not get going: the
+		// door is used on the way past, the interact button pressed while
+		// the player crosses it.
 		const std::optional<GraphDoor> down = FindGraphDoor(hub, "");
 		if (!down)
 		{
 			d.Fail("the way into the cave", "no door out of " + hub);
 			return false;
 		}
-		const float nearTheDoor = 240.0f;
-		if (!WalkTo(d, down->at.x + nearTheDoor, 40.0f, "near the door " + down->name))
+		const std::optional<std::optional<fpVector2>> from = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+		if (!from || !*from)
 			return false;
-		IntoTheCave(d, hub);
-		if (d.Failed() || testing::Test::HasFatalFailure())
+		const std::string way = (*from)->x > down->at.x ? "move_left" : "move_right";
+		if (!d.HoldPad(way, true))
+			return false;
+		for (int step = 0; step < 200; ++step)
+		{
+			const std::optional<bool> left = d.Probe<bool>([hub] { return !PlayingIn(hub); });
+			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(2))
+				break;
+		}
+		if (!d.HoldPad(way, false) ||
+			!d.Reach({"through the door " + down->name + " into " + down->toLevel,
+				[to = down->toLevel] { return PlayingIn(to); }, nullptr}))
 			return false;
 		if (!DownTo(d, door->at, "down to the door " + door->name) ||
 			!StepTo(d, door->at.x, "up to the door " + door->name, 40.0f) || !ThroughTheDoor(d, OreCave, door->name))
