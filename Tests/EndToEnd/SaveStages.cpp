@@ -522,3 +522,56 @@ namespace vek::test
 		return true;
 	}
 }
+
+namespace vek::test
+{
+	bool AnswerYesToTheSystemCommand(ProgramDriver& d, const std::string& command)
+	{
+		bool open = false;
+		for (int press = 0; press < 20 && !open; ++press)
+		{
+			if (!d.Press("menu_pause") || !d.WaitUpdates(10))
+				return false;
+			open = d.Probe<bool>([] { return OpenGameMenus() != nullptr; }).value_or(false);
+		}
+		if (!open)
+		{
+			d.Fail("the game menus for " + command, "the pause key never opened them");
+			return false;
+		}
+		for (int press = 0; press < 5; ++press)
+		{
+			if (d.Probe<bool>([] { return ShownSystemScreen() != nullptr; }).value_or(false) ||
+				!d.Press("menu_previous_tab"))
+				break;
+		}
+		const Stage system{"the system screen with " + command,
+			[command] {
+				const SystemMenuScreen* screen = ShownSystemScreen();
+				if (screen == nullptr)
+					return false;
+				// A frozen command is shown but does nothing.
+				const std::vector<std::shared_ptr<Button>>& buttons = screen->buttonList->buttons;
+				return std::any_of(buttons.begin(), buttons.end(), [&command](const std::shared_ptr<Button>& button) {
+					return button && button->textKey == command && !button->frozen;
+				});
+			},
+			nullptr};
+		if (!d.Reach(system))
+			return false;
+		const auto commands = []() -> const std::vector<std::shared_ptr<Button>>* {
+			const SystemMenuScreen* screen = ShownSystemScreen();
+			return screen != nullptr ? &screen->buttonList->buttons : nullptr;
+		};
+		if (!SelectByKey(d, "the system screen", command, commands) || !d.Press("menu_accept"))
+			return false;
+		const Stage question{"the question of " + command,
+			[] {
+				const BasicPopup* popup = AskedInTheGame();
+				return popup != nullptr && popup->buttonLabels.size() == 2;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the question's card"); }};
+		// "Yes" is the first answer and the one selected.
+		return d.Reach(question) && d.WaitUpdates(10) && d.Press("menu_accept");
+	}
+}
