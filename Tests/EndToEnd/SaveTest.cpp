@@ -6,6 +6,7 @@
 #include "SaveStages.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
+#include "TrialStages.h"
 #include "WaveTones.h"
 
 #include <gmock/gmock.h>
@@ -133,6 +134,14 @@ namespace vek
 					BuyTheNextPickaxe(d, outset.level);
 				if (going())
 					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe"});
+				// The challenge cave cleared, seen on the list there, and the
+				// quickest way home from that deep taken.
+				if (going())
+					ClearTheTrialCave(d, outset.level);
+				if (going())
+					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"});
+				if (going())
+					SelfDestructBackToTheHub(d, outset.level);
 				if (going())
 					phases = BeatTheSentinel(d, outset.level);
 				inTheArena = d.WaveAt("through the door to_arena into " + arenaDoor->toLevel);
