@@ -56,11 +56,3 @@ namespace vek::test
 	bool ContinueTheSavedGame(ProgramDriver& driver, const SavedState& saved, const std::vector<Hsv>& hubTiles,
 		const std::string& hub);
 }
-
-namespace vek::test
-{
-	// The game menus opened with the pause key, their system screen, the
-	// command with that text chosen and its question answered "yes"; false
-	// after a failure naming the stage.
-	bool AnswerYesToTheSystemCommand(ProgramDriver& driver, const std::string& command);
-}

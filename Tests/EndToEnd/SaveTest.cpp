@@ -134,14 +134,14 @@ namespace vek
 					BuyTheNextPickaxe(d, outset.level);
 				if (going())
 					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe"});
-				// The challenge cave cleared, seen on the list there, and the
-				// quickest way home from that deep taken.
+				// The challenge cave cleared, seen on the list there, and home
+				// by its way out.
 				if (going())
 					ClearTheTrialCave(d, outset.level);
 				if (going())
 					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"});
 				if (going())
-					SelfDestructBackToTheHub(d, outset.level);
+					HomeFromTheTrial(d, outset.level);
 				if (going())
 					phases = BeatTheSentinel(d, outset.level);
 				inTheArena = d.WaveAt("through the door to_arena into " + arenaDoor->toLevel);
@@ -172,6 +172,7 @@ namespace vek
 			const SavedState saved = ReadSavedState(snapshot);
 			EXPECT_EQ(saved.count("level"), 1u) << snapshot;
 			EXPECT_TRUE(saved.count("visited ore_cave")) << "the cave's state is in the save";
+			EXPECT_TRUE(saved.count("visited trial_cave")) << "the challenge cave's state is in the save";
 			EXPECT_TRUE(saved.count("visited sentinel_arena")) << "the arena's state is in the save";
 			ExpectACleanLog(driver);
 

@@ -1,7 +1,6 @@
 #include "TrialStages.h"
 
 #include "CaveStages.h"
-#include "Common/Engine/Popup.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
@@ -9,7 +8,6 @@
 #include "Game/Ingame.h"
 #include "Game/World/Level/LevelState.h"
 #include "QuestStages.h"
-#include "SaveStages.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
 
@@ -33,6 +31,7 @@ namespace vek::test
 		const char* const TrialDoor = "to_trial";
 		const char* const TrialGoal = "trial_goal";
 		const char* const TrialObjective = "clear_trial_cave";
+		const char* const TrialExit = "trial_exit";
 
 		float ColumnMiddle(std::int32_t x) { return float(x) * TileSize + TileSize / 2.0f; }
 		std::int32_t ColumnOf(float x) { return std::int32_t(std::floor(x / TileSize)); }
@@ -116,31 +115,8 @@ namespace vek::test
 			d.Fail("the trial's goal", "the level graph has no " + std::string(TrialGoal) + " in " + door->toLevel);
 			return false;
 		}
-		// The quick walk from far off slides on past the hub's door into the
-		// wall behind it, and from there short steps do not get going: the
-		// door is used on the way past, the interact button pressed while
-		// the player crosses it.
-		const std::optional<GraphDoor> down = FindGraphDoor(hub, "");
-		if (!down)
-		{
-			d.Fail("the way into the cave", "no door out of " + hub);
-			return false;
-		}
-		const std::optional<std::optional<fpVector2>> from = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-		if (!from || !*from)
-			return false;
-		const std::string way = (*from)->x > down->at.x ? "move_left" : "move_right";
-		if (!d.HoldPad(way, true))
-			return false;
-		for (int step = 0; step < 200; ++step)
-		{
-			const std::optional<bool> left = d.Probe<bool>([hub] { return !PlayingIn(hub); });
-			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(2))
-				break;
-		}
-		if (!d.HoldPad(way, false) ||
-			!d.Reach({"through the door " + down->name + " into " + down->toLevel,
-				[to = down->toLevel] { return PlayingIn(to); }, nullptr}))
+		IntoTheCave(d, hub);
+		if (d.Failed())
 			return false;
 		if (!DownTo(d, door->at, "down to the door " + door->name) ||
 			!StepTo(d, door->at.x, "up to the door " + door->name, 40.0f) || !ThroughTheDoor(d, OreCave, door->name))
@@ -152,22 +128,32 @@ namespace vek::test
 			[] { return ObjectiveListMarks(TrialObjective); }, nullptr});
 	}
 
-	bool SelfDestructBackToTheHub(ProgramDriver& d, const std::string& hub)
+	bool HomeFromTheTrial(ProgramDriver& d, const std::string& hub)
 	{
-		if (!AnswerYesToTheSystemCommand(d, "menu_system_selfdestruct"))
+		const std::optional<GraphDoor> door = FindGraphDoor(OreCave, TrialDoor);
+		if (!door)
+		{
+			d.Fail("the door " + std::string(TrialDoor), "the level graph has no such door in " + std::string(OreCave));
 			return false;
-		// The death's notice is an answer of its own: taken once it shows.
-		const Stage notice{"the death's notice",
-			[] {
-				if (PlayingGame() == nullptr || GetPopups().empty())
-					return false;
-				const auto* popup = dynamic_cast<const BasicPopup*>(GetPopups().back().get());
-				return popup != nullptr && !popup->closed && popup->result == -1 && !popup->inputLocked &&
-					popup->buttonLabels.size() == 1;
-			},
-			[](const Screenshot& shot) { return MiddleLit(shot, "the notice's card"); }};
-		if (!d.Reach(notice) || !d.WaitUpdates(10) || !d.Press("menu_accept"))
+		}
+		// Over the edge of the goal's floor into the pit beyond it, where the
+		// door out is.
+		const std::optional<std::optional<Footing>> read = d.Probe<std::optional<Footing>>(ReadFooting);
+		if (!read || !*read)
+		{
+			d.Fail("the edge of the goal's floor", "the player does not stand on it");
 			return false;
-		return d.Reach({"back in " + hub + " after the self-destruct", [hub] { return PlayingIn(hub); }, nullptr});
+		}
+		const Footing& floor = **read;
+		const std::int32_t pit = floor.right + 1;
+		if (!StepTo(d, ColumnMiddle(pit), "into the pit past the " + std::string(TrialGoal), InTheColumn) ||
+			!d.Reach({"down in the pit", [below = floor.under.y] {
+						  const std::optional<Footing> now = ReadFooting();
+						  return now && now->under.y > below;
+					  },
+				nullptr}))
+			return false;
+		return ThroughTheDoor(d, door->toLevel, TrialExit) &&
+			d.Reach({"home in " + hub + " from the trial", [hub] { return PlayingIn(hub); }, nullptr});
 	}
 }

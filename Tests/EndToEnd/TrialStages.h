@@ -5,9 +5,9 @@
 #include <string>
 
 // The challenge cave below the ore cave, as a player takes it: dug down to
-// its door, down again to its goal, and home to the town the quickest way a
-// player has from that deep. Each stage starts where the one before ended
-// and leaves the driver failed, naming the stage, when its goal never came.
+// its door, down again to its goal, and home to the town through the door in
+// the pit past the goal. Each stage leaves the driver failed, naming the
+// stage, when its goal never came.
 namespace vek::test
 {
 	// From the hub into the ore cave, down its rooms (the floor between them
@@ -16,8 +16,8 @@ namespace vek::test
 	// main quest's "clear_trial_cave" done. False after a failure.
 	bool ClearTheTrialCave(ProgramDriver& driver, const std::string& hub);
 
-	// From deep in a cave back to the hub: the system screen's
-	// self-destruct, its question answered "yes", the death's notice taken,
-	// into the hub where the game starts again.
-	bool SelfDestructBackToTheHub(ProgramDriver& driver, const std::string& hub);
+	// From the challenge cave's goal over its floor's right edge into the
+	// pit, and through the pit's "trial_exit" into the hub. False after a
+	// failure.
+	bool HomeFromTheTrial(ProgramDriver& driver, const std::string& hub);
 }

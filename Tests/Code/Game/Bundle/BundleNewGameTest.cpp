@@ -426,8 +426,9 @@ namespace vek
 			EXPECT_THAT(completed(),
 				::testing::ElementsAre("talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"));
 
-			// Back up through the town to the arena, and the fight started.
-			for (const char* door : {"from_cave", "from_town", "to_arena"})
+			// Home by the way out beside the goal, on to the arena, and the
+			// fight started.
+			for (const char* door : {"trial_exit", "to_arena"})
 				ASSERT_TRUE(TakeDoorNamed(*ingame, door));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			Step(*ingame, 30);
@@ -744,6 +745,35 @@ namespace vek
 			for (int frame = 0; frame < 60 * 5 && conversations.IsConversationRunning(); ++frame)
 				Step(*ingame, 1);
 			EXPECT_FALSE(conversations.IsConversationRunning()) << "the talk waits for an answer that never comes";
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The hub's door into the challenge cave leads into the pit of its
+		// way home, which a held jump does not get out of: it is no way
+		// round the cave to its goal.
+		TEST_F(BundleNewGameTest, TheTrialsWayHomeIsNoWayUpToItsGoal)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_trial"));
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "trial_cave");
+			const Entity* goal = OfKind(*ingame, "trial_goal");
+			ASSERT_NE(goal, nullptr);
+			float highest = 1e9f;
+			for (int jump = 0; jump < 6; ++jump)
+				for (int frame = 0; frame < 60; ++frame)
+				{
+					PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+					ASSERT_TRUE(player != nullptr && player->movement != nullptr);
+					player->movement->jumpInput = frame < 40;
+					player->movement->moveInput = {jump % 2 == 0 ? 1 : -1, 0};
+					Step(*ingame, 1);
+					highest = std::min(highest, player->owner->position.y);
+				}
+			// The feet never rose to the goal's floor.
+			EXPECT_GT(highest, goal->position.y + 60.0f);
+			const QuestState& quests = ingame->GetPersistent()->questState;
+			EXPECT_FALSE(quests.IsObjectiveComplete(InternString("quest_main"), InternString("clear_trial_cave")));
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 

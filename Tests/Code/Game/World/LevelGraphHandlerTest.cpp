@@ -244,8 +244,8 @@ namespace vek
 			}
 			EXPECT_GE(teleporters, 2u);
 
-			// Out of the challenge cave, the way to the map leads through the
-			// cave above it into the town.
+			// Out of the challenge cave, the way to the map leads through its
+			// way home into the town.
 			WorldMapDefinition worldMap;
 			worldMap.levelAreas[InternString("townhub")] = iVector2{0, 0};
 			worldMap.levelAreas[InternString("sentinel_arena")] = iVector2{1, 0};
@@ -254,7 +254,7 @@ namespace vek
 			ASSERT_TRUE(
 				LevelGraphHandler::FindWorldMapEntrance(graph, InternString("trial_cave"), worldMap, level, door));
 			EXPECT_STREQ(level->name.c_str(), "townhub");
-			EXPECT_STREQ(door->name.c_str(), "to_cave");
+			EXPECT_STREQ(door->name.c_str(), "from_trial");
 		}
 
 		TEST(LevelGraphHandler, TheGraphComesFromTheCacheOnlyOnceLoaded)
