@@ -161,10 +161,9 @@ namespace vek
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
 			ASSERT_FALSE(driver.Failed());
-			// The welcome was read in the talk box (its second line is not
-			// always shown before the talk closes: see the talk box's
-			// continue).
-			EXPECT_GE(lines, 1) << "the elder's welcome";
+			// Both lines of the welcome were read in the talk box: the accept
+			// key goes on from line to line and skips nothing.
+			EXPECT_EQ(lines, 2) << "the elder's welcome";
 			// Every combat phase came, in order; the last, which ends in the
 			// removal the fight waited for, can pass between two probes.
 			EXPECT_THAT(phases, ::testing::IsSupersetOf({2, 3, 4}));

@@ -91,6 +91,18 @@ namespace vek
 			std::vector<std::string> pointer;
 			controls.GetButtonsForAction("mouse_left", pointer);
 			EXPECT_EQ(pointer, std::vector<std::string>{"Mouse.Left"});
+
+			// In a talk the accept buttons go on to the next line: a skip on
+			// them would end the whole talk at the second line.
+			std::vector<std::string> skip;
+			controls.GetButtonsForAction("skip", skip);
+			for (const char* action : {"menu_accept", "jump"})
+			{
+				std::vector<std::string> buttons;
+				controls.GetButtonsForAction(action, buttons);
+				for (const std::string& button : buttons)
+					EXPECT_EQ(std::count(skip.begin(), skip.end(), button), 0) << button << " skips and " << action;
+			}
 		}
 
 		// The shipped file is written as Save writes it, so saving it unchanged
