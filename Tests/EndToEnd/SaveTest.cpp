@@ -65,7 +65,8 @@ namespace vek
 			std::vector<std::int32_t> phases;
 			// Where each event's stretch of the recording begins: the way to
 			// the cave and its arrival, the ore's dig, the way to the vendor
-			// and the sale, the arena's arrival and the fight.
+			// and the sale, the challenge cave's arrival, the arena's arrival
+			// and the fight.
 			std::int64_t talked = 0;
 			std::int64_t inTheCave = 0;
 			std::int64_t digging = 0;
@@ -73,6 +74,7 @@ namespace vek
 			std::int64_t selling = 0;
 			std::int64_t sold = 0;
 			std::vector<std::string> saleCues;
+			std::optional<std::int64_t> inTheTrial;
 			std::optional<std::int64_t> inTheArena;
 			std::optional<std::int64_t> fighting;
 			std::optional<std::int64_t> stomping;
@@ -138,6 +140,11 @@ namespace vek
 				// by its way out.
 				if (going())
 					ClearTheTrialCave(d, outset.level);
+				inTheTrial = d.WaveAt("through the door to_trial into trial_cave");
+				if (going() && !inTheTrial)
+					return d.Fail("the challenge cave's mark", "the way into the challenge cave was not marked");
+				if (going())
+					d.ExpectTone(*inTheTrial, "music_trial");
 				if (going())
 					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"});
 				if (going())
@@ -179,7 +186,8 @@ namespace vek
 			// to the main menu.
 			const std::optional<std::int64_t> home = driver.WaveAt("through the door to " + outset.level);
 			const std::optional<std::int64_t> menu = driver.WaveAt(MainMenuStage.name);
-			ASSERT_TRUE(home && menu && beaten && *home > *beaten) << "the way back from the arena was not marked";
+			ASSERT_TRUE(home && menu && beaten && inTheTrial && *home > *beaten)
+				<< "the challenge cave's arrival or the way back from the arena was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
 			const ToneSearch hub = FindSound(wave, *home, *menu, "music_townhub");
 			EXPECT_TRUE(hub.found) << "the hub's music after the fight: " << hub.error;
@@ -195,6 +203,7 @@ namespace vek
 			};
 			std::vector<Stretch> stretches = {
 				{"resource_pickup", talked, inTheCave},
+				{"music_trial", sold, *inTheTrial},
 				{"music_arena", sold, *inTheArena},
 				{"sentinel_hurt", *inTheArena, *fighting},
 				{"sentinel_stomp", *inTheArena, *stomping},
