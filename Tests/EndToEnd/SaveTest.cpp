@@ -160,6 +160,8 @@ namespace vek
 				if (going())
 					d.ExpectTone(*inTheArena, "music_arena");
 				if (going())
+					d.ExpectTone(*fighting, "sentinel_shot");
+				if (going())
 					d.ExpectTone(*fighting, "sentinel_hurt");
 				if (going())
 					d.ExpectTone(*stomping, "sentinel_stomp");
