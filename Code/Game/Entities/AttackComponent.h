@@ -52,7 +52,6 @@ namespace vek
 			// Seconds left of the current attack's windup and active part;
 			// 0 once it has run them or was stopped.
 			float activeTime = 0.0f;
-			float rampLevel = 0.0f;
 			// Its sign and zero test choose the weapon's side, up or down
 			// offset.
 			fpVector2 direction;
@@ -70,11 +69,11 @@ namespace vek
 			int32_t comboIndex = 0;
 			// Seconds before the weapon can start again.
 			float cooldown = 0.0f;
-			// 0 to 1.
+			// The ramp of the weapon's "RampCooldown", 0 to 1.
 			float charge = 0.0f;
 			// Scales the cooldown the next start adds; each start resets it.
 			float cooldownScale = 1.0f;
-			// Positive while charging, negative while the charge decays.
+			// Seconds into the ramp's rise; negative while it falls.
 			float chargeTime = 0.0f;
 			// Counts down to the next repeat of the weapon's periodic effect.
 			float effectTimer = 0.0f;

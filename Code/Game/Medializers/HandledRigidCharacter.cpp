@@ -30,6 +30,7 @@ namespace vek
 	void HandledRigidCharacter::BindLocatorEffects()
 	{
 		slots.clear();
+		particles.clear();
 		hasLightEffects = false;
 		const std::shared_ptr<const RigidCharacterDefinition>& definition = GetDefinition();
 		if (!definition)
@@ -56,6 +57,7 @@ namespace vek
 					continue;
 				}
 				slots.push_back({nullptr, static_cast<int32_t>(i), effect, 1, 0});
+				particles.push_back({value.c_str(), Color4{1.0f, 1.0f, 1.0f, 1.0f}});
 				hasLightEffects = hasLightEffects || effect->isLight;
 			}
 		}

@@ -46,6 +46,9 @@ namespace vek
 
 		// Builds the slots anew from the definition's locators, logging the
 		// properties that are not effects and the effects that are unknown.
+		// Each slot gets the particle of the same index, named after its
+		// effect definition: the colour through which the owner of an effect
+		// of "ManualColorHandling" sets it.
 		void BindLocatorEffects();
 
 		// Appends the character's effects, then its attachments' (hidden ones

@@ -74,8 +74,9 @@ namespace vek
 		if (HandledRigidCharacter* handled = HandledRigidCharacter::From(character))
 		{
 			const RigidCharacterDefinition& definition = *handled->GetDefinition();
-			for (HandledRigidCharacter::EffectSlot& slot : handled->slots)
+			for (std::size_t index = 0; index < handled->slots.size(); ++index)
 			{
+				HandledRigidCharacter::EffectSlot& slot = handled->slots[index];
 				const RigidCharacterDefinition::Locator& locator = definition.locators[slot.locator];
 				const bool hidden = parentHidden || IsLocatorHidden(character, slot.locator);
 				if (!slot.effect && (hidden || !EnsureEffect(character, slot)))
@@ -102,6 +103,8 @@ namespace vek
 					}
 					if (!effectDefinition.manualColorHandling)
 						effect.SetTint(character.colour.ToPremultipliedColor32());
+					else if (index < handled->particles.size())
+						effect.SetTint(handled->particles[index].colour.ToPremultipliedColor32());
 					const RigidCharacterDefinition::Matrix& local = locator.matrix;
 					const std::vector<fpMatrix34>& bones = character.GetBoneMatrices();
 					const fpMatrix34 bone = locator.bone < bones.size() ? bones[locator.bone] : fpMatrix34::Identity();

@@ -434,8 +434,10 @@ namespace vek
 		if (weapon == nullptr || info == nullptr || weapon->amplitude <= 0.0f ||
 			(player.playerMovement && player.playerMovement->ladder != 0))
 			return;
-		float intensity = weapon->rampCooldown.outTime > 0.0f ? std::clamp(info->rampLevel, 0.0f, 1.0f)
-			: weapon->chargeMax != 0.0f                     ? info->chargeTime / weapon->chargeMax
+		// The attack code keeps the ramp in charge and the seconds charged in
+		// holdTime.
+		float intensity = weapon->rampCooldown.outTime > 0.0f ? std::clamp(info->charge, 0.0f, 1.0f)
+			: weapon->chargeMax != 0.0f                     ? info->holdTime / weapon->chargeMax
 															: 0.0f;
 		if (info->active)
 		{
@@ -464,7 +466,7 @@ namespace vek
 		{
 			const AttackComponent::WeaponInfo* info = attack ? attack->FindWeaponInfo(Jackhammer()) : nullptr;
 			const bool lit = player.holding == Jackhammer() && !onLadder && info;
-			windup->colour = WhiteAt(lit ? std::clamp(info->rampLevel, 0.0f, 1.0f) : 0.0f);
+			windup->colour = WhiteAt(lit ? std::clamp(info->charge, 0.0f, 1.0f) : 0.0f);
 		}
 		if (RigidCharacter::Particle* windup = character->FindParticle(ParticleLauncherWindup().c_str()))
 		{
@@ -476,8 +478,8 @@ namespace vek
 			{
 				const float start = weapon->chargeMax * weapon->chargeEffectStart;
 				const float span = weapon->chargeMax - start;
-				alpha = span > 0.0f ? std::clamp((info->chargeTime - start) / span, 0.0f, 1.0f)
-									: (info->chargeTime >= start ? 1.0f : 0.0f);
+				alpha = span > 0.0f ? std::clamp((info->holdTime - start) / span, 0.0f, 1.0f)
+									: (info->holdTime >= start ? 1.0f : 0.0f);
 			}
 			windup->colour = WhiteAt(alpha);
 		}

@@ -139,6 +139,8 @@ namespace vek
 		std::vector<uint32_t> forcedHidden;
 		// One per definition bone.
 		std::vector<Bone> bones;
+		// Found by name (FindParticle); the owner of the character's
+		// particle effects fills the list.
 		std::vector<Particle> particles;
 		// Sorted by draw part index, equal ones in the order attached.
 		std::vector<Attachment> attachments;

@@ -1,9 +1,12 @@
 #include "BundleGameFixture.h"
 
+#include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/PickupComponent.h"
+#include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Medializers/HandledRigidCharacter.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
 #include "Game/World/Tileset.h"
@@ -11,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -170,6 +174,45 @@ namespace vek
 			EXPECT_TRUE(chipped.broken && chipped.cracked);
 			EXPECT_GT(chipped.uses, 1);
 			EXPECT_LT(ingame->GetPersistent()->water, 100.0f);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// Held, the jackhammer ramps up, and the glow on the player's hand
+		// with it; let go, the glow fades.
+		TEST_F(BundlePickaxeTest, TheJackhammersWindupGlowFollowsItsRamp)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterCave();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			LevelState& level = Level(*ingame);
+			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
+			ingame->GetPersistent()->upgrades.tiers[InternString("jackhammer")] = 1;
+			simulators.GetPlayerSimulator().RefreshUpgrades();
+			ingame->GetPersistent()->water = 100.0f;
+			PlayerComponent* player = level.GetPlayerComponent();
+			ASSERT_TRUE(player != nullptr && player->attack != nullptr && player->rigidCharacter != nullptr);
+			HandledRigidCharacter* character = HandledRigidCharacter::From(*player->rigidCharacter->character);
+			ASSERT_NE(character, nullptr);
+			RigidCharacter::Particle* glow = character->FindParticle("Particle_JackhammerWindup");
+			ASSERT_NE(glow, nullptr) << "the player's character carries no jackhammer glow";
+			// Its effect takes the glow's colour as its own.
+			const auto slot = std::find_if(character->slots.begin(), character->slots.end(),
+				[](const HandledRigidCharacter::EffectSlot& s) {
+					return s.definition->name == InternString("Particle_JackhammerWindup");
+				});
+			ASSERT_NE(slot, character->slots.end());
+			EXPECT_TRUE(slot->definition->manualColorHandling);
+
+			simulators.GetPlayerSimulator().SetHeldItem(InternString("jackhammer"));
+			Step(*ingame, 5);
+			EXPECT_EQ(glow->colour.a, 0.0f) << "lit before the jackhammer ran";
+			for (int frame = 0; frame < 60; ++frame)
+			{
+				simulators.GetAttackSimulator().StartAttack(*player->attack, InternString("jackhammer"), 0);
+				Step(*ingame, 1);
+			}
+			EXPECT_GT(glow->colour.a, 0.8f) << "the glow after a second's run";
+			Step(*ingame, 60);
+			EXPECT_EQ(glow->colour.a, 0.0f) << "still lit half a second after it stopped";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 

@@ -154,6 +154,11 @@ namespace vek::test
 				character->angle = c.angle;
 				character->scale = {c.scaleX, 1.0f};
 				character->colour = Color4{1.0f, 0.5f, 0.0f, 0.5f};
+				// The owner's colour, which only an effect of manual colour
+				// handling takes.
+				RigidCharacter::Particle* particle = character->FindParticle(c.definition);
+				ASSERT_NE(particle, nullptr);
+				particle->colour = Color4{0.2f, 0.4f, 0.6f, 0.5f};
 				Step(*character, Dt, {7.0f, -2.0f});
 				ParticleEffect* effect = character->slots[0].effect.get();
 				ASSERT_NE(effect, nullptr);
@@ -166,7 +171,8 @@ namespace vek::test
 				EXPECT_NEAR(state.rotation, c.rotation, 1e-6f);
 				EXPECT_EQ(state.flipTurnsRotation, std::string(c.definition) != "lc_norot");
 				EXPECT_EQ(state.flip, c.mirrored);
-				const Color32 tint = c.tinted ? character->colour.ToPremultipliedColor32() : Color32{255, 255, 255, 255};
+				const Color32 tint =
+					(c.tinted ? character->colour : particle->colour).ToPremultipliedColor32();
 				EXPECT_EQ(state.tint, tint);
 				// Primed: the first update's effect has bounds before any drawing.
 				EXPECT_FALSE(effect->GetBounds().IsEmpty());
