@@ -426,8 +426,8 @@ namespace vek
 			EXPECT_THAT(completed(),
 				::testing::ElementsAre("talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"));
 
-			// Home by the way out beside the goal, on to the arena, and the
-			// fight started.
+			// Home by the way out in the pit past the goal, on to the arena,
+			// and the fight started.
 			for (const char* door : {"trial_exit", "to_arena"})
 				ASSERT_TRUE(TakeDoorNamed(*ingame, door));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
