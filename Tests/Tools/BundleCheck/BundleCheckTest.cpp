@@ -81,8 +81,10 @@ namespace vek
 				"<Value>begin_boss</Value>",
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): script signal 'start_boss' not raised by any level script"},
 			{"InlineProjectileOfNoEntity", "Definitions/entities.xml",
-				"<Projectile>projectile_sentinel</Projectile><AttackSound>sentinel_shot</AttackSound><Cooldown>2",
-				"<Projectile>projectile_sentry</Projectile><AttackSound>sentinel_shot</AttackSound><Cooldown>2",
+				"<Projectile>projectile_sentinel</Projectile><AttackSound>sentinel_shot</AttackSound>"
+				"<AttackAnimation>shoot</AttackAnimation><Cooldown>2",
+				"<Projectile>projectile_sentry</Projectile><AttackSound>sentinel_shot</AttackSound>"
+				"<AttackAnimation>shoot</AttackAnimation><Cooldown>2",
 				"Definitions/entities.xml: Entity 'sentinel': entity 'projectile_sentry' not found"},
 			// Values the game cannot run with.
 			{"ScatterVarianceOfZero", "Definitions/resource_table.xml", "ScatterVariance=\"0.3\"", "ScatterVariance=\"0\"",

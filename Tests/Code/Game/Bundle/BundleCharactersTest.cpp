@@ -117,6 +117,22 @@ namespace vek
 		INSTANTIATE_TEST_SUITE_P(BundleCharacters, BundleCreatureTest, ::testing::ValuesIn(Creatures),
 			[](const ::testing::TestParamInfo<Creature>& info) { return std::string(info.param.entity); });
 
+		// Once the fight is on, each of the Sentinel's shots plays its
+		// character's shot.
+		TEST_F(BundleCharactersTest, TheSentinelRecoilsAsItShoots)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_TRUE(player && player->physics && player->physics->physicalObject);
+			player->physics->physicalObject->SetPosition({1080.0f, 960.0f});
+			Entity* sentinel = OfKind(*ingame, "sentinel");
+			ASSERT_NE(sentinel, nullptr);
+			EXPECT_TRUE(StepUntilPlaying(*ingame, *sentinel, "shoot", 60 * 8)) << Playing(*sentinel);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
 		// A walking player's walk cycle sets its feet down in turn: the
 		// character raises "stepL" and "stepR" one after the other, and a
 		// standing one raises none.

@@ -447,7 +447,8 @@ namespace vek
 			simulators = &ingame->GetGame()->GetSimulators();
 			HealthSimulator& health = simulators->GetHealthSimulator();
 			const auto alive = [&] { return Level(*ingame).entitySystem.GetComponent<Entity>(sentinel) != nullptr; };
-			const HealthComponent& sentinelHealth = *Level(*ingame).entitySystem.GetComponent<HealthComponent>(sentinel);
+			const HealthComponent& sentinelHealth =
+				*Level(*ingame).entitySystem.GetComponent<HealthComponent>(sentinel);
 			const auto swing = [&] {
 				DamageParameters damage;
 				damage.amount = 6.0f;

@@ -171,8 +171,7 @@ namespace vek::test
 				EXPECT_NEAR(state.rotation, c.rotation, 1e-6f);
 				EXPECT_EQ(state.flipTurnsRotation, std::string(c.definition) != "lc_norot");
 				EXPECT_EQ(state.flip, c.mirrored);
-				const Color32 tint =
-					(c.tinted ? character->colour : particle->colour).ToPremultipliedColor32();
+				const Color32 tint = (c.tinted ? character->colour : particle->colour).ToPremultipliedColor32();
 				EXPECT_EQ(state.tint, tint);
 				// Primed: the first update's effect has bounds before any drawing.
 				EXPECT_FALSE(effect->GetBounds().IsEmpty());
