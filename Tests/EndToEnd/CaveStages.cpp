@@ -365,38 +365,33 @@ namespace vek::test
 
 	namespace
 	{
-		// The middle of the level's creature that drops something; none
-		// when there is none (any more).
-		std::optional<fpVector2> CrawlerMiddle()
+		// The level's creature that drops something; null when there is none
+		// (any more).
+		const Entity* Crawler()
 		{
 			GameWorld* world = World();
 			if (world == nullptr)
-				return std::nullopt;
+				return nullptr;
 			const ComponentListHandle drops = world->levelState.entitySystem.GetAll<DropComponent>();
 			for (const ComponentList::Entry& entry : *drops)
-			{
-				const Entity* owner = entry.Get<DropComponent>().owner;
-				if (owner != nullptr)
-					return owner->position + owner->bounds.Center();
-			}
-			return std::nullopt;
+				if (const Entity* owner = entry.Get<DropComponent>().owner)
+					return owner;
+			return nullptr;
 		}
 
-		// The health of the creature that drops something; -1 without one.
+		std::optional<fpVector2> CrawlerMiddle()
+		{
+			const Entity* crawler = Crawler();
+			return crawler != nullptr ? std::optional<fpVector2>(crawler->position + crawler->bounds.Center())
+									  : std::nullopt;
+		}
+
+		// Its health; -1 without a crawler or health.
 		float CrawlerHealth()
 		{
-			GameWorld* world = World();
-			if (world == nullptr)
-				return -1.0f;
-			const ComponentListHandle drops = world->levelState.entitySystem.GetAll<DropComponent>();
-			for (const ComponentList::Entry& entry : *drops)
-			{
-				const Entity* owner = entry.Get<DropComponent>().owner;
-				const HealthComponent* health = owner != nullptr ? owner->GetComponentIfPresent<HealthComponent>() : nullptr;
-				if (health != nullptr)
-					return health->health;
-			}
-			return -1.0f;
+			const Entity* crawler = Crawler();
+			const HealthComponent* health = crawler != nullptr ? crawler->GetComponentIfPresent<HealthComponent>() : nullptr;
+			return health != nullptr ? health->health : -1.0f;
 		}
 
 		// The orbs that fly to the player: pickups without a resource.
@@ -429,7 +424,6 @@ namespace vek::test
 			return;
 		if (!*found)
 			return d.Fail("the crawler", "no creature in the level drops anything");
-		const Stage dead{"the crawler dead", [] { return !CrawlerMiddle(); }, nullptr};
 		// What the last few tries saw, for a failure to tell: the distance
 		// to the crawler and its health.
 		std::deque<std::string> trail;
@@ -474,7 +468,7 @@ namespace vek::test
 			std::string seen;
 			for (const std::string& line : trail)
 				seen += (seen.empty() ? "" : "; ") + line;
-			return d.Fail(dead.name, "still there after 120 tries (crawler from the player, x,y and its health: " + seen + ")");
+			return d.Fail("the crawler dead", "still there after 120 tries (crawler from the player, x,y and its health: " + seen + ")");
 		}
 		// The orbs fly to the player and are taken at its touch, while it
 		// walks a step to and fro.

@@ -100,9 +100,9 @@ namespace vek
 					CollectOre(d);
 				// Each cue once its event has come: the ore's pickup as it
 				// reaches the backpack, the sell screen's pop-up, each unit's
-				// sale and the tally's end, the arena's music while the fight
-				// is on, the Sentinel's hurt once struck and its stomp after
-				// the first phase ends.
+				// sale and the tally's end, the challenge cave's music, the
+				// arena's music while the fight is on, the Sentinel's shots,
+				// its hurt once struck and its stomp after the first phase.
 				if (going())
 					d.ExpectTone(digging, "resource_pickup");
 				if (going())
