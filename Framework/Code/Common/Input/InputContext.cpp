@@ -180,7 +180,11 @@ namespace vek
 					joined += ", ";
 				joined += buttonName;
 			}
+			// Every line of an action binds its buttons when read, so the
+			// first line takes them all and the others go: left in place they
+			// would bring back, at the next start, buttons the player removed.
 			config_->SetValue(action, joined);
+			config_->RemoveLaterLines(action);
 		}
 		for (const auto& [axis, settings] : sensitivities_)
 			config_->SetValue(std::string(SensitivityPrefix) + AxisName(axis),

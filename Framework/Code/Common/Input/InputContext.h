@@ -69,9 +69,10 @@ namespace vek
 		// The codes of the action's buttons in binding order.
 		std::vector<ButtonEnum> GetButtonCodesForAction(std::string_view action) const;
 
-		// Writes every action's buttons and every sensitivity to the lines of the
-		// file that already name them (no line is added) and saves the file;
-		// false without a loaded file or when the write failed.
+		// Writes every action's buttons and every sensitivity to the first line
+		// of the file that names it (no line is added), drops an action's later
+		// lines and saves the file; false without a loaded file or when the
+		// write failed.
 		bool Save();
 
 		// Rebuilds the bindings from the default files alone (INFO "Creating

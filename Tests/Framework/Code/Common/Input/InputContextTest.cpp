@@ -203,6 +203,27 @@ namespace vek
 			EXPECT_EQ(Saved()[1], "jump = Key.W");
 		}
 
+		TEST_F(InputContextTest, AnActionOnTwoLinesIsSavedOnOneAndReloadsAsSaved)
+		{
+			auto context = Load("jump = Key.K, Gamepad.A\nmenu_accept = Key.Return\njump = Key.Space, Gamepad.A\n");
+			context->Unbind("jump", "Key.K");
+			context->Unbind("jump", "Gamepad.A");
+			ASSERT_TRUE(context->Save());
+			EXPECT_EQ(Saved(), (std::vector<std::string>{"version = 1.0", "jump = Key.Space, Gamepad.A",
+								   "menu_accept = Key.Return", ""}));
+
+			// Each start reads what the last save wrote, however often it saves.
+			for (int start = 0; start < 2; ++start)
+			{
+				auto reloaded = std::make_shared<InputContext>("controls", "controls.cfg");
+				reloaded->Load();
+				EXPECT_EQ(Actions(*reloaded), (Bindings{{"jump", {"Key.Space", "Gamepad.A"}},
+												  {"menu_accept", {"Key.Return"}}}));
+				EXPECT_TRUE(ActionsOf(*reloaded, Key_K).empty());
+				ASSERT_TRUE(reloaded->Save());
+			}
+		}
+
 		TEST_F(InputContextTest, ResetToDefaultsRebuildsTheBindingsWithoutWriting)
 		{
 			// The player's own file, current by version, differs from the defaults.
