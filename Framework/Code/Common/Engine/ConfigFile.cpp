@@ -203,4 +203,9 @@ namespace vek
 		}
 		lines_ = std::move(kept);
 	}
+
+	void ConfigFile::AddLine(std::string line)
+	{
+		lines_.push_back(std::move(line));
+	}
 }

@@ -63,6 +63,9 @@ namespace vek
 		// line's value is the key's only one.
 		void RemoveLaterLines(const std::string& key);
 
+		// Appends a line as it stands.
+		void AddLine(std::string line);
+
 		const std::string& GetName() const { return name_; }
 		std::size_t GetLineCount() const { return lines_.size(); }
 		const std::string& GetLineText(std::size_t index) const { return lines_[index]; }
