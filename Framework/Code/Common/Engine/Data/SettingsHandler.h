@@ -177,10 +177,12 @@ namespace vek
 		// or successful save. Read without the lock.
 		bool IsDirty() const { return dirty_.load(std::memory_order_acquire); }
 
-		// Declares every setting of a definition file of the bundle. Any error (a
-		// missing or broken file, an element without one of its six attributes)
-		// is FATAL "Could not read settings definition <path>, reason: ..." and
-		// throws FatalError; the settings declared before it stay declared.
+		// Declares every setting of a definition file of the bundle, a number
+		// with the range its optional "Minimum" and "Maximum" give. Any error (a
+		// missing or broken file, an element without one of its six attributes,
+		// a bound that is no number or a "Minimum" above the "Maximum") is FATAL
+		// "Could not read settings definition <path>, reason: ..." and throws
+		// FatalError; the settings declared before it stay declared.
 		void LoadDefinitions(const std::string& path);
 
 		// Reads the player's values from the save folder. Never throws: a missing
