@@ -1,3 +1,5 @@
+#include "Desktop/System/GameWindow.h"
+#include "Posix/Engine/FileHandler.h"
 #include "ProgramDriver.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +122,47 @@ namespace vek
 					return line.find(expected) != std::string::npos;
 				})) << expected;
 			}
+		}
+
+		// A save folder that a player's hand or a bad write left as a controls
+		// file of nothing but its version and a brightness that is no number:
+		// the defaults stand in for what is missing, the menus and the hub
+		// answer the default keys, the picture is drawn at the normal
+		// brightness and the file is saved with a number in its place.
+		TEST(PlayThrough, ACutControlsFileAndABrightnessOfNanStillLeadIntoTheHub)
+		{
+			const Outset outset = ReadNewGameOutset();
+			ASSERT_FALSE(outset.level.empty()) << "the new game's outset";
+			const std::optional<GraphDoor> door = FindGraphDoor(outset.level, "");
+			ASSERT_TRUE(door) << "no door out of " << outset.level;
+			ProgramDriver driver({});
+			const std::vector<Hsv> tiles = TileColours(driver, outset);
+			const fs::path save = FileHandler::GetSaveDataFolder(WindowTitle);
+			fs::create_directories(save);
+			std::ofstream(save / "controls.cfg") << "version = 1.0";
+			std::ofstream(save / "settings.xml")
+				<< "<?xml version=\"1.0\"?>\n<Settings>\n\t<Setting Key=\"Screen.Brightness\" Value=\"nan\" />\n</Settings>\n";
+
+			std::optional<float> brightness;
+			const int code = driver.Run([&](ProgramDriver& d) {
+				if (!ThroughTheStartUpScreens(d) || !NewGameToTheHub(d, outset, tiles))
+					return;
+				brightness = d.Probe<float>([] { return GetGameWindow().brightness; });
+				const std::optional<std::optional<fpVector2>> start = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!start || !*start)
+					return d.Fail("a walk in the hub", "no player");
+				// Two tiles towards the way out, which the hub leaves open.
+				const float x = (*start)->x + (door->at.x > (*start)->x ? 240.0f : -240.0f);
+				WalkTo(d, x, 40.0f, "a walk in the hub");
+			});
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			EXPECT_EQ(brightness, 0.5f) << "the brightness the frames are drawn at";
+			const std::string settings = ReadText(save / "settings.xml");
+			EXPECT_NE(settings.find("<Setting Key=\"Screen.Brightness\" Value=\"0.5\" />"), std::string::npos) << settings;
+			EXPECT_EQ(LogLines(driver.LogFile(), "Stored setting Screen.Brightness = 'nan' is not a finite number").size(), 1u);
+			EXPECT_EQ(LogLines(driver.LogFile(), "controls.cfg binds no button to menu_up, ").size(), 1u);
+			ExpectACleanLog(driver);
 		}
 	}
 }

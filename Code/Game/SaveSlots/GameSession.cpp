@@ -117,6 +117,11 @@ namespace vek
 				}
 				if (ReadSlotSummary(candidate, summary))
 				{
+					// The player's own file is gone or broken: the game goes on
+					// from the one before it, and the log says so.
+					if (&candidate != &candidates[0])
+						VEK_LOG_WARNING((summary.state == SaveSlotState::Empty ? "Missing " : "Could not read ")
+							<< candidates[0] << ", read " << candidate << " instead");
 					summary.state = SaveSlotState::Valid;
 					summary.fileName = candidate;
 					break;

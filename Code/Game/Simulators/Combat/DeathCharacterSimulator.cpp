@@ -22,6 +22,7 @@ namespace vek
 		constexpr float WaitTime = 0.08f;
 		constexpr float MinPlayTime = 0.25f;
 		constexpr int32_t Dying = 2;
+		constexpr int32_t Restored = 2;
 	}
 
 	DeathCharacterSimulator::DeathCharacterSimulator(SimulatorCollection& collection, GameWorld& world)
@@ -33,6 +34,10 @@ namespace vek
 
 	void DeathCharacterSimulator::OnDeathCharacterAdded(DeathCharacterComponent& component)
 	{
+		// A figure rebuilt from a snapshot goes on from its saved stage and
+		// timer; starting it over would set its input a second time.
+		if (component.owner && component.owner->spawnState == Restored)
+			return;
 		component.stageTimer = WaitTime;
 		component.deathStage = Waiting;
 	}

@@ -766,7 +766,11 @@ namespace vek
 		}
 		if (component.activeEffectId && !component.on)
 			RemoveActiveEffect(component);
-		UpdateAutoConversation(component);
+		// A restored request, the player's or an automatic one, stands as it
+		// was saved.
+		constexpr int32_t Restored = 2;
+		if (!component.owner || component.owner->spawnState != Restored)
+			UpdateAutoConversation(component);
 		UpdateHasConversation(component, AnySequenceRunning(), collection.GetConversationSimulator());
 	}
 

@@ -70,7 +70,11 @@ namespace vek
 		component.physicalObject = MakePooledShared<PhysicalObject>(
 			&component.motion, &entity->position, static_cast<int32_t>(entity->id));
 		PhysicalObject& object = *component.physicalObject;
-		component.motion.gravity = Gravity(definition.gravityMultiplier);
+		// A body rebuilt from a snapshot keeps the gravity it was saved with,
+		// which a ladder, a hook or a script may have changed.
+		constexpr int32_t Restored = 2;
+		if (entity->spawnState != Restored)
+			component.motion.gravity = Gravity(definition.gravityMultiplier);
 
 		object.groundFriction = definition.groundFriction;
 		object.wallFriction = definition.wallFriction;

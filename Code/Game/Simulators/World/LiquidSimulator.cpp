@@ -65,6 +65,11 @@ namespace vek
 		if (!combine || !combine->definition ||
 			combine->definition->renderingMode != CombineComponentDefinition::RenderingModeType::Liquid)
 			return;
+		// A pool rebuilt from a snapshot keeps the phase it was saved with;
+		// a new one would make its surface jump at every reload.
+		constexpr int32_t Restored = 2;
+		if (liquid.owner && liquid.owner->spawnState == Restored)
+			return;
 		const float phase = Draws().NextUnit() * 100.0f;
 		const fpVector2 speed = combine->definition->textureMovementSpeed;
 		combine->textureOffset = {speed.x * phase, speed.y * phase};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_set>
+#include <utility>
 
 namespace vek
 {
@@ -184,5 +185,27 @@ namespace vek
 		if (index < 0)
 			return;
 		lines_[static_cast<std::size_t>(index)] = key + " = " + value;
+	}
+
+	void ConfigFile::RemoveLaterLines(const std::string& key)
+	{
+		const std::string wanted = TrimString(key);
+		std::string lineKey;
+		std::string lineValue;
+		bool seen = false;
+		std::vector<std::string> kept;
+		kept.reserve(lines_.size());
+		for (std::string& line : lines_)
+		{
+			if (SplitConfigLine(line, lineKey, lineValue) && lineKey == wanted && std::exchange(seen, true))
+				continue;
+			kept.push_back(std::move(line));
+		}
+		lines_ = std::move(kept);
+	}
+
+	void ConfigFile::AddLine(std::string line)
+	{
+		lines_.push_back(std::move(line));
 	}
 }

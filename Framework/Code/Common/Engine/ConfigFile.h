@@ -59,6 +59,13 @@ namespace vek
 		// key that no line holds is not added.
 		void SetValue(const std::string& key, const std::string& value);
 
+		// Drops every key line of the key after its first, so that the first
+		// line's value is the key's only one.
+		void RemoveLaterLines(const std::string& key);
+
+		// Appends a line as it stands.
+		void AddLine(std::string line);
+
 		const std::string& GetName() const { return name_; }
 		std::size_t GetLineCount() const { return lines_.size(); }
 		const std::string& GetLineText(std::size_t index) const { return lines_[index]; }

@@ -4,6 +4,7 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/AssetListers.h"
 #include "Common/Graphics/TextureHandler.h"
+#include "Common/Shared/Log.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/StringTools.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
@@ -118,10 +119,21 @@ namespace vek
 		const std::string filePath = WithResolutionSuffix(path);
 		SharedByteArray bytes;
 		const int size = FileHandler::ReadFile(filePath, bytes, FileHandler::RootPath::Bundle, true);
+		if (size <= 0)
+			VEK_LOG_ERROR("Font file " << filePath << " is empty");
 		const FontFileData data =
 			ReadFontFileData(bytes.get(), size > 0 ? static_cast<std::size_t>(size) : 0, filePath);
 		ApplyFontFileData(data, path, font);
 
+		// Without a name the page would be the folder itself, and the texture
+		// loader's complaint would name a file that nobody asked for.
+		if (data.pageName.empty())
+		{
+			if (size > 0 && textures)
+				VEK_LOG_ERROR("Font file " << filePath << " names no page texture");
+			font.page = Texture();
+			return;
+		}
 		const std::size_t slash = filePath.find_last_of("/\\");
 		const std::string folder = slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1);
 		font.page = textures ? textures->LoadTexture(JoinPath(const_string_range(folder), const_string_range(data.pageName)))

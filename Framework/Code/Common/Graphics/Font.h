@@ -21,7 +21,9 @@ namespace vek
 	//
 	// A font file that is short or damaged never fails the load: the font gets
 	// what the file holds and zeros or empty tables for the rest (see
-	// ReadFontFileData). A missing file ends the program (FatalError "File
+	// ReadFontFileData). An empty file (ERROR "Font file <path> is empty") or
+	// one that names no page texture (ERROR "... names no page texture", when
+	// there is a texture handler to load it) leaves the font without a page. A missing file ends the program (FatalError "File
 	// missing in bundle: "), as every required bundle file does.
 	class Font : public Asset
 	{

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace vek
@@ -46,6 +47,7 @@ namespace vek
 	{
 		config_ = ConfigFile::Load(fileName_, DefaultsFolder);
 		ParseConfig();
+		AddMissingDefaults();
 		AddDummyBindings();
 	}
 
@@ -54,18 +56,57 @@ namespace vek
 		std::string key;
 		std::string value;
 		for (std::size_t i = 0; i < config_->GetLineCount(); ++i)
+			if (config_->GetLine(i, value, key))
+				ParseLine(key, value);
+	}
+
+	void InputContext::ParseLine(const std::string& key, const std::string& value)
+	{
+		std::vector<std::string> pieces = SplitString(value, ",");
+		for (std::string& piece : pieces)
+			piece = TrimString(piece);
+		if (key.starts_with('#'))
+			return;
+		if (ParseSensitivity(pieces, key))
+			return;
+		ParseBinding(key, pieces);
+	}
+
+	void InputContext::AddMissingDefaults()
+	{
+		// A file of the current version is used as it stands, so an action
+		// added to the defaults after it was written, or a line the player cut
+		// out, would leave that action without a button, and the program
+		// perhaps without a way on. Such an action takes its default lines.
+		// An action the file names, even with no button, is the player's.
+		ConfigFile defaults(fileName_);
+		defaults.LoadDefaults(DefaultsFolder);
+		std::unordered_set<std::string> named;
+		for (const auto& [action, buttonNames] : actions_)
+			named.insert(action);
+
+		std::vector<std::string> added;
+		std::string key;
+		std::string value;
+		for (std::size_t i = 0; i < defaults.GetLineCount(); ++i)
 		{
-			if (!config_->GetLine(i, value, key))
+			if (!defaults.GetLine(i, value, key) || key.starts_with('#') || key.starts_with(SensitivityPrefix) ||
+				named.contains(key))
 				continue;
-			std::vector<std::string> pieces = SplitString(value, ",");
-			for (std::string& piece : pieces)
-				piece = TrimString(piece);
-			if (key.starts_with('#'))
-				continue;
-			if (ParseSensitivity(pieces, key))
-				continue;
-			ParseBinding(key, pieces);
+			if (std::find(added.begin(), added.end(), key) == added.end())
+				added.push_back(key);
+			config_->AddLine(defaults.GetLineText(i));
+			ParseLine(key, value);
 		}
+		if (added.empty())
+			return;
+		std::string names;
+		for (const std::string& action : added)
+			names += (names.empty() ? "" : ", ") + action;
+		VEK_LOG_WARNING(fileName_ << " binds no button to " << names << "; using the default buttons");
+		// Written now, so that the file holds every action and the next start
+		// reads it without this warning.
+		config_->Save();
 	}
 
 	bool InputContext::ParseSensitivity(const std::vector<std::string>& pieces, const std::string& key)
@@ -180,7 +221,11 @@ namespace vek
 					joined += ", ";
 				joined += buttonName;
 			}
+			// Every line of an action binds its buttons when read, so the
+			// first line takes them all and the others go: left in place they
+			// would bring back, at the next start, buttons the player removed.
 			config_->SetValue(action, joined);
+			config_->RemoveLaterLines(action);
 		}
 		for (const auto& [axis, settings] : sensitivities_)
 			config_->SetValue(std::string(SensitivityPrefix) + AxisName(axis),

@@ -48,9 +48,12 @@ namespace vek
 		InputContext(std::string name, std::string fileName);
 
 		// Loads the controls file (the user's copy in the save folder, measured
-		// against the bundle's defaults by version), reads its lines, then binds
-		// "dummy_camera_pan", "dummy_left_click" and "dummy_drag" to the three
-		// Dummy buttons.
+		// against the bundle's defaults by version) and reads its lines. An
+		// action of the defaults that no line of the file names takes its
+		// default lines, which are added to the file and saved, with one
+		// WARNING naming every such action; an action the file names with no
+		// button stays unbound. Then binds "dummy_camera_pan",
+		// "dummy_left_click" and "dummy_drag" to the three Dummy buttons.
 		void Load();
 
 		// Binds one action to one button by name; ERROR "Unknown button: <name>"
@@ -69,9 +72,10 @@ namespace vek
 		// The codes of the action's buttons in binding order.
 		std::vector<ButtonEnum> GetButtonCodesForAction(std::string_view action) const;
 
-		// Writes every action's buttons and every sensitivity to the lines of the
-		// file that already name them (no line is added) and saves the file;
-		// false without a loaded file or when the write failed.
+		// Writes every action's buttons and every sensitivity to the first line
+		// of the file that names it (no line is added), drops an action's later
+		// lines and saves the file; false without a loaded file or when the
+		// write failed.
 		bool Save();
 
 		// Rebuilds the bindings from the default files alone (INFO "Creating
@@ -96,6 +100,8 @@ namespace vek
 
 	private:
 		void ParseConfig();
+		void ParseLine(const std::string& key, const std::string& value);
+		void AddMissingDefaults();
 		// False when the key is no sensitivity key; true once the line is dealt
 		// with, stored or reported.
 		bool ParseSensitivity(const std::vector<std::string>& pieces, const std::string& key);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace vek
@@ -80,6 +81,30 @@ namespace vek
 		}
 	}
 
+	iVector2 WindowSizeToOpen(const fpVector2& stored, const iVector2& display)
+	{
+		const double width = std::trunc(stored.x);
+		const double height = std::trunc(stored.y);
+		// Written so that a side that is not a number fails it too.
+		if (!(width >= SmallestStoredWindowSide && height >= SmallestStoredWindowSide))
+		{
+			VEK_LOG_WARNING("Stored screenSize was less than 16x16. " << ScreenSettings::WindowSize << " "
+				<< stored.x << ";" << stored.y << ", using " << DefaultWindowSize.x << ";" << DefaultWindowSize.y);
+			return DefaultWindowSize;
+		}
+		// Beyond the display the window cannot be shown, and SDL refuses sides
+		// above 16384 whatever the display.
+		const double widest = display.x > 0 ? display.x : LargestWindowSide;
+		const double highest = display.y > 0 ? display.y : LargestWindowSide;
+		const iVector2 size{static_cast<std::int32_t>(std::min(width, widest)),
+			static_cast<std::int32_t>(std::min(height, highest))};
+		if (size.x < width || size.y < height)
+			VEK_LOG_WARNING("Stored " << ScreenSettings::WindowSize << " " << stored.x << ";" << stored.y
+				<< " is larger than the display (" << display.x << ";" << display.y << "), using " << size.x
+				<< ";" << size.y);
+		return size;
+	}
+
 	GameWindowState& GetGameWindow()
 	{
 		static GameWindowState state;
@@ -113,15 +138,17 @@ namespace vek
 		const int lastDisplay = std::max(SDL_GetNumVideoDisplays() - 1, 0);
 		const int display = std::clamp(GetInt(ScreenSettings::Display), 0, lastDisplay);
 
-		fpVector2 stored;
-		if (SettingsHandler* settings = Settings())
-			stored = settings->GetVector2(ScreenSettings::WindowSize);
-		iVector2 size{static_cast<std::int32_t>(stored.x), static_cast<std::int32_t>(stored.y)};
-		if (size.x < SmallestStoredWindowSide || size.y < SmallestStoredWindowSide)
-		{
-			VEK_LOG_WARNING("Stored screenSize was less than 16x16.");
-			size = DefaultWindowSize;
-		}
+		SDL_DisplayMode mode{};
+		iVector2 displaySize{0, 0};
+		if (SDL_GetDesktopDisplayMode(display, &mode) == 0)
+			displaySize = {mode.w, mode.h};
+		SettingsHandler* settings = Settings();
+		const fpVector2 stored = settings ? settings->GetVector2(ScreenSettings::WindowSize) : fpVector2{};
+		const iVector2 size = WindowSizeToOpen(stored, displaySize);
+		// Stored as used, so that the next start does not meet the same fault.
+		const fpVector2 used{static_cast<float>(size.x), static_cast<float>(size.y)};
+		if (settings && !(used == fpVector2{std::trunc(stored.x), std::trunc(stored.y)}))
+			settings->Set(ScreenSettings::WindowSize, Variant(used));
 		state.windowSize = size;
 
 		state.window = SDL_CreateWindow(WindowTitle.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(display),

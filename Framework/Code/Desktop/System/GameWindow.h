@@ -67,9 +67,20 @@ namespace vek
 	inline constexpr iVector2 MinimumWindowSize{256, 128};
 	inline constexpr iVector2 DefaultWindowSize{960, 540};
 	inline constexpr std::int32_t SmallestStoredWindowSide = 16;
+	// The largest side SDL makes a window with.
+	inline constexpr std::int32_t LargestWindowSide = 16384;
+
+	// The size to open the window at for a stored "Screen.WindowSize" on a
+	// display of the size given (a side of 0 or less: not known): the stored
+	// size truncated to whole pixels; DefaultWindowSize when a side is below
+	// SmallestStoredWindowSide (or not a number); a side larger than the
+	// display's cut to it. Either fault is a WARNING naming the key and the
+	// stored value.
+	iVector2 WindowSizeToOpen(const fpVector2& stored, const iVector2& display);
 
 	// Starts SDL (timer, video, haptic, controllers) and creates the window from
-	// the "Screen." settings with its OpenGL context, windowed. Throws MainError
+	// the "Screen." settings with its OpenGL context, windowed; a stored size
+	// that WindowSizeToOpen puts right is stored as put right. Throws MainError
 	// when SDL or the window cannot be made.
 	void CreateGameWindow();
 

@@ -293,15 +293,17 @@ namespace vek
 				SaveSlotState state;
 				const char* fileName;
 				bool warned;
+				const char* insteadNote; // the WARNING that the backup was read, or null
 			};
 			const Case cases[] = {
-				{"no files", nullptr, nullptr, SaveSlotState::Empty, "", false},
-				{"sound primary", &sound, nullptr, SaveSlotState::Valid, "savegame_001.dat", false},
-				{"bad primary, sound backup", &broken, &sound, SaveSlotState::Valid, "savegame_001.dat.backup", true},
-				{"bad primary, no backup", &broken, nullptr, SaveSlotState::Corrupt, "", true},
+				{"no files", nullptr, nullptr, SaveSlotState::Empty, "", false, nullptr},
+				{"sound primary", &sound, nullptr, SaveSlotState::Valid, "savegame_001.dat", false, nullptr},
+				{"bad primary, sound backup", &broken, &sound, SaveSlotState::Valid, "savegame_001.dat.backup", true,
+					"WARNING: Could not read savegame_001.dat, read savegame_001.dat.backup instead"},
+				{"bad primary, no backup", &broken, nullptr, SaveSlotState::Corrupt, "", true, nullptr},
 				{"missing primary, sound backup", nullptr, &sound, SaveSlotState::Valid, "savegame_001.dat.backup",
-					false},
-				{"empty primary and backup", &none, &none, SaveSlotState::Corrupt, "", true},
+					false, "WARNING: Missing savegame_001.dat, read savegame_001.dat.backup instead"},
+				{"empty primary and backup", &none, &none, SaveSlotState::Corrupt, "", true, nullptr},
 			};
 			for (const Case& c : cases)
 			{
@@ -310,7 +312,7 @@ namespace vek
 					WriteSave("savegame_001.dat", *c.primary);
 				if (c.backup)
 					WriteSave("savegame_001.dat.backup", *c.backup);
-				const std::size_t warningsBefore = Problems(log_).size();
+				log_.Sink().Clear();
 				session_.ScanProfiles();
 
 				const SaveSlotSummary& summary = session_.GetSlotSummary(1);
@@ -318,12 +320,13 @@ namespace vek
 				EXPECT_EQ(summary.fileName, c.fileName) << c.name;
 				EXPECT_EQ(summary.header.isNewGame, c.state == SaveSlotState::Empty) << c.name;
 				EXPECT_EQ(summary.header.playTime, c.state == SaveSlotState::Valid ? 75.0 : 0.0) << c.name;
-				const std::vector<std::string> problems = Problems(log_);
-				EXPECT_EQ(problems.size() > warningsBefore, c.warned) << c.name;
-				if (c.warned)
+				EXPECT_EQ(log_.Contains("WARNING: Failed to open save file: savegame_001.dat"), c.warned) << c.name;
+				EXPECT_EQ(log_.CountContaining(" instead"), c.insteadNote ? 1u : 0u) << c.name;
+				if (c.insteadNote)
 				{
-					EXPECT_TRUE(log_.Contains("WARNING: Failed to open save file: savegame_001.dat")) << c.name;
+					EXPECT_TRUE(log_.Contains(c.insteadNote)) << ::testing::PrintToString(log_.Lines());
 				}
+				EXPECT_EQ(!Problems(log_).empty(), c.warned || c.insteadNote) << c.name;
 				if (c.primary == &broken)
 				{
 					EXPECT_TRUE(log_.Contains("ERROR: Bad checksum in savegame_001.dat: calculated ")) << c.name;

@@ -43,7 +43,14 @@ namespace vek
 	std::shared_ptr<SoundFile> SoundFile::Create(const std::string& requested)
 	{
 		const std::string path = ResolvePath(requested);
+		// A name without an extension that found no file is missing, not of an
+		// unknown kind.
 		const std::string extension = GetExtension(path).ToStdString();
+		if (extension.empty() && !requested.empty() && GetExtension(requested).empty())
+		{
+			VEK_LOG_ERROR("Missing sound file " << requested << ": no such file (looked for .wav and .ogg)");
+			return nullptr;
+		}
 		std::shared_ptr<SoundFile> file;
 		if (extension == "wav")
 			file = std::make_shared<WavFile>();

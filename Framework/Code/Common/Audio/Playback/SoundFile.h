@@ -41,7 +41,8 @@ namespace vek
 		// The reader for the path's extension, opened; null when it is not "wav"
 		// or "ogg" (ERROR "Missing or unknown sound file extension") or does not
 		// open. A path without an extension takes the first of "wav" and "ogg"
-		// that the bundle holds.
+		// that the bundle holds; with neither, ERROR "Missing sound file <path>:
+		// no such file ..."
 		static std::shared_ptr<SoundFile> Create(const std::string& path);
 		// The bundle path Create opens for the path: the path itself when it
 		// has an extension, else with the first of "wav" and "ogg" the bundle

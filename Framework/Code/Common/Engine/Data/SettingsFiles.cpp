@@ -11,12 +11,17 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace vek
@@ -118,6 +123,121 @@ namespace vek
 			return Variant(vector3);
 		}
 
+		// An optional bound of the definition element; a text that is not a
+		// finite number is an error of the file, as a missing attribute is.
+		void ReadBound(const pugi::xml_node& element, const char* name, double& bound)
+		{
+			const pugi::xml_attribute attribute = element.attribute(name);
+			if (!attribute)
+				return;
+			const char* text = attribute.value();
+			char* end = nullptr;
+			const double value = std::strtod(text, &end);
+			if (end == text || *SkipWhiteSpace(end) != '\0' || !std::isfinite(value))
+				throw std::runtime_error(std::string("Bad attribute ") + name + ": '" + text + "'");
+			bound = value;
+		}
+
+		SettingsHandler::Range ReadRange(const pugi::xml_node& element, const std::string& type)
+		{
+			SettingsHandler::Range range;
+			if (type == "bool")
+				range = {0.0, 1.0};
+			ReadBound(element, "Minimum", range.minimum);
+			ReadBound(element, "Maximum", range.maximum);
+			if (range.minimum > range.maximum)
+				throw std::runtime_error("Minimum above Maximum");
+			return range;
+		}
+
+		std::string RangeText(const SettingsHandler::Range& range)
+		{
+			std::ostringstream text;
+			if (std::isfinite(range.minimum) && std::isfinite(range.maximum))
+				text << "between " << range.minimum << " and " << range.maximum;
+			else if (std::isfinite(range.minimum))
+				text << "at least " << range.minimum;
+			else
+				text << "at most " << range.maximum;
+			return text.str();
+		}
+
+		enum class StoredFault
+		{
+			None,
+			NotFinite,
+			OutOfRange,
+		};
+
+		// One number held to the range: None, or the fault with the number put
+		// right (the fallback's business when it is not finite).
+		StoredFault RestrictNumber(float& number, const SettingsHandler::Range& range)
+		{
+			if (!std::isfinite(number))
+				return StoredFault::NotFinite;
+			const double clamped = std::clamp(static_cast<double>(number), range.minimum, range.maximum);
+			if (clamped == number)
+				return StoredFault::None;
+			number = static_cast<float>(clamped);
+			return StoredFault::OutOfRange;
+		}
+
+		// Each component of the held vector to the range; a component that is
+		// not finite makes the whole value the fallback.
+		template<class T, std::size_t N>
+		StoredFault RestrictComponents(Variant& value, T held, float T::*const (&components)[N], const Variant& fallback,
+			const SettingsHandler::Range& range)
+		{
+			StoredFault worst = StoredFault::None;
+			for (float T::*component : components)
+			{
+				const StoredFault fault = RestrictNumber(held.*component, range);
+				if (fault == StoredFault::NotFinite)
+				{
+					value = fallback;
+					return fault;
+				}
+				if (fault != StoredFault::None)
+					worst = fault;
+			}
+			if (worst != StoredFault::None)
+				value = Variant(held);
+			return worst;
+		}
+
+		// Holds a number, or each component of a vector, to the setting's
+		// range: a value that is not finite becomes the default, one outside
+		// the range the nearest value inside it. Texts pass unchecked.
+		StoredFault Restrict(Variant& value, const Variant& fallback, const SettingsHandler::Range& range)
+		{
+			static constexpr float fpVector2::*pair[] = {&fpVector2::x, &fpVector2::y};
+			static constexpr float fpVector3::*triple[] = {&fpVector3::x, &fpVector3::y, &fpVector3::z};
+			if (const int32_t* held = value.GetIf<int32_t>())
+			{
+				const double clamped =
+					std::clamp(static_cast<double>(*held), std::ceil(range.minimum), std::floor(range.maximum));
+				if (clamped == *held)
+					return StoredFault::None;
+				value = Variant(static_cast<int32_t>(clamped));
+				return StoredFault::OutOfRange;
+			}
+			if (const float* held = value.GetIf<float>())
+			{
+				float number = *held;
+				const StoredFault fault = RestrictNumber(number, range);
+				if (fault == StoredFault::NotFinite)
+					value = fallback;
+				else if (fault == StoredFault::OutOfRange)
+					value = Variant(number);
+				return fault;
+			}
+			if (const fpVector2* held = value.GetIf<fpVector2>())
+				return RestrictComponents(value, *held, pair, fallback, range);
+			if (const fpVector3* held = value.GetIf<fpVector3>())
+				return RestrictComponents(value, *held, triple, fallback, range);
+			return StoredFault::None;
+		}
+
 		// A reason ends the FATAL line without the newline that a nested
 		// FATAL entry's text carries.
 		std::string ReasonText(const std::exception& error)
@@ -158,7 +278,7 @@ namespace vek
 				const uint32_t visibility = ParseVisibility(Xml::GetRequiredAttributeText(element, "Visibility"));
 				const std::optional<Variant> defaultValue = ReadDefaultValue(element, type);
 				if (defaultValue)
-					Register(key, description, *defaultValue, persistence, visibility);
+					Register(key, description, *defaultValue, persistence, visibility, ReadRange(element, type));
 			}
 
 			VEK_LOG_INFO("Loaded " << (Count() - before) << " setting definitions in " << timer);
@@ -183,6 +303,9 @@ namespace vek
 		// Left at the end of the function, after the catch: the change events
 		// queued so far fire whether or not the whole file was read.
 		DeferredLock lock(lock_);
+		// A value put right must reach the file, or every start would read the
+		// same bad value again.
+		bool corrected = false;
 		try
 		{
 			for (const pugi::xml_node& element : document.GetDocument().child("Settings").children("Setting"))
@@ -198,12 +321,22 @@ namespace vek
 					continue;
 				// In the value's own alternative; a text that does not parse
 				// leaves the value as it was.
-				record->value.SetFromText(Xml::GetRequiredAttributeText(element, "Value"));
+				const std::string text = Xml::GetRequiredAttributeText(element, "Value");
+				record->value.SetFromText(text);
+				const StoredFault fault = Restrict(record->value, record->defaultValue, record->range);
+				if (fault != StoredFault::None)
+				{
+					corrected = true;
+					VEK_LOG_WARNING("Stored setting " << key << " = '" << text << "' "
+						<< (fault == StoredFault::NotFinite ? std::string("is not a finite number")
+															: "is not " + RangeText(record->range))
+						<< "; using " << StoredText(record->value));
+				}
 				if (record->changeEvent)
 					lock.Defer([event = record->changeEvent, value = record->value] { event->Fire(value); });
 			}
 			VEK_LOG_INFO("Loaded stored settings in " << timer);
-			dirty_.store(false, std::memory_order_release);
+			dirty_.store(corrected, std::memory_order_release);
 		}
 		catch (const std::exception& error)
 		{

@@ -65,7 +65,7 @@ namespace vek
 	SettingsHandler::~SettingsHandler() = default;
 
 	void SettingsHandler::Register(const std::string& name, const std::string& description,
-		const Variant& defaultValue, uint32_t persistence, uint32_t visibility)
+		const Variant& defaultValue, uint32_t persistence, uint32_t visibility, const Range& range)
 	{
 		Setting record;
 		record.value = defaultValue;
@@ -73,6 +73,7 @@ namespace vek
 		record.description = description;
 		record.persistence = persistence;
 		record.visibility = visibility;
+		record.range = range;
 
 		DeferredLock lock(lock_);
 		const auto where = settings_.find(std::string_view(name));

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,15 @@
 
 namespace vek
 {
+	// The values a number setting allows, for each component of a vector
+	// alike; unbounded unless the definition gives "Minimum" or "Maximum". A
+	// "bool" allows 0 and 1. Only stored values are held to it.
+	struct SettingRange
+	{
+		double minimum = -std::numeric_limits<double>::infinity();
+		double maximum = std::numeric_limits<double>::infinity();
+	};
+
 	// The program's named, typed options ("System.UpdatesPerSecond",
 	// "Screen.VSync", "MusicVolume"). Each setting has a current value, a
 	// default, a description, a persistence (how long it lives) and a
@@ -59,6 +69,8 @@ namespace vek
 
 		using ChangeEvent = Event<const Variant&>;
 
+		using Range = SettingRange;
+
 		struct Setting
 		{
 			// Whatever alternative the last change stored: Set does not convert to
@@ -68,6 +80,7 @@ namespace vek
 			std::string description;
 			uint32_t persistence = Temporary;
 			uint32_t visibility = Internal;
+			Range range;
 			// Made on the first GetChangeEvent. Shared so that a notification
 			// queued before the setting was declared again still has its event.
 			std::shared_ptr<ChangeEvent> changeEvent;
@@ -115,7 +128,7 @@ namespace vek
 		// exists is replaced whole and loses its change event: declare every
 		// setting before anyone asks for change events.
 		void Register(const std::string& name, const std::string& description, const Variant& defaultValue,
-			uint32_t persistence, uint32_t visibility);
+			uint32_t persistence, uint32_t visibility, const Range& range = {});
 
 		// The current value converted to the type, when it converts; otherwise
 		// the default converted; otherwise (and for an undeclared name) the zero
@@ -164,16 +177,22 @@ namespace vek
 		// or successful save. Read without the lock.
 		bool IsDirty() const { return dirty_.load(std::memory_order_acquire); }
 
-		// Declares every setting of a definition file of the bundle. Any error (a
-		// missing or broken file, an element without one of its six attributes)
-		// is FATAL "Could not read settings definition <path>, reason: ..." and
-		// throws FatalError; the settings declared before it stay declared.
+		// Declares every setting of a definition file of the bundle, a number
+		// with the range its optional "Minimum" and "Maximum" give. Any error (a
+		// missing or broken file, an element without one of its six attributes,
+		// a bound that is no number or a "Minimum" above the "Maximum") is FATAL
+		// "Could not read settings definition <path>, reason: ..." and throws
+		// FatalError; the settings declared before it stay declared.
 		void LoadDefinitions(const std::string& path);
 
 		// Reads the player's values from the save folder. Never throws: a missing
 		// or broken file leaves the defaults; an unknown key warns; a value that
-		// does not parse leaves the setting as it was. Fires the change event of
-		// every stored setting read, and clears the changed flag.
+		// does not parse leaves the setting as it was. A number that is not
+		// finite takes the default, one outside the setting's range the nearest
+		// value in it, each with a WARNING naming the key and the stored text;
+		// the settings then count as changed, so the next save writes what is
+		// used. Fires the change event of every stored setting read, and
+		// otherwise clears the changed flag.
 		void Load();
 
 		// Writes the persistent and permanent settings to the save folder when

@@ -273,12 +273,13 @@ namespace vek::System
 			const std::string version = FormatVersion(GetCore().game.version);
 			settings.Register("Version", "The version number of this build.", Variant(version),
 				SettingsHandler::Permanent, SettingsHandler::Internal);
+			const SettingsHandler::Range share{0.0, 1.0};
 			settings.Register("MusicVolume", "Normalized music volume. Range[0,1]. Example: \"0.6\".", Variant(0.64f),
-				SettingsHandler::Persistent, SettingsHandler::Public);
+				SettingsHandler::Persistent, SettingsHandler::Public, share);
 			settings.Register("SoundVolume", "Normalized sound volume. Range[0,1]. Example: \"0.8\".", Variant(1.0f),
-				SettingsHandler::Persistent, SettingsHandler::Public);
+				SettingsHandler::Persistent, SettingsHandler::Public, share);
 			settings.Register("Audio.Disabled", "Start without sound and music. Example: \"true\".", Variant(false),
-				SettingsHandler::Persistent, SettingsHandler::Public);
+				SettingsHandler::Persistent, SettingsHandler::Public, share);
 			settings.Register("Audio.OutputDevice", "The OpenAL device to open first; empty for the default.",
 				Variant(std::string()), SettingsHandler::Persistent, SettingsHandler::Public);
 			settings.Register("Menus.EndGame", "", Variant(0), SettingsHandler::Temporary, SettingsHandler::Internal);

@@ -1,3 +1,4 @@
+#include "Code/Game/Entities/ComponentData.h"
 #include "Code/Game/Simulators/EntityLevelFixture.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Shared/InputArchive.h"
@@ -6,12 +7,15 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EffectComponent.h"
 #include "Game/State/Persistent.h"
+#include "Support/AllComponentTypes.h"
 #include "Support/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek::test
@@ -251,5 +255,73 @@ namespace vek::test
 				EXPECT_TRUE(System().CheckConsistency()) << "cut at " << cut;
 			}
 		}
+
+		// The entity of every component type taken through the section and
+		// back, with the simulators listening to the restore's "added" events:
+		// a listener that starts a restored component over shows as a section
+		// that the save after the load writes otherwise.
+		class RestoredEntityTest : public BirthSimulatorSnapshotTest, public ::testing::WithParamInterface<int>
+		{
+		protected:
+			// Adds "el_all", every component type, to the fixture's entity types.
+			static void SetUpTestSuite()
+			{
+				BirthSimulatorSnapshotTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					std::string all = AllComponentTypesXml();
+					all.insert(std::string_view("<Entity").size(), " Name=\"el_all\"");
+					// The bare elements of the types that need content say what they lack.
+					EXPECT_EQ(LoadTableFromText(DefinitionTable<EntityDefinition>::Instance(),
+								  "<EntityDefinitions>" + all + "</EntityDefinitions>"),
+						(std::vector<std::string>{"ERROR: No timelines defined for sandstorm\n",
+							"ERROR: No zones defined for sandstorm\n",
+							"WARNING: No default blocker entity in blocker definition\n"}));
+					return true;
+				}();
+				(void)loaded;
+			}
+
+			// The component block, which follows the entries.
+			static Bytes BlockOf(const Bytes& section)
+			{
+				const Bytes tag = Text("ECSD");
+				return Bytes(std::search(section.begin(), section.end(), tag.begin(), tag.end()), section.end());
+			}
+		};
+
+		TEST_P(RestoredEntityTest, ASaveOfTheRestoredEntityEqualsTheSaveItCameFrom)
+		{
+			const uint8_t mode = static_cast<uint8_t>(GetParam());
+			Entity* entity = Spawn("el_all", {240.0f, 360.0f});
+			ASSERT_NE(entity, nullptr);
+			FillAllComponentTypes(*entity);
+			// Whether a conversation waits is asked of the conversations again
+			// at a restore; this one has none.
+			Of<InteractableComponent>(*entity).hasConversation = false;
+			const Bytes first = Save(EntitySelection::AllEntities, mode);
+			EmptyLevel();
+			Load(first, EntitySelection::AllEntities);
+			const Bytes second = Save(EntitySelection::AllEntities, mode);
+
+			// What the listeners rightly make anew from restored data: the
+			// inputs an interactable and a podium set on the animation from
+			// their own state (a level's stored data holds no animation), and
+			// the collector's line of progress on its text.
+			const std::set<std::string> remade = {"AnimationComponent", "TextComponent"};
+			std::vector<std::string> changed;
+			for (int32_t i = 0; i < ECComponentType::GetTypeCount(); ++i)
+			{
+				const char* type = ECComponentType::GetType(i).name.c_str();
+				if (!remade.contains(type) && SectionOf(BlockOf(second), type) != SectionOf(BlockOf(first), type))
+					changed.push_back(type);
+			}
+			EXPECT_EQ(changed, std::vector<std::string>{});
+			// The entries before the block are the same too.
+			EXPECT_TRUE(SameBytes(Bytes(second.begin(), second.end() - BlockOf(second).size()),
+				Bytes(first.begin(), first.end() - BlockOf(first).size())));
+		}
+
+		INSTANTIATE_TEST_SUITE_P(SaveKinds, RestoredEntityTest, ::testing::Values(0, 1, 2),
+			[](const ::testing::TestParamInfo<int>& info) { return "SaveKind" + std::to_string(info.param); });
 	}
 }

@@ -124,5 +124,26 @@ namespace vek::test
 			EXPECT_FALSE(Alive(id));
 			EXPECT_EQ(level.Entities().GetComponent<Entity>(id), nullptr);
 		}
+
+		TEST_F(DeathCharacterSimulatorTest, ARestoredFigureGoesOnFromItsSavedStage)
+		{
+			const EntityId id = Figure();
+			Entity& entity = *level.Entities().GetComponent<Entity>(id);
+			DeathCharacterComponent& figure = *entity.GetComponentIfPresent<DeathCharacterComponent>();
+			// As a snapshot's restore announces it: playing, 0.2 s to go.
+			figure.deathStage = 3;
+			figure.stageTimer = 0.2f;
+			entity.spawnState = 2;
+			level.Entities().FireComponentsAdded(entity);
+			entity.spawnState = 3;
+			EXPECT_EQ(figure.deathStage, 3);
+			EXPECT_EQ(figure.stageTimer, 0.2f);
+
+			Update(0.1f);
+			EXPECT_FALSE(InputSet(id)) << "the input was set before the save";
+			EXPECT_TRUE(Alive(id));
+			Update(0.15f);
+			EXPECT_FALSE(Alive(id));
+		}
 	}
 }

@@ -209,6 +209,15 @@ namespace vek
 
 			Entity* still = Birth().SpawnInArea(InternString("lq_still"), {0.0f, 0.0f, 120.0f, 120.0f});
 			EXPECT_EQ(still->GetComponentIfPresent<CombineComponent>()->textureOffset, fpVector2(0.0f, 0.0f));
+
+			// A pool rebuilt from a snapshot keeps the phase it was saved with.
+			Entity* restored = Birth().CreateEntity(InternString("lq_pool"), {0.0f, 0.0f}, {1.0f, 0.0f}, 0,
+				{0.0f, 0.0f, 120.0f, 120.0f});
+			ASSERT_NE(restored, nullptr);
+			restored->spawnState = 2;
+			restored->GetComponentIfPresent<CombineComponent>()->textureOffset = {14.0f, 21.0f};
+			Birth().FinishSpawn(*restored);
+			EXPECT_EQ(restored->GetComponentIfPresent<CombineComponent>()->textureOffset, fpVector2(14.0f, 21.0f));
 		}
 	}
 }

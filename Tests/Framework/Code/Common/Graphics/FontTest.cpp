@@ -186,5 +186,33 @@ namespace vek::test
 			EXPECT_EQ(font.glyphs.size(), 3u);
 			EXPECT_TRUE(log_.Problems().empty()) << ::testing::PrintToString(log_.Problems());
 		}
+
+		// Such a file used to ask for the page "Fonts/", and the complaint named
+		// a picture nobody had asked for.
+		TEST_F(TextureHandlerFixture, AFontFileWithoutAPageSaysSoAndLoadsNoPicture)
+		{
+			struct Case
+			{
+				const char* path;
+				std::string bytes;
+				const char* error;
+			};
+			const Case cases[] = {
+				{"Fonts/menu_text.fnt", "", "ERROR: Font file Fonts/menu_text.fnt is empty\n"},
+				{"Fonts/short.fnt", std::string("\x01\x02\x03", 3), "ERROR: Font file Fonts/short.fnt names no page texture\n"},
+			};
+			WriteRules("<Rule Pattern=\"*\" />");
+			for (const Case& c : cases)
+				Write(c.path, c.bytes);
+			TextureHandler& textures = Start();
+			for (const Case& c : cases)
+			{
+				log_.Sink().Clear();
+				Font font;
+				LoadFontFile(&textures, c.path, font);
+				EXPECT_TRUE(font.page.IsEmpty()) << c.path;
+				EXPECT_EQ(log_.Problems(), std::vector<std::string>{c.error});
+			}
+		}
 	}
 }

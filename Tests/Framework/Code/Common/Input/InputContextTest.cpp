@@ -203,6 +203,69 @@ namespace vek
 			EXPECT_EQ(Saved()[1], "jump = Key.W");
 		}
 
+		TEST_F(InputContextTest, AnActionOnTwoLinesIsSavedOnOneAndReloadsAsSaved)
+		{
+			auto context = Load("jump = Key.K, Gamepad.A\nmenu_accept = Key.Return\njump = Key.Space, Gamepad.A\n");
+			context->Unbind("jump", "Key.K");
+			context->Unbind("jump", "Gamepad.A");
+			ASSERT_TRUE(context->Save());
+			EXPECT_EQ(Saved(), (std::vector<std::string>{"version = 1.0", "jump = Key.Space, Gamepad.A",
+								   "menu_accept = Key.Return", ""}));
+
+			// Each start reads what the last save wrote, however often it saves.
+			for (int start = 0; start < 2; ++start)
+			{
+				auto reloaded = std::make_shared<InputContext>("controls", "controls.cfg");
+				reloaded->Load();
+				EXPECT_EQ(Actions(*reloaded), (Bindings{{"jump", {"Key.Space", "Gamepad.A"}},
+												  {"menu_accept", {"Key.Return"}}}));
+				EXPECT_TRUE(ActionsOf(*reloaded, Key_K).empty());
+				ASSERT_TRUE(reloaded->Save());
+			}
+		}
+
+		TEST_F(InputContextTest, ActionsACurrentFileLeavesOutTakeTheirDefaultsWithOneWarning)
+		{
+			const std::string defaults = "version = 1.0\n# menus\nmenu_accept = Key.Return\njump = Key.Space\n"
+										 "fire = Key.F\nfire = Mouse.Left\nSensitivity:Gamepad.AnalogueLeftX = 0.25, 1\n";
+			struct Case
+			{
+				const char* file;
+				Bindings actions;
+				const char* warning; // null: none
+			};
+			const Case cases[] = {
+				{"version = 1.0", {{"menu_accept", {"Key.Return"}}, {"jump", {"Key.Space"}}, {"fire", {"Key.F", "Mouse.Left"}}},
+					"WARNING: controls.cfg binds no button to menu_accept, jump, fire; using the default buttons"},
+				// Named without a button: the player unbound it.
+				{"version = 1.0\r\njump = \r\nfire = Key.G", {{"menu_accept", {"Key.Return"}}, {"jump", {}}, {"fire", {"Key.G"}}},
+					"WARNING: controls.cfg binds no button to menu_accept; using the default buttons"},
+				{"version = 1.0\r\njump = Key.W\r\nmenu_accept = Key.E\r\nfire =",
+					{{"menu_accept", {"Key.E"}}, {"jump", {"Key.W"}}, {"fire", {}}}, nullptr},
+			};
+			for (const Case& c : cases)
+			{
+				log_.Sink().Clear();
+				test::TempFolder root;
+				root.Write("Save/controls.cfg", c.file);
+				auto context = test::LoadControls(root, "controls", defaults);
+				EXPECT_EQ(Actions(*context), c.actions) << c.file;
+				EXPECT_EQ(log_.CountContaining("WARNING"), c.warning ? 1u : 0u) << ::testing::PrintToString(log_.Lines());
+				if (c.warning)
+				{
+					EXPECT_TRUE(log_.Contains(c.warning)) << ::testing::PrintToString(log_.Lines());
+				}
+
+				// The file now holds every action: the next start reads the same
+				// bindings without a word.
+				log_.Sink().Clear();
+				InputContext reloaded("controls", "controls.cfg");
+				reloaded.Load();
+				EXPECT_EQ(Actions(reloaded), c.actions) << c.file;
+				EXPECT_FALSE(log_.Contains("WARNING")) << ::testing::PrintToString(log_.Lines());
+			}
+		}
+
 		TEST_F(InputContextTest, ResetToDefaultsRebuildsTheBindingsWithoutWriting)
 		{
 			// The player's own file, current by version, differs from the defaults.

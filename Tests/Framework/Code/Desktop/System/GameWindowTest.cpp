@@ -7,6 +7,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <limits>
+
 namespace vek
 {
 	namespace
@@ -55,8 +57,55 @@ namespace vek
 			EXPECT_EQ(GetGameWindow().windowSize, DefaultWindowSize);
 			EXPECT_EQ(log_.CountContaining("Stored screenSize was less than 16x16."), 1u);
 			EXPECT_TRUE(log_.Contains("Created window, actual res 960;540, on display 0"));
-			// Nothing is written back until the window reports its size.
-			EXPECT_EQ(StoredWindowSize(), (fpVector2{8.0f, 600.0f}));
+			// Stored as used, so that the next start opens it without a word.
+			EXPECT_EQ(StoredWindowSize(), (fpVector2{960.0f, 540.0f}));
+		}
+
+		TEST(WindowSizeToOpenTest, AStoredSizeIsHeldToTheDisplayAndToSixteenPixels)
+		{
+			const float nan = std::numeric_limits<float>::quiet_NaN();
+			struct Case
+			{
+				fpVector2 stored;
+				iVector2 display;
+				iVector2 opened;
+				const char* warning; // null: none
+			};
+			const Case cases[] = {
+				{{1280.0f, 720.0f}, {1280, 1024}, {1280, 720}, nullptr},
+				{{1280.9f, 720.5f}, {1280, 1024}, {1280, 720}, nullptr},
+				{{16.0f, 16.0f}, {1280, 1024}, {16, 16}, nullptr},
+				{{16385.0f, 720.0f}, {1280, 1024}, {1280, 720},
+					"WARNING: Stored Screen.WindowSize 16385;720 is larger than the display (1280;1024), using 1280;720"},
+				{{1920.0f, 1080.0f}, {1280, 1024}, {1280, 1024}, "is larger than the display"},
+				{{1e30f, 720.0f}, {0, 0}, {16384, 720}, "is larger than the display"},
+				{{8.0f, 600.0f}, {1280, 1024}, {960, 540},
+					"WARNING: Stored screenSize was less than 16x16. Screen.WindowSize 8;600, using 960;540"},
+				{{15.9f, 600.0f}, {1280, 1024}, {960, 540}, "Stored screenSize was less than 16x16"},
+				{{-1280.0f, 720.0f}, {1280, 1024}, {960, 540}, "Stored screenSize was less than 16x16"},
+				{{nan, 720.0f}, {1280, 1024}, {960, 540}, "Stored screenSize was less than 16x16"},
+			};
+			for (const Case& c : cases)
+			{
+				test::LogCapture log;
+				EXPECT_EQ(WindowSizeToOpen(c.stored, c.display), c.opened) << c.stored.x << ";" << c.stored.y;
+				EXPECT_EQ(log.CountContaining("WARNING"), c.warning ? 1u : 0u) << ::testing::PrintToString(log.Lines());
+				if (c.warning)
+				{
+					EXPECT_TRUE(log.Contains(c.warning)) << ::testing::PrintToString(log.Lines());
+				}
+			}
+		}
+
+		TEST_F(GameWindowTest, ASizeLargerThanTheDisplayOpensAtTheDisplaysSizeAndIsStoredSo)
+		{
+			settings_.Set(ScreenSettings::WindowSize, Variant(fpVector2{16385.0f, 720.0f}));
+			ASSERT_NO_THROW(CreateGameWindow());
+			ASSERT_NE(GetGameWindow().window, nullptr);
+			SDL_DisplayMode mode{};
+			ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+			EXPECT_EQ(GetGameWindow().windowSize, (iVector2{mode.w, 720}));
+			EXPECT_EQ(StoredWindowSize(), (fpVector2{static_cast<float>(mode.w), 720.0f}));
 		}
 
 		TEST_F(GameWindowTest, BorderlessWindowsAreNeverResizable)

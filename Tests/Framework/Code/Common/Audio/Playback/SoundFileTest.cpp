@@ -64,6 +64,15 @@ namespace vek
 			EXPECT_TRUE(log_.Contains("ERROR: Missing or unknown sound file extension 'WAV' in filename Audio/Sound.WAV"));
 		}
 
+		TEST_F(SoundFileTest, ANameWithoutAFileIsReportedMissing)
+		{
+			test::WriteTone(root_, "Bundle/Audio/menu_move.ogg", 0.05);
+			Mount();
+			EXPECT_EQ(SoundFile::Create("Audio/menu_select"), nullptr);
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{
+				"ERROR: Missing sound file Audio/menu_select: no such file (looked for .wav and .ogg)\n"});
+		}
+
 		TEST_F(SoundFileTest, BrokenWavFilesAreRefusedWithTheirReason)
 		{
 			const Bytes whole = MakeWav(100);

@@ -77,5 +77,53 @@ namespace vek
 			EXPECT_LT(settings.GetFloat("Input.VirtualButtonSensitivity"),
 				settings.GetFloat("Input.VirtualButtonSensitivityHard"));
 		}
+
+		// A stored value the shipped definitions do not allow is not used: a
+		// "Screen.Brightness" of nan drew a black window and was saved again.
+		TEST(BundleSettings, StoredValuesTheDefinitionsDoNotAllowArePutRightAndSaved)
+		{
+			struct Case
+			{
+				const char* key;
+				const char* stored;
+				const char* used; // as saved; null when the stored value stands
+			};
+			const Case cases[] = {
+				{"Screen.Brightness", "nan", "0.5"},
+				{"Screen.Brightness", "inf", "0.5"},
+				{"Screen.Brightness", "-inf", "0.5"},
+				{"Screen.Brightness", "-2", "0"},
+				{"Screen.Brightness", "5", "1"},
+				{"Screen.Brightness", "0.25", nullptr},
+				{"Screen.SafeAreaScale", "0.75", "0.5"},
+				{"Visualizer.ResolutionScale", "0.1", "0.5"},
+				{"Input.RumbleFactor", "1.5", "1"},
+				{"Session.CurrentProfile", "7", "2"},
+				{"Session.CurrentProfile", "-1", "0"},
+				{"Screen.Fullscreen", "5", "1"},
+				{"Screen.WindowSize", "16385;720", nullptr}, // the window holds it to the display
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+				test::LogCapture log;
+				test::TempFolder save;
+				save.Write("settings.xml", std::string("<?xml version=\"1.0\"?>\n<Settings><Setting Key=\"") + c.key +
+					"\" Value=\"" + c.stored + "\"/></Settings>");
+				FileHandler::Initialize(VEK_BUNDLE_DIR, save.String());
+				SettingsHandler settings;
+				settings.LoadSettingDefinitions();
+				settings.Load();
+
+				const std::string named = std::string("WARNING: Stored setting ") + c.key + " = '" + c.stored + "'";
+				EXPECT_EQ(log.CountContaining("WARNING"), c.used ? 1u : 0u) << ::testing::PrintToString(log.Lines());
+				EXPECT_EQ(log.CountContaining(named), c.used ? 1u : 0u);
+				EXPECT_EQ(settings.IsDirty(), c.used != nullptr);
+				ASSERT_TRUE(settings.Save());
+				const std::string saved = save.Read("settings.xml");
+				const std::string element = std::string("<Setting Key=\"") + c.key + "\" Value=\"" + (c.used ? c.used : c.stored);
+				EXPECT_NE(saved.find(element), std::string::npos) << saved;
+			}
+		}
 	}
 }

@@ -186,6 +186,65 @@ namespace vek
 			EXPECT_NO_THROW(settings.LoadDefinitions("Definitions/settings.xml"));
 		}
 
+		TEST_F(SettingsFilesTest, TheDefinitionsBoundsHoldStoredNumbers)
+		{
+			const std::string attributes = R"( Description="d" Persistence="persistent" Visibility="public")";
+			WriteDefinitions("settings.xml",
+				R"(<Setting Key="B.Share" Type="float" DefaultValue="0.5" Minimum="0" Maximum="1")" + attributes + "/>"
+					+ R"(<Setting Key="B.Count" Type="int" DefaultValue="3" Minimum=" 1")" + attributes + "/>"
+					+ R"(<Setting Key="B.Size" Type="vec2" DefaultValue="4;4" Maximum="8")" + attributes + "/>"
+					+ R"(<Setting Key="B.Odd" Type="float" DefaultValue="0" Minimum="-0.5" Maximum="0.5")" + attributes
+					+ "/>" + Definition("B.Flag", "bool", "1") + Definition("B.Free", "float", "0"));
+			SettingsHandler settings;
+			settings.LoadDefinitions("Definitions/settings.xml");
+			WriteStored(R"(<Setting Key="B.Share" Value="2"/><Setting Key="B.Count" Value="-5"/>
+				<Setting Key="B.Size" Value="9;3"/><Setting Key="B.Odd" Value="-inf"/><Setting Key="B.Flag" Value="7"/>
+				<Setting Key="B.Free" Value="-1e30"/>)");
+			settings.Load();
+
+			struct Case
+			{
+				const char* key;
+				Variant used;
+				const char* warning; // null: taken as stored
+			};
+			const Case cases[] = {
+				{"B.Share", Variant(1.0f), "WARNING: Stored setting B.Share = '2' is not between 0 and 1; using 1\n"},
+				{"B.Count", Variant(int32_t(1)), "WARNING: Stored setting B.Count = '-5' is not at least 1; using 1\n"},
+				{"B.Size", Variant(fpVector2{8, 3}), "WARNING: Stored setting B.Size = '9;3' is not at most 8; using 8;3\n"},
+				{"B.Odd", Variant(0.0f), "WARNING: Stored setting B.Odd = '-inf' is not a finite number; using 0\n"},
+				{"B.Flag", Variant(int32_t(1)), "WARNING: Stored setting B.Flag = '7' is not between 0 and 1; using 1\n"},
+				{"B.Free", Variant(-1e30f), nullptr},
+			};
+			for (const Case& c : cases)
+			{
+				EXPECT_TRUE(settings.GetValue(c.key).GetStorage() == c.used.GetStorage()) << c.key;
+				if (c.warning)
+				{
+					EXPECT_EQ(log_.CountContaining(c.warning), 1u) << ::testing::PrintToString(log_.Lines());
+				}
+			}
+			EXPECT_EQ(log_.CountContaining("WARNING"), 5u) << ::testing::PrintToString(log_.Lines());
+			// What is used is what the next save writes.
+			EXPECT_TRUE(settings.IsDirty());
+			ASSERT_TRUE(settings.Save());
+			EXPECT_NE(Stored().find(R"(<Setting Key="B.Size" Value="8;3" />)"), std::string::npos) << Stored();
+
+			// A bound that is no number, or bounds the wrong way round, break the file.
+			const char* broken[][2] = {{R"(Minimum="low")", "Bad attribute Minimum: 'low'"},
+				{R"(Maximum="1x")", "Bad attribute Maximum: '1x'"}, {R"(Maximum="nan")", "Bad attribute Maximum: 'nan'"},
+				{R"(Minimum="2" Maximum="1")", "Minimum above Maximum"}};
+			for (const auto& [bounds, reason] : broken)
+			{
+				WriteDefinitions("settings.xml",
+					std::string(R"(<Setting Key="B.Bad" Type="float" DefaultValue="0" )") + bounds + attributes + "/>");
+				log_.Sink().Clear();
+				SettingsHandler other;
+				EXPECT_THROW(other.LoadDefinitions("Definitions/settings.xml"), FatalError) << bounds;
+				EXPECT_TRUE(log_.Contains(std::string("reason: ") + reason)) << ::testing::PrintToString(log_.Lines());
+			}
+		}
+
 		TEST_F(SettingsFilesTest, MissingOrBrokenDefinitionFileIsFatal)
 		{
 			SettingsHandler settings;
