@@ -122,6 +122,10 @@ namespace vek
 		if (InputHandler::NoActionPressed(input))
 			return false;
 		skip = true;
+		// The press ends the screen: the rest of it, its hold, repeats and
+		// release (a tap of the pointer), is not for the screen that follows.
+		if (components_ != nullptr && components_->inputHandler != nullptr)
+			components_->inputHandler->ConsumeHeldButtons();
 		return true;
 	}
 

@@ -16,7 +16,8 @@ namespace vek
 		// The least bytes of an own weapon: an empty key, then the weapon's
 		// version and its first ten names, each empty.
 		constexpr uint32_t MinOwnWeaponBytes = 1 + 1 + 10;
-		constexpr uint32_t WeaponStateVersion = 0;
+		// 1 added activeTime after the name.
+		constexpr uint32_t WeaponStateVersion = 1;
 
 		// The entry of the name, or null; an empty map is not searched.
 		template<class Map, class Key>
@@ -180,6 +181,7 @@ namespace vek
 			out.WriteRaw4(info.chargeTime);
 			out.WriteBool(info.disabled);
 			out.WritePooledString(info.name);
+			out.WriteRaw4(info.activeTime);
 		}
 		out.WriteVarint(static_cast<uint32_t>(weapons.size()));
 		for (const auto& [key, weapon] : weapons)
@@ -204,13 +206,17 @@ namespace vek
 		{
 			mapped_const_string_ref key;
 			in.ReadPooledString(key);
-			in.ReadVersion(WeaponStateVersion);
+			const uint32_t version = in.ReadVersion(WeaponStateVersion);
 			in.ReadRaw4(state.comboIndex);
 			in.ReadRaw4(state.cooldown);
 			in.ReadRaw4(state.charge);
 			in.ReadRaw4(state.chargeTime);
 			state.disabled = in.ReadBool();
 			in.ReadPooledString(state.name);
+			// An older entry has none: it must not take the previous entry's.
+			state.activeTime = 0.0f;
+			if (version >= 1)
+				in.ReadRaw4(state.activeTime);
 			if (!weaponInfos.emplace(key, state).second)
 				throw InputArchive::CorruptData("Duplicate key in map");
 		}

@@ -24,8 +24,9 @@ namespace vek
 	//
 	// Snapshot data, at save kinds 1 and 2 only (none at 0): the weapon
 	// states (a varint count; per entry its key as a pooled string, a version
-	// varint 0, comboIndex, cooldown, charge and chargeTime as 4 raw bytes
-	// each, disabled as a bool byte and name as a pooled string), the own
+	// varint 1, comboIndex, cooldown, charge and chargeTime as 4 raw bytes
+	// each, disabled as a bool byte, name as a pooled string and activeTime
+	// as 4 raw bytes, which a version 0 entry lacks and reads as 0), the own
 	// weapons (a varint count; per entry its key, then WeaponDefinition's own
 	// record) and killCount (4 raw bytes). A load replaces both maps; the
 	// fields of a state that are not in the data keep their initial values

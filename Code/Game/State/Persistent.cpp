@@ -19,6 +19,9 @@ namespace vek
 		// A level name, then at least the pointer byte.
 		constexpr uint32_t MinLevelDataBytes = 2;
 
+		// The newest "Pent" layout; 1 added the script's music.
+		constexpr uint32_t PentVersion = 1;
+
 		// The archive's shared-object form: what the byte before an object says.
 		enum SharedObjectKind : uint8_t
 		{
@@ -103,7 +106,7 @@ namespace vek
 	void Persistent::Write(OutputArchive& out) const
 	{
 		WriteHeader(header, out);
-		out.WriteTag("Pent", 0);
+		out.WriteTag("Pent", PentVersion);
 		out.WritePooledString(level);
 		out.WritePooledString(entrance);
 		out.WritePooledString(restartLevel);
@@ -154,13 +157,14 @@ namespace vek
 		out.WriteRaw4(lifetimeMoney);
 		WriteNameIntMap(out, priceListPurchases);
 		WriteNameIntMap(out, secretsFound);
+		out.WritePooledString(currentMusic);
 	}
 
 	void Persistent::Read(InputArchive& in)
 	{
 		ReadHeader(header, in);
 		in.ExpectTag("Pent");
-		in.ReadVersion(0);
+		const uint32_t version = in.ReadVersion(PentVersion);
 		in.ReadPooledString(level);
 		in.ReadPooledString(entrance);
 		in.ReadPooledString(restartLevel);
@@ -215,6 +219,9 @@ namespace vek
 		in.ReadRaw4(lifetimeMoney);
 		ReadNameIntMap(in, priceListPurchases);
 		ReadNameIntMap(in, secretsFound);
+		currentMusic = mapped_const_string_ref();
+		if (version >= 1)
+			in.ReadPooledString(currentMusic);
 	}
 
 	void Persistent::ApplyOutset(const OutsetDefinition& outset)

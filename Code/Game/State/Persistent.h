@@ -49,7 +49,7 @@ namespace vek
 		// "RestartLevel" at first.
 		mapped_const_string_ref restartLevel;
 		// The looping music a script asked for last, empty for none: only
-		// looping music is worth bringing back. Not in "Pent".
+		// looping music is worth bringing back.
 		mapped_const_string_ref currentMusic;
 		// The first level of a new game asks for no save on entry.
 		bool skipEntrySave = false;
@@ -126,7 +126,9 @@ namespace vek
 		// the next level start fills them from the upgrades.
 		void ApplyOutset(const OutsetDefinition& outset);
 
-		// "Head", then the "Pent" chunk, version 0.
+		// "Head", then the "Pent" chunk, version 1: version 0's fields, then
+		// currentMusic as a pooled string. Version 0 has no currentMusic and
+		// reads it as empty.
 		void Write(OutputArchive& out) const;
 		void Read(InputArchive& in);
 

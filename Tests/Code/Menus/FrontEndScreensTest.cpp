@@ -5,6 +5,8 @@
 #include "Common/Graphics/Font.h"
 #include "Common/Graphics/FontSet.h"
 #include "Common/Graphics/Viewport.h"
+#include "Common/Input/InputContext.h"
+#include "Common/Input/InputHandler.h"
 #include "Menus/FrontEndScreens.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,64 @@ namespace vek
 			EXPECT_TRUE(log_.Contains("ERROR: Could not load Menus/epilepsy_info"));
 			EXPECT_EQ(requests_, (std::vector<Request>{{1, 3}})) << "at once";
 			EXPECT_EQ(RunFor(epilepsy, 0.1f), (std::vector<Request>{{1, 3}}));
+		}
+
+		// The key or the click that ends the health notice ends there: held
+		// past the change of screens, its repeats, its release and the tap of
+		// the pointer reach nothing after it, and the button's next press does.
+		TEST_F(FrontEndScreensTest, ThePressThatEndsTheNoticeActsOnNothingAfterIt)
+		{
+			UseFonts();
+			const struct
+			{
+				ButtonEnum button;
+				const char* action;
+			} cases[] = {{Key_Return, "menu_accept"}, {Mouse_Left, "mouse_left"}};
+			for (const auto& c : cases)
+			{
+				SCOPED_TRACE(c.action);
+				InputHandler handler;
+				auto context = std::make_shared<InputContext>("menus", "menus.cfg");
+				context->Bind("menu_accept", "Key.Return");
+				context->Bind("mouse_left", "Mouse.Left");
+				handler.AddContext(context);
+				handler.PushContext("menus");
+				system_.inputHandler = &handler;
+				EpilepsyInfo notice(sink_, &system_);
+				// What the screen after the notice is handed, update by update.
+				std::vector<std::string> after;
+				bool noticeShown = true;
+				const EventConnection forward = handler.GetInputEvent().Connect([&](UserInput& input) {
+					if (noticeShown)
+					{
+						noticeShown = !notice.HandleInput(input);
+						return;
+					}
+					if (InputHandler::WasActionPressed(input, c.action))
+						after.push_back("pressed");
+					if (InputHandler::WasActionRepeated(input, c.action))
+						after.push_back("repeated");
+					if (InputHandler::WasActionReleased(input, c.action))
+						after.push_back("released");
+					if (input.tap)
+						after.push_back("tap");
+				});
+				handler.ButtonDown(c.button);
+				handler.Update(0.1f);
+				ASSERT_FALSE(noticeShown);
+				for (int i = 0; i < 5; ++i)
+				{
+					handler.ButtonHeld(c.button);
+					handler.Update(0.1f);
+				}
+				handler.ButtonUp(c.button);
+				handler.Update(0.1f);
+				EXPECT_TRUE(after.empty()) << ::testing::PrintToString(after);
+				handler.ButtonDown(c.button);
+				handler.Update(0.1f);
+				EXPECT_EQ(after, std::vector<std::string>({"pressed", "repeated"}));
+				system_.inputHandler = nullptr;
+			}
 		}
 
 		TEST_F(FrontEndScreensTest, ANoticeTheBundleLacksGoesOnAtOnce)

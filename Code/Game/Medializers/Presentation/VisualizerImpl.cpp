@@ -36,6 +36,7 @@
 #include "Game/Entities/DropShadowComponent.h"
 #include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/LightComponent.h"
 #include "Game/Entities/TextComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/RopeComponent.h"
@@ -331,10 +332,8 @@ namespace vek
 		{
 			lightTileTexture = textureHandler->LoadTexture("Textures/Lights/lighttile7a");
 			// Lights find their pictures among those loaded, and the level's
-			// entities are bound after this: the default light's is loaded for
-			// them, and kept as long as the visualizer.
-			defaultLightTexture = textureHandler->LoadTexture(
-				const_string_range(LightComponentDefinition::DefaultTexture().c_str()));
+			// entities are bound after this.
+			LoadLightTextures();
 			for (int i = 1; i <= 6; ++i)
 			{
 				TileCoords& vein = veinTextures.emplace_back();
@@ -365,6 +364,22 @@ namespace vek
 	}
 
 	VisualizerImpl::~VisualizerImpl() = default;
+
+	void VisualizerImpl::LoadLightTextures()
+	{
+		std::vector<mapped_const_string_ref> names{LightComponentDefinition::DefaultTexture()};
+		for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+			for (const ComponentRecord& record : entity.records)
+				if (record.type == LightComponent::ComponentTypeIndex && record.definition)
+				{
+					const auto& light = static_cast<const LightComponentDefinition&>(*record.definition);
+					if (!light.texture.empty() && std::find(names.begin(), names.end(), light.texture) == names.end())
+						names.push_back(light.texture);
+				}
+		lightTextures.clear();
+		for (const mapped_const_string_ref& name : names)
+			lightTextures.push_back(textureHandler->LoadTexture(const_string_range(name.c_str())));
+	}
 
 	void VisualizerImpl::SetUpLevel()
 	{

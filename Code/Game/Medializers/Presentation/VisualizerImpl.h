@@ -491,7 +491,11 @@ namespace vek
 		// buffer.
 		std::unique_ptr<LightOverlayEffect2> lightOverlay;
 		Texture lightTileTexture;
-		Texture defaultLightTexture;
+		// The pictures of the lights the level's entities may have, loaded
+		// before the entities are bound (which only look pictures up), and
+		// held for the level: the default light's and every one an entity
+		// definition's light names.
+		std::vector<Texture> lightTextures;
 		std::vector<TileCoords> veinTextures;
 		// The pictures of the embedded resources, by entity definition name: a
 		// vein tile holding one of them shows it instead of a vein picture.
@@ -560,6 +564,8 @@ namespace vek
 
 	private:
 		void SetUpLevel();
+		// Fills lightTextures through the texture handler.
+		void LoadLightTextures();
 		void LoadEnvironments();
 		void LoadEnvironment(const EnvironmentDefinition& definition);
 		// Environment A's definition; the table's fallback record when the

@@ -435,7 +435,12 @@ namespace vek
 			return;
 		}
 		if (mode == TeleporterMap && teleportStarted)
-			return;
+		{
+			if (!IsTeleportOver())
+				return;
+			teleportStarted = false;
+			teleportSequence.reset();
+		}
 
 		if (mapArea)
 		{

@@ -18,6 +18,7 @@ namespace vek
 	class Frame;
 	class Label;
 	class ObjectiveList;
+	class Sequence;
 	class WorldMapModel;
 	class WorldMapRenderer;
 
@@ -114,6 +115,10 @@ namespace vek
 		const WorldMapItemsDefinition::Crosshair* crosshairDefinition = nullptr;
 		float teleportDelay = 0.0f;
 		bool teleportStarted = false;
+		// The door sequence of the level change in progress. Once it has
+		// finished or been dropped without the level changing, the teleport is
+		// over and the map answers again.
+		std::weak_ptr<Sequence> teleportSequence;
 		std::string destinationLevel;
 		std::string destinationEntity;
 		bool zoomedOut = false;
@@ -140,6 +145,8 @@ namespace vek
 		void UpdatePrompts(bool teleportAvailable);
 		void UpdateTeleportCountdown(float dt);
 		void StartLevelChange();
+		// The level change has finished or failed: its door sequence is done or gone.
+		bool IsTeleportOver() const;
 		void UpdateCameraTargets(float dt, fpVector2& camera);
 		void UpdateCrosshair(const UpdateContext& context, const fpVector2& camera, bool wasMoving);
 		void DrawCrosshair(DrawContext& context);

@@ -345,6 +345,13 @@ namespace vek
 		door.fastTravel = true;
 		// The map has faded the screen already.
 		door.fadeTime = 0.0f;
+		teleportSequence = gameComponents->world->levelState.activeSequences.back();
+	}
+
+	bool MapScreen::IsTeleportOver() const
+	{
+		const std::shared_ptr<Sequence> door = teleportSequence.lock();
+		return door == nullptr || door->done;
 	}
 
 	void MapScreen::UpdateCameraTargets(float dt, fpVector2& camera)

@@ -751,7 +751,9 @@ namespace vek
 		if (tab != UpgradesTab || !atWorkbench || row.definition == nullptr)
 			return false;
 		const UpgradeDefinition& upgrade = *row.definition;
-		if (row.tier < 0 || row.tier >= TierCount(upgrade) || !row.levelOk || !row.canAfford)
+		// A locked row (water, hidden until a cog or a level) stays out of
+		// reach even when its next tier is cheap enough.
+		if (row.locked || row.tier < 0 || row.tier >= TierCount(upgrade) || !row.levelOk || !row.canAfford)
 			return false;
 		const UpgradeDefinition::Tier& next = upgrade.tiers[static_cast<std::size_t>(row.tier)];
 		const PlayerUpgrades* upgrades = Upgrades();
@@ -824,6 +826,9 @@ namespace vek
 		const UpgradeDefinition& cog = *slot.cog;
 		if (slot.filled)
 		{
+			// As for slotting: a dead player's upgrades do not change.
+			if (!IsPlayerAlive())
+				return;
 			if (gameComponents->rumblePlayer)
 				gameComponents->rumblePlayer->Play("rumble_cog_removed", CogRumble);
 			gameComponents->simulators->GetPlayerSimulator().RemoveUpgrade(cog);

@@ -46,6 +46,11 @@ namespace vek
 		// family their glyphs were made for. A fake without devices is a
 		// keyboard.
 		virtual InputFlavor GetInputFlavor() const { return InputFlavor_MouseAndKeyboard; }
+		// The buttons held now act no more until they are let go: their holds,
+		// repeats and releases reach nobody, and their next press is a press
+		// again. A screen that ends on a press calls it, so that the rest of
+		// the press does not act on the screen after it. A fake may ignore it.
+		virtual void ConsumeHeldButtons() {}
 		// Fired once per update with the record of that update.
 		virtual InputEvent& GetInputEvent() = 0;
 		// Fired with every digital press and with every poll that finds a

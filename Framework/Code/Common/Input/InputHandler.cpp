@@ -95,8 +95,12 @@ namespace vek
 			apply(FindOrAddAction(input_, action));
 	}
 
+	void InputHandler::ConsumeHeldButtons() { consumedButtons_.insert(heldButtons_.begin(), heldButtons_.end()); }
+
 	void InputHandler::ButtonDown(ButtonEnum button)
 	{
+		heldButtons_.insert(button);
+		consumedButtons_.erase(button);
 		buttonEvent_.Fire(button);
 		Route(button, [](ActionState& state) {
 			state.flags |= ActionDown | ActionPressed | ActionRepeated | ActionDigital;
@@ -107,6 +111,9 @@ namespace vek
 
 	void InputHandler::ButtonHeld(ButtonEnum button)
 	{
+		heldButtons_.insert(button);
+		if (consumedButtons_.contains(button))
+			return;
 		Route(button, [](ActionState& state) {
 			state.flags |= ActionDown | ActionDigital;
 			state.value = 1.0f;
@@ -115,6 +122,9 @@ namespace vek
 
 	void InputHandler::ButtonUp(ButtonEnum button)
 	{
+		heldButtons_.erase(button);
+		if (consumedButtons_.erase(button) != 0)
+			return;
 		Route(button, [](ActionState& state) { state.flags |= ActionReleased; });
 	}
 

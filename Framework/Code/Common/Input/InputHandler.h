@@ -58,6 +58,7 @@ namespace vek
 		bool GetButtonDisplayName(const std::string& buttonName, std::string& text) const override;
 		InputEvent& GetInputEvent() override { return inputEvent_; }
 		ButtonEvent& GetButtonEvent() override { return buttonEvent_; }
+		void ConsumeHeldButtons() override;
 
 		// Fed by the platform layer. A digital button went down (not a key
 		// repeat), went up, or is down at this update's poll.
@@ -161,6 +162,10 @@ namespace vek
 		// update's, in code order.
 		std::set<ButtonEnum> currentVirtualButtons_;
 		std::set<ButtonEnum> previousVirtualButtons_;
+		// Digital buttons down now, and those of them that ConsumeHeldButtons
+		// took until they are let go.
+		std::set<ButtonEnum> heldButtons_;
+		std::set<ButtonEnum> consumedButtons_;
 		bool debugReportEnabled_ = false;
 		std::string debugReport_;
 	};

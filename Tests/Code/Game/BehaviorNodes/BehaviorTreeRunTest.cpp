@@ -55,8 +55,6 @@ namespace vek
 				{"<Repeat Count='3'><Message Text='tick' Invert='true'/></Repeat>", {S}, {"tick", "tick", "tick"}},
 				{"<Message Text='x' Succeed='false'/>", {F}, {"x"}},
 				{"<Wait Time='0.01' Succeed='false'/>", {R, F}, {}},
-				// Not built yet: reads as its header and fails.
-				{"<Attack/>", {F}, {}},
 			};
 			for (const auto& c : cases)
 			{
@@ -73,6 +71,18 @@ namespace vek
 				EXPECT_EQ(messages, c.messages) << c.tree;
 				EXPECT_TRUE(log.Problems().empty()) << c.tree;
 			}
+		}
+
+		// A name no kind bears compiles as an Event, which takes exactly one
+		// child: alone it is reported and leaves nothing to run, which fails.
+		TEST(BehaviorTreeRunTest, ANameNoKindBearsCompilesAsAnEvent)
+		{
+			test::LogCapture log;
+			Tree tree("<NoSuchKind/>");
+			EXPECT_TRUE(tree.definition.programSet.programs.at(0).nodes.empty());
+			EXPECT_EQ(tree.Run(), F);
+			EXPECT_EQ(log.Problems(),
+				std::vector<std::string>{"ERROR: Invalid number of child behavior nodes for node: Event\n"});
 		}
 
 		TEST(BehaviorTreeRunTest, RandomTakesTheChildTheGeneratorPicks)

@@ -130,6 +130,45 @@ namespace vek
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
+		// Which demo levels save as they are entered from a fresh game: each
+		// whose definition leaves "SaveOnEnter" on (it is on unless a level
+		// turns it off), except the first level of a new game. Once per entry.
+		TEST_F(BundleNewGameTest, EnteringALevelSavesOnceUnlessItStartsTheNewGame)
+		{
+			const struct
+			{
+				const char* level;
+				std::vector<const char*> doors;
+			} trips[] = {
+				{"townhub", {}},
+				{"ore_cave", {"to_cave"}},
+				{"trial_cave", {"to_cave", "to_trial"}},
+				{"sentinel_arena", {"to_arena"}},
+				{"townhub", {"to_cave", "from_town"}},
+			};
+			std::vector<std::string> saved;
+			for (const auto& trip : trips)
+			{
+				SCOPED_TRACE(trip.level);
+				int saves = 0;
+				const EventConnection counting = GameEvents::SaveGameEvent.Connect([&saves] { ++saves; });
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(ingame->IsLoaded());
+				for (const char* door : trip.doors)
+				{
+					saves = 0;
+					ASSERT_TRUE(TakeDoorNamed(*ingame, door));
+				}
+				Step(*ingame, 30);
+				ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), trip.level);
+				EXPECT_LE(saves, 1);
+				saved.push_back(std::string(trip.level) + (saves > 0 ? " saves" : " does not save"));
+			}
+			EXPECT_THAT(saved,
+				::testing::ElementsAre("townhub does not save", "ore_cave saves", "trial_cave saves",
+					"sentinel_arena saves", "townhub saves"));
+		}
+
 		// Every door of the hub leads where it says, the player arriving at the
 		// named door, and that door leads back to the one left.
 		// Each names an effect of the set by the effect's own name, which the

@@ -98,6 +98,7 @@ namespace vek
 				info.charge = 0.25f;
 				info.chargeTime = -1.0f;
 				info.disabled = name[0] == 's';
+				info.activeTime = name[0] == 'b' ? 0.75f : 0.0f;
 				info.active = true;
 				info.weapon = attack.FindWeapon(name);
 			}
@@ -119,6 +120,7 @@ namespace vek
 				EXPECT_EQ(info->charge, 0.25f);
 				EXPECT_EQ(info->chargeTime, -1.0f);
 				EXPECT_EQ(info->disabled, saved.disabled);
+				EXPECT_EQ(info->activeTime, saved.activeTime);
 				EXPECT_FALSE(info->active);
 				EXPECT_EQ(info->weapon, nullptr);
 			}
@@ -127,12 +129,14 @@ namespace vek
 			EXPECT_EQ(restored.killCount, 4);
 		}
 
-		// Weapon states as the record holds them, the second one varied.
+		// Weapon states as the record holds them, the second one varied; from
+		// version 1 on an entry ends with its activeTime.
 		struct StateEntry
 		{
 			const char* key;
 			uint32_t version;
 			unsigned char disabled;
+			float activeTime = 0.0f;
 		};
 
 		Bytes StatesRecord(const StateEntry (&entries)[2])
@@ -147,6 +151,8 @@ namespace vek
 					out.WriteRaw4(int32_t(1));
 				out.WriteRaw1(entry.disabled);
 				out.WritePooledString(entry.key);
+				if (entry.version >= 1)
+					out.WriteRaw4(entry.activeTime);
 			}
 			out.WriteVarint(0);
 			out.WriteRaw4(int32_t(9));
@@ -161,7 +167,8 @@ namespace vek
 				const char* error;
 			} cases[] = {
 				{{"b", 0, 1}, ""},
-				{{"b", 1, 0}, "Invalid version"},
+				{{"b", 1, 0, 0.5f}, ""},
+				{{"b", 2, 0}, "Invalid version"},
 				{{"a", 0, 0}, "Duplicate key in map"},
 				{{"b", 0, 2}, "Invalid bool value"},
 			};
@@ -176,7 +183,20 @@ namespace vek
 				EXPECT_EQ(attack.FindWeaponInfo("a")->comboIndex, 1);
 				EXPECT_EQ(attack.FindWeaponInfo("old"), nullptr) << "a load replaces the states";
 				EXPECT_EQ(attack.killCount, *c.error ? 0 : 9);
+				if (!*c.error)
+				{
+					ASSERT_NE(attack.FindWeaponInfo("b"), nullptr);
+					EXPECT_EQ(attack.FindWeaponInfo("b")->activeTime, c.second.activeTime);
+				}
 			}
+
+			// An entry of the older layout has no activeTime and does not take
+			// the one read before it.
+			AttackComponent mixed;
+			EXPECT_EQ(LoadInto(mixed, StatesRecord({{"a", 1, 0, 0.5f}, {"b", 0, 0}}), 1), "");
+			ASSERT_NE(mixed.FindWeaponInfo("b"), nullptr);
+			EXPECT_EQ(mixed.FindWeaponInfo("a")->activeTime, 0.5f);
+			EXPECT_EQ(mixed.FindWeaponInfo("b")->activeTime, 0.0f);
 			AttackComponent own;
 			own.GetOrAddWeapon(InternString("drill"));
 			Bytes twice = DataOf(own, 1);

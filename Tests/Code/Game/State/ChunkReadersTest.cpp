@@ -99,7 +99,7 @@ namespace vek
 			body[48] ^= 0x20;
 			EXPECT_EQ(test::ReadError(body, [](InputArchive& in) { Persistent().Read(in); }), "Invalid tag");
 			body = test::EverythingBytes();
-			body[52] = 0x01;
+			body[52] = 0x02;
 			EXPECT_EQ(test::ReadError(body, [](InputArchive& in) { Persistent().Read(in); }), "Invalid version");
 		}
 

@@ -89,6 +89,7 @@ namespace vek::test
 		state.priceListPurchases[name("smith")] = 3;
 		state.secretsFound[name("mine_2")] = 2;
 		state.secretsFound[name("camp")] = 1;
+		state.currentMusic = name("music_vault");
 	}
 
 	// The bytes of Persistent::Write of a state filled with everything.

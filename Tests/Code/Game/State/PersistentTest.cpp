@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -100,6 +101,32 @@ namespace vek
 			EXPECT_EQ(read.CountCompletedLevels(), 1);
 			ASSERT_TRUE(read.HasLevelData("mine_2"));
 			EXPECT_EQ(read.levelData.at("mine_2")->exploredMask.Get(1, 1, 0), 0x20);
+			EXPECT_EQ(read.currentMusic.ToStdString(), "music_vault");
+		}
+
+		TEST_F(PersistentTest, AVersionZeroBodyHasNoMusicAndReadsItAsNone)
+		{
+			Persistent written;
+			test::FillEverything(written);
+			written.currentMusic = {};
+			Bytes bytes = test::Written([&](OutputArchive& out) { written.Write(out); });
+			const Bytes tag = {'P', 'e', 'n', 't'};
+			const auto pent = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+			ASSERT_NE(pent, bytes.end());
+			const std::size_t version = static_cast<std::size_t>(pent - bytes.begin()) + 4;
+			ASSERT_EQ(bytes[version], 0x01);
+			// Version 0 ends before the music's empty string.
+			bytes[version] = 0x00;
+			ASSERT_EQ(bytes.back(), 0x00);
+			bytes.pop_back();
+
+			Persistent read;
+			read.currentMusic = InternString("music_stale");
+			InputArchive in = test::ArchiveOf(bytes);
+			read.Read(in);
+			EXPECT_EQ(in.GetRemaining(), 0u);
+			EXPECT_TRUE(read.currentMusic.empty());
+			EXPECT_EQ(read.secretsFound.size(), 2u);
 		}
 
 		TEST_F(PersistentTest, UpgradesWithoutADefinitionVanishOnReading)

@@ -1,6 +1,9 @@
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/TextureHandler.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Shared/StringPool.h"
@@ -35,7 +38,10 @@
 #include "OpenGL/PostProcess/PostProcessor.h"
 #include "OpenGL/Graphics/VertexBufferPool.h"
 #include "Posix/Engine/FileHandler.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/GLTestContext.h"
+#include "Support/PngWriter.h"
+#include "Support/RecordingLogSink.h"
 #include "Support/RecordingTextureBatch.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
@@ -368,6 +374,40 @@ namespace vek
 			PostProcessor::Destroy();
 			CurrentRenderTarget = nullptr;
 			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+		}
+
+		// Lights only look their pictures up when their entities are bound, so
+		// the visualizer loads, with the level, the picture of every light an
+		// entity definition names, not only the default light's.
+		TEST_F(VisualizerImplTest, EveryLightPictureTheEntitiesNameIsLoadedWithTheLevel)
+		{
+			ASSERT_EQ(test::LoadTableFromText(DefinitionTable<EntityDefinition>::Instance(),
+						  "<EntityDefinitions><Entity Name='vit_lamp'><Light><Texture>Textures/Lights/vit_glow</Texture>"
+						  "</Light></Entity></EntityDefinitions>"),
+				std::vector<std::string>{});
+			// A bundle of the visualizer's fixed pictures and the lights'.
+			const test::TempFolder root;
+			root.Write("Bundle/Definitions/textures.xml", "<TextureDefinitions><Rule Pattern=\"*\"/></TextureDefinitions>");
+			std::vector<std::string> pictures = {"Textures/error", "Textures/Lights/lighttile7a",
+				"Textures/Lights/lightblob_linear", "Textures/Lights/vit_glow"};
+			for (int i = 1; i <= 6; ++i)
+				pictures.push_back("Textures/TileVeins/vein_" + std::to_string(i));
+			for (const std::string& name : pictures)
+				root.Write("Bundle/" + name + ".png",
+					test::EncodePng(test::PngImage::FromBytes(2, 2, test::PngColor::RGBA, std::vector<uint8_t>(16, 200))));
+			FileHandler::Initialize(root.String() + "/Bundle", save_.String());
+			AssetHandler assets(std::make_unique<TextureHandler>());
+			game_.system.assetHandler = &assets;
+			const auto components = std::make_shared<GameComponents>(
+				game_.system, DefinitionTable<MenuDefinition>::Instance().GetDefault(), World(), Collection());
+			const auto visualizer = std::make_unique<VisualizerImpl>(components, [this] { return lightBuffer_.get(); });
+			auto& textures = *static_cast<TextureHandler*>(assets.GetTextureCache());
+			test::LogCapture log;
+			for (const char* name : {"Textures/Lights/lightblob_linear", "Textures/Lights/vit_glow"})
+				EXPECT_NE(textures.GetTexture(name).physical, textures.GetErrorTexture().physical) << name;
+			EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
+			game_.system.assetHandler = nullptr;
+			FileHandler::Initialize(VEK_BUNDLE_DIR, save_.String());
 		}
 
 		TEST_F(VisualizerImplTest, MovingTheCameraATileMovesThePictureTwelvePixels)

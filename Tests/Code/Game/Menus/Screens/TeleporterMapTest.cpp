@@ -196,6 +196,31 @@ namespace vek::test
 			EXPECT_EQ(Doors().size(), 1u);
 		}
 
+		TEST_F(TeleporterMapTest, ALevelChangeThatEndsWithoutLeavingGivesTheMapBack)
+		{
+			// The door sequence finished, or was dropped, and the level stayed.
+			for (const bool dropped : {false, true})
+			{
+				SCOPED_TRACE(dropped ? "dropped" : "finished");
+				game.world->levelState.activeSequences.clear();
+				OpenAt(Hub);
+				game.constants.enterDoorFadeTime = 0.0f;
+				screen->ActivateTeleporter(N(Hub), N("ms_tp_east"), N("ms_right"));
+				ASSERT_TRUE(screen->teleportStarted);
+				MapFrame(Keys({"menu_map_quick_jump"}));
+				EXPECT_FALSE(screen->snapping);
+				if (dropped)
+					game.world->levelState.activeSequences.clear();
+				else
+					game.world->levelState.activeSequences.back()->done = true;
+				MapFrame(UserInput());
+				EXPECT_FALSE(screen->teleportStarted);
+				MapFrame(Keys({"menu_map_quick_jump"}));
+				EXPECT_TRUE(screen->snapping);
+				game.constants.enterDoorFadeTime = 0.5f;
+			}
+		}
+
 		TEST_F(TeleporterMapTest, AFadeOfNoLengthChangesTheLevelAtOnce)
 		{
 			game.constants.enterDoorFadeTime = 0.0f;

@@ -366,6 +366,32 @@ namespace vek::test
 			}
 		}
 
+		TEST_F(ToolsScreenTest, ALockedRowIsNeitherOfferedNorBoughtThoughItsTierIsFree)
+		{
+			// Each of these rows has a free next tier and no level to reach;
+			// only its lock (no water tool, no cog to offer, level below 99)
+			// keeps it out of reach.
+			const struct
+			{
+				const char* upgrade;
+				int32_t row;
+			} cases[] = {{"tt_water", 2}, {"tt_hidden", 3}, {"tt_late", 4}};
+			for (const auto& c : cases)
+			{
+				Own({{"tt_drill", 1}, {"tt_lamp", 1}, {"tt_water", 1}, {"tt_hidden", 1}, {"tt_late", 1}});
+				State().money = 1000;
+				ToolsScreen& screen = Open(GameMenus::WorkbenchTools);
+				ASSERT_TRUE(Row(static_cast<std::size_t>(c.row)).locked) << c.upgrade;
+				screen.Select(0, c.row);
+				EXPECT_THAT(Prompts(), IsEmpty()) << c.upgrade;
+				EXPECT_TRUE(Feed({"menu_accept"}));
+				screen.Buy(Row(static_cast<std::size_t>(c.row)));
+				EXPECT_EQ(State().upgrades.GetTierByName(InternString(c.upgrade)), 1) << c.upgrade;
+				EXPECT_EQ(State().money, 1000) << c.upgrade;
+				Handler().ToggleGameMenus();
+			}
+		}
+
 		TEST_F(ToolsScreenTest, SlottingTiesUpCogsRumblesAndCountsTheReminderAsSeen)
 		{
 			game.constants.useUpgradeCogsReminder = InternString("tt_reminder");
@@ -405,11 +431,11 @@ namespace vek::test
 			EXPECT_EQ(State().upgrades.cogsInUse, 2);
 		}
 
-		TEST_F(ToolsScreenTest, ADeadPlayerNeitherPaysNorSlots)
+		TEST_F(ToolsScreenTest, ADeadPlayerNeitherPaysNorSlotsNorUnslots)
 		{
 			game.constants.buyItemCue = InternString("tt_buy");
 			game.constants.useUpgradeCogsReminder = InternString("tt_reminder");
-			Own({{"tt_drill", 1}, {"tt_lamp", 1}});
+			Own({{"tt_drill", 1}, {"tt_lamp", 1}, {"tt_cog_confirm", 1}});
 			State().money = 1000;
 			State().cogs = 3;
 			KillPlayer();
@@ -431,6 +457,14 @@ namespace vek::test
 			EXPECT_TRUE(rumble->calls.empty());
 			EXPECT_FALSE(State().conversationHistory.Contains(InternString("tt_reminder")));
 			EXPECT_TRUE(tutorial->IsRunning());
+
+			// The slotted cog stays in.
+			screen.Select(2, 1);
+			EXPECT_TRUE(Feed({"menu_accept"}));
+			EXPECT_TRUE(Slot(1, 1).filled);
+			EXPECT_EQ(State().upgrades.GetTierByName(InternString("tt_cog_confirm")), 1);
+			EXPECT_EQ(State().upgrades.cogsInUse, 1);
+			EXPECT_TRUE(rumble->calls.empty());
 		}
 
 		TEST_F(ToolsScreenTest, ASlotFillsOnlyWhileTheOwnedCogsCoverItsCost)

@@ -74,7 +74,7 @@ namespace vek
 			// What the menus and the player read is bound on the keyboard or mouse
 			// and on the gamepad.
 			const char* played[] = {"menu_up", "menu_down", "menu_left", "menu_right", "menu_accept", "menu_cancel",
-				"menu_pause", "cancel_or_pause", "menu_next_tab", "menu_previous_tab", "menu_discard",
+				"menu_pause", "cancel_or_pause", "menu_next_tab", "menu_previous_tab", "menu_discard", "menu_info",
 				"menu_switch_screen", "menu_map_zoom", "menu_map_quick_jump", "menu_map_secondary_up",
 				"menu_map_secondary_down", "menu_map_secondary_left", "menu_map_secondary_right", "skip", "move_left",
 				"move_right", "move_up", "move_down", "jump", "run", "interact", "talk_to_buddy", "tool_pickaxe",
@@ -88,6 +88,15 @@ namespace vek
 					return !IsGamepadButtonName(b);
 				})) << action;
 			}
+			// A key-binding row clears its key on "menu_info" while the options
+			// menu's prompt for it shows the discard buttons: the same buttons,
+			// so the prompt names what the row answers to.
+			std::vector<std::string> discard;
+			std::vector<std::string> info;
+			controls.GetButtonsForAction("menu_discard", discard);
+			controls.GetButtonsForAction("menu_info", info);
+			EXPECT_EQ(info, discard);
+
 			std::vector<std::string> pointer;
 			controls.GetButtonsForAction("mouse_left", pointer);
 			EXPECT_EQ(pointer, std::vector<std::string>{"Mouse.Left"});
