@@ -193,7 +193,7 @@ namespace vek
 			ASSERT_EQ(particles_->created.size(), 1u);
 			liquids.DrainForegroundLiquid(id, 0, 100.0f);
 			Step(1.0f);
-			EXPECT_EQ(particles_->created[0].effect->position, fpVector2(60.0f, 195.0f));
+			EXPECT_EQ(particles_->created[0].effect->position, (fpVector2{60.0f, 195.0f}));
 		}
 
 		TEST_F(LiquidSimulatorTest, LiquidRegionsGetARandomTexturePhase)
@@ -208,7 +208,7 @@ namespace vek
 			EXPECT_GT(phase, 0.0f) << "this seed draws no 0";
 
 			Entity* still = Birth().SpawnInArea(InternString("lq_still"), {0.0f, 0.0f, 120.0f, 120.0f});
-			EXPECT_EQ(still->GetComponentIfPresent<CombineComponent>()->textureOffset, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(still->GetComponentIfPresent<CombineComponent>()->textureOffset, (fpVector2{0.0f, 0.0f}));
 		}
 	}
 }
