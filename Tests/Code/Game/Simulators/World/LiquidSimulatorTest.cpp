@@ -168,7 +168,7 @@ namespace vek
 			for (std::size_t i = 0; i < 3; ++i)
 			{
 				EXPECT_EQ(particles_->created[i].definition, "lq_foam");
-				EXPECT_EQ(particles_->created[i].effect->position, fpVector2(1060.0f + 120.0f * static_cast<float>(i), 495.0f));
+				EXPECT_EQ(particles_->created[i].effect->position, (fpVector2{1060.0f + 120.0f * static_cast<float>(i), 495.0f}));
 				EXPECT_EQ(particles_->created[i].effect->restarts, 1);
 			}
 
