@@ -39,6 +39,14 @@ namespace vek::fuzz
 			std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 		}
 
+		// A file of the save folder, as a player's folder holds it.
+		void WriteSave(const char* path, const std::string& bytes) const
+		{
+			const std::filesystem::path file = root_ / "Save" / path;
+			std::filesystem::create_directories(file.parent_path());
+			std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+		}
+
 	private:
 		std::filesystem::path root_;
 	};

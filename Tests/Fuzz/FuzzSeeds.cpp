@@ -4,32 +4,51 @@
 //
 //   vek_fuzz_seeds <folder>
 //
+//   vek_fuzz_seeds <folder> <source tree>
+//
 // writes <folder>/<target>/seeds/* for the targets "archive", "zip", "png",
-// "font", "tile_mask", "component_data", "persistent" and "saved_lists", and
-// empties
+// "font", "tile_mask", "component_data", "persistent", "saved_lists",
+// "entity_save", "motion_components", "text_layout", "weapon_record",
+// "settings_file", "save_slot" and "behavior_definition" (the last from the
+// behaviour sources of the tree), and empties
 // <folder>/<target>/found of every target there, where each
 // run puts the inputs it finds new (libFuzzer writes into the first corpus
 // folder it is given). Emptying it keeps every run of the test command the
 // same run. Seeds copied from the bundle by the build are left as they are.
 
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/ZipCompression.h"
 #include "Common/Graphics/FontFile.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Fuzz/ArchiveFuzzReaders.h"
 #include "Fuzz/ComponentDataFuzzTypes.h"
+#include "Fuzz/EntitySaveFuzzWorld.h"
 #include "Fuzz/PersistentFuzzState.h"
 #include "Game/Behaviors/BehaviorEvent.h"
+#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Entities/FlyMovementComponent.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/WispMovementComponent.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Game/Sequences/Sequence.h"
 #include "Game/Sequences/SequenceList.h"
 #include "Game/Sequences/SequenceRegistry.h"
 #include "Game/World/Grid/ByteGrid.h"
+#include "Posix/Engine/FileHandler.h"
 #include "Support/PngWriter.h"
 #include "Support/ZipWriter.h"
+
+#include <pugixml.hpp>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -559,11 +578,210 @@ namespace
 	}
 }
 
+namespace
+{
+	std::string Bytes(const vek::OutputArchive& out)
+	{
+		return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+	}
+
+	// The two entities of the target's world, saved in each save kind.
+	void WriteEntitySaveSeeds(const fs::path& folder)
+	{
+		static const vek::fuzz::EntitySaveWorld world;
+		vek::EntitySystem system;
+		world.Populate(system);
+		auto& counter = *system.GetComponent<vek::fuzz::CounterComponent>(1);
+		counter.count = 70000;
+		counter.flag = true;
+		const std::vector<vek::Entity*> entities{system.GetComponent<vek::Entity>(1), system.GetComponent<vek::Entity>(2)};
+		for (uint8_t kind = 0; kind < 3; ++kind)
+		{
+			vek::OutputArchive out;
+			system.Save(entities, kind, out);
+			WriteSeed(folder, "kind" + std::to_string(kind) + ".bin", Bytes(out));
+		}
+	}
+
+	// Each motion component's data in each save kind, behind the byte that
+	// picks the kind (every component of the target reads the same bytes).
+	template<class T>
+	void WriteMotionSeeds(const fs::path& folder, const char* name, const T& component)
+	{
+		for (uint8_t kind = 0; kind < 3; ++kind)
+		{
+			vek::OutputArchive out;
+			out.WriteRaw1(kind);
+			component.SaveData(out, kind);
+			WriteSeed(folder, std::string(name) + std::to_string(kind) + ".bin", Bytes(out));
+		}
+	}
+
+	void WriteMotionComponentSeeds(const fs::path& folder)
+	{
+		vek::MovementComponent movement;
+		movement.runSpeed = 300.0f;
+		movement.onGround = true;
+		movement.jumping = true;
+		movement.knockbackVelocity = {-120.0f, 60.0f};
+		movement.staggerTime = 0.5f;
+		WriteMotionSeeds(folder, "movement", movement);
+		WriteMotionSeeds(folder, "physics", vek::PhysicsComponent());
+		WriteMotionSeeds(folder, "fly", vek::FlyMovementComponent());
+		WriteMotionSeeds(folder, "wisp", vek::WispMovementComponent());
+	}
+
+	// Texts as the language files hold them, behind the two bytes that pick
+	// the box and the alignment: plain words, a long word, line breaks,
+	// colours, formats, images, indicators, an escaped brace and two-byte
+	// characters.
+	void WriteTextLayoutSeeds(const fs::path& folder)
+	{
+		const std::pair<const char*, std::string> texts[] = {
+			{"plain", "Dig down to find the lost crystals."},
+			{"long_word", "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b"},
+			{"lines", "First line\nSecond line\n\nAfter a gap"},
+			{"colour", "Sell {color 1,0.5,0,1}ore{color reset} for {color 0,1,0,1}money"},
+			{"format", "{format heading}Title{format reset} and text"},
+			{"image", "Press {image button_a} to jump {indicator a_jump} and {indicator_high a_dig}"},
+			{"braces", "{{not a macro} and {unclosed"},
+			{"latin", "Grüße aus der Höhle: ÄÖÜ ß é"},
+			{"kerning", "AVAVAV VA AV"},
+		};
+		for (const auto& [name, text] : texts)
+			WriteSeed(folder, std::string(name) + ".txt", std::string("\x50\x28", 2) + text);
+	}
+
+	// A weapon with names, switches and both damage records away from
+	// their defaults, and a fresh one.
+	void WriteWeaponRecordSeeds(const fs::path& folder)
+	{
+		vek::WeaponDefinition fresh;
+		vek::OutputArchive plain;
+		fresh.Write(plain);
+		WriteSeed(folder, "fresh.bin", Bytes(plain));
+
+		vek::WeaponDefinition weapon;
+		weapon.nameStringId = vek::InternString("weapon_pickaxe");
+		weapon.type = vek::InternString("melee");
+		weapon.attackSound = vek::InternString("pickaxe_swing");
+		weapon.attackAnimation = vek::InternString("Attack");
+		weapon.onGround = true;
+		weapon.hitMultipleTiles = true;
+		weapon.autoAimDuringWindup = false;
+		weapon.attackDirAngleOffset = 0.25f;
+		weapon.bone = vek::InternString("hand_r");
+		weapon.deflectProjectileStrength = 2;
+		weapon.waterCostPerUse = 1.5f;
+		weapon.range = 180.0f;
+		weapon.damageFalloff = 0.5f;
+		vek::OutputArchive full;
+		weapon.Write(full);
+		WriteSeed(folder, "pickaxe.bin", Bytes(full));
+	}
+
+	// The save folder of a seed writer that goes through the game's own
+	// file code, removed with it.
+	class SeedSaveFolder
+	{
+	public:
+		explicit SeedSaveFolder(const char* name)
+			: root_(fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid())))
+		{
+			fs::create_directories(root_ / "Bundle");
+			fs::create_directories(root_ / "Save");
+			vek::FileHandler::Initialize((root_ / "Bundle").string(), (root_ / "Save").string());
+		}
+		~SeedSaveFolder() { fs::remove_all(root_); }
+		SeedSaveFolder(const SeedSaveFolder&) = delete;
+		SeedSaveFolder& operator=(const SeedSaveFolder&) = delete;
+
+		std::string Read(const std::string& name) const
+		{
+			std::ifstream in(root_ / "Save" / name, std::ios::binary);
+			return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		}
+
+	private:
+		fs::path root_;
+	};
+
+	// The file the settings handler stores, with every stored type (the
+	// names the target declares), and one with a value of each in an odd form.
+	void WriteSettingsFileSeeds(const fs::path& folder)
+	{
+		const SeedSaveFolder save("vek_settings_seeds");
+		using S = vek::SettingsHandler;
+		vek::SettingsHandler settings;
+		settings.Register("Fuzz.Int", "", vek::Variant(int32_t{3}), S::Persistent, S::Public);
+		settings.Register("Fuzz.Float", "", vek::Variant(0.5f), S::Persistent, S::Public);
+		settings.Register("Fuzz.Text", "", vek::Variant(std::string("text")), S::Persistent, S::Public);
+		settings.Register("Fuzz.Pair", "", vek::Variant(vek::fpVector2{1.0f, 2.0f}), S::Persistent, S::Public);
+		settings.Register("Fuzz.Triple", "", vek::Variant(vek::fpVector3{1.0f, 2.0f, 3.0f}), S::Permanent, S::Public);
+		settings.Register("Fuzz.Flag", "", vek::Variant(true), S::Permanent, S::Public);
+		settings.Set("Fuzz.Int", vek::Variant(int32_t{-70000}));
+		settings.Set("Fuzz.Float", vek::Variant(1.0f / 3.0f));
+		settings.Set("Fuzz.Text", vek::Variant(std::string("a <quoted> & \"marked\" text")));
+		settings.Set("Fuzz.Pair", vek::Variant(vek::fpVector2{-0.125f, 1e20f}));
+		settings.Set("Fuzz.Triple", vek::Variant(vek::fpVector3{0.0f, -0.0f, 7.5f}));
+		settings.Set("Fuzz.Flag", vek::Variant(false));
+		if (!settings.Save())
+			throw std::runtime_error("cannot save the settings seed");
+		WriteSeed(folder, "settings.xml", save.Read(vek::SettingsHandler::StoredFile));
+		WriteSeed(folder, "unknown.xml",
+			"<Settings><Setting Key=\"Fuzz.Unknown\" Value=\"1\"/><Setting Key=\"Fuzz.Pair\" Value=\" 3 , 4 \"/>"
+			"<Setting Key=\"Fuzz.Int\" Value=\"12x\"/><Setting Value=\"no key\"/></Settings>");
+	}
+
+	// A fresh profile and one with entries in every nested record, as the
+	// game session saves them, each behind the target's byte that leaves the
+	// checksum as it is (0) or mends it (1).
+	void WriteSaveSlotSeeds(const fs::path& folder)
+	{
+		vek::fuzz::LoadPersistentDefinitions();
+		const SeedSaveFolder save("vek_save_slot_seeds");
+		for (const bool full : {false, true})
+		{
+			vek::Persistent state;
+			if (full)
+				vek::fuzz::FillSampleState(state);
+			double now = 100.0;
+			vek::GameSession session([&now] { return now += vek::GameSession::SaveInterval; },
+				[] { return vek::SaveNotificationPtr(); });
+			if (!session.Save(0, state))
+				throw std::runtime_error("cannot save the save slot seed");
+			const std::string file = save.Read(session.GetFileName(0));
+			WriteSeed(folder, full ? "full.dat" : "fresh.dat", std::string(1, '\0') + file);
+			WriteSeed(folder, full ? "full_mended.dat" : "fresh_mended.dat", std::string(1, '\1') + file);
+		}
+	}
+
+	// Every "Behavior" element of the tree's behaviour sources, one a file.
+	void WriteBehaviorDefinitionSeeds(const fs::path& folder, const fs::path& tree)
+	{
+		int count = 0;
+		for (const char* source : {"Bundle/Sources/Definitions/behaviors.xml", "Tests/Data/Behaviors/sample_behaviors.xml"})
+		{
+			pugi::xml_document document;
+			if (!document.load_file((tree / source).c_str()))
+				throw std::runtime_error(std::string("cannot read ") + source);
+			for (const pugi::xpath_node& behavior : document.select_nodes("//Behavior"))
+			{
+				std::ostringstream text;
+				behavior.node().print(text, "\t");
+				WriteSeed(folder, "behavior" + std::to_string(count++) + ".xml", text.str());
+			}
+		}
+		if (count == 0)
+			throw std::runtime_error("no behaviour in the sources");
+	}
+}
+
 int main(int argc, char** argv)
 {
-	if (argc != 2)
+	if (argc != 3)
 	{
-		std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+		std::fprintf(stderr, "usage: %s <folder> <source tree>\n", argv[0]);
 		return 2;
 	}
 	try
@@ -577,6 +795,13 @@ int main(int argc, char** argv)
 		WriteComponentDataSeeds(MakeSeedFolder(root, "component_data"));
 		WritePersistentSeeds(MakeSeedFolder(root, "persistent"));
 		WriteSavedListSeeds(MakeSeedFolder(root, "saved_lists"));
+		WriteEntitySaveSeeds(MakeSeedFolder(root, "entity_save"));
+		WriteMotionComponentSeeds(MakeSeedFolder(root, "motion_components"));
+		WriteTextLayoutSeeds(MakeSeedFolder(root, "text_layout"));
+		WriteWeaponRecordSeeds(MakeSeedFolder(root, "weapon_record"));
+		WriteSettingsFileSeeds(MakeSeedFolder(root, "settings_file"));
+		WriteSaveSlotSeeds(MakeSeedFolder(root, "save_slot"));
+		WriteBehaviorDefinitionSeeds(MakeSeedFolder(root, "behavior_definition"), argv[2]);
 		EmptyFoundFolders(root);
 	}
 	catch (const std::exception& error)

@@ -56,7 +56,7 @@ namespace vek
 			GetGameHookState().openGL30 = true;
 			InitLightQuality();
 			RenderTarget* high = &GetLightBuffer();
-			EXPECT_EQ(high->GetSize(), iVector2(1024, 512));
+			EXPECT_EQ(high->GetSize(), (iVector2{1024, 512}));
 			EXPECT_EQ(FormatOf(*high), TextureFormat::RGBA16F);
 			EXPECT_EQ(high->texture->sampling.filter, 1);
 			EXPECT_EQ(high->texture->sampling.mipmaps, 0);

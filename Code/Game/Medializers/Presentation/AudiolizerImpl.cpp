@@ -19,6 +19,11 @@
 
 namespace vek
 {
+	namespace AudioSwitches
+	{
+		bool muteLoops = false;
+	}
+
 	namespace
 	{
 		constexpr float TileSize = 120.0f;
@@ -56,7 +61,6 @@ namespace vek
 		ambientVoices_.max_load_factor(1.0f);
 		ambientAmounts_.max_load_factor(1.0f);
 		decay_.max_load_factor(1.0f);
-		// Declared for a debug front end; each reads as off.
 		for (const char* name : {"showCues", "showLoops", "showAmbient", "muteLoops"})
 			(void)DebugSwitchKey(DebugSwitchKey::Toggle, name, "audio");
 		screenSpace_.SetListener({0.0f, 0.0f, 1.0f}, HalfTurn());
@@ -236,7 +240,9 @@ namespace vek
 				const AudioComponentDefinition::Loop& loop = definition.FindLoop(state.loopName.c_str());
 				fpVector3 position{camera.x, camera.y, 0.0f};
 				float volume = state.currentVolume;
-				if (loop.range > 0.0f)
+				if (AudioSwitches::muteLoops)
+					volume = 0.0f;
+				else if (loop.range > 0.0f)
 				{
 					const float t = std::clamp(Distance(entity->position, camera) / loop.range, 0.0f, 1.0f);
 					volume = (1.0f - t * t) * state.currentVolume;

@@ -31,6 +31,15 @@ namespace vek
 	// the game object after the level is generated (its emitters are taken
 	// then); its sound spaces stop what they started when it goes. Main thread
 	// only.
+	// The entity sounds' debug switches, group "audio"; they start off.
+	// "muteLoops" takes every entity loop's volume as 0, so the loops stop.
+	// "showCues", "showLoops" and "showAmbient" are declared for a debug front
+	// end and show nothing.
+	namespace AudioSwitches
+	{
+		extern bool muteLoops;
+	}
+
 	class AudiolizerImpl : public Audiolizer
 	{
 	public:

@@ -1,3 +1,4 @@
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Graphics/GenericBatch.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
@@ -97,6 +98,12 @@ namespace vek
 		const TilemapLayer* layer = world ? FindActiveLayer(world->levelState) : nullptr;
 		const float ox = layer ? static_cast<float>(layer->x) * TileSize : 0.0f;
 		const float oy = layer ? static_cast<float>(layer->y) * TileSize : 0.0f;
+		if (VisualizerSwitches::showFringeUpdates && HasDebugDraw())
+			GetDebugDraw().AddFill({static_cast<float>(tiles.x) * TileSize + ox,
+									   static_cast<float>(tiles.y) * TileSize + oy,
+									   static_cast<float>(tiles.width) * TileSize,
+									   static_cast<float>(tiles.height) * TileSize},
+				0.5f, Color32::FromUInt32(0x7F3F007Fu));
 		for (int32_t y = tiles.y; y < tiles.y + tiles.height; ++y)
 			for (int32_t x = tiles.x; x < tiles.x + tiles.width; ++x)
 			{

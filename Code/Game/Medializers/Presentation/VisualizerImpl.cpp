@@ -18,6 +18,7 @@
 #include "Common/Graphics/RigidCharacter.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Shared/DebugSwitchKey.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
@@ -70,6 +71,35 @@ namespace vek
 	{
 		bool showLights = false;
 		bool showDepthTexture = false;
+		bool showFringeUpdates = false;
+		bool oldCombineLights = false;
+		bool debugCombineLights = false;
+		bool showParticleInfo = false;
+		bool hideLights = false;
+		bool hideAO = false;
+		bool disableDepthPass = false;
+		bool hideHealthBars = false;
+		bool hideBg = false;
+		bool hideTiles = false;
+		bool hideFringes = false;
+		bool hideDecals = false;
+		bool hideDropShadows = false;
+		bool hideCombined = false;
+		bool hideParticles = false;
+
+		void ResetAll()
+		{
+			for (bool* flag : {&showLights, &showDepthTexture, &showFringeUpdates, &oldCombineLights,
+					 &debugCombineLights, &showParticleInfo, &hideLights, &hideAO, &disableDepthPass, &hideHealthBars,
+					 &hideBg, &hideTiles, &hideFringes, &hideDecals, &hideDropShadows, &hideCombined, &hideParticles})
+				*flag = false;
+			RigidCharacterSwitches::hide = false;
+		}
+	}
+
+	namespace RigidCharacterSwitches
+	{
+		bool hide = false;
 	}
 
 	namespace
@@ -290,13 +320,20 @@ namespace vek
 		if (!loadTexture_ && textureHandler)
 			loadTexture_ = [handler = textureHandler](const_string_range name) { return handler->LoadTexture(name); };
 
-		// Declared for a debug front end; each reads as off.
+		// The switches without a reader ("showObjectBBs", "showDecalBBs",
+		// "hideFow", "showParticleBBs", "showDrawCounts",
+		// "showTileCoordinates", "showTextureTree") are declared for a debug
+		// front end and read as off.
 		for (const char* name : {"hideDecals", "showObjectBBs", "showDecalBBs", "hideLights", "showLights", "hideFow",
 				 "hideTiles", "hideFringes", "showFringeUpdates", "hideParticles", "hideCombined", "oldCombineLights",
 				 "debugCombineLights", "showParticleInfo", "showParticleBBs", "showDrawCounts",
 				 "showTileCoordinates", "hideBg", "hideDropShadows", "showTextureTree", "hideAO", "disableDepthPass",
 				 "showDepthTexture", "hideHealthBars"})
 			(void)DebugSwitchKey(DebugSwitchKey::Toggle, name, "visualizer");
+		// Of these only "hide" has a reader.
+		for (const char* name :
+			{"bones", "locators", "polygons", "bounds", "parts", "+names", "+attachments", "assetname", "hide"})
+			(void)DebugSwitchKey(DebugSwitchKey::Toggle, name, "rigid char");
 		occlusionAllowed = SettingOn("Visualizer.EnableAO");
 		// Whichever setting changed, the switch is read again.
 		if (SettingsHandler* settings = SettingsHandler::Instance())
@@ -869,7 +906,7 @@ namespace vek
 		UpdatePlacedCharacters(frameTime);
 		UpdateBloomParameters();
 		UpdateOcclusionParameters();
-		lightingEnabled = !GetEnvironmentADefinition().disableLight;
+		lightingEnabled = !GetEnvironmentADefinition().disableLight && !VisualizerSwitches::hideLights;
 		GatherDrawList(frameTime);
 
 		// The off-screen passes draw before any view, through the frame's batch.
@@ -914,7 +951,7 @@ namespace vek
 
 	void VisualizerImpl::UpdateOcclusionParameters()
 	{
-		if (!occlusionAllowed || !occlusionEffect)
+		if (!occlusionAllowed || VisualizerSwitches::hideAO || !occlusionEffect)
 		{
 			occlusionEnabled = false;
 			return;
@@ -1010,7 +1047,7 @@ namespace vek
 	{
 		item.sequence = static_cast<int32_t>(drawList.size());
 		drawList.push_back(item);
-		if (item.kind != DrawItemKind::RigidCharacter || !item.object)
+		if (item.kind != DrawItemKind::RigidCharacter || !item.object || VisualizerSwitches::hideParticles)
 			return;
 		// The character's locator effects follow it in the list.
 		locatorEffects_.clear();
@@ -1024,6 +1061,16 @@ namespace vek
 	void VisualizerImpl::AddParticleEffect(
 		ParticleEffect& effect, const ParticleEffectDefinition& definition, bool ownerFog)
 	{
+		if (VisualizerSwitches::showParticleInfo && HasDebugDraw())
+		{
+			std::string label = definition.name.ToStdString();
+			if (definition.isLight)
+				label += " (light)";
+			if (effect.AreEmittersStopped())
+				label += " (disabled)";
+			// Drawn until the next update but one, as the frames ask again.
+			GetDebugDraw().AddText(effect.GetPosition(), label, 0.0f, Color32{255, 255, 255, 255});
+		}
 		const bool needsFog = definition.hideInFoW || (ownerFog && (definition.isLight || !definition.isLit));
 		if (needsFog)
 		{
@@ -1061,11 +1108,14 @@ namespace vek
 		particleCount = 0;
 		if (!world)
 			return;
-		GatherBackdrops();
-		GatherTileLayers();
+		if (!VisualizerSwitches::hideBg)
+			GatherBackdrops();
+		if (!VisualizerSwitches::hideTiles)
+			GatherTileLayers();
 		GatherProps();
 		GatherEntities(dt);
-		GatherParticles();
+		if (!VisualizerSwitches::hideParticles)
+			GatherParticles();
 		std::sort(drawList.begin(), drawList.end(), DrawItemLess);
 		// The farthest backdrop is drawn opaque, over whatever is behind it.
 		if (!drawList.empty() && drawList.front().kind == DrawItemKind::Backdrop)
@@ -1127,8 +1177,11 @@ namespace vek
 			}
 			item.kind = DrawItemKind::ActiveTiles;
 			AddDrawItem(item);
-			item.kind = DrawItemKind::Fringes;
-			AddDrawItem(item);
+			if (!VisualizerSwitches::hideFringes)
+			{
+				item.kind = DrawItemKind::Fringes;
+				AddDrawItem(item);
+			}
 			item.kind = DrawItemKind::Veins;
 			item.priority += VeinPriorityOffset;
 			AddDrawItem(item);
@@ -1137,6 +1190,8 @@ namespace vek
 
 	void VisualizerImpl::GatherProps()
 	{
+		if (VisualizerSwitches::hideDecals)
+			return;
 		const fpRect reach = VisibleAt(view, deepestItemDepth);
 		if (decalTree)
 		{
@@ -1155,7 +1210,7 @@ namespace vek
 				AddDrawItem(item);
 			}
 		}
-		if (characterTree)
+		if (characterTree && !RigidCharacterSwitches::hide)
 		{
 			characterHits_.clear();
 			TreeHits hits{characterTree.get(), &characterHits_};
@@ -1182,6 +1237,7 @@ namespace vek
 	{
 		LevelState& level = world->levelState;
 		ComponentListHandle all = level.entitySystem.GetAll<Entity>();
+		if (!RigidCharacterSwitches::hide)
 		{
 			const ComponentListHandle characters = ComponentList::Filter<RigidCharacterComponent>(all);
 			for (const ComponentList::Entry& entry : *characters)
@@ -1193,7 +1249,8 @@ namespace vek
 				if (!Meet(r.bounds, VisibleAt(view, d)) || level.IsTileFogged(*r.owner))
 					continue;
 				const int32_t priority = DefinitionOf(r).priority;
-				if (DropShadowComponent* shadow = r.owner->GetComponentIfPresent<DropShadowComponent>())
+				if (DropShadowComponent* shadow = r.owner->GetComponentIfPresent<DropShadowComponent>();
+					shadow && !VisualizerSwitches::hideDropShadows)
 				{
 					DrawItem item;
 					item.kind = DrawItemKind::DropShadow;
@@ -1210,6 +1267,7 @@ namespace vek
 				AddDrawItem(item);
 			}
 		}
+		if (!VisualizerSwitches::hideDropShadows)
 		{
 			// Shadows of entities without a character are neither culled nor
 			// kept from the fog here.
@@ -1246,6 +1304,7 @@ namespace vek
 			for (TextureComponent* t : sortedTextures_)
 				AddDrawItem(MakeTextureItem(*t));
 		}
+		if (!VisualizerSwitches::hideCombined)
 		{
 			using Mode = CombineComponentDefinition::RenderingModeType;
 			const fpRect seen = VisibleAt(view, 0.0f);
@@ -1507,7 +1566,7 @@ namespace vek
 		if (drawList.empty())
 			return;
 		QuadBatch* quads = dynamic_cast<QuadBatch*>(&batch);
-		if (UsesOcclusion())
+		if (UsesOcclusion() && !VisualizerSwitches::disableDepthPass)
 		{
 			RenderDepthPrepass(frame, batch);
 			if (quads)
@@ -1859,7 +1918,7 @@ namespace vek
 	void VisualizerImpl::DrawHealthBars(DrawContext& frame, GenericBatch& batch)
 	{
 		(void)frame;
-		if (!world)
+		if (!world || VisualizerSwitches::hideHealthBars)
 			return;
 		const GameComponents* services = components.get();
 		if (!services || !services->simulators || !services->simulators->GetHealthSimulator().enemyHealthBarsShown)

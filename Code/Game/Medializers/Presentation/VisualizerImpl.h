@@ -268,12 +268,42 @@ namespace vek
 	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition);
 	DrawItem MakeTextureItem(TextureComponent& texture);
 
-	// The visualizer's debug views over the finished picture, group
-	// "visualizer": the light map and the depth texture. Both start off.
+	// The visualizer's debug switches, group "visualizer", named as in their
+	// keys; each starts off. The hide switches leave a part of the picture
+	// out, the show switches add a debug view over it.
 	namespace VisualizerSwitches
 	{
+		// The light map and the depth texture over the finished picture.
 		extern bool showLights;
 		extern bool showDepthTexture;
+		// Each generated fringe rectangle filled for half a second.
+		extern bool showFringeUpdates;
+		// The combined lights as one plain light sprite a tile, the way they
+		// were drawn before their outlines; and their shapes as debug shapes.
+		extern bool oldCombineLights;
+		extern bool debugCombineLights;
+		// A label with each offered particle effect's name.
+		extern bool showParticleInfo;
+		extern bool hideLights;
+		extern bool hideAO;
+		extern bool disableDepthPass;
+		extern bool hideHealthBars;
+		extern bool hideBg;
+		extern bool hideTiles;
+		extern bool hideFringes;
+		extern bool hideDecals;
+		extern bool hideDropShadows;
+		extern bool hideCombined;
+		extern bool hideParticles;
+		// Everything off again, for tests.
+		void ResetAll();
+	}
+
+	// The rigid characters' switch "hide" (group "rigid char"): no character
+	// is drawn, placed or of an entity.
+	namespace RigidCharacterSwitches
+	{
+		extern bool hide;
 	}
 
 	// The world renderer of one level: built with the level after it was
@@ -394,6 +424,17 @@ namespace vek
 		// a rectangular component as a nine-slice around its bounds inset by
 		// half a tile, any other along its outline, corners and interior.
 		void RenderCombinedLights(DrawContext& frame);
+		// The combined part of the light pass: RenderCombinedLights, or with
+		// "oldCombineLights" a plain sprite a tile; with "debugCombineLights"
+		// the shapes as debug shapes too.
+		void DrawCombinedLights(DrawContext& frame);
+		// One plain light sprite at the position and angle, into an open batch.
+		void DrawLightSprite(GenericBatch& batch, const LightComponent& light, fpVector2 at, float angle) const;
+		// The combined light as a plain sprite on every tile of its region in
+		// view (a rectangular one over its bounds), into an open batch.
+		void DrawCombinedLightAsTiles(GenericBatch& batch, const CombinedLight& combined) const;
+		// The combined lights' interiors, outlines and corners as debug shapes.
+		void ShowCombinedLightShapes() const;
 		// The combine hooks: the region's texture, and the combined light of
 		// an entity that also has a light.
 		void OnCombineComponentAdded(CombineComponent& combine);

@@ -2,6 +2,7 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Graphics/ParticleEffect.h"
 #include "Common/Shared/GeometryTools.h"
 #include "Common/Shared/SimplexNoise.h"
@@ -27,6 +28,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vek
 {
@@ -144,31 +146,21 @@ namespace vek
 				quads->view, {view.x, view.y, view.width, view.height}, fpMatrix4::Identity(), -1000.0f, 1000.0f, false);
 		}
 
-		if (!combinedLightList.empty())
-			RenderCombinedLights(frame);
+		if (!combinedLightList.empty() && !VisualizerSwitches::hideCombined)
+			DrawCombinedLights(frame);
 
 		batch->Begin(fpMatrix4::Identity(), 2, nullptr);
 		const float alpha = frame.interpolation;
 		for (const LightComponent* light : plainLights)
 		{
-			const LightComponentDefinition& definition = DefinitionOf(*light);
 			const Entity& entity = *light->owner;
-			const float f = GetLightFlicker(*light);
-			const float texW = light->texture.region.width;
-			const float texH = light->texture.region.height;
-			const fpVector2 scale{definition.size.x / texW * f * light->radius, definition.size.y / texH * f * light->radius};
-			const fpVector2 pivot{definition.textureOrigin.x * texW, definition.textureOrigin.y * texH};
-			const float brightness = 0.25f * f * light->strength * lightFactor;
-			const Color32 colour = Color4{light->color.r * brightness, light->color.g * brightness,
-				light->color.b * brightness, 1.0f}
-									   .ToPremultipliedColor32();
-			const float angle = LerpAngle(light->previousRotation, light->currentRotation, alpha);
+			const LightComponentDefinition& definition = DefinitionOf(*light);
 			fpVector2 at = entity.position;
 			if (const InterpolatedEntityComponent* track = light->interpolatedEntity)
 				at = Lerp(track->previousPosition, track->currentPosition, alpha);
 			at.x += entity.bounds.x + entity.bounds.width * 0.5f + definition.offset.x;
 			at.y += entity.bounds.y + entity.bounds.height * 0.5f + definition.offset.y;
-			batch->DrawTexture(light->texture, at, colour, Color32{0, 0, 0, 255}, angle, pivot, scale, 0, 0.0f);
+			DrawLightSprite(*batch, *light, at, LerpAngle(light->previousRotation, light->currentRotation, alpha));
 		}
 		batch->End();
 
@@ -185,6 +177,114 @@ namespace vek
 			RenderLightFogMask(frame);
 		if (quads)
 			quads->view = saved;
+	}
+
+	void VisualizerImpl::DrawLightSprite(GenericBatch& batch, const LightComponent& light, fpVector2 at,
+		float angle) const
+	{
+		const LightComponentDefinition& definition = DefinitionOf(light);
+		const float f = GetLightFlicker(light);
+		const float texW = light.texture.region.width;
+		const float texH = light.texture.region.height;
+		const fpVector2 scale{definition.size.x / texW * f * light.radius, definition.size.y / texH * f * light.radius};
+		const fpVector2 pivot{definition.textureOrigin.x * texW, definition.textureOrigin.y * texH};
+		const float brightness = 0.25f * f * light.strength * lightFactor;
+		const Color32 colour =
+			Color4{light.color.r * brightness, light.color.g * brightness, light.color.b * brightness, 1.0f}
+				.ToPremultipliedColor32();
+		batch.DrawTexture(light.texture, at, colour, Color32{0, 0, 0, 255}, angle, pivot, scale, 0, 0.0f);
+	}
+
+	void VisualizerImpl::DrawCombinedLights(DrawContext& frame)
+	{
+		if (!VisualizerSwitches::oldCombineLights)
+			RenderCombinedLights(frame);
+		else if (GenericBatch* batch = frame.quadBatch)
+		{
+			// As the plain lights are drawn: their sprites add up.
+			batch->Begin(fpMatrix4::Identity(), 2, nullptr);
+			for (const CombinedLight* combined : combinedLightList)
+				if (combined)
+					DrawCombinedLightAsTiles(*batch, *combined);
+			batch->End();
+		}
+		if (VisualizerSwitches::debugCombineLights)
+			ShowCombinedLightShapes();
+	}
+
+	void VisualizerImpl::DrawCombinedLightAsTiles(GenericBatch& batch, const CombinedLight& combined) const
+	{
+		if (!combined.light || !combined.combine || !combined.light->owner)
+			return;
+		const LightComponent& light = *combined.light;
+		const Entity& entity = *light.owner;
+		const LightComponentDefinition& definition = DefinitionOf(light);
+		const float angle = light.currentRotation;
+		if (combined.combine->boundsShape)
+		{
+			// Tile steps over the part of the bounds whose sprites can reach the view.
+			const float grow = std::max(std::abs(definition.size.x), std::abs(definition.size.y)) * 0.5f +
+				std::max(std::abs(definition.offset.x), std::abs(definition.offset.y));
+			const float left = entity.position.x + entity.bounds.x;
+			const float top = entity.position.y + entity.bounds.y;
+			const float x0 = std::max(left, view.x - grow);
+			const float y0 = std::max(top, view.y - grow);
+			const float x1 = std::min(left + entity.bounds.width, view.x + view.width + grow);
+			const float y1 = std::min(top + entity.bounds.height, view.y + view.height + grow);
+			if (x0 >= x1 || y0 >= y1)
+				return;
+			// Steps from the bounds' own corner, so that the sprites stay on their tiles as the view moves.
+			const float firstX = left + std::floor((x0 - left) / TileSize) * TileSize;
+			const float firstY = top + std::floor((y0 - top) / TileSize) * TileSize;
+			for (float y = firstY; y < y1; y += TileSize)
+				for (float x = firstX; x < x1; x += TileSize)
+					DrawLightSprite(batch, light,
+						{x + TileSize * 0.5f + definition.offset.x, y + TileSize * 0.5f + definition.offset.y}, angle);
+			return;
+		}
+		const fpVector2 corner = entity.position + combined.regionOffset;
+		for (const iVector2& tile : combined.combine->region.tiles)
+		{
+			const fpRect cell{corner.x + static_cast<float>(tile.x) * TileSize,
+				corner.y + static_cast<float>(tile.y) * TileSize, TileSize, TileSize};
+			if (cell.x >= view.x + view.width || cell.y >= view.y + view.height || cell.x + TileSize <= view.x ||
+				cell.y + TileSize <= view.y)
+				continue;
+			DrawLightSprite(batch, light,
+				{cell.x + TileSize * 0.5f + definition.offset.x, cell.y + TileSize * 0.5f + definition.offset.y},
+				angle);
+		}
+	}
+
+	void VisualizerImpl::ShowCombinedLightShapes() const
+	{
+		if (!HasDebugDraw())
+			return;
+		DebugDraw& debug = GetDebugDraw();
+		const Color32 yellow{255, 255, 0, 255};
+		for (const CombinedLight* combined : combinedLightList)
+		{
+			if (!combined || !combined->light || !combined->light->owner)
+				continue;
+			const fpVector2 at = combined->light->owner->position;
+			if (combined->interiorRects)
+			{
+				const fpVector2 offset = at + combined->regionOffset;
+				for (const fpRect& r : *combined->interiorRects)
+					debug.AddFill({r.x + offset.x, r.y + offset.y, r.width, r.height}, 0.0f, Color32::Blue());
+			}
+			for (const std::vector<CombineOutlinePoint>& outline : combined->outlines)
+				for (size_t i = 0; i + 1 < outline.size(); ++i)
+					debug.AddLine(outline[i].point + at, outline[i + 1].point + at, 0.0f, yellow);
+			// A corner as a short cross at its point.
+			constexpr float Arm = 10.0f;
+			for (const CombineCorner& corner : combined->corners)
+			{
+				const fpVector2 k = corner.point + at;
+				debug.AddLine({k.x - Arm, k.y - Arm}, {k.x + Arm, k.y + Arm}, 0.0f, yellow);
+				debug.AddLine({k.x - Arm, k.y + Arm}, {k.x + Arm, k.y - Arm}, 0.0f, yellow);
+			}
+		}
 	}
 
 	void VisualizerImpl::GatherLights()

@@ -244,6 +244,8 @@ namespace vek
 	void ParticleEffect::SetMirrored(bool mirrored) { state_->flip = mirrored; }
 	void ParticleEffect::SetEmittersStopped(bool stopped) { state_->stopped = stopped; }
 
+	bool ParticleEffect::AreEmittersStopped() const { return state_->stopped; }
+
 	void ParticleEffect::SetOrigin(float x, float y)
 	{
 		originX_ = x;

@@ -135,6 +135,7 @@ namespace vek
 		virtual void SetMirrored(bool mirrored);
 		// Stopped emitters let the live particles die out.
 		virtual void SetEmittersStopped(bool stopped);
+		bool AreEmittersStopped() const;
 
 		// Subtracted from the position where non-relative particles spawn and
 		// added back where they are drawn. Changing it shifts the non-relative

@@ -59,7 +59,7 @@ namespace vek
 			EXPECT_EQ(bite.windup, 0.0f);
 			EXPECT_EQ(bite.activeTime, 2.0f);
 			EXPECT_EQ(bite.cooldown, std::vector<float>{0.0f});
-			EXPECT_EQ(attack.fixedAttackDir, fpVector2(0.0f, 1.0f));
+			EXPECT_EQ(attack.fixedAttackDir, (fpVector2{0.0f, 1.0f}));
 			EXPECT_TRUE(attack.isCrusherKillCounter);
 
 			// A template's weapon of the same name is replaced, not merged into;
@@ -98,7 +98,7 @@ namespace vek
 			EXPECT_FALSE(health.canPoke);
 			EXPECT_FALSE(health.redTint);
 			EXPECT_TRUE(health.buddha);
-			EXPECT_EQ(health.knockbackAttacker.multiplier, fpVector2(2.0f, 3.0f));
+			EXPECT_EQ(health.knockbackAttacker.multiplier, (fpVector2{2.0f, 3.0f}));
 			EXPECT_EQ(health.knockbackAttacker.sound, InternString("clang"));
 			EXPECT_TRUE(health.knockbackAttacker.noHitEffects);
 

@@ -80,8 +80,8 @@ namespace vek
 						EXPECT_EQ(m.capSpeedDeclineLinear, 0.5f);
 						EXPECT_FALSE(m.enableKnockback) << "an empty element reads false";
 						EXPECT_EQ(m.jumpSound, InternString("hop"));
-						EXPECT_EQ(m.turbulence, fpVector2(1.0f, 2.0f));
-						EXPECT_EQ(m.turbulenceMax, fpVector2(4.0f, 5.0f));
+						EXPECT_EQ(m.turbulence, (fpVector2{1.0f, 2.0f}));
+						EXPECT_EQ(m.turbulenceMax, (fpVector2{4.0f, 5.0f}));
 						EXPECT_EQ(m.jumpCrushDamage.amount, 9.0f);
 					},
 					{}},
@@ -110,7 +110,7 @@ namespace vek
 						EXPECT_EQ(p.wallSlideEffectOffset, 6.0f);
 						EXPECT_EQ(p.runTrailSpeed, 300.0f);
 						EXPECT_EQ(p.runTrailEffect, InternString("dust"));
-						EXPECT_EQ(p.steamPackMaxSpeed, fpVector2(200.0f, 400.0f));
+						EXPECT_EQ(p.steamPackMaxSpeed, (fpVector2{200.0f, 400.0f}));
 						EXPECT_EQ(p.hookJumpVerticalSpeedCap, 8.0f);
 						EXPECT_EQ(p.steamPackSmokeEffect, InternString("smoke"));
 						EXPECT_EQ(p.slayerFadeOut, 0.5f);
@@ -133,7 +133,7 @@ namespace vek
 						EXPECT_EQ(w.maxAcceleration, 1000.0f);
 						EXPECT_EQ(w.maxVelocity, 1000.0f);
 						EXPECT_EQ(w.driftSpeedTimeModulation, 1.0f);
-						EXPECT_EQ(w.pFactor, fpVector2(2.0f, 3.0f));
+						EXPECT_EQ(w.pFactor, (fpVector2{2.0f, 3.0f}));
 						EXPECT_EQ(w.disappearEffect, InternString("puff"));
 					},
 					{}},
@@ -166,7 +166,7 @@ namespace vek
 						EXPECT_FALSE(p.transportOnBack);
 						EXPECT_EQ(p.directionMode, DirectionMode::Rotate);
 						EXPECT_EQ(p.bounds, (fpRect{-10, -20, 20, 40}));
-						EXPECT_EQ(p.pushPriority, iVector2(2, 3));
+						EXPECT_EQ(p.pushPriority, (iVector2{2, 3}));
 						EXPECT_EQ(p.fallDamageDieCollide, CollisionType::Acid);
 						EXPECT_EQ(p.fallDamageBase, 5.0f);
 						EXPECT_EQ(p.wallHitQuake, InternString("bump"));
@@ -182,7 +182,7 @@ namespace vek
 						EXPECT_TRUE(p.canBounce);
 						EXPECT_TRUE(p.transportOnBack) << "also without a Transport element";
 						EXPECT_FALSE(p.tileCrush);
-						EXPECT_EQ(p.downward, fpVector2(0.0f, 1.0f));
+						EXPECT_EQ(p.downward, (fpVector2{0.0f, 1.0f}));
 						EXPECT_EQ(p.materialDestroyEffect, TriBoolUndetermined);
 						EXPECT_EQ(p.gravityMultiplier, 1.0f);
 						EXPECT_EQ(p.liquidsResistanceMultiplier, 1.0f);
@@ -223,7 +223,7 @@ namespace vek
 						const auto p = test::ParseDefinition<Physics>(
 							R"(<P><DeathEntity Offset="0,-60" CenterOrigin="1">rubble</DeathEntity></P>)");
 						EXPECT_EQ(p.deathEntity, InternString("rubble"));
-						EXPECT_EQ(p.deathEntityOffset, fpVector2(0.0f, -60.0f));
+						EXPECT_EQ(p.deathEntityOffset, (fpVector2{0.0f, -60.0f}));
 						EXPECT_TRUE(p.deathEntityCenterOrigin);
 						EXPECT_FALSE(p.deathEntityCopyRigidCharacter);
 					},

@@ -91,7 +91,7 @@ namespace vek
 				</P>)");
 			ASSERT_EQ(base.spawnOnCreate.size(), 1u);
 			EXPECT_EQ(base.spawnOnCreate[0].entity, InternString("trail"));
-			EXPECT_EQ(base.spawnOnCreate[0].direction, fpVector2(1.0f, 0.0f));
+			EXPECT_EQ(base.spawnOnCreate[0].direction, (fpVector2{1.0f, 0.0f}));
 			EXPECT_TRUE(base.spawnOnCreate[0].clearOwner);
 
 			const Definition kept = test::ParseDefinitionOver(base, "<P><SpawnOnExpire>smoke</SpawnOnExpire></P>");

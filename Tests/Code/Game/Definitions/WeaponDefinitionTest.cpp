@@ -143,9 +143,9 @@ namespace vek
 			EXPECT_EQ(w.frequency, 30.0f);
 			EXPECT_EQ(w.chargePitch.max, 2.0f);
 			EXPECT_EQ(w.chargePitch.method, MathTools::Cubic);
-			EXPECT_EQ(w.impulse, fpVector2(1.0f, -2.0f));
-			EXPECT_EQ(w.projectileOffset.up, fpVector2(0.0f, -1.0f));
-			EXPECT_EQ(w.projectileOffset.down, fpVector2(0.0f, 3.0f));
+			EXPECT_EQ(w.impulse, (fpVector2{1.0f, -2.0f}));
+			EXPECT_EQ(w.projectileOffset.up, (fpVector2{0.0f, -1.0f}));
+			EXPECT_EQ(w.projectileOffset.down, (fpVector2{0.0f, 3.0f}));
 			EXPECT_EQ(w.enemyDamage.amount, 3.0f);
 			EXPECT_EQ(w.tileDamage.tileHardness, 2);
 			EXPECT_FALSE(w.autoAimDuringWindup);

@@ -214,7 +214,7 @@ namespace vek
 			EXPECT_EQ(restored.id, 129u);
 			ASSERT_EQ(LoadInto(restored, pointBytes), "");
 			EXPECT_EQ(restored.kind, EditorShapeKind::Point);
-			EXPECT_EQ(restored.size, fpVector2(240.0f, 120.0f)) << "a point keeps the size it had";
+			EXPECT_EQ(restored.size, (fpVector2{240.0f, 120.0f})) << "a point keeps the size it had";
 
 			// The name "zone" takes 6 bytes (length, 0 for a first copy, the
 			// characters); the version follows.

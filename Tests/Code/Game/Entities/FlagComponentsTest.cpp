@@ -144,7 +144,7 @@ namespace vek
 			EXPECT_EQ(made.lastStep, -2);
 			EXPECT_EQ(made.owner, &entity);
 			made.Step(1, entity.position, entity.direction);
-			EXPECT_EQ(made.previousPosition, fpVector2(50.0f, 60.0f)) << "the first step has nothing to blend from";
+			EXPECT_EQ(made.previousPosition, (fpVector2{50.0f, 60.0f})) << "the first step has nothing to blend from";
 		}
 
 		TEST_F(FlagComponentsTest, NoneOfTheThreeWritesASection)

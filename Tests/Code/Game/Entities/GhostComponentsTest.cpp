@@ -65,7 +65,7 @@ namespace vek
 		{
 			GhostComponent& ghost = *Spawn(Define("<Entity><Ghost/></Entity>")).GetComponentIfPresent<GhostComponent>();
 			EXPECT_NE(ghost.physics, nullptr);
-			EXPECT_EQ(ghost.moveTarget, fpVector2(Infinity, Infinity));
+			EXPECT_EQ(ghost.moveTarget, (fpVector2{Infinity, Infinity}));
 			EXPECT_EQ(ghost.speedFactor, 1.0f);
 			EXPECT_EQ(ghost.targetSpeedFactor, 1.0f);
 			EXPECT_EQ(ghost.roamScale, 1.0f);
@@ -89,7 +89,7 @@ namespace vek
 			EXPECT_EQ(restored.possessState, 2);
 			EXPECT_EQ(restored.turnRate, 0.0f);
 			for (const fpVector2& sample : restored.velocitySamples)
-				EXPECT_EQ(sample, fpVector2(0.0f, 0.0f));
+				EXPECT_EQ(sample, (fpVector2{0.0f, 0.0f}));
 			EXPECT_EQ(restored.sampleIndex, 0);
 		}
 
@@ -128,7 +128,7 @@ namespace vek
 		{
 			const EntityDefinition& kind = Define("<Entity><Possess/></Entity>");
 			const PossessComponent& bare = *SpawnPlaced(kind, {}).GetComponentIfPresent<PossessComponent>();
-			EXPECT_EQ(bare.roamAreaOffset, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(bare.roamAreaOffset, (fpVector2{0.0f, 0.0f}));
 			EXPECT_EQ(bare.roamAreaScale, 1.0f);
 			EXPECT_FALSE(bare.permanentAlarm);
 
@@ -137,7 +137,7 @@ namespace vek
 			properties.Set("RoamAreaScale", 0.5f);
 			properties.Set("PermanentAlarm", "true");
 			PossessComponent& placed = *SpawnPlaced(kind, properties).GetComponentIfPresent<PossessComponent>();
-			EXPECT_EQ(placed.roamAreaOffset, fpVector2(1.0f, -2.0f));
+			EXPECT_EQ(placed.roamAreaOffset, (fpVector2{1.0f, -2.0f}));
 			EXPECT_EQ(placed.roamAreaScale, 0.5f);
 			EXPECT_TRUE(placed.permanentAlarm);
 			// A missing alarm property clears the flag rather than keeping it.

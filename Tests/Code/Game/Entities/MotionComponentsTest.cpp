@@ -147,7 +147,7 @@ namespace vek
 			EXPECT_EQ(physics.gravityMultiplier, 2.0f);
 			EXPECT_TRUE(physics.solid);
 			EXPECT_TRUE(physics.canBeHooked);
-			EXPECT_EQ(physics.attachedCell, iVector2(-1, -1));
+			EXPECT_EQ(physics.attachedCell, (iVector2{-1, -1}));
 			EXPECT_EQ(physics.physicalObject, nullptr);
 			EXPECT_FALSE(physics.IsMovedExternally());
 
@@ -206,7 +206,7 @@ namespace vek
 			MovementComponent restored;
 			ASSERT_EQ(LoadInto(restored, DataOf(walking)), "");
 			EXPECT_EQ(DataOf(restored), DataOf(walking));
-			EXPECT_EQ(restored.moveInput, iVector2(-1, 1));
+			EXPECT_EQ(restored.moveInput, (iVector2{-1, 1}));
 			EXPECT_TRUE(restored.movingToTarget);
 			EXPECT_EQ(restored.moveToTargetX, 480.0f);
 			EXPECT_EQ(restored.moveToStuckFrames, 3);
@@ -255,7 +255,7 @@ namespace vek
 				PhysicsComponent restored;
 				ASSERT_EQ(LoadInto(restored, bytes, saveKind), "");
 				EXPECT_EQ(DataOf(restored, saveKind), bytes);
-				EXPECT_EQ(restored.motion.transientVelocity, fpVector2(11, 12));
+				EXPECT_EQ(restored.motion.transientVelocity, (fpVector2{11, 12}));
 			}
 
 			// A level's persistent data keeps what creation gave the motion.
@@ -265,9 +265,9 @@ namespace vek
 			kept.bodyPosition = {7.0f, 7.0f};
 			ASSERT_EQ(LoadInto(kept, DataOf(moving, 0), 0), "");
 			EXPECT_EQ(kept.gravityMultiplier, 3.0f);
-			EXPECT_EQ(kept.motion.gravity, fpVector2(0.0f, 9.0f));
-			EXPECT_EQ(kept.bodyPosition, fpVector2(7.0f, 7.0f));
-			EXPECT_EQ(kept.attachedCell, iVector2(4, 9));
+			EXPECT_EQ(kept.motion.gravity, (fpVector2{0.0f, 9.0f}));
+			EXPECT_EQ(kept.bodyPosition, (fpVector2{7.0f, 7.0f}));
+			EXPECT_EQ(kept.attachedCell, (iVector2{4, 9}));
 			EXPECT_FALSE(kept.solid);
 
 			const Bytes whole = DataOf(moving, 1);
@@ -308,7 +308,7 @@ namespace vek
 				InputArchive in(out.ShareBytes(), out.GetSize());
 				system_.Load(in);
 				EXPECT_EQ(physics.liquid, 99u);
-				EXPECT_EQ(physics.motion.velocity, saveKind == 0 ? fpVector2() : fpVector2(10.0f, -20.0f));
+				EXPECT_EQ(physics.motion.velocity, saveKind == 0 ? fpVector2() : (fpVector2{10.0f, -20.0f}));
 				physics.motion.velocity = {10.0f, -20.0f};
 			}
 		}
@@ -325,7 +325,7 @@ namespace vek
 			FlyMovementComponent restored;
 			ASSERT_EQ(LoadInto(restored, bytes), "");
 			EXPECT_EQ(restored.knockbackTime, 0.15f);
-			EXPECT_EQ(restored.knockbackVelocity, fpVector2(250.0f, -50.0f));
+			EXPECT_EQ(restored.knockbackVelocity, (fpVector2{250.0f, -50.0f}));
 			EXPECT_EQ(restored.bounceTime, 0.3f);
 			EXPECT_EQ(LoadInto(restored, Bytes(bytes.begin(), bytes.end() - 1)), "Unexpected end of stream");
 		}
@@ -349,7 +349,7 @@ namespace vek
 			EXPECT_EQ(DataOf(restored), DataOf(heading));
 			EXPECT_EQ(restored.approachMode, 1);
 			EXPECT_EQ(restored.targetEntity, 0u);
-			EXPECT_EQ(restored.targetPoint, fpVector2(640.0f, 360.0f));
+			EXPECT_EQ(restored.targetPoint, (fpVector2{640.0f, 360.0f}));
 			EXPECT_EQ(restored.seekTime, 4.0f) << "not stored";
 
 			const struct
@@ -388,8 +388,8 @@ namespace vek
 			PhysicsComponent* found = system_.GetComponent<PhysicsComponent>(firstId);
 			ASSERT_NE(found, nullptr);
 			EXPECT_EQ(&found->motion, motion);
-			EXPECT_EQ(found->motion.velocity, fpVector2(1.0f, 2.0f));
-			EXPECT_EQ(found->motion.acceleration, fpVector2(3.0f, 4.0f));
+			EXPECT_EQ(found->motion.velocity, (fpVector2{1.0f, 2.0f}));
+			EXPECT_EQ(found->motion.acceleration, (fpVector2{3.0f, 4.0f}));
 			std::string failure;
 			EXPECT_TRUE(system_.CheckConsistency(&failure)) << failure;
 		}

@@ -103,8 +103,8 @@ namespace vek
 			EXPECT_EQ(DataOf(restored), bytes);
 			EXPECT_EQ(restored.speedHistory[5], 6.0f);
 			EXPECT_EQ(restored.hook, 0x10000000u);
-			EXPECT_EQ(restored.hookDirection, fpVector2(0.6f, -0.8f));
-			EXPECT_EQ(restored.pushDirection, iVector2(-1, 1));
+			EXPECT_EQ(restored.hookDirection, (fpVector2{0.6f, -0.8f}));
+			EXPECT_EQ(restored.pushDirection, (iVector2{-1, 1}));
 			EXPECT_EQ(restored.steampackHoldTime, 0.9f);
 			EXPECT_EQ(restored.previousWallSide, -1) << "unsaved fields keep their values";
 			EXPECT_EQ(restored.hookJumpTime, 0.25f);
@@ -145,8 +145,8 @@ namespace vek
 			unsigned char step[4];
 			std::memcpy(step, &player.steeringTimeStep, 4);
 			EXPECT_EQ(Bytes(step, step + 4), (Bytes{0x89, 0x88, 0x88, 0x3C})) << "1/60 as a float, 0.016666668";
-			EXPECT_EQ(player.fourWayDirection, iVector2(1, 0));
-			EXPECT_EQ(player.lastDirection, iVector2(1, 0));
+			EXPECT_EQ(player.fourWayDirection, (iVector2{1, 0}));
+			EXPECT_EQ(player.lastDirection, (iVector2{1, 0}));
 			EXPECT_EQ(player.physics, entity.GetComponentIfPresent<PhysicsComponent>());
 			EXPECT_EQ(player.movement, entity.GetComponentIfPresent<MovementComponent>());
 			ASSERT_NE(player.movement, nullptr);
@@ -205,8 +205,8 @@ namespace vek
 			player.steeringOutput = 4.0f;
 			player.SetHook(7, {0.6f, -0.8f}, system_);
 			EXPECT_EQ(player.hook, 7u);
-			EXPECT_EQ(player.hookDirection, fpVector2(0.6f, -0.8f));
-			EXPECT_EQ(player.hookJumpDirection, fpVector2(-0.6f, 0.8f));
+			EXPECT_EQ(player.hookDirection, (fpVector2{0.6f, -0.8f}));
+			EXPECT_EQ(player.hookJumpDirection, (fpVector2{-0.6f, 0.8f}));
 			EXPECT_EQ(player.hookReleaseTimer, 0.4f);
 			EXPECT_FALSE(player.hookUsed);
 			EXPECT_FALSE(player.hookLock);
@@ -236,7 +236,7 @@ namespace vek
 			EXPECT_EQ(player.steeringOutput, 0.0f);
 			EXPECT_TRUE(player.hookUsed);
 			EXPECT_EQ(player.hookReleaseTimer, 0.1f);
-			EXPECT_EQ(player.hookJumpDirection, fpVector2(-1.0f, 0.0f));
+			EXPECT_EQ(player.hookJumpDirection, (fpVector2{-1.0f, 0.0f}));
 
 			// Nothing held, or a hook entity already gone: nothing to remove.
 			player.SetHook(0, {}, system_);
@@ -264,7 +264,7 @@ namespace vek
 					 static_cast<const void*>(player.light), static_cast<const void*>(player.physics),
 					 static_cast<const void*>(player.rigidCharacter)})
 				EXPECT_NE(pointer, nullptr);
-			EXPECT_EQ(player.aimDirection, fpVector2(1.0f, 0.0f));
+			EXPECT_EQ(player.aimDirection, (fpVector2{1.0f, 0.0f}));
 
 			// A type that lacks the siblings, as no entities file makes it.
 			EntityDefinition& bare = *definitions_.emplace_back(std::make_unique<EntityDefinition>());
@@ -304,7 +304,7 @@ namespace vek
 			EXPECT_EQ(restored.carryAnimationInput, InternString("carry_companion"));
 			EXPECT_EQ(restored.walkSpeedMultiplier, 0.5f);
 			EXPECT_EQ(restored.maxSpeedMultiplier, 0.75f);
-			EXPECT_EQ(restored.aimDirection, fpVector2(0.0f, -1.0f));
+			EXPECT_EQ(restored.aimDirection, (fpVector2{0.0f, -1.0f}));
 			EXPECT_TRUE(restored.holding.empty()) << "not saved";
 			EXPECT_EQ(restored.portalBlockTimer, 0.0f);
 

@@ -31,7 +31,7 @@ namespace vek
 			PushComponent restored;
 			ASSERT_EQ(LoadInto(restored, data), "");
 			EXPECT_EQ(restored.hitsTaken, 2);
-			EXPECT_EQ(restored.moveDirection, iVector2(-1, 0));
+			EXPECT_EQ(restored.moveDirection, (iVector2{-1, 0}));
 			EXPECT_EQ(restored.fallDelay, -1.0f);
 			EXPECT_TRUE(restored.grounded);
 			EXPECT_TRUE(restored.moving);

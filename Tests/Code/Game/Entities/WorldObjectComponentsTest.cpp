@@ -78,13 +78,13 @@ namespace vek
 
 			EmbeddedComponent fresh;
 			ASSERT_EQ(LoadInto(fresh, Bytes{0x00}), "");
-			EXPECT_EQ(fresh.tilePosition, iVector2(-1, -1));
+			EXPECT_EQ(fresh.tilePosition, (iVector2{-1, -1}));
 			EmbeddedComponent released;
 			released.tilePosition = {3, 4};
 			ASSERT_EQ(LoadInto(released, Bytes{0x00}), "");
-			EXPECT_EQ(released.tilePosition, iVector2(3, 4)) << "a 0 leaves the current origin";
+			EXPECT_EQ(released.tilePosition, (iVector2{3, 4})) << "a 0 leaves the current origin";
 			ASSERT_EQ(LoadInto(released, cases[1].data), "");
-			EXPECT_EQ(released.tilePosition, iVector2(12, 7));
+			EXPECT_EQ(released.tilePosition, (iVector2{12, 7}));
 
 			EXPECT_EQ(LoadInto(released, Bytes{0x02}), "Invalid bool value");
 			EXPECT_EQ(LoadInto(released, Bytes{0x01, 0x0C, 0x00, 0x00, 0x00, 0x07}), "Unexpected end of stream");

@@ -301,6 +301,24 @@ namespace vek
 			EXPECT_TRUE(Audio().GetLoopVoices().empty());
 		}
 
+		TEST_F(AudiolizerImplTest, MuteLoopsStopsPlayingLoopsAndStartsNone)
+		{
+			AudioComponent& near = AddAudio(Looping(0.0f), {0.0f, 0.0f});
+			Request(near, 1.0f);
+			Run();
+			ASSERT_EQ(player_->calls.size(), 1u);
+			AudioSwitches::muteLoops = true;
+			AudioComponent& ranged = AddAudio(Looping(1000.0f), {100.0f, 0.0f});
+			Request(ranged, 1.0f);
+			Run();
+			EXPECT_EQ(player_->stopped, (std::vector<std::int32_t>{1}));
+			EXPECT_EQ(player_->calls.size(), 1u) << "no loop starts while muted";
+			EXPECT_TRUE(Audio().GetLoopVoices().empty());
+			AudioSwitches::muteLoops = false;
+			Run();
+			EXPECT_EQ(Audio().GetLoopVoices().size(), 2u);
+		}
+
 		TEST_F(AudiolizerImplTest, UniqueAmbientTakesItsLoudestContributor)
 		{
 			auto definition = std::make_shared<AudioComponentDefinition>();

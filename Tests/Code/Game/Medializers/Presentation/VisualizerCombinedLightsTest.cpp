@@ -1,6 +1,7 @@
 #include "Game/Medializers/Presentation/VisualizerImpl.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -392,6 +394,87 @@ namespace vek
 			ASSERT_FALSE(quads.empty());
 			// 8 × 63.75 and 2 × 63.75 (127.5) truncated; below zero is zero.
 			EXPECT_EQ(quads[0].vertices[0].colour, (Color32{255, 0, 127, 255}));
+		}
+
+		TEST_F(CombinedLightTest, OldCombineLightsPutAPlainSpriteOnEachTileInView)
+		{
+			lightDefinition_->textureOrigin = {0.5f, 0.5f};
+			lightDefinition_->offset = {0.0f, 10.0f};
+			// The third tile lies past the view's right edge.
+			Entity& lit = Region(Tiles({{0, 0}, {1, 0}, {16, 0}}), true, {0.0f, 0.0f});
+			// A rectangular one of 3 × 2 tiles from x = 1840: the view grown by
+			// the half size and the offset (130) ends at 2050, before the
+			// third column.
+			Entity& box = Region(Block(3, 2), true, {1840.0f, 600.0f}, true, {0.0f, 0.0f, 360.0f, 240.0f});
+			struct Case
+			{
+				const char* what;
+				const Entity* entity;
+				bool old;
+				int32_t blendMode;
+				std::vector<fpVector2> centres;
+			};
+			const Case cases[] = {
+				{"outline drawing", &lit, false, 9, {}},
+				{"a sprite a tile", &lit, true, 2, {{60.0f, 70.0f}, {180.0f, 70.0f}}},
+				{"over the bounds", &box, true, 2,
+					{{1900.0f, 670.0f}, {2020.0f, 670.0f}, {1900.0f, 790.0f}, {2020.0f, 790.0f}}},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				VisualizerSwitches::oldCombineLights = c.old;
+				visualizer_->combinedLightList = {Find(*c.entity)};
+				batch_.Reset();
+				DrawContext frame;
+				frame.quadBatch = &batch_;
+				visualizer_->DrawCombinedLights(frame);
+				ASSERT_EQ(batch_.Passes().size(), 1u);
+				EXPECT_EQ(batch_.Passes()[0].blendMode, c.blendMode);
+				if (!c.old)
+				{
+					EXPECT_EQ(batch_.DrawCount(), 0u) << "raw quads, no sprites";
+					continue;
+				}
+				std::vector<fpVector2> centres;
+				for (const CommonBatchQuad& quad : batch_.Quads())
+					centres.push_back({(quad.vertices[0].x + quad.vertices[3].x) * 0.5f,
+						(quad.vertices[0].y + quad.vertices[3].y) * 0.5f});
+				std::sort(centres.begin(), centres.end(),
+					[](const fpVector2& a, const fpVector2& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+				EXPECT_EQ(centres, c.centres);
+			}
+			VisualizerSwitches::oldCombineLights = false;
+		}
+
+		TEST_F(CombinedLightTest, DebugCombineLightsShowTheInteriorBlueAndTheOutlineYellow)
+		{
+			CreateDebugDraw(nullptr, nullptr);
+			Entity& lit = Region(Tiles({{0, 0}}), true, {240.0f, 120.0f});
+			const auto shapes = [&](bool on) {
+				VisualizerSwitches::debugCombineLights = on;
+				GetDebugDraw().Clear();
+				visualizer_->combinedLightList = {Find(lit)};
+				DrawContext frame;
+				frame.quadBatch = &batch_;
+				visualizer_->DrawCombinedLights(frame);
+				return std::pair{GetDebugDraw().GetRecords(DebugDraw::FillList),
+					GetDebugDraw().GetRecords(DebugDraw::LineList)};
+			};
+			const auto [noFills, noLines] = shapes(false);
+			EXPECT_TRUE(noFills.empty());
+			EXPECT_TRUE(noLines.empty());
+			const auto [fills, lines] = shapes(true);
+			ASSERT_EQ(fills.size(), 1u);
+			const auto& interior = static_cast<const DebugDraw::FillData&>(*fills[0]);
+			EXPECT_EQ(interior.rect, (fpRect{240.0f, 120.0f, 120.0f, 120.0f}));
+			EXPECT_EQ(interior.colour, Color32::Blue());
+			// Four edges and a cross of two strokes at each of the four corners.
+			ASSERT_EQ(lines.size(), 4u + 8u);
+			for (const DebugDraw::ShapePtr& line : lines)
+				EXPECT_EQ(static_cast<const DebugDraw::LineData&>(*line).colour, (Color32{255, 255, 0, 255}));
+			VisualizerSwitches::debugCombineLights = false;
+			DestroyDebugDraw();
 		}
 	}
 }

@@ -13,6 +13,7 @@
 #include "Game/World/Tileset.h"
 #include "Framework/Code/Common/Graphics/TextureHandlerFixture.h"
 #include "Support/RecordingTextureBatch.h"
+#include "Common/Engine/Debug/DebugDraw.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,28 @@ namespace vek
 				EXPECT_LE(tile.y, 9);
 			}
 			EXPECT_TRUE(QuadsOf(9, 8).empty());
+		}
+
+		TEST_F(FringeDrawTest, ShowFringeUpdatesFillsEachGeneratedRectangleForHalfASecond)
+		{
+			CreateDebugDraw(nullptr, nullptr);
+			for (int32_t x = 0; x < Width; x += 2)
+				Set(x, 6, Rock, false);
+			Draw();
+			EXPECT_TRUE(GetDebugDraw().GetRecords(DebugDraw::FillList).empty()) << "switched off";
+
+			VisualizerSwitches::showFringeUpdates = true;
+			// A changed tile: its rectangle grown by one, in world units.
+			Level().dirtyTiles = {9, 8, 1, 1};
+			Draw();
+			const std::vector<DebugDraw::ShapePtr> fills = GetDebugDraw().GetRecords(DebugDraw::FillList);
+			ASSERT_EQ(fills.size(), 1u);
+			const auto& fill = static_cast<const DebugDraw::FillData&>(*fills[0]);
+			EXPECT_EQ(fill.rect, (fpRect{960.0f, 840.0f, 360.0f, 360.0f}));
+			EXPECT_EQ(fill.colour.ToUInt32(), 0x7F3F007Fu);
+			EXPECT_EQ(fill.remainingTime, 0.5f);
+			VisualizerSwitches::showFringeUpdates = false;
+			DestroyDebugDraw();
 		}
 
 		TEST_F(FringeDrawTest, AReloadedSetDropsTheCacheThatPointsIntoIt)

@@ -1039,6 +1039,19 @@ namespace vek
 				EXPECT_FLOAT_EQ(fill.vertices[3].x, c.fillRight);
 				EXPECT_EQ(batch.GetDraw(1).record.colour, colour);
 			}
+			// A full bar with both pictures, shown but for the debug switch.
+			health.barOpacity = 1.0f;
+			Collection().GetHealthSimulator().enemyHealthBarsShown = true;
+			visualizer_->healthBarFrame.texture = frameTexture;
+			visualizer_->healthBarFill.texture = fillTexture;
+			test::RecordingTextureBatch shown;
+			visualizer_->DrawHealthBars(frame, shown);
+			ASSERT_EQ(shown.DrawCount(), 2u);
+			VisualizerSwitches::hideHealthBars = true;
+			test::RecordingTextureBatch hidden;
+			visualizer_->DrawHealthBars(frame, hidden);
+			EXPECT_EQ(hidden.DrawCount(), 0u);
+			VisualizerSwitches::hideHealthBars = false;
 			Collection().GetHealthSimulator().enemyHealthBarsShown = false;
 		}
 

@@ -837,6 +837,82 @@ namespace vek
 			EXPECT_EQ(regions[0]->priority + regions[1]->priority, 3);
 		}
 
+		TEST_F(DrawListTest, EachHideSwitchLeavesOutItsKindsAndNothingElse)
+		{
+			Patch(1, {1, 1}, 0.0f, 0, {Item(0, "prop", {10.0f, 10.0f})});
+			visualizer_ = Make();
+			const EnvironmentDefinition::Backdrop far = Backdrop("far", 500.0f);
+			const EnvironmentDefinition definition;
+			visualizer_->environments = {{&definition, {{{}, &far}}}};
+			Level().environmentState.current = 0;
+			Level().environmentState.partner = -1;
+			Look(*visualizer_);
+			auto characterRecord = std::make_shared<RigidCharacterComponentDefinition>();
+			Entity& actor = At({{RigidCharacterComponent::ComponentTypeIndex, characterRecord},
+								   {DropShadowComponent::ComponentTypeIndex, nullptr}},
+				{300.0f, 180.0f});
+			RigidCharacterComponent& r = *actor.GetComponentIfPresent<RigidCharacterComponent>();
+			r.character = std::make_shared<RigidCharacter>();
+			r.hidden = false;
+			r.bounds = {240.0f, 120.0f, 120.0f, 120.0f};
+			At({{DropShadowComponent::ComponentTypeIndex, nullptr}}, {600.0f, 180.0f});
+			auto liquid = std::make_shared<CombineComponentDefinition>();
+			liquid->renderingMode = CombineComponentDefinition::RenderingModeType::Liquid;
+			Entity& pool = Spawn({{CombineComponent::ComponentTypeIndex, liquid}}, {1.0f, 0.0f}, [](Entity& e) {
+				e.position = {100.0f, 100.0f};
+				e.bounds = {0.0f, 0.0f, 100.0f, 100.0f};
+			});
+			CombineComponent& region = *pool.GetComponentIfPresent<CombineComponent>();
+			region.texture = Picture({0.0f, 0.0f, 40.0f, 20.0f});
+			region.overridesTileFlags = true;
+
+			using Kind = DrawItemKind;
+			struct Case
+			{
+				const char* what;
+				bool* flag;
+				std::vector<Kind> hidden;
+			};
+			const Case cases[] = {
+				{"hideBg", &VisualizerSwitches::hideBg, {Kind::Backdrop}},
+				{"hideTiles", &VisualizerSwitches::hideTiles,
+					{Kind::Tiles, Kind::ActiveTiles, Kind::Fringes, Kind::Veins}},
+				{"hideFringes", &VisualizerSwitches::hideFringes, {Kind::Fringes}},
+				{"hideDecals", &VisualizerSwitches::hideDecals, {Kind::Decal}},
+				{"hideDropShadows", &VisualizerSwitches::hideDropShadows, {Kind::DropShadow}},
+				{"hideCombined", &VisualizerSwitches::hideCombined, {Kind::CombinedRegion}},
+				// The character's own shadow goes with it; a bare one stays.
+				{"hide (rigid char)", &RigidCharacterSwitches::hide, {Kind::RigidCharacter}},
+			};
+			const auto count = [&](Kind kind) {
+				visualizer_->GatherDrawList(0.0f);
+				return OfKind(kind).size();
+			};
+			const Kind kinds[] = {Kind::Backdrop, Kind::Tiles, Kind::ActiveTiles, Kind::Fringes, Kind::Veins,
+				Kind::Decal, Kind::DropShadow, Kind::CombinedRegion, Kind::RigidCharacter};
+			std::vector<size_t> all;
+			for (const Kind kind : kinds)
+			{
+				all.push_back(count(kind));
+				EXPECT_GT(all.back(), 0u) << "kind " << int(kind);
+			}
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				*c.flag = true;
+				for (size_t i = 0; i < std::size(kinds); ++i)
+				{
+					const bool hidden = std::find(c.hidden.begin(), c.hidden.end(), kinds[i]) != c.hidden.end();
+					size_t expected = hidden ? 0u : all[i];
+					if (c.flag == &RigidCharacterSwitches::hide && kinds[i] == Kind::DropShadow)
+						expected = all[i] - 1;
+					EXPECT_EQ(count(kinds[i]), expected) << "kind " << int(kinds[i]);
+				}
+				*c.flag = false;
+			}
+			VisualizerSwitches::ResetAll();
+		}
+
 		TEST_F(DrawListTest, AWarmGatheringAllocatesNothing)
 		{
 			if (!test::AllocationWatch::Available())

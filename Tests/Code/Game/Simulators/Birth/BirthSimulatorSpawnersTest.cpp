@@ -194,7 +194,7 @@ namespace vek
 			const BirthSimulator::SpawnPlacement placement = Birth().ComputeSpawnPlacement(spawner);
 			EXPECT_NEAR(placement.point.x, 550.0f, 1e-3f);
 			EXPECT_NEAR(placement.point.y, 620.0f, 1e-3f);
-			EXPECT_EQ(placement.direction, fpVector2(-1.0f, 0.0f));
+			EXPECT_EQ(placement.direction, (fpVector2{-1.0f, 0.0f}));
 
 			ASSERT_TRUE(Birth().SpawnFromSpawner(spawner));
 			ASSERT_EQ(Bats().size(), 1u);
@@ -220,7 +220,7 @@ namespace vek
 			EXPECT_EQ(fired[0].type, "sp_bolt_west") << "the override of the spawner's compass direction";
 			EXPECT_EQ(fired[0].owner, spawner.owner->id);
 			EXPECT_NEAR(fired[0].position.x, 570.0f, 1e-3f);
-			EXPECT_EQ(fired[0].direction, fpVector2(-1.0f, 0.0f));
+			EXPECT_EQ(fired[0].direction, (fpVector2{-1.0f, 0.0f}));
 		}
 
 		TEST_F(BirthSimulatorSpawnersTest, GlobalTimingFollowsTheClockShiftedByThePhase)

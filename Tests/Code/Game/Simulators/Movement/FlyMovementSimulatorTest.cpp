@@ -55,21 +55,21 @@ namespace vek
 				flier->fixedSpeed = 70.0f;
 				body.motion.velocity = {0.0f, 0.0f};
 				Fly();
-				EXPECT_EQ(body.motion.velocity, fpVector2(300.0f, -40.0f)) << "update " << i;
+				EXPECT_EQ(body.motion.velocity, (fpVector2{300.0f, -40.0f})) << "update " << i;
 			}
 			flier->flyInput = {-1.0f, 0.0f};
 			Fly();
-			EXPECT_EQ(body.motion.velocity, fpVector2(-70.0f, 0.0f));
+			EXPECT_EQ(body.motion.velocity, (fpVector2{-70.0f, 0.0f}));
 		}
 
 		TEST_F(FlyMovementSimulatorTest, FlyInputAcceleratesForOneUpdateOnly)
 		{
 			flier->flyInput = {0.0f, 1.0f};
 			Fly();
-			EXPECT_EQ(body.motion.acceleration, fpVector2(0.0f, 400.0f));
-			EXPECT_EQ(flier->flyInput, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(body.motion.acceleration, (fpVector2{0.0f, 400.0f}));
+			EXPECT_EQ(flier->flyInput, (fpVector2{0.0f, 0.0f}));
 			Fly();
-			EXPECT_EQ(body.motion.acceleration, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(body.motion.acceleration, (fpVector2{0.0f, 0.0f}));
 		}
 
 		TEST_F(FlyMovementSimulatorTest, SpeedLimitFollowsTheBounceBoostAndSparesAFixedSpeed)
@@ -102,7 +102,7 @@ namespace vek
 			flier->fixedSpeed = 0.0f;
 			flier->bounceTime = 0.0f;
 			simulator.LimitSpeed();
-			EXPECT_EQ(body.motion.velocity, fpVector2(30.0f, 40.0f)) << "slower than the limit";
+			EXPECT_EQ(body.motion.velocity, (fpVector2{30.0f, 40.0f})) << "slower than the limit";
 		}
 
 		TEST_F(FlyMovementSimulatorTest, CutsceneLeavesFrozenFliersUntouched)
@@ -115,7 +115,7 @@ namespace vek
 			flier->knockbackTime = 0.5f;
 			flier->bounceTime = 1.0f;
 			Fly();
-			EXPECT_EQ(flier->flyInput, fpVector2(1.0f, 0.0f));
+			EXPECT_EQ(flier->flyInput, (fpVector2{1.0f, 0.0f}));
 			EXPECT_FLOAT_EQ(flier->knockbackTime, 0.5f);
 			EXPECT_FLOAT_EQ(flier->bounceTime, 1.0f);
 
@@ -124,7 +124,7 @@ namespace vek
 			Fly();
 			EXPECT_FLOAT_EQ(flier->knockbackTime, 0.4f);
 			EXPECT_FLOAT_EQ(flier->bounceTime, 0.9f);
-			EXPECT_EQ(flier->flyInput, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(flier->flyInput, (fpVector2{0.0f, 0.0f}));
 		}
 	}
 }

@@ -203,7 +203,7 @@ namespace vek
 				const PlayerMovementComponent& p = *c.player;
 				const uint8_t flags = uint8_t((p.ladder != 0 ? 1 : 0) | (p.hookAttached ? 2 : 0) |
 					(p.hookReached ? 4 : 0) | (p.hookJumpTime > 0.0f ? 8 : 0) |
-					(p.pushDirection != iVector2(0, 0) ? 16 : 0));
+					(p.pushDirection != (iVector2{0, 0}) ? 16 : 0));
 				Add(flags);
 				Add(p.hookJumpCharge);
 			}

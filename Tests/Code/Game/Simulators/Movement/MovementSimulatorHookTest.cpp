@@ -279,7 +279,7 @@ namespace vek
 			EXPECT_FLOAT_EQ(c.physics->motion.velocity.y, -1500.0f);
 			UpdateMovement();
 			EXPECT_FLOAT_EQ(c.player->hookJumpTime, 0.0f);
-			EXPECT_EQ(c.player->hookJumpDirection, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(c.player->hookJumpDirection, (fpVector2{0.0f, 0.0f}));
 			EXPECT_FLOAT_EQ(c.physics->motion.velocity.y, -300.0f);
 		}
 
@@ -357,7 +357,7 @@ namespace vek
 			int slow = 0;
 			for (int i = 0; i < 12; ++i)
 			{
-				const bool dashing = c.player->pushDirection != iVector2(0, 0);
+				const bool dashing = c.player->pushDirection != (iVector2{0, 0});
 				UpdateMovement();
 				const float vy = c.physics->motion.velocity.y;
 				if (!dashing)
@@ -370,7 +370,7 @@ namespace vek
 				else
 				{
 					EXPECT_FLOAT_EQ(vy, -500.0f);
-					EXPECT_EQ(c.player->pushDirection, iVector2(0, 0));
+					EXPECT_EQ(c.player->pushDirection, (iVector2{0, 0}));
 					++slow;
 				}
 			}
@@ -408,7 +408,7 @@ namespace vek
 			EXPECT_EQ(source.queryMask, 0x8001u);
 			EXPECT_EQ(source.attacker, c.entity->id);
 			EXPECT_EQ(source.instigator, c.entity->id);
-			EXPECT_EQ(source.fixedDirection, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(source.fixedDirection, (fpVector2{0.0f, 0.0f}));
 			EXPECT_FALSE(source.triggersRetaliation);
 			// The second request covers the body now and where the first
 			// step's physics moved it from: 2000 / 60 higher.

@@ -120,15 +120,15 @@ namespace vek
 			unbreakable->hits = 0;
 			PushComponent& block = SpawnBlock(600.0f, unbreakable);
 			Movement().OnPushBlockHit(block, Hit(-0.8f));
-			EXPECT_EQ(block.moveDirection, iVector2(0, 1)) << "not grounded yet";
+			EXPECT_EQ(block.moveDirection, (iVector2{0, 1})) << "not grounded yet";
 			EXPECT_EQ(block.hitsTaken, 0) << "an unbreakable block counts nothing";
 
 			block.grounded = true;
 			Movement().OnPushBlockHit(block, Hit(-0.8f));
-			EXPECT_EQ(block.moveDirection, iVector2(-1, 0));
+			EXPECT_EQ(block.moveDirection, (iVector2{-1, 0}));
 			block.moveDirection = {0, 1};
 			Movement().OnPushBlockHit(block, Hit(7.0f));
-			EXPECT_EQ(block.moveDirection, iVector2(1, 0)) << "a long direction still slides at one speed";
+			EXPECT_EQ(block.moveDirection, (iVector2{1, 0})) << "a long direction still slides at one speed";
 		}
 
 		TEST_F(PushBlockTest, AnUngroundedBlockStillCountsHits)
@@ -136,7 +136,7 @@ namespace vek
 			PushComponent& block = SpawnBlock(600.0f);
 			Movement().OnPushBlockHit(block, Hit(1.0f));
 			EXPECT_EQ(block.hitsTaken, 1);
-			EXPECT_EQ(block.moveDirection, iVector2(0, 1));
+			EXPECT_EQ(block.moveDirection, (iVector2{0, 1}));
 		}
 
 		TEST_F(PushBlockTest, ASlideStopsAtTheEdgeOfTheTileWhereTheGroundEnds)

@@ -171,7 +171,7 @@ namespace vek
 			Of(second).declumpTimer = 5.0f;
 			SetGlobalRandom(nullptr);
 			level.Physics().Declumpify(Of(first));
-			EXPECT_EQ(Of(first).motion.velocity, fpVector2(-100.0f, 0.0f));
+			EXPECT_EQ(Of(first).motion.velocity, (fpVector2{-100.0f, 0.0f}));
 			EXPECT_EQ(Of(first).declumpTimer, 0.5f);
 		}
 

@@ -409,7 +409,7 @@ namespace vek
 			// The character has no bone of that name: probed at its origin,
 			// where the quake starts.
 			ASSERT_EQ(Quakes().size(), 1u);
-			EXPECT_EQ(Quakes()[0].source, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(Quakes()[0].source, (fpVector2{0.0f, 0.0f}));
 		}
 
 		TEST_F(AnimationEventTest, FootstepsNeedGroundAMaterialAndNoLiquid)
@@ -450,7 +450,7 @@ namespace vek
 			ASSERT_EQ(Level().audioRequests.size(), 2u);
 			EXPECT_EQ(Level().audioRequests[0].cue, InternString("clank"));
 			EXPECT_EQ(Level().audioRequests[0].positional, 1);
-			EXPECT_EQ(Level().audioRequests[0].position, fpVector2(40.0f, 50.0f));
+			EXPECT_EQ(Level().audioRequests[0].position, (fpVector2{40.0f, 50.0f}));
 			EXPECT_TRUE(Level().audioRequests[1].cue.empty());
 			EXPECT_TRUE(Quakes().empty());
 		}

@@ -215,14 +215,14 @@ namespace vek
 			DropShadowComponent& right = Make(d);
 			right.owner->GetComponentIfPresent<VisualEffectComponent>()->displacement = {1.0f, 2.0f};
 			shadows.Place(right);
-			EXPECT_EQ(right.position, fpVector2(10.0f - 50.0f + 1.0f, -10.0f + 2.0f + 4.0f));
-			EXPECT_EQ(right.scale, fpVector2(1.0f, 1.0f));
+			EXPECT_EQ(right.position, (fpVector2{10.0f - 50.0f + 1.0f, -10.0f + 2.0f + 4.0f}));
+			EXPECT_EQ(right.scale, (fpVector2{1.0f, 1.0f}));
 
 			// Facing left the offset mirrors and so does the quad, about its area.
 			DropShadowComponent& left = Make(d, true, {-1.0f, 0.0f});
 			shadows.Place(left);
-			EXPECT_EQ(left.position, fpVector2(-10.0f - 50.0f + 100.0f, -10.0f + 4.0f));
-			EXPECT_EQ(left.scale, fpVector2(-1.0f, 1.0f));
+			EXPECT_EQ(left.position, (fpVector2{-10.0f - 50.0f + 100.0f, -10.0f + 4.0f}));
+			EXPECT_EQ(left.scale, (fpVector2{-1.0f, 1.0f}));
 		}
 
 		TEST_F(DropShadowSimulatorTest, LedgeOnTheRightTrimsAndMarksAheadOrBehind)

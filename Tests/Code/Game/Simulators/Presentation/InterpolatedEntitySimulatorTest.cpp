@@ -40,12 +40,12 @@ namespace vek
 			simulator.Update();
 			walker.position = {100.0f, 0.0f};
 			simulator.Update();
-			EXPECT_EQ(DrawnHalfway(walker), fpVector2(50.0f, 0.0f));
+			EXPECT_EQ(DrawnHalfway(walker), (fpVector2{50.0f, 0.0f}));
 
 			// 300 units in one step is a jump: drawn at the new place at once.
 			walker.position = {400.0f, 0.0f};
 			simulator.Update();
-			EXPECT_EQ(DrawnHalfway(walker), fpVector2(400.0f, 0.0f));
+			EXPECT_EQ(DrawnHalfway(walker), (fpVector2{400.0f, 0.0f}));
 
 			// Three steps away from the update list, then back close by.
 			ComponentListHandle nobody;
@@ -57,10 +57,10 @@ namespace vek
 			UpdateEveryEntity();
 			walker.position = {450.0f, 0.0f};
 			simulator.Update();
-			EXPECT_EQ(DrawnHalfway(walker), fpVector2(450.0f, 0.0f)) << "no slide from where it was left";
+			EXPECT_EQ(DrawnHalfway(walker), (fpVector2{450.0f, 0.0f})) << "no slide from where it was left";
 			walker.position = {470.0f, 0.0f};
 			simulator.Update();
-			EXPECT_EQ(DrawnHalfway(walker), fpVector2(460.0f, 0.0f));
+			EXPECT_EQ(DrawnHalfway(walker), (fpVector2{460.0f, 0.0f}));
 			EXPECT_EQ(Track(walker).lastStep, simulator.GetStep());
 			EXPECT_EQ(simulator.GetStep(), 8);
 		}

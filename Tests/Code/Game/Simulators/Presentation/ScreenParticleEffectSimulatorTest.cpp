@@ -78,8 +78,8 @@ namespace vek
 			EXPECT_TRUE(made.request.alwaysVisible);
 			EXPECT_FALSE(made.request.visibleThroughHiddenMask);
 			EXPECT_EQ(c.effect.get(), made.effect.get());
-			EXPECT_EQ(Effect(0).position, fpVector2(30.0f, 40.0f));
-			EXPECT_EQ(Effect(0).direction, fpVector2(0.0f, 1.0f)) << "gravity straight down";
+			EXPECT_EQ(Effect(0).position, (fpVector2{30.0f, 40.0f}));
+			EXPECT_EQ(Effect(0).direction, (fpVector2{0.0f, 1.0f})) << "gravity straight down";
 			EXPECT_FALSE(Effect(0).stopped);
 
 			// An active one starts with its entity.

@@ -96,7 +96,7 @@ namespace vek
 			const float w = c.textLayout->bounds.width;
 			const float h = c.textLayout->bounds.height;
 			EXPECT_GT(w, 0.0f);
-			EXPECT_EQ(Corner(c), fpVector2(110.0f - w * 0.5f, 180.0f - h * 0.5f));
+			EXPECT_EQ(Corner(c), (fpVector2{110.0f - w * 0.5f, 180.0f - h * 0.5f}));
 			EXPECT_EQ(c.currentColor, Faded(d.color, 1.0f));
 
 			// The default life fades out along InvSmoothStep over its whole length.
@@ -208,7 +208,7 @@ namespace vek
 			game_.system.fonts = &bare;
 			TextComponent& lost = Make(d, {50.0f, 60.0f});
 			EXPECT_FALSE(lost.textLayout);
-			EXPECT_EQ(lost.GetGlyphBounds(), fpRect(45.0f, 55.0f, 10.0f, 10.0f));
+			EXPECT_EQ(lost.GetGlyphBounds(), (fpRect{45.0f, 55.0f, 10.0f, 10.0f}));
 			game_.system.fonts = &fonts_;
 		}
 

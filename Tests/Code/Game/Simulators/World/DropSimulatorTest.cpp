@@ -140,7 +140,7 @@ namespace vek
 			Kill(Creature(drop, {1500.0f, 300.0f}));
 
 			ASSERT_EQ(Made("dr_loot").size(), 1u);
-			EXPECT_EQ(Made("dr_loot")[0]->direction, fpVector2(-1.0f, 0.0f)) << "the player is to its left";
+			EXPECT_EQ(Made("dr_loot")[0]->direction, (fpVector2{-1.0f, 0.0f})) << "the player is to its left";
 			EXPECT_TRUE(Player().experience.empty());
 			EXPECT_TRUE(Orbs().empty());
 			EXPECT_TRUE(Made("dr_stone").empty());
@@ -266,7 +266,7 @@ namespace vek
 			EXPECT_EQ(Orbs(), (std::map<std::string, int>{
 								  {"orb_health_drop", 2}, {"orb_water_drop", 1}, {"orb_diesel_drop", 3}}));
 			for (Entity* orb : Made("orb_diesel_drop"))
-				EXPECT_EQ(orb->position, fpVector2(400.0f, 300.0f));
+				EXPECT_EQ(orb->position, (fpVector2{400.0f, 300.0f}));
 		}
 
 		TEST_F(DropSimulatorTest, BloodstoneTriesFivePlacesTenUnitsApart)
@@ -371,7 +371,7 @@ namespace vek
 			drop.experience = 5;
 			Kill(Creature(drop));
 			ASSERT_EQ(Made("projectile_deathplosion_fuse").size(), 1u);
-			EXPECT_EQ(Made("projectile_deathplosion_fuse")[0]->position, fpVector2(500.0f, 300.0f));
+			EXPECT_EQ(Made("projectile_deathplosion_fuse")[0]->position, (fpVector2{500.0f, 300.0f}));
 
 			drop.dropEntity = InternString("dr_loot");
 			Kill(Creature(drop));

@@ -168,7 +168,7 @@ namespace vek
 			for (std::size_t i = 0; i < 3; ++i)
 			{
 				EXPECT_EQ(particles_->created[i].definition, "lq_foam");
-				EXPECT_EQ(particles_->created[i].effect->position, fpVector2(1060.0f + 120.0f * static_cast<float>(i), 495.0f));
+				EXPECT_EQ(particles_->created[i].effect->position, (fpVector2{1060.0f + 120.0f * static_cast<float>(i), 495.0f}));
 				EXPECT_EQ(particles_->created[i].effect->restarts, 1);
 			}
 
@@ -193,7 +193,7 @@ namespace vek
 			ASSERT_EQ(particles_->created.size(), 1u);
 			liquids.DrainForegroundLiquid(id, 0, 100.0f);
 			Step(1.0f);
-			EXPECT_EQ(particles_->created[0].effect->position, fpVector2(60.0f, 195.0f));
+			EXPECT_EQ(particles_->created[0].effect->position, (fpVector2{60.0f, 195.0f}));
 		}
 
 		TEST_F(LiquidSimulatorTest, LiquidRegionsGetARandomTexturePhase)
@@ -208,7 +208,7 @@ namespace vek
 			EXPECT_GT(phase, 0.0f) << "this seed draws no 0";
 
 			Entity* still = Birth().SpawnInArea(InternString("lq_still"), {0.0f, 0.0f, 120.0f, 120.0f});
-			EXPECT_EQ(still->GetComponentIfPresent<CombineComponent>()->textureOffset, fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(still->GetComponentIfPresent<CombineComponent>()->textureOffset, (fpVector2{0.0f, 0.0f}));
 
 			// A pool rebuilt from a snapshot keeps the phase it was saved with.
 			Entity* restored = Birth().CreateEntity(InternString("lq_pool"), {0.0f, 0.0f}, {1.0f, 0.0f}, 0,
@@ -217,7 +217,7 @@ namespace vek
 			restored->spawnState = 2;
 			restored->GetComponentIfPresent<CombineComponent>()->textureOffset = {14.0f, 21.0f};
 			Birth().FinishSpawn(*restored);
-			EXPECT_EQ(restored->GetComponentIfPresent<CombineComponent>()->textureOffset, fpVector2(14.0f, 21.0f));
+			EXPECT_EQ(restored->GetComponentIfPresent<CombineComponent>()->textureOffset, (fpVector2{14.0f, 21.0f}));
 		}
 	}
 }

@@ -213,7 +213,8 @@ namespace vek
 		{
 			Event<> event;
 			int fired = 0;
-			auto state = std::make_shared<Reconnector>(&event, &fired);
+			// Made in place: a temporary copy would reconnect as it went.
+			std::shared_ptr<Reconnector> state(new Reconnector{&event, &fired});
 			EventConnection handle = event.Connect([state] {});
 			state.reset();
 			handle.reset();

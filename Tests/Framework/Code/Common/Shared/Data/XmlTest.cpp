@@ -282,13 +282,13 @@ namespace vek
 			EXPECT_EQ(ErrorText([&] { Xml::GetRequiredChildText(setting_, "Absent"); }),
 				"Missing node: /Settings/Setting/Absent");
 
-			const fpVector2 current(7.0f, 8.0f);
-			EXPECT_EQ(Xml::GetAttributeVector2(w, "V", current), fpVector2(3.0f, 4.0f));
-			EXPECT_EQ(Xml::GetAttributeVector2(w, "Short", current), fpVector2(5.0f, 0.0f));
+			const fpVector2 current{7.0f, 8.0f};
+			EXPECT_EQ(Xml::GetAttributeVector2(w, "V", current), (fpVector2{3.0f, 4.0f}));
+			EXPECT_EQ(Xml::GetAttributeVector2(w, "Short", current), (fpVector2{5.0f, 0.0f}));
 			EXPECT_EQ(Xml::GetAttributeVector2(w, "Absent", current), current);
-			EXPECT_EQ(Xml::GetChildVector2(setting_, "Blank", current), fpVector2(0.0f, 0.0f));
+			EXPECT_EQ(Xml::GetChildVector2(setting_, "Blank", current), (fpVector2{0.0f, 0.0f}));
 			EXPECT_EQ(Xml::GetChildVector2(setting_, "Absent", current), current);
-			EXPECT_EQ(Xml::GetRequiredChildVector2(setting_, "Value"), fpVector2(1.5f, 0.0f));
+			EXPECT_EQ(Xml::GetRequiredChildVector2(setting_, "Value"), (fpVector2{1.5f, 0.0f}));
 		}
 
 		TEST(XmlNameLists, InheritFalseDropsTheTemplatesNamesOtherwiseTheyAreKept)
