@@ -377,8 +377,9 @@ namespace vek
 		// While not 0 the minimap's view stands still: the count of the holds
 		// on it (a script that freezes the player holds one).
 		int32_t freezeCount = 0;
-		// World rectangles {x, y, w, h} that block the way for good; the
-		// minimap keeps open tiles under them in the fog colour.
+		// World rectangles {x, y, w, h} that block the way for good (the
+		// static solids, as the physics makes them); the minimap keeps open
+		// tiles under them in the fog colour.
 		std::vector<fpRect> staticBlockRects;
 		SpawnZoneMap spawnZones;
 		AlarmState alarmState;
