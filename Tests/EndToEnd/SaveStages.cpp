@@ -28,6 +28,7 @@
 #include "Menus/IndicatorBar.h"
 #include "Menus/MainMenu.h"
 #include "Menus/ProfileMenu.h"
+#include "Posix/Engine/FileCommitEvent.h"
 #include "Support/FrontEndStates.h"
 #include "VekPaths.h"
 
@@ -37,6 +38,7 @@
 #include <cstdint>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -74,6 +76,49 @@ namespace vek::test
 				return notice;
 			}
 			return nullptr;
+		}
+
+		// The file commits the program announced, heard on its main thread:
+		// each one's id and outcome, and whether the save notice of that
+		// commit was still saving (untimed) when the commit was announced.
+		struct HeardCommit
+		{
+			std::int32_t id = 0;
+			bool success = false;
+			bool noticeWaited = false;
+		};
+		struct CommitListener
+		{
+			std::vector<HeardCommit> heard;
+			EventConnection connection;
+		};
+		// Main thread only, like the event it hears.
+		CommitListener& Commits()
+		{
+			static CommitListener listener;
+			return listener;
+		}
+		// Main thread. Connected before the notices it looks at, so it hears
+		// each commit before their own listeners do.
+		bool ListenToCommits()
+		{
+			Commits().heard.clear();
+			Commits().connection = FileHandler::FileCommitEvent.Connect([](std::int32_t id, bool success) {
+				bool waited = false;
+				for (const Notifications::Placed& shown : Notifications::Shown(GetViewports()[0].marginRect, 0))
+					if (const auto* notice = dynamic_cast<const SaveNotification*>(shown.notification.get()))
+						if (notice->GetState() == id)
+							waited = !notice->timed;
+				Commits().heard.push_back({id, success, waited});
+			});
+			return true;
+		}
+		std::optional<HeardCommit> HeardCommitOf(std::int32_t id)
+		{
+			for (const HeardCommit& commit : Commits().heard)
+				if (commit.id == id)
+					return commit;
+			return std::nullopt;
 		}
 
 		// The slot's file in the save folder beside the log.
@@ -342,10 +387,14 @@ namespace vek::test
 	bool SeeTheSave(ProgramDriver& d, const std::string& hub, const fs::path& snapshot)
 	{
 		GameSession* session = nullptr;
+		std::optional<std::int32_t> commit;
 		const Stage notice{"the save notice",
 			[&] {
 				session = Session();
-				return ShownSaveNotice() != nullptr && session != nullptr;
+				const SaveNotification* shown = ShownSaveNotice();
+				if (shown != nullptr)
+					commit = shown->GetState();
+				return shown != nullptr && session != nullptr;
 			},
 			[&](const Screenshot& shot) {
 				fpRect rect;
@@ -360,17 +409,32 @@ namespace vek::test
 			return false;
 		const std::optional<std::string> file =
 			d.Probe<std::string>([&session] { return session->GetFileName(session->GetCurrentProfile()); });
+		// The notice names the file's commit and ends as the file handler
+		// announces it.
+		if (!commit || *commit == SaveNotification::Failed || *commit == SaveNotification::Done)
+		{
+			d.Fail("the save notice", "it waits for no commit (state " + std::to_string(commit.value_or(-1)) + ")");
+			return false;
+		}
 		const Stage written{"the save in the save folder",
 			[&] {
-				// Written once the notice heard so, or it went.
-				const SaveNotification* shown = ShownSaveNotice();
-				const std::optional<std::int32_t> state =
-					shown != nullptr ? shown->GetState() : std::optional<std::int32_t>(SaveNotification::Done);
-				return file && state == SaveNotification::Done && fs::exists(SaveFile(d, *file));
+				const std::optional<HeardCommit> heard = HeardCommitOf(*commit);
+				return file && heard && heard->success && fs::exists(SaveFile(d, *file));
 			},
 			nullptr};
 		if (!file || !d.Reach(written))
 			return false;
+		const std::optional<bool> waited =
+			d.Probe<bool>([&commit] { return HeardCommitOf(*commit).value_or(HeardCommit{}).noticeWaited; });
+		d.Probe<bool>([] {
+			Commits().connection.reset();
+			return true;
+		});
+		if (!waited || !*waited)
+		{
+			d.Fail("the save in the save folder", "the notice ended before its commit was announced");
+			return false;
+		}
 		// What the game holds once in the hub is what it saved on entering.
 		if (!d.Reach({"back in " + hub, [hub] { return PlayingIn(hub); }, nullptr}))
 			return false;
@@ -456,6 +520,9 @@ namespace vek::test
 
 	bool SaveQuitAndLeave(ProgramDriver& d, const std::string& hub, const fs::path& snapshot)
 	{
+		// Heard from before the hub's save on.
+		if (!d.Probe<bool>(ListenToCommits))
+			return false;
 		BackToTheHub(d, hub);
 		if (d.Failed() || testing::Test::HasFatalFailure())
 			return false;

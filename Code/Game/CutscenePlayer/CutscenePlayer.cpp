@@ -449,7 +449,8 @@ namespace vek
 	{
 		if (!skipPrompt)
 			return;
-		if (const Viewport* view = ViewAt(promptView))
+		// In the current view: the prompt belongs to the one view it is drawn in.
+		if (const Viewport* view = ViewAt(GetCurrentViewIndex()))
 		{
 			const fpRect& r = view->marginRect;
 			skipPrompt->position = fpVector2{r.x + r.width / 2.0f, r.y + 0.15f * view->virtualSize.y};
@@ -704,7 +705,7 @@ namespace vek
 
 	void CutscenePlayer::DrawPrompt(DrawContext& frame)
 	{
-		if (finished || frame.viewIndex != promptView || !(promptTimer > 0.0f) || !skipPrompt ||
+		if (finished || frame.viewIndex != GetCurrentViewIndex() || !(promptTimer > 0.0f) || !skipPrompt ||
 			frame.quadBatch == nullptr)
 			return;
 		frame.quadBatch->Begin(fpMatrix4::Identity(), AlphaBlend);

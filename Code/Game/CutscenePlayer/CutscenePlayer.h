@@ -155,9 +155,6 @@ namespace vek
 		std::unique_ptr<MenuComponents> menuComponents;
 		// The button prompt of the action "skip"; none without an asset cache.
 		std::unique_ptr<Indicator> skipPrompt;
-		// The view the skip prompt is placed in and drawn in: the one the
-		// owner's menus are drawn in.
-		std::int32_t promptView = 0;
 		boost::intrusive_ptr<Sprite> sprite;
 		// Set by the owner once it has begun the player and listens to it.
 		bool ready = false;

@@ -221,16 +221,18 @@ namespace vek
 		// Whatever leaves early, by a return or a throw, reports the failure:
 		// the notice never says "saving" for good.
 		SaveNotificationGuard outcome(notification);
-		const bool written = FileHandler::WriteFile(fileName, archive.GetSize(), archive.GetData(),
+		const FileHandler::Commit commit = FileHandler::CommitFile(fileName, archive.GetSize(), archive.GetData(),
 			keepBackup ? FileHandler::WriteKeepBackup : FileHandler::WriteWithoutBackup);
-		if (!written)
+		// The notice ends as the file handler announces the commit, success
+		// or failure, on the main thread.
+		outcome.Report(commit.id);
+		if (!commit.success)
 		{
 			VEK_LOG_ERROR("Failed to write save data to " << fileName);
 			return false;
 		}
 		AchievementSystem::SaveProgress();
 		lastSaveTime_ = clock_();
-		outcome.Report(SaveNotification::Done);
 		return true;
 	}
 

@@ -82,8 +82,9 @@ namespace vek
 		// slot's summary then holds the saved header.
 		bool Save(std::int32_t slot, const Persistent& state);
 		// The disk part of Save: shows a save notice, writes the bytes safely
-		// (the previous file kept as ".backup" unless told otherwise) and
-		// reports the outcome to the notice.
+		// (the previous file kept as ".backup" unless told otherwise) as one
+		// file commit, and hands the notice the commit's id: the notice ends
+		// when the file handler announces that commit's outcome.
 		bool CommitSaveFile(const OutputArchive& archive, const std::string& fileName, bool keepBackup = true);
 		// Reads the whole state and the achievement counters from the file the
 		// slot's summary came from. False, with an ERROR, when the file cannot

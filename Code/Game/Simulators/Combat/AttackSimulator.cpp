@@ -4,6 +4,7 @@
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/MathTools.h"
@@ -19,6 +20,7 @@
 #include "Game/Simulators/Combat/AttackSimulatorParts.h"
 #include "Game/Simulators/Combat/DamageRequest.h"
 #include "Game/Simulators/Combat/NoiseSimulator.h"
+#include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Movement/MovementSimulator.h"
 #include "Game/Simulators/Physics/PhysicsSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -511,6 +513,8 @@ namespace vek
 					{entity.direction.x * weapon.impulse.x * steps, weapon.impulse.y * steps}, *physics);
 			}
 		}
+		if (!weapon.spawnAtTarget && !weapon.projectileOriginBone.empty() && !weapon.projectile.empty())
+			PullOriginOutOfTiles(entity, info);
 		currentMaterial_ = weapon.enemyDamage.damageMaterialType;
 		(this->*handler)(component, info, UseWeaponPhase::Fire, time);
 		info.holdTime = 0.0f;
@@ -673,6 +677,46 @@ namespace vek
 		if (entity.direction.x < 0.0f)
 			offset.x = -offset.x;
 		info.position = {origin.x + offset.x, origin.y + offset.y};
+	}
+
+	void AttackSimulator::PullOriginOutOfTiles(const Entity& entity, WeaponInfo& info)
+	{
+		const fpVector2 centre = CentreOf(entity);
+		const float dx = info.position.x - centre.x;
+		const float dy = info.position.y - centre.y;
+		const float distance = std::sqrt(dx * dx + dy * dy);
+		if (!(distance > 0.0f))
+			return;
+		const fpVector2 along{dx / distance, dy / distance};
+
+		// How far the projectile's body reaches ahead of its position along
+		// the line: its box's farthest corner in that direction.
+		float reach = 0.0f;
+		if (const EntityDefinition* shot = DefinitionTable<EntityDefinition>::Instance().Find(info.weapon->projectile))
+		{
+			const fpRect body = collection.GetBirthSimulator().ComputeBounds(*shot, info.position, info.direction);
+			reach = std::max(0.0f,
+				(along.x >= 0.0f ? body.x + body.width : body.x) * along.x +
+					(along.y >= 0.0f ? body.y + body.height : body.y) * along.y);
+		}
+
+		iVector2 tile;
+		if (!collection.GetLevelSimulator().RaycastTile(centre, along, distance + reach, tile))
+			return;
+		// Where the line enters that tile (0 when the centre lies in it).
+		constexpr float TileSize = 120.0f;
+		float entry = 0.0f;
+		const float corner[2] = {static_cast<float>(tile.x) * TileSize, static_cast<float>(tile.y) * TileSize};
+		const float start[2] = {centre.x, centre.y};
+		const float step[2] = {along.x, along.y};
+		for (int axis = 0; axis < 2; ++axis)
+			if (step[axis] != 0.0f)
+			{
+				const float face = step[axis] > 0.0f ? corner[axis] : corner[axis] + TileSize;
+				entry = std::max(entry, (face - start[axis]) / step[axis]);
+			}
+		const float kept = std::clamp(entry - reach, 0.0f, distance);
+		info.position = {centre.x + along.x * kept, centre.y + along.y * kept};
 	}
 
 	void AttackSimulator::PlayStartEffects(AttackComponent& component, WeaponInfo& info, bool sounds)

@@ -80,6 +80,10 @@ namespace vek
 		bool Act(AttackComponent& component, WeaponInfo& info, const UpdateContext& time);
 		void UpdateAim(AttackComponent& component, WeaponInfo& info);
 		void UpdateOrigin(AttackComponent& component, WeaponInfo& info);
+		// A bone can reach into the rock: the origin moves back along the line
+		// from the entity's centre until a body of the projectile's bounds
+		// there stops short of the first solid tile on that line.
+		void PullOriginOutOfTiles(const Entity& entity, WeaponInfo& info);
 		void UpdateRampAndLoop(AttackComponent& component, WeaponInfo& info, float dt, bool grounded);
 		void PlayStartEffects(AttackComponent& component, WeaponInfo& info, bool sounds);
 		// The definition and the touch flag from the name; false when none.

@@ -48,8 +48,8 @@ namespace vek
 		constexpr int32_t ManyTargets = 999999;
 		constexpr float DashTime = 0.15f;
 		constexpr float HookMissCooldownScale = 0.1f;
-		// The kind of drop a transformer leaves behind.
-		constexpr int32_t TransformerDropKind = 4;
+		// What a transformer leaves behind: an orb of every kind.
+		constexpr int32_t TransformerDropKind = DropSimulator::AllOrb;
 		// A shockwave step tests a square this big, this far into its tile.
 		constexpr float ShockwaveSize = 100.0f;
 		constexpr float ShockwaveInset = 10.0f;

@@ -77,7 +77,9 @@ namespace vek
 		void OnPhysicsComponentAdded(PhysicsComponent& component);
 		void OnPhysicsComponentRemoved(PhysicsComponent& component);
 		// One static solid (id -3, category "staticsolid") per rectangle, kept
-		// by the level state; a second call adds a second set.
+		// by the level state; a second call adds a second set. The rectangles
+		// join the level's static blocks too, which the minimap shows as rock
+		// however open the tiles beneath them are.
 		virtual void CreateStaticSolids(const std::vector<fpRect>& rectangles);
 
 		// Area queries. A mask is cut to the physical categories (0x7FFFF); one

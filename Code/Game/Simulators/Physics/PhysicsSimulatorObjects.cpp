@@ -175,6 +175,7 @@ namespace vek
 			level_.physicsSystem->AttachObject(*solid);
 			solid->SetPosition(fpVector2{0.0f, 0.0f});
 			level_.staticSolids.push_back(std::move(solid));
+			level_.staticBlockRects.push_back(rectangle);
 		}
 	}
 }

@@ -88,6 +88,12 @@ namespace vek
 		return definition && HasAdvertisedNodes(*definition);
 	}
 
+	bool ConversationSimulator::IsAutoStart(mapped_const_string_ref conversation)
+	{
+		const ConversationDefinition* definition = DefinitionTable<ConversationDefinition>::Instance().Find(conversation);
+		return definition && !definition->root.condition.keyword.empty() && PassesCondition(definition->root, nullptr);
+	}
+
 	bool ConversationSimulator::IsActorInConversation(EntityId actor) const
 	{
 		const SequenceConversation* running = FindRunningSequence();

@@ -66,7 +66,11 @@ namespace vek
 		virtual mapped_const_string_ref FindRunningConversation() const;
 		// The first unfinished sequence when it is a conversation, else null.
 		SequenceConversation* FindRunningSequence() const;
-		virtual bool IsAutoStart(mapped_const_string_ref /*conversation*/) { return false; }
+		// The conversation starts on its own now: it exists and the condition
+		// of its root (the "If" of its "Conversation" element) names a
+		// keyword that holds, in the look-ahead. A root without a condition
+		// waits to be asked, and so does one that does not exist.
+		virtual bool IsAutoStart(mapped_const_string_ref conversation);
 		// The walk from the conversation's start reaches an advertised node;
 		// false for a conversation that does not exist.
 		virtual bool IsConversationAdvertised(mapped_const_string_ref conversation) const;

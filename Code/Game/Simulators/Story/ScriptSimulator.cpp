@@ -119,7 +119,19 @@ namespace vek
 			handlers[name] = handler;
 	}
 
-	ScriptSimulator::~ScriptSimulator() = default;
+	ScriptSimulator::~ScriptSimulator() { HoldMinimapView(false); }
+
+	void ScriptSimulator::HoldMinimapView(bool hold)
+	{
+		if (hold == holdsMinimapView_)
+			return;
+		holdsMinimapView_ = hold;
+		int32_t& count = world.levelState.freezeCount;
+		if (hold)
+			++count;
+		else if (count > 0)
+			--count;
+	}
 
 	bool ScriptSimulator::HandleNothing(ScriptNode_WithCallback& /*node*/)
 	{

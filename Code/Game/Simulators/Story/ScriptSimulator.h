@@ -204,7 +204,13 @@ namespace vek
 		void CreateNodes(const LayerSource& source, const fpVector2& offset);
 		void LinkNodes(const LayerSource& source);
 		void AssignHandlers();
+		// The freezing script holds the minimap's view still (one of the
+		// level's freezes): the camera it moves for its scene would otherwise
+		// take the map away from the player. Taken once however often the
+		// script freezes, given back when it unfreezes or the simulator goes.
+		void HoldMinimapView(bool hold);
 
+		bool holdsMinimapView_ = false;
 		// The nodes of the build by (placement, record id); empty outside it.
 		HashMapRH<LevelState::NameIdKey, ScriptNode*, LevelState::NameIdKeyHash> nodeById{1.0f, 11};
 	};

@@ -58,6 +58,7 @@ namespace vek
 		if (!freeze)
 			return false;
 		playerInputFrozen = true;
+		HoldMinimapView(true);
 		allowPlayerDamage = freeze->allowPlayerDamage;
 		letterboxingProhibited = freeze->prohibitLetterboxing;
 		hideBanners = freeze->hideBanners;
@@ -72,6 +73,7 @@ namespace vek
 		// The damage, letterbox and banner flags stay as the freeze set them:
 		// the sequence that follows an unfreeze reads them.
 		playerInputFrozen = false;
+		HoldMinimapView(false);
 		SetTalkIndicatorsDisabled(world, false);
 		return true;
 	}

@@ -3,6 +3,7 @@
 #include "Common/EntitySystem/CastedEntityEvent.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
+#include "Common/Shared/Log.h"
 #include "Common/Shared/MathTools.h"
 #include "Common/Shared/Random.h"
 #include "Game/Core/GameWorld.h"
@@ -304,6 +305,19 @@ namespace vek
 		Repeat(orbs, names.orbWaterDrop, water);
 		Repeat(orbs, names.orbDieselDrop, diesel);
 		ScatterOrbs(std::move(orbs), position);
+	}
+
+	void DropSimulator::SpawnDropsAt(int32_t kind, const fpVector2& position)
+	{
+		const LevelWorldNames& names = LevelWorldNames::Get();
+		const mapped_const_string_ref kinds[] = {
+			names.orbHealthDrop, names.orbLightDrop, names.orbWaterDrop, names.orbDieselDrop, names.orbAllDrop};
+		if (kind < HealthOrb || kind > AllOrb)
+		{
+			VEK_LOG_WARNING("Unknown drop kind " << kind);
+			return;
+		}
+		ScatterOrbs({kinds[kind]}, position);
 	}
 
 	void DropSimulator::ScatterOrbs(std::vector<mapped_const_string_ref> names, const fpVector2& position)

@@ -43,9 +43,20 @@ namespace vek
 		virtual void Drop(DropComponent& component);
 		// Scatters that many health, water and diesel orbs from the position.
 		virtual void SpawnOrbs(int32_t health, int32_t water, int32_t diesel, const fpVector2& position);
-		// The drops of a kind at a point, for weapons that leave drops behind.
-		// No kind is defined yet, so nothing is spawned.
-		virtual void SpawnDropsAt(int32_t /*kind*/, const fpVector2& /*position*/) {}
+		// The kinds of drop, numbered in the order of the orbs a kill gives.
+		enum DropKind : int32_t
+		{
+			HealthOrb = 0,
+			LightOrb = 1,
+			WaterOrb = 2,
+			DieselOrb = 3,
+			AllOrb = 4,
+		};
+		// One drop of the kind at a point, scattered as a kill's orbs are (a
+		// light orb turns to water with the upgrade that says so); for weapons
+		// that leave drops behind. Any other kind: WARNING "Unknown drop kind "
+		// with the number, and nothing.
+		virtual void SpawnDropsAt(int32_t kind, const fpVector2& position);
 		// At the killing hit: its damage type, and whether the kill was
 		// creative (the hit's faction is not the player's).
 		void RecordKill(const DamageRequest& request, DropComponent& component);

@@ -374,10 +374,12 @@ namespace vek
 		// World units: the centre of what the player sees, written by the
 		// camera every update; the minimap is centred on it.
 		fpVector2 viewFocus{0.0f, 0.0f};
-		// While not 0 the minimap's view stands still (a scripted freeze).
+		// While not 0 the minimap's view stands still: the count of the holds
+		// on it (a script that freezes the player holds one).
 		int32_t freezeCount = 0;
-		// World rectangles {x, y, w, h} that block the way for good; the
-		// minimap keeps open tiles under them in the fog colour.
+		// World rectangles {x, y, w, h} that block the way for good (the
+		// static solids, as the physics makes them); the minimap keeps open
+		// tiles under them in the fog colour.
 		std::vector<fpRect> staticBlockRects;
 		SpawnZoneMap spawnZones;
 		AlarmState alarmState;

@@ -107,4 +107,13 @@ namespace vek
 	{
 		GetViewports().resize(1);
 	}
+
+	namespace
+	{
+		std::int32_t currentViewIndex = 0;
+	}
+
+	std::int32_t GetCurrentViewIndex() { return currentViewIndex; }
+
+	void SetCurrentViewIndex(std::int32_t index) { currentViewIndex = index; }
 }

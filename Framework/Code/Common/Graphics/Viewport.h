@@ -76,4 +76,11 @@ namespace vek
 	// Makes the list hold exactly one viewport: the first one kept, extra ones
 	// removed, an empty list given one all-zero viewport.
 	void ResetViewports();
+
+	// The current view: the index of the view being drawn, and between frames
+	// the one drawn last; 0 before any. The loop sets it before it draws each
+	// view, so that what belongs to one view alone (a prompt placed during the
+	// update) finds it. Main thread only.
+	std::int32_t GetCurrentViewIndex();
+	void SetCurrentViewIndex(std::int32_t index);
 }

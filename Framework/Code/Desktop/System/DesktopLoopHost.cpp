@@ -55,6 +55,7 @@ namespace vek
 		{
 			DrawContext frame = MakeFrame(0, 1.0f, 0.0f);
 			frame.capturePass = true;
+			SetCurrentViewIndex(0);
 			System::Draw(frame);
 		}
 	}
@@ -145,6 +146,7 @@ namespace vek
 			glViewport(view.pixelX, view.windowHeight - view.pixelY - view.pixelHeight, view.pixelWidth,
 				view.pixelHeight);
 			glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+			SetCurrentViewIndex(frame.viewIndex);
 			System::Draw(frame);
 			if (target && frame.quadBatch)
 			{

@@ -8,9 +8,12 @@
 #include "Common/Shared/Log.h"
 #include "Common/Shared/Path.h"
 #include "Common/Shared/StringTools.h"
+#include "Common/Thread/WorkQueues.h"
+#include "Posix/Engine/FileCommitEvent.h"
 #include "Posix/Engine/PlatformFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -389,6 +392,34 @@ namespace vek::FileHandler
 		else
 			VEK_LOG_INFO("Succesfully written file: " << fullPath);
 		return true;
+	}
+
+	Commit CommitFile(const std::string& path, std::size_t count, const void* data, std::uint32_t flags)
+	{
+		// Any thread may commit; the ids wrap past the largest one back to 2.
+		static std::atomic<std::int32_t> lastId{1};
+		std::int32_t id = lastId.load(std::memory_order_relaxed);
+		std::int32_t next = 0;
+		do
+			next = id >= std::numeric_limits<std::int32_t>::max() ? 2 : id + 1;
+		while (!lastId.compare_exchange_weak(id, next, std::memory_order_relaxed));
+
+		const auto announce = [](Commit commit) {
+			WorkQueues::RunOnMainThread([commit] { FileCommitEvent.Fire(commit.id, commit.success); });
+		};
+		Commit commit{next, false};
+		try
+		{
+			commit.success = WriteFile(path, count, data, flags);
+		}
+		catch (...)
+		{
+			// The commit has ended all the same: its listeners hear the failure.
+			announce(commit);
+			throw;
+		}
+		announce(commit);
+		return commit;
 	}
 
 	std::string FormatDate(FileTime time) { return FormatLocalDate(time); }

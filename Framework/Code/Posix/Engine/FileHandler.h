@@ -100,6 +100,21 @@ namespace vek::FileHandler
 	// content is untouched and the ".temp" file is gone.
 	bool WriteFile(const std::string& path, std::size_t count, const void* data, std::uint32_t flags);
 
+	// A commit: its id and whether its files reached the disk.
+	struct Commit
+	{
+		std::int32_t id = 0;
+		bool success = false;
+	};
+	// Writes the file as WriteFile does, as one commit with an id of its own
+	// (2 and up: 0 and 1 stay free for a writer's own outcomes). When the
+	// write has ended, FileCommitEvent fires once with the id and the outcome,
+	// on the main thread at its queue's next pump, so a listener always hears
+	// it there and never inside the writer's call; without a main-thread
+	// queue (a tool, a test) it fires before the call returns. A write that
+	// throws is announced as failed before the exception leaves.
+	Commit CommitFile(const std::string& path, std::size_t count, const void* data, std::uint32_t flags);
+
 	// "2017-03-05" and "07:04:09": a file time in local time.
 	std::string FormatDate(FileTime time);
 	std::string FormatTime(FileTime time);

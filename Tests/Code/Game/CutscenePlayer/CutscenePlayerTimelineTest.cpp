@@ -5,8 +5,10 @@
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Sprite.h"
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/Viewport.h"
 #include "Common/Input/UserInput.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Game/Definitions/CutsceneDefinition.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
@@ -516,21 +518,25 @@ namespace vek
 			}
 
 			// The prompt's passes are the only quads of a view other than view 0.
+			struct CurrentViewBack
+			{
+				~CurrentViewBack() { SetCurrentViewIndex(0); }
+			} currentViewBack;
 			struct Case
 			{
 				const char* what;
 				float timer;
-				std::int32_t promptView;
+				std::int32_t currentView;
 				std::size_t passes;
 			} cases[] = {
-				{"shown in its view", 1.0f, 1, 1u},
+				{"shown in the current view", 1.0f, 1, 1u},
 				{"not in another view", 1.0f, 0, 0u},
 				{"not once it has gone", 0.0f, 1, 0u},
 			};
 			for (const Case& c : cases)
 			{
 				player->promptTimer = c.timer;
-				player->promptView = c.promptView;
+				SetCurrentViewIndex(c.currentView);
 				test::RecordingPrimitiveBatch primitives;
 				test::RecordingTextureBatch quads;
 				DrawContext frame = ViewFrame(primitives, 1, {0.0f, 0.0f, 1920.0f, 1080.0f}, Viewport::Letterbox);
@@ -538,7 +544,7 @@ namespace vek
 				player->Draw(frame);
 				EXPECT_EQ(quads.Passes().size(), c.passes) << c.what;
 			}
-			player->promptView = 1;
+			SetCurrentViewIndex(1);
 			player->promptTimer = 1.0f;
 			player->Finish(0.5f);
 			test::RecordingPrimitiveBatch primitives;
@@ -547,6 +553,45 @@ namespace vek
 			frame.quadBatch = &quads;
 			player->Draw(frame);
 			EXPECT_TRUE(quads.Passes().empty()) << "finishing";
+		}
+
+		// The prompt stands in the current view, centred, 0.15 of its canvas
+		// height down, wherever that view lies.
+		TEST_F(CutsceneTimelineTest, TheSkipPromptIsPlacedInTheCurrentView)
+		{
+			WriteMovie(600, {});
+			std::unique_ptr<CutscenePlayer> player = Start();
+			ASSERT_NE(player->skipPrompt, nullptr);
+			const std::vector<Viewport> before = GetViewports();
+			struct Restore
+			{
+				const std::vector<Viewport>& views;
+				~Restore()
+				{
+					GetViewports() = views;
+					SetCurrentViewIndex(0);
+				}
+			} restore{before};
+			GetViewports().resize(2);
+			GetViewports()[0].marginRect = {0.0f, 0.0f, 1920.0f, 1080.0f};
+			GetViewports()[0].virtualSize = {1920.0f, 1080.0f};
+			GetViewports()[1].marginRect = {2000.0f, 100.0f, 1280.0f, 720.0f};
+			GetViewports()[1].virtualSize = {1280.0f, 720.0f};
+			UserInput press;
+			press.actions.Insert(std::string("jump"), ActionState{ActionPressed, 1.0f, 0.0f});
+			EXPECT_FALSE(player->HandleInput(press));
+			struct Case
+			{
+				std::int32_t currentView;
+				fpVector2 position;
+			};
+			for (const Case& c : {Case{1, {2640.0f, 208.0f}}, Case{0, {960.0f, 162.0f}}})
+			{
+				SetCurrentViewIndex(c.currentView);
+				Run(*player, Step);
+				EXPECT_FLOAT_EQ(player->skipPrompt->position.x, c.position.x) << c.currentView;
+				EXPECT_FLOAT_EQ(player->skipPrompt->position.y, c.position.y) << c.currentView;
+			}
 		}
 
 		TEST_F(CutsceneTimelineTest, TheMovieIsDrawnOverItsBackgroundAndItsParticlesAfterIt)

@@ -1,8 +1,10 @@
 #include "Game/SaveSlots/GameSession.h"
 
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Common/Shared/OutputArchive.h"
 #include "Game/State/Persistent.h"
+#include "Posix/Engine/FileCommitEvent.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Posix/Engine/PlatformFiles.h"
 #include "Support/ArchiveBytes.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -209,7 +212,6 @@ namespace vek
 			EXPECT_TRUE(log_.Contains("ERROR: Failed to write save data to savegame_000.dat"));
 			ASSERT_EQ(notices_.size(), 2u);
 			notices_.back()->Update(0.0f);
-			EXPECT_EQ(notices_.back()->GetState(), SaveNotification::Failed);
 			EXPECT_EQ(notices_.back()->GetShownKey(), "notification_saving_failed");
 			EXPECT_EQ(ReadSave("savegame_000.dat"), first);
 			EXPECT_FALSE(Exists("savegame_000.dat.backup"));
@@ -217,8 +219,77 @@ namespace vek
 
 			EXPECT_TRUE(SaveAt(20.1, state));
 			notices_.back()->Update(0.0f);
-			EXPECT_EQ(notices_.back()->GetState(), SaveNotification::Done);
+			EXPECT_EQ(notices_.back()->GetShownKey(), "notification_saving");
+			EXPECT_TRUE(notices_.back()->timed);
 			EXPECT_EQ(ReadSave("savegame_000.dat.backup"), first);
+		}
+
+		// Each save is one commit of the file handler: its notice takes the
+		// commit's id and ends only when the commit's outcome is announced on
+		// the main thread, at the pump after the write.
+		TEST_F(GameSessionTest, ASaveNoticeEndsWithTheCommitAnnouncedOnTheMainThread)
+		{
+			struct Heard
+			{
+				std::int32_t id;
+				bool success;
+			};
+			std::vector<Heard> heard;
+			const EventConnection listening = FileHandler::FileCommitEvent.Connect(
+				[&heard](std::int32_t id, bool success) { heard.push_back({id, success}); });
+			WorkQueues::Create();
+			struct QueuesGone
+			{
+				~QueuesGone() { WorkQueues::Destroy(); }
+			} queuesGone;
+			PumpedWorkQueue& mainThread = *WorkQueues::GetMainThreadQueue();
+
+			struct Case
+			{
+				const char* what;
+				PlatformFiles::FileFunctions files;
+				bool success;
+				const char* shownAtTheEnd;
+				float remaining;  // once the outcome is in
+			};
+			const Case cases[] = {
+				{"a write that reaches the disk", {}, true, "notification_saving", 0.8f + 0.5f},
+				{"a write onto a full disk", {.write = &FailingWrite}, false, "notification_saving_failed", 0.8f + 4.5f},
+			};
+			const Persistent state;
+			double now = 10.0;
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				heard.clear();
+				PlatformFiles::SetFileFunctionsForTesting(c.files);
+				const bool saved = SaveAt(now, state);
+				PlatformFiles::SetFileFunctionsForTesting({});
+				now += 10.0;
+				EXPECT_EQ(saved, c.success);
+				SaveNotification& notice = *notices_.back();
+
+				// Written, and not heard yet: the notice keeps saving.
+				EXPECT_TRUE(heard.empty());
+				notice.Update(0.1f);
+				const std::optional<std::int32_t> commit = notice.GetState();
+				ASSERT_TRUE(commit.has_value());
+				EXPECT_GT(*commit, SaveNotification::Done);
+				EXPECT_FALSE(notice.timed);
+				EXPECT_EQ(notice.GetShownKey(), "notification_saving");
+
+				mainThread.Pump();
+				ASSERT_EQ(heard.size(), 1u);
+				EXPECT_EQ(heard[0].id, *commit);
+				EXPECT_EQ(heard[0].success, c.success);
+				notice.Update(0.1f);
+				EXPECT_TRUE(notice.timed);
+				EXPECT_EQ(notice.GetShownKey(), c.shownAtTheEnd);
+				EXPECT_FLOAT_EQ(notice.remainingTime, c.remaining);
+				mainThread.Pump();
+				EXPECT_EQ(heard.size(), 1u) << "announced once";
+			}
+			EXPECT_TRUE(log_.Contains("ERROR: Failed to commit files!"));
 		}
 
 		TEST_F(GameSessionTest, AWriteThatThrowsStillEndsItsNoticeAsFailed)

@@ -1,8 +1,10 @@
 #include "Code/Game/Simulators/Combat/AttackSimulatorFixture.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Shared/Random.h"
 #include "Game/Definitions/ProjectileComponentDefinition.h"
 #include "Game/Entities/ProjectileComponent.h"
 #include "Game/Simulators/Combat/ProjectileSimulator.h"
+#include "Support/DefinitionParsing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -250,6 +252,78 @@ namespace vek::test
 				Update();
 			ASSERT_EQ(birth->made.size(), 4u);
 			EXPECT_FLOAT_EQ(birth->made[3]->GetComponentIfPresent<ProjectileComponent>()->distance, 500.0f);
+		}
+
+		// A shot from a bone that reaches into the rock starts back on the line
+		// from the shooter's centre, its body short of the first solid tile
+		// there; one from the centre, or with nothing in the way, starts where
+		// it was aimed.
+		// The shot's type in the program's entity table, read before any
+		// test's log exists.
+		class AttackOriginTest : public AttackSimulatorTest
+		{
+		protected:
+			static void SetUpTestSuite()
+			{
+				AttackSimulatorTest::SetUpTestSuite();
+				static const bool loaded = [] {
+					EXPECT_EQ(LoadTableFromText(DefinitionTable<EntityDefinition>::Instance(), R"(<EntityDefinitions>
+						<Entity Name="as_pulled_bolt"><Physics><CollisionType>projectile</CollisionType>
+							<Bounds>-5;-5;10;10</Bounds></Physics></Entity></EntityDefinitions>)"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
+			}
+		};
+
+		TEST_F(AttackOriginTest, AShotFromABoneInsideTheRockStartsShortOfIt)
+		{
+			level.birth->computedBounds = {-5.0f, -5.0f, 10.0f, 10.0f};
+			const auto gun = [](const char* bone) {
+				return Weapon("projectile", [bone](WeaponDefinition& w) {
+					w.projectile = InternString("as_pulled_bolt");
+					w.projectileOriginBone = InternString(bone);
+					w.projectileOffset.forward = {150.0f, -40.0f};
+				});
+			};
+			// Feet (the bones' place) at (600, 600), the centre at (600, 560);
+			// the muzzle 150 ahead at the centre's height, in tile column 6
+			// (or 3 facing left) of row 4.
+			struct Case
+			{
+				const char* what;
+				const char* weapon;
+				float facing;
+				bool rockAhead;
+				fpVector2 shot;
+			};
+			const Case cases[] = {
+				{"into the rock on the right", "bone", 1.0f, true, {715.0f, 560.0f}},
+				{"into the rock on the left", "bone", -1.0f, true, {485.0f, 560.0f}},
+				{"into open air", "bone", 1.0f, false, {750.0f, 560.0f}},
+				{"from the centre, not a bone", "centre", 1.0f, true, {750.0f, 520.0f}},
+			};
+			auto& fired = level.fakes.projectile->fired;
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(c.what);
+				level.SetSolid(0, 0, 19, 14, false);
+				if (c.rockAhead)
+				{
+					level.SetSolid(6, 4, 6, 4);
+					level.SetSolid(3, 4, 3, 4);
+				}
+				Entity& shooter =
+					level.Spawn(Armed({{"bone", gun("muzzle")}, {"centre", gun("")}}), {600.0f, 600.0f},
+						{c.facing, 0.0f});
+				fired.clear();
+				ASSERT_TRUE(Start(shooter, c.weapon));
+				ASSERT_EQ(fired.size(), 1u);
+				EXPECT_NEAR(fired[0].position.x, c.shot.x, 1e-3f);
+				EXPECT_NEAR(fired[0].position.y, c.shot.y, 1e-3f);
+				level.Remove(shooter.id, 1);
+			}
 		}
 
 		TEST_F(AttackSimulatorTest, ATouchOnAFlatEntityTestsABoxOfHeightOne)

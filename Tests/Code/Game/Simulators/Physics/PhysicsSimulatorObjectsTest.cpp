@@ -18,6 +18,20 @@ namespace vek
 		using test::PhysicsSimulatorTest;
 		using test::TestLevelWorld;
 
+		// Each static solid is a body of its own and a block on the way that
+		// the minimap shows as rock; a second set adds to the first.
+		TEST_F(PhysicsSimulatorTest, StaticSolidsAreBodiesAndBlocksOfTheLevel)
+		{
+			const std::vector<fpRect> first = {{0.0f, 0.0f, 240.0f, 120.0f}, {600.0f, 360.0f, 120.0f, 20.0f}};
+			const std::vector<fpRect> second = {{960.0f, 0.0f, 60.0f, 60.0f}};
+			level.Physics().CreateStaticSolids(first);
+			level.Physics().CreateStaticSolids(second);
+			EXPECT_EQ(level.Level().staticSolids.size(), 3u);
+			EXPECT_EQ(level.Level().staticBlockRects,
+				(std::vector<fpRect>{first[0], first[1], second[0]}));
+			EXPECT_EQ(level.Physics().FindStaticSolidBounds({650.0f, 370.0f, 1.0f, 1.0f}), first[1]);
+		}
+
 		TEST_F(PhysicsSimulatorTest, LiquidOutlineLowersOnlyItsTopEdge)
 		{
 			auto body = TestLevelWorld::Body(CollisionType::Liquid, 0, {0.0f, 0.0f, 240.0f, 240.0f});

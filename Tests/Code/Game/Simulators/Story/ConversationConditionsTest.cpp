@@ -11,6 +11,15 @@ namespace vek
 		class ConversationConditionsTest : public test::StoryTestWorld
 		{
 		protected:
+			// Conversations that start on their own, and one that waits to be
+			// asked; read before any test's log exists.
+			static void SetUpTestSuite()
+			{
+				StoryTestWorld::SetUpTestSuite();
+				LoadConversations(R"(<Conversation Name="st_auto_active" If="quest_active:st_q2"><Speak Speaker="player" Text="go"/></Conversation>
+					<Conversation Name="st_auto_not_done" If="!quest_completed:st_q2"/>
+					<Conversation Name="st_asked"><Speak Speaker="player" Text="hello"/></Conversation>)");
+			}
 			// Whether a node with that "If" text is taken, with the running
 			// conversation given or in the look-ahead (null).
 			bool Taken(const char* condition, const SequenceConversation* running = nullptr)
@@ -129,6 +138,32 @@ namespace vek
 			EXPECT_FALSE(Taken("quest_startd:st_q1"));
 			EXPECT_TRUE(Taken("!quest_startd:st_q1"));
 			EXPECT_EQ(log_.CountContaining("WARNING: Unrecognized conversation condition 'quest_startd'"), 2u);
+		}
+
+		// A conversation starts on its own while the condition of its root
+		// holds; one without such a condition, or unknown, only when asked.
+		TEST_F(ConversationConditionsTest, AConversationStartsOnItsOwnWhileItsRootConditionHolds)
+		{
+			struct Case
+			{
+				const char* conversation;
+				bool beforeTheQuest;
+				bool whileItRuns;
+			};
+			const Case cases[] = {
+				{"st_auto_active", false, true},
+				{"st_auto_not_done", true, true},
+				{"st_asked", false, false},
+				{"st_no_such_talk", false, false},
+			};
+			for (const Case& c : cases)
+				EXPECT_EQ(Talk().IsAutoStart(N(c.conversation)), c.beforeTheQuest) << c.conversation;
+			SetQuest("st_q2", QuestCompletionStatus::InProgress);
+			for (const Case& c : cases)
+				EXPECT_EQ(Talk().IsAutoStart(N(c.conversation)), c.whileItRuns) << c.conversation;
+			SetQuest("st_q2", QuestCompletionStatus::Completed);
+			EXPECT_FALSE(Talk().IsAutoStart(N("st_auto_active")));
+			EXPECT_FALSE(Talk().IsAutoStart(N("st_auto_not_done")));
 		}
 
 		TEST_F(ConversationConditionsTest, VariablesFollowTheirTokens)

@@ -127,6 +127,34 @@ namespace vek::test
 			EXPECT_TRUE(scripts.specialEvent);
 		}
 
+		// A freezing script holds the minimap's view once, however often it
+		// freezes, beside the level's other holds, and gives it back when it
+		// unfreezes or goes.
+		TEST_F(ScriptHandlersPlayerTest, AFreezingScriptHoldsTheMinimapsViewOnce)
+		{
+			Level().freezeCount = 1;
+			auto& freeze = Make<ScriptNodeFreezePlayerInput>("FreezePlayerInput");
+			auto& unfreeze = Make<ScriptNodeUnfreezePlayerInput>("UnfreezePlayerInput");
+			struct Case
+			{
+				ScriptNode_WithCallback* node;
+				int32_t count;
+			};
+			const Case cases[] = {{&freeze, 2}, {&freeze, 2}, {&unfreeze, 1}, {&unfreeze, 1}, {&freeze, 2}};
+			for (const Case& c : cases)
+			{
+				EXPECT_TRUE(Run(*c.node));
+				EXPECT_EQ(Level().freezeCount, c.count);
+			}
+			{
+				ScriptSimulator leaving{Collection(), World()};
+				const auto handler = leaving.handlers.find(freeze.typeName)->second;
+				EXPECT_TRUE((leaving.*handler)(freeze));
+				EXPECT_EQ(Level().freezeCount, 3);
+			}
+			EXPECT_EQ(Level().freezeCount, 2) << "a script that goes gives its hold back";
+		}
+
 		TEST_F(ScriptHandlersPlayerTest, AwaitInputUnfrozenSignalsInTheFirstWaveAfterTheBlockEnds)
 		{
 			class Feed : public ScriptNode

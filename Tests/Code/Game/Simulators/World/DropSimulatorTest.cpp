@@ -269,6 +269,32 @@ namespace vek
 				EXPECT_EQ(orb->position, (fpVector2{400.0f, 300.0f}));
 		}
 
+		// A weapon's drops of a kind: one orb of that kind at the point,
+		// scattered as a kill's are; an unknown kind drops nothing.
+		TEST_F(DropSimulatorTest, DropsOfAKindAreOneOrbOfThatKind)
+		{
+			struct Case
+			{
+				int32_t kind;
+				const char* orb;
+			};
+			const Case cases[] = {{0, "orb_health_drop"}, {1, "orb_light_drop"}, {2, "orb_water_drop"},
+				{3, "orb_diesel_drop"}, {4, "orb_all_drop"}};
+			std::map<std::string, int> expected;
+			for (const Case& c : cases)
+			{
+				drops.SpawnDropsAt(c.kind, {400.0f, 300.0f});
+				++expected[c.orb];
+				EXPECT_EQ(Orbs(), expected) << c.kind;
+			}
+			for (Entity* orb : Made("orb_all_drop"))
+				EXPECT_EQ(orb->position, fpVector2(400.0f, 300.0f));
+			for (const int32_t unknown : {-1, 5})
+				drops.SpawnDropsAt(unknown, {400.0f, 300.0f});
+			EXPECT_EQ(Orbs(), expected);
+			EXPECT_TRUE(log_.Contains("WARNING: Unknown drop kind 5"));
+		}
+
 		TEST_F(DropSimulatorTest, BloodstoneTriesFivePlacesTenUnitsApart)
 		{
 			// A wall of that half width around the drop position; the stone's

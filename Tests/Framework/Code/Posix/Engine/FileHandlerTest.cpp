@@ -1,4 +1,7 @@
 #include "Posix/Engine/FileHandler.h"
+
+#include "Common/Thread/WorkQueues.h"
+#include "Posix/Engine/FileCommitEvent.h"
 #include "Posix/Engine/PlatformFiles.h"
 
 #include "Support/RecordingLogSink.h"
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -459,6 +463,68 @@ namespace vek
 				EXPECT_EQ(ReadSave("kept.sav"), "previous");
 				EXPECT_FALSE(SaveFileExists("new.sav"));
 			}
+		}
+
+		// A commit made on any thread is announced once, with its own id and
+		// its outcome, on the thread that pumps the main-thread queue; one
+		// whose write throws is announced as failed.
+		TEST_F(FileHandlerTest, EveryCommitIsAnnouncedOnceOnTheMainThread)
+		{
+			struct Heard
+			{
+				std::int32_t id;
+				bool success;
+				std::thread::id thread;
+			};
+			std::vector<Heard> heard;
+			const EventConnection listening =
+				FileHandler::FileCommitEvent.Connect([&heard](std::int32_t id, bool success) {
+					heard.push_back({id, success, std::this_thread::get_id()});
+				});
+			WorkQueues::Create();
+			struct QueuesGone
+			{
+				~QueuesGone() { WorkQueues::Destroy(); }
+			} queuesGone;
+
+			// A folder in the place of the file fails its commit.
+			root_.Write("Save/blocked.sav/inside", "x");
+			std::vector<FileHandler::Commit> commits;
+			std::thread writer([&commits] {
+				for (const char* name : {"one.sav", "blocked.sav", "two.sav"})
+					commits.push_back(FileHandler::CommitFile(name, 4, "data", FileHandler::WriteKeepBackup));
+			});
+			writer.join();
+			EXPECT_TRUE(heard.empty()) << "heard only at the pump";
+			const PlatformFiles::FileFunctions throwing{
+				.write = [](int, const void*, std::size_t) -> ssize_t { throw std::runtime_error("disk gone"); }};
+			PlatformFiles::SetFileFunctionsForTesting(throwing);
+			EXPECT_THROW(FileHandler::CommitFile("three.sav", 4, "data", FileHandler::WriteKeepBackup),
+				std::runtime_error);
+			PlatformFiles::SetFileFunctionsForTesting({});
+			WorkQueues::GetMainThreadQueue()->Pump();
+
+			ASSERT_EQ(commits.size(), 3u);
+			ASSERT_EQ(heard.size(), 4u);
+			const bool outcomes[] = {true, false, true, false};
+			for (std::size_t i = 0; i < heard.size(); ++i)
+			{
+				EXPECT_EQ(heard[i].success, outcomes[i]) << i;
+				EXPECT_EQ(heard[i].thread, std::this_thread::get_id()) << i;
+				EXPECT_GT(heard[i].id, 1) << "0 and 1 are a writer's own outcomes";
+				if (i < commits.size())
+				{
+					EXPECT_EQ(heard[i].id, commits[i].id) << i;
+					EXPECT_EQ(commits[i].success, outcomes[i]) << i;
+				}
+				if (i > 0)
+				{
+					EXPECT_NE(heard[i].id, heard[i - 1].id) << i;
+				}
+			}
+			EXPECT_EQ(ReadSave("one.sav"), "data");
+			WorkQueues::GetMainThreadQueue()->Pump();
+			EXPECT_EQ(heard.size(), 4u);
 		}
 
 		TEST_F(FileHandlerTest, FailedReplaceRemovesTheTemporaryFile)
