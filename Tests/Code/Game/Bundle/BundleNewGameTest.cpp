@@ -158,6 +158,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			std::vector<std::string> names;
 			for (Entity* door : Doors(*ingame))
 				names.push_back(door->GetComponentIfPresent<EditorComponent>()->name);
@@ -327,6 +328,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			Step(*ingame, 30);
