@@ -75,6 +75,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek
@@ -751,6 +752,28 @@ namespace vek
 				Step(*ingame, 1);
 			EXPECT_FALSE(conversations.IsConversationRunning()) << "the talk waits for an answer that never comes";
 			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// A label draws its text only with a font; every label of the HUD's
+		// sheets names one (or text settings that do), so that the money, the
+		// cogs, the experience and the counts show at all.
+		TEST_F(BundleNewGameTest, EveryLabelOfTheHudSheetsNamesAFont)
+		{
+			for (const char* folder : {"UI/ui", "UI/sell", "UI/ui_talk", "UI/ui_minimap"})
+			{
+				SCOPED_TRACE(folder);
+				const std::shared_ptr<SpriteSet> sheet = SpriteSet::Load(folder, nullptr);
+				ASSERT_NE(sheet, nullptr);
+				for (const SpriteInstance& part : sheet->GetInstances())
+				{
+					const std::string_view name = part.name;
+					if (!name.starts_with("label_") && !name.starts_with("complexlabel_"))
+						continue;
+					EXPECT_TRUE(name.find("__font$") != std::string_view::npos ||
+						name.find("__settings$") != std::string_view::npos)
+						<< part.name;
+				}
+			}
 		}
 
 		// The workbench's answers, once they may be taken, select the first;
