@@ -239,6 +239,9 @@ namespace vek
 					 PlayerSimulator& player = ingame->GetGame()->GetSimulators().GetPlayerSimulator();
 					 player.AddMoney(200, 0);
 					 player.GiveUpgrade(InternString("pickaxe"), 2, true);
+					 // Spent on the way: the money objective counted once is
+					 // enough.
+					 player.AddMoney(-200, 0);
 				 },
 					"to_cave", "from_town", false},
 				{[&] { done("clear_trial_cave"); }, "from_trial", "trial_exit", true},
