@@ -756,8 +756,10 @@ namespace vek
 
 		// A label draws its text only with a font; every label of the HUD's
 		// sheets names one (or text settings that do), so that the money, the
-		// cogs, the experience and the counts show at all.
-		TEST_F(BundleNewGameTest, EveryLabelOfTheHudSheetsNamesAFont)
+		// cogs, the experience and the counts show at all. A circular bar
+		// shows its value only through its "fill" child: without one, the
+		// lamp's meter was a ring that never emptied.
+		TEST_F(BundleNewGameTest, EveryLabelOfTheHudSheetsNamesAFontAndEveryRingBarHasItsFill)
 		{
 			for (const char* folder : {"UI/ui", "UI/sell", "UI/ui_talk", "UI/ui_minimap"})
 			{
@@ -767,6 +769,14 @@ namespace vek
 				for (const SpriteInstance& part : sheet->GetInstances())
 				{
 					const std::string_view name = part.name;
+					if (name.starts_with("circularbar_"))
+					{
+						const SpriteDefinition* bar = part.definition;
+						bool filled = false;
+						for (std::uint32_t i = 0; bar != nullptr && i < bar->instanceCount; ++i)
+							filled = filled || bar->instances[i].name == "fill";
+						EXPECT_TRUE(filled) << part.name;
+					}
 					if (!name.starts_with("label_") && !name.starts_with("complexlabel_"))
 						continue;
 					EXPECT_TRUE(name.find("__font$") != std::string_view::npos ||
