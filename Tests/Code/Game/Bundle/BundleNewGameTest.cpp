@@ -757,8 +757,8 @@ namespace vek
 		// A label draws its text only with a font; every label of the HUD's
 		// sheets names one (or text settings that do), so that the money, the
 		// cogs, the experience and the counts show at all. A circular bar
-		// shows its value only through its "fill" child: without one, the
-		// lamp's meter was a ring that never emptied.
+		// shows its value only through the picture inside its "fill" child:
+		// without one, the lamp's meter was a ring that never emptied.
 		TEST_F(BundleNewGameTest, EveryLabelOfTheHudSheetsNamesAFontAndEveryRingBarHasItsFill)
 		{
 			for (const char* folder : {"UI/ui", "UI/sell", "UI/ui_talk", "UI/ui_minimap"})
@@ -771,10 +771,18 @@ namespace vek
 					const std::string_view name = part.name;
 					if (name.starts_with("circularbar_"))
 					{
+						// The fill's picture is that of the fill's first part.
 						const SpriteDefinition* bar = part.definition;
 						bool filled = false;
 						for (std::uint32_t i = 0; bar != nullptr && i < bar->instanceCount; ++i)
-							filled = filled || bar->instances[i].name == "fill";
+						{
+							const SpriteInstance& fill = bar->instances[i];
+							const SpriteDefinition* inside = fill.definition;
+							filled = filled ||
+								(fill.name == "fill" && inside != nullptr && inside->instanceCount > 0 &&
+									inside->instances[0].definition != nullptr &&
+									!inside->instances[0].definition->imageName.empty());
+						}
 						EXPECT_TRUE(filled) << part.name;
 					}
 					if (!name.starts_with("label_") && !name.starts_with("complexlabel_"))
