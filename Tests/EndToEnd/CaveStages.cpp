@@ -5,7 +5,9 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/PickupComponent.h"
@@ -361,6 +363,45 @@ namespace vek::test
 			return;
 		d.Reach({"the " + where + " in the backpack",
 			[resource = ore.resource, had = **before] { return Carried(resource).value_or(0) > had; }, nullptr});
+	}
+
+	void CollectOreForTheFirstUpgrade(ProgramDriver& d)
+	{
+		const std::optional<int> goal = d.Probe<int>([] {
+			int wanted = 0;
+			if (const QuestDefinition* quest =
+					DefinitionTable<QuestDefinition>::Instance().Find(InternString("quest_main")))
+				for (const QuestDefinition::Objective& objective : quest->objectives)
+					if (objective.type == QuestDefinition::Objective::ObjectiveType::MinMoney)
+						wanted = std::max(wanted, objective.count);
+			if (const UpgradeDefinition* pickaxe = FindUpgradeDefinition(InternString("pickaxe")))
+			{
+				const int owned = UpgradeTier("pickaxe").value_or(0);
+				if (owned >= 0 && std::size_t(owned) < pickaxe->tiers.size())
+					wanted = std::max(wanted, pickaxe->tiers[std::size_t(owned)].moneyCost);
+			}
+			return wanted;
+		});
+		const auto worth = [&d] {
+			return d.Probe<int>([] {
+				const Ingame* game = PlayingGame();
+				return game != nullptr && game->GetPersistent()
+					? game->GetPersistent()->resourceInventory.GetTotalValue() + game->GetPersistent()->money
+					: 0;
+			});
+		};
+		if (!goal)
+			return;
+		// Each ore is worth something; a backpack of six stacks holds more
+		// than the goal long before this many.
+		for (int ore = 0; ore < 24 && worth().value_or(0) < *goal; ++ore)
+		{
+			CollectOre(d);
+			if (d.Failed() || testing::Test::HasFatalFailure())
+				return;
+		}
+		if (worth().value_or(0) < *goal)
+			d.Fail("ore worth " + std::to_string(*goal), "the backpack holds " + std::to_string(worth().value_or(0)));
 	}
 
 	namespace

@@ -37,6 +37,10 @@ namespace vek::test
 	// In the cave: to the nearest ore, dug out with the pickaxe, and what
 	// drops out of its tile seen arriving in the backpack.
 	void CollectOre(ProgramDriver& driver);
+	// Ore dug out and carried as a player fills the backpack on the first
+	// trip: one ore after another until what the backpack holds is worth
+	// the money objective of the main quest and the next pickaxe both.
+	void CollectOreForTheFirstUpgrade(ProgramDriver& driver);
 
 	// In the cave: the creature that drops something faced and struck with
 	// the pickaxe until it dies, and what it drops taken, walking through it.

@@ -11,6 +11,8 @@
 #include "VekPaths.h"
 #include "WaveTones.h"
 
+#include <cctype>
+#include <cstdio>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -306,6 +308,8 @@ namespace vek::test
 			if (*verdict && (*verdict)->empty())
 			{
 				Mark(stage.name);
+				if (stage.look)
+					KeepStagePicture(stage.name);
 				return true;
 			}
 			if (*verdict)
@@ -412,6 +416,32 @@ namespace vek::test
 	bool ProgramDriver::Measuring()
 	{
 		return std::getenv("VEK_END_TO_END_TIMES") != nullptr;
+	}
+
+	void ProgramDriver::KeepStagePicture(const std::string& stage)
+	{
+		// For a person to look at: the picture each stage was judged by, in
+		// the folder VEK_END_TO_END_PICTURES names, numbered in their order.
+		const char* folder = std::getenv("VEK_END_TO_END_PICTURES");
+		if (folder == nullptr)
+			return;
+		Screenshot shot;
+		{
+			std::lock_guard<std::mutex> guard(lock_);
+			shot = lastShot_;
+		}
+		if (shot.Empty())
+			return;
+		std::string name = stage;
+		for (char& c : name)
+			if (!std::isalnum(static_cast<unsigned char>(c)))
+				c = '_';
+		char number[8];
+		std::snprintf(number, sizeof number, "%03d", ++keptPictures_);
+		std::error_code error;
+		fs::create_directories(folder, error);
+		std::ofstream(fs::path(folder) / (std::string(number) + "_" + name + ".png"), std::ios::binary)
+			<< shot.EncodePng();
 	}
 
 	void ProgramDriver::Mark(const std::string& label)

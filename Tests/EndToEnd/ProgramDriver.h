@@ -116,6 +116,9 @@ namespace vek::test
 		// TAB <seconds since the program started>" to it; otherwise nothing.
 		// Either way the wave file's mark is kept for WaveAt.
 		void Mark(const std::string& label);
+		// The picture the stage was judged by, kept for a person to look at
+		// when VEK_END_TO_END_PICTURES names a folder.
+		void KeepStagePicture(const std::string& stage);
 		static bool Measuring();
 
 		// What the program played, as the wave file holds it (mono, 16-bit,
@@ -179,6 +182,7 @@ namespace vek::test
 		std::int64_t updates_ = 0;                  // guarded by lock_
 		bool ended_ = false;                        // guarded by lock_
 		Screenshot lastShot_;                       // guarded by lock_
+		int keptPictures_ = 0;
 		bool failed_ = false;
 		std::chrono::steady_clock::time_point start_;
 		std::map<std::string, std::int64_t> waveAt_;

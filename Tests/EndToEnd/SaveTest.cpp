@@ -1,4 +1,6 @@
 #include "CaveStages.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Ingame.h"
 #include "Game/State/Persistent.h"
 #include "ProgramDriver.h"
@@ -97,7 +99,7 @@ namespace vek
 					KillTheCrawler(d);
 				digging = d.WaveMark();
 				if (going())
-					CollectOre(d);
+					CollectOreForTheFirstUpgrade(d);
 				// Each cue once its event has come: the ore's pickup as it
 				// reaches the backpack, the sell screen's pop-up, each unit's
 				// sale and the tally's end, the challenge cave's music, the
@@ -109,23 +111,29 @@ namespace vek
 					BackToTheHub(d, outset.level);
 				backInTheHub = d.WaveMark();
 				// Each unit sold sounds the gemstones' cue or the other
-				// resources' one.
-				const std::optional<std::pair<int, int>> worth = d.Probe<std::pair<int, int>>([] {
+				// resources' one, rising in pitch through the tally; the
+				// cheapest sells first, so its cue is the one at its own pitch.
+				const std::optional<std::optional<bool>> firstSoldIsGem = d.Probe<std::optional<bool>>([] {
 					const Ingame* game = PlayingGame();
 					const Persistent* state = game != nullptr ? game->GetPersistent().get() : nullptr;
-					return state != nullptr ? std::pair(state->resourceInventory.GetTotalValue(),
-												  state->resourceInventory.GetGemValue())
-											: std::pair(0, 0);
+					const ResourceDefinition* cheapest = nullptr;
+					if (state != nullptr)
+						for (const ResourceSlot& slot : state->resourceInventory.slots)
+						{
+							const ResourceDefinition* resource =
+								slot.count > 0 ? DefinitionTable<ResourceDefinition>::Instance().Find(slot.name) : nullptr;
+							if (resource && (!cheapest || resource->moneyValue < cheapest->moneyValue))
+								cheapest = resource;
+						}
+					return cheapest ? std::optional<bool>(cheapest->isGemstone) : std::nullopt;
 				});
 				if (going())
 					SellAtTheVendor(d, outset.level);
 				// The vendor's answer opens the sell screen.
 				selling = d.WaveAt("the vendor's answers").value_or(backInTheHub);
 				saleCues = {"resources_pop_up", "sell_all_done"};
-				if (worth && worth->second > 0)
-					saleCues.push_back("sell_gem");
-				if (worth && worth->first > worth->second)
-					saleCues.push_back("sell");
+				if (firstSoldIsGem && *firstSoldIsGem)
+					saleCues.push_back(**firstSoldIsGem ? "sell_gem" : "sell");
 				for (const std::string& cue : saleCues)
 				{
 					if (!going() || !d.ExpectTone(selling, cue))

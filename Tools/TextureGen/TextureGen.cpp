@@ -235,6 +235,21 @@ namespace
 		return pieces;
 	}
 
+	// The talk box's mark beside the selected answer: a gold triangle that
+	// points at the text, 12 pixels high and 10 deep in a 16-pixel square,
+	// outlined dark.
+	bool InMarker(int x, int y) { return x >= 2 && y >= 2 && y <= 13 && 5 * (x - 2) <= 9 * std::min(y - 2, 13 - y); }
+
+	Rgba ChoiceMarker(int x, int y)
+	{
+		if (!InMarker(x, y))
+			return Transparent;
+		const bool edge = !InMarker(x - 1, y) || !InMarker(x + 1, y) || !InMarker(x, y - 1) || !InMarker(x, y + 1);
+		return edge ? Rgba{60, 40, 10, 255} : Rgba{255, 210, 90, 255};
+	}
+
+	std::vector<Piece> TalkPieces() { return {{"choice_marker", 0, 0, 16, 16, ChoiceMarker}}; }
+
 	// The front end's emblem: an amber gem with a light core on a dark disc,
 	// 60 pixels square.
 	Rgba Emblem(int x, int y)
@@ -708,6 +723,7 @@ namespace
 		// and the sell screen and the minimap's frame, which take their panel
 		// and slot frame.
 		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "") &&
+			WritePage(bundle / "UI" / "ui_talk" / "ui_talk_0", TalkPieces(), "") &&
 			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "") &&
 			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "");
 	}

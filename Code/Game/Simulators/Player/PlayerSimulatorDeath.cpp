@@ -167,7 +167,9 @@ namespace vek
 		case Flash:
 		{
 			death->flashTime = tuning.flashAppearTime;
-			if (fades)
+			// The flash holds the whole screen until the fade-out: a player who
+			// asked for no flashing gets none, as with every other flash.
+			if (fades && !FlashingDisabled())
 				fades->AddRequest(ScreenFade(tuning.flashColor, tuning.flashAppearTime, ScreenFade::FadeToColor,
 									  MathTools::Linear),
 					false, 0.0f, false);

@@ -210,6 +210,12 @@ namespace vek
 			HealthComponent* playerHealth = player->GetComponentIfPresent<HealthComponent>();
 			ASSERT_NE(health, nullptr);
 			ASSERT_NE(playerHealth, nullptr);
+			// Only the blast is measured: the crawler's own touch, which hurts
+			// the player beside it, is kept off.
+			AttackComponent* touch = crawler->GetComponentIfPresent<AttackComponent>();
+			ASSERT_NE(touch, nullptr);
+			ASSERT_NE(touch->FindWeaponInfo(InternString("touch")), nullptr);
+			touch->FindWeaponInfo(InternString("touch"))->disabled = true;
 			// Side by side with the crawler, well inside the blast.
 			Level(*ingame).GetPlayerComponent()->physics->physicalObject->SetPosition(
 				{crawler->position.x + 75.0f, crawler->position.y});

@@ -89,6 +89,7 @@ namespace vek
 			const Creature& c = GetParam();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, c.door));
 			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
 			ASSERT_TRUE(player && player->physics && player->physics->physicalObject);
@@ -123,6 +124,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
 			ASSERT_TRUE(player && player->physics && player->physics->physicalObject);

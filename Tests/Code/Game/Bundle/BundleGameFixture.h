@@ -54,6 +54,7 @@
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/UI/GameUI.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/IndicatorBar.h"
@@ -262,6 +263,14 @@ namespace vek::test
 			if (!TakeDoor(ingame, *door))
 				return ::testing::AssertionFailure() << name << " led nowhere: " << testing::PrintToString(log_.Problems());
 			return ::testing::AssertionSuccess();
+		}
+
+		// The arena's door opened as the town's script opens it once the main
+		// quest has come to the Sentinel, for tests of what lies behind it.
+		static void OpenTheArena(Ingame& ingame)
+		{
+			ingame.GetGame()->GetSimulators().GetQuestSimulator().AdvanceQuest(
+				InternString("quest_arena_open"), false, mapped_const_string_ref());
 		}
 
 		// What the test logged at WARNING or worse, but the missing pictures

@@ -10,11 +10,13 @@
 #include "Common/Graphics/ParticleDefinitionTable.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/SpriteSet.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/Thread.h"
+#include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Common/Thread/WorkQueues.h"
@@ -73,6 +75,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vek
@@ -197,6 +200,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			std::vector<std::string> names;
 			for (Entity* door : Doors(*ingame))
 				names.push_back(door->GetComponentIfPresent<EditorComponent>()->name);
@@ -366,6 +370,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			Step(*ingame, 30);
@@ -786,6 +791,103 @@ namespace vek
 				Step(*ingame, 1);
 			EXPECT_FALSE(conversations.IsConversationRunning()) << "the talk waits for an answer that never comes";
 			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// A label draws its text only with a font; every label of the HUD's
+		// sheets names one (or text settings that do), so that the money, the
+		// cogs, the experience and the counts show at all. A circular bar
+		// shows its value only through the picture inside its "fill" child:
+		// without one, the lamp's meter was a ring that never emptied.
+		TEST_F(BundleNewGameTest, EveryLabelOfTheHudSheetsNamesAFontAndEveryRingBarHasItsFill)
+		{
+			for (const char* folder : {"UI/ui", "UI/sell", "UI/ui_talk", "UI/ui_minimap"})
+			{
+				SCOPED_TRACE(folder);
+				const std::shared_ptr<SpriteSet> sheet = SpriteSet::Load(folder, nullptr);
+				ASSERT_NE(sheet, nullptr);
+				for (const SpriteInstance& part : sheet->GetInstances())
+				{
+					const std::string_view name = part.name;
+					if (name.starts_with("circularbar_"))
+					{
+						// The fill's picture is that of the fill's first part.
+						const SpriteDefinition* bar = part.definition;
+						bool filled = false;
+						for (std::uint32_t i = 0; bar != nullptr && i < bar->instanceCount; ++i)
+						{
+							const SpriteInstance& fill = bar->instances[i];
+							const SpriteDefinition* inside = fill.definition;
+							filled = filled ||
+								(fill.name == "fill" && inside != nullptr && inside->instanceCount > 0 &&
+									inside->instances[0].definition != nullptr &&
+									!inside->instances[0].definition->imageName.empty());
+						}
+						EXPECT_TRUE(filled) << part.name;
+					}
+					if (!name.starts_with("label_") && !name.starts_with("complexlabel_"))
+						continue;
+					EXPECT_TRUE(name.find("__font$") != std::string_view::npos ||
+						name.find("__settings$") != std::string_view::npos)
+						<< part.name;
+				}
+			}
+		}
+
+		// The workbench's answers, once they may be taken, select the first;
+		// the answer's picture
+		// marks the selected one alone: its marker exists only on the frames
+		// of the "selected" look, and the button has that look.
+		TEST_F(BundleNewGameTest, TheSelectedAnswerOfATalkIsMarked)
+		{
+			const std::shared_ptr<SpriteSet> sheet = SpriteSet::Load("UI/ui_talk", nullptr);
+			ASSERT_NE(sheet, nullptr);
+			const SpriteDefinition* answer = sheet->FindDefinition("button_choice");
+			ASSERT_NE(answer, nullptr);
+			const auto selectedFrames = answer->labelRanges.find(InternString("selected"));
+			ASSERT_NE(selectedFrames, answer->labelRanges.end()) << "no selected look";
+			int marks = 0;
+			for (std::uint32_t i = 0; i < answer->instanceCount; ++i)
+			{
+				const SpriteInstance& part = answer->instances[i];
+				if (part.definition == nullptr || part.definition->imageName.empty())
+					continue;
+				++marks;
+				EXPECT_EQ(part.firstFrame, std::uint32_t(selectedFrames->second.start)) << part.name;
+				EXPECT_LE(part.lastFrame, std::uint32_t(selectedFrames->second.end)) << part.name;
+			}
+			EXPECT_EQ(marks, 1);
+
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			Entity* bench = OfKind(*ingame, "workbench");
+			ASSERT_NE(bench, nullptr);
+			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+				Step(*ingame, 1);
+			ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(bench->id);
+			const auto answering = [&] {
+				const auto& buttons = box->GetChoiceButtons();
+				return buttons.size() >= 2 && !buttons[0]->frozen;
+			};
+			// Each line read out at once, as a player pressing on does.
+			for (int frame = 0; frame < 60 * 20 && !answering(); ++frame)
+			{
+				if (box->IsLineActive())
+					box->Advance();
+				Step(*ingame, 1);
+			}
+			ASSERT_TRUE(answering());
+			const auto selected = [&] {
+				std::vector<bool> shown;
+				for (const std::shared_ptr<Button>& button : box->GetChoiceButtons())
+					shown.push_back(button->selected);
+				return shown;
+			};
+			std::vector<bool> expected(box->GetChoiceButtons().size(), false);
+			expected[0] = true;
+			EXPECT_EQ(selected(), expected);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The hub's door into the challenge cave leads into the pit of its

@@ -55,6 +55,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "sentinel_arena");
 			// Short of the middle, where the fight would start.
@@ -108,6 +109,7 @@ namespace vek
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_arena"));
 			Step(*ingame, 30);
 			Entity* sentinel = OfKind(*ingame, "sentinel");

@@ -382,6 +382,9 @@ namespace vek::test
 				}
 			});
 			EXPECT_EQ(states, (std::vector<int32_t>{1, 2, 3, 4, 5, 8}));
+			// No flash over the screen, only the fade-out's black.
+			ASSERT_EQ(fades_->fades.size(), 1u);
+			EXPECT_FLOAT_EQ(fades_->fades[0].first, 0.25f);
 			EXPECT_TRUE(frozenThroughout);
 			EXPECT_FALSE(Player().hidePlayer);
 			EXPECT_TRUE(Death()->penaltyApplied);
