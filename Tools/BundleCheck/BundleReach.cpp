@@ -9,7 +9,9 @@
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Behaviors/BehaviorNodeKinds.h"
 #include "Game/Definitions/BehaviorDefinition.h"
+#include "Game/Definitions/DoorComponentDefinition.h"
 #include "Game/Definitions/InteractableComponentDefinition.h"
+#include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/InteractableComponent.h"
 #include "Game/Script/GameScriptNodeNames.h"
 
@@ -32,11 +34,12 @@ namespace vek
 			std::set<std::string> components;
 			std::set<std::string> scriptNodes;
 			std::set<Action> actions;
+			// A door that walks the player out of it on arrival.
+			bool exitWalk = false;
 		};
 
 		// Every sequence kind of the registry with what starts it. The code
-		// starts a player's death on its own; nothing starts "enter_door",
-		// "gain_ability" or "wait" yet.
+		// starts a player's death on its own; nothing starts "wait" yet.
 		struct SequenceStarter
 		{
 			const char* kind;
@@ -45,15 +48,19 @@ namespace vek
 		const SequenceStarter SequenceStarters[] = {
 			{"Death", [](const Used&) { return true; }},
 			{"EndGame", [](const Used& u) { return u.scriptNodes.count("EndGame") != 0; }},
-			{"enter_door", [](const Used&) { return false; }},
-			// Entering a level at a door walks the player out of it.
-			{"exit_door", [](const Used& u) { return u.components.count("DoorComponent") != 0; }},
+			// A door script, a door to walk through and the teleporter's map.
+			{"enter_door",
+				[](const Used& u) {
+					return u.scriptNodes.count("Door") || u.actions.count(Action::Door) ||
+						u.actions.count(Action::Teleport);
+				}},
+			{"exit_door", [](const Used& u) { return u.exitWalk; }},
 			{"conversation",
 				[](const Used& u) {
 					return u.scriptNodes.count("Conversation") || u.scriptNodes.count("BuddyConversation") ||
 						u.actions.count(Action::Conversation) || u.actions.count(Action::Workbench);
 				}},
-			{"gain_ability", [](const Used&) { return false; }},
+			{"gain_ability", [](const Used& u) { return u.actions.count(Action::Upgradepodium) != 0; }},
 			{"SteamPack", [](const Used& u) { return u.scriptNodes.count("AutoSteampack") != 0; }},
 			{"zevivav_teleport", [](const Used& u) { return u.actions.count(Action::ZevivavTeleport) != 0; }},
 			{"wait", [](const Used&) { return false; }},
@@ -172,6 +179,9 @@ namespace vek
 				if (component.type == InteractableComponent::ComponentTypeIndex && component.definition)
 					used.actions.insert(
 						static_cast<const InteractableComponentDefinition&>(*component.definition).action);
+				if (component.type == DoorComponent::ComponentTypeIndex && component.definition)
+					used.exitWalk = used.exitWalk ||
+						static_cast<const DoorComponentDefinition&>(*component.definition).exitWalkTime > 0.0f;
 			}
 		std::vector<std::string> types;
 		for (int32_t type = 0; type < ECComponentType::GetTypeCount(); ++type)
