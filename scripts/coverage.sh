@@ -18,12 +18,14 @@ out="$build/coverage"
 
 # Objects from the compiler cache would carry the counter paths of the
 # folder they were first built in, so this build compiles everything itself.
-# Atomic counters keep the figures of the game's threads exact from run to run.
+# Atomic counters keep the figures of the game's threads exact from run to run;
+# they and the unoptimised code play the end-to-end tests several times slower,
+# so their time limit is an hour.
 export CCACHE_DISABLE=1
 flags="--coverage -fprofile-update=atomic"
 if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
   -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS=--coverage -DVEK_BUILD_BENCHMARKS=OFF >/dev/null ||
+  -DCMAKE_EXE_LINKER_FLAGS=--coverage -DVEK_BUILD_BENCHMARKS=OFF -DVEK_END_TO_END_TIMEOUT=3600 >/dev/null ||
   ! cmake --build "$build" -j "$jobs" --target test_end_to_end test_bundle_game vek_bundle; then
   echo "coverage: the build failed; nothing measured" >&2
   exit 0

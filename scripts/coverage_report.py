@@ -9,9 +9,10 @@ kinds each run never used. Start-up registers and reads every kind, so the
 kinds are told apart by the call counts of the functions that use one: a
 component type by its table's Add, a behaviour node kind by its execute
 function, a script node kind by its Evaluate, a sequence kind by its
-constructor. A simulator is idle when its per-frame pass (Update and
-UpdateFrame) ran but no line in it ever ran more often than the pass itself:
-no loop of it ever found an element.
+start (the sequence simulator's Add of the kind). A simulator is idle when
+its per-frame pass (Update and UpdateFrame) ran but no line in it ever ran
+more often than the pass itself (no loop of it found an element) and no other
+function of it but its constructor ran.
 """
 
 import json
@@ -152,19 +153,32 @@ def behaviour_kinds():
     return [(name, called(executes.get(name, "Execute" + name))) for name in names]
 
 
-def script_kinds(path, pattern):
-    return [(name, called(cls + "::Evaluate")) for name, cls in re.findall(pattern, source(path))]
+def script_kinds(path, pattern, functions):
+    """A kind's own Evaluate; a kind that evaluates through the callback base
+    counts by the script simulator's handler of its name."""
+    handlers = dict(re.findall(r'\{"(\w+)", &ScriptSimulator::(\w+)\}',
+                               source("Code/Game/Simulators/Story/ScriptSimulator.cpp")))
+    names = {name for _, name, _, _ in functions}
+    kinds = []
+    for name, cls in re.findall(pattern, source(path)):
+        own = called(cls + "::Evaluate")
+        if not any(re.search(own, n) for n in names) and name in handlers:
+            own = called("ScriptSimulator::" + handlers[name])
+        kinds.append((name, own))
+    return kinds
 
 
 def sequence_kinds():
+    """Every start goes through the sequence simulator's Add of the kind."""
     pairs = re.findall(r'\{"(\w+)", Maker<(\w+)>\(\)\}', source("Code/Game/Sequences/SequenceRegistry.cpp"))
-    return [(name, r"(^|[ :])" + cls + "::" + cls + r"\(\)") for name, cls in pairs]
+    return [(name, r"SequenceSimulator::Add<" + cls + r">\(") for name, cls in pairs]
 
 
 def idle_simulators(files):
-    """Per simulator with a per-frame pass: "idle" when the pass ran and never
-    found anything, "busy" when it did, "not run"."""
-    result = {}
+    """Per simulator with a per-frame pass: "idle" when the pass ran but no
+    loop of it ever found an element and nothing else of the simulator but its
+    construction ever ran, "busy" when either did, "not run"."""
+    state = {}
     for path, entry in files.items():
         if not path.startswith("Code/Game/Simulators/"):
             continue
@@ -173,16 +187,22 @@ def idle_simulators(files):
         starts = [line for line, name, _ in functions if "{lambda" not in name]
         counts = {line["line_number"]: line["count"] for line in executable_lines(entry)}
         for lineno, name, calls in functions:
-            m = re.match(r"(\w+Simulator)::(Update|UpdateFrame)\(", name)
+            m = re.search(r"(\w+Simulator)::(~?\w+)[<(]", name)
             if not m:
                 continue
-            later = [s for s in starts if s > lineno]
-            end = later[0] if later else max(counts, default=lineno) + 1
-            busy = any(count > calls for line, count in counts.items() if lineno < line < end)
-            state = result.setdefault(m.group(1), {"calls": 0, "busy": False})
-            state["calls"] += calls
-            state["busy"] = state["busy"] or busy
-    return {sim: "not run" if not s["calls"] else "busy" if s["busy"] else "idle" for sim, s in result.items()}
+            sim, member = m.groups()
+            s = state.setdefault(sim, {"calls": 0, "busy": False, "pass": False})
+            in_pass = member in ("Update", "UpdateFrame")
+            if in_pass and "{lambda" not in name:
+                later = [line for line in starts if line > lineno]
+                end = later[0] if later else max(counts, default=lineno) + 1
+                s["pass"] = True
+                s["calls"] += calls
+                s["busy"] |= any(count > calls for line, count in counts.items() if lineno < line < end)
+            elif member not in (sim, "~" + sim):
+                s["busy"] |= calls > 0
+    return {sim: "not run" if not s["calls"] else "busy" if s["busy"] else "idle"
+            for sim, s in state.items() if s["pass"]}
 
 
 def main():
@@ -205,14 +225,15 @@ def main():
         print(f"{label:28} {folder:42} {lines:7}  {share(shares[0], key):>12}  {share(shares[1], key):>12}")
 
     functions = [call_counts(files) for files in runs]
+    every = functions[0] + functions[1]
     groups = [
         ("component types never made", component_types()),
         ("behaviour node kinds never executed", behaviour_kinds()),
         ("game script node kinds never evaluated",
-         script_kinds("Code/Game/Script/ScriptNodesGame.cpp", r'\{"(\w+)", &MakeScriptNode<(\w+)>\}')),
+         script_kinds("Code/Game/Script/ScriptNodesGame.cpp", r'\{"(\w+)", &MakeScriptNode<(\w+)>\}', every)),
         ("framework script node kinds never evaluated",
          script_kinds("Framework/Code/Common/Script/FrameworkScriptNodes.cpp",
-                      r'RegisterScriptNode\("(\w+)", &MakeScriptNode<(\w+)>\)')),
+                      r'RegisterScriptNode\("(\w+)", &MakeScriptNode<(\w+)>\)', every)),
         ("sequence kinds never started", sequence_kinds()),
     ]
     for title, kinds in groups:
