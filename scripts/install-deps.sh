@@ -13,6 +13,8 @@ packages=(
   # Benchmark-only peers, the libraries our kernels are compared with.
   libabsl-dev libgeos-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libopenal1
+  # The coverage command's report.
+  gcovr
 )
 
 missing=()

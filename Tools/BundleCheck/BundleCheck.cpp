@@ -1,6 +1,7 @@
 #include "BundleCheck.h"
 
 #include "BundleCheckResolvers.h"
+#include "BundleReach.h"
 #include "CharacterNames.h"
 #include "CodeNames.h"
 #include "NameRules.h"
@@ -295,26 +296,32 @@ namespace vek
 	int RunBundleCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 	{
 		bool list = false;
+		bool reach = false;
 		std::string bundle;
 		for (const std::string& argument : arguments)
 		{
 			if (argument == "--list")
 				list = true;
+			else if (argument == "--reach")
+				reach = true;
 			else if (bundle.empty() && !argument.empty() && argument[0] != '-')
 				bundle = argument;
 			else
 			{
-				err << "usage: vek_bundle_check [--list] <bundle>\n";
+				err << "usage: vek_bundle_check [--list] [--reach] <bundle>\n";
 				return 2;
 			}
 		}
 		if (bundle.empty())
 		{
-			err << "usage: vek_bundle_check [--list] <bundle>\n";
+			err << "usage: vek_bundle_check [--list] [--reach] <bundle>\n";
 			return 2;
 		}
 		BundleCheck check;
 		check.Load(bundle);
+		// What the bundle never uses is information: the status is the check's.
+		if (reach)
+			ReportReach(FindUnreached(check.GetUses()), out);
 		return check.Report(out, list);
 	}
 }

@@ -82,7 +82,8 @@ namespace vek
 		std::string saveFolder_;
 	};
 
-	// The program: "vek_bundle_check [--list] <bundle>". Returns its status (2
-	// for a wrong command line).
+	// The program: "vek_bundle_check [--list] [--reach] <bundle>"; --reach
+	// first prints what the bundle never uses (BundleReach.h). Returns its
+	// status (2 for a wrong command line).
 	int RunBundleCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 }

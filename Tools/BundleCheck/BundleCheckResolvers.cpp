@@ -523,4 +523,12 @@ namespace vek
 			return false;
 		}
 	}
+
+	std::vector<RecordTable> FindRecordTables()
+	{
+		std::vector<RecordTable> tables;
+		for (const RecordKind& kind : RecordKinds)
+			tables.push_back({kind.kind, kind.item, FindTable(kind)});
+		return tables;
+	}
 }

@@ -237,7 +237,11 @@ namespace vek
 			if (d.mode == ProjectileComponentDefinition::TargetMode::Player)
 				projectile.seekTarget = world.levelState.playerId;
 			else
-				for (const auto& entry : *entities.GetAll<ActorComponent>())
+			{
+				// Held for the walk: a range-for over a temporary handle's list
+				// would walk it after it went back to the pool.
+				const ComponentListHandle actors = entities.GetAll<ActorComponent>();
+				for (const auto& entry : *actors)
 				{
 					const ActorComponent& actor = entry.Get<ActorComponent>();
 					if (actor.definition && actor.definition->faction != projectile.faction)
@@ -246,6 +250,7 @@ namespace vek
 						break;
 					}
 				}
+			}
 			if (const Entity* target = entities.GetComponent<Entity>(projectile.seekTarget))
 			{
 				projectile.seekPosition = target->position;

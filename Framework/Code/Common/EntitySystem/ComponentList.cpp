@@ -5,10 +5,42 @@
 #include <algorithm>
 #include <cassert>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VEK_POISON_POOLED_LISTS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEK_POISON_POOLED_LISTS 1
+#endif
+#endif
+#ifdef VEK_POISON_POOLED_LISTS
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vek
 {
 	namespace
 	{
+		// A list in the pool belongs to no query. Under AddressSanitizer its
+		// entries' storage is poisoned while it waits there, so that a walk
+		// over a list whose last handle has let go of it (a range-for over the
+		// list of a temporary handle) is reported where it reads, and not only
+		// once a later query refills the list under the walk.
+		void SetPooled(ComponentList& list, [[maybe_unused]] bool pooled)
+		{
+#ifdef VEK_POISON_POOLED_LISTS
+			if (list.entries.capacity() == 0)
+				return;
+			const void* storage = list.entries.data();
+			const std::size_t bytes = list.entries.capacity() * sizeof(ComponentList::Entry);
+			if (pooled)
+				ASAN_POISON_MEMORY_REGION(storage, bytes);
+			else
+				ASAN_UNPOISON_MEMORY_REGION(storage, bytes);
+#else
+			(void)list;
+#endif
+		}
+
 		// Set when the pool goes at program end: lists let go of after that
 		// are freed, not pooled.
 		bool poolClosed = false;
@@ -18,6 +50,8 @@ namespace vek
 			~Pool()
 			{
 				poolClosed = true;
+				for (const ComponentListHandle& list : lists)
+					SetPooled(*list, false);
 				lists.clear();
 			}
 			std::vector<ComponentListHandle> lists;
@@ -28,6 +62,12 @@ namespace vek
 		{
 			static Pool pool;
 			return pool.lists;
+		}
+
+		void GiveBack(ComponentListHandle&& list)
+		{
+			SetPooled(*list, true);
+			GetPool().push_back(std::move(list));
 		}
 	}
 
@@ -46,7 +86,7 @@ namespace vek
 			delete list;
 			return;
 		}
-		GetPool().push_back(ComponentListHandle(list));
+		GiveBack(ComponentListHandle(list));
 	}
 
 	ComponentList::Iterator::Iterator(const Entry* current, const ComponentList* list)
@@ -85,6 +125,7 @@ namespace vek
 		// element still being moved from.
 		ComponentListHandle list = std::move(pool.back());
 		pool.pop_back();
+		SetPooled(*list, false);
 		list->entries.clear();
 		out = std::move(list);
 	}
@@ -93,7 +134,7 @@ namespace vek
 	{
 		assert(handle && "releasing an empty list handle");
 		if (handle->refCount == 1)
-			GetPool().push_back(std::move(handle));
+			GiveBack(std::move(handle));
 		else
 			handle.reset();
 	}
@@ -108,7 +149,7 @@ namespace vek
 		{
 			ComponentListHandle old = std::move(target);
 			target = source;
-			GetPool().push_back(std::move(old));
+			GiveBack(std::move(old));
 			return;
 		}
 		target = source;

@@ -1,5 +1,6 @@
 #include "Common/Script/ScriptNodeRegistry.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace vek
@@ -35,5 +36,14 @@ namespace vek
 		std::unique_ptr<ScriptNode> node = found->second();
 		node->typeName = std::string(typeName);
 		return node;
+	}
+
+	std::vector<std::string> RegisteredScriptNodeNames()
+	{
+		std::vector<std::string> names;
+		for (const auto& entry : Registry())
+			names.push_back(entry.first);
+		std::sort(names.begin(), names.end());
+		return names;
 	}
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vek
 {
@@ -23,6 +24,8 @@ namespace vek
 	// A new node of the kind with its typeName set, or null for a name nobody
 	// registered.
 	std::unique_ptr<ScriptNode> CreateScriptNode(std::string_view typeName);
+	// The type names registered so far, sorted.
+	std::vector<std::string> RegisteredScriptNodeNames();
 
 	// The factory of a kind that needs nothing but its default constructor.
 	template<class Node>

@@ -460,7 +460,8 @@ namespace vek::test
 			const EntityId left = Spawn("", {Actor("wisp")}, {400.0f, 600.0f}).id;
 			const EntityId right = Spawn("", {Actor("wisp")}, {800.0f, 600.0f}).id;
 			EntityId later = 0;
-			for (const ComponentList::Entry& entry : *level.Entities().GetAll<ActorComponent>())
+			const ComponentListHandle actors = level.Entities().GetAll<ActorComponent>();
+			for (const ComponentList::Entry& entry : *actors)
 				if (entry.id == left || entry.id == right)
 					later = entry.id;
 			EXPECT_EQ(Run(hunter), S);

@@ -126,12 +126,14 @@ namespace vek
 				const WeaponDefinition* definition = attack->FindWeapon(InternString(weapon));
 				ASSERT_NE(definition, nullptr);
 				std::vector<EntityId> before;
-				for (const ComponentList::Entry& entry : *Level(*ingame).entitySystem.GetAll<ProjectileComponent>())
+				const ComponentListHandle earlier = Level(*ingame).entitySystem.GetAll<ProjectileComponent>();
+				for (const ComponentList::Entry& entry : *earlier)
 					before.push_back(entry.id);
 				ASSERT_TRUE(attacks.StartAttack(*attack, InternString(weapon), 0));
 				Step(*ingame, 2);
 				std::vector<float> angles;
-				for (const ComponentList::Entry& entry : *Level(*ingame).entitySystem.GetAll<ProjectileComponent>())
+				const ComponentListHandle shots = Level(*ingame).entitySystem.GetAll<ProjectileComponent>();
+				for (const ComponentList::Entry& entry : *shots)
 				{
 					if (std::find(before.begin(), before.end(), entry.id) != before.end())
 						continue;

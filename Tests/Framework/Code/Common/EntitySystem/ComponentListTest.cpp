@@ -209,4 +209,38 @@ namespace vek::test
 		std::string failure;
 		EXPECT_TRUE(system_.CheckConsistency(&failure)) << failure;
 	}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEK_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VEK_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef VEK_TEST_ADDRESS_SANITIZER
+	// A range-for over the list of a temporary handle walks a list that is
+	// back in the pool, where the walk's own nested query refills it. The
+	// pooled storage is poisoned, so the walk is reported at its first read,
+	// whether or not anything refills the list.
+	TEST_F(ComponentListTest, WalkingTheListOfATemporaryHandleIsReported)
+	{
+		auto withAlpha = Define("withAlpha", {2});
+		for (int i = 0; i < 4; ++i)
+			spawner_.Spawn(*withAlpha);
+		const auto walk = [this] {
+			std::size_t seen = 0;
+			for (const ComponentList::Entry& entry : *system_.GetAll<AlphaComponent>())
+				seen += entry.id != 0 ? 1 : 0;
+			return seen;
+		};
+		EXPECT_DEATH(walk(), "use-after-poison");
+
+		// Held in a local, the same walk with a nested query inside reads its own list.
+		const ComponentListHandle alphas = system_.GetAll<AlphaComponent>();
+		std::size_t seen = 0;
+		for (const ComponentList::Entry& entry : *alphas)
+			seen += system_.GetAll<AlphaComponent>()->Size() + (entry.id != 0 ? 0 : 100);
+		EXPECT_EQ(seen, 16u);
+	}
+#endif
 }
