@@ -8,6 +8,7 @@
 #include "Common/UserInterface/MenuTools.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +66,83 @@ namespace vek
 		}
 	}
 
+	// A walk over the children that copies nothing, run every frame: it steps
+	// by index and holds the child it hands out, so that a child that removes
+	// itself lives until its call returns. RemoveChild moves the walks of its
+	// item over the gap (the walk tolerates the removal rather than deferring
+	// it): a child taken out is not visited after that, no other is skipped
+	// or visited twice. A child added during the walk waits for the next one.
+	// Code that edits the list directly gets no such care, only a walk that
+	// stays inside the list. The walk ends early when its item is destroyed
+	// by a child's call.
+	struct MenuItem::ChildWalk
+	{
+		enum Direction
+		{
+			FirstToLast,
+			LastToFirst,
+		};
+
+		ChildWalk(MenuItem& item, Direction direction)
+			: owner(&item), outer(item.walks_), reverse(direction == LastToFirst)
+		{
+			const auto count = static_cast<std::ptrdiff_t>(item.children.size());
+			next = reverse ? count - 1 : 0;
+			end = reverse ? -1 : count;
+			item.walks_ = this;
+		}
+		~ChildWalk()
+		{
+			if (owner != nullptr)
+				owner->walks_ = outer;
+		}
+		ChildWalk(const ChildWalk&) = delete;
+		ChildWalk& operator=(const ChildWalk&) = delete;
+
+		// The next child into hold; false at the end.
+		bool Next(std::shared_ptr<MenuItem>& hold)
+		{
+			if (owner == nullptr)
+				return false;
+			const auto count = static_cast<std::ptrdiff_t>(owner->children.size());
+			if (reverse)
+			{
+				next = std::min(next, count - 1);
+				if (next < 0)
+					return false;
+				hold = owner->children[static_cast<std::size_t>(next--)];
+				return true;
+			}
+			end = std::min(end, count);
+			if (next >= end)
+				return false;
+			hold = owner->children[static_cast<std::size_t>(next++)];
+			return true;
+		}
+
+		// The child at that index was taken out.
+		void Removed(std::ptrdiff_t at)
+		{
+			if (reverse)
+			{
+				if (at <= next)
+					--next;
+				return;
+			}
+			if (at < next)
+				--next;
+			if (at < end)
+				--end;
+		}
+
+		MenuItem* owner;
+		ChildWalk* outer;
+		bool reverse;
+		// The index of the next child to visit, and the one the walk stops at.
+		std::ptrdiff_t next = 0;
+		std::ptrdiff_t end = 0;
+	};
+
 	MenuItem::MenuItem(MenuComponents& menuComponents, MenuItem* newParent, const MenuProperties& properties,
 		const SpriteRef& spriteRef, std::int32_t flags)
 		: Surface<MenuItem>(fpRect{}), sprite(spriteRef), name(properties.name), creationFlags(flags),
@@ -87,7 +165,11 @@ namespace vek
 		InitFromProperties(nullptr, properties);
 	}
 
-	MenuItem::~MenuItem() = default;
+	MenuItem::~MenuItem()
+	{
+		for (ChildWalk* walk = walks_; walk != nullptr; walk = walk->outer)
+			walk->owner = nullptr;
+	}
 
 	void MenuItem::InitFromProperties(MenuItem* newParent, const MenuProperties& properties)
 	{
@@ -201,11 +283,11 @@ namespace vek
 
 	bool MenuItem::HandleInputChildren(UserInput& input)
 	{
-		// A child's handler may change the list; walk a copy of the owners.
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (auto it = items.rbegin(); it != items.rend(); ++it)
+		ChildWalk walk(*this, ChildWalk::LastToFirst);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
-			if (!(*it)->hidden && (*it)->HandleInput(input))
+			if (!child->hidden && child->HandleInput(input))
 				return true;
 		}
 		return false;
@@ -226,11 +308,12 @@ namespace vek
 			color = sprite->worldColor;
 			CheckAnimationEnd();
 		}
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (auto it = items.rbegin(); it != items.rend(); ++it)
+		ChildWalk walk(*this, ChildWalk::LastToFirst);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
-			if (!(*it)->hidden)
-				(*it)->Update(context);
+			if (!child->hidden)
+				child->Update(context);
 		}
 	}
 
@@ -269,8 +352,9 @@ namespace vek
 			if (context.quadBatch != nullptr)
 				sprite->DrawSingle(*context.quadBatch);
 		}
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (const std::shared_ptr<MenuItem>& child : items)
+		ChildWalk walk(*this, ChildWalk::FirstToLast);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
 			if (!child->hidden)
 				child->Draw(context);
@@ -320,8 +404,11 @@ namespace vek
 		if (found == children.end())
 			return false;
 		const std::shared_ptr<MenuItem> removed = *found;
+		const std::ptrdiff_t at = found - children.begin();
 		children.erase(found);
 		removed->parent = nullptr;
+		for (ChildWalk* walk = walks_; walk != nullptr; walk = walk->outer)
+			walk->Removed(at);
 		return true;
 	}
 

@@ -94,7 +94,9 @@ namespace vek
 		// Appends the child, makes this its parent and lays it out.
 		void AddChild(const std::shared_ptr<MenuItem>& child);
 		// Takes the child out of the children (its parent is cleared); false
-		// when it is not one of them.
+		// when it is not one of them. Allowed during a walk of the children
+		// (Update, HandleInputChildren, Draw): the walk does not visit the child
+		// after its removal and visits every other child once.
 		bool RemoveChild(const MenuItem* child);
 
 		// Plays the label's range (the whole timeline but its last frame for an
@@ -170,5 +172,10 @@ namespace vek
 		void SyncRectToSpriteFrame();
 		// The range being watched ended: loop it, or stop on its end and report.
 		void CheckAnimationEnd();
+
+	private:
+		struct ChildWalk;
+		// The walks over the children under way, innermost first.
+		ChildWalk* walks_ = nullptr;
 	};
 }
