@@ -28,6 +28,7 @@
 #include "Game/World/LevelGraph.h"
 #include "LevelGraphDescription.h"
 #include "Physics/CountingAllocator.h"
+#include "Posix/Engine/FileHandler.h"
 #include "Simulators/SimulatorBenchLevel.h"
 #include "Support/PngWriter.h"
 #include "VekPaths.h"
@@ -78,12 +79,14 @@ namespace
 	}
 
 	// The pictures and the world-map records of all 60 levels, in a bundle of
-	// our own, written and read once.
+	// our own, written and read once; mounted for every run, since the scene
+	// reads its texture rules and pictures from it and the program's other
+	// cases, interleaved with these, mount bundles of their own.
 	void LoadWorldMap()
 	{
-		static const bool loaded = [] {
-			const std::filesystem::path bundle =
-				std::filesystem::temp_directory_path() / "vek_bench_worldmap" / "Bundle";
+		const std::filesystem::path root = std::filesystem::temp_directory_path() / "vek_bench_worldmap";
+		static const bool loaded = [&root] {
+			const std::filesystem::path bundle = root / "Bundle";
 			std::string map = R"(<WorldMapDefinitions><WorldMapItems Name="default">
 				<MapItem Name="backdrop"><Texture Name="default" File="Textures/WorldMap/backdrop"/></MapItem>
 				<MapItem Name="player_icon"><Texture Name="default" File="Textures/WorldMap/player"/></MapItem>
@@ -117,6 +120,7 @@ namespace
 			return true;
 		}();
 		(void)loaded;
+		FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
 	}
 
 	// Takes the quads and forgets them at its end: what is timed is the map's

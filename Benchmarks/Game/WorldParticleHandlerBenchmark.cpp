@@ -35,10 +35,13 @@ namespace
 	}
 
 	// A bundle of our own in a temporary folder: "bench_spark" emits a few
-	// particles for ever, "bench_burst" once for a tenth of a second.
+	// particles for ever, "bench_burst" once for a tenth of a second. Written
+	// and its table read once; mounted for every run, since the handler reads
+	// the effects from it and the program's other cases, interleaved with
+	// these, mount bundles of their own.
 	void MountBundle()
 	{
-		static const bool mounted = [] {
+		static const std::filesystem::path root = [] {
 			char pattern[] = "/tmp/vek_particle_bench_XXXXXX";
 			const std::filesystem::path root = mkdtemp(pattern);
 			const std::filesystem::path bundle = root / "Bundle";
@@ -59,9 +62,9 @@ namespace
 									   << "</ParticleEffectDefinitions>";
 			FileHandler::Initialize(bundle.string(), (root / "Save").string());
 			table.Load(table.GetFileName());
-			return true;
+			return root;
 		}();
-		(void)mounted;
+		FileHandler::Initialize((root / "Bundle").string(), (root / "Save").string());
 	}
 
 	// A view of 10 × 5 tiles at the origin, widened by half a unit per unit

@@ -32,7 +32,10 @@ namespace vek
 		: MenuItem(components, parent, properties, sprite, 0)
 	{
 		if (LocalizationHandler* localization = LocalizationHandler::Instance())
-			languageChanged_ = localization->languageChanged.Connect([this] { shown_.clear(); });
+			languageChanged_ = localization->languageChanged.Connect([this] {
+				shown_.clear();
+				shownLine_.reset();
+			});
 		label_ = dynamic_cast<Label*>(FindInner(*this, "label_text"));
 		glow_ = dynamic_cast<PulseGlow*>(FindInner(*this, "pulseglow_objective_completed"));
 		if (glow_)
@@ -84,7 +87,9 @@ namespace vek
 	{
 		if (!label_)
 			return;
-		if (shown_.size() == objectives.size())
+		const bool lineShown = shownLine_.has_value();
+		shownLine_.reset();
+		if (!lineShown && shown_.size() == objectives.size() && headerKey == shownHeader_)
 		{
 			bool same = true;
 			for (const Objective& objective : objectives)
@@ -101,6 +106,7 @@ namespace vek
 		}
 
 		shown_.clear();
+		shownHeader_ = headerKey;
 		std::string text = HeaderText(headerKey);
 		label_->SetText(text);
 		float before = TextHeight();
@@ -120,6 +126,12 @@ namespace vek
 		shown_.clear();
 		if (!label_)
 			return;
+		// Asked for every update while a menu shows the list.
+		const ShownLine line{textKey, current, required};
+		if (shownLine_ == line && shownHeader_ == headerKey)
+			return;
+		shownLine_ = line;
+		shownHeader_ = headerKey;
 		std::string text = HeaderText(headerKey);
 		if (!textKey.empty())
 			text += LineText(textKey, current, required, current == required);

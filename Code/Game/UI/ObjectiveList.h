@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,7 +45,8 @@ namespace vek
 		// The header and every objective, one line each; the same list again
 		// (by key, text, progress and state) leaves the text alone.
 		void ShowChecklist(mapped_const_string_ref headerKey, const std::vector<Objective>& objectives);
-		// The header and one objective line (none for an empty text key).
+		// The header and one objective line (none for an empty text key); the
+		// same line again leaves the text alone.
 		void ShowObjective(mapped_const_string_ref headerKey, mapped_const_string_ref textKey, std::int32_t current,
 			std::int32_t required);
 		// Moves the glow beside the objective's line (the text's middle for an
@@ -90,6 +92,19 @@ namespace vek
 		Label* label_ = nullptr;
 		PulseGlow* glow_ = nullptr;
 		std::unordered_map<mapped_const_string_ref, Shown, MappedStringHash> shown_;
+		// The header of the text shown, and the one line ShowObjective put
+		// under it (unset while a checklist or nothing is shown, and after a
+		// change of language).
+		mapped_const_string_ref shownHeader_;
+		struct ShownLine
+		{
+			mapped_const_string_ref textKey;
+			std::int32_t current = 0;
+			std::int32_t required = 0;
+
+			bool operator==(const ShownLine&) const = default;
+		};
+		std::optional<ShownLine> shownLine_;
 		float glowX_ = 0.0f;
 		float glowY_ = 0.0f;
 		// Lines that are no format, warned about once each.

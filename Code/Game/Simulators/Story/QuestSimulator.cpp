@@ -441,7 +441,8 @@ namespace vek
 		const QuestState& state = world.persistent->questState;
 		if (quest.objectivesChecklist)
 		{
-			std::vector<ObjectiveList::Objective> rows;
+			std::vector<ObjectiveList::Objective>& rows = checklistRows;
+			rows.clear();
 			for (const QuestDefinition::Objective& objective : quest.objectives)
 			{
 				if (objective.description.empty())

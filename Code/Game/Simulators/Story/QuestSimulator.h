@@ -4,6 +4,7 @@
 #include "Common/Shared/Event.h"
 #include "Common/Shared/StringPool.h"
 #include "Game/Definitions/QuestDefinition.h"
+#include "Game/UI/ObjectiveList.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,6 @@ namespace vek
 {
 	class Entity;
 	class GameWorld;
-	class ObjectiveList;
 	class SimulatorCollection;
 	struct QuestRecord;
 	struct UpdateContext;
@@ -157,6 +157,9 @@ namespace vek
 		void StartQuest(const QuestDefinition& quest, QuestRecord& record, bool present);
 		void UpdatePresentation(float dt);
 		void ShowQuestInObjectiveList(ObjectiveList& list, const QuestDefinition& quest, bool completed);
+		// The checklist's rows, refilled for each list every update: kept so
+		// that the refill allocates nothing.
+		std::vector<ObjectiveList::Objective> checklistRows;
 		void ShowObjectiveListIntro(ObjectiveList& list, bool replay);
 		void ClearObjectiveLists();
 		void OnLanguageChanged();

@@ -244,8 +244,9 @@ namespace vek
 			if (context.quadBatch != nullptr)
 				sprite->DrawSingle(*context.quadBatch);
 		}
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (const std::shared_ptr<MenuItem>& child : items)
+		ChildWalk walk(*this, ChildWalk::FirstToLast);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
 			if (child->hidden || (comboScreen && child->screen != context.viewIndex))
 				continue;

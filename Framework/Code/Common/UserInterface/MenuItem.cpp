@@ -8,6 +8,7 @@
 #include "Common/UserInterface/MenuTools.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -87,7 +88,11 @@ namespace vek
 		InitFromProperties(nullptr, properties);
 	}
 
-	MenuItem::~MenuItem() = default;
+	MenuItem::~MenuItem()
+	{
+		for (ChildWalk* walk = walks_; walk != nullptr; walk = walk->outer)
+			walk->owner = nullptr;
+	}
 
 	void MenuItem::InitFromProperties(MenuItem* newParent, const MenuProperties& properties)
 	{
@@ -201,11 +206,11 @@ namespace vek
 
 	bool MenuItem::HandleInputChildren(UserInput& input)
 	{
-		// A child's handler may change the list; walk a copy of the owners.
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (auto it = items.rbegin(); it != items.rend(); ++it)
+		ChildWalk walk(*this, ChildWalk::LastToFirst);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
-			if (!(*it)->hidden && (*it)->HandleInput(input))
+			if (!child->hidden && child->HandleInput(input))
 				return true;
 		}
 		return false;
@@ -226,11 +231,12 @@ namespace vek
 			color = sprite->worldColor;
 			CheckAnimationEnd();
 		}
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (auto it = items.rbegin(); it != items.rend(); ++it)
+		ChildWalk walk(*this, ChildWalk::LastToFirst);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
-			if (!(*it)->hidden)
-				(*it)->Update(context);
+			if (!child->hidden)
+				child->Update(context);
 		}
 	}
 
@@ -269,8 +275,9 @@ namespace vek
 			if (context.quadBatch != nullptr)
 				sprite->DrawSingle(*context.quadBatch);
 		}
-		const std::vector<std::shared_ptr<MenuItem>> items = children;
-		for (const std::shared_ptr<MenuItem>& child : items)
+		ChildWalk walk(*this, ChildWalk::FirstToLast);
+		std::shared_ptr<MenuItem> child;
+		while (walk.Next(child))
 		{
 			if (!child->hidden)
 				child->Draw(context);
@@ -320,8 +327,11 @@ namespace vek
 		if (found == children.end())
 			return false;
 		const std::shared_ptr<MenuItem> removed = *found;
+		const std::ptrdiff_t at = found - children.begin();
 		children.erase(found);
 		removed->parent = nullptr;
+		for (ChildWalk* walk = walks_; walk != nullptr; walk = walk->outer)
+			walk->Removed(at);
 		return true;
 	}
 

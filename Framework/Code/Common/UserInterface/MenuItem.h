@@ -9,6 +9,8 @@
 
 #include <boost/smart_ptr/intrusive_ptr.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,7 +96,9 @@ namespace vek
 		// Appends the child, makes this its parent and lays it out.
 		void AddChild(const std::shared_ptr<MenuItem>& child);
 		// Takes the child out of the children (its parent is cleared); false
-		// when it is not one of them.
+		// when it is not one of them. Allowed during a walk of the children
+		// (Update, HandleInputChildren, Draw): the walk does not visit the child
+		// after its removal and visits every other child once.
 		bool RemoveChild(const MenuItem* child);
 
 		// Plays the label's range (the whole timeline but its last frame for an
@@ -170,5 +174,86 @@ namespace vek
 		void SyncRectToSpriteFrame();
 		// The range being watched ended: loop it, or stop on its end and report.
 		void CheckAnimationEnd();
+
+		// A walk over the children that copies nothing, run every frame: it
+		// steps by index and holds the child it hands out, so that a child
+		// that removes itself lives until its call returns. RemoveChild moves
+		// the walks of its item over the gap (the walk tolerates the removal
+		// rather than deferring it): a child taken out is not visited after
+		// that, no other is skipped or visited twice. A child added during the
+		// walk waits for the next one. Code that edits the list directly gets
+		// no such care, only a walk that stays inside the list. The walk ends
+		// early when its item is destroyed by a child's call.
+		struct ChildWalk
+		{
+			enum Direction
+			{
+				FirstToLast,
+				LastToFirst,
+			};
+
+			ChildWalk(MenuItem& item, Direction direction)
+				: owner(&item), outer(item.walks_), reverse(direction == LastToFirst)
+			{
+				const auto count = static_cast<std::ptrdiff_t>(item.children.size());
+				next = reverse ? count - 1 : 0;
+				end = reverse ? -1 : count;
+				item.walks_ = this;
+			}
+			~ChildWalk()
+			{
+				if (owner != nullptr)
+					owner->walks_ = outer;
+			}
+			ChildWalk(const ChildWalk&) = delete;
+			ChildWalk& operator=(const ChildWalk&) = delete;
+
+			// The next child into hold; false at the end.
+			bool Next(std::shared_ptr<MenuItem>& hold)
+			{
+				if (owner == nullptr)
+					return false;
+				const auto count = static_cast<std::ptrdiff_t>(owner->children.size());
+				if (reverse)
+				{
+					next = std::min(next, count - 1);
+					if (next < 0)
+						return false;
+					hold = owner->children[static_cast<std::size_t>(next--)];
+					return true;
+				}
+				end = std::min(end, count);
+				if (next >= end)
+					return false;
+				hold = owner->children[static_cast<std::size_t>(next++)];
+				return true;
+			}
+
+			// The child at that index was taken out.
+			void Removed(std::ptrdiff_t at)
+			{
+				if (reverse)
+				{
+					if (at <= next)
+						--next;
+					return;
+				}
+				if (at < next)
+					--next;
+				if (at < end)
+					--end;
+			}
+
+			MenuItem* owner;
+			ChildWalk* outer;
+			bool reverse;
+			// The index of the next child to visit, and the one the walk stops at.
+			std::ptrdiff_t next = 0;
+			std::ptrdiff_t end = 0;
+		};
+
+	private:
+		// The walks over the children under way, innermost first.
+		ChildWalk* walks_ = nullptr;
 	};
 }

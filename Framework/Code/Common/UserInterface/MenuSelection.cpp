@@ -155,13 +155,19 @@ namespace vek
 	{
 		// The pointer takes the selection: with several highlighted children
 		// the last one ends up selected.
-		const std::vector<std::shared_ptr<MenuItem>> children = owner->children;
-		for (std::size_t i = 0; i < children.size(); ++i)
+		// Runs every update: no copy of the list. A child's OnSelected may
+		// change it, so the bound is read again each step and the child is
+		// held through its selection.
+		for (std::size_t i = 0; i < owner->children.size(); ++i)
 		{
 			if (static_cast<std::int32_t>(i) == selectedIndex)
 				continue;
-			if (children[i]->IsSelectable() && children[i]->IsHighlighted())
-				Select(children[i]);
+			const MenuItem& child = *owner->children[i];
+			if (child.IsSelectable() && child.IsHighlighted())
+			{
+				const std::shared_ptr<MenuItem> held = owner->children[i];
+				Select(held);
+			}
 		}
 
 		if (selectedIndex >= 0 && selectedIndex < static_cast<std::int32_t>(owner->children.size()))

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -109,6 +111,47 @@ namespace vek::test
 			list_->ShowChecklist(goals, objectives);
 			EXPECT_EQ(Text(),
 				"{format objectives_header}Ziele{format reset}\ngrabe 2 von 3 (offen)\ngrabe 2 von 2 (fertig)");
+		}
+
+		TEST_F(ObjectiveListTest, TheSingleLineAndTheHeaderAreRebuiltOnlyWhenTheyOrTheLanguageChanged)
+		{
+			ASSERT_TRUE(list_->GetLabel());
+			const mapped_const_string_ref goals = InternString("goals");
+			const mapped_const_string_ref dig = InternString("dig");
+			const std::string line = "{format objectives_header}Goals{format reset}\ndig 1 of 3 (open)";
+			// Each step shows something after a marker: the text it leaves
+			// ("marker" when the call left the text alone).
+			struct Case
+			{
+				const char* what;
+				std::function<void()> show;
+				std::string text;
+			} cases[] = {
+				{"the first line", [&] { list_->ShowObjective(goals, dig, 1, 3); }, line},
+				{"the same line", [&] { list_->ShowObjective(goals, dig, 1, 3); }, "marker"},
+				{"new progress", [&] { list_->ShowObjective(goals, dig, 2, 3); },
+					"{format objectives_header}Goals{format reset}\ndig 2 of 3 (open)"},
+				{"another header", [&] { list_->ShowObjective(mapped_const_string_ref(), dig, 2, 3); },
+					"\ndig 2 of 3 (open)"},
+				{"a checklist of that line", [&] { list_->ShowChecklist(goals, {Objective("a", "dig", 1, 3)}); },
+					line},
+				{"the checklist under another header",
+					[&] { list_->ShowChecklist(mapped_const_string_ref(), {Objective("a", "dig", 1, 3)}); },
+					"\ndig 1 of 3 (open)"},
+				{"the line again", [&] { list_->ShowObjective(goals, dig, 1, 3); }, line},
+				{"the line in another language",
+					[&] {
+						ASSERT_TRUE(LoadLanguage("de"));
+						list_->ShowObjective(goals, dig, 1, 3);
+					},
+					"{format objectives_header}Ziele{format reset}\ngrabe 1 von 3 (offen)"},
+			};
+			for (const Case& c : cases)
+			{
+				list_->GetLabel()->SetText("marker");
+				c.show();
+				EXPECT_EQ(Text(), c.text) << c.what;
+			}
 		}
 
 		TEST_F(ObjectiveListTest, LinesTakeWhatArgumentsTheyCanAndBadFormatsShowRaw)

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace vek
 {
 	namespace
@@ -112,6 +116,150 @@ namespace vek
 			EXPECT_EQ(second->parent, nullptr);
 			EXPECT_EQ(root.FindChild("twin"), first);
 			EXPECT_FALSE(root.RemoveChild(second.get()));
+		}
+
+		enum class Pass
+		{
+			Input,
+			Update,
+			Draw,
+		};
+
+		// Logs its name on every pass that reaches it and runs its action,
+		// once, on the pass named. The tree owns it alone, so an item taken
+		// out during its own call lives only as long as the walk keeps it.
+		class WalkProbe : public MenuItem
+		{
+		public:
+			WalkProbe(MenuComponents& components, const char* probeName, std::vector<std::string>& log)
+				: MenuItem(fpRect{}, components), log_(log)
+			{
+				name = probeName;
+			}
+
+			bool HandleInput(UserInput& input) override
+			{
+				Visit(Pass::Input);
+				return MenuItem::HandleInput(input);
+			}
+			void Update(UpdateContext& context) override
+			{
+				Visit(Pass::Update);
+				MenuItem::Update(context);
+			}
+			void Draw(DrawContext& context) override
+			{
+				Visit(Pass::Draw);
+				MenuItem::Draw(context);
+			}
+
+			Pass pass = Pass::Update;
+			std::function<void()> action;
+
+		private:
+			void Visit(Pass visited)
+			{
+				log_.push_back(name);
+				if (visited == pass && action)
+				{
+					const std::function<void()> run = std::move(action);
+					action = nullptr;
+					run();
+				}
+			}
+
+			std::vector<std::string>& log_;
+		};
+
+		void RunPass(MenuItem& root, Pass pass)
+		{
+			UserInput input;
+			UpdateContext update{0.1f, 0.0};
+			DrawContext draw;
+			switch (pass)
+			{
+			case Pass::Input:
+				root.HandleInput(input);
+				break;
+			case Pass::Update:
+				root.Update(update);
+				break;
+			case Pass::Draw:
+				root.Draw(draw);
+				break;
+			}
+		}
+
+		std::vector<std::string> Names(const MenuItem& item)
+		{
+			std::vector<std::string> names;
+			for (const std::shared_ptr<MenuItem>& child : item.children)
+				names.push_back(child->name);
+			return names;
+		}
+
+		TEST_F(MenuItemTest, AChildMayRemoveItselfAndASiblingDuringAWalk)
+		{
+			// Input and update walk d, c, b, a; the draw a, b, c, d. Item c
+			// takes itself out with the sibling; a sibling not visited yet is
+			// not visited after that, one visited already changes nothing.
+			struct Case
+			{
+				Pass pass;
+				const char* sibling;
+				std::vector<std::string> visits;
+			} cases[] = {
+				{Pass::Input, "b", {"d", "c", "a"}},
+				{Pass::Input, "a", {"d", "c", "b"}},
+				{Pass::Input, "d", {"d", "c", "b", "a"}},
+				{Pass::Update, "b", {"d", "c", "a"}},
+				{Pass::Update, "d", {"d", "c", "b", "a"}},
+				{Pass::Draw, "d", {"a", "b", "c"}},
+				{Pass::Draw, "b", {"a", "b", "c", "d"}},
+			};
+			for (const Case& c : cases)
+			{
+				std::vector<std::string> log;
+				MenuItem root(fpRect{}, *components_);
+				for (const char* childName : {"a", "b", "c", "d"})
+					root.AddChild(std::make_shared<WalkProbe>(*components_, childName, log));
+				auto& remover = static_cast<WalkProbe&>(*root.FindChild("c"));
+				MenuItem* sibling = root.FindChildPtr(c.sibling);
+				remover.pass = c.pass;
+				remover.action = [&root, &remover, sibling] {
+					EXPECT_TRUE(root.RemoveChild(&remover));
+					EXPECT_TRUE(root.RemoveChild(sibling));
+				};
+				RunPass(root, c.pass);
+				EXPECT_EQ(log, c.visits) << "sibling " << c.sibling << ", pass " << int(c.pass);
+
+				std::vector<std::string> left{"a", "b", "d"};
+				std::erase(left, c.sibling);
+				EXPECT_EQ(Names(root), left) << "sibling " << c.sibling << ", pass " << int(c.pass);
+				log.clear();
+				RunPass(root, c.pass);
+				EXPECT_EQ(log.size(), 2u) << "sibling " << c.sibling << ", pass " << int(c.pass);
+			}
+		}
+
+		TEST_F(MenuItemTest, AWalkEndsWhenAChildsCallDestroysItsItem)
+		{
+			// The first child visited drops the one owner of the root, as a
+			// button that closes its menu does: the root's walk stops there.
+			for (const Pass pass : {Pass::Input, Pass::Update, Pass::Draw})
+			{
+				std::vector<std::string> log;
+				auto root = std::make_shared<MenuItem>(fpRect{}, *components_);
+				for (const char* childName : {"x", "y"})
+					root->AddChild(std::make_shared<WalkProbe>(*components_, childName, log));
+				auto& first = static_cast<WalkProbe&>(*root->children[pass == Pass::Draw ? 0 : 1]);
+				const std::string firstName = first.name;
+				first.pass = pass;
+				first.action = [&root] { root.reset(); };
+				MenuItem& walked = *root;
+				RunPass(walked, pass);
+				EXPECT_EQ(log, std::vector<std::string>{firstName}) << int(pass);
+			}
 		}
 
 		TEST_F(MenuItemTest, CreationFlagsMakeItemsUnselectableOrChildless)
