@@ -288,7 +288,7 @@ namespace vek
 				EXPECT_EQ(Orbs(), expected) << c.kind;
 			}
 			for (Entity* orb : Made("orb_all_drop"))
-				EXPECT_EQ(orb->position, fpVector2(400.0f, 300.0f));
+				EXPECT_EQ(orb->position, (fpVector2{400.0f, 300.0f}));
 			for (const int32_t unknown : {-1, 5})
 				drops.SpawnDropsAt(unknown, {400.0f, 300.0f});
 			EXPECT_EQ(Orbs(), expected);
