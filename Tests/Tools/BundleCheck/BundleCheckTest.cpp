@@ -43,6 +43,16 @@ namespace vek
 				"Definitions/quests.xml: Quest 'quest_main': upgrade 'shovel' not found"},
 			{"KeyMissingFromOneLanguage", "Language/ja_world.csv", "\nlevel_townhub_name\t", "\nlevel_townhub_gone\t",
 				"Definitions/levels.xml: Level 'townhub': text 'level_townhub_name' not found in ja"},
+			// A line only the code names, and a character no font was baked with.
+			{"KeyTheCodeNamesMissingFromOneLanguage", "Language/ja.csv", "\nbanner_died_header\t",
+				"\nbanner_died_gone\t", "code: text 'banner_died_header' not found in ja"},
+			{"CharacterNoFontHas", "Language/ja.csv", "\npopup_died\t力尽きた", "\npopup_died\t力尽きた丼",
+				"Language/ja: line 'popup_died': character 'U+4E3C 丼' not in the fonts body_medium, body_xsmall, "
+				"debug_small, header_drop, ingame_small, menu_text"},
+			// The level-up's effect is an entity, though its name ends in "Effect".
+			{"LevelUpEffectThatIsNoEntity", "Definitions/experience.xml", "<LevelupEffect>effect_player_levelup<",
+				"<LevelupEffect>upgrade_glow<",
+				"Definitions/experience.xml: ExperienceDefinition 'default': entity 'upgrade_glow' not found"},
 			{"TilePictureAbsent", "Tiles/townhub/rock.png", "", "",
 				"Tiles/townhub.xml: Tile 'rock': texture 'Tiles/townhub/rock.png' not found"},
 			{"GraphDoorAbsentFromItsLevel", "Patchsets/townhub.le", "<Name>to_arena</Name>", "<Name>to_nowhere</Name>",
