@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libopenal-dev libglew-dev libpugixml-dev zlib1g-dev libpng-dev
   libogg-dev libvorbis-dev libbox2d-dev libutfcpp-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev python3
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core fonts-ipafont-gothic
   # Benchmark-only peers, the libraries our kernels are compared with.
   libabsl-dev libgeos-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libopenal1

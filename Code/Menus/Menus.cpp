@@ -17,6 +17,7 @@
 #include "Common/System/Core/System.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/WorkQueues.h"
+#include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/MenuComponents.h"
 #include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Definitions/CutsceneDefinition.h"
@@ -242,6 +243,10 @@ namespace vek
 	{
 		VEK_LOG_INFO("StartMainMenu");
 		auto menu = std::make_shared<MainMenu>(*components, &logoFade);
+		// The main menu keeps its version label empty; the front end shows the
+		// build's version there, as the options page does.
+		if (menu->versionLabel && versionText)
+			menu->versionLabel->SetText(versionText());
 		RememberSelection(menu, "MainMenu");
 		menu->onStart = [this] { OpenProfileMenu(); };
 		menu->onOptions = [this] { OpenOptionsMenu(); };

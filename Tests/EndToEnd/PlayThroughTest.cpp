@@ -2,6 +2,8 @@
 #include "Posix/Engine/FileHandler.h"
 #include "ProgramDriver.h"
 #include "Stages.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Support/FrontEndStates.h"
 #include "WaveTones.h"
 
@@ -97,6 +99,33 @@ namespace vek
 				EXPECT_EQ(search.error, "") << scene.sound;
 				EXPECT_FALSE(search.found) << scene.sound << " passes for the scene before";
 			}
+		}
+
+		// The second language all the way from the first screen into the hub:
+		// every line the screens look up is in its files and every character
+		// of them in the fonts that draw it (the clean log says neither is
+		// missing).
+		TEST(PlayThrough, TheFrontEndAndTheHubInTheSecondLanguageLackNoLineAndNoCharacter)
+		{
+			const Outset outset = ReadNewGameOutset();
+			ASSERT_FALSE(outset.level.empty()) << "the new game's outset";
+			ProgramDriver driver({});
+			const std::vector<Hsv> tiles = TileColours(driver, outset);
+			ASSERT_FALSE(tiles.empty());
+			const int code = driver.Run([&](ProgramDriver& d) {
+				const std::optional<bool> switched = d.Probe<bool>([] {
+					LocalizationHandler* localization = LocalizationHandler::Instance();
+					PumpedWorkQueue* queue = WorkQueues::GetMainThreadQueue();
+					return localization && queue && localization->LoadLanguage("ja", {}, *queue) &&
+						localization->GetLanguage() == "ja";
+				});
+				ASSERT_TRUE(switched && *switched) << "the program did not take the language \"ja\"";
+				if (ThroughTheStartUpScreens(d))
+					NewGameToTheHub(d, outset, tiles);
+			});
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			ExpectACleanLog(driver);
 		}
 
 		// A bundle whose start-up pictures do not load still starts: each of

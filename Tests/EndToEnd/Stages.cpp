@@ -582,6 +582,9 @@ namespace vek::test
 		// Warnings are printed; nothing on the way may fail outright.
 		EXPECT_THAT(LogLines(driver.LogFile(), "ERROR: "), ::testing::IsEmpty());
 		EXPECT_THAT(LogLines(driver.LogFile(), "FATAL: "), ::testing::IsEmpty());
+		// Every text the screens showed was in the language and its fonts.
+		EXPECT_THAT(LogLines(driver.LogFile(), "Missing line"), ::testing::IsEmpty());
+		EXPECT_THAT(LogLines(driver.LogFile(), "Missing character"), ::testing::IsEmpty());
 		// Whatever the run made from the object pools was freed by the
 		// shutdown's check: a holder kept past it is a leak.
 		EXPECT_TRUE(LogLines(driver.LogFile(), "object pools").empty());

@@ -58,7 +58,8 @@ namespace vek::test
 	// The log's lines that hold the text.
 	std::vector<std::string> LogLines(const std::filesystem::path& log, const std::string& text);
 	// Prints every WARNING, ERROR and FATAL line once with its count, and
-	// expects no ERROR, no FATAL and no pool left holding objects at exit.
+	// expects no ERROR, no FATAL, no missing line or character and no pool left
+	// holding objects at exit.
 	void ExpectACleanLog(const ProgramDriver& driver);
 
 	// A door of the level graph: where it stands in its level and where it

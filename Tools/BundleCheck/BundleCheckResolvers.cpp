@@ -7,6 +7,7 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/FontFile.h"
 #include "Common/Graphics/ParticleDefinition.h"
 #include "Common/Graphics/ParticleManager.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
@@ -32,8 +33,13 @@
 #include "Game/World/Tileset.h"
 #include "Posix/Engine/FileHandler.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -135,28 +141,106 @@ namespace vek
 
 		// The keys of each defined language, by its file name, read through the
 		// localization as the game reads them.
-		std::vector<std::pair<std::string, std::set<std::string>>> ReadLanguageKeys(const std::vector<std::string>& keys)
+		// What one language's files hold: which of the keys asked about, and
+		// each character its lines draw with the first key (by name) that
+		// draws it.
+		struct LanguageLines
 		{
-			std::vector<std::pair<std::string, std::set<std::string>>> languages;
+			std::string language;
+			std::set<std::string> present;
+			std::map<std::uint32_t, std::string> characters;
+		};
+
+		// The characters a line draws: all but the line breaks and tabs, and
+		// but the markup between '{' and '}' ("{{" is a drawn '{').
+		void CollectDrawnCharacters(const char* key, const std::string& text, std::map<std::uint32_t, std::string>& out)
+		{
+			if (!utf8::is_valid(text.begin(), text.end()))
+				return;  // the language reader reports it
+			bool inMacro = false;
+			for (auto it = text.begin(); it != text.end();)
+			{
+				const std::uint32_t code = utf8::next(it, text.end());
+				if (inMacro)
+				{
+					inMacro = code != '}';
+					continue;
+				}
+				if (code == '{')
+				{
+					if (it != text.end() && *it == '{')
+						++it;
+					else
+					{
+						inMacro = true;
+						continue;
+					}
+				}
+				if (code < 32)
+					continue;
+				const auto [at, added] = out.emplace(code, key);
+				if (!added && at->second > key)
+					at->second = key;
+			}
+		}
+
+		std::vector<LanguageLines> ReadLanguages(const std::vector<std::string>& keys)
+		{
+			std::vector<LanguageLines> languages;
 			const auto& table = DefinitionTable<LanguageDefinition>::Instance();
 			LocalizationHandler localization(table);
 			localization.folder = "Language";
 			PumpedWorkQueue queue;
 			for (const auto& record : table.GetRecords())
 			{
-				const std::string file = static_cast<const LanguageDefinition&>(*record).File;
-				std::set<std::string> present;
-				if (localization.LoadLanguage(file, {}, queue) && localization.GetLanguage() == file)
+				LanguageLines lines;
+				lines.language = static_cast<const LanguageDefinition&>(*record).File;
+				if (localization.LoadLanguage(lines.language, {}, queue) && localization.GetLanguage() == lines.language)
 				{
 					std::string text;
 					for (const std::string& key : keys)
 						if (localization.TryGetString(key.c_str(), text))
-							present.insert(key);
+							lines.present.insert(key);
+					localization.ForEachLine([&lines](const char* key, const std::string& line) {
+						CollectDrawnCharacters(key, line, lines.characters);
+					});
 				}
-				languages.emplace_back(file, std::move(present));
+				languages.push_back(std::move(lines));
 			}
 			queue.Pump();
 			return languages;
+		}
+
+		// "U+30C7 デ".
+		std::string DescribeCharacter(std::uint32_t code)
+		{
+			char hex[16];
+			std::snprintf(hex, sizeof hex, "U+%04X ", static_cast<unsigned>(code));
+			std::string text = hex;
+			utf8::append(static_cast<char32_t>(code), std::back_inserter(text));
+			return text;
+		}
+
+		// The glyph codes of each font the uses name that is in the bundle.
+		std::map<std::string, std::set<std::uint32_t>> ReadNamedFonts(const std::vector<NameUse>& uses)
+		{
+			std::map<std::string, std::set<std::uint32_t>> fonts;
+			for (const NameUse& use : uses)
+			{
+				if (use.kind != "font" || fonts.count(use.name))
+					continue;
+				const std::string path = "Fonts/" + use.name + ".fnt";
+				if (!IsBundleFile(path))
+					continue;  // the font's own use reports it
+				SharedByteArray bytes;
+				const int size = FileHandler::ReadFile(path, bytes, FileHandler::RootPath::Bundle, true);
+				const FontFileData data =
+					ReadFontFileData(bytes.get(), size > 0 ? static_cast<std::size_t>(size) : 0, path);
+				std::set<std::uint32_t>& codes = fonts[use.name];
+				for (const FontGlyph& glyph : data.glyphs)
+					codes.insert(glyph.code);
+			}
+			return fonts;
 		}
 
 		// The actions the player's controls bind, read as the program's input
@@ -286,20 +370,40 @@ namespace vek
 		for (const NameUse& use : check.GetUses())
 			if (use.kind == "text")
 				keys.push_back(use.name);
-		auto languages = std::make_shared<std::vector<std::pair<std::string, std::set<std::string>>>>(
-			ReadLanguageKeys(keys));
-		check.SetResolver("text", [languages](const std::string& key) {
+		const std::vector<LanguageLines> languages = ReadLanguages(keys);
+		auto present = std::make_shared<std::vector<std::pair<std::string, std::set<std::string>>>>();
+		for (const LanguageLines& lines : languages)
+			present->emplace_back(lines.language, lines.present);
+		check.SetResolver("text", [present](const std::string& key) {
 			std::string missing;
 			std::size_t count = 0;
-			for (const auto& [language, present] : *languages)
-				if (!present.count(key))
+			for (const auto& [language, keysPresent] : *present)
+				if (!keysPresent.count(key))
 				{
 					missing += (missing.empty() ? "" : ", ") + language;
 					++count;
 				}
 			if (count == 0)
 				return std::string();
-			return count == languages->size() ? NotFound : "not found in " + missing;
+			return count == present->size() ? NotFound : "not found in " + missing;
+		});
+
+		// Every character a language's lines draw, in every font the bundle
+		// and the code draw texts with: a text may be shown in any of them, and
+		// a character a font lacks shows as its '?'. Named here, since only
+		// the language files know their characters.
+		auto fontGlyphs = std::make_shared<std::map<std::string, std::set<std::uint32_t>>>(ReadNamedFonts(check.GetUses()));
+		for (const LanguageLines& lines : languages)
+			for (const auto& [code, key] : lines.characters)
+				check.AddUse({"Language/" + lines.language + ": line '" + key + "'", "character", DescribeCharacter(code)});
+		check.SetResolver("character", [fontGlyphs](const std::string& name) {
+			const std::string hex = name.substr(2, name.find(' ') - 2);
+			const std::uint32_t code = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+			std::string lacking;
+			for (const auto& [font, codes] : *fontGlyphs)
+				if (!codes.count(code))
+					lacking += (lacking.empty() ? "" : ", ") + font;
+			return lacking.empty() ? std::string() : "not in the fonts " + lacking;
 		});
 
 		check.SetResolver("patchset", [](const std::string& name) {

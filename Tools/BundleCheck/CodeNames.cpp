@@ -198,18 +198,25 @@ namespace vek
 			{"damage type", &P::FallDamage()},
 			{"time effect", &P::DeathTimeEffect()},
 			{"zevivav message", &P::ZevivavDeath()},
+			// The banners the player's simulation shows, then the keys of their
+			// headers and texts: a banner's record and its lines are two names.
 			{"banner", &P::BannerArtifact()},
-			{"banner", &P::BannerArtifactText()},
 			{"banner", &P::BannerDead()},
-			{"banner", &P::BannerDiedHeader()},
 			{"banner", &P::BannerBlueprint()},
-			{"banner", &P::BannerBlueprintHeader()},
-			{"banner", &P::BannerBlueprintText()},
 			{"banner", &P::BannerZevivavMessage()},
 			{"banner", &P::BannerBonusUp()},
-			{"banner", &P::BannerBonusUpText()},
 			{"banner", &P::BannerLevelUp()},
-			{"banner", &P::BannerLevelUpText()},
+			{"text", &P::BannerArtifactText()},
+			{"text", &P::BannerDiedHeader()},
+			{"text", &P::BannerBlueprintHeader()},
+			{"text", &P::BannerBlueprintText()},
+			{"text", &P::BannerZevivavMessage()},
+			{"text", &P::BannerBonusUp()},
+			{"text", &P::BannerBonusUpText()},
+			{"text", &P::BannerLevelUp()},
+			{"text", &P::BannerLevelUpText()},
+			{"text", &P::NeedWaterText()},
+			{"text", &P::UpgradeArmorGuts()},
 			{"particle effect", &P::ParticleSlayer()},
 			{"particle effect", &P::ParticleSlayerPulse()},
 			{"particle effect", &P::ParticleLauncherWindup()},
@@ -241,6 +248,18 @@ namespace vek
 			uses.push_back({"code", "text", line});
 		// The save notices' lines and the texts the map, talk box, inventory
 		// and collectibles screens show by name.
+		// The death's popup, the messages' frame, the cog and deflect world
+		// texts and the lamp's warning.
+		for (const char* line : {"popup_died", "popup_died_end_text", "popup_died_checkpoint_title",
+				 "popup_died_checkpoint_text", "message_pre", "message_post", "upgrade_cog", "upgrade_armor_deflect",
+				 "need_light"})
+			uses.push_back({"code", "text", line});
+		// The banners other simulations and screens show, by definition and
+		// header key.
+		for (const char* banner : {"banner_gain_ability", "banner_secret", "banner_area"})
+			uses.push_back({"code", "banner", banner});
+		for (const char* line : {"banner_gain_ability", "banner_secret_header", "banner_blueprint_header"})
+			uses.push_back({"code", "text", line});
 		for (const char* line : {"notification_saving", "notification_saving_failed", "notification_saving_settings",
 				 "notification_saving_settings_failed", "menu_teleport_prompt", "menu_quick_return_teleport",
 				 "menu_quick_hub_teleport", "talk_continue_prompt", "menu_map_no_secrets", "popup_find_map_title",

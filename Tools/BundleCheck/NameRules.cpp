@@ -68,6 +68,9 @@ namespace vek
 			{"levels", "Patchset", nullptr, nullptr},
 			{"levels", "Patches/Patch", "Name", nullptr},
 
+			// Spawned at the player on a level-up, for all its name's ending.
+			{"experience", "LevelupEffect", nullptr, "entity"},
+
 			{"weapons", "Projectile", nullptr, "entity"},
 			// A component made from a record of its own table.
 			{"entities", "BehaviorComponent", "Definition", "behavior"},

@@ -2,16 +2,22 @@
 // game reads and its page picture, both below <bundle>/Fonts.
 //
 //     vek_font_gen <font file> <pixel size> <bundle folder> <name>
+//                  [<fallback font file> <text file>...]
 //
 // writes Fonts/<name>.fnt and Fonts/<name>_0.png. The glyphs are printable
 // ASCII and Latin-1, white with the coverage as alpha, packed in rows on one
-// page; '?' is the glyph of every character the font lacks.
+// page; '?' is the glyph of every character the font lacks. With a fallback
+// font, every further character the text files (UTF-8: the language files)
+// hold is baked too, from the font file when it has the character, else from
+// the fallback: a font for a script of thousands of characters carries only
+// those the game's lines use.
 
 #include "Common/Graphics/FontFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+#include <utf8cpp/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +25,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,20 +45,52 @@ namespace
 		int height = 0;
 	};
 
-	std::vector<std::uint32_t> Codes()
-	{
-		std::vector<std::uint32_t> codes;
-		for (std::uint32_t code = 32; code <= 126; ++code)
-			codes.push_back(code);
-		for (std::uint32_t code = 160; code <= 255; ++code)
-			codes.push_back(code);
-		return codes;
-	}
+	// The largest page our OpenGL 2.1 targets all take.
+	constexpr int MaxPageSize = 2048;
 
 	[[noreturn]] void Fail(const std::string& message)
 	{
 		std::fprintf(stderr, "vek_font_gen: %s\n", message.c_str());
 		std::exit(1);
+	}
+
+	// Printable ASCII and Latin-1, and every printable character of the text
+	// files above them. The kerning keys hold 16 bits of a code.
+	std::set<std::uint32_t> Codes(const std::vector<std::string>& textFiles)
+	{
+		std::set<std::uint32_t> codes;
+		for (std::uint32_t code = 32; code <= 126; ++code)
+			codes.insert(code);
+		for (std::uint32_t code = 160; code <= 255; ++code)
+			codes.insert(code);
+		for (const std::string& path : textFiles)
+		{
+			std::ifstream in(path, std::ios::binary);
+			if (!in)
+				Fail("cannot read " + path);
+			const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+			if (const auto bad = utf8::find_invalid(text.begin(), text.end()); bad != text.end())
+				Fail(path + " is not UTF-8 at byte " + std::to_string(bad - text.begin()));
+			for (auto it = text.begin(); it != text.end();)
+			{
+				const std::uint32_t code = utf8::next(it, text.end());
+				if (code > 0xFFFF)
+					Fail(path + " holds a character above U+FFFF, which the font file cannot kern");
+				if (code > 255 && code != 0xFEFF)
+					codes.insert(code);
+			}
+		}
+		return codes;
+	}
+
+	FT_Face OpenFace(FT_Library library, const std::string& file, int pixelSize)
+	{
+		FT_Face face = nullptr;
+		if (FT_New_Face(library, file.c_str(), 0, &face) != 0)
+			Fail("cannot read " + file);
+		if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+			Fail("cannot size " + file);
+		return face;
 	}
 
 	void WritePng(const std::filesystem::path& path, int width, int height, const std::vector<unsigned char>& rgba)
@@ -67,8 +107,8 @@ namespace
 
 int main(int argc, char** argv)
 {
-	if (argc != 5)
-		Fail("usage: vek_font_gen <font file> <pixel size> <bundle folder> <name>");
+	if (argc < 5 || argc == 6)
+		Fail("usage: vek_font_gen <font file> <pixel size> <bundle folder> <name> [<fallback font file> <text file>...]");
 	const std::string fontFile = argv[1];
 	const int pixelSize = std::atoi(argv[2]);
 	const std::filesystem::path folder = std::filesystem::path(argv[3]) / "Fonts";
@@ -76,25 +116,36 @@ int main(int argc, char** argv)
 	if (pixelSize <= 0 || pixelSize > 256)
 		Fail("bad pixel size " + std::string(argv[2]));
 
+	const std::vector<std::string> textFiles(argv + std::min(argc, 6), argv + argc);
+
 	FT_Library library = nullptr;
-	FT_Face face = nullptr;
 	if (FT_Init_FreeType(&library) != 0)
 		Fail("cannot start FreeType");
-	if (FT_New_Face(library, fontFile.c_str(), 0, &face) != 0)
-		Fail("cannot read " + fontFile);
-	if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
-		Fail("cannot size " + fontFile);
+	FT_Face face = OpenFace(library, fontFile, pixelSize);
+	FT_Face fallback = argc > 5 ? OpenFace(library, argv[5], pixelSize) : nullptr;
+	// Both faces stand on the main font's baseline.
 	const int ascender = static_cast<int>(face->size->metrics.ascender >> 6);
 
 	std::vector<RenderedGlyph> rendered;
-	for (const std::uint32_t code : Codes())
+	std::vector<std::uint32_t> absent;
+	for (const std::uint32_t code : Codes(textFiles))
 	{
-		const FT_UInt index = FT_Get_Char_Index(face, code);
+		FT_Face source = face;
+		FT_UInt index = FT_Get_Char_Index(face, code);
+		if (index == 0 && code > 255 && fallback)
+		{
+			source = fallback;
+			index = FT_Get_Char_Index(fallback, code);
+		}
 		if (index == 0 && code != ' ')
+		{
+			if (code > 255)
+				absent.push_back(code);
 			continue;
-		if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+		}
+		if (FT_Load_Glyph(source, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
 			continue;
-		const FT_GlyphSlot slot = face->glyph;
+		const FT_GlyphSlot slot = source->glyph;
 		RenderedGlyph glyph;
 		glyph.width = static_cast<int>(slot->bitmap.width);
 		glyph.height = static_cast<int>(slot->bitmap.rows);
@@ -113,29 +164,54 @@ int main(int argc, char** argv)
 	}
 	if (std::none_of(rendered.begin(), rendered.end(), [](const RenderedGlyph& g) { return g.metrics.code == DefaultCode; }))
 		Fail(fontFile + " has no '?' glyph");
-
-	// Rows of glyphs on a page 256 pixels wide (wider for large sizes), as
-	// high as the next power of two that holds them.
-	const int pageWidth = pixelSize > 24 ? 512 : 256;
-	int x = Padding;
-	int y = Padding;
-	int rowHeight = 0;
-	for (RenderedGlyph& glyph : rendered)
+	// A line's character that neither font has would draw as '?': the text
+	// files asked for it, so it is an error here rather than in the game.
+	if (!absent.empty())
 	{
-		if (x + glyph.width + Padding > pageWidth)
+		std::string codes;
+		for (const std::uint32_t code : absent)
 		{
-			x = Padding;
-			y += rowHeight + Padding;
-			rowHeight = 0;
+			char hex[16];
+			std::snprintf(hex, sizeof hex, " U+%04X", static_cast<unsigned>(code));
+			codes += hex;
 		}
-		glyph.metrics.x = static_cast<float>(x);
-		glyph.metrics.y = static_cast<float>(y);
-		x += glyph.width + Padding;
-		rowHeight = std::max(rowHeight, glyph.height);
+		Fail("no font given has the characters" + codes);
 	}
+
+	// Rows of glyphs on a page 256 pixels wide (wider for large sizes or
+	// many glyphs, so that the page stays at most twice as high as wide), as
+	// high as the next power of two that holds them.
+	int pageWidth = pixelSize > 24 ? 512 : 256;
 	int pageHeight = 16;
-	while (pageHeight < y + rowHeight + Padding)
-		pageHeight *= 2;
+	for (;;)
+	{
+		int x = Padding;
+		int y = Padding;
+		int rowHeight = 0;
+		for (RenderedGlyph& glyph : rendered)
+		{
+			if (x + glyph.width + Padding > pageWidth)
+			{
+				x = Padding;
+				y += rowHeight + Padding;
+				rowHeight = 0;
+			}
+			glyph.metrics.x = static_cast<float>(x);
+			glyph.metrics.y = static_cast<float>(y);
+			x += glyph.width + Padding;
+			rowHeight = std::max(rowHeight, glyph.height);
+		}
+		pageHeight = 16;
+		while (pageHeight < y + rowHeight + Padding)
+			pageHeight *= 2;
+		if (pageHeight <= 2 * pageWidth)
+			break;
+		if (pageWidth >= MaxPageSize)
+			Fail("the glyphs of " + name + " do not fit on one page of " + std::to_string(MaxPageSize) + " pixels");
+		pageWidth *= 2;
+	}
+	if (pageHeight > MaxPageSize)
+		Fail("the glyphs of " + name + " do not fit on one page of " + std::to_string(MaxPageSize) + " pixels");
 
 	std::vector<unsigned char> rgba(static_cast<std::size_t>(pageWidth) * pageHeight * 4, 0);
 	for (const RenderedGlyph& glyph : rendered)
@@ -170,6 +246,8 @@ int main(int argc, char** argv)
 		std::sort(data.kerning.begin(), data.kerning.end(),
 			[](const vek::FontKerningPair& a, const vek::FontKerningPair& b) { return a.key < b.key; });
 	}
+	if (fallback)
+		FT_Done_Face(fallback);
 	FT_Done_Face(face);
 	FT_Done_FreeType(library);
 

@@ -168,6 +168,34 @@ namespace vek
 			EXPECT_TRUE(log_.Problems().empty()) << ::testing::PrintToString(log_.Problems());
 		}
 
+		TEST_F(MenusTest, TheMainMenuShowsTheVersionTextAndNothingWithoutOne)
+		{
+			// The main menu's layout with a version label, as the bundle's has,
+			// read again in place of the fixture's.
+			cache_.Flush(100);
+			Manager(R"(
+				<Definition Name="button_big" FrameCount="1">
+					<Shape Name="bounds" Kind="3"><Keyframe/><Points>-50 -20 50 -20 50 20 -50 20</Points></Shape>
+				</Definition>
+				<Definition Name="menu_main" FrameCount="3">
+					<Instance Name="label_version" Definition="button_big" LastFrame="2"><Keyframe Last="2"/></Instance>
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/main_menus");
+			for (const bool given : {true, false})
+			{
+				std::function<std::string()> version;
+				if (given)
+					version = [] { return std::string("Build 7"); };
+				Menus menus(sink_, &system_, nullptr, version);
+				Run(menus, 0.2f);
+				ASSERT_TRUE(ShowsMain(menus));
+				ASSERT_NE(Main(menus).versionLabel, nullptr);
+				EXPECT_EQ(Main(menus).versionLabel->literalText, given ? std::optional<std::string>("Build 7")
+																	: std::nullopt);
+			}
+		}
+
 		TEST_F(MenusTest, ACutsceneThatNoPlayerPlaysIsReportedMissing)
 		{
 			// "Intro" is in the table, but no player is made for it.

@@ -14,11 +14,14 @@
 #include "Menus/OptionsMenu.h"
 #include "Menus/PopupMenuMessage.h"
 #include "Support/FakeInputHandler.h"
+#include "VekPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -313,6 +316,44 @@ namespace vek
 					"menu_options_res_scale_desc"}));
 			EXPECT_EQ(ItemKeys(menu->categories[4]),
 				(std::vector<std::string>{"menu_options_input_jump_desc", "menu_options_input_interact_desc"}));
+		}
+
+		// The bundle's own options screen: as each category opens, every row
+		// stands wholly inside the panel or wholly below it, none cut at the
+		// bottom edge.
+		TEST_F(OptionsMenuTest, TheBundlesPanelShowsOnlyWholeRowsAsEachCategoryOpens)
+		{
+			std::ifstream file(std::string(VEK_BUNDLE_DIR) + "/Sources/SpriteSets/Menus/options/spriteset.xml");
+			std::stringstream text;
+			text << file.rdbuf();
+			const std::string xml = text.str();
+			const std::size_t open = xml.find('>', xml.find("<SpriteSet"));
+			const std::size_t close = xml.rfind("</SpriteSet>");
+			ASSERT_NE(open, std::string::npos);
+			ASSERT_NE(close, std::string::npos);
+			setWritten_ = true;
+			Manager(xml.substr(open + 1, close - open - 1), "FrameRate=\"30\"", OptionsMenu::LayoutName);
+			OptionsMenu menu(*components_, false, "Release 1");
+			UpdateContext tick;
+			tick.timeStep = 0.05f;
+			for (std::size_t c = 0; c < menu.categories.size(); ++c)
+			{
+				menu.SelectCategory(static_cast<std::int32_t>(c), true, true);
+				for (int i = 0; i < 100; ++i)
+					menu.Update(tick);
+				const ScrollArea& panel = *menu.categories[c].panel;
+				const fpRect& view = panel.screenRect;
+				for (std::size_t i = 0; i < panel.children.size(); ++i)
+				{
+					const fpRect& row = panel.children[i]->screenRect;
+					const float top = row.y - view.y;
+					const float bottom = row.y + row.height - view.y;
+					const bool inside = top > -0.5f && bottom < view.height + 0.5f;
+					const bool below = top > view.height - 0.5f;
+					EXPECT_TRUE(inside || below) << menu.categories[c].button->textKey << " row " << i << ": " << top
+												 << " to " << bottom << " in " << view.height;
+				}
+			}
 		}
 
 		TEST_F(OptionsMenuTest, ElevenVideoOptionsSplitIntoTwoLockedCategories)

@@ -1,3 +1,4 @@
+#include "Common/Graphics/FontFile.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
 
@@ -7,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -43,6 +47,16 @@ namespace vek
 				"Definitions/quests.xml: Quest 'quest_main': upgrade 'shovel' not found"},
 			{"KeyMissingFromOneLanguage", "Language/ja_world.csv", "\nlevel_townhub_name\t", "\nlevel_townhub_gone\t",
 				"Definitions/levels.xml: Level 'townhub': text 'level_townhub_name' not found in ja"},
+			// A line only the code names, and a character no font was baked with.
+			{"KeyTheCodeNamesMissingFromOneLanguage", "Language/ja.csv", "\nbanner_died_header\t",
+				"\nbanner_died_gone\t", "code: text 'banner_died_header' not found in ja"},
+			{"CharacterNoFontHas", "Language/ja.csv", "\npopup_died\t力尽きた", "\npopup_died\t力尽きた丼",
+				"Language/ja: line 'popup_died': character 'U+4E3C 丼' not in the fonts body_medium, body_xsmall, "
+				"debug_small, header_drop, ingame_small, menu_text"},
+			// The level-up's effect is an entity, though its name ends in "Effect".
+			{"LevelUpEffectThatIsNoEntity", "Definitions/experience.xml", "<LevelupEffect>effect_player_levelup<",
+				"<LevelupEffect>upgrade_glow<",
+				"Definitions/experience.xml: ExperienceDefinition 'default': entity 'upgrade_glow' not found"},
 			{"TilePictureAbsent", "Tiles/townhub/rock.png", "", "",
 				"Tiles/townhub.xml: Tile 'rock': texture 'Tiles/townhub/rock.png' not found"},
 			{"GraphDoorAbsentFromItsLevel", "Patchsets/townhub.le", "<Name>to_arena</Name>", "<Name>to_nowhere</Name>",
@@ -206,6 +220,63 @@ namespace vek
 			};
 			for (const char* line : expected)
 				EXPECT_THAT(run.lines, ::testing::Contains(line));
+		}
+
+		// Every font the screens draw with, from the names the bundle and the
+		// code give (but the debug texts' and the asset sets', which load and
+		// draw nothing) and the fonts the layouts' labels name, is read at
+		// 1280 by 720 with lines at least 12 pixels high: the layouts' canvas
+		// of 1080 lines is drawn at two thirds.
+		TEST(ReadableText, EveryFontTheScreensDrawHasLinesOfTwelvePixelsAt720p)
+		{
+			const CheckRun run = RunCheck(VEK_BUILT_BUNDLE_DIR, "--list ");
+			ASSERT_EQ(run.status, 0);
+			std::map<std::string, std::string> fonts;  // name, where it is given
+			const std::string kind = ": font '";
+			for (const std::string& line : run.lines)
+			{
+				const std::size_t at = line.find(kind);
+				if (at == std::string::npos || line.rfind("Definitions/assetsets.xml", 0) == 0 ||
+					line.find("TextSettings 'debug'") != std::string::npos)
+					continue;
+				const std::size_t begin = at + kind.size();
+				fonts.emplace(line.substr(begin, line.size() - begin - 1), line.substr(0, at));
+			}
+			for (const auto& entry : std::filesystem::recursive_directory_iterator(
+					 std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "SpriteSets"))
+			{
+				if (entry.path().filename() != "spriteset.xml")
+					continue;
+				std::ifstream in(entry.path());
+				const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+				for (std::size_t at = text.find("font$"); at != std::string::npos; at = text.find("font$", at + 1))
+				{
+					const std::size_t end = text.find_first_of("_\"", at + 5);
+					std::string name = text.substr(at + 5, end - at - 5);
+					// Font names hold underscores; a "__" ends the property.
+					for (std::size_t next = end; next < text.size() && text[next] == '_' && text[next + 1] != '_';)
+					{
+						const std::size_t after = text.find_first_of("_\"", next + 1);
+						name += text.substr(next, after - next);
+						next = after;
+					}
+					fonts.emplace(name, entry.path().parent_path().filename().string() + " layout");
+				}
+			}
+			ASSERT_THAT(fonts, ::testing::Contains(::testing::Key("menu_text")));
+
+			constexpr double ScreenLines = 720.0;
+			constexpr double CanvasLines = 1080.0;
+			for (const auto& [name, where] : fonts)
+			{
+				const std::filesystem::path file = std::filesystem::path(VEK_BUILT_BUNDLE_DIR) / "Fonts" / (name + ".fnt");
+				std::ifstream in(file, std::ios::binary);
+				const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+				ASSERT_FALSE(bytes.empty()) << file;
+				const FontFileData data = ReadFontFileData(bytes.data(), bytes.size(), file.string());
+				EXPECT_GE(data.lineHeight * ScreenLines / CanvasLines, 12.0)
+					<< name << " (given by " << where << ") has lines of " << data.lineHeight << " canvas pixels";
+			}
 		}
 	}
 }

@@ -1,6 +1,8 @@
 #include "Game/Menus/Screens/GameMenusUI.h"
 
 #include "Common/Audio/ISoundPlayer.h"
+#include "Common/Graphics/DrawContext.h"
+#include "Common/Graphics/GenericBatch.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Shared/DebugSwitchKey.h"
 #include "Common/UserInterface/Button.h"
@@ -366,14 +368,24 @@ namespace vek
 	{
 		if (!open)
 			return;
+		// The HUD before the menus may leave the quad batch closed; what is
+		// added to a closed batch is lost at its next Begin, which took the
+		// options' frame and category column while the panel's own pass
+		// still drew the options. The batch is left as it was found.
+		GenericBatch* batch = context.quadBatch;
+		const bool opened = batch != nullptr && !batch->IsOpen();
+		if (opened)
+			batch->Begin(fpMatrix4::Identity(), 1, nullptr);
 		if (optionsMenu)
-		{
 			optionsMenu->Draw(context);
-			return;
+		else
+		{
+			Menu::Draw(context);
+			if (secondaryMenu)
+				secondaryMenu->Draw(context);
 		}
-		Menu::Draw(context);
-		if (secondaryMenu)
-			secondaryMenu->Draw(context);
+		if (opened && batch->IsOpen())
+			batch->End();
 	}
 
 	void GameMenusUI::ShowInformation(const std::string& information, const std::string& sub,

@@ -106,6 +106,13 @@ namespace vek
 		return MissingLine();
 	}
 
+	void LocalizationHandler::ForEachLine(
+		const std::function<void(const char* key, const std::string& text)>& visit) const
+	{
+		for (const auto& [key, text] : lines_)
+			visit(key.c_str(), text);
+	}
+
 	bool LocalizationHandler::TryGetString(const char* key, std::string& text) const
 	{
 		const auto found = lines_.find(key);

@@ -79,6 +79,9 @@ namespace vek
 		// Copies the text of the key and returns true; false, silently, when
 		// there is none.
 		bool TryGetString(const char* key, std::string& text) const;
+		// Calls visit with each key and text of the current language, in no
+		// particular order (the bundle check reads every line drawn).
+		void ForEachLine(const std::function<void(const char* key, const std::string& text)>& visit) const;
 		// The file base name of the current language ("en", "zh-Hans"); empty
 		// until a load succeeded.
 		std::string GetLanguage() const { return currentLanguage_; }

@@ -1,5 +1,6 @@
 #include "Code/Game/Menus/Screens/GameMenusFixture.h"
 
+#include "Common/Graphics/DrawContext.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/Screens/GameMenuScreen.h"
@@ -7,6 +8,7 @@
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Menus/OptionsMenu.h"
+#include "Support/RecordingTextureBatch.h"
 
 #include <gmock/gmock.h>
 
@@ -220,6 +222,61 @@ namespace vek::test
 			EXPECT_FALSE(menus->HasWorldPage());
 			Handler().HandleInput(next);
 			EXPECT_EQ(menus->currentScreen, GameMenus::Inventory);
+		}
+
+		// Remembers whether the batch it draws into was open: what goes into a
+		// closed quad batch is dropped at its next Begin.
+		class BatchWitness : public MenuItem
+		{
+		public:
+			explicit BatchWitness(MenuComponents& components) : MenuItem(fpRect{0, 0, 10, 10}, components) {}
+			void Draw(DrawContext& context) override
+			{
+				seen.push_back(context.quadBatch != nullptr && context.quadBatch->IsOpen());
+				MenuItem::Draw(context);
+			}
+			std::vector<bool> seen;
+		};
+
+		TEST_F(GameMenusTest, TheMenusDrawIntoAnOpenBatchAndLeaveItAsTheyFoundIt)
+		{
+			Manager(R"(<Definition Name="menu_options" FrameCount="3">
+					<Label Frame="0" Name="intro"/><Label Frame="1" Name="idle"/><Label Frame="2" Name="outro"/>
+				</Definition>)",
+				"FrameRate=\"10\"", "Menus/options");
+			Handler().ToggleGameMenus();
+			const auto screens = std::make_shared<BatchWitness>(*components);
+			menus->AddChild(screens);
+			menus->OpenOptions();
+			ASSERT_NE(menus->optionsMenu, nullptr);
+			// First among the options' children, before any scrolling panel
+			// opens a pass of its own.
+			const auto options = std::make_shared<BatchWitness>(*components);
+			menus->optionsMenu->children.insert(menus->optionsMenu->children.begin(), options);
+			for (const bool openBefore : {false, true})
+			{
+				RecordingTextureBatch batch;
+				if (openBefore)
+					batch.Begin();
+				DrawContext context;
+				context.quadBatch = &batch;
+				menus->Draw(context);
+				EXPECT_EQ(batch.IsOpen(), openBefore);
+				if (openBefore)
+					batch.End();
+			}
+			EXPECT_EQ(options->seen, (std::vector<bool>{true, true}));
+
+			menus->optionsMenu->PlayOutro();
+			for (int i = 0; i < 10 && menus->optionsMenu; ++i)
+				Step();
+			ASSERT_EQ(menus->optionsMenu, nullptr);
+			RecordingTextureBatch batch;
+			DrawContext context;
+			context.quadBatch = &batch;
+			menus->Draw(context);
+			EXPECT_FALSE(batch.IsOpen());
+			EXPECT_EQ(screens->seen, (std::vector<bool>{true}));
 		}
 
 		TEST_F(GameMenusTest, ClosingReportsChangedUpgradesThenAsksForASaveOnce)
