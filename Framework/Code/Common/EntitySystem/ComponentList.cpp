@@ -66,6 +66,13 @@ namespace vek
 
 		void GiveBack(ComponentListHandle&& list)
 		{
+			// A list given back after the pool went (by the destructor of an
+			// object that outlives it) is freed as its handle lets go.
+			if (poolClosed)
+			{
+				const ComponentListHandle last = std::move(list);
+				return;
+			}
 			SetPooled(*list, true);
 			GetPool().push_back(std::move(list));
 		}

@@ -5,10 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace vek::test
 {
+	namespace
+	{
+		// Made before any list is pooled, so it goes after the pool at
+		// program end: its list is given back to a pool that is gone.
+		struct ReleasedAtExit
+		{
+			~ReleasedAtExit()
+			{
+				if (list)
+					ComponentList::Release(list);
+			}
+			ComponentListHandle list;
+		};
+		ReleasedAtExit releasedAtExit;
+	}
+
 	class ComponentListTest : public ::testing::Test
 	{
 	protected:
@@ -193,6 +210,23 @@ namespace vek::test
 		ComponentList::Release(b);
 		ComponentList::Release(c);
 		ExpectPoolConsistent();
+	}
+
+	// An object that outlives the pool hands its list back at program end;
+	// the list is freed, not pushed onto the pool's freed storage (which the
+	// sanitizers report, and which corrupts the heap without them).
+	TEST_F(ComponentListTest, AListReleasedAfterThePoolWentIsFreed)
+	{
+		EXPECT_EXIT(
+			{
+				// The pool holds storage that goes with it.
+				ComponentListHandle pooled;
+				ComponentList::Acquire(pooled);
+				ComponentList::Release(pooled);
+				ComponentList::Acquire(releasedAtExit.list);
+				std::exit(0);
+			},
+			::testing::ExitedWithCode(0), "");
 	}
 
 	TEST_F(ComponentListTest, ComponentsNeverMoveWhileTheirTableGrows)
