@@ -70,6 +70,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -230,6 +231,20 @@ namespace vek::test
 					return &entity;
 			}
 			return nullptr;
+		}
+
+		// How many entities of the definition the current level holds.
+		static std::size_t CountOfKind(Ingame& ingame, const char* definition)
+		{
+			std::size_t count = 0;
+			const ComponentListHandle all = Level(ingame).entitySystem.GetAll<Entity>();
+			for (const ComponentList::Entry& entry : *all)
+			{
+				const Entity& entity = entry.Get<Entity>();
+				if (entity.definition && entity.definition->name == InternString(definition))
+					++count;
+			}
+			return count;
 		}
 
 		static std::vector<Entity*> Doors(Ingame& ingame)

@@ -229,6 +229,11 @@ namespace vek
 				ASSERT_NE(back, nullptr);
 				ASSERT_NE(Level(*ingame).GetPlayerComponent(), nullptr);
 				EXPECT_LT(Distance(Level(*ingame).GetPlayerComponent()->owner->position, back->position), 240.0f);
+				// The hub's stored state must not bring back the player and the
+				// buddy that walked out: they would stand at the door beside
+				// the ones just spawned.
+				EXPECT_EQ(CountOfKind(*ingame, "player"), 1u);
+				EXPECT_EQ(CountOfKind(*ingame, "buddy"), 1u);
 				Step(*ingame, 30);
 			}
 			EXPECT_THAT(log_.Problems(), IsEmpty());
