@@ -157,6 +157,10 @@ namespace vek
 				const EventConnection counting = GameEvents::SaveGameEvent.Connect([&saves] { ++saves; });
 				const std::unique_ptr<Ingame> ingame = Start();
 				ASSERT_TRUE(ingame->IsLoaded());
+				// The arena's door stays shut for a new game; what its opening
+				// saves is counted before the trip, not with it.
+				if (!trip.doors.empty())
+					OpenTheArena(*ingame);
 				for (const char* door : trip.doors)
 				{
 					saves = 0;
