@@ -46,13 +46,13 @@ namespace vek
 				for (const auto& entry : handler.LoadFolder("UI", 0))
 				{
 					// The pages of the button glyph sets, of the HUD's sheet, of the
-					// game menus, of the sell screen and of the minimap frame lie
-					// loose below UI/Buttons, UI/ui, UI/game_menus, UI/sell and
-					// UI/ui_minimap.
+					// game menus, of the sell screen, of the minimap frame and of
+					// the talk box lie loose below UI/Buttons, UI/ui,
+					// UI/game_menus, UI/sell, UI/ui_minimap and UI/ui_talk.
 					const std::string& physical = entry.second.physical->name;
 					if (physical.rfind("UI/Buttons/", 0) == 0 || physical.rfind("UI/ui/", 0) == 0 ||
 						physical.rfind("UI/game_menus/", 0) == 0 || physical.rfind("UI/sell/", 0) == 0 ||
-						physical.rfind("UI/ui_minimap/", 0) == 0)
+						physical.rfind("UI/ui_minimap/", 0) == 0 || physical.rfind("UI/ui_talk/", 0) == 0)
 						continue;
 					keys.insert(entry.first);
 					EXPECT_EQ(entry.second.physical, cursor.physical);
