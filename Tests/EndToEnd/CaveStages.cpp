@@ -325,7 +325,17 @@ namespace vek::test
 		const Stage standing{"standing in the cave", [] { return OnGround() && TileUnderFeet().has_value(); }, nullptr};
 		if (!d.Reach(standing))
 			return;
-		const std::optional<std::optional<OreTarget>> found = d.Probe<std::optional<OreTarget>>(NearestOre);
+		std::optional<std::optional<OreTarget>> found = d.Probe<std::optional<OreTarget>>(NearestOre);
+		// The cave is made anew each game: where no ore lies within reach of
+		// the floor the player stands on, the player digs down, as a player
+		// would, and looks again from the floor below.
+		for (int floor = 0; floor < 6 && found && !*found; ++floor)
+		{
+			DigDown(d);
+			if (d.Failed() || !d.Reach(standing))
+				return;
+			found = d.Probe<std::optional<OreTarget>>(NearestOre);
+		}
 		if (!found || !*found)
 			return d.Fail("an ore within reach", "no ore lies beside or below a floor the player can reach");
 		const OreTarget ore = **found;
