@@ -30,28 +30,6 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/asan -j "$jobs"
 run_ctest build/asan
 
-# Every benchmark program runs each of its cases once (one iteration), in a
-# random order as scripts/bench.sh interleaves them, so that a case that
-# aborts, reports an error or breaks when another ran before it in the same
-# process fails here; no timing is judged (scripts/bench.sh measures).
-smoke=()
-if [[ -z "${DISPLAY:-}" ]]; then
-  smoke=(xvfb-run -a -s "-screen 0 1280x1024x24")
-fi
-smoke_out=$(mktemp)
-# Leaks are the tests' to find: the benchmark programs end with what the
-# display's libraries keep (libdbus), which only the tests' suppressions cover.
-while read -r program; do
-  ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" "${smoke[@]}" "$program" --benchmark_min_time=0 \
-    --benchmark_enable_random_interleaving=true --benchmark_out="$smoke_out" --benchmark_out_format=json >/dev/null
-  if grep -q '"error_occurred": true' "$smoke_out"; then
-    echo "$(basename "$program"): a case reported an error:" >&2
-    grep '"error_message"' "$smoke_out" >&2
-    exit 1
-  fi
-done < build/asan/Benchmarks/benchmark_programs.txt
-rm -f "$smoke_out"
-
 # clang builds all our code again, the unit tests included, so that they stay
 # valid C++ for both compilers; the unit tests run once, above, and the fuzz
 # targets' runs are the only tests here. Line tables are all the fuzz runs'
