@@ -160,19 +160,22 @@ namespace vek
 		{
 			const struct
 			{
-				const char* door;
+				// The way there from where the last one was met.
+				std::vector<const char*> doors;
 				const char* kind;
 				// Where the player waits between the touches; none: where the
 				// door let the player in.
 				std::optional<fpVector2> standAt;
-			} creatures[] = {{"to_cave", "crawler", {}}, {"to_arena", "sentinel", fpVector2{1080.0f, 960.0f}}};
+			} creatures[] = {{{"to_cave"}, "crawler", {}},
+				{{"from_town", "to_arena"}, "sentinel", fpVector2{1080.0f, 960.0f}}};
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			OpenTheArena(*ingame);
 			for (const auto& creature : creatures)
 			{
 				SCOPED_TRACE(creature.kind);
-				const std::unique_ptr<Ingame> ingame = Start();
-				ASSERT_TRUE(ingame->IsLoaded());
-				OpenTheArena(*ingame);
-				ASSERT_TRUE(TakeDoorNamed(*ingame, creature.door));
+				for (const char* door : creature.doors)
+					ASSERT_TRUE(TakeDoorNamed(*ingame, door));
 				Step(*ingame, 30);
 				const Entity* toucher = OfKind(*ingame, creature.kind);
 				ASSERT_NE(toucher, nullptr);
