@@ -8,6 +8,8 @@
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Graphics/ParticleDefinitionTable.h"
+#include "Common/Input/InputHandler.h"
+#include "Common/Input/UserInput.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/Graphics/SpriteSet.h"
@@ -688,6 +690,37 @@ namespace vek
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) { return line.find("has no part") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
+		}
+
+		// A new player owns what brings the buddy: when the buddy offers a
+		// talk (the lamp gone out), the "talk_to_buddy" button starts it and
+		// the buddy speaks.
+		TEST_F(BundleNewGameTest, TheBuddysOfferedTalkStartsWithItsButton)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_FALSE(Constants::Current->needLightBuddyConversation.empty());
+			ConversationSimulator& talks = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			Step(*ingame, 60);
+			// Offered every update while the reason lasts, as its offerers do,
+			// past the buddy's hesitation.
+			for (int frame = 0; frame < 60 * 2; ++frame)
+			{
+				talks.OfferBuddyConversation(Constants::Current->needLightBuddyConversation, 0, false);
+				Step(*ingame, 1);
+			}
+			EXPECT_EQ(talks.offeredConversation, Constants::Current->needLightBuddyConversation);
+			ASSERT_TRUE(talks.offerAvailable);
+
+			UserInput input;
+			InputHandler::FindOrAddAction(input, "talk_to_buddy").flags = ActionDown | ActionPressed | ActionDigital;
+			ingame->GetGame()->HandleInput(input);
+			for (int frame = 0; frame < 60 * 5 && !box->IsLineActive(); ++frame)
+				Step(*ingame, 1);
+			ASSERT_TRUE(box->IsLineActive());
+			EXPECT_EQ(box->GetCurrentSpeaker(), Level(*ingame).buddyId);
 		}
 
 		// The vendor's two trades run through the town's script and let the
