@@ -58,6 +58,7 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/UI/GameUI.h"
+#include "Game/World/Level/CameraView.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/IndicatorBar.h"
 #include "Game/State/Persistent.h"
@@ -690,6 +691,56 @@ namespace vek
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) { return line.find("has no part") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
+		}
+
+		// Through the elder's and the vendor's talks the camera keeps the
+		// speaker and the player inside the view's live zone, so the words
+		// stand over them.
+		TEST_F(BundleNewGameTest, TheCameraStaysOnTheEldersAndTheVendorsTalks)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			const auto inView = [&](const Entity& entity) {
+				const CameraView& camera = Level(*ingame).camera;
+				const fpRect& out = camera.outputRect;
+				const fpRect& inset = Constants::Current->conversationLiveCameraZone;
+				const fpRect view = camera.OutputRectToWorld({out.x + inset.x, out.y + inset.y,
+					out.width - inset.x - inset.width, out.height - inset.y - inset.height});
+				const float x = entity.position.x + entity.bounds.x;
+				const float y = entity.position.y + entity.bounds.y;
+				return x >= view.x && y >= view.y && x + entity.bounds.width <= view.x + view.width &&
+					y + entity.bounds.height <= view.y + view.height;
+			};
+			for (const char* kind : {"elder", "vendor"})
+			{
+				SCOPED_TRACE(kind);
+				Entity* speaker = OfKind(*ingame, kind);
+				ASSERT_NE(speaker, nullptr);
+				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(*ingame, 1);
+				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(speaker->id);
+				for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
+					Step(*ingame, 1);
+				ASSERT_TRUE(box->IsLineActive());
+				const Entity& player = *Level(*ingame).GetPlayerComponent()->owner;
+				int outOfView = 0;
+				for (int frame = 0; frame < 60 * 4; ++frame)
+				{
+					Step(*ingame, 1);
+					outOfView += inView(*speaker) && inView(player) ? 0 : 1;
+				}
+				EXPECT_EQ(outOfView, 0);
+				// Heard out, as the player continues it.
+				ConversationSimulator& talks = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+				for (int frame = 0; frame < 60 * 30 && talks.IsConversationRunning(); ++frame)
+				{
+					if (frame % 30 == 0)
+						box->Advance();
+					Step(*ingame, 1);
+				}
+			}
 		}
 
 		// A new player owns what brings the buddy: when the buddy offers a
