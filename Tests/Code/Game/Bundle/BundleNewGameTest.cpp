@@ -743,6 +743,55 @@ namespace vek
 			}
 		}
 
+		// The cancel key leaves a talk: on a line its first press shows the
+		// skip prompt and the second skips the rest; on the vendor's answers
+		// it answers "leave", whose goodbye line it skips in turn.
+		TEST_F(BundleNewGameTest, TheCancelKeyLeavesATalk)
+		{
+			const struct
+			{
+				const char* kind;
+				int presses;
+			} talks[] = {{"elder", 2}, {"vendor", 3}};
+			// The talk box's widgets, as the program's start-up registers them.
+			RegisterSpriteManagerAssetType(assets_);
+			MenuTools::RegisterWidgetFactories();
+			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			ConversationSimulator& running = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+			for (const auto& talk : talks)
+			{
+				SCOPED_TRACE(talk.kind);
+				Entity* speaker = OfKind(*ingame, talk.kind);
+				ASSERT_NE(speaker, nullptr);
+				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(*ingame, 1);
+				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(speaker->id);
+				for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
+					Step(*ingame, 1);
+				ASSERT_TRUE(box->IsLineActive());
+				Step(*ingame, 60);
+				int presses = 0;
+				for (; presses < 5 && running.IsConversationRunning(); ++presses)
+				{
+					// The key's actions, as the controls bind the Escape key.
+					UserInput input;
+					for (const char* action : {"menu_cancel", "menu_pause", "cancel_or_pause", "skip"})
+						InputHandler::FindOrAddAction(input, action).flags = ActionDown | ActionPressed | ActionDigital;
+					ingame->HandleInput(input);
+					Step(*ingame, 30);
+				}
+				EXPECT_FALSE(running.IsConversationRunning());
+				EXPECT_EQ(presses, talk.presses);
+				EXPECT_FALSE(ingame->GetGame()->GetWorld().menus.IsOpen());
+			}
+		}
+
 		// A new player owns what brings the buddy: when the buddy offers a
 		// talk (the lamp gone out), the "talk_to_buddy" button starts it and
 		// the buddy speaks.
