@@ -55,9 +55,11 @@
 #include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/Presentation/FowSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/UI/GameUI.h"
+#include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/CameraView.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/IndicatorBar.h"
@@ -789,6 +791,34 @@ namespace vek
 				EXPECT_FALSE(running.IsConversationRunning());
 				EXPECT_EQ(presses, talk.presses);
 				EXPECT_FALSE(ingame->GetGame()->GetWorld().menus.IsOpen());
+			}
+		}
+
+		// The maps show what a new player has walked through: in the hub and
+		// in the cave, the tiles around the player's way are revealed, not
+		// only the tile the player stands on.
+		TEST_F(BundleNewGameTest, TheMapsRevealTheTilesAroundThePlayersWay)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto revealed = [&] {
+				const ByteGrid& tiles = Level(*ingame).tileFlags;
+				int count = 0;
+				for (int32_t y = 0; y < tiles.GetHeight(); ++y)
+					for (int32_t x = 0; x < tiles.GetWidth(); ++x)
+						count += (tiles.Get(x, y, 0) & TileFlags::MapRevealed) != 0 ? 1 : 0;
+				return count;
+			};
+			for (const char* door : {"", "to_cave"})
+			{
+				SCOPED_TRACE(*door ? door : "hub");
+				if (*door)
+				{
+					ASSERT_TRUE(TakeDoorNamed(*ingame, door));
+				}
+				Step(*ingame, 30);
+				// At least the tiles of a disc three tiles across.
+				EXPECT_GE(revealed(), 9);
 			}
 		}
 
