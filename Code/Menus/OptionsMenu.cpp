@@ -17,6 +17,7 @@
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/MenuComponents.h"
 #include "Common/UserInterface/MenuInputScope.h"
+#include "Common/UserInterface/MenuSelection.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Common/UserInterface/OptionsKeyBinding.h"
 #include "Common/UserInterface/OptionsLabel.h"
@@ -261,6 +262,10 @@ namespace vek
 		panel->margins = fpVector2{0.0f, PanelMarginY};
 		panel->target = panel->position = fpVector2{0.0f, -PanelMarginY};
 		panel->velocity = fpVector2{};
+		// The menu chooses the panel's option itself, as the focus enters it;
+		// a panel that picked its first option whenever it had none showed a
+		// second selection while the category list held the focus.
+		panel->selection->flags &= ~MenuSelection::KeepSelection;
 		float y = 0.0f;
 		for (const std::shared_ptr<OptionsMenuItem>& item : items)
 		{

@@ -490,6 +490,35 @@ namespace vek
 			EXPECT_TRUE(menu->IsPlayingOutro());
 		}
 
+		// One focus at a time: while the category list has it, no option row
+		// looks selected, as the menu opens and after the panel is left.
+		TEST_F(OptionsMenuTest, WhileTheCategoriesHaveTheFocusNoOptionLooksSelected)
+		{
+			const auto menu = Make();
+			const auto selectedRows = [&] {
+				std::vector<std::string> rows;
+				for (const auto& category : menu->categories)
+					for (const auto& item : category.items)
+						if (item->rowSelected || (item->item && item->item->IsHighlighted()))
+							rows.push_back(item->descriptionKey);
+				return rows;
+			};
+			UpdateContext still;
+			menu->Update(still);
+			ASSERT_FALSE(menu->optionsFocused);
+			EXPECT_EQ(selectedRows(), std::vector<std::string>{}) << "as it opens";
+			UserInput right = Pressed({"menu_right"});
+			menu->HandleInput(right);
+			menu->Update(still);
+			ASSERT_TRUE(menu->optionsFocused);
+			EXPECT_EQ(selectedRows().size(), 1u);
+			UserInput left = Pressed({"menu_left"});
+			menu->HandleInput(left);
+			menu->Update(still);
+			ASSERT_FALSE(menu->optionsFocused);
+			EXPECT_EQ(selectedRows(), std::vector<std::string>{}) << "after the panel";
+		}
+
 		TEST_F(OptionsMenuTest, BusyOrAModalMessageSwallowsTheInput)
 		{
 			const auto menu = Make();

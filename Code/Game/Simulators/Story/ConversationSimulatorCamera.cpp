@@ -50,7 +50,15 @@ namespace vek
 		fpVector2 focus = Centre(rect);
 		if (camera.IsTargetActive() || camera.holdTime > 0.0f || !camera.requests.empty())
 		{
-			const fpVector2 point = camera.transition ? camera.transition->target : camera.lastFocusPoint;
+			// Where the camera is bound: the pan's end, else the point it was
+			// last asked for, else where it holds. The focus blend's point is
+			// no place of the camera's (it stays at the origin while nothing
+			// was focused), and framing from it threw the talk off screen.
+			fpVector2 point = view.position;
+			if (camera.transition)
+				point = camera.transition->target;
+			else if (!camera.requests.empty())
+				point = camera.requests.back().position;
 			focus = view.WorldToOutput(point);
 			rect.x = focus.x - rect.width * 0.5f;
 			rect.y = focus.y - rect.height * 0.5f;

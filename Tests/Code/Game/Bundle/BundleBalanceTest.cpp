@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 #include <memory>
 #include <functional>
@@ -152,37 +153,59 @@ namespace vek
 			EXPECT_LT(dearest, cheapest);
 		}
 
-		// The cave's crawler hurts the player who touches it on either
-		// difficulty, the easy one less.
-		TEST_F(BundleBalanceTest, TheCrawlersTouchHurtsOnBothDifficulties)
+		// Each creature hurts the player who touches it on either difficulty,
+		// the easy one less: the cave's crawler, and the Sentinel once its
+		// fight is on (the player's step into the arena's middle starts it).
+		TEST_F(BundleBalanceTest, ACreaturesTouchHurtsOnBothDifficulties)
 		{
+			const struct
+			{
+				// The way there from where the last one was met.
+				std::vector<const char*> doors;
+				const char* kind;
+				// Where the player waits between the touches; none: where the
+				// door let the player in.
+				std::optional<fpVector2> standAt;
+			} creatures[] = {{{"to_cave"}, "crawler", {}},
+				{{"from_town", "to_arena"}, "sentinel", fpVector2{1080.0f, 960.0f}}};
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
-			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_cave"));
-			Step(*ingame, 30);
-			const Entity* crawler = OfKind(*ingame, "crawler");
-			ASSERT_NE(crawler, nullptr);
-			const fpVector2 arrival = Player(*ingame)->owner->position;
-			float losses[2] = {};
-			for (const bool easy : {false, true})
+			OpenTheArena(*ingame);
+			for (const auto& creature : creatures)
 			{
-				SCOPED_TRACE(easy ? "easy" : "normal");
-				ingame->GetPersistent()->header.easyMode = easy;
-				// Back where the player came in until the last hit's grace has
-				// passed.
-				PlaceAt(*ingame, arrival);
-				Step(*ingame, 90);
-				const float before = Health(*ingame);
-				for (int frame = 0; frame < 120 && Health(*ingame) == before; ++frame)
+				SCOPED_TRACE(creature.kind);
+				for (const char* door : creature.doors)
+					ASSERT_TRUE(TakeDoorNamed(*ingame, door));
+				Step(*ingame, 30);
+				const Entity* toucher = OfKind(*ingame, creature.kind);
+				ASSERT_NE(toucher, nullptr);
+				const fpVector2 arrival = creature.standAt.value_or(Player(*ingame)->owner->position);
+				float losses[2] = {};
+				for (const bool easy : {false, true})
 				{
-					PlaceAt(*ingame, crawler->position);
-					Step(*ingame, 1);
+					SCOPED_TRACE(easy ? "easy" : "normal");
+					ingame->GetPersistent()->header.easyMode = easy;
+					// Back where the player waits until the last hit's grace has
+					// passed, healed of what the last round cost.
+					PlaceAt(*ingame, arrival);
+					Step(*ingame, 90);
+					HealthComponent& health = *Player(*ingame)->owner->GetComponentIfPresent<HealthComponent>();
+					health.health = 100.0f;
+					health.invulnerableTime = 0.0f;
+					const float before = Health(*ingame);
+					for (int frame = 0; frame < 120 && Health(*ingame) == before; ++frame)
+					{
+						// Feet in the middle of its body, clear of the floor.
+						PlaceAt(*ingame, {toucher->position.x + toucher->bounds.x + toucher->bounds.width * 0.5f,
+											 toucher->position.y + toucher->bounds.y + toucher->bounds.height * 0.5f});
+						Step(*ingame, 1);
+					}
+					losses[easy ? 1 : 0] = before - Health(*ingame);
+					EXPECT_GT(losses[easy ? 1 : 0], 0.0f);
 				}
-				losses[easy ? 1 : 0] = before - Health(*ingame);
-				EXPECT_GT(losses[easy ? 1 : 0], 0.0f);
+				EXPECT_LT(losses[1], losses[0]);
+				EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 			}
-			EXPECT_LT(losses[1], losses[0]);
-			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// A new player finds the arena's door shut, and the buddy says why on

@@ -8,6 +8,8 @@
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Graphics/ParticleDefinitionTable.h"
+#include "Common/Input/InputHandler.h"
+#include "Common/Input/UserInput.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Graphics/SpriteManager.h"
 #include "Common/Graphics/SpriteSet.h"
@@ -53,9 +55,12 @@
 #include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/Presentation/FowSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/UI/GameUI.h"
+#include "Game/World/Grid/ByteGrid.h"
+#include "Game/World/Level/CameraView.h"
 #include "Menus/ComplexLabel.h"
 #include "Menus/IndicatorBar.h"
 #include "Game/State/Persistent.h"
@@ -688,6 +693,164 @@ namespace vek
 			std::vector<std::string> problems = log_.Problems();
 			std::erase_if(problems, [](const std::string& line) { return line.find("has no part") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
+		}
+
+		// Through the elder's and the vendor's talks the camera keeps the
+		// speaker and the player inside the view's live zone, so the words
+		// stand over them.
+		TEST_F(BundleNewGameTest, TheCameraStaysOnTheEldersAndTheVendorsTalks)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			const auto inView = [&](const Entity& entity) {
+				const CameraView& camera = Level(*ingame).camera;
+				const fpRect& out = camera.outputRect;
+				const fpRect& inset = Constants::Current->conversationLiveCameraZone;
+				const fpRect view = camera.OutputRectToWorld({out.x + inset.x, out.y + inset.y,
+					out.width - inset.x - inset.width, out.height - inset.y - inset.height});
+				const float x = entity.position.x + entity.bounds.x;
+				const float y = entity.position.y + entity.bounds.y;
+				return x >= view.x && y >= view.y && x + entity.bounds.width <= view.x + view.width &&
+					y + entity.bounds.height <= view.y + view.height;
+			};
+			for (const char* kind : {"elder", "vendor"})
+			{
+				SCOPED_TRACE(kind);
+				Entity* speaker = OfKind(*ingame, kind);
+				ASSERT_NE(speaker, nullptr);
+				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(*ingame, 1);
+				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(speaker->id);
+				for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
+					Step(*ingame, 1);
+				ASSERT_TRUE(box->IsLineActive());
+				const Entity& player = *Level(*ingame).GetPlayerComponent()->owner;
+				int outOfView = 0;
+				for (int frame = 0; frame < 60 * 4; ++frame)
+				{
+					Step(*ingame, 1);
+					outOfView += inView(*speaker) && inView(player) ? 0 : 1;
+				}
+				EXPECT_EQ(outOfView, 0);
+				// Heard out, as the player continues it.
+				ConversationSimulator& talks = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+				for (int frame = 0; frame < 60 * 30 && talks.IsConversationRunning(); ++frame)
+				{
+					if (frame % 30 == 0)
+						box->Advance();
+					Step(*ingame, 1);
+				}
+			}
+		}
+
+		// The cancel key leaves a talk: on a line its first press shows the
+		// skip prompt and the second skips the rest; on the vendor's answers
+		// it answers "leave", whose goodbye line it skips in turn.
+		TEST_F(BundleNewGameTest, TheCancelKeyLeavesATalk)
+		{
+			const struct
+			{
+				const char* kind;
+				int presses;
+			} talks[] = {{"elder", 2}, {"vendor", 3}};
+			// The talk box's widgets, as the program's start-up registers them.
+			RegisterSpriteManagerAssetType(assets_);
+			MenuTools::RegisterWidgetFactories();
+			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			ConversationSimulator& running = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+			for (const auto& talk : talks)
+			{
+				SCOPED_TRACE(talk.kind);
+				Entity* speaker = OfKind(*ingame, talk.kind);
+				ASSERT_NE(speaker, nullptr);
+				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+					Step(*ingame, 1);
+				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(speaker->id);
+				for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
+					Step(*ingame, 1);
+				ASSERT_TRUE(box->IsLineActive());
+				Step(*ingame, 60);
+				int presses = 0;
+				for (; presses < 5 && running.IsConversationRunning(); ++presses)
+				{
+					// The key's actions, as the controls bind the Escape key.
+					UserInput input;
+					for (const char* action : {"menu_cancel", "menu_pause", "cancel_or_pause", "skip"})
+						InputHandler::FindOrAddAction(input, action).flags = ActionDown | ActionPressed | ActionDigital;
+					ingame->HandleInput(input);
+					Step(*ingame, 30);
+				}
+				EXPECT_FALSE(running.IsConversationRunning());
+				EXPECT_EQ(presses, talk.presses);
+				EXPECT_FALSE(ingame->GetGame()->GetWorld().menus.IsOpen());
+			}
+		}
+
+		// The maps show what a new player has walked through: in the hub and
+		// in the cave, the tiles around the player's way are revealed, not
+		// only the tile the player stands on.
+		TEST_F(BundleNewGameTest, TheMapsRevealTheTilesAroundThePlayersWay)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const auto revealed = [&] {
+				const ByteGrid& tiles = Level(*ingame).tileFlags;
+				int count = 0;
+				for (int32_t y = 0; y < tiles.GetHeight(); ++y)
+					for (int32_t x = 0; x < tiles.GetWidth(); ++x)
+						count += (tiles.Get(x, y, 0) & TileFlags::MapRevealed) != 0 ? 1 : 0;
+				return count;
+			};
+			for (const char* door : {"", "to_cave"})
+			{
+				SCOPED_TRACE(*door ? door : "hub");
+				if (*door)
+				{
+					ASSERT_TRUE(TakeDoorNamed(*ingame, door));
+				}
+				Step(*ingame, 30);
+				// At least the tiles of a disc three tiles across.
+				EXPECT_GE(revealed(), 9);
+			}
+		}
+
+		// A new player owns what brings the buddy: when the buddy offers a
+		// talk (the lamp gone out), the "talk_to_buddy" button starts it and
+		// the buddy speaks.
+		TEST_F(BundleNewGameTest, TheBuddysOfferedTalkStartsWithItsButton)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_FALSE(Constants::Current->needLightBuddyConversation.empty());
+			ConversationSimulator& talks = ingame->GetGame()->GetSimulators().GetConversationSimulator();
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			Step(*ingame, 60);
+			// Offered every update while the reason lasts, as its offerers do,
+			// past the buddy's hesitation.
+			for (int frame = 0; frame < 60 * 2; ++frame)
+			{
+				talks.OfferBuddyConversation(Constants::Current->needLightBuddyConversation, 0, false);
+				Step(*ingame, 1);
+			}
+			EXPECT_EQ(talks.offeredConversation, Constants::Current->needLightBuddyConversation);
+			ASSERT_TRUE(talks.offerAvailable);
+
+			UserInput input;
+			InputHandler::FindOrAddAction(input, "talk_to_buddy").flags = ActionDown | ActionPressed | ActionDigital;
+			ingame->GetGame()->HandleInput(input);
+			for (int frame = 0; frame < 60 * 5 && !box->IsLineActive(); ++frame)
+				Step(*ingame, 1);
+			ASSERT_TRUE(box->IsLineActive());
+			EXPECT_EQ(box->GetCurrentSpeaker(), Level(*ingame).buddyId);
 		}
 
 		// The vendor's two trades run through the town's script and let the

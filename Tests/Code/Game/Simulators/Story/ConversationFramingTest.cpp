@@ -1,4 +1,7 @@
 #include "Code/Game/Simulators/Story/StoryTestWorld.h"
+#include "Game/Simulators/Presentation/CameraSimulator.h"
+#include "Support/SimulatorFakes.h"
+#include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/Level/CameraView.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +50,38 @@ namespace vek
 			left.position = {world.x + 1.0f, centre.y};
 			EXPECT_TRUE(Talk().ComputeCameraTarget(left));
 			EXPECT_LT(Talk().cameraTarget.x, std::round(centre.x));
+		}
+
+		// A camera that holds or is asked for a point, away from the world's
+		// origin, frames from where it is: speakers it already shows leave
+		// it there, whatever the followed point was.
+		TEST_F(ConversationFramingTest, ACameraHeldAwayFromTheOriginStaysOnSpeakersItShows)
+		{
+			CameraView& view = Level().camera;
+			view.position = {2000.0f, 840.0f};
+			view.UpdateTransform();
+			const fpVector2 centre = view.position;
+			Entity& left = Speaker("fr_left", centre + fpVector2{-100.0f, 0.0f}, {-20.0f, -120.0f, 40.0f, 120.0f});
+			Speaker("fr_right", centre + fpVector2{100.0f, 0.0f}, {-20.0f, -120.0f, 40.0f, 120.0f});
+			Talk().StartConversation(N("fr_talk"));
+			auto& camera = dynamic_cast<test::RecordingCameraSimulator&>(Collection().GetCameraSimulator());
+			const struct
+			{
+				const char* what;
+				bool arrived;
+				bool pending;
+			} holds[] = {{"arrived", true, false}, {"asked", false, true}};
+			for (const auto& hold : holds)
+			{
+				SCOPED_TRACE(hold.what);
+				camera.targetActive = hold.arrived;
+				camera.requests.clear();
+				if (hold.pending)
+					camera.requests.push_back(CameraTargetRequest{centre, 1.0f, -1, false, 4});
+				EXPECT_FALSE(Talk().ComputeCameraTarget(left));
+				EXPECT_EQ(Talk().cameraTarget.x, centre.x);
+				EXPECT_EQ(Talk().cameraTarget.y, centre.y);
+			}
 		}
 
 		TEST_F(ConversationFramingTest, AWideSpeakerIsCentredAndTheTargetRoundsHalvesAwayFromZero)
