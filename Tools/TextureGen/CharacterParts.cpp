@@ -44,6 +44,7 @@ namespace vek::CharacterParts
 			{"digger.helmet_band", 70, 66, 72},
 			{"digger.lamp", 255, 246, 200},
 			{"digger.jacket", 214, 112, 40},
+			{"digger.sleeve", 190, 94, 32},
 			{"digger.stripe", 236, 226, 196},
 			{"digger.belt", 78, 52, 34},
 			{"digger.buckle", 214, 192, 120},
@@ -365,7 +366,8 @@ namespace vek::CharacterParts
 			{
 				// Hung from the shoulder at the top; the glove holds the tools.
 				Canvas c("digger_arm", 12, 36);
-				c.Paint(Limb(6.0f, 5.0f, 6.0f, 25.0f, 4.8f, 4.0f), "digger.jacket", Cloth);
+				// A shade darker than the jacket, so that it reads in front of it.
+				c.Paint(Limb(6.0f, 5.0f, 6.0f, 25.0f, 4.8f, 4.0f), "digger.sleeve", Cloth);
 				c.Paint(Ellipse(6.0f, 30.0f, 4.8f, 4.8f), "digger.glove", Solid);
 				out.push_back(c.Finish());
 			}
@@ -521,12 +523,12 @@ namespace vek::CharacterParts
 		{
 			{
 				Canvas c("vendor_body", 56, 92);
-				c.Paint(Box(21.0f, 78.0f, 7.0f, 12.0f, 2.0f), "vendor.trousers", Cloth);
-				c.Paint(Box(36.0f, 78.0f, 7.0f, 12.0f, 2.0f), "vendor.trousers", Cloth);
-				c.Paint(Union(Box(21.0f, 88.0f, 7.0f, 3.5f, 1.5f), Ellipse(25.0f, 89.0f, 5.0f, 2.5f)), "vendor.boot",
-					Solid);
-				c.Paint(Union(Box(36.0f, 88.0f, 7.0f, 3.5f, 1.5f), Ellipse(40.0f, 89.0f, 5.0f, 2.5f)), "vendor.boot",
-					Solid);
+				for (const float leg : {21.0f, 36.0f})
+				{
+					c.Paint(Box(leg, 78.0f, 7.0f, 12.0f, 2.0f), "vendor.trousers", Cloth);
+					c.Paint(Union(Box(leg, 88.0f, 7.0f, 3.5f, 1.5f), Ellipse(leg + 4.0f, 89.0f, 5.0f, 2.5f)),
+						"vendor.boot", Solid);
+				}
 				const Field belly = Union(Box(28.0f, 22.0f, 17.0f, 16.0f, 8.0f), Ellipse(29.0f, 46.0f, 25.0f, 24.0f));
 				c.Paint(belly, "vendor.shirt", Cloth);
 				c.Paint(Polygon({{22.0f, 18.0f}, {42.0f, 18.0f}, {44.0f, 30.0f}, {50.0f, 74.0f}, {14.0f, 74.0f},
