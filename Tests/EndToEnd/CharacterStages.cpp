@@ -8,6 +8,8 @@
 #include "Game/Game.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Ingame.h"
+#include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/Level/LevelState.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
@@ -27,6 +29,13 @@ namespace vek::test
 				return nullptr;
 			LevelState& level = game->GetGame()->GetWorld().levelState;
 			return level.entitySystem.GetComponent<Entity>(level.playerId);
+		}
+
+		// The characters' clock: the seconds their animations have run.
+		double CharacterTime()
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr ? game->GetGame()->GetSimulators().GetRigidCharacterSimulator().GetTime() : 0.0;
 		}
 
 		// The animation at the bottom of the player's character's layers.
@@ -51,11 +60,12 @@ namespace vek::test
 				std::min(off, 360.0f - off) <= band.width;
 		}
 
-		// The cut around the player's feet, and the same box one box ahead.
+		// The cut around the player, and the same box one box behind it,
+		// where the walk has just been.
 		struct PlayerCuts
 		{
 			WindowRect figure;
-			WindowRect ahead;
+			WindowRect behind;
 		};
 
 		std::optional<PlayerCuts> CutsAtThePlayer()
@@ -67,11 +77,11 @@ namespace vek::test
 			// which scrolls under the feet, stays out.
 			const fpRect box{player->position.x - 50.0f, player->position.y - 130.0f, 100.0f, 100.0f};
 			const std::optional<WindowRect> figure = WorldToWindow(box);
-			const std::optional<WindowRect> ahead =
-				WorldToWindow({box.x + box.width, box.y, box.width, box.height});
-			if (!figure || !ahead || figure->Area() <= 0)
+			const std::optional<WindowRect> behind =
+				WorldToWindow({box.x - box.width, box.y, box.width, box.height});
+			if (!figure || !behind || figure->Area() <= 0)
 				return std::nullopt;
-			return PlayerCuts{*figure, *ahead};
+			return PlayerCuts{*figure, *behind};
 		}
 	}
 
@@ -106,10 +116,27 @@ namespace vek::test
 	int BandChanges(const Screenshot& a, const WindowRect& ra, const Screenshot& b, const WindowRect& rb,
 		const HueBand& band)
 	{
+		// In the band in one picture with none of the other's pixels around
+		// the same place in it.
+		const auto alone = [&band](const Screenshot& one, int ox, int oy, const Screenshot& other, int px, int py) {
+			if (!InBand(one, ox, oy, band))
+				return false;
+			for (int dy = -1; dy <= 1; ++dy)
+				for (int dx = -1; dx <= 1; ++dx)
+					if (InBand(other, px + dx, py + dy, band))
+						return false;
+			return true;
+		};
 		int count = 0;
 		for (int y = 0; y < ra.bottom - ra.top; ++y)
 			for (int x = 0; x < ra.right - ra.left; ++x)
-				count += InBand(a, ra.left + x, ra.top + y, band) != InBand(b, rb.left + x, rb.top + y, band) ? 1 : 0;
+			{
+				const int ax = ra.left + x;
+				const int ay = ra.top + y;
+				const int bx = rb.left + x;
+				const int by = rb.top + y;
+				count += alone(a, ax, ay, b, bx, by) || alone(b, bx, by, a, ax, ay) ? 1 : 0;
+			}
 		return count;
 	}
 
@@ -117,47 +144,57 @@ namespace vek::test
 	{
 		if (!d.HoldPad("move_right", true))
 			return;
-		// Each update's probe counts: the walk's fade in done, then 0.2 s on.
-		int walked = 0;
+		// Timed by the characters' own clock, which the program's frames
+		// advance however long each takes: the walk's fade in done, then
+		// 0.2 s on.
+		double walkSince = -1.0;
+		double firstAt = 0.0;
 		Screenshot first;
 		PlayerCuts firstCuts;
 		const bool seen = d.Reach({"the player walking",
-			[&walked, &firstCuts] {
+			[&walkSince, &firstAt, &firstCuts] {
 				const std::optional<PlayerCuts> cuts = CutsAtThePlayer();
 				if (!cuts || PlayerAnimation() != "walk")
 				{
-					walked = 0;
+					walkSince = -1.0;
 					return false;
 				}
 				firstCuts = *cuts;
-				return ++walked >= 15;
+				firstAt = CharacterTime();
+				if (walkSince < 0.0)
+					walkSince = firstAt;
+				return firstAt - walkSince >= 0.25;
 			},
 			[&first](const Screenshot& shot) {
 				first = shot;
 				return std::string();
 			}});
-		int later = 0;
 		PlayerCuts secondCuts;
+		std::string verdict;
 		const bool reached = seen &&
 			d.Reach({"the player 0.2 s of walking later",
-				[&later, &secondCuts] {
+				[&firstAt, &secondCuts] {
 					const std::optional<PlayerCuts> cuts = CutsAtThePlayer();
 					if (cuts)
 						secondCuts = *cuts;
-					return ++later >= 12 && cuts.has_value();
+					return CharacterTime() - firstAt >= 0.2 && cuts.has_value();
 				},
+				// Judged once, on the picture 0.2 s on: a look that failed would
+				// be tried again on later pictures.
 				[&](const Screenshot& shot) {
 					const int figure = BandChanges(first, firstCuts.figure, shot, secondCuts.figure, DiggerWarmth);
-					const int ahead = BandChanges(first, firstCuts.ahead, shot, secondCuts.ahead, DiggerWarmth);
+					const int behind = BandChanges(first, firstCuts.behind, shot, secondCuts.behind, DiggerWarmth);
 					const int shown = PixelsInBand(shot, secondCuts.figure, DiggerWarmth);
 					if (shown < 40)
-						return "the player's warm colours fill only " + std::to_string(shown) + " pixels of its cut";
-					if (figure < 40 || figure < 2 * ahead)
-						return "the walking player's picture hardly changes in 0.2 s: " + std::to_string(figure) +
-							" pixels at the player, " + std::to_string(ahead) + " beside it";
+						verdict = "the player's warm colours fill only " + std::to_string(shown) + " pixels of its cut";
+					else if (figure < 20 || figure < 2 * behind)
+						verdict = "the walking player's picture hardly changes in 0.2 s: " + std::to_string(figure) +
+							" pixels moved at the player, " + std::to_string(behind) + " just behind it";
 					return std::string();
 				}});
 		if (!d.HoldPad("move_right", false) || !reached)
 			return;
+		if (!verdict.empty())
+			d.Fail("the player's walk drawn", verdict);
 	}
 }

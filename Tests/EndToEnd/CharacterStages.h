@@ -26,7 +26,8 @@ namespace vek::test
 	};
 	int PixelsInBand(const Screenshot& shot, const WindowRect& r, const HueBand& band);
 	// The pixels in the band in one of the two rectangles (placed alike,
-	// the size of the first) and not at the same place in the other.
+	// the size of the first) with none of the other's within a pixel of the
+	// same place: an edge drawn half a pixel further on does not count.
 	int BandChanges(const Screenshot& a, const WindowRect& ra, const Screenshot& b, const WindowRect& rb,
 		const HueBand& band);
 
@@ -35,9 +36,10 @@ namespace vek::test
 	extern const HueBand DiggerWarmth;
 
 	// Where it stands in the level, the player walks right for a moment: two
-	// pictures 0.2 s apart (twelve updates), each cut at a box around the
-	// player's feet, hold its warm colours in places that changed (the arm
-	// swings, the body bobs), far more than the same cut one box ahead of it,
-	// where only the scenery moves. Leaves the driver failed otherwise.
+	// pictures 0.2 s apart on the characters' clock, each cut at a box
+	// around the player (helmet to knees), hold its warm colours in places
+	// that changed (the arm swings, the body bobs, the head nods), and far
+	// more than the same cut one box behind it, where only the scenery
+	// moves. Leaves the driver failed otherwise.
 	void WatchThePlayerWalk(ProgramDriver& d);
 }
