@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace vek::test
 {
@@ -145,56 +146,70 @@ namespace vek::test
 		if (!d.HoldPad("move_right", true))
 			return;
 		// Timed by the characters' own clock, which the program's frames
-		// advance however long each takes: the walk's fade in done, then
-		// 0.2 s on.
+		// advance however long each takes. Once the walk's fade in is done, a
+		// picture every 0.1 s for half a second, each judged against the one
+		// 0.2 s later: a single pair could fall on two moments of the cycle
+		// that happen to look nearly alike.
+		struct Picture
+		{
+			Screenshot shot;
+			PlayerCuts cuts;
+			double at = 0.0;
+		};
+		std::vector<Picture> pictures;
 		double walkSince = -1.0;
-		double firstAt = 0.0;
-		Screenshot first;
-		PlayerCuts firstCuts;
-		const bool seen = d.Reach({"the player walking",
-			[&walkSince, &firstAt, &firstCuts] {
-				const std::optional<PlayerCuts> cuts = CutsAtThePlayer();
-				if (!cuts || PlayerAnimation() != "walk")
-				{
-					walkSince = -1.0;
-					return false;
-				}
-				firstCuts = *cuts;
-				firstAt = CharacterTime();
-				if (walkSince < 0.0)
-					walkSince = firstAt;
-				return firstAt - walkSince >= 0.25;
-			},
-			[&first](const Screenshot& shot) {
-				first = shot;
-				return std::string();
-			}});
-		PlayerCuts secondCuts;
-		std::string verdict;
-		const bool reached = seen &&
-			d.Reach({"the player 0.2 s of walking later",
-				[&firstAt, &secondCuts] {
+		Picture next;
+		for (int i = 0; i < 6; ++i)
+		{
+			const bool reached = d.Reach({"the player walking, picture " + std::to_string(i + 1),
+				[&walkSince, &next, &pictures, i] {
 					const std::optional<PlayerCuts> cuts = CutsAtThePlayer();
-					if (cuts)
-						secondCuts = *cuts;
-					return CharacterTime() - firstAt >= 0.2 && cuts.has_value();
+					if (!cuts || PlayerAnimation() != "walk")
+					{
+						walkSince = i == 0 ? -1.0 : walkSince;
+						return false;
+					}
+					next.cuts = *cuts;
+					next.at = CharacterTime();
+					if (walkSince < 0.0)
+						walkSince = next.at;
+					return i == 0 ? next.at - walkSince >= 0.25 : next.at - pictures.front().at >= 0.1 * i;
 				},
-				// Judged once, on the picture 0.2 s on: a look that failed would
-				// be tried again on later pictures.
-				[&](const Screenshot& shot) {
-					const int figure = BandChanges(first, firstCuts.figure, shot, secondCuts.figure, DiggerWarmth);
-					const int behind = BandChanges(first, firstCuts.behind, shot, secondCuts.behind, DiggerWarmth);
-					const int shown = PixelsInBand(shot, secondCuts.figure, DiggerWarmth);
-					if (shown < 40)
-						verdict = "the player's warm colours fill only " + std::to_string(shown) + " pixels of its cut";
-					else if (figure < 20 || figure < 2 * behind)
-						verdict = "the walking player's picture hardly changes in 0.2 s: " + std::to_string(figure) +
-							" pixels moved at the player, " + std::to_string(behind) + " just behind it";
+				[&next](const Screenshot& shot) {
+					next.shot = shot;
 					return std::string();
 				}});
-		if (!d.HoldPad("move_right", false) || !reached)
+			if (!reached)
+			{
+				d.HoldPad("move_right", false);
+				return;
+			}
+			pictures.push_back(next);
+		}
+		if (!d.HoldPad("move_right", false))
 			return;
-		if (!verdict.empty())
-			d.Fail("the player's walk drawn", verdict);
+		int most = -1;
+		std::string seen;
+		for (std::size_t i = 0; i + 2 < pictures.size(); ++i)
+		{
+			// The later picture nearest to 0.2 s on.
+			std::size_t j = i + 1;
+			for (std::size_t k = i + 1; k < pictures.size(); ++k)
+				if (std::fabs(pictures[k].at - pictures[i].at - 0.2) < std::fabs(pictures[j].at - pictures[i].at - 0.2))
+					j = k;
+			const Picture& a = pictures[i];
+			const Picture& b = pictures[j];
+			const int figure = BandChanges(a.shot, a.cuts.figure, b.shot, b.cuts.figure, DiggerWarmth);
+			const int behind = BandChanges(a.shot, a.cuts.behind, b.shot, b.cuts.behind, DiggerWarmth);
+			seen += (seen.empty() ? "" : ", ") + std::to_string(figure) + "/" + std::to_string(behind);
+			if (PixelsInBand(b.shot, b.cuts.figure, DiggerWarmth) < 40)
+				return d.Fail("the player's walk drawn", "the player's warm colours hardly show in its cut");
+			if (figure >= 2 * behind)
+				most = std::max(most, figure);
+		}
+		if (most < 20)
+			d.Fail("the player's walk drawn",
+				"the walking player's picture hardly changes in 0.2 s (pixels moved at the player / just behind it, "
+				"pair by pair: " + seen + ")");
 	}
 }

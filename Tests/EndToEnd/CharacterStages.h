@@ -35,11 +35,11 @@ namespace vek::test
 	// sky nor the hills show.
 	extern const HueBand DiggerWarmth;
 
-	// Where it stands in the level, the player walks right for a moment: two
-	// pictures 0.2 s apart on the characters' clock, each cut at a box
-	// around the player (helmet to knees), hold its warm colours in places
-	// that changed (the arm swings, the body bobs, the head nods), and far
-	// more than the same cut one box behind it, where only the scenery
-	// moves. Leaves the driver failed otherwise.
+	// Where it stands in the level, the player walks right for a moment: of
+	// its pictures 0.2 s apart on the characters' clock, each cut at a box
+	// around the player (helmet to knees), a pair holds its warm colours in
+	// places that changed (the arm swings, the body bobs, the head nods),
+	// and far more than the same cut one box behind it, where only the
+	// scenery moves. Leaves the driver failed otherwise.
 	void WatchThePlayerWalk(ProgramDriver& d);
 }
