@@ -1,4 +1,5 @@
 #include "CaveStages.h"
+#include "CharacterStages.h"
 
 #include "Common/EntitySystem/Entity.h"
 #include "Common/UserInterface/Menu.h"
@@ -14,6 +15,8 @@
 #include "Game/Game.h"
 #include "Game/Hud/TalkBox.h"
 #include "Game/Hud/TalkFrame.h"
+#include "Game/Definitions/ParticleEffectDefinition.h"
+#include "Game/Medializers/WorldParticleHandler.h"
 #include "Game/Ingame.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/Screens/GameMenusUI.h"
@@ -458,6 +461,30 @@ namespace vek::test
 			return orbs;
 		}
 
+		// The yellow-green of a killed crawler's ichor, which nothing else in
+		// the cave shows.
+		const HueBand Ichor{80.0f, 22.0f, 0.5f, 0.35f};
+
+		// The window rectangle of the world around a crawler's feet, wide
+		// and high enough for its burst's drops.
+		std::optional<WindowRect> AroundTheCrawler(const fpVector2& feet)
+		{
+			return WorldToWindow({feet.x - 200.0f, feet.y - 260.0f, 400.0f, 300.0f});
+		}
+
+		// Where a killed crawler's burst plays, once it is drawn.
+		std::optional<fpVector2> CrawlerBurst()
+		{
+			GameWorld* world = World();
+			if (world == nullptr || world->levelState.particles == nullptr)
+				return std::nullopt;
+			for (const auto& slot : world->levelState.particles->GetSlots())
+				if (slot.live && slot.effect && slot.definition &&
+					slot.definition->name == InternString("crawler_burst"))
+					return slot.effect->GetPosition();
+			return std::nullopt;
+		}
+
 		int Experience()
 		{
 			const Ingame* game = PlayingGame();
@@ -479,6 +506,9 @@ namespace vek::test
 		// to the crawler and its health.
 		std::deque<std::string> trail;
 		bool gone = false;
+		// The ichor's pixels around the crawler as the player came up to it;
+		// -1 before.
+		int ichorBefore = -1;
 		for (int attempt = 0; attempt < 120 && !gone; ++attempt)
 		{
 			const std::optional<std::optional<fpVector2>> crawler = d.Probe<std::optional<fpVector2>>(CrawlerMiddle);
@@ -511,6 +541,24 @@ namespace vek::test
 					return;
 				continue;
 			}
+			if (ichorBefore < 0)
+			{
+				WindowRect around;
+				if (!d.Reach({"the crawler within reach",
+						[&around] {
+							const Entity* crawler = Crawler();
+							const std::optional<WindowRect> at =
+								crawler != nullptr ? AroundTheCrawler(crawler->position) : std::nullopt;
+							if (at)
+								around = *at;
+							return at.has_value();
+						},
+						[&ichorBefore, &around](const Screenshot& shot) {
+							ichorBefore = PixelsInBand(shot, around, Ichor);
+							return std::string();
+						}}))
+					return;
+			}
 			if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(25))
 				return;
 		}
@@ -521,6 +569,26 @@ namespace vek::test
 				seen += (seen.empty() ? "" : "; ") + line;
 			return d.Fail("the crawler dead", "still there after 120 tries (crawler from the player, x,y and its health: " + seen + ")");
 		}
+		// Its end is drawn: on a frame after its removal its burst of ichor
+		// flies where it stood.
+		WindowRect around;
+		d.Reach({"the crawler's burst drawn",
+			[&around] {
+				const std::optional<fpVector2> burst = CrawlerBurst();
+				const std::optional<WindowRect> at = burst ? AroundTheCrawler(*burst) : std::nullopt;
+				if (at)
+					around = *at;
+				return at.has_value() && Crawler() == nullptr;
+			},
+			[&ichorBefore, &around](const Screenshot& shot) {
+				const int ichor = PixelsInBand(shot, around, Ichor);
+				if (ichor < std::max(ichorBefore, 0) + 25)
+					return "the burst shows " + std::to_string(ichor) + " ichor pixels where the crawler died, " +
+						std::to_string(ichorBefore) + " were there before";
+				return std::string();
+			}});
+		if (d.Failed())
+			return;
 		// The orbs fly to the player and are taken at its touch, while it
 		// walks a step to and fro.
 		bool taken = false;

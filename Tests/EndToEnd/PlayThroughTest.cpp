@@ -2,6 +2,7 @@
 #include "Posix/Engine/FileHandler.h"
 #include "ProgramDriver.h"
 #include "Stages.h"
+#include "CharacterStages.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Support/FrontEndStates.h"
@@ -48,6 +49,10 @@ namespace vek
 					LoadEveryLevel(d, outset.level);
 					return;
 				}
+				// The player's character moves its limbs as it walks.
+				WatchThePlayerWalk(d);
+				if (d.Failed())
+					return;
 				// Each scene's music while it shows: the menus' from the cutscene
 				// behind them up to the new game (the hub's load starts the
 				// hub's), then the hub's and the cave's; the pickaxe's swing once

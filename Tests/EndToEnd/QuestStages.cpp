@@ -1,4 +1,5 @@
 #include "QuestStages.h"
+#include "CharacterStages.h"
 
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Data/LocalizationHandler.h"
@@ -32,6 +33,7 @@
 #include "VekPaths.h"
 
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <sstream>
 
@@ -55,6 +57,55 @@ namespace vek::test
 		}
 
 		const char* const MainQuest = "quest_main";
+
+		// The orange of the Sentinel's heart, which shows only while its
+		// window is open.
+		const HueBand HeartGlow{15.0f, 20.0f, 0.5f, 0.35f};
+
+		// The window rectangle of the Sentinel's chest, where its heart sits
+		// behind the shield's plate; none while one of its shots, whose glow
+		// could pass for the heart, is near it, or without a Sentinel.
+		std::optional<WindowRect> SentinelChest()
+		{
+			LevelState* level = PlayedLevel();
+			if (level == nullptr)
+				return std::nullopt;
+			const ComponentListHandle bosses = level->entitySystem.GetAll<BossSentinelComponent>();
+			const Entity* sentinel = nullptr;
+			for (const ComponentList::Entry& entry : *bosses)
+				if (entry.Get<BossSentinelComponent>().owner != nullptr)
+					sentinel = entry.Get<BossSentinelComponent>().owner;
+			if (sentinel == nullptr)
+				return std::nullopt;
+			const fpVector2 chest{sentinel->position.x, sentinel->position.y - 130.0f};
+			const ComponentListHandle shots = level->entitySystem.GetAll<ProjectileComponent>();
+			for (const ComponentList::Entry& entry : *shots)
+			{
+				const ProjectileComponent& shot = entry.Get<ProjectileComponent>();
+				if (shot.owner != nullptr && std::hypot(shot.owner->position.x - chest.x,
+												  shot.owner->position.y - chest.y) < 160.0f)
+					return std::nullopt;
+			}
+			return WorldToWindow({chest.x - 30.0f, chest.y - 30.0f, 60.0f, 60.0f});
+		}
+
+		// Reached once the Sentinel's shield has been up (or down) for that
+		// many updates in a row, past its animation's fade; the chest's
+		// rectangle is kept for the look.
+		std::function<bool()> ShieldHeld(bool up, int updates, WindowRect& chest)
+		{
+			return [up, updates, &chest, held = 0]() mutable {
+				const std::optional<SentinelView> now = ReadSentinel();
+				const std::optional<WindowRect> at = SentinelChest();
+				if (!now || now->shielded != up || !at)
+				{
+					held = 0;
+					return false;
+				}
+				chest = *at;
+				return ++held >= updates;
+			};
+		}
 	}
 
 	bool ObjectiveListMarks(const std::string& objective)
@@ -260,6 +311,9 @@ namespace vek::test
 				return std::string();
 			}};
 		bool barChecked = false;
+		// Its heart's pixels in its chest while the shield was up; -1 before.
+		int shieldedHeart = -1;
+		bool windowChecked = false;
 		bool seenGone = false;
 		for (int move = 0; move < 600 && !d.Failed(); ++move)
 		{
@@ -285,6 +339,35 @@ namespace vek::test
 				if (!d.Reach(barShown))
 					return phases;
 				barChecked = true;
+			}
+			// The open window changes its picture: the plate over its chest
+			// goes and its heart glows.
+			if (shieldedHeart < 0 && view.shielded && view.phase >= 2)
+			{
+				WindowRect chest;
+				if (!d.Reach({"the Sentinel's shield drawn", ShieldHeld(true, 20, chest),
+						[&shieldedHeart, &chest](const Screenshot& shot) {
+							shieldedHeart = PixelsInBand(shot, chest, HeartGlow);
+							return std::string();
+						}}))
+					return phases;
+				continue;
+			}
+			if (shieldedHeart >= 0 && !windowChecked && !view.shielded)
+			{
+				WindowRect chest;
+				if (!d.Reach({"the Sentinel's open window drawn", ShieldHeld(false, 24, chest),
+						[shieldedHeart, &chest](const Screenshot& shot) {
+							const int open = PixelsInBand(shot, chest, HeartGlow);
+							if (open * 8 < chest.Area() || open < 3 * shieldedHeart)
+								return "the heart's glow fills " + std::to_string(open) + " of the chest's " +
+									std::to_string(chest.Area()) + " pixels while the window is open, " +
+									std::to_string(shieldedHeart) + " while the shield was up";
+							return std::string();
+						}}))
+					return phases;
+				windowChecked = true;
+				continue;
 			}
 			if (view.shotIncoming)
 			{

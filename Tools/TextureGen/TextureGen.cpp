@@ -19,6 +19,8 @@
 // The pieces are simple shapes drawn in code, so that the pictures are ours
 // and the region lists can never disagree with the pixels.
 
+#include "CharacterParts.h"
+
 #include <png.h>
 
 #include <cmath>
@@ -948,58 +950,20 @@ namespace
 			corner.WritePng(folder / "bar_bg_corner.png") && WriteFrame(folder, "button");
 	}
 
-	// The parts of the rigid characters in Characters/: plain boxes, or
-	// ellipses for eyes and shells, with a darker rim, each character in its
-	// own colours: the player's orange digger, the cave's green crawler and
-	// the violet Sentinel.
+	// The parts of the rigid characters in Characters/, as CharacterParts
+	// draws them.
 	bool WriteCharacterPictures(const std::filesystem::path& bundle)
 	{
-		struct Part
-		{
-			const char* name;
-			int width;
-			int height;
-			Rgba colour;
-			bool round = false;
-		};
-		const Part parts[] = {
-			{"digger_body", 36, 48, {200, 120, 40, 255}},
-			{"digger_head", 30, 28, {230, 190, 150, 255}},
-			{"digger_arm", 10, 34, {180, 100, 30, 255}},
-			{"digger_leg", 12, 42, {70, 70, 110, 255}},
-			{"digger_eye", 6, 6, {30, 30, 40, 255}, true},
-			{"crawler_body", 84, 36, {90, 160, 60, 255}, true},
-			{"crawler_leg", 8, 22, {50, 100, 40, 255}},
-			{"crawler_eye", 10, 10, {240, 240, 200, 255}, true},
-			{"sentinel_body", 110, 170, {120, 80, 170, 255}},
-			{"sentinel_head", 120, 60, {170, 150, 200, 255}},
-			{"sentinel_shard", 40, 120, {90, 60, 140, 255}},
-			{"sentinel_heart", 44, 44, {255, 90, 60, 255}, true},
-			{"sentinel_eye", 24, 24, {255, 230, 120, 255}, true},
-		};
-		for (const Part& part : parts)
+		for (const vek::CharacterParts::Picture& part : vek::CharacterParts::Draw())
 		{
 			Image image(part.width, part.height);
-			const double rx = part.width / 2.0;
-			const double ry = part.height / 2.0;
 			for (int y = 0; y < part.height; ++y)
 				for (int x = 0; x < part.width; ++x)
 				{
-					// The distance from the centre, 1 on the ellipse; boxes
-					// take the larger of the two axes' shares.
-					const double dx = std::abs(x + 0.5 - rx) / rx;
-					const double dy = std::abs(y + 0.5 - ry) / ry;
-					const double reach = part.round ? std::sqrt(dx * dx + dy * dy) : std::max(dx, dy);
-					if (reach > 1.0)
-						continue;
-					const double rim = 2.0 / std::min(rx, ry);
-					Rgba colour = part.colour;
-					if (reach > 1.0 - rim)
-						colour = {static_cast<std::uint8_t>(colour.r / 2), static_cast<std::uint8_t>(colour.g / 2),
-							static_cast<std::uint8_t>(colour.b / 2), 255};
-					image.Set(x, y, colour);
+					const std::uint8_t* texel = &part.rgba[static_cast<std::size_t>((y * part.width + x) * 4)];
+					image.Set(x, y, Rgba{texel[0], texel[1], texel[2], texel[3]});
 				}
-			if (!image.WritePng((bundle / "Characters" / (std::string(part.name) + ".png")).string()))
+			if (!image.WritePng(bundle / "Characters" / (part.name + ".png")))
 				return false;
 		}
 		return true;

@@ -10,7 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,52 @@ namespace vek
 				return Playing(entity) == animation;
 			}
 		};
+
+		// A bone that an animation moves but that carries no part of its own
+		// draws as nothing moving: a limb that never swings. Every character
+		// of the built bundle has a part on each bone whose pose changes from
+		// one frame of an animation to another.
+		TEST(BundleCharacterFiles, EveryMovedBoneCarriesAPart)
+		{
+			namespace fs = std::filesystem;
+			const fs::path folder = fs::path(VEK_BUILT_BUNDLE_DIR) / "Characters";
+			std::set<std::string> characters;
+			for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+			{
+				if (entry.path().extension() != ".rig")
+					continue;
+				const std::string name = entry.path().stem().string();
+				characters.insert(name);
+				std::ifstream in(entry.path(), std::ios::binary);
+				const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+				RigidCharacterDefinition definition;
+				definition.LoadFromBytes(bytes.data(), bytes.size(), nullptr);
+				ASSERT_FALSE(definition.bones.empty()) << name;
+				ASSERT_FALSE(definition.animations.empty()) << name;
+
+				std::vector<bool> carries(definition.bones.size(), false);
+				for (const RigidCharacterDefinition::Part& part : definition.parts)
+					if (part.bone < carries.size())
+						carries[part.bone] = true;
+				const auto pose = [&](uint32_t frame, std::size_t bone) {
+					const uint32_t key = definition.boneKeys[definition.frames[frame].firstBoneKey + bone];
+					const fpVector2& t = definition.translations[key & 0xffffu];
+					const std::array<float, 4>& l = definition.linearParts[key >> 16];
+					return std::array<float, 6>{l[0], l[1], l[2], l[3], t.x, t.y};
+				};
+				for (const RigidCharacterDefinition::Animation& animation : definition.animations)
+					for (std::size_t bone = 0; bone < definition.bones.size(); ++bone)
+						for (uint32_t f = 1; f < animation.frameCount; ++f)
+							if (pose(animation.firstFrame + f, bone) != pose(animation.firstFrame, bone))
+							{
+								EXPECT_TRUE(carries[bone])
+									<< name << ": \"" << animation.name.c_str() << "\" moves the bone \""
+									<< definition.bones[bone].name.c_str() << "\", which carries no part";
+								break;
+							}
+			}
+			EXPECT_THAT(characters, ::testing::IsSupersetOf({"digger", "crawler", "sentinel", "elder", "vendor", "buddy"}));
+		}
 
 		// Each creature wears its own character from its level on, posed where
 		// it stands, plays its machine's first state and answers the trigger

@@ -331,13 +331,32 @@ namespace vek
 			damage.damageType = InternString("pickaxe");
 			// The player's own hit, of its faction (it has none): not a creative kill.
 			DamageRequest hit(damage, {780.0f, 300.0f}, {1.0f, 0.0f}, mapped_const_string_ref(), level.playerId);
+			const Entity* standing = level.entitySystem.GetComponent<Entity>(crawler);
+			ASSERT_NE(standing, nullptr);
+			const fpVector2 diedAt = standing->position;
 			EXPECT_TRUE(ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(crawler, hit));
 			Step(*ingame, 10);
 			EXPECT_EQ(count("crawler_death"), 1u);
 			EXPECT_EQ(count("orb_health_drop"), 1u);
 			// Light orbs come only with a better lamp than the outset's.
 			EXPECT_EQ(count("orb_light_drop"), 0u);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			// It ends in a burst of its ichor where it stood, not by vanishing
+			// (made, and shown from the next drawn frame on).
+			ASSERT_NE(level.particles, nullptr);
+			const auto bursts = [&level] {
+				std::vector<fpVector2> at;
+				for (const auto& slot : level.particles->GetSlots())
+					if (slot.effect && slot.definition &&
+						slot.definition->name == InternString("crawler_burst"))
+						at.push_back(slot.effect->GetPosition());
+				return at;
+			};
+			const std::vector<fpVector2> burst = bursts();
+			ASSERT_EQ(burst.size(), 1u);
+			EXPECT_NEAR(burst[0].x, diedAt.x, 60.0f);
+			EXPECT_NEAR(burst[0].y, diedAt.y, 60.0f);
+			// The pictures are missing only because no window draws here.
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The hub's people and its workbench each start their own conversation
