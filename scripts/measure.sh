@@ -6,8 +6,11 @@
 # screen's part of it, from the stage before), from "new game" to
 # the hub's first frame (goal: the first at most twice the second), and each
 # level's load with its ratio to the smallest level's beside the ratio of
-# their tile counts. VEK_MEASURE_BUILD names the build folder (build/rel by
-# default).
+# their tile counts; then each level's frame once it has run two seconds, over
+# ten seconds of updates: the main thread's CPU per update and per drawn
+# frame, the drawn frames a second and the heap allocations per drawn frame,
+# with the busiest level's figures against the smallest level's as ratios.
+# VEK_MEASURE_BUILD names the build folder (build/rel by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
