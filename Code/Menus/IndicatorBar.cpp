@@ -120,7 +120,13 @@ namespace vek
 	{
 		button.displayOnly = entry.displayOnly;
 		button.toggled = entry.highlighted;
-		button.SetPrompt(entry.action, entry.textKey.empty() ? entry.text : LineOf(entry.textKey), entry.alignment);
+		// The entry's own text is read in place: a menu hands the same
+		// prompts every update, and a copy of each text would be made for
+		// nothing.
+		if (entry.textKey.empty())
+			button.SetPrompt(entry.action, entry.text, entry.alignment);
+		else
+			button.SetPrompt(entry.action, LineOf(entry.textKey), entry.alignment);
 		button.onActivate = entry.onActivate;
 		button.onPress = entry.onPress;
 		button.onRelease = entry.onRelease;
