@@ -11,7 +11,7 @@ the drawn frames a second and the heap allocations per drawn frame, -1 when
 not counted) gives a level's frame. LEVELGRAPH is the level
 graph's source, whose "level <name> <width> <height>" lines give each level's
 tile count. Exits 1 when the start-up is slower than twice the way from "new
-game" into the hub.
+game" into the hub, or the hub's load than twice the slowest other level's.
 """
 
 import statistics
@@ -20,6 +20,7 @@ import sys
 MAIN_MENU = "the main menu"
 NEW_GAME = "new game"
 HUB = "the hub at the outset's entrance"
+HUB_PLAYS = "the hub plays"
 
 
 def read_runs(path):
@@ -116,7 +117,9 @@ def main():
             print(f"  {stage:<36}{seconds:+8.3f} s")
         before = stage
     print(f"'new game' to the hub's first frame:   {into_hub:8.3f} s")
-    loads = {hub: into_hub}
+    # The hub's load as every other level's: to its first update in play (the
+    # way into the hub above also waits for the HUD to fade in).
+    loads = {hub: median(runs, between(NEW_GAME, HUB_PLAYS))}
     for level in tiles:
         if level != hub:
             loads[level] = median(runs, between("load " + level, "level " + level))
@@ -129,10 +132,15 @@ def main():
             continue
         print(f"{level:<16}{seconds:9.3f}{seconds / measured[smallest]:8.2f}{tiles[level]:8d}"
               f"{tiles[level] / tiles[smallest]:8.2f}")
-    print(f"\n(the smallest level: {smallest}; the hub's load counts from 'new game')")
+    print(f"\n(the smallest level: {smallest}; the hub's load counts from 'new game' to its first update in play)")
     print_frames(frames, tiles, smallest)
     ok = start <= 2.0 * into_hub
     print(f"start-up within twice the way into the hub: {'yes' if ok else 'NO'}")
+    others = [seconds for level, seconds in measured.items() if level != hub]
+    if hub in measured and others:
+        hub_ok = measured[hub] <= 2.0 * max(others)
+        print(f"the hub's load within twice the slowest other level's: {'yes' if hub_ok else 'NO'}")
+        ok = ok and hub_ok
     return 0 if ok else 1
 
 

@@ -577,6 +577,15 @@ namespace vek::test
 		driver.Mark("new game");
 		if (!driver.PressPad("menu_accept"))
 			return false;
+		// The load itself, marked as every other level's is: up to the first
+		// update in play, before the HUD has faded in for the picture below.
+		// Where the way goes: the in-game screen takes over, then it loads.
+		if (ProgramDriver::Measuring() &&
+			!driver.Reach({"the in-game screen",
+				[] { return dynamic_cast<Ingame*>(System::GetActiveScreen()) != nullptr; }, nullptr}))
+			return false;
+		if (!driver.Reach({"the hub plays", [&outset] { return PlayingIn(outset.level); }, nullptr}))
+			return false;
 		const Stage hub{"the hub at the outset's entrance", [&outset] { return PlayingIn(outset.level); },
 			[&outset, &tiles](const Screenshot& shot) {
 				GameWorld& world = PlayingGame()->GetGame()->GetWorld();
