@@ -1,5 +1,6 @@
 // Goal: writing and reading 1e6 pooled strings, drawn from 1e3 and from 1e5
-// distinct names, each within 2 times one hash-set lookup a string.
+// distinct names, each within 2 times one hash-set lookup a string; the read,
+// about as fast as the lookup, within 1.5 times.
 #include "Compare.h"
 
 #include "Common/Shared/InputArchive.h"
@@ -85,7 +86,7 @@ namespace vek::bench
 						benchmark::DoNotOptimize(*set.find(std::string_view(draw.names[which])));
 			};
 			Peer("pooled_write" + suffix, "absl_set_lookup", "<=2", lookups);
-			Peer("pooled_read" + suffix, "absl_set_lookup", "<=2", lookups);
+			Peer("pooled_read" + suffix, "absl_set_lookup", "<=1.5", lookups);
 #endif
 		}
 

@@ -1,6 +1,7 @@
 // Goals: TriangulatePolygon on star polygons takes at 2000 corners within 20
-// times its time at 200 corners, and within 3 times GEOS's constrained Delaunay
-// triangulation at 200 and at 2000 corners.
+// times its time at 200 corners, and within GEOS's constrained Delaunay
+// triangulation: 0.6 of its time at 200 corners, 0.05 at 2000 (ours grows far
+// slower).
 #include "Compare.h"
 
 #include "Common/Shared/PolygonTools.h"
@@ -67,12 +68,18 @@ namespace vek::bench
 #endif
 
 		const int registered = [] {
-			for (int corners : {200, 2000})
+			struct Size
 			{
+				int corners;
+				const char* goal;
+			};
+			for (const Size size : {Size{200, "<=0.6"}, Size{2000, "<=0.05"}})
+			{
+				const int corners = size.corners;
 				const std::string name = "triangulate_star" + SizePart(size_t(corners));
 				bench::Ours(name, [corners](benchmark::State& state) { Ours(state, corners); });
 #ifdef VEK_BENCH_GEOS
-				Peer(name, "geos", "<=3", [corners](benchmark::State& state) { Geos(state, corners); });
+				Peer(name, "geos", size.goal, [corners](benchmark::State& state) { Geos(state, corners); });
 #endif
 			}
 			// The growth from 200 to 2000 corners, against our own time at 200.

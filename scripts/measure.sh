@@ -4,10 +4,14 @@
 # every other level of the demo world in turn. Prints the medians: the time
 # from the program's start to the main menu's first frame (with each start-up
 # screen's part of it, from the stage before), from "new game" to
-# the hub's first frame (goal: the first at most twice the second), and each
-# level's load with its ratio to the smallest level's beside the ratio of
-# their tile counts. VEK_MEASURE_BUILD names the build folder (build/rel by
-# default).
+# the hub's first frame with its HUD shown (goal: the first at most twice the
+# second), and each level's load to its first update in play with its ratio
+# to the smallest level's beside the ratio of their tile counts (goal: the
+# hub's at most twice the slowest other level's); then each level's frame
+# once it has run two seconds, over ten seconds of updates: the main thread's
+# CPU per update and per drawn frame, the drawn frames a second and the heap
+# allocations per drawn frame, each against the smallest level's.
+# VEK_MEASURE_BUILD names the build folder (build/rel by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -41,6 +41,45 @@ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build/clang -j "$jobs"
 ctest --test-dir build/clang --output-on-failure -j "$jobs" -L fuzz
 
+# Every benchmark program of the clang build runs each of its cases once (one
+# iteration), in a random order as scripts/bench.sh interleaves them, so that
+# a case that aborts, reports an error or breaks when another ran before it in
+# the same process fails here; no timing is judged (scripts/bench.sh
+# measures). The sanitizer build's containers check themselves after every
+# change, which makes one iteration of their large cases take minutes; this
+# build has no such checks. The programs run side by side, each on one thread.
+smoke=()
+if [[ -z "${DISPLAY:-}" ]]; then
+  smoke=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+smoke_dir=$(mktemp -d)
+pids=()
+programs=()
+while read -r program; do
+  name=$(basename "$program")
+  "${smoke[@]}" "$program" --benchmark_min_time=0 --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$smoke_dir/$name.json" --benchmark_out_format=json >"$smoke_dir/$name.log" 2>&1 &
+  pids+=($!)
+  programs+=("$name")
+done < build/clang/Benchmarks/benchmark_programs.txt
+smoke_failed=0
+for i in "${!pids[@]}"; do
+  name=${programs[$i]}
+  if ! wait "${pids[$i]}"; then
+    echo "$name: exited with a failure; its output ends:" >&2
+    tail -n 20 "$smoke_dir/$name.log" >&2
+    smoke_failed=1
+  elif grep -q '"error_occurred": true' "$smoke_dir/$name.json"; then
+    echo "$name: a case reported an error:" >&2
+    grep '"error_message"' "$smoke_dir/$name.json" >&2
+    smoke_failed=1
+  fi
+done
+rm -rf "$smoke_dir"
+if ((smoke_failed)); then
+  exit 1
+fi
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEK_SANITIZE=thread -DVEK_BUILD_BENCHMARKS=OFF >/dev/null
 # The test executables alone: the rest was built and checked above.

@@ -58,8 +58,8 @@ namespace vek
 	}
 
 	// The minimap's repaint follows the changed rectangle, not the level.
-	// Goal: a 10 x 10 rectangle of a 512 x 512 level within 2 times the same
-	// rectangle of a 64 x 64 one.
+	// Goal: a 10 x 10 rectangle of a 512 x 512 level within 1.5 times the
+	// same rectangle of a 64 x 64 one (about the same today).
 	BENCHMARK(RepaintInLargeLevel)->Name("MiniMapRepaint/ours")->Unit(benchmark::kMicrosecond);
-	BENCHMARK(RepaintInSmallLevel)->Name("MiniMapRepaint/level64<=2")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(RepaintInSmallLevel)->Name("MiniMapRepaint/level64<=1.5")->Unit(benchmark::kMicrosecond);
 }

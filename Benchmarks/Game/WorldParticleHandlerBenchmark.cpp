@@ -157,8 +157,8 @@ namespace
 			world.Frame();
 	}
 
-	// Goal: a frame among 10,000 effects within 3 times a frame of the 100
-	// in view alone.
+	// Goal: a frame among 10,000 effects within 1.5 times a frame of the
+	// 100 in view alone (it measures about the same: a doubling shows).
 	BENCHMARK(FrameOfMany)->Name("WorldParticleHandlerFrame/ours")->Unit(benchmark::kMicrosecond);
-	BENCHMARK(FrameOfHundred)->Name("WorldParticleHandlerFrame/only100<=3")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(FrameOfHundred)->Name("WorldParticleHandlerFrame/only100<=1.5")->Unit(benchmark::kMicrosecond);
 }

@@ -76,7 +76,8 @@ namespace
 	}
 
 	// Goal for each: a step over 10,000 particles within 2 times a hundred
-	// steps over 100, since a particle's motion does not depend on the others.
+	// steps over 100, since a particle's motion does not depend on the others;
+	// 1.5 times for the two that measure about the same.
 	BENCHMARK_CAPTURE(StepMany, plain, Plain)->Name("ParticleEffectStep/plain/ours")->Unit(benchmark::kMicrosecond);
 	BENCHMARK_CAPTURE(StepFew, plain, Plain)
 		->Name("ParticleEffectStep/plain/hundredTimes100<=2")
@@ -85,12 +86,12 @@ namespace
 		->Name("ParticleEffectStep/turbulence/ours")
 		->Unit(benchmark::kMicrosecond);
 	BENCHMARK_CAPTURE(StepFew, turbulence, Turbulence)
-		->Name("ParticleEffectStep/turbulence/hundredTimes100<=2")
+		->Name("ParticleEffectStep/turbulence/hundredTimes100<=1.5")
 		->Unit(benchmark::kMicrosecond);
 	BENCHMARK_CAPTURE(StepMany, local, LocalAcceleration)
 		->Name("ParticleEffectStep/localacceleration/ours")
 		->Unit(benchmark::kMicrosecond);
 	BENCHMARK_CAPTURE(StepFew, local, LocalAcceleration)
-		->Name("ParticleEffectStep/localacceleration/hundredTimes100<=2")
+		->Name("ParticleEffectStep/localacceleration/hundredTimes100<=1.5")
 		->Unit(benchmark::kMicrosecond);
 }

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 // Reading a large patchset against what pugixml alone takes to parse the same
-// bytes: the reader's own work (rows, entities, properties, queries) should
-// stay within the parse's order of magnitude, about twice it at most.
+// bytes. Goal: the reader's own work (rows, entities, properties, queries)
+// keeps the whole load within twice the parse.
 namespace
 {
 	constexpr int AreaCount = 50;
@@ -114,7 +114,7 @@ namespace
 		}
 		state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 	}
-	BENCHMARK(PugixmlParseOnly)->Unit(benchmark::kMillisecond);
+	BENCHMARK(PugixmlParseOnly)->Name("PatchsetLoad/pugixml_parse<=2")->Unit(benchmark::kMillisecond);
 
 	void PatchsetLoad(benchmark::State& state)
 	{
@@ -123,5 +123,5 @@ namespace
 			benchmark::DoNotOptimize(vek::Patchset::Load("Patchsets/bench.le"));
 		state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 	}
-	BENCHMARK(PatchsetLoad)->Unit(benchmark::kMillisecond);
+	BENCHMARK(PatchsetLoad)->Name("PatchsetLoad/ours")->Unit(benchmark::kMillisecond);
 }

@@ -74,35 +74,74 @@ namespace vek
 		}
 	}
 
+	namespace
+	{
+		// Everything of an entry that its button shows or does, but the
+		// callbacks, which cannot be compared.
+		bool ShowsAlike(const IndicatorBarEntry& a, const IndicatorBarEntry& b)
+		{
+			return a.action == b.action && a.textKey == b.textKey && a.text == b.text &&
+				a.displayOnly == b.displayOnly && a.skip == b.skip && a.highlighted == b.highlighted &&
+				a.hidden == b.hidden && a.frozen == b.frozen && a.peekInput == b.peekInput &&
+				a.alignment == b.alignment && a.sound == b.sound;
+		}
+	}
+
+	void IndicatorBar::AssignEntries(const IndicatorBarEntry* const* list, std::size_t count)
+	{
+		bool alike = count == entries.size();
+		for (std::size_t i = 0; alike && i < count; ++i)
+			alike = ShowsAlike(*list[i], entries[i]);
+		if (!alike)
+		{
+			entries.clear();
+			for (std::size_t i = 0; i < count; ++i)
+				entries.push_back(*list[i]);
+			dirty = true;
+			return;
+		}
+		for (std::size_t i = 0; i < count; ++i)
+		{
+			entries[i].onActivate = list[i]->onActivate;
+			entries[i].onPress = list[i]->onPress;
+			entries[i].onRelease = list[i]->onRelease;
+		}
+		callbacksChanged = true;
+	}
+
 	void IndicatorBar::SetEntries(const std::vector<IndicatorBarEntry>& newEntries)
 	{
+		// Up to a bar's usual few prompts without a list of pointers on the heap.
+		constexpr std::size_t Few = 8;
+		if (newEntries.size() <= Few)
+		{
+			const IndicatorBarEntry* list[Few];
+			for (std::size_t i = 0; i < newEntries.size(); ++i)
+				list[i] = &newEntries[i];
+			AssignEntries(list, newEntries.size());
+			return;
+		}
 		entries = newEntries;
 		dirty = true;
 	}
 
 	void IndicatorBar::SetEntries(const IndicatorBarEntry& first)
 	{
-		entries.clear();
-		entries.push_back(first);
-		dirty = true;
+		const IndicatorBarEntry* list[] = {&first};
+		AssignEntries(list, 1);
 	}
 
 	void IndicatorBar::SetEntries(const IndicatorBarEntry& first, const IndicatorBarEntry& second)
 	{
-		entries.clear();
-		entries.push_back(first);
-		entries.push_back(second);
-		dirty = true;
+		const IndicatorBarEntry* list[] = {&first, &second};
+		AssignEntries(list, 2);
 	}
 
 	void IndicatorBar::SetEntries(const IndicatorBarEntry& first, const IndicatorBarEntry& second,
 		const IndicatorBarEntry& third)
 	{
-		entries.clear();
-		entries.push_back(first);
-		entries.push_back(second);
-		entries.push_back(third);
-		dirty = true;
+		const IndicatorBarEntry* list[] = {&first, &second, &third};
+		AssignEntries(list, 3);
 	}
 
 	void IndicatorBar::ClearEntries()
@@ -120,7 +159,13 @@ namespace vek
 	{
 		button.displayOnly = entry.displayOnly;
 		button.toggled = entry.highlighted;
-		button.SetPrompt(entry.action, entry.textKey.empty() ? entry.text : LineOf(entry.textKey), entry.alignment);
+		// The entry's own text is read in place: a menu hands the same
+		// prompts every update, and a copy of each text would be made for
+		// nothing.
+		if (entry.textKey.empty())
+			button.SetPrompt(entry.action, entry.text, entry.alignment);
+		else
+			button.SetPrompt(entry.action, LineOf(entry.textKey), entry.alignment);
 		button.onActivate = entry.onActivate;
 		button.onPress = entry.onPress;
 		button.onRelease = entry.onRelease;
@@ -132,6 +177,20 @@ namespace vek
 
 	void IndicatorBar::RebuildButtons()
 	{
+		if (callbacksChanged && !dirty)
+		{
+			std::size_t next = 0;
+			for (const IndicatorBarEntry& entry : entries)
+			{
+				if (entry.skip || next >= buttons.size())
+					continue;
+				IndicatorBarButton& button = *buttons[next++];
+				button.onActivate = entry.onActivate;
+				button.onPress = entry.onPress;
+				button.onRelease = entry.onRelease;
+			}
+		}
+		callbacksChanged = false;
 		if (dirty)
 		{
 			dirty = false;

@@ -66,6 +66,9 @@ namespace vek
 		std::vector<IndicatorBarEntry> entries;
 		std::vector<std::shared_ptr<IndicatorBarButton>> buttons;
 		bool dirty = false;
+		// The entries were handed again alike but for their callbacks, which
+		// the buttons take at the next rebuild; nothing else changes.
+		bool callbacksChanged = false;
 		// All zero forces the next layout.
 		fpRect laidOutRect;
 		Texture backgroundTexture;
@@ -81,6 +84,11 @@ namespace vek
 	private:
 		void Init();
 		void ApplyEntry(const IndicatorBarEntry& entry, IndicatorBarButton& button);
+		// The entries from the list; when it shows the same prompts as the
+		// present ones, only the callbacks are taken, so that a menu handing
+		// its prompts every update leaves the buttons (and a press's glow) as
+		// they are.
+		void AssignEntries(const IndicatorBarEntry* const* list, std::size_t count);
 		void ShareColor();
 		void DrawBackground(DrawContext& context);
 	};

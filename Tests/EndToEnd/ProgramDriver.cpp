@@ -255,15 +255,18 @@ namespace vek::test
 
 	void ProgramDriver::Serve()
 	{
-		std::deque<std::function<void()>> batch;
+		// The batch is kept from update to update, as a new deque allocates
+		// when it is made: a measured frame counts the program's allocations
+		// alone.
 		{
 			std::lock_guard<std::mutex> guard(lock_);
 			++updates_;
-			batch.swap(probes_);
+			serving_.swap(probes_);
 		}
 		changed_.notify_all();
-		for (const std::function<void()>& job : batch)
+		for (const std::function<void()>& job : serving_)
 			job();
+		serving_.clear();
 	}
 
 	bool ProgramDriver::WaitUpdates(std::int64_t count)
@@ -447,11 +450,16 @@ namespace vek::test
 	void ProgramDriver::Mark(const std::string& label)
 	{
 		waveAt_[label] = WaveMark();
-		const char* file = std::getenv("VEK_END_TO_END_TIMES");
-		if (file == nullptr)
+		if (!Measuring())
 			return;
 		const std::chrono::duration<double> since = std::chrono::steady_clock::now() - start_;
-		std::ofstream(file, std::ios::app) << label << "\t" << since.count() << "\n";
+		Note(label + "\t" + std::to_string(since.count()));
+	}
+
+	void ProgramDriver::Note(const std::string& line)
+	{
+		if (const char* file = std::getenv("VEK_END_TO_END_TIMES"))
+			std::ofstream(file, std::ios::app) << line << "\n";
 	}
 
 	std::int64_t ProgramDriver::WaveMark() const

@@ -116,6 +116,8 @@ namespace vek::test
 		// TAB <seconds since the program started>" to it; otherwise nothing.
 		// Either way the wave file's mark is kept for WaveAt.
 		void Mark(const std::string& label);
+		// With VEK_END_TO_END_TIMES naming a file, appends the line to it.
+		static void Note(const std::string& line);
 		// The picture the stage was judged by, kept for a person to look at
 		// when VEK_END_TO_END_PICTURES names a folder.
 		void KeepStagePicture(const std::string& stage);
@@ -179,6 +181,8 @@ namespace vek::test
 		std::mutex lock_;
 		std::condition_variable changed_;
 		std::deque<std::function<void()>> probes_;  // guarded by lock_
+		// The probes that the main thread runs now; its own.
+		std::deque<std::function<void()>> serving_;
 		std::int64_t updates_ = 0;                  // guarded by lock_
 		bool ended_ = false;                        // guarded by lock_
 		Screenshot lastShot_;                       // guarded by lock_

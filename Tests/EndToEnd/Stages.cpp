@@ -5,6 +5,7 @@
 #include "Common/System/Core/SystemStates.h"
 #include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/Menu.h"
+#include "Desktop/System/DesktopLoopHost.h"
 #include "Desktop/Graphics/ImageFileHelper.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
@@ -22,11 +23,15 @@
 #include "Menus/ProfileMenu.h"
 #include "Support/FrontEndStates.h"
 #include "VekPaths.h"
+#ifdef VEK_END_TO_END_COUNTS_ALLOCATIONS
+#include "Physics/CountingAllocator.h"
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -269,8 +274,69 @@ namespace vek::test
 	// The measuring script's figures only: every other level of the level
 	// graph loaded in turn through the debug level change, each timed from
 	// the request to its first update in play.
+	namespace
+	{
+		// A level's first updates after its load, left out of its frame; then
+		// ten seconds of updates measured.
+		constexpr std::int64_t FrameWarmUpdates = 120;
+		constexpr std::int64_t FrameMeasuredUpdates = 600;
+
+		// The heap allocations of the calling thread so far; -1 in a build
+		// without the counting allocator.
+		std::int64_t MainThreadAllocations()
+		{
+#ifdef VEK_END_TO_END_COUNTS_ALLOCATIONS
+			return bench::ThreadAllocationCount();
+#else
+			return -1;
+#endif
+		}
+	}
+
+	// The main thread's frame in the level the game plays now, once it has
+	// run a while: over a stretch of updates, the CPU per update and per drawn
+	// frame, the drawn frames a second and the heap allocations per drawn
+	// frame, noted as "frame <level>" with those figures.
+	static void MeasureFrame(ProgramDriver& driver, const std::string& level)
+	{
+		struct Reading
+		{
+			LoopTimes times;
+			std::int64_t allocations = -1;
+			std::chrono::steady_clock::time_point at;
+		};
+		const auto read = [] {
+			Reading reading{GetLoopTimes(), MainThreadAllocations(), std::chrono::steady_clock::now()};
+			return reading;
+		};
+		if (!driver.WaitUpdates(FrameWarmUpdates))
+			return;
+		const std::optional<Reading> before = driver.Probe<Reading>(read);
+		if (!before || !driver.WaitUpdates(FrameMeasuredUpdates))
+			return;
+		const std::optional<Reading> after = driver.Probe<Reading>(read);
+		if (!after)
+			return;
+		const double updates = double(after->times.updates - before->times.updates);
+		const double drawn = double(after->times.drawnFrames - before->times.drawnFrames);
+		const double seconds = std::chrono::duration<double>(after->at - before->at).count();
+		if (updates <= 0.0 || drawn <= 0.0 || seconds <= 0.0)
+			return;
+		// Without the counting allocator (the sanitizer builds) the count is
+		// unknown: -1.
+		const double allocations = before->allocations < 0
+			? -1.0
+			: double(after->allocations - before->allocations) / drawn;
+		std::ostringstream line;
+		line << "frame " << level << "\t" << (after->times.updateSeconds - before->times.updateSeconds) / updates
+			 << "\t" << (after->times.drawSeconds - before->times.drawSeconds) / drawn << "\t" << drawn / seconds
+			 << "\t" << allocations;
+		driver.Note(line.str());
+	}
+
 	void LoadEveryLevel(ProgramDriver& driver, const std::string& hub)
 	{
+		MeasureFrame(driver, hub);
 		const std::string graph = ReadText(fs::path(VEK_BUNDLE_DIR) / "Sources" / "Levelgraph" / "levelgraph.txt");
 		const std::regex line(R"((?:^|\n)level (\w+) )");
 		for (auto it = std::sregex_iterator(graph.begin(), graph.end(), line); it != std::sregex_iterator(); ++it)
@@ -288,6 +354,7 @@ namespace vek::test
 			driver.Mark("load " + name);
 			if (!driver.Reach({"level " + name, [name] { return PlayingIn(name); }, nullptr}))
 				return;
+			MeasureFrame(driver, name);
 		}
 	}
 
@@ -509,6 +576,15 @@ namespace vek::test
 			return false;
 		driver.Mark("new game");
 		if (!driver.PressPad("menu_accept"))
+			return false;
+		// The load itself, marked as every other level's is: up to the first
+		// update in play, before the HUD has faded in for the picture below.
+		// Where the way goes: the in-game screen takes over, then it loads.
+		if (ProgramDriver::Measuring() &&
+			!driver.Reach({"the in-game screen",
+				[] { return dynamic_cast<Ingame*>(System::GetActiveScreen()) != nullptr; }, nullptr}))
+			return false;
+		if (!driver.Reach({"the hub plays", [&outset] { return PlayingIn(outset.level); }, nullptr}))
 			return false;
 		const Stage hub{"the hub at the outset's entrance", [&outset] { return PlayingIn(outset.level); },
 			[&outset, &tiles](const Screenshot& shot) {

@@ -99,7 +99,8 @@ namespace vek::test
 	// From the start of the program into the new game's hub.
 	bool StartANewGame(ProgramDriver& driver, const Outset& outset, const std::vector<Hsv>& tiles);
 
-	// The measuring script's figures only: every other level loaded in turn.
+	// The measuring script's figures only: the hub's frame, then every other
+	// level loaded in turn and its frame.
 	void LoadEveryLevel(ProgramDriver& driver, const std::string& hub);
 	// From the hub's entrance through the door into the cave below.
 	void IntoTheCave(ProgramDriver& driver, const std::string& hub);

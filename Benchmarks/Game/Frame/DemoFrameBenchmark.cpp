@@ -2,8 +2,9 @@
 // the drawing of the frame, on the busiest level, the Sentinel's arena with
 // its fight started and the Sentinel in view, against the smallest level by
 // tile count, the challenge cave. The frame is also printed as its share of
-// the 1/60 s step. The goal: once 600 frames have warmed the game up, a frame
-// allocates nothing on either level ("allocs").
+// the 1/60 s step. The goals: the busiest level's frame within 2.2 times the
+// smallest's (about 1.5 times today), and once 600 frames have warmed the
+// game up, a frame allocates nothing on either level ("allocs").
 //
 // It is the simulation alone, not the frame a player gets (RealFrame is
 // that): the in-game screen runs without the program's system, so without
@@ -210,5 +211,5 @@ namespace
 	}
 
 	BENCHMARK(Arena)->Name("DemoFrame/ours")->Unit(benchmark::kMicrosecond);
-	BENCHMARK(SmallestLevel)->Name("DemoFrame/smallest_level<=3")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(SmallestLevel)->Name("DemoFrame/smallest_level<=2.2")->Unit(benchmark::kMicrosecond);
 }

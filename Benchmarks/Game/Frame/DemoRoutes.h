@@ -12,6 +12,7 @@
 #include "Game/Ingame.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 
@@ -112,6 +113,10 @@ namespace vek::bench
 	// middle, the Sentinel then within the view. "" or what went wrong.
 	inline std::string EnterArenaFight(Ingame& game, const Step& step)
 	{
+		// The arena's door stays shut for a new game until the main quest
+		// reaches the Sentinel: the quest is moved on as far as that.
+		game.GetGame()->GetSimulators().GetQuestSimulator().AdvanceQuest(
+			InternString("quest_arena_open"), false, mapped_const_string_ref());
 		if (!TakeDoor(game, "to_arena", step) || game.GetPersistent()->level.ToStdString() != "sentinel_arena")
 			return "the arena did not load";
 		for (int i = 0; i < 30; ++i)

@@ -162,7 +162,7 @@ namespace
 
 	// A radius 600 blast over resource tiles with exploder reach 2 and snake
 	// chains, each iteration one blast; "hits" counts its tile hits. Goal: per
-	// tile hit within 2 times one DamageTile breaking a plain tile
+	// tile hit within the time of one DamageTile breaking a plain tile
 	// ("plaintile", which makes as many hits per iteration).
 	void DamageTilesInCircle(benchmark::State& state)
 	{
@@ -212,5 +212,5 @@ namespace
 			}
 		}
 	}
-	BENCHMARK(DamageTilePlain)->Name("DamageTilesInCircle/600/plaintile<=2")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(DamageTilePlain)->Name("DamageTilesInCircle/600/plaintile<=1")->Unit(benchmark::kMicrosecond);
 }

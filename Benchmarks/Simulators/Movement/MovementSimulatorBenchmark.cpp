@@ -179,7 +179,7 @@ namespace
 	// A few seconds first, so that the pooled lists have grown. "allocs"
 	// counts per frame and should be 0. Each measured iteration runs
 	// `frames` frames of a level of `count` entities, so that the 100
-	// entities' frame ("ours") can be held to at most 2 times ten frames of
+	// entities' frame ("ours") can be held to at most 1.5 times ten frames of
 	// the 10 entities' level ("tenTimes10").
 	template<class Level>
 	void MeasureFrames(benchmark::State& state, int32_t count, int frames)
@@ -203,7 +203,7 @@ namespace
 		benchmark::RegisterBenchmark((prefix + "/100/ours").c_str(),
 			[](benchmark::State& state) { MeasureFrames<Level>(state, 100, 1); })
 			->Unit(benchmark::kMicrosecond);
-		benchmark::RegisterBenchmark((prefix + "/100/tenTimes10<=2").c_str(),
+		benchmark::RegisterBenchmark((prefix + "/100/tenTimes10<=1.5").c_str(),
 			[](benchmark::State& state) { MeasureFrames<Level>(state, 10, 10); })
 			->Unit(benchmark::kMicrosecond);
 	}

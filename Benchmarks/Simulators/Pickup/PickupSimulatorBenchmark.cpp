@@ -175,7 +175,7 @@ namespace
 			level.Frame();
 	}
 
-	// One update with 100 ores waiting for the pull. Goal: within 3 times
+	// One update with 100 ores waiting for the pull. Goal: within 1.5 times
 	// the update with 10, since all candidates share one search of the
 	// distance map and each adds only the choice of its next tile.
 	void PullCandidates100(benchmark::State& state)
@@ -187,5 +187,5 @@ namespace
 		Run(state, 10);
 	}
 	BENCHMARK(PullCandidates100)->Name("PickupSimulatorUpdate/100/ours")->Unit(benchmark::kMicrosecond);
-	BENCHMARK(PullCandidates10)->Name("PickupSimulatorUpdate/100/candidates10<=3")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(PullCandidates10)->Name("PickupSimulatorUpdate/100/candidates10<=1.5")->Unit(benchmark::kMicrosecond);
 }

@@ -299,6 +299,53 @@ namespace vek
 			EXPECT_EQ(calls, (std::vector<std::string>{"accept", "cancel", "press", "release"}));
 		}
 
+		// Menus hand their prompts every update: the same prompts again leave
+		// each button as it is (a press's glow goes on) but take the new
+		// callbacks, whichever way they are handed.
+		TEST_F(IndicatorBarTest, PromptsHandedAgainAlikeKeepTheButtonsAndTakeTheirNewCallbacks)
+		{
+			struct Way
+			{
+				const char* what;
+				std::function<void(IndicatorBar&, const IndicatorBarEntry&, const IndicatorBarEntry&)> hand;
+			};
+			const Way ways[] = {
+				{"as a list",
+					[](IndicatorBar& bar, const IndicatorBarEntry& a, const IndicatorBarEntry& b) {
+						bar.SetEntries(std::vector<IndicatorBarEntry>{a, b});
+					}},
+				{"as two", [](IndicatorBar& bar, const IndicatorBarEntry& a,
+							   const IndicatorBarEntry& b) { bar.SetEntries(a, b); }},
+			};
+			for (const Way& way : ways)
+			{
+				SCOPED_TRACE(way.what);
+				SizedBar bar(*components_, MenuProperties(), 1000.0f);
+				std::vector<std::string> calls;
+				const IndicatorBarEntry other = Prompt("menu_cancel", "b");
+				way.hand(bar, Prompt("menu_accept", "a", [&calls] { calls.push_back("first"); }), other);
+				Step(bar, 0.05f);
+				IndicatorBarButton& button = *bar.buttons.at(0);
+				UserInput accept = Pressed({"menu_accept"});
+				bar.HandleInput(accept);
+				Step(bar, 0.05f);
+				ASSERT_GT(button.glow, 0.0f);
+
+				way.hand(bar, Prompt("menu_accept", "a", [&calls] { calls.push_back("second"); }), other);
+				Step(bar, 0.05f);
+				EXPECT_EQ(bar.buttons.at(0).get(), &button);
+				EXPECT_GT(button.glow, 0.0f) << "the glow was put out";
+				UserInput again = Pressed({"menu_accept"});
+				bar.HandleInput(again);
+				EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+
+				// A prompt that shows otherwise is applied as before.
+				way.hand(bar, Prompt("menu_accept", "changed"), other);
+				Step(bar, 0.05f);
+				EXPECT_EQ(button.indicator->labelText, "changed");
+			}
+		}
+
 		TEST_F(IndicatorBarTest, APressLightsTheGlowAndAHighlightedPromptPulsesAfterHalfASecond)
 		{
 			SizedBar bar(*components_, MenuProperties(), 1000.0f);

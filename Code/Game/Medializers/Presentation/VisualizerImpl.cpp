@@ -60,10 +60,12 @@
 #include <box2d/b2_dynamic_tree.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace vek
 {
@@ -1004,6 +1006,76 @@ namespace vek
 		return a.sequence < b.sequence;
 	}
 
+	namespace
+	{
+		// Larger depths first: the float's bits turned into an unsigned
+		// order, then reversed; -0 counts as 0, as the comparison has it.
+		uint32_t DescendingDepth(float depth)
+		{
+			const uint32_t bits = std::bit_cast<uint32_t>(depth + 0.0f);
+			const uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+			return ~ascending;
+		}
+
+		// The key bytes a pass may sort by: the sequence's four, then the
+		// tie's eight and the order's eight.
+		constexpr int32_t SortKeyBytes = 20;
+	}
+
+	void DrawListSorter::Sort(std::vector<DrawItem>& list)
+	{
+		keys_.resize(list.size());
+		spare_.resize(list.size());
+		for (std::size_t i = 0; i < list.size(); ++i)
+		{
+			const DrawItem& item = list[i];
+			uint32_t within = 0;
+			if (item.kind == DrawItemKind::ParticleEffect)
+				within = (item.extra[0] & 0xFF) != 0 ? 0u : 1u;
+			else if (item.kind == DrawItemKind::TextureSprite || item.kind == DrawItemKind::Sprite)
+			{
+				// One physical texture has one name: equal names fall through
+				// to the sequence, as equal textures do.
+				const PhysicalTexture* physical = item.object ? item.Get<Texture>()->physical.get() : nullptr;
+				within = physical ? physical->glName : 0u;
+			}
+			Key& key = keys_[i];
+			key.words[0] = uint64_t(i) << 32 | (uint32_t(item.sequence) ^ 0x80000000u);
+			key.words[1] = uint64_t(static_cast<uint32_t>(item.kind)) << 32 | within;
+			key.words[2] = uint64_t(DescendingDepth(item.depth)) << 32 | (uint32_t(item.priority) ^ 0x80000000u);
+		}
+		if (list.empty())
+			return;
+		// The bits in which some key differs from the first: a byte that all
+		// keys share needs no pass.
+		uint64_t differs[3] = {0, 0, 0};
+		for (const Key& key : keys_)
+			for (int32_t word = 0; word < 3; ++word)
+				differs[word] |= key.words[word] ^ keys_[0].words[word];
+		differs[0] &= 0xFFFFFFFFu;
+		std::array<uint32_t, 256> count;
+		for (int32_t byte = 0; byte < SortKeyBytes; ++byte)
+		{
+			const int32_t word = byte < 4 ? 0 : (byte < 12 ? 1 : 2);
+			const int32_t shift = 8 * (byte < 4 ? byte : (byte < 12 ? byte - 4 : byte - 12));
+			if (((differs[word] >> shift) & 0xFF) == 0)
+				continue;
+			count.fill(0);
+			for (const Key& key : keys_)
+				++count[(key.words[word] >> shift) & 0xFF];
+			uint32_t start = 0;
+			for (uint32_t& slot : count)
+				start += std::exchange(slot, start);
+			for (const Key& key : keys_)
+				spare_[count[(key.words[word] >> shift) & 0xFF]++] = key;
+			keys_.swap(spare_);
+		}
+		sorted_.clear();
+		for (const Key& key : keys_)
+			sorted_.push_back(list[key.words[0] >> 32]);
+		list.swap(sorted_);
+	}
+
 	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition)
 	{
 		DrawItem item;
@@ -1116,7 +1188,7 @@ namespace vek
 		GatherEntities(dt);
 		if (!VisualizerSwitches::hideParticles)
 			GatherParticles();
-		std::sort(drawList.begin(), drawList.end(), DrawItemLess);
+		sorter_.Sort(drawList);
 		// The farthest backdrop is drawn opaque, over whatever is behind it.
 		if (!drawList.empty() && drawList.front().kind == DrawItemKind::Backdrop)
 		{

@@ -265,6 +265,30 @@ namespace vek
 	// effects before unlit ones, the physical texture of sprites (so that one
 	// texture's sprites run together), then the order of gathering.
 	bool DrawItemLess(const DrawItem& a, const DrawItem& b);
+
+	// Puts a draw list in DrawItemLess's order in time linear in its length:
+	// each item's place is read once into a key of plain integers (no
+	// pointer followed to a texture while sorting), and the keys are sorted
+	// a byte at a time from the least significant, a stable pass for each
+	// byte in which the items differ. Its vectors keep their room from frame
+	// to frame, so that a frame's sort allocates nothing once warm.
+	class DrawListSorter
+	{
+	public:
+		void Sort(std::vector<DrawItem>& list);
+
+	private:
+		// Its words from the least significant: the sequence (with the
+		// item's place in the list above it, which the sort never reads),
+		// the kind with the lit flag or texture, the depth with the priority.
+		struct Key
+		{
+			uint64_t words[3] = {0, 0, 0};
+		};
+		std::vector<Key> keys_;
+		std::vector<Key> spare_;
+		std::vector<DrawItem> sorted_;
+	};
 	DrawItem MakeParticleEffectItem(ParticleEffect& effect, int32_t priority, const ParticleEffectDefinition& definition);
 	DrawItem MakeTextureItem(TextureComponent& texture);
 
@@ -653,6 +677,7 @@ namespace vek
 		std::vector<int32_t> characterHits_;
 		std::vector<TextureComponent*> sortedTextures_;
 		std::vector<LocatorEffect> locatorEffects_;
+		DrawListSorter sorter_;
 		std::map<const Tileset*, std::weak_ptr<RepeatableTileCoordsList>> tileCoordsCache_;
 		// The fringe cache merged with what was generated, swapped in; kept
 		// for its storage.

@@ -50,6 +50,21 @@ namespace vek
 			return frame;
 		}
 
+		LoopTimes& MutableLoopTimes()
+		{
+			static LoopTimes times;
+			return times;
+		}
+
+		// The calling thread's CPU time: what a frame costs the main thread,
+		// whatever the other threads and processes take meanwhile.
+		double ThreadSeconds()
+		{
+			timespec now{};
+			clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+			return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+		}
+
 		// The screen once more for the capturer: view 0 in full, no time passing.
 		void DrawForCapture()
 		{
@@ -58,6 +73,11 @@ namespace vek
 			SetCurrentViewIndex(0);
 			System::Draw(frame);
 		}
+	}
+
+	const LoopTimes& GetLoopTimes()
+	{
+		return MutableLoopTimes();
 	}
 
 	std::uint64_t DesktopLoopHost::GetCounter()
@@ -100,16 +120,21 @@ namespace vek
 
 	void DesktopLoopHost::Update(float step)
 	{
+		const double start = ThreadSeconds();
 		SDLInput& input = GetSDLInput();
 		input.Update(step);
 		// A full-screen cursor shows only while the mouse is in use.
 		const bool showCursor = !GetGameWindow().currentFullscreen || input.GetMouseIdleTimer() > 0.0f;
 		SDL_ShowCursor(showCursor ? SDL_ENABLE : SDL_DISABLE);
 		System::Update(step);
+		LoopTimes& times = MutableLoopTimes();
+		++times.updates;
+		times.updateSeconds += ThreadSeconds() - start;
 	}
 
 	void DesktopLoopHost::DrawFrame(float interpolation, float frameTime)
 	{
+		const double start = ThreadSeconds();
 		GameWindowState& window = GetGameWindow();
 		std::vector<Viewport>& viewports = GetViewports();
 		if (viewports.empty())
@@ -161,6 +186,9 @@ namespace vek
 			SDL_GL_SetSwapInterval(wanted);
 		SDL_GL_SwapWindow(window.window);
 		CaptureIfSwitched(GetCapturer().get());
+		LoopTimes& times = MutableLoopTimes();
+		++times.drawnFrames;
+		times.drawSeconds += ThreadSeconds() - start;
 	}
 
 	std::unique_ptr<Capturer>& GetCapturer()

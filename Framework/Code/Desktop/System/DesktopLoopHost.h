@@ -2,11 +2,24 @@
 
 #include "Desktop/System/MainLoop.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace vek
 {
 	class Capturer;
+
+	// What the main thread has spent in the host's updates and drawn frames
+	// since the program started: their counts and the thread's CPU time in
+	// each, for a measuring run to take differences of.
+	struct LoopTimes
+	{
+		std::uint64_t updates = 0;
+		std::uint64_t drawnFrames = 0;
+		double updateSeconds = 0.0;
+		double drawSeconds = 0.0;
+	};
+	const LoopTimes& GetLoopTimes();
 
 	// The main loop's host in the program: SDL's clock and events, the input
 	// layer's poll, the system's step and the drawing of each frame through

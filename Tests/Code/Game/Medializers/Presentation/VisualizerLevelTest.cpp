@@ -619,6 +619,48 @@ namespace vek
 				EXPECT_EQ(DrawItemLess(c.a, c.b), c.less) << c.what;
 		}
 
+		// The frame's sort reads each item's place into plain keys: it must
+		// give the comparison's order over every part of it, signed zeros,
+		// negative depths and priorities, two textures of one name and
+		// sprites without a texture among them.
+		TEST(DrawItemLessTest, TheDrawListsSortGivesTheComparisonsOrder)
+		{
+			const Texture low = Picture({}, {8.0f, 8.0f}, 3);
+			const Texture lowAgain = Picture({}, {8.0f, 8.0f}, 3);
+			const Texture high = Picture({}, {8.0f, 8.0f}, 9);
+			const Texture* const textures[] = {nullptr, &low, &lowAgain, &high};
+			const float depths[] = {-0.0f, 0.0f, 1.5f, -2.0f, 40.0f};
+			const int32_t priorities[] = {-1000000, -1, 0, 1000000};
+			const DrawItemKind kinds[] = {
+				DrawItemKind::Tiles, DrawItemKind::TextureSprite, DrawItemKind::Sprite, DrawItemKind::ParticleEffect};
+			std::vector<DrawItem> list;
+			int32_t sequence = 0;
+			for (float depth : depths)
+				for (int32_t priority : priorities)
+					for (DrawItemKind kind : kinds)
+						for (int32_t variant = 0; variant < 4; ++variant)
+						{
+							DrawItem item;
+							item.kind = kind;
+							item.depth = depth;
+							item.priority = priority;
+							// Gathered out of order, some before the list's start.
+							item.sequence = (sequence++ * 7919) % 641 - 320;
+							if (kind == DrawItemKind::ParticleEffect)
+								item.extra[0] = variant % 2;
+							else if (kind != DrawItemKind::Tiles)
+								item.object = const_cast<Texture*>(textures[variant]);
+							list.push_back(item);
+						}
+			std::vector<DrawItem> expected = list;
+			std::sort(expected.begin(), expected.end(), DrawItemLess);
+			DrawListSorter sorter;
+			sorter.Sort(list);
+			ASSERT_EQ(list.size(), expected.size());
+			for (std::size_t i = 0; i < list.size(); ++i)
+				EXPECT_EQ(list[i].sequence, expected[i].sequence) << i;
+		}
+
 		TEST_F(DrawListTest, EntitiesOnHiddenTilesShowOnlyTheirBareDropShadows)
 		{
 			// Tile (2, 1) is hidden, (5, 1) open.
