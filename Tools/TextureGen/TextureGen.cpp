@@ -19,7 +19,7 @@
 // The pieces are simple shapes drawn in code, so that the pictures are ours
 // and the region lists can never disagree with the pixels.
 
-#include <png.h>
+#include "Image.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,102 +34,9 @@
 
 namespace
 {
-	struct Rgba
-	{
-		std::uint8_t r = 0;
-		std::uint8_t g = 0;
-		std::uint8_t b = 0;
-		std::uint8_t a = 0;
-	};
-
-	class Image
-	{
-	public:
-		Image(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
-
-		int Width() const { return width_; }
-		int Height() const { return height_; }
-
-		void Set(int x, int y, Rgba color)
-		{
-			if (x >= 0 && y >= 0 && x < width_ && y < height_)
-				pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
-		}
-
-		// Writes straight-alpha RGBA through libpng; false with a message when
-		// the file cannot be written.
-		bool WritePng(const std::filesystem::path& path) const
-		{
-			std::filesystem::create_directories(path.parent_path());
-			png_image image{};
-			image.version = PNG_IMAGE_VERSION;
-			image.width = static_cast<png_uint_32>(width_);
-			image.height = static_cast<png_uint_32>(height_);
-			image.format = PNG_FORMAT_RGBA;
-			if (png_image_write_to_file(&image, path.string().c_str(), 0, pixels_.data(), 0, nullptr) == 0)
-			{
-				std::cerr << "Could not write " << path.string() << ": " << image.message << "\n";
-				return false;
-			}
-			return true;
-		}
-
-		// Writes an uncompressed 24-bit BMP, rows from the bottom up as the
-		// format keeps them, alpha dropped; false with a message on failure.
-		bool WriteBmp(const std::filesystem::path& path) const
-		{
-			const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width_) * 3 + 3) & ~3u;
-			const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height_);
-			std::vector<std::uint8_t> file;
-			const auto put = [&file](std::uint32_t value, int bytes) {
-				for (int i = 0; i < bytes; ++i)
-					file.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
-			};
-			file.push_back('B');
-			file.push_back('M');
-			put(14 + 40 + pixelBytes, 4);  // file size
-			put(0, 4);                     // reserved
-			put(14 + 40, 4);               // offset of the pixels
-			put(40, 4);                    // the info header's size
-			put(static_cast<std::uint32_t>(width_), 4);
-			put(static_cast<std::uint32_t>(height_), 4);
-			put(1, 2);   // planes
-			put(24, 2);  // bits per pixel
-			put(0, 4);   // no compression
-			put(pixelBytes, 4);
-			put(2835, 4);  // 72 dots per inch, both ways
-			put(2835, 4);
-			put(0, 4);
-			put(0, 4);
-			for (int y = height_ - 1; y >= 0; --y)
-			{
-				for (int x = 0; x < width_; ++x)
-				{
-					const Rgba& pixel = pixels_[static_cast<std::size_t>(y * width_ + x)];
-					file.push_back(pixel.b);
-					file.push_back(pixel.g);
-					file.push_back(pixel.r);
-				}
-				for (std::uint32_t pad = static_cast<std::uint32_t>(width_) * 3; pad < rowBytes; ++pad)
-					file.push_back(0);
-			}
-			std::filesystem::create_directories(path.parent_path());
-			std::ofstream out(path, std::ios::binary);
-			out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-			out.close();
-			if (!out)
-			{
-				std::cerr << "Could not write " << path.string() << "\n";
-				return false;
-			}
-			return true;
-		}
-
-	private:
-		int width_;
-		int height_;
-		std::vector<Rgba> pixels_;
-	};
+	using vek::texture_gen::Image;
+	using vek::texture_gen::Rgba;
+	using vek::texture_gen::Transparent;
 
 	// One named piece of the page, drawn by a function of its own coordinates.
 	struct Piece
@@ -141,8 +48,6 @@ namespace
 		int height;
 		std::function<Rgba(int x, int y)> draw;
 	};
-
-	constexpr Rgba Transparent{0, 0, 0, 0};
 
 	// A frame with cut corners: a light border two pixels wide around a dark fill.
 	Rgba ButtonFrame(int x, int y, int width, int height)
