@@ -207,4 +207,32 @@ namespace vek::texture_gen
 		int height_;
 		std::vector<Rgba> pixels_;
 	};
+
+	// Darkens every opaque pixel that borders transparency to shade times its
+	// colour: the outline round a shape, inside its own edge.
+	inline void DrawOutline(Image& image, double shade)
+	{
+		const Image copy = image;
+		for (int y = 0; y < image.Height(); ++y)
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				const Rgba here = copy.Get(x, y);
+				if (here.a == 0)
+					continue;
+				if (copy.Get(x - 1, y).a == 0 || copy.Get(x + 1, y).a == 0 || copy.Get(x, y - 1).a == 0 ||
+					copy.Get(x, y + 1).a == 0)
+					image.Set(x, y, Scale(here, shade));
+			}
+	}
+
+	// A four-pointed glint centred at (x, y), fading along its arms.
+	inline void DrawGlint(Image& image, int x, int y, int reach, Rgba colour)
+	{
+		for (int d = -reach; d <= reach; ++d)
+		{
+			const auto a = static_cast<std::uint8_t>(255 - 200 * std::abs(d) / (reach + 1));
+			image.Blend(x + d, y, WithAlpha(colour, a));
+			image.Blend(x, y + d, WithAlpha(colour, a));
+		}
+	}
 }

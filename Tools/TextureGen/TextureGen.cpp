@@ -20,6 +20,7 @@
 // and the region lists can never disagree with the pixels.
 
 #include "Image.h"
+#include "Palette.h"
 
 #include <cmath>
 #include <cstdint>
@@ -34,8 +35,10 @@
 
 namespace
 {
+	namespace palette = vek::texture_gen::palette;
 	using vek::texture_gen::Image;
 	using vek::texture_gen::Rgba;
+	using vek::texture_gen::Mix;
 	using vek::texture_gen::Transparent;
 
 	// One named piece of the page, drawn by a function of its own coordinates.
@@ -633,68 +636,214 @@ namespace
 			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "");
 	}
 
-	// One tile picture of 120 by 120 pixels: a base colour with a speckle and
-	// a darker rim, so that neighbouring tiles read apart.
-	bool WriteTile(const std::filesystem::path& path, Rgba base)
+	// --- Tiles. A tile's picture holds TileColumns by TileRows variants of
+	// 120 pixels, which the tile layer picks by the tile's place on the map,
+	// so that a wall of one material does not repeat tile by tile. Each
+	// variant is lit from above: a light top edge and a shaded bottom one.
+	constexpr int TilePixels = 120;
+	constexpr int TileColumns = 4;
+	constexpr int TileRows = 2;
+
+	enum class Material
 	{
-		Image image(120, 120);
-		const auto shade = [](std::uint8_t value, int percent) {
-			return static_cast<std::uint8_t>(std::clamp(value * percent / 100, 0, 255));
-		};
-		for (int y = 0; y < image.Height(); ++y)
+		Dirt,     // grain and pebbles
+		Rock,     // strata with fine fissures
+		Bedrock,  // hard, faceted blocks with sharp lit rims
+	};
+
+	// The brightness factor of the material's structure at (x, y) of one
+	// variant, around 1.
+	double TileStructure(Material material, int x, int y, std::uint32_t seed)
+	{
+		using vek::texture_gen::FractalNoise;
+		using vek::texture_gen::LatticeValue;
+		using vek::texture_gen::ValueNoise;
+		const double grain = FractalNoise(x, y, 24.0, seed, 4);
+		switch (material)
 		{
-			for (int x = 0; x < image.Width(); ++x)
-			{
-				int percent = 100;
-				if (x < 4 || y < 4 || x >= 116 || y >= 116)
-					percent = 70;
-				else if ((x * 31 + y * 17) % 23 == 0)
-					percent = 125;
-				image.Set(x, y, Rgba{shade(base.r, percent), shade(base.g, percent), shade(base.b, percent), 255});
-			}
+		case Material::Dirt:
+		{
+			double f = 0.80 + 0.34 * grain;
+			// Pebbles: round lumps, lit on top and shaded below.
+			const double pebble = ValueNoise(x, y, 9.0, seed + 11u);
+			if (pebble > 0.72)
+				f *= ValueNoise(x, y - 2.0, 9.0, seed + 11u) > pebble ? 0.78 : 1.22;
+			return f;
 		}
-		return image.WritePng(path);
+		case Material::Rock:
+		{
+			// Bands that bend with the noise, and a fissure where a second
+			// noise crosses its middle.
+			const double bend = 14.0 * ValueNoise(x, 0.0, 40.0, seed + 3u, TilePixels / 40);
+			const double band = std::sin((y + bend) * 0.21 + 6.0 * ValueNoise(x, y, 60.0, seed + 5u));
+			double f = 0.80 + 0.20 * grain + 0.10 * band;
+			if (std::abs(FractalNoise(x, y, 36.0, seed + 7u, 2) - 0.5) < 0.012)
+				f *= 0.55;
+			return f;
+		}
+		case Material::Bedrock:
+		{
+			// The nearest and second nearest of jittered points 30 pixels
+			// apart: each point's facet in a brightness of its own, a dark
+			// seam where two facets meet and a lit rim above it.
+			constexpr double Cell = 30.0;
+			double nearest = 1e9;
+			double second = 1e9;
+			double shade = 1.0;
+			const int cx = static_cast<int>(x / Cell);
+			const int cy = static_cast<int>(y / Cell);
+			for (int j = cy - 1; j <= cy + 1; ++j)
+				for (int i = cx - 1; i <= cx + 1; ++i)
+				{
+					const double px = (i + LatticeValue(i, j, seed)) * Cell;
+					const double py = (j + LatticeValue(i, j, seed + 1u)) * Cell;
+					const double d = std::hypot(x - px, y - py);
+					if (d < nearest)
+					{
+						second = nearest;
+						nearest = d;
+						// Facets facing up catch the light.
+						shade = 0.78 + 0.36 * LatticeValue(i, j, seed + 2u) + 0.004 * (py - y);
+					}
+					else if (d < second)
+						second = d;
+				}
+			const double seam = second - nearest;
+			if (seam < 1.6)
+				return 0.42;
+			if (seam < 3.2)
+				return 1.30;
+			return shade * (0.92 + 0.12 * grain);
+		}
+		}
+		return 1.0;
 	}
 
-	// The tiles of every tileset in Tiles/: each level's ground, rock and
-	// bedrock in a hue of its own, and the sample mine's tiles.
+	// The light from above on a tile's edges, a factor of its brightness.
+	double TileEdgeLight(int x, int y)
+	{
+		if (y < 5)
+			return palette::LitEdge - 0.04 * y;
+		if (y >= TilePixels - 7)
+			return palette::ShadedEdge + 0.03 * (TilePixels - 1 - y);
+		if (x < 3)
+			return 1.10;
+		if (x >= TilePixels - 3)
+			return 0.84;
+		return 1.0;
+	}
+
+	Image DrawTile(Material material, Rgba base, std::uint32_t seed)
+	{
+		Image image(TilePixels * TileColumns, TilePixels * TileRows);
+		for (int row = 0; row < TileRows; ++row)
+			for (int column = 0; column < TileColumns; ++column)
+			{
+				const std::uint32_t variant = seed * 31u + static_cast<std::uint32_t>(row * TileColumns + column);
+				for (int y = 0; y < TilePixels; ++y)
+					for (int x = 0; x < TilePixels; ++x)
+					{
+						const double f = TileStructure(material, x, y, variant) * TileEdgeLight(x, y);
+						image.Set(column * TilePixels + x, row * TilePixels + y, vek::texture_gen::Scale(base, f));
+					}
+			}
+		return image;
+	}
+
+	bool WriteTile(const std::filesystem::path& path, Material material, Rgba base, std::uint32_t seed)
+	{
+		return DrawTile(material, base, seed).WritePng(path);
+	}
+
+	// The tiles of every tileset in Tiles/: each region's ground, rock and
+	// bedrock in its own colours, and the sample mine's tiles.
 	bool WriteTilePictures(const std::filesystem::path& bundle)
 	{
-		struct Hue
-		{
-			const char* level;
-			Rgba ground;
-			Rgba rock;
-			Rgba bedrock;
-		};
-		static const Hue hues[] = {
-			{"townhub", {150, 118, 70, 255}, {128, 122, 110, 255}, {60, 56, 50, 255}},
-			{"ore_cave", {120, 84, 52, 255}, {104, 78, 60, 255}, {46, 36, 30, 255}},
-			{"trial_cave", {70, 76, 120, 255}, {64, 60, 104, 255}, {30, 28, 52, 255}},
-			{"sentinel_arena", {130, 60, 50, 255}, {110, 70, 64, 255}, {52, 30, 28, 255}},
-		};
+		static const palette::Region* const regions[] = {
+			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena};
 		const std::filesystem::path tiles = bundle / "Tiles";
-		for (const Hue& hue : hues)
+		std::uint32_t seed = 1;
+		for (const palette::Region* region : regions)
 		{
-			const std::filesystem::path folder = tiles / hue.level;
-			if (!WriteTile(folder / "ground.png", hue.ground) || !WriteTile(folder / "rock.png", hue.rock) ||
-				!WriteTile(folder / "bedrock.png", hue.bedrock))
+			const std::filesystem::path folder = tiles / region->level;
+			if (!WriteTile(folder / "ground.png", Material::Dirt, region->dirt, seed++) ||
+				!WriteTile(folder / "rock.png", Material::Rock, region->rock, seed++) ||
+				!WriteTile(folder / "bedrock.png", Material::Bedrock, region->bedrock, seed++))
 				return false;
 		}
-		return WriteTile(tiles / "mine" / "rock.png", {112, 104, 96, 255}) &&
-			WriteTile(tiles / "mine" / "dirt.png", {122, 90, 58, 255}) &&
-			WriteTile(tiles / "mine" / "bedrock.png", {50, 46, 42, 255}) &&
-			WriteTile(tiles / "mine_deep" / "sinkstone.png", {84, 100, 92, 255});
+		return WriteTile(tiles / "mine" / "rock.png", Material::Rock, palette::MineRock, seed++) &&
+			WriteTile(tiles / "mine" / "dirt.png", Material::Dirt, palette::MineDirt, seed++) &&
+			WriteTile(tiles / "mine" / "bedrock.png", Material::Bedrock, palette::MineBedrock, seed++) &&
+			WriteTile(tiles / "mine_deep" / "sinkstone.png", Material::Rock, palette::Sinkstone, seed++);
 	}
 
-	// The sample mine's fringe pieces, one folder of pictures named by side
-	// and the neighbour they face: a ragged band of grit centred on the
-	// tile's edge (or a lump on its corner), thick where it faces air, thin
-	// against dug ground and other rock. Each numbered variant is ragged in
-	// its own rhythm.
-	bool WriteFringePictures(const std::filesystem::path& bundle)
+	// The cracks a hurt tile shows, one picture per damage stage over the
+	// whole tile: the same branches from a point near the middle, each stage
+	// drawing them further and adding the next, dark with a lit lower lip.
+	bool WriteCrackPictures(const std::filesystem::path& bundle, int stages)
 	{
-		const std::filesystem::path folder = bundle / "Tiles" / "mine_fringe";
+		using vek::texture_gen::LatticeValue;
+		struct Step
+		{
+			double x;
+			double y;
+		};
+		// Six branches of twelve steps, each turning a little at every step.
+		std::vector<std::vector<Step>> branches;
+		for (int b = 0; b < 6; ++b)
+		{
+			std::vector<Step> steps{{60.0 + 8.0 * (LatticeValue(b, 0, 91u) - 0.5), 58.0 + 8.0 * (LatticeValue(b, 1, 91u) - 0.5)}};
+			double angle = b * 1.047 + LatticeValue(b, 2, 91u);
+			for (int s = 0; s < 12; ++s)
+			{
+				angle += (LatticeValue(b, s, 92u) - 0.5) * 0.9;
+				steps.push_back({steps.back().x + 4.8 * std::cos(angle), steps.back().y + 4.8 * std::sin(angle)});
+			}
+			branches.push_back(steps);
+		}
+		for (int stage = 1; stage <= stages; ++stage)
+		{
+			Image image(TilePixels, TilePixels);
+			const int shown = 2 + stage * 4 / stages;   // branches drawn
+			const int reach = 4 + stage * 8 / stages;   // steps of each
+			for (int b = 0; b < std::min<int>(shown, static_cast<int>(branches.size())); ++b)
+				for (int s = 0; s < reach; ++s)
+				{
+					const Step& from = branches[b][s];
+					const Step& to = branches[b][s + 1];
+					// Thicker near the middle, where it was hit first.
+					const double width = 1.6 - 0.08 * s + 0.2 * stage;
+					for (int t = 0; t <= 8; ++t)
+					{
+						const double x = from.x + (to.x - from.x) * t / 8.0;
+						const double y = from.y + (to.y - from.y) * t / 8.0;
+						for (int dy = -3; dy <= 3; ++dy)
+							for (int dx = -3; dx <= 3; ++dx)
+							{
+								const double d = std::hypot(dx, dy);
+								const int px = static_cast<int>(std::lround(x)) + dx;
+								const int py = static_cast<int>(std::lround(y)) + dy;
+								if (d <= width)
+									image.Set(px, py, palette::Crack);
+								else if (d <= width + 1.0 && dy > 0 && image.Get(px, py).a == 0)
+									image.Set(px, py, vek::texture_gen::WithAlpha(palette::Light, 90));
+							}
+					}
+				}
+			if (!image.WritePng(bundle / "Textures" / "Cracks" / ("crack_" + std::to_string(stage) + ".png")))
+				return false;
+		}
+		return true;
+	}
+
+	// The fringe pieces of one material, one folder of pictures named by
+	// side and the neighbour they face: a ragged band of grit centred on the
+	// tile's edge (or a lump on its corner), thick where it faces air, thin
+	// against dug ground and other rock, in the material's own colour: its
+	// shade against rock, a darker tone against dug ground and a lit lip
+	// against the open. Each numbered variant is ragged in its own rhythm.
+	bool WriteFringeSet(const std::filesystem::path& folder, Rgba material)
+	{
 		struct Kind
 		{
 			const char* suffix;
@@ -703,10 +852,10 @@ namespace
 			float reach;
 			int variants;
 		};
-		static const Kind kinds[] = {
-			{"_solid_", {78, 70, 62, 255}, 6.0f, 2},
-			{"_dug_", {96, 74, 50, 255}, 9.0f, 1},
-			{"_air_", {150, 138, 118, 255}, 13.0f, 2},
+		const Kind kinds[] = {
+			{"_solid_", vek::texture_gen::Scale(material, 0.70), 6.0f, 2},
+			{"_dug_", vek::texture_gen::Scale(material, 0.82), 9.0f, 1},
+			{"_air_", vek::texture_gen::Scale(material, palette::LitEdge), 13.0f, 2},
 		};
 		// A band of length pixels along the edge, 32 across it, its middle on
 		// the picture's middle line.
@@ -772,6 +921,20 @@ namespace
 		return true;
 	}
 
+	// The sample mine's set, and per region one for its dirt and one for its
+	// rock, which the tilesets give the tiles of those materials.
+	bool WriteFringePictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path tiles = bundle / "Tiles";
+		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
+			return false;
+		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena})
+			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
+				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
+				return false;
+		return true;
+	}
+
 	// A round badge of 64 pixels in one colour with a lighter ring: the
 	// pictures of the world map, the pointers, the resources, the collectibles
 	// and the language flags, each told apart by its colour alone.
@@ -795,6 +958,93 @@ namespace
 		return image.WritePng(path);
 	}
 
+	// The resources as they lie in the rock and in the backpack, 64 pixels
+	// square: copper as round nuggets, iron as an angular lump, amethyst as
+	// a cluster of crystals, each lit from the upper left, outlined and with
+	// its glint.
+	Image OreIcon(const palette::Ore& ore, bool crystal, bool angular)
+	{
+		Image image(64, 64);
+		struct Lump
+		{
+			double x;
+			double y;
+			double r;
+		};
+		const Lump lumps[] = {{24, 38, 15}, {42, 40, 13}, {33, 24, 12}};
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				if (crystal)
+				{
+					// Three prisms standing on a common foot, each a body with
+					// a pointed top; the left face lit, the right one shaded.
+					const double prisms[3][3] = {{20, 20, 7}, {33, 10, 9}, {46, 22, 7}};
+					for (const auto& p : prisms)
+					{
+						const double dx = x - p[0];
+						const double top = p[1] + std::abs(dx) * 1.2;
+						if (std::abs(dx) <= p[2] && y >= top && y <= 56)
+						{
+							const double f = dx < -p[2] / 3 ? 1.25 : dx > p[2] / 3 ? 0.72 : 1.0;
+							image.Set(x, y, vek::texture_gen::Scale(ore.base, f * (1.1 - 0.25 * (y - top) / 40.0)));
+						}
+					}
+					continue;
+				}
+				for (const Lump& lump : lumps)
+				{
+					const double dx = (x - lump.x) / lump.r;
+					const double dy = (y - lump.y) / lump.r;
+					const double d = angular ? std::max(std::abs(dx + dy * 0.3), std::abs(dy)) : std::hypot(dx, dy);
+					if (d > 1.0)
+						continue;
+					// Brighter towards the upper left.
+					const double f = 1.0 + 0.35 * (-dx - dy) * 0.5 - 0.15 * d;
+					image.Set(x, y, vek::texture_gen::Scale(ore.base, f));
+				}
+			}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		if (crystal)
+		{
+			vek::texture_gen::DrawGlint(image, 30, 20, 5, ore.glint);
+			vek::texture_gen::DrawGlint(image, 17, 34, 3, ore.glint);
+		}
+		else
+		{
+			vek::texture_gen::DrawGlint(image, 28, 19, 5, ore.glint);
+			vek::texture_gen::DrawGlint(image, 17, 31, 3, ore.glint);
+		}
+		return image;
+	}
+
+	// The collectible old lantern: a brass cage round a glowing flame, a
+	// ring on top, outlined.
+	Image LanternIcon()
+	{
+		Image image(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const double dx = x - 31.5;
+				const bool ring = y >= 4 && y <= 14 && std::abs(std::hypot(dx, y - 12.0) - 6.0) < 2.0 && y < 13;
+				const bool cap = y >= 13 && y <= 18 && std::abs(dx) <= 12 - (18 - y);
+				const bool foot = y >= 50 && y <= 56 && std::abs(dx) <= 14;
+				const bool bars = y > 18 && y < 50 && (std::abs(dx) >= 11 && std::abs(dx) <= 14);
+				const bool glass = y > 18 && y < 50 && std::abs(dx) < 11;
+				if (ring || cap || foot || bars)
+					image.Set(x, y, vek::texture_gen::Scale(palette::Brass, 1.15 - 0.01 * y - 0.01 * dx));
+				else if (glass)
+				{
+					const double flame = std::hypot(dx / 6.0, (y - 36.0) / 10.0);
+					image.Set(x, y, flame < 1.0 ? Mix(palette::White, palette::LampGlow, flame)
+												: Mix(palette::LampGlow, palette::Brazier, 0.6));
+				}
+			}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		return image;
+	}
+
 	bool WriteBadges(const std::filesystem::path& bundle)
 	{
 		struct Badge
@@ -809,17 +1059,17 @@ namespace
 			{"Textures/WorldMap/crosshair_arrow.png", {200, 200, 200, 255}},
 			{"Textures/Pointers/arrow.png", {240, 200, 70, 255}},
 			{"Textures/Pointers/crosshair.png", {240, 120, 60, 255}},
-			{"Textures/Resources/copper.png", {190, 110, 60, 255}},
-			{"Textures/Resources/iron.png", {150, 150, 160, 255}},
-			{"Textures/Resources/amethyst.png", {150, 80, 190, 255}},
-			{"Textures/Collectibles/old_lantern.png", {200, 160, 90, 255}},
 			{"Textures/Flags/en.png", {40, 70, 150, 255}},
 			{"Textures/Flags/ja.png", {200, 40, 50, 255}},
 		};
 		for (const Badge& badge : badges)
 			if (!WriteBadge(bundle / badge.path, badge.color))
 				return false;
-		return true;
+		const std::filesystem::path resources = bundle / "Textures" / "Resources";
+		return OreIcon(palette::Copper, false, false).WritePng(resources / "copper.png") &&
+			OreIcon(palette::Iron, false, true).WritePng(resources / "iron.png") &&
+			OreIcon(palette::Amethyst, true, false).WritePng(resources / "amethyst.png") &&
+			LanternIcon().WritePng(bundle / "Textures" / "Collectibles" / "old_lantern.png");
 	}
 
 	// The backgrounds of the prompt bars: the full strip (a dark band that
@@ -958,18 +1208,45 @@ namespace
 		const Image blob = radial(128, [](float r) { return 1.0f - r; });
 		if (!blob.WritePng(bundle / "Textures" / "Lights" / "lightblob_linear.png"))
 			return false;
-		static const Rgba colours[] = {{200, 160, 60, 255}, {180, 180, 190, 255}, {90, 200, 120, 255},
-			{200, 80, 70, 255}, {90, 140, 220, 255}, {210, 120, 210, 255}};
+		// Veins: where a stretched noise crosses its middle, a band of the
+		// ore's colour, lit along its top and shaded below, with a few
+		// four-pointed glints where the light catches it.
 		for (int i = 0; i < 6; ++i)
 		{
-			Image vein(120, 120);
-			for (int y = 0; y < 120; ++y)
-				for (int x = 0; x < 120; ++x)
+			Image vein(TilePixels, TilePixels);
+			const Rgba colour = palette::Veins[i];
+			const auto seed = static_cast<std::uint32_t>(400 + i);
+			const auto inVein = [seed](int x, int y) {
+				const double n = vek::texture_gen::FractalNoise(x * 0.8, y * 1.6, 40.0, seed, 3);
+				return std::abs(n - 0.5) < 0.035;
+			};
+			for (int y = 0; y < TilePixels; ++y)
+				for (int x = 0; x < TilePixels; ++x)
 				{
-					// Diagonal streaks whose phase differs per picture.
-					const bool streak = (x + 2 * y + i * 17) % 40 < 5 && (x * 7 + y * 3 + i) % 11 != 0;
-					vein.Set(x, y, streak ? colours[i] : Rgba{0, 0, 0, 0});
+					if (!inVein(x, y))
+						continue;
+					const double f = !inVein(x, y - 2) ? palette::LitEdge : !inVein(x, y + 2) ? palette::ShadedEdge : 1.0;
+					vein.Set(x, y, vek::texture_gen::Scale(colour, f));
 				}
+			for (int g = 0; g < 5; ++g)
+			{
+				// A glint on a vein pixel near a hashed spot.
+				int gx = 10 + static_cast<int>(vek::texture_gen::LatticeValue(g, i, 77u) * 100);
+				int gy = 10 + static_cast<int>(vek::texture_gen::LatticeValue(i, g, 78u) * 100);
+				for (int tries = 0; tries < 400 && !inVein(gx, gy); ++tries)
+				{
+					gx = 4 + (gx + 7) % 112;
+					gy = 4 + (gy + (tries % 13 == 0 ? 5 : 0)) % 112;
+				}
+				if (!inVein(gx, gy))
+					continue;
+				for (int d = -4; d <= 4; ++d)
+				{
+					const auto a = static_cast<std::uint8_t>(255 - 50 * std::abs(d));
+					vein.Blend(gx + d, gy, vek::texture_gen::WithAlpha(palette::Light, a));
+					vein.Blend(gx, gy + d, vek::texture_gen::WithAlpha(palette::Light, a));
+				}
+			}
 			const std::string name = "vein_" + std::to_string(i + 1) + ".png";
 			if (!vein.WritePng(bundle / "Textures" / "TileVeins" / name))
 				return false;
@@ -1239,7 +1516,7 @@ int main(int argc, char** argv)
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
 			WriteFrame(bundle / "Frames", "name_tag") && WriteTalkBoxFrame(bundle / "Frames") &&
 			WriteTalkTail(bundle / "Frames") &&
-			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
+			WriteTilePictures(bundle) && WriteCrackPictures(bundle, 3) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
