@@ -21,6 +21,7 @@
 
 #include "Image.h"
 #include "Palette.h"
+#include "Pictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -1057,8 +1058,6 @@ namespace
 			{"Textures/WorldMap/player.png", {230, 190, 60, 255}},
 			{"Textures/WorldMap/crosshair_corner.png", {220, 220, 220, 255}},
 			{"Textures/WorldMap/crosshair_arrow.png", {200, 200, 200, 255}},
-			{"Textures/Pointers/arrow.png", {240, 200, 70, 255}},
-			{"Textures/Pointers/crosshair.png", {240, 120, 60, 255}},
 			{"Textures/Flags/en.png", {40, 70, 150, 255}},
 			{"Textures/Flags/ja.png", {200, 40, 50, 255}},
 		};
@@ -1521,7 +1520,7 @@ int main(int argc, char** argv)
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
-			WriteBackdropPictures(bundle);
+			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
