@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,25 +54,75 @@ namespace
 		std::function<Rgba(int x, int y)> draw;
 	};
 
-	// A frame with cut corners: a light border two pixels wide around a dark fill.
+	// A button's frame with cut corners: a dark outline, a bevel lit along
+	// its top and left and shaded along its bottom and right, and a fill that
+	// is lighter towards the top.
 	Rgba ButtonFrame(int x, int y, int width, int height)
 	{
 		const bool cornerX = x == 0 || x == width - 1;
 		const bool cornerY = y == 0 || y == height - 1;
 		if (cornerX && cornerY)
 			return Transparent;
-		const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-		return border ? Rgba{205, 210, 220, 255} : Rgba{40, 52, 74, 255};
+		if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+			return palette::BevelDark;
+		if (y == 1 || x == 1)
+			return palette::FrameRim;
+		if (y == height - 2 || x == width - 2)
+			return vek::texture_gen::Scale(palette::FrameRim, 0.55);
+		return vek::texture_gen::Scale(palette::ButtonFill, 1.2 - 0.4 * y / height);
 	}
 
-	// A translucent panel with a one-pixel border and a lighter top band.
+	// An opaque panel: a dark outline, a two-pixel bevel (lit top and left,
+	// shaded bottom and right), a lighter band along the top, and a soft
+	// shadow three pixels below and right of the box, inside the piece.
 	Rgba Panel(int x, int y, int width, int height)
 	{
-		if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
-			return Rgba{120, 132, 152, 255};
-		if (y < 6)
-			return Rgba{54, 60, 78, 235};
-		return Rgba{28, 30, 40, 220};
+		constexpr int Drop = 3;
+		const int w = width - Drop;
+		const int h = height - Drop;
+		if (x >= w || y >= h)
+			return x >= Drop && y >= Drop ? palette::Shadow : Transparent;
+		if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+			return palette::BevelDark;
+		if (x <= 2 || y <= 2)
+			return palette::BevelLight;
+		if (x >= w - 3 || y >= h - 3)
+			return vek::texture_gen::Scale(palette::BevelLight, 0.45);
+		if (y < 8)
+			return palette::PanelBand;
+		return palette::PanelFill;
+	}
+
+	// A toggle's tick: a gold check mark, outlined, in 16 pixels.
+	Rgba Tick(int x, int y)
+	{
+		const auto near = [](double px, double py, double ax, double ay, double bx, double by, double r) {
+			const double dx = bx - ax;
+			const double dy = by - ay;
+			const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+			return std::hypot(px - ax - t * dx, py - ay - t * dy) < r;
+		};
+		const double px = x + 0.5;
+		const double py = y + 0.5;
+		if (near(px, py, 3.0, 8.5, 6.5, 12.0, 1.6) || near(px, py, 6.5, 12.0, 13.0, 3.5, 1.6))
+			return vek::texture_gen::Scale(palette::Gold, y < 8 ? 1.1 : 0.9);
+		if (near(px, py, 3.0, 8.5, 6.5, 12.0, 2.6) || near(px, py, 6.5, 12.0, 13.0, 3.5, 2.6))
+			return palette::GoldDark;
+		return Transparent;
+	}
+
+	// A slider's knob: a gold disc with a lit upper left, outlined, in 16
+	// pixels.
+	Rgba Knob(int x, int y)
+	{
+		const double dx = x - 7.5;
+		const double dy = y - 7.5;
+		const double d = std::hypot(dx, dy);
+		if (d > 7.5)
+			return Transparent;
+		if (d > 6.3)
+			return palette::GoldDark;
+		return vek::texture_gen::Scale(palette::Gold, 1.1 - 0.05 * (dx + dy));
 	}
 
 	// An arrow: the triangle (0, 0), (0, 14), (10, 10), white with a black
@@ -83,7 +134,7 @@ namespace
 		if (!InArrow(x, y))
 			return Transparent;
 		const bool edge = !InArrow(x - 1, y) || !InArrow(x + 1, y) || !InArrow(x, y - 1) || !InArrow(x, y + 1);
-		return edge ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+		return edge ? palette::Black : palette::White;
 	}
 
 	std::vector<Piece> UiPieces()
@@ -109,18 +160,18 @@ namespace
 		if (!inside)
 			return Transparent;
 		const int level = 19 - (fill * 20) / 4;
-		return y > level ? Rgba{214, 40, 52, 255} : Rgba{60, 28, 34, 235};
+		return y > level ? palette::Health : palette::HealthEmpty;
 	}
 
 	Rgba GaugeBack(int x, int y, int width, int height)
 	{
 		const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-		return border ? Rgba{150, 160, 176, 255} : Rgba{24, 28, 36, 220};
+		return border ? palette::BevelLight : palette::PanelFill;
 	}
 
 	Rgba GaugeFill(int, int y, int, int height)
 	{
-		return y < height / 3 ? Rgba{140, 210, 255, 255} : Rgba{60, 150, 230, 255};
+		return y < height / 3 ? palette::GaugeLight : palette::Gauge;
 	}
 
 	Rgba LampRing(int x, int y)
@@ -128,7 +179,7 @@ namespace
 		const float dx = float(x) - 11.5f;
 		const float dy = float(y) - 11.5f;
 		const float r = std::sqrt(dx * dx + dy * dy);
-		return r < 12.0f && r > 7.0f ? Rgba{250, 214, 90, 255} : Transparent;
+		return r < 12.0f && r > 7.0f ? palette::Gold : Transparent;
 	}
 
 	std::vector<Piece> HudPieces()
@@ -141,6 +192,15 @@ namespace
 		pieces.push_back({"gauge_fill", 50, 90, 48, 12, [](int x, int y) { return GaugeFill(x, y, 48, 12); }});
 		pieces.push_back({"slot_frame", 100, 90, 24, 24, [](int x, int y) { return GaugeBack(x, y, 24, 24); }});
 		pieces.push_back({"lamp_ring", 0, 104, 24, 24, LampRing});
+		// The ability icons the ability bar names, in a row below the rest
+		// (the HUD's pages are 256 pixels square for them).
+		int x = 0;
+		for (const char* ability : {"armor_deflect", "armor_guts", "town_portal", "resist_liquid"})
+		{
+			const auto icon = std::make_shared<Image>(vek::texture_gen::SymbolIcon(ability, 24));
+			pieces.push_back({ability, x, 130, 24, 24, [icon](int px, int py) { return icon->Get(px, py); }});
+			x += 26;
+		}
 		return pieces;
 	}
 
@@ -154,24 +214,32 @@ namespace
 		if (!InMarker(x, y))
 			return Transparent;
 		const bool edge = !InMarker(x - 1, y) || !InMarker(x + 1, y) || !InMarker(x, y - 1) || !InMarker(x, y + 1);
-		return edge ? Rgba{60, 40, 10, 255} : Rgba{255, 210, 90, 255};
+		return edge ? palette::GoldDark : palette::Gold;
 	}
 
 	std::vector<Piece> TalkPieces() { return {{"choice_marker", 0, 0, 16, 16, ChoiceMarker}}; }
 
-	// The front end's emblem: an amber gem with a light core on a dark disc,
-	// 60 pixels square.
+	// The game's emblem: a cut amber gem on a dark disc ringed in gold, its
+	// four facets lit from the upper left, with a glint; 60 pixels square.
 	Rgba Emblem(int x, int y)
 	{
-		const int dx = std::abs(2 * x - 59);
-		const int dy = std::abs(2 * y - 59);
-		const int gem = dx + dy;
-		if (gem < 22)
-			return Rgba{255, 230, 150, 255};
-		if (gem < 56)
-			return Rgba{232, 150, 40, 255};
-		if (dx * dx + dy * dy < 58 * 58)
-			return Rgba{46, 38, 34, 255};
+		const double dx = x - 29.5;
+		const double dy = y - 29.5;
+		const double d = std::hypot(dx, dy);
+		const double gem = std::abs(dx) + std::abs(dy) * 0.8;
+		if (gem < 20.0)
+		{
+			if (std::abs(dx) + std::abs(dy + 4.0) < 4.0)
+				return palette::White;
+			const double facet = dx < 0 ? (dy < 0 ? 1.3 : 1.0) : (dy < 0 ? 1.05 : 0.7);
+			return vek::texture_gen::Scale(gem < 9.0 ? palette::EmblemCore : palette::Emblem, facet);
+		}
+		if (gem < 22.0)
+			return vek::texture_gen::Scale(palette::Emblem, palette::OutlineShade);
+		if (d < 26.0)
+			return palette::EmblemBack;
+		if (d < 29.5)
+			return vek::texture_gen::Scale(palette::Gold, 1.05 - 0.012 * (dx + dy));
 		return Transparent;
 	}
 
@@ -181,6 +249,8 @@ namespace
 	{
 		std::vector<Piece> pieces = UiPieces();
 		pieces.push_back({"emblem", 64, 67, 60, 60, Emblem});
+		pieces.push_back({"tick", 0, 48, 16, 16, Tick});
+		pieces.push_back({"knob", 16, 48, 16, 16, Knob});
 		return pieces;
 	}
 
@@ -562,18 +632,59 @@ namespace
 		return image.WritePng(path);
 	}
 
+	// The spark: a white four-pointed glint round a hard core, the ore's
+	// sparkle and the pickup's glint; its arms thin out to the edge.
+	bool WriteSparkPicture(const std::filesystem::path& path, int size)
+	{
+		Image image(size, size);
+		const float half = static_cast<float>(size) * 0.5f;
+		for (int y = 0; y < size; ++y)
+			for (int x = 0; x < size; ++x)
+			{
+				const float dx = std::fabs((static_cast<float>(x) + 0.5f - half) / half);
+				const float dy = std::fabs((static_cast<float>(y) + 0.5f - half) / half);
+				const float core = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) * 2.2f);
+				// An arm along each axis, as wide as the distance along it leaves.
+				const float arms = std::fmax(std::fmax(0.0f, 1.0f - dx) * std::fmax(0.0f, 1.0f - dy * 7.0f),
+					std::fmax(0.0f, 1.0f - dy) * std::fmax(0.0f, 1.0f - dx * 7.0f));
+				const float alpha = std::fmin(1.0f, core * 1.5f + arms);
+				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 255.0f)));
+			}
+		return image.WritePng(path);
+	}
+
+	// The smoke puff of dust and landings: a soft disc whose edge the noise
+	// breaks into billows.
+	bool WritePuffPicture(const std::filesystem::path& path, int size)
+	{
+		Image image(size, size);
+		const float half = static_cast<float>(size) * 0.5f;
+		for (int y = 0; y < size; ++y)
+			for (int x = 0; x < size; ++x)
+			{
+				const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+				const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+				const double billow = vek::texture_gen::FractalNoise(x, y, size / 3.0, 313u, 3);
+				const float r = std::sqrt(dx * dx + dy * dy) + static_cast<float>(billow - 0.5) * 0.45f;
+				const float alpha = std::clamp((1.0f - r) * 1.6f, 0.0f, 1.0f);
+				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 230.0f)));
+			}
+		return image.WritePng(path);
+	}
+
 	bool WriteParticlePictures(const std::filesystem::path& bundle)
 	{
-		return WriteParticlePicture(bundle / "Effects" / "spark.png", 16, 2.0f) &&
-			WriteParticlePicture(bundle / "Effects" / "smoke.png", 32, 0.7f) &&
+		return WriteSparkPicture(bundle / "Effects" / "spark.png", 16) &&
+			WritePuffPicture(bundle / "Effects" / "smoke.png", 32) &&
 			WriteParticlePicture(bundle / "Effects" / "glow.png", 64, 0.4f);
 	}
 
 	// A page of 128 by 128 pixels with the pieces, and its description; each
 	// piece is named with the prefix before its own name.
-	bool WritePage(const std::filesystem::path& page, const std::vector<Piece>& pieces, const std::string& prefix)
+	bool WritePage(const std::filesystem::path& page, const std::vector<Piece>& pieces, const std::string& prefix,
+		int size = 128)
 	{
-		Image image(128, 128);
+		Image image(size, size);
 		std::string description;
 		for (const Piece& piece : pieces)
 		{
@@ -631,10 +742,10 @@ namespace
 		// The HUD's sheets: the button prompts' layer and the status display,
 		// and the sell screen and the minimap's frame, which take their panel
 		// and slot frame.
-		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "") &&
+		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "", 256) &&
 			WritePage(bundle / "UI" / "ui_talk" / "ui_talk_0", TalkPieces(), "") &&
-			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "") &&
-			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "");
+			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "", 256) &&
+			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "", 256);
 	}
 
 	// --- Tiles. A tile's picture holds TileColumns by TileRows variants of
@@ -1160,17 +1271,22 @@ namespace
 	}
 
 	// A stone slab two tiles wide, which the tile renderer spreads over two
-	// neighbouring tiles: a lighter left half, a darker right one and a joint
-	// only at its outer rim.
+	// neighbouring tiles: one dressed stone with a rock's grain running on
+	// across both halves, lit along its top and left, shaded along its
+	// bottom and right, and a joint only at its outer rim.
 	bool WriteWideTile(const std::filesystem::path& path)
 	{
-		Image image(240, 120);
+		Image image(2 * TilePixels, TilePixels);
 		for (int y = 0; y < image.Height(); ++y)
 			for (int x = 0; x < image.Width(); ++x)
 			{
-				const bool rim = x < 4 || y < 4 || x >= 236 || y >= 116;
-				const std::uint8_t v = rim ? 70 : (x < 120 ? 150 : 128);
-				image.Set(x, y, Rgba{v, static_cast<std::uint8_t>(v - 10), static_cast<std::uint8_t>(v - 24), 255});
+				const bool rim = x < 3 || y < 3 || x >= image.Width() - 3 || y >= image.Height() - 3;
+				double f = rim ? 0.5 : 0.78 + 0.44 * vek::texture_gen::FractalNoise(x, y * 2.0, 30.0, 601u, 4);
+				if (!rim && y < 8)
+					f *= palette::LitEdge;
+				else if (!rim && y >= image.Height() - 10)
+					f *= palette::ShadedEdge + 0.2;
+				image.Set(x, y, vek::texture_gen::Scale(palette::Slab, f));
 			}
 		return image.WritePng(path);
 	}
@@ -1472,30 +1588,152 @@ namespace
 		}
 		return true;
 	}
-	// The backdrops behind the levels' tiles, 512 by 288 texels: the town's
-	// sky, blue above and paler toward a row of dark hills, and the caves'
-	// far wall of dim grey-violet rock with darker blotches. Both stay clear
-	// of the tiles' hues.
+	// The backdrops behind the levels' tiles, 512 by 288 texels, each in
+	// layers that fade into the region's fog with distance, so that the
+	// single picture the parallax moves still reads deep: the town's sky
+	// over far hills, near hills and a row of roofs with lit windows; the
+	// caves' far rock, stalactites and ledges in depth fog; the arena's hall
+	// of pillars and arches with banners and brazier glow. All stay darker
+	// or greyer than the tiles, so that the level's tiles stand out.
+	constexpr int BackdropWidth = 512;
+	constexpr int BackdropHeight = 288;
+
+	// A ridge line across the picture, repeating across its width.
+	double Ridge(int x, double base, double amplitude, std::uint32_t seed)
+	{
+		return BackdropHeight * base -
+			amplitude * (vek::texture_gen::FractalNoise(x, 0.0, 96.0, seed, 3, BackdropWidth / 96) - 0.5) * 2.0;
+	}
+
+	Image TownBackdrop()
+	{
+		using vek::texture_gen::FractalNoise;
+		using vek::texture_gen::LatticeValue;
+		Image image(BackdropWidth, BackdropHeight);
+		const palette::Region& town = palette::Town;
+		for (int y = 0; y < BackdropHeight; ++y)
+			for (int x = 0; x < BackdropWidth; ++x)
+			{
+				const double t = static_cast<double>(y) / (BackdropHeight - 1);
+				Rgba c = Mix(palette::SkyTop, town.fog, std::pow(t, 0.8));
+				// Soft clouds high up.
+				const double cloud = FractalNoise(x * 0.5, y * 1.6, 64.0, 71u, 3, BackdropWidth / 128);
+				if (y < BackdropHeight * 0.45 && cloud > 0.6)
+					c = Mix(c, palette::White, std::min(0.6, (cloud - 0.6) * 3.0) * (1.0 - t * 1.8));
+				if (y > Ridge(x, 0.62, 34.0, 5u))
+					c = Mix(town.far, town.fog, 0.35);
+				if (y > Ridge(x, 0.74, 24.0, 9u))
+					c = Mix(town.near, town.fog, 0.15);
+				// Roofs: houses of varying width and height along the bottom,
+				// a pitched roof over a wall with a lit window or two.
+				const int house = x / 44;
+				const int left = house * 44 + 2 + static_cast<int>(6.0 * LatticeValue(house, 1, 13u));
+				const double height = 22.0 + 20.0 * LatticeValue(house, 0, 13u);
+				const double wallTop = BackdropHeight - height;
+				const double peak = wallTop - 18.0 + std::abs(x - (left + 18.0)) * 0.9;
+				if (x >= left && x < left + 36)
+				{
+					if (y >= wallTop)
+					{
+						c = vek::texture_gen::Scale(Mix(palette::HouseWall, town.near, 0.45), 0.85);
+						const int wx = (x - left) % 18;
+						const int wy = static_cast<int>(y - wallTop) % 20;
+						if (wx >= 6 && wx < 12 && wy >= 6 && wy < 14 && LatticeValue(x / 18, static_cast<int>(y - wallTop) / 20, 17u) > 0.4)
+							c = palette::Window;
+					}
+					else if (y >= peak)
+						c = Mix(palette::Roof, town.fog, 0.3);
+				}
+				image.Set(x, y, c);
+			}
+		return image;
+	}
+
+	// Rock masses that fade into the fog with depth: the farthest layer
+	// nearly fog, the nearest the region's far colour with its own grain,
+	// stalactites hanging from the top and ledges rising from the bottom.
+	Image CaveBackdrop(const palette::Region& region, std::uint32_t seed)
+	{
+		using vek::texture_gen::FractalNoise;
+		Image image(BackdropWidth, BackdropHeight);
+		for (int y = 0; y < BackdropHeight; ++y)
+			for (int x = 0; x < BackdropWidth; ++x)
+			{
+				// The fog is thickest in the middle band, where the view
+				// looks farthest.
+				const double middle = 1.0 - std::abs(y - BackdropHeight * 0.5) / (BackdropHeight * 0.5);
+				Rgba c = Mix(region.far, region.fog, 0.55 * middle);
+				for (int layer = 0; layer < 3; ++layer)
+				{
+					const double depth = 1.0 - layer / 3.0;  // 1 far, 1/3 near
+					const auto s = seed + static_cast<std::uint32_t>(layer) * 31u;
+					const double top = BackdropHeight * (0.12 + 0.06 * layer) +
+						40.0 * FractalNoise(x * (1.0 + layer), 0.0, 24.0, s, 3, BackdropWidth / 24);
+					const double bottom = BackdropHeight * (0.86 - 0.08 * layer) -
+						50.0 * FractalNoise(x, 0.0, 70.0, s + 7u, 3, BackdropWidth / 70);
+					if (y < top || y > bottom)
+					{
+						const double grain = FractalNoise(x, y, 20.0, s + 3u, 3, BackdropWidth / 20);
+						const Rgba rock = vek::texture_gen::Scale(layer == 2 ? region.near : region.far, 0.8 + 0.4 * grain);
+						c = Mix(rock, region.fog, 0.6 * depth * (0.5 + 0.5 * middle));
+						// The lit upper edge of a ledge.
+						if (y > bottom && y < bottom + 2.0)
+							c = vek::texture_gen::Scale(c, palette::LitEdge);
+					}
+				}
+				image.Set(x, y, c);
+			}
+		return image;
+	}
+
+	// The arena's hall: a back wall of blocks, pillars with round arches
+	// between them, a red banner on every pillar and a warm glow from the
+	// braziers at their feet.
+	Image ArenaBackdrop()
+	{
+		using vek::texture_gen::FractalNoise;
+		Image image(BackdropWidth, BackdropHeight);
+		const palette::Region& arena = palette::Arena;
+		constexpr int Bay = 128;
+		for (int y = 0; y < BackdropHeight; ++y)
+			for (int x = 0; x < BackdropWidth; ++x)
+			{
+				const int bx = x % Bay;
+				const double grain = FractalNoise(x, y, 16.0, 55u, 2, BackdropWidth / 16);
+				// The wall's blocks, in the far colour, seams a little darker.
+				const bool seam = y % 24 == 0 || (x + (y / 24) * 20) % 40 == 0;
+				Rgba c = vek::texture_gen::Scale(arena.far, (seam ? 0.75 : 0.95) + 0.15 * grain);
+				// The arch: open darkness above the floor between two pillars.
+				const double archTop = 90.0 + std::hypot(bx - 64.0, 0.0) * 0.0;
+				const double archRadius = 44.0;
+				const bool inArch = bx > 20 && bx < 108 && (y > archTop || std::hypot(bx - 64.0, y - archTop) < archRadius);
+				if (inArch && y > archTop - archRadius)
+					c = Mix(arena.fog, palette::Black, 0.55 + 0.3 * (y / static_cast<double>(BackdropHeight)));
+				// The pillars, lit on their left.
+				if (bx < 20 || bx >= 108)
+				{
+					const int px = bx < 20 ? bx + 20 : bx - 108;
+					c = vek::texture_gen::Scale(arena.near, 1.15 - 0.012 * px + 0.1 * grain);
+					// The banner hanging on the pillar.
+					if (px >= 10 && px < 30 && y > 40 && y < 130 - (px % 10 < 5 ? 0 : 6))
+						c = vek::texture_gen::Scale(palette::Banner, 1.1 - 0.003 * y - 0.01 * (px - 10));
+				}
+				// The braziers' glow at the pillars' feet.
+				const double glow = std::hypot((x % Bay) - (x % Bay < 64 ? 0.0 : Bay), (y - 250.0) * 1.4);
+				if (glow < 70.0)
+					c = Mix(c, palette::Brazier, 0.45 * (1.0 - glow / 70.0));
+				image.Set(x, y, c);
+			}
+		return image;
+	}
+
 	bool WriteBackdropPictures(const std::filesystem::path& bundle)
 	{
 		const std::filesystem::path folder = bundle / "Textures" / "Backdrops";
-		constexpr int Width = 512;
-		constexpr int Height = 288;
-		const auto mix = [](int a, int b, double t) { return static_cast<std::uint8_t>(a + (b - a) * t); };
-		Image sky(Width, Height);
-		Image wall(Width, Height);
-		for (int y = 0; y < Height; ++y)
-			for (int x = 0; x < Width; ++x)
-			{
-				const double t = static_cast<double>(y) / (Height - 1);
-				const double hill = Height * (0.72 - 0.06 * std::sin(x * 0.021) - 0.04 * std::sin(x * 0.057 + 1.0));
-				sky.Set(x, y, y > hill ? Rgba{28, 40, 52, 255} : Rgba{mix(40, 150, t), mix(70, 180, t), mix(140, 215, t), 255});
-				const double blotch = std::sin(x * 0.043 + std::sin(y * 0.05) * 2.0) * std::sin(y * 0.061 + x * 0.013);
-				const int dark = blotch > 0.55 ? 10 : 0;
-				wall.Set(x, y, Rgba{static_cast<std::uint8_t>(34 - dark), static_cast<std::uint8_t>(30 - dark),
-					static_cast<std::uint8_t>(42 - dark), 255});
-			}
-		return sky.WritePng((folder / "town_sky.png").string()) && wall.WritePng((folder / "cave_wall.png").string());
+		return TownBackdrop().WritePng(folder / "town_sky.png") &&
+			CaveBackdrop(palette::OreCave, 101u).WritePng(folder / "cave_wall.png") &&
+			CaveBackdrop(palette::TrialCave, 211u).WritePng(folder / "trial_wall.png") &&
+			ArenaBackdrop().WritePng(folder / "arena_hall.png");
 	}
 }
 
@@ -1520,7 +1758,8 @@ int main(int argc, char** argv)
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
-			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle);
+			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
+			vek::texture_gen::WriteIconPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
