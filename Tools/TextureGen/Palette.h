@@ -145,4 +145,59 @@ namespace vek::texture_gen::palette
 	constexpr Rgba ErrorMagenta{255, 0, 255, 255};
 	constexpr Rgba Black{0, 0, 0, 255};
 	constexpr Rgba White{255, 255, 255, 255};
+
+	// --- The rest of the screens' and tools' pieces: key caps and slots,
+	// glyph shades, the window icon, the prompt bars, the health bar, the
+	// main-menu movie, the world map, the speech bubble and the slot pips.
+	constexpr Rgba KeyRim{225, 230, 240, 255};
+	constexpr Rgba KeyFill{34, 38, 50, 240};
+	constexpr Rgba SlotRim{225, 228, 236, 255};
+	constexpr Rgba SlotFill{34, 40, 56, 230};
+	constexpr Rgba GlyphDark{60, 64, 76, 255};
+	constexpr Rgba MouseBody{170, 176, 190, 255};
+	constexpr Rgba MouseLit{250, 200, 60, 255};
+	constexpr Rgba IconGem{255, 226, 140, 255};
+	constexpr Rgba IconRock{58, 44, 36, 255};
+	constexpr Rgba IconSpeck{84, 66, 52, 255};
+	constexpr Rgba PromptShade{12, 14, 20, 0};
+	constexpr Rgba PromptFill{16, 18, 26, 200};
+	constexpr Rgba BarRim{200, 200, 210, 255};
+	constexpr Rgba BarBack{20, 16, 16, 200};
+	constexpr Rgba MovieHills{40, 52, 44, 255};
+	constexpr Rgba MovieEmblem{230, 190, 80, 255};
+	constexpr Rgba MovieEmblemRim{120, 80, 30, 255};
+	constexpr Rgba DawnTop{70, 90, 170, 255};
+	constexpr Rgba DawnBottom{240, 170, 110, 255};
+	constexpr Rgba DuskTop{30, 20, 60, 255};
+	constexpr Rgba DuskBottom{170, 70, 90, 255};
+	constexpr Rgba MapLine{235, 225, 200, 255};
+	constexpr Rgba MapGrid{34, 40, 52, 255};
+	constexpr Rgba MapBack{22, 26, 34, 255};
+	constexpr Rgba BubbleDot{40, 50, 70, 255};
+	constexpr Rgba BubbleFill{245, 245, 235, 255};
+	constexpr Rgba PipRail{40, 44, 56, 200};
+	constexpr Rgba PipLit{250, 200, 80, 255};
+	constexpr Rgba PipDark{80, 86, 100, 255};
+	// The pad's face buttons, the world map's badges and level pictures,
+	// the language flags.
+	constexpr Rgba PadA{60, 170, 70, 255};
+	constexpr Rgba PadB{200, 55, 50, 255};
+	constexpr Rgba PadX{50, 100, 210, 255};
+	constexpr Rgba PadY{225, 190, 40, 255};
+	constexpr Rgba MapTeleporter{60, 150, 210, 255};
+	constexpr Rgba MapPlayer{230, 190, 60, 255};
+	constexpr Rgba MapCrosshair{220, 220, 220, 255};
+	constexpr Rgba MapCrosshairArrow{200, 200, 200, 255};
+	constexpr Rgba FlagEn{40, 70, 150, 255};
+	constexpr Rgba FlagJa{200, 40, 50, 255};
+	constexpr Rgba MapDoor{120, 200, 120, 255};
+	constexpr Rgba MapDoorCave{170, 110, 200, 255};
+	constexpr Rgba MapDoorDone{230, 220, 120, 255};
+	constexpr Rgba MapTube{60, 190, 230, 255};
+	constexpr Rgba MapPlayerIcon{250, 120, 60, 255};
+	constexpr Rgba MapPlayerCaveIcon{250, 80, 140, 255};
+	constexpr Rgba MapTownSky{90, 130, 170, 255};
+	constexpr Rgba MapTownGround{110, 85, 60, 255};
+	constexpr Rgba MapArenaSky{120, 100, 90, 255};
+	constexpr Rgba MapArenaGround{80, 70, 65, 255};
 }

@@ -268,7 +268,7 @@ namespace
 		const bool tooth = std::cos(angle * 8.0f) > 0.3f;
 		if (r < 3.5f || r > (tooth ? 11.5f : 8.5f))
 			return Transparent;
-		return Rgba{176, 184, 196, 255};
+		return palette::Steel;
 	}
 
 	// A square frame: a light rim around a dark inside, the corners cut.
@@ -279,7 +279,7 @@ namespace
 		if (cornerX && cornerY)
 			return Transparent;
 		const bool rim = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
-		return rim ? Rgba{225, 228, 236, 255} : Rgba{34, 40, 56, 230};
+		return rim ? palette::SlotRim : palette::SlotFill;
 	}
 
 	std::vector<Piece> GameMenuPieces()
@@ -294,8 +294,8 @@ namespace
 	// --- Button glyphs, 32 pixels square, centred on (15.5, 15.5).
 
 	constexpr int Glyph = 32;
-	constexpr Rgba Outline{20, 22, 28, 255};
-	constexpr Rgba Light{235, 238, 245, 255};
+	constexpr Rgba Outline = palette::Outline;
+	constexpr Rgba Light = palette::Light;
 
 	float DistanceFromCentre(int x, int y)
 	{
@@ -331,7 +331,7 @@ namespace
 				return Transparent;
 			if (y == top || y == bottom || x == 3 || x == 28)
 				return Outline;
-			return (x >= 16) == right ? Light : Rgba{90, 96, 110, 255};
+			return (x >= 16) == right ? Light : palette::Mid;
 		};
 	}
 
@@ -347,7 +347,7 @@ namespace
 			const float across = std::abs((static_cast<float>(x) - 15.5f) * dy - (static_cast<float>(y) - 15.5f) * dx);
 			if (along > -8.0f && along < 9.0f && across < (9.0f - along) * 0.6f)
 				return Light;
-			return d > 13.0f ? Outline : Rgba{60, 64, 76, 255};
+			return d > 13.0f ? Outline : palette::GlyphDark;
 		};
 	}
 
@@ -361,7 +361,7 @@ namespace
 				return Outline;
 			const bool mark = start ? (x >= 13 && x <= 19 && std::abs(y - 15) <= (19 - x) / 2)
 									: ((x == 12 || x == 13 || x == 18 || x == 19) && y >= 12 && y <= 19);
-			return mark ? Light : Rgba{90, 96, 110, 255};
+			return mark ? Light : palette::Mid;
 		};
 	}
 
@@ -373,7 +373,7 @@ namespace
 			return Transparent;
 		if (d > 13.0f || (d > 8.0f && d <= 9.0f))
 			return Outline;
-		return d <= 8.0f ? Light : Rgba{90, 96, 110, 255};
+		return d <= 8.0f ? Light : palette::Mid;
 	}
 
 	// The "+" between the glyphs of buttons pressed together.
@@ -399,12 +399,12 @@ namespace
 				return Outline;
 			const bool wheel = x >= 14 && x <= 17 && y >= 5 && y <= 12;
 			if (wheel)
-				return lit == 2 ? Rgba{250, 200, 60, 255} : Outline;
+				return lit == 2 ? palette::MouseLit : Outline;
 			if (y <= 14 && x != 15 && x != 16)
-				return (lit == 0 && x < 15) || (lit == 1 && x > 16) ? Rgba{250, 200, 60, 255} : Light;
+				return (lit == 0 && x < 15) || (lit == 1 && x > 16) ? palette::MouseLit : Light;
 			if (y == 15 && x > 4 && x < 27)
 				return Outline;
-			return Rgba{170, 176, 190, 255};
+			return palette::MouseBody;
 		};
 	}
 
@@ -430,10 +430,10 @@ namespace
 	std::vector<Piece> GamepadGlyphs()
 	{
 		return GlyphPieces({
-			{"gamepad_a", FaceButton({60, 170, 70, 255}, 15, 22)},
-			{"gamepad_b", FaceButton({200, 55, 50, 255}, 22, 15)},
-			{"gamepad_x", FaceButton({50, 100, 210, 255}, 9, 15)},
-			{"gamepad_y", FaceButton({225, 190, 40, 255}, 15, 9)},
+			{"gamepad_a", FaceButton(palette::PadA, 15, 22)},
+			{"gamepad_b", FaceButton(palette::PadB, 22, 15)},
+			{"gamepad_x", FaceButton(palette::PadX, 9, 15)},
+			{"gamepad_y", FaceButton(palette::PadY, 15, 9)},
 			{"gamepad_left_shoulder", Bumper(false, false)},
 			{"gamepad_right_shoulder", Bumper(true, false)},
 			{"gamepad_left_trigger", Bumper(false, true)},
@@ -472,7 +472,7 @@ namespace
 		if ((x == 0 || x == width - 1) && (y == 0 || y == height - 1))
 			return Transparent;
 		const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-		return border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240};
+		return border ? palette::KeyRim : palette::KeyFill;
 	}
 
 	// Piece i (0 to 8, reading order) of a key cap 16 pixels square cut into
@@ -517,7 +517,7 @@ namespace
 		if (distance > TalkBoxEdge)
 			return Transparent;
 		// The key cap's border and fill colours.
-		return distance > TalkBoxEdge - 2 ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240};
+		return distance > TalkBoxEdge - 2 ? palette::KeyRim : palette::KeyFill;
 	}
 
 	bool WriteTalkBoxFrame(const std::filesystem::path& folder)
@@ -558,7 +558,7 @@ namespace
 					continue;
 				const bool border = y >= 2 && (inside <= 2.0 || y >= TalkTailHeight - 2);
 				// The key cap's border and fill colours.
-				tail.Set(x, y, border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240});
+				tail.Set(x, y, border ? palette::KeyRim : palette::KeyFill);
 			}
 		}
 		return tail.WritePng(folder / "talk_tail.png");
@@ -587,11 +587,11 @@ namespace
 			for (int x = 0; x < image.Width(); ++x)
 			{
 				const int distance = std::abs(x - 16) + std::abs(y - 16);
-				Rgba colour{58, 44, 36, 255};
+				Rgba colour = palette::IconRock;
 				if (distance < 10)
-					colour = distance < 4 ? Rgba{255, 226, 140, 255} : Rgba{232, 150, 40, 255};
+					colour = distance < 4 ? palette::IconGem : palette::Emblem;
 				else if ((x * 7 + y * 13) % 11 == 0)
-					colour = Rgba{84, 66, 52, 255};
+					colour = palette::IconSpeck;
 				image.Set(x, y, colour);
 			}
 		}
@@ -606,7 +606,7 @@ namespace
 		for (int y = 0; y < image.Height(); ++y)
 		{
 			for (int x = 0; x < image.Width(); ++x)
-				image.Set(x, y, ((x / 8 + y / 8) % 2 == 0) ? Rgba{255, 0, 255, 255} : Rgba{0, 0, 0, 255});
+				image.Set(x, y, ((x / 8 + y / 8) % 2 == 0) ? palette::ErrorMagenta : palette::Black);
 		}
 		return image.WritePng(bundle / "Textures" / "error.png");
 	}
@@ -626,7 +626,7 @@ namespace
 				const float dy = (static_cast<float>(y) + 0.5f - radius) / radius;
 				const float falloff = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
 				const float alpha = std::fmin(1.0f, std::pow(falloff, 1.0f / hardness) * 1.2f);
-				image.Set(x, y, Rgba{255, 255, 255, static_cast<std::uint8_t>(alpha * 255.0f)});
+				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 255.0f)));
 			}
 		}
 		return image.WritePng(path);
@@ -1165,12 +1165,12 @@ namespace
 			Rgba color;
 		};
 		static const Badge badges[] = {
-			{"Textures/WorldMap/teleporter.png", {60, 150, 210, 255}},
-			{"Textures/WorldMap/player.png", {230, 190, 60, 255}},
-			{"Textures/WorldMap/crosshair_corner.png", {220, 220, 220, 255}},
-			{"Textures/WorldMap/crosshair_arrow.png", {200, 200, 200, 255}},
-			{"Textures/Flags/en.png", {40, 70, 150, 255}},
-			{"Textures/Flags/ja.png", {200, 40, 50, 255}},
+			{"Textures/WorldMap/teleporter.png", palette::MapTeleporter},
+			{"Textures/WorldMap/player.png", palette::MapPlayer},
+			{"Textures/WorldMap/crosshair_corner.png", palette::MapCrosshair},
+			{"Textures/WorldMap/crosshair_arrow.png", palette::MapCrosshairArrow},
+			{"Textures/Flags/en.png", palette::FlagEn},
+			{"Textures/Flags/ja.png", palette::FlagJa},
 		};
 		for (const Badge& badge : badges)
 			if (!WriteBadge(bundle / badge.path, badge.color))
@@ -1196,9 +1196,9 @@ namespace
 		{
 			const auto alpha = static_cast<std::uint8_t>(std::min(220, y * 5));
 			for (int x = 0; x < 64; ++x)
-				background.Set(x, y, Rgba{12, 14, 20, alpha});
+				background.Set(x, y, vek::texture_gen::WithAlpha(palette::PromptShade, alpha));
 			for (int x = 0; x < 16; ++x)
-				fill.Set(x, y, Rgba{16, 18, 26, 200});
+				fill.Set(x, y, palette::PromptFill);
 			for (int x = 0; x < 24; ++x)
 			{
 				// A half disc of radius 24 centred on the right edge, squeezed
@@ -1206,7 +1206,7 @@ namespace
 				const double dx = (23.5 - x) / 24.0;
 				const double dy = (y - 31.5) / 32.0;
 				if (dx * dx + dy * dy <= 1.0)
-					corner.Set(x, y, Rgba{16, 18, 26, 200});
+					corner.Set(x, y, palette::PromptFill);
 			}
 		}
 		return background.WritePng(folder / "bg.png") && fill.WritePng(folder / "bar_bg_fill.png") &&
@@ -1390,7 +1390,7 @@ namespace
 			for (int x = 0; x < 64; ++x)
 			{
 				const bool rim = x == 0 || y == 0 || x == 63 || y == 11;
-				back.Set(x, y, rim ? Rgba{200, 200, 210, 255} : Rgba{20, 16, 16, 200});
+				back.Set(x, y, rim ? palette::BarRim : palette::BarBack);
 			}
 		Image fill(60, 8);
 		for (int y = 0; y < 8; ++y)
@@ -1431,7 +1431,7 @@ namespace
 			const double ridge = 34.0 + 12.0 * std::sin(x * 0.049) + 6.0 * std::sin(x * 0.131 + 1.0);
 			for (int y = 0; y < 64; ++y)
 				if (y >= ridge)
-					hills.Set(x, y, Rgba{40, 52, 44, 255});
+					hills.Set(x, y, palette::MovieHills);
 		}
 		Image emblem(64, 64);
 		for (int y = 0; y < 64; ++y)
@@ -1439,10 +1439,10 @@ namespace
 			{
 				const double d = std::hypot(x - 31.5, y - 31.5);
 				if (d < 30.0)
-					emblem.Set(x, y, d < 24.0 ? Rgba{230, 190, 80, 255} : Rgba{120, 80, 30, 255});
+					emblem.Set(x, y, d < 24.0 ? palette::MovieEmblem : palette::MovieEmblemRim);
 			}
-		return sky(Rgba{70, 90, 170, 255}, Rgba{240, 170, 110, 255}).WritePng(folder / "sky_dawn.png") &&
-			sky(Rgba{30, 20, 60, 255}, Rgba{170, 70, 90, 255}).WritePng(folder / "sky_dusk.png") &&
+		return sky(palette::DawnTop, palette::DawnBottom).WritePng(folder / "sky_dawn.png") &&
+			sky(palette::DuskTop, palette::DuskBottom).WritePng(folder / "sky_dusk.png") &&
 			hills.WritePng(folder / "hills.png") && emblem.WritePng(folder / "emblem.png");
 	}
 }
@@ -1469,12 +1469,12 @@ namespace
 			Rgba color;
 		};
 		static const Badge icons[] = {
-			{"Textures/WorldMap/door.png", {120, 200, 120, 255}},
-			{"Textures/WorldMap/door_cave.png", {170, 110, 200, 255}},
-			{"Textures/WorldMap/door_done.png", {230, 220, 120, 255}},
-			{"Textures/WorldMap/tube.png", {60, 190, 230, 255}},
-			{"Textures/WorldMap/player_icon.png", {250, 120, 60, 255}},
-			{"Textures/WorldMap/player_cave_icon.png", {250, 80, 140, 255}},
+			{"Textures/WorldMap/door.png", palette::MapDoor},
+			{"Textures/WorldMap/door_cave.png", palette::MapDoorCave},
+			{"Textures/WorldMap/door_done.png", palette::MapDoorDone},
+			{"Textures/WorldMap/tube.png", palette::MapTube},
+			{"Textures/WorldMap/player_icon.png", palette::MapPlayerIcon},
+			{"Textures/WorldMap/player_cave_icon.png", palette::MapPlayerCaveIcon},
 		};
 		for (const Badge& icon : icons)
 			if (!WriteBadge(bundle / icon.path, icon.color))
@@ -1483,20 +1483,20 @@ namespace
 		Image line(16, 4);
 		for (int y = 0; y < 4; ++y)
 			for (int x = 0; x < 16; ++x)
-				line.Set(x, y, Rgba{235, 225, 200, static_cast<std::uint8_t>(y == 0 || y == 3 ? 120 : 255)});
+				line.Set(x, y, vek::texture_gen::WithAlpha(palette::MapLine, static_cast<std::uint8_t>(y == 0 || y == 3 ? 120 : 255)));
 		Image backdrop(64, 64);
 		for (int y = 0; y < 64; ++y)
 			for (int x = 0; x < 64; ++x)
 			{
 				const bool grid = x % 32 == 0 || y % 32 == 0;
-				backdrop.Set(x, y, grid ? Rgba{34, 40, 52, 255} : Rgba{22, 26, 34, 255});
+				backdrop.Set(x, y, grid ? palette::MapGrid : palette::MapBack);
 			}
 		Image vignette(64, 256);
 		for (int y = 0; y < 256; ++y)
 			for (int x = 0; x < 64; ++x)
-				vignette.Set(x, y, Rgba{0, 0, 0, static_cast<std::uint8_t>(200 - x * 200 / 63)});
-		return level("townhub", 24, 10, {90, 130, 170, 255}, {110, 85, 60, 255}) &&
-			level("sentinel_arena", 24, 10, {120, 100, 90, 255}, {80, 70, 65, 255}) &&
+				vignette.Set(x, y, vek::texture_gen::WithAlpha(palette::Black, static_cast<std::uint8_t>(200 - x * 200 / 63)));
+		return level("townhub", 24, 10, palette::MapTownSky, palette::MapTownGround) &&
+			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}
@@ -1514,8 +1514,8 @@ namespace
 		for (int y = 0; y < 8; ++y)
 			for (int x = 0; x < 8; ++x)
 			{
-				white.Set(x, y, Rgba{255, 255, 255, 255});
-				tileSize.Set(x, y, Rgba{255, 255, 255, 255});
+				white.Set(x, y, palette::White);
+				tileSize.Set(x, y, palette::White);
 			}
 		Image bubble(48, 40);
 		for (int y = 0; y < bubble.Height(); ++y)
@@ -1529,7 +1529,7 @@ namespace
 				if (!body && !tail)
 					continue;
 				const bool dot = y >= 12 && y <= 16 && (std::abs(x - 14) <= 2 || std::abs(x - 24) <= 2 || std::abs(x - 34) <= 2);
-				bubble.Set(x, y, dot ? Rgba{40, 50, 70, 255} : Rgba{245, 245, 235, 255});
+				bubble.Set(x, y, dot ? palette::BubbleDot : palette::BubbleFill);
 			}
 		return tileSize.WritePng(folder / "tile_size.png") && white.WritePng(folder / "white_tile_padded.png") &&
 			bubble.WritePng(bundle / "Textures" / "Hud" / "talk_advertisement.png");
@@ -1550,7 +1550,7 @@ namespace
 				for (int x = 0; x < 96; ++x)
 				{
 					const bool rail = y >= 6 && y <= 9;
-					image.Set(x, y, rail ? Rgba{40, 44, 56, 200} : Transparent);
+					image.Set(x, y, rail ? palette::PipRail : Transparent);
 				}
 			}
 			for (int pip = 0; pip < capacity; ++pip)
@@ -1558,13 +1558,13 @@ namespace
 				// Equal pips with a gap of 4 pixels, spread over the width.
 				const int width = (96 - 4 * (capacity + 1)) / capacity;
 				const int left = 4 + pip * (width + 4);
-				const Rgba colour = pip < filled ? Rgba{250, 200, 80, 255} : Rgba{80, 86, 100, 255};
+				const Rgba colour = pip < filled ? palette::PipLit : palette::PipDark;
 				for (int y = 3; y < 13; ++y)
 				{
 					for (int x = left; x < left + width; ++x)
 					{
 						const bool rim = y == 3 || y == 12 || x == left || x == left + width - 1;
-						image.Set(x, y, rim ? Rgba{20, 22, 28, 255} : colour);
+						image.Set(x, y, rim ? palette::Outline : colour);
 					}
 				}
 			}
