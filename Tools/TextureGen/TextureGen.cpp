@@ -1057,16 +1057,25 @@ namespace
 		{
 			for (int x = 0; x < image.Width(); ++x)
 			{
-				const double distance = std::hypot(x - 31.5, y - 31.5);
+				const double dx = x - 31.5;
+				const double dy = y - 31.5;
+				const double distance = std::hypot(dx, dy);
 				if (distance > 30.0)
 					continue;
+				// A lighter ring round a domed face, lit from the upper left,
+				// with a highlight where the light catches the dome.
 				const bool ring = distance > 25.0;
 				const auto lift = [ring](std::uint8_t value) {
 					return static_cast<std::uint8_t>(ring ? std::min(255, value + 70) : value);
 				};
-				image.Set(x, y, Rgba{lift(color.r), lift(color.g), lift(color.b), 255});
+				Rgba c{lift(color.r), lift(color.g), lift(color.b), 255};
+				c = vek::texture_gen::Scale(c, 1.0 - 0.006 * (dx + dy));
+				if (!ring && std::hypot(dx + 9.0, dy + 9.0) < 6.0)
+					c = Mix(c, palette::White, 0.45);
+				image.Set(x, y, c);
 			}
 		}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
 		return image.WritePng(path);
 	}
 
