@@ -21,6 +21,7 @@
 #include "Game/Core/GameComponents.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/CollectibleDefinition.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/GameVersion.h"
 #include "Game/Hud/MinimapUI.h"
@@ -29,6 +30,7 @@
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/MenuDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/LevelRuntimeState.h"
@@ -70,6 +72,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace vek
@@ -124,6 +127,8 @@ namespace vek
 			? dynamic_cast<TextureHandler*>(systemComponents.assetHandler->GetTextureCache())
 			: nullptr;
 		CreateDebugDraw(textures, systemComponents.defaultFont);
+		if (textures != nullptr)
+			LoadIcons(*textures);
 		if (SystemEvents* events = SystemEvents::Instance())
 			connections.push_back(events->debugDrawCleared.Connect([] { GetDebugDraw().Clear(); }));
 
@@ -154,6 +159,20 @@ namespace vek
 		ApplyCameraToView();
 		ShowAreaBanner(stillFresh);
 		state.header.isNewGame = false;
+	}
+
+	void Game::LoadIcons(TextureHandler& textures)
+	{
+		std::unordered_set<std::string> names;
+		for (const UpgradeDefinition& upgrade : DefinitionTable<UpgradeDefinition>::Instance())
+			for (const UpgradeDefinition::Tier& tier : upgrade.tiers)
+				if (!tier.icon.empty())
+					names.insert(tier.icon.ToStdString());
+		for (const CollectibleDefinition& collectible : DefinitionTable<CollectibleDefinition>::Instance())
+			if (!collectible.icon.empty())
+				names.insert(collectible.icon.ToStdString());
+		for (const std::string& name : names)
+			icons.push_back(textures.LoadTexture(const_string_range(name)));
 	}
 
 	Game::~Game()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Event.h"
+#include "Desktop/Graphics/Texture.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,7 @@ namespace vek
 	class RumbleHandler;
 	class SimulatorCollection;
 	class Snapshot;
+	class TextureHandler;
 	class SystemComponents;
 	class Visualizer;
 	struct DrawContext;
@@ -101,6 +103,8 @@ namespace vek
 
 	private:
 		void StartLevel();
+		// Loads every icon the upgrades and collectibles name into icons.
+		void LoadIcons(TextureHandler& textures);
 		void RestoreFromSnapshot(Snapshot& snapshot);
 		void CreateWorld();
 		void ApplyCameraToView();
@@ -123,5 +127,9 @@ namespace vek
 		std::unique_ptr<Visualizer> visualizer;
 		std::unique_ptr<Audiolizer> audiolizer;
 		std::unique_ptr<RumbleHandler> rumble;
+		// The icons of the upgrades, cogs and collectibles, held for the
+		// game's life: the HUD and the game menus show them by name and take
+		// only textures that are loaded.
+		std::vector<Texture> icons;
 	};
 }

@@ -281,16 +281,29 @@ namespace vek::test
 	{
 		const auto shared = std::make_shared<Stage>(stage);
 		const auto deadline = std::chrono::steady_clock::now() + options_.stageLimit;
+		// A person looking at the kept pictures may want some stages' whose
+		// picture nothing judges, named in VEK_END_TO_END_PICTURES_OF. Only
+		// those: reading the window back takes a while, and a stage reached
+		// while a direction is held would let the player walk on meanwhile.
+		const bool keepEvery = std::getenv("VEK_END_TO_END_PICTURES") != nullptr && PictureWanted(stage.name);
 		std::string last = "its condition never held";
 		while (std::chrono::steady_clock::now() < deadline)
 		{
 			const std::optional<std::optional<std::string>> verdict = Probe<std::optional<std::string>>(
-				[this, shared]() -> std::optional<std::string> {
+				[this, shared, keepEvery]() -> std::optional<std::string> {
 					KeepFocus();
 					if (!shared->reached())
 						return std::nullopt;
 					if (!shared->look)
+					{
+						if (keepEvery)
+						{
+							Screenshot shot = ReadBackScreen();
+							std::lock_guard<std::mutex> guard(lock_);
+							lastShot_ = std::move(shot);
+						}
 						return std::string();
+					}
 					Screenshot shot = ReadBackScreen();
 					std::string wrong = shared->look(shot);
 					std::lock_guard<std::mutex> guard(lock_);
@@ -311,7 +324,7 @@ namespace vek::test
 			if (*verdict && (*verdict)->empty())
 			{
 				Mark(stage.name);
-				if (stage.look)
+				if (stage.look || keepEvery)
 					KeepStagePicture(stage.name);
 				return true;
 			}
@@ -419,6 +432,18 @@ namespace vek::test
 	bool ProgramDriver::Measuring()
 	{
 		return std::getenv("VEK_END_TO_END_TIMES") != nullptr;
+	}
+
+	bool ProgramDriver::PictureWanted(const std::string& stage)
+	{
+		const char* names = std::getenv("VEK_END_TO_END_PICTURES_OF");
+		if (names == nullptr)
+			return false;
+		std::istringstream list(names);
+		for (std::string name; std::getline(list, name, ';');)
+			if (name == stage)
+				return true;
+		return false;
 	}
 
 	void ProgramDriver::KeepStagePicture(const std::string& stage)

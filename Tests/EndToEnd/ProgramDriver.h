@@ -119,8 +119,11 @@ namespace vek::test
 		// With VEK_END_TO_END_TIMES naming a file, appends the line to it.
 		static void Note(const std::string& line);
 		// The picture the stage was judged by, kept for a person to look at
-		// when VEK_END_TO_END_PICTURES names a folder.
+		// when VEK_END_TO_END_PICTURES names a folder; with it set, the
+		// stages whose picture nothing judges are read back and kept too
+		// when VEK_END_TO_END_PICTURES_OF names them (separated by ';').
 		void KeepStagePicture(const std::string& stage);
+		static bool PictureWanted(const std::string& stage);
 		static bool Measuring();
 
 		// What the program played, as the wave file holds it (mono, 16-bit,

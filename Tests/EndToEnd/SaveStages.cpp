@@ -17,6 +17,7 @@
 #include "Game/Ingame.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -145,6 +146,15 @@ namespace vek::test
 				!menus->systemScreen->active || menus->systemScreen->buttonList == nullptr)
 				return nullptr;
 			return menus->systemScreen.get();
+		}
+
+		MapScreen* ShownMapScreen()
+		{
+			GameMenusUI* menus = OpenGameMenus();
+			if (menus == nullptr || menus->currentScreen != GameMenus::Map || !menus->mapScreen ||
+				!menus->mapScreen->active)
+				return nullptr;
+			return menus->mapScreen.get();
 		}
 
 		// The newest popup while the game waits for its answer.
@@ -472,7 +482,18 @@ namespace vek::test
 			d.Fail("the game menus", "the pause key never opened them");
 			return false;
 		}
-		// Tab by tab to the system screen.
+		// Tab by tab to the world map, which shows the levels seen so far,
+		// and on to the system screen.
+		for (int press = 0; press < 5; ++press)
+		{
+			if (d.Probe<bool>([] { return ShownMapScreen() != nullptr; }).value_or(false) ||
+				!d.Press("menu_previous_tab"))
+				break;
+		}
+		const Stage map{"the world map", [] { return ShownMapScreen() != nullptr; },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the world map"); }};
+		if (!d.Reach(map))
+			return false;
 		for (int press = 0; press < 5; ++press)
 		{
 			if (d.Probe<bool>([] { return ShownSystemScreen() != nullptr; }).value_or(false) ||

@@ -20,8 +20,9 @@
 // and the region lists can never disagree with the pixels.
 
 #include "CharacterParts.h"
-
-#include <png.h>
+#include "Image.h"
+#include "Palette.h"
+#include "Pictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -31,107 +32,17 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-	struct Rgba
-	{
-		std::uint8_t r = 0;
-		std::uint8_t g = 0;
-		std::uint8_t b = 0;
-		std::uint8_t a = 0;
-	};
-
-	class Image
-	{
-	public:
-		Image(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
-
-		int Width() const { return width_; }
-		int Height() const { return height_; }
-
-		void Set(int x, int y, Rgba color)
-		{
-			if (x >= 0 && y >= 0 && x < width_ && y < height_)
-				pixels_[static_cast<std::size_t>(y * width_ + x)] = color;
-		}
-
-		// Writes straight-alpha RGBA through libpng; false with a message when
-		// the file cannot be written.
-		bool WritePng(const std::filesystem::path& path) const
-		{
-			std::filesystem::create_directories(path.parent_path());
-			png_image image{};
-			image.version = PNG_IMAGE_VERSION;
-			image.width = static_cast<png_uint_32>(width_);
-			image.height = static_cast<png_uint_32>(height_);
-			image.format = PNG_FORMAT_RGBA;
-			if (png_image_write_to_file(&image, path.string().c_str(), 0, pixels_.data(), 0, nullptr) == 0)
-			{
-				std::cerr << "Could not write " << path.string() << ": " << image.message << "\n";
-				return false;
-			}
-			return true;
-		}
-
-		// Writes an uncompressed 24-bit BMP, rows from the bottom up as the
-		// format keeps them, alpha dropped; false with a message on failure.
-		bool WriteBmp(const std::filesystem::path& path) const
-		{
-			const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width_) * 3 + 3) & ~3u;
-			const std::uint32_t pixelBytes = rowBytes * static_cast<std::uint32_t>(height_);
-			std::vector<std::uint8_t> file;
-			const auto put = [&file](std::uint32_t value, int bytes) {
-				for (int i = 0; i < bytes; ++i)
-					file.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
-			};
-			file.push_back('B');
-			file.push_back('M');
-			put(14 + 40 + pixelBytes, 4);  // file size
-			put(0, 4);                     // reserved
-			put(14 + 40, 4);               // offset of the pixels
-			put(40, 4);                    // the info header's size
-			put(static_cast<std::uint32_t>(width_), 4);
-			put(static_cast<std::uint32_t>(height_), 4);
-			put(1, 2);   // planes
-			put(24, 2);  // bits per pixel
-			put(0, 4);   // no compression
-			put(pixelBytes, 4);
-			put(2835, 4);  // 72 dots per inch, both ways
-			put(2835, 4);
-			put(0, 4);
-			put(0, 4);
-			for (int y = height_ - 1; y >= 0; --y)
-			{
-				for (int x = 0; x < width_; ++x)
-				{
-					const Rgba& pixel = pixels_[static_cast<std::size_t>(y * width_ + x)];
-					file.push_back(pixel.b);
-					file.push_back(pixel.g);
-					file.push_back(pixel.r);
-				}
-				for (std::uint32_t pad = static_cast<std::uint32_t>(width_) * 3; pad < rowBytes; ++pad)
-					file.push_back(0);
-			}
-			std::filesystem::create_directories(path.parent_path());
-			std::ofstream out(path, std::ios::binary);
-			out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-			out.close();
-			if (!out)
-			{
-				std::cerr << "Could not write " << path.string() << "\n";
-				return false;
-			}
-			return true;
-		}
-
-	private:
-		int width_;
-		int height_;
-		std::vector<Rgba> pixels_;
-	};
+	namespace palette = vek::texture_gen::palette;
+	using vek::texture_gen::Image;
+	using vek::texture_gen::Rgba;
+	using vek::texture_gen::Mix;
+	using vek::texture_gen::Transparent;
 
 	// One named piece of the page, drawn by a function of its own coordinates.
 	struct Piece
@@ -144,27 +55,75 @@ namespace
 		std::function<Rgba(int x, int y)> draw;
 	};
 
-	constexpr Rgba Transparent{0, 0, 0, 0};
-
-	// A frame with cut corners: a light border two pixels wide around a dark fill.
+	// A button's frame with cut corners: a dark outline, a bevel lit along
+	// its top and left and shaded along its bottom and right, and a fill that
+	// is lighter towards the top.
 	Rgba ButtonFrame(int x, int y, int width, int height)
 	{
 		const bool cornerX = x == 0 || x == width - 1;
 		const bool cornerY = y == 0 || y == height - 1;
 		if (cornerX && cornerY)
 			return Transparent;
-		const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-		return border ? Rgba{205, 210, 220, 255} : Rgba{40, 52, 74, 255};
+		if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+			return palette::BevelDark;
+		if (y == 1 || x == 1)
+			return palette::FrameRim;
+		if (y == height - 2 || x == width - 2)
+			return vek::texture_gen::Scale(palette::FrameRim, 0.55);
+		return vek::texture_gen::Scale(palette::ButtonFill, 1.2 - 0.4 * y / height);
 	}
 
-	// A translucent panel with a one-pixel border and a lighter top band.
+	// An opaque panel: a dark outline, a two-pixel bevel (lit top and left,
+	// shaded bottom and right), a lighter band along the top, and a soft
+	// shadow three pixels below and right of the box, inside the piece.
 	Rgba Panel(int x, int y, int width, int height)
 	{
-		if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
-			return Rgba{120, 132, 152, 255};
-		if (y < 6)
-			return Rgba{54, 60, 78, 235};
-		return Rgba{28, 30, 40, 220};
+		constexpr int Drop = 3;
+		const int w = width - Drop;
+		const int h = height - Drop;
+		if (x >= w || y >= h)
+			return x >= Drop && y >= Drop ? palette::Shadow : Transparent;
+		if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+			return palette::BevelDark;
+		if (x <= 2 || y <= 2)
+			return palette::BevelLight;
+		if (x >= w - 3 || y >= h - 3)
+			return vek::texture_gen::Scale(palette::BevelLight, 0.45);
+		if (y < 8)
+			return palette::PanelBand;
+		return palette::PanelFill;
+	}
+
+	// A toggle's tick: a gold check mark, outlined, in 16 pixels.
+	Rgba Tick(int x, int y)
+	{
+		const auto near = [](double px, double py, double ax, double ay, double bx, double by, double r) {
+			const double dx = bx - ax;
+			const double dy = by - ay;
+			const double t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+			return std::hypot(px - ax - t * dx, py - ay - t * dy) < r;
+		};
+		const double px = x + 0.5;
+		const double py = y + 0.5;
+		if (near(px, py, 3.0, 8.5, 6.5, 12.0, 1.6) || near(px, py, 6.5, 12.0, 13.0, 3.5, 1.6))
+			return vek::texture_gen::Scale(palette::Gold, y < 8 ? 1.1 : 0.9);
+		if (near(px, py, 3.0, 8.5, 6.5, 12.0, 2.6) || near(px, py, 6.5, 12.0, 13.0, 3.5, 2.6))
+			return palette::GoldDark;
+		return Transparent;
+	}
+
+	// A slider's knob: a gold disc with a lit upper left, outlined, in 16
+	// pixels.
+	Rgba Knob(int x, int y)
+	{
+		const double dx = x - 7.5;
+		const double dy = y - 7.5;
+		const double d = std::hypot(dx, dy);
+		if (d > 7.5)
+			return Transparent;
+		if (d > 6.3)
+			return palette::GoldDark;
+		return vek::texture_gen::Scale(palette::Gold, 1.1 - 0.05 * (dx + dy));
 	}
 
 	// An arrow: the triangle (0, 0), (0, 14), (10, 10), white with a black
@@ -176,7 +135,7 @@ namespace
 		if (!InArrow(x, y))
 			return Transparent;
 		const bool edge = !InArrow(x - 1, y) || !InArrow(x + 1, y) || !InArrow(x, y - 1) || !InArrow(x, y + 1);
-		return edge ? Rgba{0, 0, 0, 255} : Rgba{255, 255, 255, 255};
+		return edge ? palette::Black : palette::White;
 	}
 
 	std::vector<Piece> UiPieces()
@@ -202,18 +161,18 @@ namespace
 		if (!inside)
 			return Transparent;
 		const int level = 19 - (fill * 20) / 4;
-		return y > level ? Rgba{214, 40, 52, 255} : Rgba{60, 28, 34, 235};
+		return y > level ? palette::Health : palette::HealthEmpty;
 	}
 
 	Rgba GaugeBack(int x, int y, int width, int height)
 	{
 		const bool border = x == 0 || y == 0 || x == width - 1 || y == height - 1;
-		return border ? Rgba{150, 160, 176, 255} : Rgba{24, 28, 36, 220};
+		return border ? palette::BevelLight : palette::PanelFill;
 	}
 
 	Rgba GaugeFill(int, int y, int, int height)
 	{
-		return y < height / 3 ? Rgba{140, 210, 255, 255} : Rgba{60, 150, 230, 255};
+		return y < height / 3 ? palette::GaugeLight : palette::Gauge;
 	}
 
 	Rgba LampRing(int x, int y)
@@ -221,7 +180,7 @@ namespace
 		const float dx = float(x) - 11.5f;
 		const float dy = float(y) - 11.5f;
 		const float r = std::sqrt(dx * dx + dy * dy);
-		return r < 12.0f && r > 7.0f ? Rgba{250, 214, 90, 255} : Transparent;
+		return r < 12.0f && r > 7.0f ? palette::Gold : Transparent;
 	}
 
 	std::vector<Piece> HudPieces()
@@ -234,6 +193,15 @@ namespace
 		pieces.push_back({"gauge_fill", 50, 90, 48, 12, [](int x, int y) { return GaugeFill(x, y, 48, 12); }});
 		pieces.push_back({"slot_frame", 100, 90, 24, 24, [](int x, int y) { return GaugeBack(x, y, 24, 24); }});
 		pieces.push_back({"lamp_ring", 0, 104, 24, 24, LampRing});
+		// The ability icons the ability bar names, in a row below the rest
+		// (the HUD's pages are 256 pixels square for them).
+		int x = 0;
+		for (const char* ability : {"armor_deflect", "armor_guts", "town_portal", "resist_liquid"})
+		{
+			const auto icon = std::make_shared<Image>(vek::texture_gen::SymbolIcon(ability, 24));
+			pieces.push_back({ability, x, 130, 24, 24, [icon](int px, int py) { return icon->Get(px, py); }});
+			x += 26;
+		}
 		return pieces;
 	}
 
@@ -247,24 +215,32 @@ namespace
 		if (!InMarker(x, y))
 			return Transparent;
 		const bool edge = !InMarker(x - 1, y) || !InMarker(x + 1, y) || !InMarker(x, y - 1) || !InMarker(x, y + 1);
-		return edge ? Rgba{60, 40, 10, 255} : Rgba{255, 210, 90, 255};
+		return edge ? palette::GoldDark : palette::Gold;
 	}
 
 	std::vector<Piece> TalkPieces() { return {{"choice_marker", 0, 0, 16, 16, ChoiceMarker}}; }
 
-	// The front end's emblem: an amber gem with a light core on a dark disc,
-	// 60 pixels square.
+	// The game's emblem: a cut amber gem on a dark disc ringed in gold, its
+	// four facets lit from the upper left, with a glint; 60 pixels square.
 	Rgba Emblem(int x, int y)
 	{
-		const int dx = std::abs(2 * x - 59);
-		const int dy = std::abs(2 * y - 59);
-		const int gem = dx + dy;
-		if (gem < 22)
-			return Rgba{255, 230, 150, 255};
-		if (gem < 56)
-			return Rgba{232, 150, 40, 255};
-		if (dx * dx + dy * dy < 58 * 58)
-			return Rgba{46, 38, 34, 255};
+		const double dx = x - 29.5;
+		const double dy = y - 29.5;
+		const double d = std::hypot(dx, dy);
+		const double gem = std::abs(dx) + std::abs(dy) * 0.8;
+		if (gem < 20.0)
+		{
+			if (std::abs(dx) + std::abs(dy + 4.0) < 4.0)
+				return palette::White;
+			const double facet = dx < 0 ? (dy < 0 ? 1.3 : 1.0) : (dy < 0 ? 1.05 : 0.7);
+			return vek::texture_gen::Scale(gem < 9.0 ? palette::EmblemCore : palette::Emblem, facet);
+		}
+		if (gem < 22.0)
+			return vek::texture_gen::Scale(palette::Emblem, palette::OutlineShade);
+		if (d < 26.0)
+			return palette::EmblemBack;
+		if (d < 29.5)
+			return vek::texture_gen::Scale(palette::Gold, 1.05 - 0.012 * (dx + dy));
 		return Transparent;
 	}
 
@@ -274,6 +250,8 @@ namespace
 	{
 		std::vector<Piece> pieces = UiPieces();
 		pieces.push_back({"emblem", 64, 67, 60, 60, Emblem});
+		pieces.push_back({"tick", 0, 48, 16, 16, Tick});
+		pieces.push_back({"knob", 16, 48, 16, 16, Knob});
 		return pieces;
 	}
 
@@ -291,7 +269,7 @@ namespace
 		const bool tooth = std::cos(angle * 8.0f) > 0.3f;
 		if (r < 3.5f || r > (tooth ? 11.5f : 8.5f))
 			return Transparent;
-		return Rgba{176, 184, 196, 255};
+		return palette::Steel;
 	}
 
 	// A square frame: a light rim around a dark inside, the corners cut.
@@ -302,7 +280,7 @@ namespace
 		if (cornerX && cornerY)
 			return Transparent;
 		const bool rim = x < 3 || y < 3 || x >= width - 3 || y >= height - 3;
-		return rim ? Rgba{225, 228, 236, 255} : Rgba{34, 40, 56, 230};
+		return rim ? palette::SlotRim : palette::SlotFill;
 	}
 
 	std::vector<Piece> GameMenuPieces()
@@ -317,8 +295,8 @@ namespace
 	// --- Button glyphs, 32 pixels square, centred on (15.5, 15.5).
 
 	constexpr int Glyph = 32;
-	constexpr Rgba Outline{20, 22, 28, 255};
-	constexpr Rgba Light{235, 238, 245, 255};
+	constexpr Rgba Outline = palette::Outline;
+	constexpr Rgba Light = palette::Light;
 
 	float DistanceFromCentre(int x, int y)
 	{
@@ -354,7 +332,7 @@ namespace
 				return Transparent;
 			if (y == top || y == bottom || x == 3 || x == 28)
 				return Outline;
-			return (x >= 16) == right ? Light : Rgba{90, 96, 110, 255};
+			return (x >= 16) == right ? Light : palette::Mid;
 		};
 	}
 
@@ -370,7 +348,7 @@ namespace
 			const float across = std::abs((static_cast<float>(x) - 15.5f) * dy - (static_cast<float>(y) - 15.5f) * dx);
 			if (along > -8.0f && along < 9.0f && across < (9.0f - along) * 0.6f)
 				return Light;
-			return d > 13.0f ? Outline : Rgba{60, 64, 76, 255};
+			return d > 13.0f ? Outline : palette::GlyphDark;
 		};
 	}
 
@@ -384,7 +362,7 @@ namespace
 				return Outline;
 			const bool mark = start ? (x >= 13 && x <= 19 && std::abs(y - 15) <= (19 - x) / 2)
 									: ((x == 12 || x == 13 || x == 18 || x == 19) && y >= 12 && y <= 19);
-			return mark ? Light : Rgba{90, 96, 110, 255};
+			return mark ? Light : palette::Mid;
 		};
 	}
 
@@ -396,7 +374,7 @@ namespace
 			return Transparent;
 		if (d > 13.0f || (d > 8.0f && d <= 9.0f))
 			return Outline;
-		return d <= 8.0f ? Light : Rgba{90, 96, 110, 255};
+		return d <= 8.0f ? Light : palette::Mid;
 	}
 
 	// The "+" between the glyphs of buttons pressed together.
@@ -422,12 +400,12 @@ namespace
 				return Outline;
 			const bool wheel = x >= 14 && x <= 17 && y >= 5 && y <= 12;
 			if (wheel)
-				return lit == 2 ? Rgba{250, 200, 60, 255} : Outline;
+				return lit == 2 ? palette::MouseLit : Outline;
 			if (y <= 14 && x != 15 && x != 16)
-				return (lit == 0 && x < 15) || (lit == 1 && x > 16) ? Rgba{250, 200, 60, 255} : Light;
+				return (lit == 0 && x < 15) || (lit == 1 && x > 16) ? palette::MouseLit : Light;
 			if (y == 15 && x > 4 && x < 27)
 				return Outline;
-			return Rgba{170, 176, 190, 255};
+			return palette::MouseBody;
 		};
 	}
 
@@ -453,10 +431,10 @@ namespace
 	std::vector<Piece> GamepadGlyphs()
 	{
 		return GlyphPieces({
-			{"gamepad_a", FaceButton({60, 170, 70, 255}, 15, 22)},
-			{"gamepad_b", FaceButton({200, 55, 50, 255}, 22, 15)},
-			{"gamepad_x", FaceButton({50, 100, 210, 255}, 9, 15)},
-			{"gamepad_y", FaceButton({225, 190, 40, 255}, 15, 9)},
+			{"gamepad_a", FaceButton(palette::PadA, 15, 22)},
+			{"gamepad_b", FaceButton(palette::PadB, 22, 15)},
+			{"gamepad_x", FaceButton(palette::PadX, 9, 15)},
+			{"gamepad_y", FaceButton(palette::PadY, 15, 9)},
 			{"gamepad_left_shoulder", Bumper(false, false)},
 			{"gamepad_right_shoulder", Bumper(true, false)},
 			{"gamepad_left_trigger", Bumper(false, true)},
@@ -495,7 +473,7 @@ namespace
 		if ((x == 0 || x == width - 1) && (y == 0 || y == height - 1))
 			return Transparent;
 		const bool border = x < 2 || y < 2 || x >= width - 2 || y >= height - 2;
-		return border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240};
+		return border ? palette::KeyRim : palette::KeyFill;
 	}
 
 	// Piece i (0 to 8, reading order) of a key cap 16 pixels square cut into
@@ -540,7 +518,7 @@ namespace
 		if (distance > TalkBoxEdge)
 			return Transparent;
 		// The key cap's border and fill colours.
-		return distance > TalkBoxEdge - 2 ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240};
+		return distance > TalkBoxEdge - 2 ? palette::KeyRim : palette::KeyFill;
 	}
 
 	bool WriteTalkBoxFrame(const std::filesystem::path& folder)
@@ -581,7 +559,7 @@ namespace
 					continue;
 				const bool border = y >= 2 && (inside <= 2.0 || y >= TalkTailHeight - 2);
 				// The key cap's border and fill colours.
-				tail.Set(x, y, border ? Rgba{225, 230, 240, 255} : Rgba{34, 38, 50, 240});
+				tail.Set(x, y, border ? palette::KeyRim : palette::KeyFill);
 			}
 		}
 		return tail.WritePng(folder / "talk_tail.png");
@@ -610,11 +588,11 @@ namespace
 			for (int x = 0; x < image.Width(); ++x)
 			{
 				const int distance = std::abs(x - 16) + std::abs(y - 16);
-				Rgba colour{58, 44, 36, 255};
+				Rgba colour = palette::IconRock;
 				if (distance < 10)
-					colour = distance < 4 ? Rgba{255, 226, 140, 255} : Rgba{232, 150, 40, 255};
+					colour = distance < 4 ? palette::IconGem : palette::Emblem;
 				else if ((x * 7 + y * 13) % 11 == 0)
-					colour = Rgba{84, 66, 52, 255};
+					colour = palette::IconSpeck;
 				image.Set(x, y, colour);
 			}
 		}
@@ -629,7 +607,7 @@ namespace
 		for (int y = 0; y < image.Height(); ++y)
 		{
 			for (int x = 0; x < image.Width(); ++x)
-				image.Set(x, y, ((x / 8 + y / 8) % 2 == 0) ? Rgba{255, 0, 255, 255} : Rgba{0, 0, 0, 255});
+				image.Set(x, y, ((x / 8 + y / 8) % 2 == 0) ? palette::ErrorMagenta : palette::Black);
 		}
 		return image.WritePng(bundle / "Textures" / "error.png");
 	}
@@ -649,24 +627,65 @@ namespace
 				const float dy = (static_cast<float>(y) + 0.5f - radius) / radius;
 				const float falloff = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
 				const float alpha = std::fmin(1.0f, std::pow(falloff, 1.0f / hardness) * 1.2f);
-				image.Set(x, y, Rgba{255, 255, 255, static_cast<std::uint8_t>(alpha * 255.0f)});
+				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 255.0f)));
 			}
 		}
 		return image.WritePng(path);
 	}
 
+	// The spark: a white four-pointed glint round a hard core, the ore's
+	// sparkle and the pickup's glint; its arms thin out to the edge.
+	bool WriteSparkPicture(const std::filesystem::path& path, int size)
+	{
+		Image image(size, size);
+		const float half = static_cast<float>(size) * 0.5f;
+		for (int y = 0; y < size; ++y)
+			for (int x = 0; x < size; ++x)
+			{
+				const float dx = std::fabs((static_cast<float>(x) + 0.5f - half) / half);
+				const float dy = std::fabs((static_cast<float>(y) + 0.5f - half) / half);
+				const float core = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) * 2.2f);
+				// An arm along each axis, as wide as the distance along it leaves.
+				const float arms = std::fmax(std::fmax(0.0f, 1.0f - dx) * std::fmax(0.0f, 1.0f - dy * 7.0f),
+					std::fmax(0.0f, 1.0f - dy) * std::fmax(0.0f, 1.0f - dx * 7.0f));
+				const float alpha = std::fmin(1.0f, core * 1.5f + arms);
+				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 255.0f)));
+			}
+		return image.WritePng(path);
+	}
+
+	// The smoke puff of dust and landings: a soft disc whose edge the noise
+	// breaks into billows.
+	bool WritePuffPicture(const std::filesystem::path& path, int size)
+	{
+		Image image(size, size);
+		const float half = static_cast<float>(size) * 0.5f;
+		for (int y = 0; y < size; ++y)
+			for (int x = 0; x < size; ++x)
+			{
+				const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+				const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+				const double billow = vek::texture_gen::FractalNoise(x, y, size / 3.0, 313u, 3);
+				const float r = std::sqrt(dx * dx + dy * dy) + static_cast<float>(billow - 0.5) * 0.45f;
+				const float alpha = std::clamp((1.0f - r) * 1.6f, 0.0f, 1.0f);
+				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 230.0f)));
+			}
+		return image.WritePng(path);
+	}
+
 	bool WriteParticlePictures(const std::filesystem::path& bundle)
 	{
-		return WriteParticlePicture(bundle / "Effects" / "spark.png", 16, 2.0f) &&
-			WriteParticlePicture(bundle / "Effects" / "smoke.png", 32, 0.7f) &&
+		return WriteSparkPicture(bundle / "Effects" / "spark.png", 16) &&
+			WritePuffPicture(bundle / "Effects" / "smoke.png", 32) &&
 			WriteParticlePicture(bundle / "Effects" / "glow.png", 64, 0.4f);
 	}
 
 	// A page of 128 by 128 pixels with the pieces, and its description; each
 	// piece is named with the prefix before its own name.
-	bool WritePage(const std::filesystem::path& page, const std::vector<Piece>& pieces, const std::string& prefix)
+	bool WritePage(const std::filesystem::path& page, const std::vector<Piece>& pieces, const std::string& prefix,
+		int size = 128)
 	{
-		Image image(128, 128);
+		Image image(size, size);
 		std::string description;
 		for (const Piece& piece : pieces)
 		{
@@ -724,74 +743,220 @@ namespace
 		// The HUD's sheets: the button prompts' layer and the status display,
 		// and the sell screen and the minimap's frame, which take their panel
 		// and slot frame.
-		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "") &&
+		return WritePage(bundle / "UI" / "ui" / "ui_0", HudPieces(), "", 256) &&
 			WritePage(bundle / "UI" / "ui_talk" / "ui_talk_0", TalkPieces(), "") &&
-			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "") &&
-			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "");
+			WritePage(bundle / "UI" / "sell" / "sell_0", HudPieces(), "", 256) &&
+			WritePage(bundle / "UI" / "ui_minimap" / "ui_minimap_0", HudPieces(), "", 256);
 	}
 
-	// One tile picture of 120 by 120 pixels: a base colour with a speckle and
-	// a darker rim, so that neighbouring tiles read apart.
-	bool WriteTile(const std::filesystem::path& path, Rgba base)
+	// --- Tiles. A tile's picture holds TileColumns by TileRows variants of
+	// 120 pixels, which the tile layer picks by the tile's place on the map,
+	// so that a wall of one material does not repeat tile by tile. Each
+	// variant is lit from above: a light top edge and a shaded bottom one.
+	constexpr int TilePixels = 120;
+	constexpr int TileColumns = 4;
+	constexpr int TileRows = 2;
+
+	enum class Material
 	{
-		Image image(120, 120);
-		const auto shade = [](std::uint8_t value, int percent) {
-			return static_cast<std::uint8_t>(std::clamp(value * percent / 100, 0, 255));
-		};
-		for (int y = 0; y < image.Height(); ++y)
+		Dirt,     // grain and pebbles
+		Rock,     // strata with fine fissures
+		Bedrock,  // hard, faceted blocks with sharp lit rims
+	};
+
+	// The brightness factor of the material's structure at (x, y) of one
+	// variant, around 1.
+	double TileStructure(Material material, int x, int y, std::uint32_t seed)
+	{
+		using vek::texture_gen::FractalNoise;
+		using vek::texture_gen::LatticeValue;
+		using vek::texture_gen::ValueNoise;
+		const double grain = FractalNoise(x, y, 24.0, seed, 4);
+		switch (material)
 		{
-			for (int x = 0; x < image.Width(); ++x)
-			{
-				int percent = 100;
-				if (x < 4 || y < 4 || x >= 116 || y >= 116)
-					percent = 70;
-				else if ((x * 31 + y * 17) % 23 == 0)
-					percent = 125;
-				image.Set(x, y, Rgba{shade(base.r, percent), shade(base.g, percent), shade(base.b, percent), 255});
-			}
+		case Material::Dirt:
+		{
+			double f = 0.80 + 0.34 * grain;
+			// Pebbles: round lumps, lit on top and shaded below.
+			const double pebble = ValueNoise(x, y, 9.0, seed + 11u);
+			if (pebble > 0.72)
+				f *= ValueNoise(x, y - 2.0, 9.0, seed + 11u) > pebble ? 0.78 : 1.22;
+			return f;
 		}
-		return image.WritePng(path);
+		case Material::Rock:
+		{
+			// Bands that bend with the noise, and a fissure where a second
+			// noise crosses its middle.
+			const double bend = 14.0 * ValueNoise(x, 0.0, 40.0, seed + 3u, TilePixels / 40);
+			const double band = std::sin((y + bend) * 0.21 + 6.0 * ValueNoise(x, y, 60.0, seed + 5u));
+			double f = 0.80 + 0.20 * grain + 0.10 * band;
+			if (std::abs(FractalNoise(x, y, 36.0, seed + 7u, 2) - 0.5) < 0.012)
+				f *= 0.55;
+			return f;
+		}
+		case Material::Bedrock:
+		{
+			// The nearest and second nearest of jittered points 30 pixels
+			// apart: each point's facet in a brightness of its own, a dark
+			// seam where two facets meet and a lit rim above it.
+			constexpr double Cell = 30.0;
+			double nearest = 1e9;
+			double second = 1e9;
+			double shade = 1.0;
+			const int cx = static_cast<int>(x / Cell);
+			const int cy = static_cast<int>(y / Cell);
+			for (int j = cy - 1; j <= cy + 1; ++j)
+				for (int i = cx - 1; i <= cx + 1; ++i)
+				{
+					const double px = (i + LatticeValue(i, j, seed)) * Cell;
+					const double py = (j + LatticeValue(i, j, seed + 1u)) * Cell;
+					const double d = std::hypot(x - px, y - py);
+					if (d < nearest)
+					{
+						second = nearest;
+						nearest = d;
+						// Facets facing up catch the light.
+						shade = 0.78 + 0.36 * LatticeValue(i, j, seed + 2u) + 0.004 * (py - y);
+					}
+					else if (d < second)
+						second = d;
+				}
+			const double seam = second - nearest;
+			if (seam < 1.6)
+				return 0.42;
+			if (seam < 3.2)
+				return 1.30;
+			return shade * (0.92 + 0.12 * grain);
+		}
+		}
+		return 1.0;
 	}
 
-	// The tiles of every tileset in Tiles/: each level's ground, rock and
-	// bedrock in a hue of its own, and the sample mine's tiles.
+	// The light from above on a tile's edges, a factor of its brightness.
+	double TileEdgeLight(int x, int y)
+	{
+		if (y < 5)
+			return palette::LitEdge - 0.04 * y;
+		if (y >= TilePixels - 7)
+			return palette::ShadedEdge + 0.03 * (TilePixels - 1 - y);
+		if (x < 3)
+			return 1.10;
+		if (x >= TilePixels - 3)
+			return 0.84;
+		return 1.0;
+	}
+
+	Image DrawTile(Material material, Rgba base, std::uint32_t seed)
+	{
+		Image image(TilePixels * TileColumns, TilePixels * TileRows);
+		for (int row = 0; row < TileRows; ++row)
+			for (int column = 0; column < TileColumns; ++column)
+			{
+				const std::uint32_t variant = seed * 31u + static_cast<std::uint32_t>(row * TileColumns + column);
+				for (int y = 0; y < TilePixels; ++y)
+					for (int x = 0; x < TilePixels; ++x)
+					{
+						const double f = TileStructure(material, x, y, variant) * TileEdgeLight(x, y);
+						image.Set(column * TilePixels + x, row * TilePixels + y, vek::texture_gen::Scale(base, f));
+					}
+			}
+		return image;
+	}
+
+	bool WriteTile(const std::filesystem::path& path, Material material, Rgba base, std::uint32_t seed)
+	{
+		return DrawTile(material, base, seed).WritePng(path);
+	}
+
+	// The tiles of every tileset in Tiles/: each region's ground, rock and
+	// bedrock in its own colours, and the sample mine's tiles.
 	bool WriteTilePictures(const std::filesystem::path& bundle)
 	{
-		struct Hue
-		{
-			const char* level;
-			Rgba ground;
-			Rgba rock;
-			Rgba bedrock;
-		};
-		static const Hue hues[] = {
-			{"townhub", {150, 118, 70, 255}, {128, 122, 110, 255}, {60, 56, 50, 255}},
-			{"ore_cave", {120, 84, 52, 255}, {104, 78, 60, 255}, {46, 36, 30, 255}},
-			{"trial_cave", {70, 76, 120, 255}, {64, 60, 104, 255}, {30, 28, 52, 255}},
-			{"sentinel_arena", {130, 60, 50, 255}, {110, 70, 64, 255}, {52, 30, 28, 255}},
-		};
+		static const palette::Region* const regions[] = {
+			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena};
 		const std::filesystem::path tiles = bundle / "Tiles";
-		for (const Hue& hue : hues)
+		std::uint32_t seed = 1;
+		for (const palette::Region* region : regions)
 		{
-			const std::filesystem::path folder = tiles / hue.level;
-			if (!WriteTile(folder / "ground.png", hue.ground) || !WriteTile(folder / "rock.png", hue.rock) ||
-				!WriteTile(folder / "bedrock.png", hue.bedrock))
+			const std::filesystem::path folder = tiles / region->level;
+			if (!WriteTile(folder / "ground.png", Material::Dirt, region->dirt, seed++) ||
+				!WriteTile(folder / "rock.png", Material::Rock, region->rock, seed++) ||
+				!WriteTile(folder / "bedrock.png", Material::Bedrock, region->bedrock, seed++))
 				return false;
 		}
-		return WriteTile(tiles / "mine" / "rock.png", {112, 104, 96, 255}) &&
-			WriteTile(tiles / "mine" / "dirt.png", {122, 90, 58, 255}) &&
-			WriteTile(tiles / "mine" / "bedrock.png", {50, 46, 42, 255}) &&
-			WriteTile(tiles / "mine_deep" / "sinkstone.png", {84, 100, 92, 255});
+		return WriteTile(tiles / "mine" / "rock.png", Material::Rock, palette::MineRock, seed++) &&
+			WriteTile(tiles / "mine" / "dirt.png", Material::Dirt, palette::MineDirt, seed++) &&
+			WriteTile(tiles / "mine" / "bedrock.png", Material::Bedrock, palette::MineBedrock, seed++) &&
+			WriteTile(tiles / "mine_deep" / "sinkstone.png", Material::Rock, palette::Sinkstone, seed++);
 	}
 
-	// The sample mine's fringe pieces, one folder of pictures named by side
-	// and the neighbour they face: a ragged band of grit centred on the
-	// tile's edge (or a lump on its corner), thick where it faces air, thin
-	// against dug ground and other rock. Each numbered variant is ragged in
-	// its own rhythm.
-	bool WriteFringePictures(const std::filesystem::path& bundle)
+	// The cracks a hurt tile shows, one picture per damage stage over the
+	// whole tile: the same branches from a point near the middle, each stage
+	// drawing them further and adding the next, dark with a lit lower lip.
+	bool WriteCrackPictures(const std::filesystem::path& bundle, int stages)
 	{
-		const std::filesystem::path folder = bundle / "Tiles" / "mine_fringe";
+		using vek::texture_gen::LatticeValue;
+		struct Step
+		{
+			double x;
+			double y;
+		};
+		// Six branches of twelve steps, each turning a little at every step.
+		std::vector<std::vector<Step>> branches;
+		for (int b = 0; b < 6; ++b)
+		{
+			std::vector<Step> steps{{60.0 + 8.0 * (LatticeValue(b, 0, 91u) - 0.5), 58.0 + 8.0 * (LatticeValue(b, 1, 91u) - 0.5)}};
+			double angle = b * 1.047 + LatticeValue(b, 2, 91u);
+			for (int s = 0; s < 12; ++s)
+			{
+				angle += (LatticeValue(b, s, 92u) - 0.5) * 0.9;
+				steps.push_back({steps.back().x + 4.8 * std::cos(angle), steps.back().y + 4.8 * std::sin(angle)});
+			}
+			branches.push_back(steps);
+		}
+		for (int stage = 1; stage <= stages; ++stage)
+		{
+			Image image(TilePixels, TilePixels);
+			const int shown = 2 + stage * 4 / stages;   // branches drawn
+			const int reach = 4 + stage * 8 / stages;   // steps of each
+			for (int b = 0; b < std::min<int>(shown, static_cast<int>(branches.size())); ++b)
+				for (int s = 0; s < reach; ++s)
+				{
+					const Step& from = branches[b][s];
+					const Step& to = branches[b][s + 1];
+					// Thicker near the middle, where it was hit first.
+					const double width = 1.6 - 0.08 * s + 0.2 * stage;
+					for (int t = 0; t <= 8; ++t)
+					{
+						const double x = from.x + (to.x - from.x) * t / 8.0;
+						const double y = from.y + (to.y - from.y) * t / 8.0;
+						for (int dy = -3; dy <= 3; ++dy)
+							for (int dx = -3; dx <= 3; ++dx)
+							{
+								const double d = std::hypot(dx, dy);
+								const int px = static_cast<int>(std::lround(x)) + dx;
+								const int py = static_cast<int>(std::lround(y)) + dy;
+								if (d <= width)
+									image.Set(px, py, palette::Crack);
+								else if (d <= width + 1.0 && dy > 0 && image.Get(px, py).a == 0)
+									image.Set(px, py, vek::texture_gen::WithAlpha(palette::Light, 90));
+							}
+					}
+				}
+			if (!image.WritePng(bundle / "Textures" / "Cracks" / ("crack_" + std::to_string(stage) + ".png")))
+				return false;
+		}
+		return true;
+	}
+
+	// The fringe pieces of one material, one folder of pictures named by
+	// side and the neighbour they face: a ragged band of grit centred on the
+	// tile's edge (or a lump on its corner), thick where it faces air, thin
+	// against dug ground and other rock, in the material's own colour: its
+	// shade against rock, a darker tone against dug ground and a lit lip
+	// against the open. Each numbered variant is ragged in its own rhythm.
+	bool WriteFringeSet(const std::filesystem::path& folder, Rgba material)
+	{
 		struct Kind
 		{
 			const char* suffix;
@@ -800,10 +965,10 @@ namespace
 			float reach;
 			int variants;
 		};
-		static const Kind kinds[] = {
-			{"_solid_", {78, 70, 62, 255}, 6.0f, 2},
-			{"_dug_", {96, 74, 50, 255}, 9.0f, 1},
-			{"_air_", {150, 138, 118, 255}, 13.0f, 2},
+		const Kind kinds[] = {
+			{"_solid_", vek::texture_gen::Scale(material, 0.70), 6.0f, 2},
+			{"_dug_", vek::texture_gen::Scale(material, 0.82), 9.0f, 1},
+			{"_air_", vek::texture_gen::Scale(material, palette::LitEdge), 13.0f, 2},
 		};
 		// A band of length pixels along the edge, 32 across it, its middle on
 		// the picture's middle line.
@@ -869,6 +1034,20 @@ namespace
 		return true;
 	}
 
+	// The sample mine's set, and per region one for its dirt and one for its
+	// rock, which the tilesets give the tiles of those materials.
+	bool WriteFringePictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path tiles = bundle / "Tiles";
+		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
+			return false;
+		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena})
+			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
+				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
+				return false;
+		return true;
+	}
+
 	// A round badge of 64 pixels in one colour with a lighter ring: the
 	// pictures of the world map, the pointers, the resources, the collectibles
 	// and the language flags, each told apart by its colour alone.
@@ -879,17 +1058,113 @@ namespace
 		{
 			for (int x = 0; x < image.Width(); ++x)
 			{
-				const double distance = std::hypot(x - 31.5, y - 31.5);
+				const double dx = x - 31.5;
+				const double dy = y - 31.5;
+				const double distance = std::hypot(dx, dy);
 				if (distance > 30.0)
 					continue;
+				// A lighter ring round a domed face, lit from the upper left,
+				// with a highlight where the light catches the dome.
 				const bool ring = distance > 25.0;
 				const auto lift = [ring](std::uint8_t value) {
 					return static_cast<std::uint8_t>(ring ? std::min(255, value + 70) : value);
 				};
-				image.Set(x, y, Rgba{lift(color.r), lift(color.g), lift(color.b), 255});
+				Rgba c{lift(color.r), lift(color.g), lift(color.b), 255};
+				c = vek::texture_gen::Scale(c, 1.0 - 0.006 * (dx + dy));
+				if (!ring && std::hypot(dx + 9.0, dy + 9.0) < 6.0)
+					c = Mix(c, palette::White, 0.45);
+				image.Set(x, y, c);
 			}
 		}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
 		return image.WritePng(path);
+	}
+
+	// The resources as they lie in the rock and in the backpack, 64 pixels
+	// square: copper as round nuggets, iron as an angular lump, amethyst as
+	// a cluster of crystals, each lit from the upper left, outlined and with
+	// its glint.
+	Image OreIcon(const palette::Ore& ore, bool crystal, bool angular)
+	{
+		Image image(64, 64);
+		struct Lump
+		{
+			double x;
+			double y;
+			double r;
+		};
+		const Lump lumps[] = {{24, 38, 15}, {42, 40, 13}, {33, 24, 12}};
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				if (crystal)
+				{
+					// Three prisms standing on a common foot, each a body with
+					// a pointed top; the left face lit, the right one shaded.
+					const double prisms[3][3] = {{20, 20, 7}, {33, 10, 9}, {46, 22, 7}};
+					for (const auto& p : prisms)
+					{
+						const double dx = x - p[0];
+						const double top = p[1] + std::abs(dx) * 1.2;
+						if (std::abs(dx) <= p[2] && y >= top && y <= 56)
+						{
+							const double f = dx < -p[2] / 3 ? 1.25 : dx > p[2] / 3 ? 0.72 : 1.0;
+							image.Set(x, y, vek::texture_gen::Scale(ore.base, f * (1.1 - 0.25 * (y - top) / 40.0)));
+						}
+					}
+					continue;
+				}
+				for (const Lump& lump : lumps)
+				{
+					const double dx = (x - lump.x) / lump.r;
+					const double dy = (y - lump.y) / lump.r;
+					const double d = angular ? std::max(std::abs(dx + dy * 0.3), std::abs(dy)) : std::hypot(dx, dy);
+					if (d > 1.0)
+						continue;
+					// Brighter towards the upper left.
+					const double f = 1.0 + 0.35 * (-dx - dy) * 0.5 - 0.15 * d;
+					image.Set(x, y, vek::texture_gen::Scale(ore.base, f));
+				}
+			}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		if (crystal)
+		{
+			vek::texture_gen::DrawGlint(image, 30, 20, 5, ore.glint);
+			vek::texture_gen::DrawGlint(image, 17, 34, 3, ore.glint);
+		}
+		else
+		{
+			vek::texture_gen::DrawGlint(image, 28, 19, 5, ore.glint);
+			vek::texture_gen::DrawGlint(image, 17, 31, 3, ore.glint);
+		}
+		return image;
+	}
+
+	// The collectible old lantern: a brass cage round a glowing flame, a
+	// ring on top, outlined.
+	Image LanternIcon()
+	{
+		Image image(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const double dx = x - 31.5;
+				const bool ring = y >= 4 && y <= 14 && std::abs(std::hypot(dx, y - 12.0) - 6.0) < 2.0 && y < 13;
+				const bool cap = y >= 13 && y <= 18 && std::abs(dx) <= 12 - (18 - y);
+				const bool foot = y >= 50 && y <= 56 && std::abs(dx) <= 14;
+				const bool bars = y > 18 && y < 50 && (std::abs(dx) >= 11 && std::abs(dx) <= 14);
+				const bool glass = y > 18 && y < 50 && std::abs(dx) < 11;
+				if (ring || cap || foot || bars)
+					image.Set(x, y, vek::texture_gen::Scale(palette::Brass, 1.15 - 0.01 * y - 0.01 * dx));
+				else if (glass)
+				{
+					const double flame = std::hypot(dx / 6.0, (y - 36.0) / 10.0);
+					image.Set(x, y, flame < 1.0 ? Mix(palette::White, palette::LampGlow, flame)
+												: Mix(palette::LampGlow, palette::Brazier, 0.6));
+				}
+			}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		return image;
 	}
 
 	bool WriteBadges(const std::filesystem::path& bundle)
@@ -900,23 +1175,21 @@ namespace
 			Rgba color;
 		};
 		static const Badge badges[] = {
-			{"Textures/WorldMap/teleporter.png", {60, 150, 210, 255}},
-			{"Textures/WorldMap/player.png", {230, 190, 60, 255}},
-			{"Textures/WorldMap/crosshair_corner.png", {220, 220, 220, 255}},
-			{"Textures/WorldMap/crosshair_arrow.png", {200, 200, 200, 255}},
-			{"Textures/Pointers/arrow.png", {240, 200, 70, 255}},
-			{"Textures/Pointers/crosshair.png", {240, 120, 60, 255}},
-			{"Textures/Resources/copper.png", {190, 110, 60, 255}},
-			{"Textures/Resources/iron.png", {150, 150, 160, 255}},
-			{"Textures/Resources/amethyst.png", {150, 80, 190, 255}},
-			{"Textures/Collectibles/old_lantern.png", {200, 160, 90, 255}},
-			{"Textures/Flags/en.png", {40, 70, 150, 255}},
-			{"Textures/Flags/ja.png", {200, 40, 50, 255}},
+			{"Textures/WorldMap/teleporter.png", palette::MapTeleporter},
+			{"Textures/WorldMap/player.png", palette::MapPlayer},
+			{"Textures/WorldMap/crosshair_corner.png", palette::MapCrosshair},
+			{"Textures/WorldMap/crosshair_arrow.png", palette::MapCrosshairArrow},
+			{"Textures/Flags/en.png", palette::FlagEn},
+			{"Textures/Flags/ja.png", palette::FlagJa},
 		};
 		for (const Badge& badge : badges)
 			if (!WriteBadge(bundle / badge.path, badge.color))
 				return false;
-		return true;
+		const std::filesystem::path resources = bundle / "Textures" / "Resources";
+		return OreIcon(palette::Copper, false, false).WritePng(resources / "copper.png") &&
+			OreIcon(palette::Iron, false, true).WritePng(resources / "iron.png") &&
+			OreIcon(palette::Amethyst, true, false).WritePng(resources / "amethyst.png") &&
+			LanternIcon().WritePng(bundle / "Textures" / "Collectibles" / "old_lantern.png");
 	}
 
 	// The backgrounds of the prompt bars: the full strip (a dark band that
@@ -933,9 +1206,9 @@ namespace
 		{
 			const auto alpha = static_cast<std::uint8_t>(std::min(220, y * 5));
 			for (int x = 0; x < 64; ++x)
-				background.Set(x, y, Rgba{12, 14, 20, alpha});
+				background.Set(x, y, vek::texture_gen::WithAlpha(palette::PromptShade, alpha));
 			for (int x = 0; x < 16; ++x)
-				fill.Set(x, y, Rgba{16, 18, 26, 200});
+				fill.Set(x, y, palette::PromptFill);
 			for (int x = 0; x < 24; ++x)
 			{
 				// A half disc of radius 24 centred on the right edge, squeezed
@@ -943,7 +1216,7 @@ namespace
 				const double dx = (23.5 - x) / 24.0;
 				const double dy = (y - 31.5) / 32.0;
 				if (dx * dx + dy * dy <= 1.0)
-					corner.Set(x, y, Rgba{16, 18, 26, 200});
+					corner.Set(x, y, palette::PromptFill);
 			}
 		}
 		return background.WritePng(folder / "bg.png") && fill.WritePng(folder / "bar_bg_fill.png") &&
@@ -970,17 +1243,22 @@ namespace
 	}
 
 	// A stone slab two tiles wide, which the tile renderer spreads over two
-	// neighbouring tiles: a lighter left half, a darker right one and a joint
-	// only at its outer rim.
+	// neighbouring tiles: one dressed stone with a rock's grain running on
+	// across both halves, lit along its top and left, shaded along its
+	// bottom and right, and a joint only at its outer rim.
 	bool WriteWideTile(const std::filesystem::path& path)
 	{
-		Image image(240, 120);
+		Image image(2 * TilePixels, TilePixels);
 		for (int y = 0; y < image.Height(); ++y)
 			for (int x = 0; x < image.Width(); ++x)
 			{
-				const bool rim = x < 4 || y < 4 || x >= 236 || y >= 116;
-				const std::uint8_t v = rim ? 70 : (x < 120 ? 150 : 128);
-				image.Set(x, y, Rgba{v, static_cast<std::uint8_t>(v - 10), static_cast<std::uint8_t>(v - 24), 255});
+				const bool rim = x < 3 || y < 3 || x >= image.Width() - 3 || y >= image.Height() - 3;
+				double f = rim ? 0.5 : 0.78 + 0.44 * vek::texture_gen::FractalNoise(x, y * 2.0, 30.0, 601u, 4);
+				if (!rim && y < 8)
+					f *= palette::LitEdge;
+				else if (!rim && y >= image.Height() - 10)
+					f *= palette::ShadedEdge + 0.2;
+				image.Set(x, y, vek::texture_gen::Scale(palette::Slab, f));
 			}
 		return image.WritePng(path);
 	}
@@ -1017,18 +1295,45 @@ namespace
 		const Image blob = radial(128, [](float r) { return 1.0f - r; });
 		if (!blob.WritePng(bundle / "Textures" / "Lights" / "lightblob_linear.png"))
 			return false;
-		static const Rgba colours[] = {{200, 160, 60, 255}, {180, 180, 190, 255}, {90, 200, 120, 255},
-			{200, 80, 70, 255}, {90, 140, 220, 255}, {210, 120, 210, 255}};
+		// Veins: where a stretched noise crosses its middle, a band of the
+		// ore's colour, lit along its top and shaded below, with a few
+		// four-pointed glints where the light catches it.
 		for (int i = 0; i < 6; ++i)
 		{
-			Image vein(120, 120);
-			for (int y = 0; y < 120; ++y)
-				for (int x = 0; x < 120; ++x)
+			Image vein(TilePixels, TilePixels);
+			const Rgba colour = palette::Veins[i];
+			const auto seed = static_cast<std::uint32_t>(400 + i);
+			const auto inVein = [seed](int x, int y) {
+				const double n = vek::texture_gen::FractalNoise(x * 0.8, y * 1.6, 40.0, seed, 3);
+				return std::abs(n - 0.5) < 0.035;
+			};
+			for (int y = 0; y < TilePixels; ++y)
+				for (int x = 0; x < TilePixels; ++x)
 				{
-					// Diagonal streaks whose phase differs per picture.
-					const bool streak = (x + 2 * y + i * 17) % 40 < 5 && (x * 7 + y * 3 + i) % 11 != 0;
-					vein.Set(x, y, streak ? colours[i] : Rgba{0, 0, 0, 0});
+					if (!inVein(x, y))
+						continue;
+					const double f = !inVein(x, y - 2) ? palette::LitEdge : !inVein(x, y + 2) ? palette::ShadedEdge : 1.0;
+					vein.Set(x, y, vek::texture_gen::Scale(colour, f));
 				}
+			for (int g = 0; g < 5; ++g)
+			{
+				// A glint on a vein pixel near a hashed spot.
+				int gx = 10 + static_cast<int>(vek::texture_gen::LatticeValue(g, i, 77u) * 100);
+				int gy = 10 + static_cast<int>(vek::texture_gen::LatticeValue(i, g, 78u) * 100);
+				for (int tries = 0; tries < 400 && !inVein(gx, gy); ++tries)
+				{
+					gx = 4 + (gx + 7) % 112;
+					gy = 4 + (gy + (tries % 13 == 0 ? 5 : 0)) % 112;
+				}
+				if (!inVein(gx, gy))
+					continue;
+				for (int d = -4; d <= 4; ++d)
+				{
+					const auto a = static_cast<std::uint8_t>(255 - 50 * std::abs(d));
+					vein.Blend(gx + d, gy, vek::texture_gen::WithAlpha(palette::Light, a));
+					vein.Blend(gx, gy + d, vek::texture_gen::WithAlpha(palette::Light, a));
+				}
+			}
 			const std::string name = "vein_" + std::to_string(i + 1) + ".png";
 			if (!vein.WritePng(bundle / "Textures" / "TileVeins" / name))
 				return false;
@@ -1057,7 +1362,7 @@ namespace
 			for (int x = 0; x < 64; ++x)
 			{
 				const bool rim = x == 0 || y == 0 || x == 63 || y == 11;
-				back.Set(x, y, rim ? Rgba{200, 200, 210, 255} : Rgba{20, 16, 16, 200});
+				back.Set(x, y, rim ? palette::BarRim : palette::BarBack);
 			}
 		Image fill(60, 8);
 		for (int y = 0; y < 8; ++y)
@@ -1098,7 +1403,7 @@ namespace
 			const double ridge = 34.0 + 12.0 * std::sin(x * 0.049) + 6.0 * std::sin(x * 0.131 + 1.0);
 			for (int y = 0; y < 64; ++y)
 				if (y >= ridge)
-					hills.Set(x, y, Rgba{40, 52, 44, 255});
+					hills.Set(x, y, palette::MovieHills);
 		}
 		Image emblem(64, 64);
 		for (int y = 0; y < 64; ++y)
@@ -1106,10 +1411,10 @@ namespace
 			{
 				const double d = std::hypot(x - 31.5, y - 31.5);
 				if (d < 30.0)
-					emblem.Set(x, y, d < 24.0 ? Rgba{230, 190, 80, 255} : Rgba{120, 80, 30, 255});
+					emblem.Set(x, y, d < 24.0 ? palette::MovieEmblem : palette::MovieEmblemRim);
 			}
-		return sky(Rgba{70, 90, 170, 255}, Rgba{240, 170, 110, 255}).WritePng(folder / "sky_dawn.png") &&
-			sky(Rgba{30, 20, 60, 255}, Rgba{170, 70, 90, 255}).WritePng(folder / "sky_dusk.png") &&
+		return sky(palette::DawnTop, palette::DawnBottom).WritePng(folder / "sky_dawn.png") &&
+			sky(palette::DuskTop, palette::DuskBottom).WritePng(folder / "sky_dusk.png") &&
 			hills.WritePng(folder / "hills.png") && emblem.WritePng(folder / "emblem.png");
 	}
 }
@@ -1136,12 +1441,12 @@ namespace
 			Rgba color;
 		};
 		static const Badge icons[] = {
-			{"Textures/WorldMap/door.png", {120, 200, 120, 255}},
-			{"Textures/WorldMap/door_cave.png", {170, 110, 200, 255}},
-			{"Textures/WorldMap/door_done.png", {230, 220, 120, 255}},
-			{"Textures/WorldMap/tube.png", {60, 190, 230, 255}},
-			{"Textures/WorldMap/player_icon.png", {250, 120, 60, 255}},
-			{"Textures/WorldMap/player_cave_icon.png", {250, 80, 140, 255}},
+			{"Textures/WorldMap/door.png", palette::MapDoor},
+			{"Textures/WorldMap/door_cave.png", palette::MapDoorCave},
+			{"Textures/WorldMap/door_done.png", palette::MapDoorDone},
+			{"Textures/WorldMap/tube.png", palette::MapTube},
+			{"Textures/WorldMap/player_icon.png", palette::MapPlayerIcon},
+			{"Textures/WorldMap/player_cave_icon.png", palette::MapPlayerCaveIcon},
 		};
 		for (const Badge& icon : icons)
 			if (!WriteBadge(bundle / icon.path, icon.color))
@@ -1150,20 +1455,20 @@ namespace
 		Image line(16, 4);
 		for (int y = 0; y < 4; ++y)
 			for (int x = 0; x < 16; ++x)
-				line.Set(x, y, Rgba{235, 225, 200, static_cast<std::uint8_t>(y == 0 || y == 3 ? 120 : 255)});
+				line.Set(x, y, vek::texture_gen::WithAlpha(palette::MapLine, static_cast<std::uint8_t>(y == 0 || y == 3 ? 120 : 255)));
 		Image backdrop(64, 64);
 		for (int y = 0; y < 64; ++y)
 			for (int x = 0; x < 64; ++x)
 			{
 				const bool grid = x % 32 == 0 || y % 32 == 0;
-				backdrop.Set(x, y, grid ? Rgba{34, 40, 52, 255} : Rgba{22, 26, 34, 255});
+				backdrop.Set(x, y, grid ? palette::MapGrid : palette::MapBack);
 			}
 		Image vignette(64, 256);
 		for (int y = 0; y < 256; ++y)
 			for (int x = 0; x < 64; ++x)
-				vignette.Set(x, y, Rgba{0, 0, 0, static_cast<std::uint8_t>(200 - x * 200 / 63)});
-		return level("townhub", 24, 10, {90, 130, 170, 255}, {110, 85, 60, 255}) &&
-			level("sentinel_arena", 24, 10, {120, 100, 90, 255}, {80, 70, 65, 255}) &&
+				vignette.Set(x, y, vek::texture_gen::WithAlpha(palette::Black, static_cast<std::uint8_t>(200 - x * 200 / 63)));
+		return level("townhub", 24, 10, palette::MapTownSky, palette::MapTownGround) &&
+			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}
@@ -1181,8 +1486,8 @@ namespace
 		for (int y = 0; y < 8; ++y)
 			for (int x = 0; x < 8; ++x)
 			{
-				white.Set(x, y, Rgba{255, 255, 255, 255});
-				tileSize.Set(x, y, Rgba{255, 255, 255, 255});
+				white.Set(x, y, palette::White);
+				tileSize.Set(x, y, palette::White);
 			}
 		Image bubble(48, 40);
 		for (int y = 0; y < bubble.Height(); ++y)
@@ -1196,7 +1501,7 @@ namespace
 				if (!body && !tail)
 					continue;
 				const bool dot = y >= 12 && y <= 16 && (std::abs(x - 14) <= 2 || std::abs(x - 24) <= 2 || std::abs(x - 34) <= 2);
-				bubble.Set(x, y, dot ? Rgba{40, 50, 70, 255} : Rgba{245, 245, 235, 255});
+				bubble.Set(x, y, dot ? palette::BubbleDot : palette::BubbleFill);
 			}
 		return tileSize.WritePng(folder / "tile_size.png") && white.WritePng(folder / "white_tile_padded.png") &&
 			bubble.WritePng(bundle / "Textures" / "Hud" / "talk_advertisement.png");
@@ -1217,7 +1522,7 @@ namespace
 				for (int x = 0; x < 96; ++x)
 				{
 					const bool rail = y >= 6 && y <= 9;
-					image.Set(x, y, rail ? Rgba{40, 44, 56, 200} : Transparent);
+					image.Set(x, y, rail ? palette::PipRail : Transparent);
 				}
 			}
 			for (int pip = 0; pip < capacity; ++pip)
@@ -1225,13 +1530,13 @@ namespace
 				// Equal pips with a gap of 4 pixels, spread over the width.
 				const int width = (96 - 4 * (capacity + 1)) / capacity;
 				const int left = 4 + pip * (width + 4);
-				const Rgba colour = pip < filled ? Rgba{250, 200, 80, 255} : Rgba{80, 86, 100, 255};
+				const Rgba colour = pip < filled ? palette::PipLit : palette::PipDark;
 				for (int y = 3; y < 13; ++y)
 				{
 					for (int x = left; x < left + width; ++x)
 					{
 						const bool rim = y == 3 || y == 12 || x == left || x == left + width - 1;
-						image.Set(x, y, rim ? Rgba{20, 22, 28, 255} : colour);
+						image.Set(x, y, rim ? palette::Outline : colour);
 					}
 				}
 			}
@@ -1255,30 +1560,152 @@ namespace
 		}
 		return true;
 	}
-	// The backdrops behind the levels' tiles, 512 by 288 texels: the town's
-	// sky, blue above and paler toward a row of dark hills, and the caves'
-	// far wall of dim grey-violet rock with darker blotches. Both stay clear
-	// of the tiles' hues.
+	// The backdrops behind the levels' tiles, 512 by 288 texels, each in
+	// layers that fade into the region's fog with distance, so that the
+	// single picture the parallax moves still reads deep: the town's sky
+	// over far hills, near hills and a row of roofs with lit windows; the
+	// caves' far rock, stalactites and ledges in depth fog; the arena's hall
+	// of pillars and arches with banners and brazier glow. All stay darker
+	// or greyer than the tiles, so that the level's tiles stand out.
+	constexpr int BackdropWidth = 512;
+	constexpr int BackdropHeight = 288;
+
+	// A ridge line across the picture, repeating across its width.
+	double Ridge(int x, double base, double amplitude, std::uint32_t seed)
+	{
+		return BackdropHeight * base -
+			amplitude * (vek::texture_gen::FractalNoise(x, 0.0, 96.0, seed, 3, BackdropWidth / 96) - 0.5) * 2.0;
+	}
+
+	Image TownBackdrop()
+	{
+		using vek::texture_gen::FractalNoise;
+		using vek::texture_gen::LatticeValue;
+		Image image(BackdropWidth, BackdropHeight);
+		const palette::Region& town = palette::Town;
+		for (int y = 0; y < BackdropHeight; ++y)
+			for (int x = 0; x < BackdropWidth; ++x)
+			{
+				const double t = static_cast<double>(y) / (BackdropHeight - 1);
+				Rgba c = Mix(palette::SkyTop, town.fog, std::pow(t, 0.8));
+				// Soft clouds high up.
+				const double cloud = FractalNoise(x * 0.5, y * 1.6, 64.0, 71u, 3, BackdropWidth / 128);
+				if (y < BackdropHeight * 0.45 && cloud > 0.6)
+					c = Mix(c, palette::White, std::min(0.6, (cloud - 0.6) * 3.0) * (1.0 - t * 1.8));
+				if (y > Ridge(x, 0.62, 34.0, 5u))
+					c = Mix(town.far, town.fog, 0.35);
+				if (y > Ridge(x, 0.74, 24.0, 9u))
+					c = Mix(town.near, town.fog, 0.15);
+				// Roofs: houses of varying width and height along the bottom,
+				// a pitched roof over a wall with a lit window or two.
+				const int house = x / 44;
+				const int left = house * 44 + 2 + static_cast<int>(6.0 * LatticeValue(house, 1, 13u));
+				const double height = 22.0 + 20.0 * LatticeValue(house, 0, 13u);
+				const double wallTop = BackdropHeight - height;
+				const double peak = wallTop - 18.0 + std::abs(x - (left + 18.0)) * 0.9;
+				if (x >= left && x < left + 36)
+				{
+					if (y >= wallTop)
+					{
+						c = vek::texture_gen::Scale(Mix(palette::HouseWall, town.near, 0.45), 0.85);
+						const int wx = (x - left) % 18;
+						const int wy = static_cast<int>(y - wallTop) % 20;
+						if (wx >= 6 && wx < 12 && wy >= 6 && wy < 14 && LatticeValue(x / 18, static_cast<int>(y - wallTop) / 20, 17u) > 0.4)
+							c = palette::Window;
+					}
+					else if (y >= peak)
+						c = Mix(palette::Roof, town.fog, 0.3);
+				}
+				image.Set(x, y, c);
+			}
+		return image;
+	}
+
+	// Rock masses that fade into the fog with depth: the farthest layer
+	// nearly fog, the nearest the region's far colour with its own grain,
+	// stalactites hanging from the top and ledges rising from the bottom.
+	Image CaveBackdrop(const palette::Region& region, std::uint32_t seed)
+	{
+		using vek::texture_gen::FractalNoise;
+		Image image(BackdropWidth, BackdropHeight);
+		for (int y = 0; y < BackdropHeight; ++y)
+			for (int x = 0; x < BackdropWidth; ++x)
+			{
+				// The fog is thickest in the middle band, where the view
+				// looks farthest.
+				const double middle = 1.0 - std::abs(y - BackdropHeight * 0.5) / (BackdropHeight * 0.5);
+				Rgba c = Mix(region.far, region.fog, 0.55 * middle);
+				for (int layer = 0; layer < 3; ++layer)
+				{
+					const double depth = 1.0 - layer / 3.0;  // 1 far, 1/3 near
+					const auto s = seed + static_cast<std::uint32_t>(layer) * 31u;
+					const double top = BackdropHeight * (0.12 + 0.06 * layer) +
+						40.0 * FractalNoise(x * (1.0 + layer), 0.0, 24.0, s, 3, BackdropWidth / 24);
+					const double bottom = BackdropHeight * (0.86 - 0.08 * layer) -
+						50.0 * FractalNoise(x, 0.0, 70.0, s + 7u, 3, BackdropWidth / 70);
+					if (y < top || y > bottom)
+					{
+						const double grain = FractalNoise(x, y, 20.0, s + 3u, 3, BackdropWidth / 20);
+						const Rgba rock = vek::texture_gen::Scale(layer == 2 ? region.near : region.far, 0.8 + 0.4 * grain);
+						c = Mix(rock, region.fog, 0.6 * depth * (0.5 + 0.5 * middle));
+						// The lit upper edge of a ledge.
+						if (y > bottom && y < bottom + 2.0)
+							c = vek::texture_gen::Scale(c, palette::LitEdge);
+					}
+				}
+				image.Set(x, y, c);
+			}
+		return image;
+	}
+
+	// The arena's hall: a back wall of blocks, pillars with round arches
+	// between them, a red banner on every pillar and a warm glow from the
+	// braziers at their feet.
+	Image ArenaBackdrop()
+	{
+		using vek::texture_gen::FractalNoise;
+		Image image(BackdropWidth, BackdropHeight);
+		const palette::Region& arena = palette::Arena;
+		constexpr int Bay = 128;
+		for (int y = 0; y < BackdropHeight; ++y)
+			for (int x = 0; x < BackdropWidth; ++x)
+			{
+				const int bx = x % Bay;
+				const double grain = FractalNoise(x, y, 16.0, 55u, 2, BackdropWidth / 16);
+				// The wall's blocks, in the far colour, seams a little darker.
+				const bool seam = y % 24 == 0 || (x + (y / 24) * 20) % 40 == 0;
+				Rgba c = vek::texture_gen::Scale(arena.far, (seam ? 0.75 : 0.95) + 0.15 * grain);
+				// The arch: open darkness above the floor between two pillars.
+				const double archTop = 90.0 + std::hypot(bx - 64.0, 0.0) * 0.0;
+				const double archRadius = 44.0;
+				const bool inArch = bx > 20 && bx < 108 && (y > archTop || std::hypot(bx - 64.0, y - archTop) < archRadius);
+				if (inArch && y > archTop - archRadius)
+					c = Mix(arena.fog, palette::Black, 0.55 + 0.3 * (y / static_cast<double>(BackdropHeight)));
+				// The pillars, lit on their left.
+				if (bx < 20 || bx >= 108)
+				{
+					const int px = bx < 20 ? bx + 20 : bx - 108;
+					c = vek::texture_gen::Scale(arena.near, 1.15 - 0.012 * px + 0.1 * grain);
+					// The banner hanging on the pillar.
+					if (px >= 10 && px < 30 && y > 40 && y < 130 - (px % 10 < 5 ? 0 : 6))
+						c = vek::texture_gen::Scale(palette::Banner, 1.1 - 0.003 * y - 0.01 * (px - 10));
+				}
+				// The braziers' glow at the pillars' feet.
+				const double glow = std::hypot((x % Bay) - (x % Bay < 64 ? 0.0 : Bay), (y - 250.0) * 1.4);
+				if (glow < 70.0)
+					c = Mix(c, palette::Brazier, 0.45 * (1.0 - glow / 70.0));
+				image.Set(x, y, c);
+			}
+		return image;
+	}
+
 	bool WriteBackdropPictures(const std::filesystem::path& bundle)
 	{
 		const std::filesystem::path folder = bundle / "Textures" / "Backdrops";
-		constexpr int Width = 512;
-		constexpr int Height = 288;
-		const auto mix = [](int a, int b, double t) { return static_cast<std::uint8_t>(a + (b - a) * t); };
-		Image sky(Width, Height);
-		Image wall(Width, Height);
-		for (int y = 0; y < Height; ++y)
-			for (int x = 0; x < Width; ++x)
-			{
-				const double t = static_cast<double>(y) / (Height - 1);
-				const double hill = Height * (0.72 - 0.06 * std::sin(x * 0.021) - 0.04 * std::sin(x * 0.057 + 1.0));
-				sky.Set(x, y, y > hill ? Rgba{28, 40, 52, 255} : Rgba{mix(40, 150, t), mix(70, 180, t), mix(140, 215, t), 255});
-				const double blotch = std::sin(x * 0.043 + std::sin(y * 0.05) * 2.0) * std::sin(y * 0.061 + x * 0.013);
-				const int dark = blotch > 0.55 ? 10 : 0;
-				wall.Set(x, y, Rgba{static_cast<std::uint8_t>(34 - dark), static_cast<std::uint8_t>(30 - dark),
-					static_cast<std::uint8_t>(42 - dark), 255});
-			}
-		return sky.WritePng((folder / "town_sky.png").string()) && wall.WritePng((folder / "cave_wall.png").string());
+		return TownBackdrop().WritePng(folder / "town_sky.png") &&
+			CaveBackdrop(palette::OreCave, 101u).WritePng(folder / "cave_wall.png") &&
+			CaveBackdrop(palette::TrialCave, 211u).WritePng(folder / "trial_wall.png") &&
+			ArenaBackdrop().WritePng(folder / "arena_hall.png");
 	}
 }
 
@@ -1298,12 +1725,13 @@ int main(int argc, char** argv)
 			WriteButtonPages(bundle) && WriteFrame(bundle / "Frames" / "Key", "key") &&
 			WriteFrame(bundle / "Frames", "name_tag") && WriteTalkBoxFrame(bundle / "Frames") &&
 			WriteTalkTail(bundle / "Frames") &&
-			WriteTilePictures(bundle) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
+			WriteTilePictures(bundle) && WriteCrackPictures(bundle, 3) && WriteParticlePictures(bundle) && WriteBadges(bundle) &&
 			WriteCharacterPictures(bundle) && WriteIndicatorBarPictures(bundle) &&
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
-			WriteBackdropPictures(bundle);
+			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
+			vek::texture_gen::WriteIconPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -836,6 +836,8 @@ namespace vek
 			cogIntroPending = true;
 	}
 
+	void InteractableSimulator::ShowPrompt(EntityId id) { ShowTutorialIndicator(id); }
+
 	void InteractableSimulator::ShowTutorialIndicator(EntityId id)
 	{
 		EntitySystem& entities = world.levelState.entitySystem;

@@ -51,9 +51,9 @@ namespace vek
 		// that may be used now, the highest "Priority", the earlier in table
 		// order on a tie; 0 when none.
 		EntityId FindBestInteractable(const fpRect& rectangle);
-		// Shows the prompt of the interactable the player is offered; the
-		// prompts come with the interaction presentation.
-		virtual void ShowPrompt(EntityId /*id*/) {}
+		// Shows the prompt of the interactable the player is offered: its
+		// tutorial indicator, through the tutorial simulation.
+		virtual void ShowPrompt(EntityId id);
 		// Requests interaction with the entity's interactable.
 		void ActivateById(EntityId id);
 		// Sets the request when the interactable may be used now.

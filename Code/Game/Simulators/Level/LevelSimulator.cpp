@@ -24,6 +24,7 @@
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/Presentation/EffectSimulator.h"
 #include "Game/Simulators/Presentation/FowSimulator.h"
+#include "Game/Simulators/Presentation/TextureRef.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/DropSimulator.h"
 #include "Game/State/Persistent.h"
@@ -313,7 +314,12 @@ namespace vek
 				pitch += std::clamp(1.0f - health, 0.0f, 1.0f) * 0.6f;
 			effects.PlayTileHitEffect(theme, kind.material, false, cue, pitch, request);
 			if (material != nullptr)
+			{
 				damage->crackTexture = material->GetDamageTexture(theme, health);
+				// The entity's picture shows the crack of this stage.
+				if (damage->texture != nullptr)
+					TextureRef::Load(*damage->texture, damage->crackTexture);
+			}
 		}
 		// The chain may spawn more damage entities and move this component:
 		// nothing below touches it again.

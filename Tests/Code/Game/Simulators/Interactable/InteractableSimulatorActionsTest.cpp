@@ -462,6 +462,20 @@ namespace vek
 			Level().currentLevel = nullptr;
 		}
 
+		// The player simulation offers the interactable in reach through its
+		// prompt: the same indicator, so that the interact button's prompt
+		// shows beside the door, the speaker or the workbench.
+		TEST_F(InteractableActionsTest, ThePromptOfTheOfferedInteractableIsItsIndicator)
+		{
+			auto quiet = Switch(Mode::Flipflop);
+			quiet->tutorialIndicator = InternString("");
+			const EntityId none = Make(quiet).id;
+			const EntityId bench = Make(Switch(Mode::Flipflop)).id;
+			Sim().ShowPrompt(none);
+			Sim().ShowPrompt(bench);
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"indicator use " + std::to_string(bench)}));
+		}
+
 		TEST_F(InteractableActionsTest, CogIntroWaitsForTheMenusToClose)
 		{
 			LevelDefinition safe;

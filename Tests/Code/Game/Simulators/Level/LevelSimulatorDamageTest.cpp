@@ -2,6 +2,7 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/EmbeddedComponent.h"
+#include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +106,11 @@ namespace vek::test
 		const TileDamageComponent* damage = Level().entitySystem.GetComponent<TileDamageComponent>(
 			Simulator().GetTileRecord({3, 3}).damageEntityId);
 		ASSERT_NE(damage, nullptr);
-		// Two pictures: 2 × 0.8 picks the second.
+		// Two pictures: 2 × 0.8 picks the second, and the entity's picture
+		// shows it.
 		EXPECT_EQ(damage->crackTexture.ToStdString(), "ld_crack1");
+		ASSERT_NE(damage->texture, nullptr);
+		EXPECT_EQ(damage->texture->textureName.ToStdString(), "ld_crack1");
 	}
 
 	TEST_F(LevelSimulatorDamageTest, OnlySingleHitDamageHurtsOnlySingleHitTiles)

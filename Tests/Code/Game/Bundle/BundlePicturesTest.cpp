@@ -1,0 +1,212 @@
+#include "BundleGameFixture.h"
+
+#include "Desktop/Graphics/ImageFileHelper.h"
+#include "Game/Definitions/AbilityIconDefinition.h"
+#include "Game/Definitions/CollectibleDefinition.h"
+#include "Game/Definitions/ResourceDefinition.h"
+#include "Game/Definitions/UpgradeDefinition.h"
+#include "VekPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		// A decoded picture of the built bundle, four channels.
+		struct Picture
+		{
+			int width = 0;
+			int height = 0;
+			std::vector<unsigned char> rgba;
+
+			const unsigned char* At(int x, int y) const { return rgba.data() + (std::size_t(y) * width + x) * 4; }
+		};
+
+		// Empty when the file is missing or no PNG.
+		Picture Read(const std::string& path)
+		{
+			SharedByteArray buffer;
+			ImageInfo info;
+			Picture picture;
+			if (!ReadPng(path, buffer, info) || info.channels < 3)
+				return picture;
+			picture.width = info.bufferWidth;
+			picture.height = info.bufferHeight;
+			picture.rgba.resize(std::size_t(picture.width) * picture.height * 4);
+			for (std::int64_t i = 0; i < std::int64_t(picture.width) * picture.height; ++i)
+			{
+				const unsigned char* p = buffer.get() + i * info.channels;
+				for (int c = 0; c < 3; ++c)
+					picture.rgba[std::size_t(i) * 4 + c] = p[c];
+				picture.rgba[std::size_t(i) * 4 + 3] = info.channels == 4 ? p[3] : 255;
+			}
+			return picture;
+		}
+
+		double Luminance(const unsigned char* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; }
+
+		// The standard deviation of the luminance over the inside of one
+		// 120-pixel variant, its lit and shaded edges left out: the
+		// material's own structure.
+		double LuminanceSpread(const Picture& picture, int left, int top)
+		{
+			double sum = 0.0;
+			double squares = 0.0;
+			for (int y = top + 12; y < top + 108; ++y)
+				for (int x = left + 12; x < left + 108; ++x)
+				{
+					const double l = Luminance(picture.At(x, y));
+					sum += l;
+					squares += l * l;
+				}
+			const double n = 96.0 * 96.0;
+			return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+		}
+
+		// The mean absolute difference of two variants' luminance.
+		double VariantDistance(const Picture& picture, int ax, int ay, int bx, int by)
+		{
+			double sum = 0.0;
+			for (int y = 0; y < 120; ++y)
+				for (int x = 0; x < 120; ++x)
+					sum += std::abs(Luminance(picture.At(ax + x, ay + y)) - Luminance(picture.At(bx + x, by + y)));
+			return sum / (120.0 * 120.0);
+		}
+
+		int OpaquePixels(const Picture& picture, int left, int top, int width, int height)
+		{
+			int opaque = 0;
+			for (int y = top; y < std::min(top + height, picture.height); ++y)
+				for (int x = left; x < std::min(left + width, picture.width); ++x)
+					opaque += picture.At(x, y)[3] >= 128 ? 1 : 0;
+			return opaque;
+		}
+
+		std::string ReadText(const fs::path& path)
+		{
+			std::ifstream in(path, std::ios::binary);
+			std::ostringstream text;
+			text << in.rdbuf();
+			return text.str();
+		}
+
+		// The pictures of the demo as the build drew them, read as the files
+		// they are: no tile is flat, no icon a screen names is missing.
+		class BundlePicturesTest : public test::BundleGameFixture
+		{
+		};
+
+		// Every tile of every tileset: each 120-pixel variant its picture holds
+		// has structure (its luminance varies), and no two variants are the
+		// same picture, so that a wall does not repeat tile by tile.
+		TEST_F(BundlePicturesTest, EveryTileHasStructureAndItsVariantsDiffer)
+		{
+			// Luminance out of 255: a flat fill with a sparse speckle stays
+			// below it.
+			constexpr double Spread = 5.0;
+			constexpr double Apart = 3.0;
+			const std::regex file(R"re(<Tile\s[^>]*File="([^"]+)")re");
+			int tiles = 0;
+			for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VEK_BUILT_BUNDLE_DIR) / "Tiles"))
+			{
+				if (entry.path().extension() != ".xml")
+					continue;
+				const std::string text = ReadText(entry.path());
+				for (std::sregex_iterator it(text.begin(), text.end(), file), end; it != end; ++it)
+				{
+					const std::string path = "Tiles/" + (*it)[1].str();
+					SCOPED_TRACE(path);
+					const Picture picture = Read(path);
+					ASSERT_GT(picture.width, 0) << "no picture";
+					ASSERT_EQ(picture.width % 120, 0);
+					ASSERT_EQ(picture.height % 120, 0);
+					++tiles;
+					std::vector<std::pair<int, int>> variants;
+					for (int y = 0; y < picture.height; y += 120)
+						for (int x = 0; x < picture.width; x += 120)
+							variants.emplace_back(x, y);
+					EXPECT_GE(variants.size(), 2u) << "a single picture repeats tile by tile";
+					for (const auto& [x, y] : variants)
+						EXPECT_GT(LuminanceSpread(picture, x, y), Spread) << "the variant at " << x << ", " << y;
+					for (std::size_t a = 0; a < variants.size(); ++a)
+						for (std::size_t b = a + 1; b < variants.size(); ++b)
+							EXPECT_GT(VariantDistance(picture, variants[a].first, variants[a].second,
+										  variants[b].first, variants[b].second),
+								Apart)
+								<< "variants " << a << " and " << b << " are alike";
+				}
+			}
+			EXPECT_GT(tiles, 0) << "no tileset named a tile picture";
+		}
+
+		// Every icon a screen shows by name: the upgrades' and cogs' icons of
+		// the tools screen (one per tier), the resources' of the backpack and
+		// the sell screen, the collectibles', and the ability bar's images on
+		// the HUD's page. Each is there and not transparent.
+		TEST_F(BundlePicturesTest, EveryIconAScreenNamesIsDrawn)
+		{
+			std::set<std::string> files;
+			for (const UpgradeDefinition& upgrade : DefinitionTable<UpgradeDefinition>::Instance())
+				for (const UpgradeDefinition::Tier& tier : upgrade.tiers)
+				{
+					EXPECT_FALSE(tier.icon.empty()) << upgrade.name.c_str() << " has a tier without an icon";
+					if (!tier.icon.empty())
+						files.insert(tier.icon.ToStdString());
+				}
+			for (const ResourceDefinition& resource : DefinitionTable<ResourceDefinition>::Instance())
+				if (!resource.inventoryIcon.empty())
+					files.insert(resource.inventoryIcon.ToStdString());
+			for (const CollectibleDefinition& collectible : DefinitionTable<CollectibleDefinition>::Instance())
+			{
+				EXPECT_FALSE(collectible.icon.empty()) << collectible.name.c_str() << " has no icon";
+				if (!collectible.icon.empty())
+					files.insert(collectible.icon.ToStdString());
+			}
+			ASSERT_FALSE(files.empty());
+			for (const std::string& path : files)
+			{
+				const Picture picture = Read(path);
+				EXPECT_GT(picture.width, 0) << path << " is missing";
+				EXPECT_GT(OpaquePixels(picture, 0, 0, picture.width, picture.height), picture.width * picture.height / 4)
+					<< path << " is mostly transparent";
+			}
+
+			// The ability bar's images are pieces of the HUD's page, named in
+			// its description ("name = x y width height").
+			const std::string description = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "UI" / "ui" / "ui_0.txt");
+			const Picture page = Read("UI/ui/ui_0.png");
+			ASSERT_GT(page.width, 0);
+			int abilities = 0;
+			for (const AbilityIconDefinition& ability : DefinitionTable<AbilityIconDefinition>::Instance())
+			{
+				++abilities;
+				const std::string image = ability.image.ToStdString();
+				const std::regex piece("(^|\n)" + image + R"( = (\d+) (\d+) (\d+) (\d+))");
+				std::smatch found;
+				if (!std::regex_search(description, found, piece))
+				{
+					ADD_FAILURE() << "the HUD's page has no piece " << image;
+					continue;
+				}
+				const int x = std::stoi(found[2]);
+				const int y = std::stoi(found[3]);
+				const int w = std::stoi(found[4]);
+				const int h = std::stoi(found[5]);
+				EXPECT_GT(OpaquePixels(page, x, y, w, h), w * h / 4) << image << " is mostly transparent";
+			}
+			EXPECT_GT(abilities, 0);
+		}
+	}
+}
