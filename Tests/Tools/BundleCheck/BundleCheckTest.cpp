@@ -1,10 +1,13 @@
 #include "Common/Graphics/FontFile.h"
+#include "Desktop/Graphics/ImageFileHelper.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -276,6 +280,132 @@ namespace vek
 				const FontFileData data = ReadFontFileData(bytes.data(), bytes.size(), file.string());
 				EXPECT_GE(data.lineHeight * ScreenLines / CanvasLines, 12.0)
 					<< name << " (given by " << where << ") has lines of " << data.lineHeight << " canvas pixels";
+			}
+		}
+
+		// WCAG's relative luminance of a colour of channels 0 to 1.
+		double Luminance(double r, double g, double b)
+		{
+			const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+			return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+		}
+
+		double Contrast(double a, double b)
+		{
+			return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+		}
+
+		// "r;g;b;a" or "r g b a", channels 0 to 1.
+		std::vector<double> Channels(std::string text)
+		{
+			std::replace(text.begin(), text.end(), ';', ' ');
+			std::istringstream in(text);
+			std::vector<double> channels;
+			for (double c = 0.0; in >> c;)
+				channels.push_back(c);
+			return channels;
+		}
+
+		// Every colour the HUD and the menus give their texts, from the built
+		// definitions (the glyphs are white, so a text without a colour of its
+		// own is white), stands out at 4.5 to 1 from every panel and button
+		// frame the screens lay texts on. The pictures are partly see-through:
+		// each pixel is taken over black and over white, for the darkest and
+		// the lightest the world behind can make it.
+		TEST(ReadableText, EveryTextColourStandsOutFromThePanelsItIsDrawnOn)
+		{
+			const std::filesystem::path bundle(VEK_BUILT_BUNDLE_DIR);
+			std::map<std::string, std::vector<double>> colours{{"white glyphs", {1.0, 1.0, 1.0}}};
+			struct Source
+			{
+				const char* file;
+				const char* path;  // of the elements, or of the attributes after an '@'
+			};
+			const Source sources[] = {
+				{"textformats.xml", "/TextFormatDefinitions/TextFormat/Color"},
+				{"speaking_styles.xml", "/SpeakingStyleDefinitions/SpeakingStyle/*[contains(name(), 'Color')]"},
+				{"world_map.xml", "//TextColor"},
+				{"menus.xml", "//ButtonsUI/@Color"},
+			};
+			for (const Source& source : sources)
+			{
+				pugi::xml_document document;
+				ASSERT_TRUE(document.load_file((bundle / "Definitions" / source.file).c_str())) << source.file;
+				const pugi::xpath_node_set found = document.select_nodes(source.path);
+				EXPECT_FALSE(found.empty()) << source.file << " " << source.path;
+				for (const pugi::xpath_node& node : found)
+				{
+					const pugi::xml_node owner = node.attribute() ? node.parent() : node.node().parent();
+					const std::string text = node.attribute() ? node.attribute().value() : node.node().text().get();
+					const std::string name = std::string(source.file) + " " + owner.attribute("Name").value() + " " +
+						(node.attribute() ? node.attribute().name() : node.node().name());
+					colours[name] = Channels(text);
+					ASSERT_GE(colours[name].size(), 3u) << name;
+				}
+			}
+
+			struct Backdrop
+			{
+				std::string where;
+				double darkest = 1.0;
+				double lightest = 0.0;
+			};
+			std::vector<Backdrop> backdrops;
+			for (const char* folder : {"UI", "Menus"})
+				for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle / folder))
+				{
+					if (entry.path().extension() != ".txt")
+						continue;
+					std::ifstream list(entry.path());
+					std::ifstream image(std::filesystem::path(entry.path()).replace_extension(".png"),
+						std::ios::binary);
+					const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(image),
+						std::istreambuf_iterator<char>()};
+					SharedByteArray pixels;
+					ImageInfo info;
+					ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), entry.path().string(), pixels, info));
+					ASSERT_EQ(info.channels, 4) << entry.path();
+					std::string name, equals;
+					for (int x = 0, y = 0, width = 0, height = 0; list >> name >> equals >> x >> y >> width >> height;)
+					{
+						if (name != "panel" && name != "button_frame")
+							continue;
+						Backdrop backdrop{entry.path().parent_path().filename().string() + " " + name};
+						// The inside, where the texts stand: the rim is a line of its own.
+						for (int py = y + 2; py < y + height - 2; ++py)
+							for (int px = x + 2; px < x + width - 2; ++px)
+							{
+								const unsigned char* p = pixels.get() +
+									(std::size_t(py) * std::size_t(info.bufferWidth) + std::size_t(px)) * 4;
+								const double alpha = p[3] / 255.0;
+								for (double behind : {0.0, 1.0})
+								{
+									const auto over = [&](unsigned char c) {
+										return c / 255.0 * alpha + behind * (1.0 - alpha);
+									};
+									const double l = Luminance(over(p[0]), over(p[1]), over(p[2]));
+									backdrop.darkest = std::min(backdrop.darkest, l);
+									backdrop.lightest = std::max(backdrop.lightest, l);
+								}
+							}
+						// The pages share their pieces: each look is checked once.
+						if (std::none_of(backdrops.begin(), backdrops.end(), [&](const Backdrop& seen) {
+								return seen.darkest == backdrop.darkest && seen.lightest == backdrop.lightest;
+							}))
+							backdrops.push_back(backdrop);
+					}
+				}
+			ASSERT_FALSE(backdrops.empty());
+
+			for (const auto& [name, c] : colours)
+			{
+				const double text = Luminance(c[0], c[1], c[2]);
+				for (const Backdrop& backdrop : backdrops)
+				{
+					EXPECT_GE(Contrast(text, backdrop.lightest), 4.5)
+						<< name << " on the lightest of " << backdrop.where;
+					EXPECT_GE(Contrast(text, backdrop.darkest), 4.5) << name << " on the darkest of " << backdrop.where;
+				}
 			}
 		}
 	}
