@@ -1,5 +1,10 @@
+#include "Common/Definitions/TextSettingsDefinition.h"
+#include "Common/Graphics/Font.h"
 #include "Common/Graphics/FontFile.h"
+#include "Common/Graphics/FontLayout.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Desktop/Graphics/ImageFileHelper.h"
+#include "Posix/Engine/FileHandler.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
 
@@ -16,6 +21,7 @@
 #include <map>
 #include <ostream>
 #include <pugixml.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -405,6 +411,161 @@ namespace vek
 					EXPECT_GE(Contrast(text, backdrop.lightest), 4.5)
 						<< name << " on the lightest of " << backdrop.where;
 					EXPECT_GE(Contrast(text, backdrop.darkest), 4.5) << name << " on the darkest of " << backdrop.where;
+				}
+			}
+		}
+
+		// The lines of a language by key, from all of its files in the built
+		// bundle ("<language>.csv", "<language>_world.csv", ...).
+		std::map<std::string, std::string> LanguageLines(const std::filesystem::path& bundle,
+			const std::string& language)
+		{
+			std::map<std::string, std::string> lines;
+			for (const auto& entry : std::filesystem::directory_iterator(bundle / "Language"))
+			{
+				const std::string file = entry.path().filename().string();
+				if (entry.path().extension() != ".csv" ||
+					(file != language + ".csv" && file.rfind(language + "_", 0) != 0))
+					continue;
+				std::ifstream in(entry.path());
+				for (std::string row; std::getline(in, row);)
+				{
+					const std::size_t tab = row.find('\t');
+					if (row.empty() || row[0] == '#' || tab == std::string::npos)
+						continue;
+					const std::size_t end = row.find('\t', tab + 1);
+					lines[row.substr(0, tab)] = row.substr(tab + 1, end == std::string::npos ? end : end - tab - 1);
+				}
+			}
+			return lines;
+		}
+
+		// No text a layout gives its labels and buttons, nor the system
+		// screen's commands, overflows its frame in any language: each line is
+		// laid out with the built font and the label's fitting (its scales
+		// from the base down to the smallest) in the frame of the label's
+		// picture, as the label lays it out, and what it shrinks to still has
+		// lines of 12 pixels at 1280 by 720. Placeholders stand for numbers
+		// of four digits.
+		TEST(ReadableText, NoLabelsTextOverflowsItsFrameInAnyLanguage)
+		{
+			const std::filesystem::path bundle(VEK_BUILT_BUNDLE_DIR);
+			test::TempFolder save;
+			FileHandler::Initialize(bundle.string(), save.String());
+			auto& settingsTable = DefinitionTable<TextSettingsDefinition>::Instance();
+			if (settingsTable.Find(InternString("menu_button")) == nullptr)
+				settingsTable.ParseFile("Definitions/textsettings.xml");
+			ASSERT_NE(settingsTable.Find(InternString("menu_button")), nullptr);
+
+			struct Text
+			{
+				std::string where;
+				std::string key;
+				std::string settings;  // a text settings name, else
+				std::string font;      // a font at scale 1
+				float width = 0.0f;
+				float height = 0.0f;
+			};
+			std::vector<Text> texts;
+			for (const auto& entry : std::filesystem::recursive_directory_iterator(
+					 std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "SpriteSets"))
+			{
+				if (entry.path().filename() != "spriteset.xml")
+					continue;
+				pugi::xml_document document;
+				ASSERT_TRUE(document.load_file(entry.path().c_str())) << entry.path();
+				// The frame of each picture: its "bounds" shape's extent.
+				std::map<std::string, std::pair<float, float>> frames;
+				for (pugi::xml_node definition : document.child("SpriteSet").children("Definition"))
+				{
+					const pugi::xml_node bounds = definition.find_child_by_attribute("Shape", "Name", "bounds");
+					std::istringstream points(bounds.child_value("Points"));
+					float lowX = 0, lowY = 0, highX = 0, highY = 0;
+					bool first = true;
+					for (float x = 0, y = 0; points >> x >> y; first = false)
+					{
+						lowX = first ? x : std::min(lowX, x);
+						highX = first ? x : std::max(highX, x);
+						lowY = first ? y : std::min(lowY, y);
+						highY = first ? y : std::max(highY, y);
+					}
+					if (!first)
+						frames[definition.attribute("Name").value()] = {highX - lowX, highY - lowY};
+				}
+				const std::string layout = entry.path().parent_path().filename().string();
+				for (const pugi::xpath_node& node : document.select_nodes("//Instance"))
+				{
+					const pugi::xml_node instance = node.node();
+					std::map<std::string, std::string> properties;
+					std::string name = instance.attribute("Name").value();
+					for (std::size_t at = 0; at != std::string::npos;)
+					{
+						const std::size_t end = name.find("__", at);
+						const std::string part = name.substr(at, end == std::string::npos ? end : end - at);
+						const std::size_t dollar = part.find('$');
+						if (dollar != std::string::npos)
+							properties[part.substr(0, dollar)] = part.substr(dollar + 1);
+						at = end == std::string::npos ? end : end + 2;
+					}
+					const auto frame = frames.find(instance.attribute("Definition").value());
+					// Only labels and buttons draw their text, and only with a font.
+					if ((name.rfind("label_", 0) != 0 && name.rfind("button_", 0) != 0) ||
+						properties.count("text") == 0 || frame == frames.end() ||
+						(properties["settings"].empty() && properties["font"].empty()))
+						continue;
+					texts.push_back(
+						{layout + " " + name.substr(0, name.find("__")), properties["text"], properties["settings"],
+							properties["font"], frame->second.first * instance.attribute("ScaleX").as_float(1.0f),
+							frame->second.second * instance.attribute("ScaleY").as_float(1.0f)});
+				}
+				// The system screen's commands are the buttons its list makes
+				// from the list's template, with the list's text settings.
+				if (layout == "game_menus")
+				{
+					ASSERT_TRUE(frames.count("list_button"));
+					for (const char* key : {"menu_system_options", "menu_system_difficulty", "menu_system_selfdestruct",
+							 "menu_system_selfdestruct_checkpoint", "menu_system_town_portal", "menu_system_exit"})
+						texts.push_back({"game_menus system command", key, "menu_button", "",
+							frames["list_button"].first, frames["list_button"].second});
+				}
+			}
+			ASSERT_FALSE(texts.empty());
+
+			std::map<std::string, Font> fonts;
+			const auto fontNamed = [&](const std::string& name) -> const Font& {
+				auto found = fonts.find(name);
+				if (found == fonts.end())
+				{
+					found = fonts.try_emplace(name).first;
+					LoadFontFile(nullptr, "Fonts/" + name + ".fnt", found->second);
+				}
+				return found->second;
+			};
+			for (const std::string language : {"en", "ja"})
+			{
+				const std::map<std::string, std::string> lines = LanguageLines(bundle, language);
+				ASSERT_FALSE(lines.empty()) << language;
+				for (const Text& text : texts)
+				{
+					const auto line = lines.find(text.key);
+					ASSERT_NE(line, lines.end()) << language << " " << text.key;
+					const std::string shown = std::regex_replace(line->second, std::regex("%[0-9]+%"), "9999");
+					const TextSettingsDefinition* settings =
+						text.settings.empty() ? nullptr : settingsTable.Find(InternStdString(text.settings));
+					ASSERT_TRUE(text.settings.empty() || settings != nullptr) << text.where;
+					const std::string font = settings && !settings->Font.empty() ? settings->Font.c_str() : text.font;
+					ASSERT_FALSE(font.empty()) << text.where << " names no font";
+					FontLayoutPtr laid;
+					std::string error;
+					FontLayout::LayoutToFit({0.0f, 0.0f, text.width, text.height}, laid,
+						settings ? settings->BaseScale : 1.0f, settings ? settings->DynamicScaleMin : 1.0f,
+						settings ? settings->DynamicScaleAttempts : 0, nullptr, fontNamed(font), shown, 0, 0, &error);
+					EXPECT_FALSE(laid->overflowed)
+						<< language << ": " << text.where << " (" << text.width << " by " << text.height
+						<< ") cannot hold " << text.key << " \"" << shown << "\"";
+					// Shrunk to fit, its lines still read at 12 pixels at 720 lines.
+					EXPECT_GE(laid->scale * float(fontNamed(font).lineHeight) * 720.0f / 1080.0f, 12.0f)
+						<< language << ": " << text.where << " shrinks " << text.key << " to " << laid->scale;
 				}
 			}
 		}
