@@ -312,10 +312,20 @@ namespace vek
 			return channels;
 		}
 
+		// A picture of the built bundle as RGBA pixels; false when it does not read.
+		bool ReadPicture(const std::filesystem::path& file, SharedByteArray& pixels, ImageInfo& info)
+		{
+			std::ifstream in(file, std::ios::binary);
+			const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+				std::istreambuf_iterator<char>()};
+			return DecodePng(bytes.data(), bytes.size(), file.string(), pixels, info) && info.channels == 4;
+		}
+
 		// Every colour the HUD and the menus give their texts, from the built
 		// definitions (the glyphs are white, so a text without a colour of its
 		// own is white), stands out at 4.5 to 1 from every panel and button
-		// frame the screens lay texts on. The pictures are partly see-through:
+		// frame the screens lay texts on, and from the talk's bubble and name
+		// tag. The pictures are partly see-through:
 		// each pixel is taken over black and over white, for the darkest and
 		// the lightest the world behind can make it.
 		TEST(ReadableText, EveryTextColourStandsOutFromThePanelsItIsDrawnOn)
@@ -355,6 +365,19 @@ namespace vek
 				std::string where;
 				double darkest = 1.0;
 				double lightest = 0.0;
+
+				// An RGBA pixel over black and over white.
+				void Take(const unsigned char* p)
+				{
+					const double alpha = p[3] / 255.0;
+					for (double behind : {0.0, 1.0})
+					{
+						const auto over = [&](unsigned char c) { return c / 255.0 * alpha + behind * (1.0 - alpha); };
+						const double l = Luminance(over(p[0]), over(p[1]), over(p[2]));
+						darkest = std::min(darkest, l);
+						lightest = std::max(lightest, l);
+					}
+				}
 			};
 			std::vector<Backdrop> backdrops;
 			for (const char* folder : {"UI", "Menus"})
@@ -363,14 +386,11 @@ namespace vek
 					if (entry.path().extension() != ".txt")
 						continue;
 					std::ifstream list(entry.path());
-					std::ifstream image(std::filesystem::path(entry.path()).replace_extension(".png"),
-						std::ios::binary);
-					const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(image),
-						std::istreambuf_iterator<char>()};
 					SharedByteArray pixels;
 					ImageInfo info;
-					ASSERT_TRUE(DecodePng(bytes.data(), bytes.size(), entry.path().string(), pixels, info));
-					ASSERT_EQ(info.channels, 4) << entry.path();
+					ASSERT_TRUE(
+						ReadPicture(std::filesystem::path(entry.path()).replace_extension(".png"), pixels, info))
+						<< entry.path();
 					std::string name, equals;
 					for (int x = 0, y = 0, width = 0, height = 0; list >> name >> equals >> x >> y >> width >> height;)
 					{
@@ -383,16 +403,7 @@ namespace vek
 							{
 								const unsigned char* p = pixels.get() +
 									(std::size_t(py) * std::size_t(info.bufferWidth) + std::size_t(px)) * 4;
-								const double alpha = p[3] / 255.0;
-								for (double behind : {0.0, 1.0})
-								{
-									const auto over = [&](unsigned char c) {
-										return c / 255.0 * alpha + behind * (1.0 - alpha);
-									};
-									const double l = Luminance(over(p[0]), over(p[1]), over(p[2]));
-									backdrop.darkest = std::min(backdrop.darkest, l);
-									backdrop.lightest = std::max(backdrop.lightest, l);
-								}
+								backdrop.Take(p);
 							}
 						// The pages share their pieces: each look is checked once.
 						if (std::none_of(backdrops.begin(), backdrops.end(), [&](const Backdrop& seen) {
@@ -401,6 +412,18 @@ namespace vek
 							backdrops.push_back(backdrop);
 					}
 				}
+			// The talk's bubble and name tag: the middle piece of each frame,
+			// the one the text stands on.
+			for (const char* middle : {"talk_box5.png", "name_tag5.png"})
+			{
+				SharedByteArray pixels;
+				ImageInfo info;
+				ASSERT_TRUE(ReadPicture(bundle / "Frames" / middle, pixels, info)) << middle;
+				Backdrop backdrop{middle};
+				for (std::size_t at = 0; at < std::size_t(info.bufferWidth) * std::size_t(info.bufferHeight); ++at)
+					backdrop.Take(pixels.get() + at * 4);
+				backdrops.push_back(backdrop);
+			}
 			ASSERT_FALSE(backdrops.empty());
 
 			for (const auto& [name, c] : colours)
