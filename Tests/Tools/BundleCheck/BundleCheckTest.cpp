@@ -1,10 +1,18 @@
+#include "Common/Definitions/TextSettingsDefinition.h"
+#include "Common/Graphics/Font.h"
 #include "Common/Graphics/FontFile.h"
+#include "Common/Graphics/FontLayout.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Desktop/Graphics/ImageFileHelper.h"
+#include "Posix/Engine/FileHandler.h"
 #include "Support/TempFolder.h"
 #include "VekPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +20,8 @@
 #include <iterator>
 #include <map>
 #include <ostream>
+#include <pugixml.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -276,6 +286,310 @@ namespace vek
 				const FontFileData data = ReadFontFileData(bytes.data(), bytes.size(), file.string());
 				EXPECT_GE(data.lineHeight * ScreenLines / CanvasLines, 12.0)
 					<< name << " (given by " << where << ") has lines of " << data.lineHeight << " canvas pixels";
+			}
+		}
+
+		// WCAG's relative luminance of a colour of channels 0 to 1.
+		double Luminance(double r, double g, double b)
+		{
+			const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+			return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+		}
+
+		double Contrast(double a, double b)
+		{
+			return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+		}
+
+		// "r;g;b;a" or "r g b a", channels 0 to 1.
+		std::vector<double> Channels(std::string text)
+		{
+			std::replace(text.begin(), text.end(), ';', ' ');
+			std::istringstream in(text);
+			std::vector<double> channels;
+			for (double c = 0.0; in >> c;)
+				channels.push_back(c);
+			return channels;
+		}
+
+		// A picture of the built bundle as RGBA pixels; false when it does not read.
+		bool ReadPicture(const std::filesystem::path& file, SharedByteArray& pixels, ImageInfo& info)
+		{
+			std::ifstream in(file, std::ios::binary);
+			const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+				std::istreambuf_iterator<char>()};
+			return DecodePng(bytes.data(), bytes.size(), file.string(), pixels, info) && info.channels == 4;
+		}
+
+		// Every colour the HUD and the menus give their texts, from the built
+		// definitions (the glyphs are white, so a text without a colour of its
+		// own is white), stands out at 4.5 to 1 from every panel and button
+		// frame the screens lay texts on, and from the talk's bubble and name
+		// tag. The pictures are partly see-through:
+		// each pixel is taken over black and over white, for the darkest and
+		// the lightest the world behind can make it.
+		TEST(ReadableText, EveryTextColourStandsOutFromThePanelsItIsDrawnOn)
+		{
+			const std::filesystem::path bundle(VEK_BUILT_BUNDLE_DIR);
+			std::map<std::string, std::vector<double>> colours{{"white glyphs", {1.0, 1.0, 1.0}}};
+			struct Source
+			{
+				const char* file;
+				const char* path;  // of the elements, or of the attributes after an '@'
+			};
+			const Source sources[] = {
+				{"textformats.xml", "/TextFormatDefinitions/TextFormat/Color"},
+				{"speaking_styles.xml", "/SpeakingStyleDefinitions/SpeakingStyle/*[contains(name(), 'Color')]"},
+				{"world_map.xml", "//TextColor"},
+				{"menus.xml", "//ButtonsUI/@Color"},
+			};
+			for (const Source& source : sources)
+			{
+				pugi::xml_document document;
+				ASSERT_TRUE(document.load_file((bundle / "Definitions" / source.file).c_str())) << source.file;
+				const pugi::xpath_node_set found = document.select_nodes(source.path);
+				EXPECT_FALSE(found.empty()) << source.file << " " << source.path;
+				for (const pugi::xpath_node& node : found)
+				{
+					const pugi::xml_node owner = node.attribute() ? node.parent() : node.node().parent();
+					const std::string text = node.attribute() ? node.attribute().value() : node.node().text().get();
+					const std::string name = std::string(source.file) + " " + owner.attribute("Name").value() + " " +
+						(node.attribute() ? node.attribute().name() : node.node().name());
+					colours[name] = Channels(text);
+					ASSERT_GE(colours[name].size(), 3u) << name;
+				}
+			}
+
+			struct Backdrop
+			{
+				std::string where;
+				double darkest = 1.0;
+				double lightest = 0.0;
+
+				// An RGBA pixel over black and over white.
+				void Take(const unsigned char* p)
+				{
+					const double alpha = p[3] / 255.0;
+					for (double behind : {0.0, 1.0})
+					{
+						const auto over = [&](unsigned char c) { return c / 255.0 * alpha + behind * (1.0 - alpha); };
+						const double l = Luminance(over(p[0]), over(p[1]), over(p[2]));
+						darkest = std::min(darkest, l);
+						lightest = std::max(lightest, l);
+					}
+				}
+			};
+			std::vector<Backdrop> backdrops;
+			for (const char* folder : {"UI", "Menus"})
+				for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle / folder))
+				{
+					if (entry.path().extension() != ".txt")
+						continue;
+					std::ifstream list(entry.path());
+					SharedByteArray pixels;
+					ImageInfo info;
+					ASSERT_TRUE(
+						ReadPicture(std::filesystem::path(entry.path()).replace_extension(".png"), pixels, info))
+						<< entry.path();
+					std::string name, equals;
+					for (int x = 0, y = 0, width = 0, height = 0; list >> name >> equals >> x >> y >> width >> height;)
+					{
+						if (name != "panel" && name != "button_frame")
+							continue;
+						Backdrop backdrop{entry.path().parent_path().filename().string() + " " + name};
+						// The inside, where the texts stand: the rim is a line of its own.
+						for (int py = y + 2; py < y + height - 2; ++py)
+							for (int px = x + 2; px < x + width - 2; ++px)
+							{
+								const unsigned char* p = pixels.get() +
+									(std::size_t(py) * std::size_t(info.bufferWidth) + std::size_t(px)) * 4;
+								backdrop.Take(p);
+							}
+						// The pages share their pieces: each look is checked once.
+						if (std::none_of(backdrops.begin(), backdrops.end(), [&](const Backdrop& seen) {
+								return seen.darkest == backdrop.darkest && seen.lightest == backdrop.lightest;
+							}))
+							backdrops.push_back(backdrop);
+					}
+				}
+			// The talk's bubble and name tag: the middle piece of each frame,
+			// the one the text stands on.
+			for (const char* middle : {"talk_box5.png", "name_tag5.png"})
+			{
+				SharedByteArray pixels;
+				ImageInfo info;
+				ASSERT_TRUE(ReadPicture(bundle / "Frames" / middle, pixels, info)) << middle;
+				Backdrop backdrop{middle};
+				for (std::size_t at = 0; at < std::size_t(info.bufferWidth) * std::size_t(info.bufferHeight); ++at)
+					backdrop.Take(pixels.get() + at * 4);
+				backdrops.push_back(backdrop);
+			}
+			ASSERT_FALSE(backdrops.empty());
+
+			for (const auto& [name, c] : colours)
+			{
+				const double text = Luminance(c[0], c[1], c[2]);
+				for (const Backdrop& backdrop : backdrops)
+				{
+					EXPECT_GE(Contrast(text, backdrop.lightest), 4.5)
+						<< name << " on the lightest of " << backdrop.where;
+					EXPECT_GE(Contrast(text, backdrop.darkest), 4.5) << name << " on the darkest of " << backdrop.where;
+				}
+			}
+		}
+
+		// The lines of a language by key, from all of its files in the built
+		// bundle ("<language>.csv", "<language>_world.csv", ...).
+		std::map<std::string, std::string> LanguageLines(const std::filesystem::path& bundle,
+			const std::string& language)
+		{
+			std::map<std::string, std::string> lines;
+			for (const auto& entry : std::filesystem::directory_iterator(bundle / "Language"))
+			{
+				const std::string file = entry.path().filename().string();
+				if (entry.path().extension() != ".csv" ||
+					(file != language + ".csv" && file.rfind(language + "_", 0) != 0))
+					continue;
+				std::ifstream in(entry.path());
+				for (std::string row; std::getline(in, row);)
+				{
+					const std::size_t tab = row.find('\t');
+					if (row.empty() || row[0] == '#' || tab == std::string::npos)
+						continue;
+					const std::size_t end = row.find('\t', tab + 1);
+					lines[row.substr(0, tab)] = row.substr(tab + 1, end == std::string::npos ? end : end - tab - 1);
+				}
+			}
+			return lines;
+		}
+
+		// No text a layout gives its labels and buttons, nor the system
+		// screen's commands, overflows its frame in any language: each line is
+		// laid out with the built font and the label's fitting (its scales
+		// from the base down to the smallest) in the frame of the label's
+		// picture, as the label lays it out, and what it shrinks to still has
+		// lines of 12 pixels at 1280 by 720. Placeholders stand for numbers
+		// of four digits.
+		TEST(ReadableText, NoLabelsTextOverflowsItsFrameInAnyLanguage)
+		{
+			const std::filesystem::path bundle(VEK_BUILT_BUNDLE_DIR);
+			test::TempFolder save;
+			FileHandler::Initialize(bundle.string(), save.String());
+			auto& settingsTable = DefinitionTable<TextSettingsDefinition>::Instance();
+			if (settingsTable.Find(InternString("menu_button")) == nullptr)
+				settingsTable.ParseFile("Definitions/textsettings.xml");
+			ASSERT_NE(settingsTable.Find(InternString("menu_button")), nullptr);
+
+			struct Text
+			{
+				std::string where;
+				std::string key;
+				std::string settings;  // a text settings name, else
+				std::string font;      // a font at scale 1
+				float width = 0.0f;
+				float height = 0.0f;
+			};
+			std::vector<Text> texts;
+			for (const auto& entry : std::filesystem::recursive_directory_iterator(
+					 std::filesystem::path(VEK_BUNDLE_DIR) / "Sources" / "SpriteSets"))
+			{
+				if (entry.path().filename() != "spriteset.xml")
+					continue;
+				pugi::xml_document document;
+				ASSERT_TRUE(document.load_file(entry.path().c_str())) << entry.path();
+				// The frame of each picture: its "bounds" shape's extent.
+				std::map<std::string, std::pair<float, float>> frames;
+				for (pugi::xml_node definition : document.child("SpriteSet").children("Definition"))
+				{
+					const pugi::xml_node bounds = definition.find_child_by_attribute("Shape", "Name", "bounds");
+					std::istringstream points(bounds.child_value("Points"));
+					float lowX = 0, lowY = 0, highX = 0, highY = 0;
+					bool first = true;
+					for (float x = 0, y = 0; points >> x >> y; first = false)
+					{
+						lowX = first ? x : std::min(lowX, x);
+						highX = first ? x : std::max(highX, x);
+						lowY = first ? y : std::min(lowY, y);
+						highY = first ? y : std::max(highY, y);
+					}
+					if (!first)
+						frames[definition.attribute("Name").value()] = {highX - lowX, highY - lowY};
+				}
+				const std::string layout = entry.path().parent_path().filename().string();
+				for (const pugi::xpath_node& node : document.select_nodes("//Instance"))
+				{
+					const pugi::xml_node instance = node.node();
+					std::map<std::string, std::string> properties;
+					std::string name = instance.attribute("Name").value();
+					for (std::size_t at = 0; at != std::string::npos;)
+					{
+						const std::size_t end = name.find("__", at);
+						const std::string part = name.substr(at, end == std::string::npos ? end : end - at);
+						const std::size_t dollar = part.find('$');
+						if (dollar != std::string::npos)
+							properties[part.substr(0, dollar)] = part.substr(dollar + 1);
+						at = end == std::string::npos ? end : end + 2;
+					}
+					const auto frame = frames.find(instance.attribute("Definition").value());
+					// Only labels and buttons draw their text, and only with a font.
+					if ((name.rfind("label_", 0) != 0 && name.rfind("button_", 0) != 0) ||
+						properties.count("text") == 0 || frame == frames.end() ||
+						(properties["settings"].empty() && properties["font"].empty()))
+						continue;
+					texts.push_back(
+						{layout + " " + name.substr(0, name.find("__")), properties["text"], properties["settings"],
+							properties["font"], frame->second.first * instance.attribute("ScaleX").as_float(1.0f),
+							frame->second.second * instance.attribute("ScaleY").as_float(1.0f)});
+				}
+				// The system screen's commands are the buttons its list makes
+				// from the list's template, with the list's text settings.
+				if (layout == "game_menus")
+				{
+					ASSERT_TRUE(frames.count("list_button"));
+					for (const char* key : {"menu_system_options", "menu_system_difficulty", "menu_system_selfdestruct",
+							 "menu_system_selfdestruct_checkpoint", "menu_system_town_portal", "menu_system_exit"})
+						texts.push_back({"game_menus system command", key, "menu_button", "",
+							frames["list_button"].first, frames["list_button"].second});
+				}
+			}
+			ASSERT_FALSE(texts.empty());
+
+			std::map<std::string, Font> fonts;
+			const auto fontNamed = [&](const std::string& name) -> const Font& {
+				auto found = fonts.find(name);
+				if (found == fonts.end())
+				{
+					found = fonts.try_emplace(name).first;
+					LoadFontFile(nullptr, "Fonts/" + name + ".fnt", found->second);
+				}
+				return found->second;
+			};
+			for (const std::string language : {"en", "ja"})
+			{
+				const std::map<std::string, std::string> lines = LanguageLines(bundle, language);
+				ASSERT_FALSE(lines.empty()) << language;
+				for (const Text& text : texts)
+				{
+					const auto line = lines.find(text.key);
+					ASSERT_NE(line, lines.end()) << language << " " << text.key;
+					const std::string shown = std::regex_replace(line->second, std::regex("%[0-9]+%"), "9999");
+					const TextSettingsDefinition* settings =
+						text.settings.empty() ? nullptr : settingsTable.Find(InternStdString(text.settings));
+					ASSERT_TRUE(text.settings.empty() || settings != nullptr) << text.where;
+					const std::string font = settings && !settings->Font.empty() ? settings->Font.c_str() : text.font;
+					ASSERT_FALSE(font.empty()) << text.where << " names no font";
+					FontLayoutPtr laid;
+					std::string error;
+					FontLayout::LayoutToFit({0.0f, 0.0f, text.width, text.height}, laid,
+						settings ? settings->BaseScale : 1.0f, settings ? settings->DynamicScaleMin : 1.0f,
+						settings ? settings->DynamicScaleAttempts : 0, nullptr, fontNamed(font), shown, 0, 0, &error);
+					EXPECT_FALSE(laid->overflowed)
+						<< language << ": " << text.where << " (" << text.width << " by " << text.height
+						<< ") cannot hold " << text.key << " \"" << shown << "\"";
+					// Shrunk to fit, its lines still read at 12 pixels at 720 lines.
+					EXPECT_GE(laid->scale * float(fontNamed(font).lineHeight) * 720.0f / 1080.0f, 12.0f)
+						<< language << ": " << text.where << " shrinks " << text.key << " to " << laid->scale;
+				}
 			}
 		}
 	}

@@ -16,6 +16,7 @@
 #include "Common/Graphics/Viewport.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/GeometryTools.h"
 #include "Common/System/SystemComponents.h"
 #include "Common/Thread/Thread.h"
 #include "Common/UserInterface/Button.h"
@@ -1025,8 +1026,7 @@ namespace vek
 		}
 
 		// The workbench's answers, once they may be taken, select the first;
-		// the answer's picture
-		// marks the selected one alone: its marker exists only on the frames
+		// the answer's picture marks the selected one alone: its marker exists only on the frames
 		// of the "selected" look, and the button has that look.
 		TEST_F(BundleNewGameTest, TheSelectedAnswerOfATalkIsMarked)
 		{
@@ -1047,6 +1047,29 @@ namespace vek
 				EXPECT_LE(part.lastFrame, std::uint32_t(selectedFrames->second.end)) << part.name;
 			}
 			EXPECT_EQ(marks, 1);
+			// A short answer's text stands beside the marker, not centred
+			// far from it in the width a long answer needs.
+			const SpriteInstance* marker = nullptr;
+			const SpriteInstance* text = nullptr;
+			for (std::uint32_t i = 0; i < answer->instanceCount; ++i)
+			{
+				const SpriteInstance& part = answer->instances[i];
+				if (part.definition != nullptr && !part.definition->imageName.empty())
+					marker = &part;
+				else if (part.name.rfind("label_text", 0) == 0)
+					text = &part;
+			}
+			ASSERT_TRUE(marker != nullptr && text != nullptr && text->definition != nullptr);
+			const std::vector<float>& frame = text->definition->shapes.at(0)->points;
+			ASSERT_GE(frame.size(), 8u);
+			const std::size_t align = text->name.find("textalign$");
+			const int32_t alignment = align == std::string::npos
+				? 0
+				: ParseAlignment(text->name.substr(align + 10, text->name.find("__", align) - align - 10));
+			const fpVector2 shortAnswer{40.0f, 24.0f};
+			const float textLeft = text->position.x +
+				ApplyAlignment({frame[0], frame[1], frame[4] - frame[0], frame[5] - frame[1]}, shortAnswer, alignment).x;
+			EXPECT_LE(textLeft - (marker->position.x + 16.0f), 16.0f) << text->name;
 
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());

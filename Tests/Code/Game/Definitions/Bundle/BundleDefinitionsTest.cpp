@@ -5,6 +5,7 @@
 #include "Game/Definitions/BehaviorDefinition.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/DeathCharacterComponentDefinition.h"
+#include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/SecretAreaNotificationComponentDefinition.h"
@@ -20,6 +21,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -94,6 +96,14 @@ namespace vek
 			ASSERT_NE(hunt, nullptr);
 			EXPECT_FALSE(hunt->persistent);
 			EXPECT_EQ(hunt->stackSize, 40);
+
+			// A new game's player has no experience: level 1, each level above
+			// asking for more than the one below it.
+			const ExperienceDefinition& experience = DefinitionTable<ExperienceDefinition>::Instance().GetDefault();
+			EXPECT_EQ(experience.GetLevel(0), 1);
+			const std::vector<int32_t>& levels = experience.experienceLevels;
+			for (std::size_t level = 2; level < levels.size(); ++level)
+				EXPECT_GT(levels[level], levels[level - 1]) << "level " << level;
 		}
 	}
 }
