@@ -609,9 +609,11 @@ namespace vek::Synth
 						return fail(error);
 			}
 		}
-		number = 0;
 		if (score.form.empty())
-			return fail("the score has no form");
+		{
+			error = "the score has no form";
+			return false;
+		}
 		for (Section& each : score.sections)
 		{
 			each.steps = 0;
