@@ -155,7 +155,6 @@ namespace vek::Synth
 					voice.endFrequency = voice.frequency;
 					if (ok && read.More() && ParseFrequency(words[read.at], voice.endFrequency))
 						++read.at;
-					spec.pitched = true;
 				}
 				else if (option == "glide")
 					ok = read.Number(voice.glide, "a glide in seconds");

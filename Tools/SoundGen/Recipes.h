@@ -67,15 +67,18 @@ namespace vek::Synth
 	// A note name or a frequency in Hz.
 	bool ParseFrequency(const std::string& word, double& frequency);
 
+	// A voice as a line gives it: the voice, and how it is transposed and
+	// repeated ("transpose", "repeat").
 	struct VoiceSpec
 	{
 		Voice voice;
 		double transpose = 0.0;
 		int repeat = 1;
+		// Seconds between repeats, dB each repeat is quieter, pitch ratio
+		// each repeat is higher.
 		double every = 0.0;
 		double fall = 0.0;
 		double step = 1.0;
-		bool pitched = false;
 	};
 
 	struct CueRecipe
