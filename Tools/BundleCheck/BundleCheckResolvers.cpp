@@ -23,6 +23,7 @@
 #include "Game/Definitions/AttackComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/GhostComponent.h"
 #include "Game/Entities/PickupComponent.h"
 #include "Game/Entities/SpeakerComponent.h"
 #include "Game/Entities/TextComponent.h"
@@ -337,6 +338,7 @@ namespace vek
 		};
 		check.SetResolver("text entity", entityWith(TextComponent::ComponentTypeIndex, "TextComponent"));
 		check.SetResolver("pickup entity", entityWith(PickupComponent::ComponentTypeIndex, "PickupComponent"));
+		check.SetResolver("ghost entity", entityWith(GhostComponent::ComponentTypeIndex, "GhostComponent"));
 
 		// Who says a line: the player, or an entity type that speaks; the
 		// conversation finds its actors among the level's speakers by type.

@@ -7,12 +7,14 @@
 #include "Game/Definitions/WorldMapDefinition.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
+#include "Game/Entities/PossessComponent.h"
 
 #include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "Game/Simulators/Actors/GhostSimulator.h"
 #include "Game/Simulators/Combat/BossSimulatorParts.h"
 #include "Game/Simulators/Movement/MovementNames.h"
 #include "Game/Simulators/Player/PlayerNames.h"
@@ -279,6 +281,17 @@ namespace vek
 		CollectBossNames<BossSentinelComponent>(
 			"sentinel_boss_destroy", {&boss.moveLeft, &boss.moveRight, &boss.vulnerable}, uses);
 		CollectBossNames<BossPriestComponent>(nullptr, {}, uses);
+		// Every possessable object is given a ghost of this type when it comes,
+		// so a bundle with one needs the type, and it must be a ghost.
+		for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())
+		{
+			const auto& definition = static_cast<const EntityDefinition&>(*record);
+			if (!definition.abstract && definition.components.Test(PossessComponent::ComponentTypeIndex))
+			{
+				uses.push_back({"code", "ghost entity", GhostSimulator::GhostType().c_str()});
+				break;
+			}
+		}
 
 		// What the code looks up on the player's character and sets on its
 		// machines: the tools' glow locators, the movement's and the death's

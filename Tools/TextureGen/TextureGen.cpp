@@ -19,6 +19,7 @@
 // The pieces are simple shapes drawn in code, so that the pictures are ours
 // and the region lists can never disagree with the pixels.
 
+#include "ChapelPictures.h"
 #include "CharacterParts.h"
 #include "Image.h"
 #include "Palette.h"
@@ -1731,7 +1732,7 @@ int main(int argc, char** argv)
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
-			vek::texture_gen::WriteIconPictures(bundle);
+			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

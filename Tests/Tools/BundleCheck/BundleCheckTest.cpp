@@ -94,6 +94,11 @@ namespace vek
 			{"OrbThatIsNoPickup", "Definitions/entities.xml",
 				"<PickupComponent><WaterRefillAmount>10</WaterRefillAmount></PickupComponent>", "",
 				"code: pickup entity 'orb_water_drop' has no PickupComponent"},
+			{"PossessableObjectsWithoutTheirGhost", "Definitions/entities.xml", "<Entity Name=\"ghost\">",
+				"<Entity Name=\"ghost_of_old\">", "code: ghost entity 'ghost' not found"},
+			{"GhostThatIsNoGhost", "Definitions/entities.xml", "<Entity Name=\"ghost\">",
+				"<Entity Name=\"ghost\"/><Entity Name=\"ghost_of_old\">",
+				"code: ghost entity 'ghost' has no GhostComponent"},
 			// What a boss's fight script names, as its component builds it.
 			{"BossWeaponAbsentFromItsAttacks", "Definitions/entities.xml", "<Weapon Name=\"ranged_phase2\">",
 				"<Weapon Name=\"ranged_phase2b\">",

@@ -34,11 +34,6 @@ namespace vek
 		constexpr uint32_t OutOfBoundsEvent = 256;
 		constexpr uint32_t PossessChangedEvent = 1024;
 
-		const mapped_const_string_ref& GhostType()
-		{
-			static const mapped_const_string_ref name = InternString("ghost");
-			return name;
-		}
 		const mapped_const_string_ref& PossessingInput()
 		{
 			static const mapped_const_string_ref name = InternString("possessing");
@@ -96,6 +91,12 @@ namespace vek
 			return *global;
 		static Random own;
 		return own;
+	}
+
+	const mapped_const_string_ref& GhostSimulator::GhostType()
+	{
+		static const mapped_const_string_ref name = InternString("ghost");
+		return name;
 	}
 
 	GhostSimulator::GhostSimulator(SimulatorCollection& collection, GameWorld& world)

@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/IEntityComponent.h"
 #include "Common/Shared/Event.h"
+#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 
 #include <vector>
@@ -35,6 +36,9 @@ namespace vek
 		static constexpr int32_t Inactive = 0;
 		static constexpr int32_t InProgress = 1;
 		static constexpr int32_t Active = 2;
+
+		// The entity type spawned as the ghost of every possessable object.
+		static const mapped_const_string_ref& GhostType();
 
 		// Hears the ghosts come and the possessable objects come and go.
 		GhostSimulator(SimulatorCollection& collection, GameWorld& world);

@@ -105,12 +105,14 @@ namespace vek
 		// snapshots) with their ids, definition names, directions and the
 		// names of their components whose work is done, then the id counter
 		// and the entity system's "ECSD" block of exactly those entities in
-		// the save mode.
+		// the save mode, then the placed-entity keys (patchEntityIds) that
+		// name them.
 		void SaveEntities(OutputArchive& out, EntitySelection selection, uint8_t saveMode);
 		// Rebuilds the entities of an "ENTS" section: the entries the
 		// selection takes are created under their ids (spawnState 2), the id
-		// counter is restored, the "ECSD" block fills their components, and
-		// then each is finished in stream order; the first one whose editor
+		// counter is restored, the "ECSD" block fills their components, their
+		// placed-entity keys go back into patchEntityIds (a section of
+		// version 1 has none), and then each is finished in stream order; the first one whose editor
 		// name is the persistent state's entrance places the player. Throws
 		// InputArchive::CorruptData ("Invalid tag", "Invalid version",
 		// "Unexpected end of stream", "Duplicate key in map" for an id that is

@@ -1,6 +1,7 @@
 // The birth simulator's "ENTS" section: which entities exist, under which ids,
-// of which definition and facing where, so that a level can be rebuilt from a
-// stored state or a snapshot.
+// of which definition and facing where, and which of them stand for which
+// placed patch entity, so that a level can be rebuilt from a stored state or a
+// snapshot with its scripts still finding what they are linked to.
 
 #include "Game/Simulators/Birth/BirthSimulator.h"
 
@@ -14,8 +15,11 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/State/Persistent.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace vek
@@ -24,6 +28,18 @@ namespace vek
 	{
 		// An id, an empty name, the direction and a finished count of 0.
 		constexpr uint32_t MinEntryBytes = 11;
+		// From version 2 on the section ends with the placed-entity keys of
+		// its entities; version 1 has none.
+		constexpr uint32_t SectionVersion = 2;
+		constexpr uint32_t FirstVersionWithKeys = 2;
+		// An empty name, a local id and an entity id.
+		constexpr uint32_t MinKeyBytes = 4;
+
+		struct PlacedKey
+		{
+			LevelState::NameIdKey key;
+			EntityId entity = 0;
+		};
 
 		// The names of the definition's components, from the second record on
 		// (the first is the entity record), whose keep-alive bit is clear, into
@@ -62,7 +78,7 @@ namespace vek
 				kept.push_back(&entity);
 		}
 
-		out.WriteTag("ENTS", 1);
+		out.WriteTag("ENTS", SectionVersion);
 		out.WriteVarint(static_cast<uint32_t>(kept.size()));
 		std::vector<const ECComponentType*> finished;
 		for (const Entity* entity : kept)
@@ -78,6 +94,30 @@ namespace vek
 		}
 		out.WriteRaw4(system.lastId);
 		system.Save(kept, saveMode, out);
+
+		// The keys of the kept entities, in an order that depends on nothing
+		// but the keys, so that equal levels write equal bytes.
+		std::vector<EntityId> keptIds;
+		keptIds.reserve(kept.size());
+		for (const Entity* entity : kept)
+			keptIds.push_back(entity->id);
+		std::sort(keptIds.begin(), keptIds.end());
+		std::vector<PlacedKey> keys;
+		for (const auto& [key, id] : level.patchEntityIds)
+			if (std::binary_search(keptIds.begin(), keptIds.end(), id))
+				keys.push_back({key, id});
+		std::sort(keys.begin(), keys.end(), [](const PlacedKey& a, const PlacedKey& b) {
+			const std::string_view an(a.key.name.c_str());
+			const std::string_view bn(b.key.name.c_str());
+			return std::tie(a.entity, a.key.id, an) < std::tie(b.entity, b.key.id, bn);
+		});
+		out.WriteVarint(static_cast<uint32_t>(keys.size()));
+		for (const PlacedKey& placed : keys)
+		{
+			out.WritePooledString(placed.key.name);
+			out.WriteSignedVarint(placed.key.id);
+			out.WriteVarint(placed.entity);
+		}
 	}
 
 	void BirthSimulator::LoadEntities(InputArchive& in, EntitySelection selection)
@@ -87,7 +127,7 @@ namespace vek
 		const DefinitionTable<EntityDefinition>& definitions = DefinitionTable<EntityDefinition>::Instance();
 
 		in.ExpectTag("ENTS");
-		in.ReadVersion(1);
+		const uint32_t version = in.ReadVersion(SectionVersion);
 		const uint32_t count = in.ReadCount(MinEntryBytes);
 		// Every entry starts from all bits set; made once, not per entity.
 		const ComponentMask allBits = AllBits();
@@ -171,6 +211,28 @@ namespace vek
 		catch (const std::runtime_error& error)
 		{
 			throw InputArchive::CorruptData(error.what());
+		}
+
+		// A level built from stored entities runs no placement pass for them:
+		// without their keys its script links would find nothing on a second
+		// visit. Keys of entries not rebuilt here are dropped.
+		if (version >= FirstVersionWithKeys)
+		{
+			std::vector<EntityId> rebuiltIds;
+			rebuiltIds.reserve(rebuilt.size());
+			for (const Entity* entity : rebuilt)
+				rebuiltIds.push_back(entity->id);
+			std::sort(rebuiltIds.begin(), rebuiltIds.end());
+			const uint32_t keys = in.ReadCount(MinKeyBytes);
+			for (uint32_t k = 0; k < keys; ++k)
+			{
+				LevelState::NameIdKey key;
+				in.ReadPooledString(key.name);
+				key.id = in.ReadSignedVarint();
+				const EntityId id = in.ReadVarint();
+				if (std::binary_search(rebuiltIds.begin(), rebuiltIds.end(), id))
+					level.patchEntityIds[key] = id;
+			}
 		}
 
 		const std::string entrance = world.persistent ? world.persistent->entrance.ToStdString() : std::string();

@@ -147,8 +147,12 @@ namespace vek
 		state.easing = easing;
 		if (FacesUp(state.definition))
 		{
+			const float bottom = entity->position.y + entity->bounds.y + entity->bounds.height;
 			state.startLevel = entity->position.y;
-			state.targetLevel = target ? *target : entity->position.y + entity->bounds.y + entity->bounds.height;
+			state.targetLevel = target ? *target : bottom;
+			// Past the bottom the body would get a negative height.
+			if (!state.fullLevel && state.targetLevel > bottom)
+				state.targetLevel = bottom;
 		}
 		state.elapsed = 0.0f;
 		if (speed > 0.0f)
@@ -160,19 +164,40 @@ namespace vek
 		}
 	}
 
+	bool LiquidSimulator::IsMoving(EntityId id, const ForegroundLiquidState& state) const
+	{
+		return state.elapsed < state.duration && world.levelState.entitySystem.GetComponent<Entity>(id);
+	}
+
 	bool LiquidSimulator::IsForegroundLiquidDone(EntityId id) const
 	{
 		if (id == 0 || foregroundLiquids_.empty())
 			return true;
 		const auto found = foregroundLiquids_.find(id);
-		return found == foregroundLiquids_.end() || found->second.elapsed >= found->second.duration;
+		return found == foregroundLiquids_.end() || !IsMoving(id, found->second);
 	}
 
 	bool LiquidSimulator::IsAnyForegroundLiquidMoving() const
 	{
 		for (const auto& [id, state] : foregroundLiquids_)
-			if (state.duration > state.elapsed)
+			if (IsMoving(id, state))
 				return true;
+		return false;
+	}
+
+	bool LiquidSimulator::IsAnyLiquidFlowing() const
+	{
+		constexpr float AtRest = 0.5f;
+		for (const auto& [id, state] : foregroundLiquids_)
+		{
+			// Only a surface facing up is moved between levels; a state
+			// never given a move has no level to reach.
+			if (!FacesUp(state.definition) || state.duration <= 0.0f)
+				continue;
+			if (const Entity* entity = world.levelState.entitySystem.GetComponent<Entity>(id))
+				if (std::fabs(entity->position.y + entity->bounds.y - state.targetLevel) > AtRest)
+					return true;
+		}
 		return false;
 	}
 

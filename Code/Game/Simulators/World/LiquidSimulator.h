@@ -63,16 +63,20 @@ namespace vek
 		// The same over the rectangle as given, kept in snapshots.
 		EntityId SpawnForegroundLiquidInRect(mapped_const_string_ref name, const fpRect& rectangle);
 		// A move to the bottom of the body, or to the target's y, at the
-		// speed (0: at the next update). Nothing for an id without a state or
-		// a liquid that is gone.
+		// speed (0: at the next update). A target below the bottom of a body
+		// spawned in a rectangle ends the move at the bottom: the body has no
+		// height left to give. Nothing for an id without a state or a liquid
+		// that is gone.
 		void DrainForegroundLiquid(EntityId id, int32_t easing, float speed);
 		void MoveForegroundLiquidTo(EntityId id, const fpVector2& target, int32_t easing, float speed);
-		// True for an id without a state too.
+		// True for an id without a state too, and for a liquid gone before
+		// its move ended: nothing is left to wait for.
 		bool IsForegroundLiquidDone(EntityId id) const;
 		bool IsAnyForegroundLiquidMoving() const;
-		// A liquid body is filled above its resting level and still flows.
-		// The liquid bodies keep no fill level yet, so none flows.
-		virtual bool IsAnyLiquidFlowing() const { return false; }
+		// Some foreground liquid that still exists and was given a move has
+		// its surface more than half a unit off where the move ends: it is
+		// rising or draining.
+		virtual bool IsAnyLiquidFlowing() const;
 		// The world y of the highest surface over the foreground liquids that
 		// still exist; FLT_MAX without one.
 		float GetHighestSurfaceY() const;
@@ -90,6 +94,8 @@ namespace vek
 		fpRect previousCamera{};
 
 	private:
+		// The move of the state runs and its liquid still exists.
+		bool IsMoving(EntityId id, const ForegroundLiquidState& state) const;
 		EntityId Spawn(mapped_const_string_ref name, const fpRect& area, bool fullLevel);
 		void StartMove(EntityId id, int32_t easing, float speed, const float* target);
 		void MoveSurface(EntityId id, ForegroundLiquidState& state, float step);

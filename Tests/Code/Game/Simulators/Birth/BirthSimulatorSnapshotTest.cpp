@@ -77,7 +77,7 @@ namespace vek::test
 			System().lastId = 4;
 			ASSERT_EQ(Spawn("el_plain")->id, 5u);
 			const Bytes bytes = Save(EntitySelection::AllEntities);
-			const Bytes head = Concat({Text("ENTS"), {0x01, 0x01, 0x05, 0x08, 0x00}, Text("el_plain"),
+			const Bytes head = Concat({Text("ENTS"), {0x02, 0x01, 0x05, 0x08, 0x00}, Text("el_plain"),
 				{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00}, Text("ECSD")});
 			ASSERT_GE(bytes.size(), head.size());
 			EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + head.size()), head);
@@ -102,6 +102,50 @@ namespace vek::test
 			EXPECT_EQ(restored->direction, (fpVector2{0.0f, 1.0f}));
 			EXPECT_EQ(restored->spawnState, 3);
 			EXPECT_TRUE(System().CheckConsistency());
+		}
+
+		TEST_F(BirthSimulatorSnapshotTest, PlacedEntityKeysComeBackWithTheirEntities)
+		{
+			const LevelState::NameIdKey east7{InternString("east"), 7};
+			const LevelState::NameIdKey east8{InternString("east"), 8};
+			const LevelState::NameIdKey east9{InternString("east"), 9};
+			const LevelState::NameIdKey west7{InternString("west"), 7};
+			struct Case
+			{
+				EntitySelection saved;
+				EntitySelection loaded;
+				bool temporaryKept;
+			};
+			const Case cases[] = {
+				{EntitySelection::PersistentOnly, EntitySelection::PersistentOnly, false},
+				{EntitySelection::AllEntities, EntitySelection::AllEntities, true},
+				// The entry of the temporary entity is skipped, and its key with it.
+				{EntitySelection::AllEntities, EntitySelection::PersistentOnly, false},
+			};
+			for (const Case& c : cases)
+			{
+				// A kept entity under two keys (a combined region's members), a
+				// temporary one and one excluded from every section.
+				EmptyLevel();
+				Level().patchEntityIds.clear();
+				const EntityId kept = Spawn("el_plain")->id;
+				const EntityId temporary = Spawn("el_temp")->id;
+				Entity* excluded = Spawn("el_plain");
+				excluded->excludeFromSnapshot = true;
+				Level().patchEntityIds[east7] = kept;
+				Level().patchEntityIds[east9] = kept;
+				Level().patchEntityIds[east8] = temporary;
+				Level().patchEntityIds[west7] = excluded->id;
+				const Bytes bytes = Save(c.saved);
+
+				EmptyLevel();
+				Level().patchEntityIds.clear();
+				Load(bytes, c.loaded);
+				EXPECT_EQ(Level().GetPatchEntityId(east7), kept);
+				EXPECT_EQ(Level().GetPatchEntityId(east9), kept);
+				EXPECT_EQ(Level().GetPatchEntityId(east8), c.temporaryKept ? temporary : 0u);
+				EXPECT_EQ(Level().GetPatchEntityId(west7), 0u);
+			}
 		}
 
 		TEST_F(BirthSimulatorSnapshotTest, FinishedComponentsAreNamedAndStayFinished)
@@ -211,7 +255,7 @@ namespace vek::test
 			Bytes badTag = good;
 			badTag[0] = 'X';
 			Bytes newer = good;
-			newer[4] = 0x02;
+			newer[4] = 0x03;
 			// The second entry's id made the first one's: it follows the first
 			// id, its name (a length, 0 and the characters), the direction and a
 			// finished count of 0.

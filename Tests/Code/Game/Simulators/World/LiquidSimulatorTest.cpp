@@ -141,6 +141,60 @@ namespace vek
 			EXPECT_EQ(liquids.SpawnForegroundLiquid(InternString("lq_missing"), {0.0f, 0.0f}), 0u);
 		}
 
+		TEST_F(LiquidSimulatorTest, ALiquidFlowsWhileItsSurfaceIsOffItsTarget)
+		{
+			const EntityId id = liquids.SpawnForegroundLiquidInRect(InternString("lq_rising"), {0.0f, 100.0f, 240.0f, 300.0f});
+			const EntityId side = liquids.SpawnForegroundLiquidInRect(InternString("lq_side"), {0.0f, 900.0f, 240.0f, 300.0f});
+			liquids.DrainForegroundLiquid(side, 0, 100.0f);
+			EXPECT_FALSE(liquids.IsAnyLiquidFlowing()) << "no move given; a sideways liquid has no level";
+
+			// Up by 100 to 0, then drained to the bottom at 400.
+			liquids.MoveForegroundLiquidTo(id, {0.0f, 0.0f}, 0, 100.0f);
+			struct Case
+			{
+				float step;
+				bool flowing;
+			};
+			for (const Case& c : {Case{0.5f, true}, Case{0.4f, true}, Case{0.1f, false}})
+			{
+				Step(c.step);
+				EXPECT_EQ(liquids.IsAnyLiquidFlowing(), c.flowing) << "rising, at " << EntityOf(id).position.y;
+			}
+			liquids.DrainForegroundLiquid(id, 0, 100.0f);
+			EXPECT_TRUE(liquids.IsAnyLiquidFlowing()) << "draining";
+			Step(4.0f);
+			EXPECT_FLOAT_EQ(EntityOf(id).position.y, 400.0f);
+			EXPECT_FALSE(liquids.IsAnyLiquidFlowing()) << "at rest on the bottom";
+		}
+
+		TEST_F(LiquidSimulatorTest, ALiquidGoneMidMoveCountsAsDone)
+		{
+			const EntityId id = liquids.SpawnForegroundLiquidInRect(InternString("lq_rising"), {0.0f, 100.0f, 240.0f, 300.0f});
+			liquids.DrainForegroundLiquid(id, 0, 100.0f);
+			Step(1.0f);
+			ASSERT_FALSE(liquids.IsForegroundLiquidDone(id));
+			System().RemoveEntity(id);
+			System().FlushRemovedEntities();
+			EXPECT_TRUE(liquids.IsForegroundLiquidDone(id)) << "a script waiting on it goes on";
+			EXPECT_FALSE(liquids.IsAnyForegroundLiquidMoving());
+			EXPECT_FALSE(liquids.IsAnyLiquidFlowing());
+			Step(1.0f);
+			EXPECT_TRUE(liquids.IsForegroundLiquidDone(id));
+		}
+
+		TEST_F(LiquidSimulatorTest, ATargetBelowTheBottomStopsTheSurfaceThere)
+		{
+			const EntityId id = liquids.SpawnForegroundLiquidInRect(InternString("lq_rising"), {0.0f, 100.0f, 240.0f, 300.0f});
+			liquids.MoveForegroundLiquidTo(id, {0.0f, 700.0f}, 0, 100.0f);
+			EXPECT_FLOAT_EQ(liquids.FindForegroundLiquid(id)->targetLevel, 400.0f);
+			EXPECT_FLOAT_EQ(liquids.FindForegroundLiquid(id)->duration, 3.0f);
+			Step(5.0f);
+			const Entity& pool = EntityOf(id);
+			EXPECT_FLOAT_EQ(pool.position.y, 400.0f);
+			EXPECT_FLOAT_EQ(pool.bounds.height, 0.0f) << "never negative";
+			EXPECT_TRUE(liquids.IsForegroundLiquidDone(id));
+		}
+
 		TEST_F(LiquidSimulatorTest, FullLevelLiquidOnlyMoves)
 		{
 			const EntityId id = liquids.SpawnForegroundLiquid(InternString("lq_rising"), {0.0f, 600.0f});
