@@ -77,7 +77,16 @@ namespace vek
 		{
 			if (attack == nullptr)
 				return;
-			if (AttackComponent::WeaponInfo* info = attack->FindWeaponInfo(weapon))
+			AttackComponent::WeaponInfo* info = attack->FindWeaponInfo(weapon);
+			// A weapon never used has no state yet; the switch makes it, as the
+			// attack simulation would, or a tree would find the weapon free
+			// before its first use in a phase that has it off.
+			if (info == nullptr && attack->HasWeapon(weapon))
+			{
+				info = &attack->weaponInfos[weapon];
+				info->name = weapon;
+			}
+			if (info != nullptr)
 				info->disabled = disabled;
 		}
 	}

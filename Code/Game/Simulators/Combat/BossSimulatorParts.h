@@ -41,7 +41,8 @@ namespace vek
 		bool FightRuns(const BossScript& script);
 		int32_t StepCount(const BossScript& script);
 
-		// Sets the disabled flag of the weapon when the component has it.
+		// Sets the disabled flag of the weapon when the component has it,
+		// making the weapon's state when it has none yet.
 		void SetWeaponDisabled(AttackComponent* attack, const mapped_const_string_ref& weapon, bool disabled);
 	}
 }
