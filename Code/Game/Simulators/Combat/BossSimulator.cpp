@@ -258,8 +258,8 @@ namespace vek
 			if (entity)
 			{
 				const int32_t count = step.param1.value.ToInt();
-				std::vector<mapped_const_string_ref> orbs(static_cast<std::size_t>(std::max(count, 0)),
-					InternString("orb_all"));
+				const mapped_const_string_ref& orb = GetNames().orbAll;
+				std::vector<mapped_const_string_ref> orbs(static_cast<std::size_t>(std::max(count, 0)), orb);
 				collection.GetDropSimulator().ScatterOrbs(std::move(orbs), entity->position);
 			}
 			break;

@@ -32,6 +32,8 @@ namespace vek
 			mapped_const_string_ref rushForward = InternString("rush_forward");
 			mapped_const_string_ref rushUp = InternString("rush_up");
 			mapped_const_string_ref rushDown = InternString("rush_down");
+			// What a boss's scattered orbs are made of.
+			mapped_const_string_ref orbAll = InternString("orb_all");
 		};
 		const Names& GetNames();
 
