@@ -19,6 +19,8 @@
 // The pieces are simple shapes drawn in code, so that the pictures are ours
 // and the region lists can never disagree with the pixels.
 
+#include "PriestPictures.h"
+
 #include <png.h>
 
 #include <cmath>
@@ -1339,7 +1341,8 @@ int main(int argc, char** argv)
 			WriteWideTile(bundle / "Tiles" / "townhub" / "slab.png") && WriteLightAndVeinPictures(bundle) &&
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
-			WriteBackdropPictures(bundle);
+			WriteBackdropPictures(bundle) &&
+			WritePriestPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
