@@ -308,9 +308,9 @@ namespace vek
 		case BossStepType::TeleportToSafeSpot:
 			if (TeleportComponent* teleport = entities.GetComponent<TeleportComponent>(boss))
 			{
-				for (const char* marker : {"safespot_1", "safespot_2", "safespot_3"})
+				for (const mapped_const_string_ref& marker : GetNames().safeSpots)
 				{
-					const Entity* spot = entities.GetComponent<Entity>(FindNamedEntity(marker));
+					const Entity* spot = entities.GetComponent<Entity>(FindNamedEntity(marker.c_str()));
 					if (spot && collection.GetMovementSimulator().TeleportTo(spot->position, *teleport))
 						break;
 				}

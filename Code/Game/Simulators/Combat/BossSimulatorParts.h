@@ -34,6 +34,10 @@ namespace vek
 			mapped_const_string_ref rushDown = InternString("rush_down");
 			// What a boss's scattered orbs are made of.
 			mapped_const_string_ref orbAll = InternString("orb_all");
+			// The markers a boss teleports to at its fight's end, tried in
+			// this order.
+			mapped_const_string_ref safeSpots[3] = {
+				InternString("safespot_1"), InternString("safespot_2"), InternString("safespot_3")};
 		};
 		const Names& GetNames();
 
