@@ -140,6 +140,23 @@ namespace vek
 			}
 	}
 
+	namespace
+	{
+		// The patch, or null when it is missing or does not read: the
+		// patch's own name use reports that.
+		const Patchset::Patch* FindPatch(const std::string& patchset, const std::string& patchName)
+		{
+			try
+			{
+				return PatchHandler::GetPatch(patchset, patchName);
+			}
+			catch (const std::exception&)
+			{
+				return nullptr;
+			}
+		}
+	}
+
 	void BundleCheck::CollectLevels()
 	{
 		std::set<std::string> patches;
@@ -160,15 +177,7 @@ namespace vek
 
 	void BundleCheck::CollectSafeSpots(const std::string& level, const std::string& patchset, const std::string& patchName)
 	{
-		const Patchset::Patch* patch = nullptr;
-		try
-		{
-			patch = PatchHandler::GetPatch(patchset, patchName);
-		}
-		catch (const std::exception&)
-		{
-			// The patch's own name use reports it.
-		}
+		const Patchset::Patch* patch = FindPatch(patchset, patchName);
 		if (!patch)
 			return;
 		const auto& entities = DefinitionTable<EntityDefinition>::Instance();
@@ -204,15 +213,7 @@ namespace vek
 
 	void BundleCheck::CollectPatch(const std::string& patchset, const std::string& patchName)
 	{
-		const Patchset::Patch* patch = nullptr;
-		try
-		{
-			patch = PatchHandler::GetPatch(patchset, patchName);
-		}
-		catch (const std::exception&)
-		{
-			// The patch's own name use reports it.
-		}
+		const Patchset::Patch* patch = FindPatch(patchset, patchName);
 		if (!patch)
 			return;
 		const std::string file = "Patchsets/" + patchset + ".le";
