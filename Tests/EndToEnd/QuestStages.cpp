@@ -49,13 +49,6 @@ namespace vek::test
 			return game != nullptr ? &game->GetGame()->GetWorld().levelState : nullptr;
 		}
 
-		bool Unlocked(const char* achievement)
-		{
-			const auto& states = AchievementSystem::GetAchievementStates();
-			const auto found = states.find(InternString(achievement));
-			return found != states.end() && found->second.unlocked;
-		}
-
 		const char* const MainQuest = "quest_main";
 
 		// The orange of the Sentinel's heart, which shows only while its
@@ -106,6 +99,13 @@ namespace vek::test
 				return ++held >= updates;
 			};
 		}
+	}
+
+	bool AchievementUnlocked(const char* achievement)
+	{
+		const auto& states = AchievementSystem::GetAchievementStates();
+		const auto found = states.find(InternString(achievement));
+		return found != states.end() && found->second.unlocked;
 	}
 
 	bool ObjectiveListMarks(const std::string& objective)
@@ -210,6 +210,22 @@ namespace vek::test
 		return lines;
 	}
 
+	std::string BossBarDrawn(const Screenshot& shot)
+	{
+		const HudWidgets::AttributeBarUI* bar =
+			PlayingGame()->GetGame()->GetWorld().hud.GetStatusUI().GetBossBar().widget;
+		if (bar == nullptr || !bar->visible || bar->GetSegments().empty())
+			return "no boss bar drawn";
+		// The gauge's segments show the boss's health: lit while it has some.
+		for (const HudWidgets::AttributeBarUI::Segment& segment : bar->GetSegments())
+		{
+			const std::string dark = LitShare(shot, CanvasToWindow(segment.bar->screenRect), 2, "the boss bar's segment");
+			if (!dark.empty())
+				return dark;
+		}
+		return std::string();
+	}
+
 	std::optional<SentinelView> ReadSentinel()
 	{
 		LevelState* level = PlayedLevel();
@@ -294,22 +310,7 @@ namespace vek::test
 				const std::optional<SentinelView> view = ReadSentinel();
 				return view && view->barVisible;
 			},
-			[](const Screenshot& shot) {
-				const HudWidgets::AttributeBarUI* bar =
-					PlayingGame()->GetGame()->GetWorld().hud.GetStatusUI().GetBossBar().widget;
-				if (bar == nullptr || !bar->visible || bar->GetSegments().empty())
-					return std::string("no boss bar drawn");
-				// The gauge's segments show the Sentinel's health: lit while
-				// it has some.
-				for (const HudWidgets::AttributeBarUI::Segment& segment : bar->GetSegments())
-				{
-					const std::string dark =
-						LitShare(shot, CanvasToWindow(segment.bar->screenRect), 2, "the boss bar's segment");
-					if (!dark.empty())
-						return dark;
-				}
-				return std::string();
-			}};
+			BossBarDrawn};
 		bool barChecked = false;
 		// Its heart's pixels in its chest while the shield was up; -1 before.
 		int shieldedHeart = -1;
@@ -414,7 +415,7 @@ namespace vek::test
 			d.Fail("the Sentinel beaten", "still standing after the fight's moves");
 			return phases;
 		}
-		d.Reach({"the achievement ach_defeat_totem", [] { return Unlocked("ach_defeat_totem"); }, nullptr});
+		d.Reach({"the achievement ach_defeat_totem", [] { return AchievementUnlocked("ach_defeat_totem"); }, nullptr});
 		d.Reach({"the main quest completed",
 			[] {
 				Ingame* game = PlayingGame();

@@ -13,6 +13,9 @@
 // leaves the driver failed (naming the stage) when its goal never came.
 namespace vek::test
 {
+	// The achievement is unlocked. Main thread.
+	bool AchievementUnlocked(const char* achievement);
+
 	// The main quest's objective of that name, marked done on the HUD's
 	// objective list: the list is up and its glow pulses beside the line.
 	bool ObjectiveListMarks(const std::string& objective);
@@ -21,6 +24,10 @@ namespace vek::test
 	// and read through with the accept key, the talk box on the screen, until
 	// the objective list marks "talk_to_elder" done. The lines read.
 	int TalkToTheElder(ProgramDriver& d, const std::string& hub);
+
+	// "" when the HUD's boss bar is drawn with its segments lit, as a boss
+	// with health left shows it; else what is wrong. Main thread.
+	std::string BossBarDrawn(const Screenshot& shot);
 
 	// What the fight shows, read on the main thread.
 	struct SentinelView

@@ -9,6 +9,7 @@
 #include "Common/Definitions/DefinitionTables.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Shared/Data/DefinitionFiles.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/Xml.h"
@@ -17,7 +18,9 @@
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
+#include "Game/Simulators/Combat/BossSimulatorParts.h"
 #include "Game/World/LevelGraph.h"
 #include "Game/World/PatchHandler.h"
 #include "Game/World/Patchset.h"
@@ -28,6 +31,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <set>
@@ -136,6 +140,23 @@ namespace vek
 			}
 	}
 
+	namespace
+	{
+		// The patch, or null when it is missing or does not read: the
+		// patch's own name use reports that.
+		const Patchset::Patch* FindPatch(const std::string& patchset, const std::string& patchName)
+		{
+			try
+			{
+				return PatchHandler::GetPatch(patchset, patchName);
+			}
+			catch (const std::exception&)
+			{
+				return nullptr;
+			}
+		}
+	}
+
 	void BundleCheck::CollectLevels()
 	{
 		std::set<std::string> patches;
@@ -149,8 +170,33 @@ namespace vek
 				uses_.push_back({where, "patch", name});
 				if (patches.insert(name).second)
 					CollectPatch(patch.patchset.c_str(), patch.name.c_str());
+				CollectSafeSpots(level.name.c_str(), patch.patchset.c_str(), patch.name.c_str());
 			}
 		}
+	}
+
+	void BundleCheck::CollectSafeSpots(const std::string& level, const std::string& patchset, const std::string& patchName)
+	{
+		const Patchset::Patch* patch = FindPatch(patchset, patchName);
+		if (!patch)
+			return;
+		const auto& entities = DefinitionTable<EntityDefinition>::Instance();
+		for (const std::shared_ptr<Patchset::Layer>& layer : patch->layers)
+			for (const Patchset::CustomEntity& entity : layer->customEntities)
+			{
+				const auto* definition =
+					static_cast<const EntityDefinition*>(entities.FindByName(entity.definition.c_str()));
+				if (!definition || std::none_of(definition->records.begin(), definition->records.end(),
+									   [](const ComponentRecord& component) {
+										   return component.type == BossPriestComponent::ComponentTypeIndex;
+									   }))
+					continue;
+				// The Priest's fight ends with a teleport to the first of these
+				// markers that has room, which its level must hold.
+				const std::string where = "Patchsets/" + patchset + ".le: " + patchName + "/" + entity.name;
+				for (const mapped_const_string_ref& spot : BossParts::GetNames().safeSpots)
+					uses_.push_back({where, "safe spot", level + "/" + spot.c_str()});
+			}
 	}
 
 	void BundleCheck::CollectOutsets()
@@ -167,15 +213,7 @@ namespace vek
 
 	void BundleCheck::CollectPatch(const std::string& patchset, const std::string& patchName)
 	{
-		const Patchset::Patch* patch = nullptr;
-		try
-		{
-			patch = PatchHandler::GetPatch(patchset, patchName);
-		}
-		catch (const std::exception&)
-		{
-			// The patch's own name use reports it.
-		}
+		const Patchset::Patch* patch = FindPatch(patchset, patchName);
 		if (!patch)
 			return;
 		const std::string file = "Patchsets/" + patchset + ".le";

@@ -70,6 +70,8 @@ namespace vek
 		// Each outset's entrance, as "<level>/<entrance>".
 		void CollectOutsets();
 		void CollectPatch(const std::string& patchset, const std::string& patch);
+		// The markers a level's Priest needs, for each Priest the patch places.
+		void CollectSafeSpots(const std::string& level, const std::string& patchset, const std::string& patch);
 		void CollectLevelGraph();
 
 		std::vector<std::string> problems_;

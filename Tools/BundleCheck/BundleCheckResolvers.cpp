@@ -472,6 +472,7 @@ namespace vek
 		};
 		check.SetResolver("level door", patchEntity(false));
 		check.SetResolver("entrance", patchEntity(true));
+		check.SetResolver("safe spot", patchEntity(true));
 		check.SetResolver("script signal", [](const std::string& signal) {
 			return IsSignalRaised(signal) ? std::string() : std::string("not raised by any level script");
 		});

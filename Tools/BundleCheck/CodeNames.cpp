@@ -55,6 +55,8 @@ namespace vek
 					add("entity weapon", entity + "/" + phase.shieldReturnAttack.c_str());
 				for (const BossStep& step : phase.steps)
 				{
+					if (step.type == BossStepType::DropOrbs)
+						add("pickup entity", BossParts::GetNames().orbAll.c_str());
 					const std::string* text = step.param1.value.GetIf<std::string>();
 					if (!text)
 						continue;
@@ -74,10 +76,12 @@ namespace vek
 		}
 
 		// The fight of each boss the bundle defines, as its component builds it
-		// when the boss is made; a boss the bundle lacks names nothing.
+		// when the boss is made, with the flash, animation inputs and weapons
+		// the boss simulation gives it by name; a boss the bundle lacks names
+		// nothing.
 		template<class Boss>
 		void CollectBossNames(const char* flash, std::initializer_list<const mapped_const_string_ref*> inputs,
-			std::vector<NameUse>& uses)
+			std::initializer_list<const mapped_const_string_ref*> weapons, std::vector<NameUse>& uses)
 		{
 			for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())
 			{
@@ -98,6 +102,8 @@ namespace vek
 						uses.push_back({where, "screen flash", flash});
 					for (const mapped_const_string_ref* input : inputs)
 						uses.push_back({where, "animation input", entity + "/" + input->c_str()});
+					for (const mapped_const_string_ref* weapon : weapons)
+						uses.push_back({where, "entity weapon", entity + "/" + weapon->c_str()});
 				}
 			}
 		}
@@ -279,8 +285,9 @@ namespace vek
 		// The Sentinel's hover and window steer its animation by these.
 		const BossParts::Names& boss = BossParts::GetNames();
 		CollectBossNames<BossSentinelComponent>(
-			"sentinel_boss_destroy", {&boss.moveLeft, &boss.moveRight, &boss.vulnerable}, uses);
-		CollectBossNames<BossPriestComponent>(nullptr, {}, uses);
+			"sentinel_boss_destroy", {&boss.moveLeft, &boss.moveRight, &boss.vulnerable}, {}, uses);
+		// The Priest's fight switches its two ranged weapons by phase.
+		CollectBossNames<BossPriestComponent>(nullptr, {}, {&boss.ranged, &boss.rangedQuick}, uses);
 		// Every possessable object is given a ghost of this type when it comes,
 		// so a bundle with one needs the type, and it must be a ghost.
 		for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())

@@ -244,14 +244,11 @@ namespace
 
 bool WriteChapelPictures(const std::filesystem::path& bundle)
 {
-	// The crypt in a cold slate green, the hall above in a dim violet: hues
-	// no other level uses.
+	// The crypt in a cold slate green, a hue no other level uses; the hall
+	// above draws its own stone with the Priest's pictures.
 	const std::filesystem::path tiles = bundle / "Tiles";
 	return WriteTile(tiles / "chapel_crypt" / "ground.png", {72, 112, 104, 255}) &&
 		WriteTile(tiles / "chapel_crypt" / "rock.png", {62, 96, 92, 255}) &&
 		WriteTile(tiles / "chapel_crypt" / "bedrock.png", {28, 42, 40, 255}) &&
-		WriteTile(tiles / "chapel_arena" / "ground.png", {110, 76, 124, 255}) &&
-		WriteTile(tiles / "chapel_arena" / "rock.png", {96, 70, 108, 255}) &&
-		WriteTile(tiles / "chapel_arena" / "bedrock.png", {42, 30, 48, 255}) &&
 		WriteCharacterParts(bundle / "Characters") && WriteCryptProps(bundle / "Textures" / "Chapel");
 }

@@ -24,6 +24,7 @@
 #include "Image.h"
 #include "Palette.h"
 #include "Pictures.h"
+#include "PriestPictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -1732,7 +1733,7 @@ int main(int argc, char** argv)
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
-			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle);
+			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -106,9 +106,20 @@ namespace vek
 			{"BossFlashAbsent", "Definitions/screen_flashes.xml", "Name=\"sentinel_boss_phase_change\"",
 				"Name=\"sentinel_boss_phase\"",
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): screen flash 'sentinel_boss_phase_change' not found"},
-			{"BossSignalNeverRaised", "Patchsets/sentinel_arena.le", "<Value>start_boss</Value>",
-				"<Value>begin_boss</Value>",
-				"Definitions/entities.xml: Entity 'sentinel' (its fight): script signal 'start_boss' not raised by any level script"},
+			{"BossOrbsAbsent", "Definitions/entities.xml", "<Entity Name=\"orb_all\" Template",
+				"<Entity Name=\"orb_any\" Template",
+				"Definitions/entities.xml: Entity 'priest' (its fight): pickup entity 'orb_all' not found"},
+			{"PriestQuickWeaponAbsent", "Definitions/entities.xml", "<Weapon Name=\"ranged_quick\">",
+				"<Weapon Name=\"ranged_fast\">",
+				"Definitions/entities.xml: Entity 'priest' (its fight): entity weapon 'priest/ranged_quick' not found"},
+			{"PriestSafeSpotAbsent", "Patchsets/chapel_arena.le", "<Name>safespot_3</Name>", "<Name>safespot_9</Name>",
+				"Patchsets/chapel_arena.le: chapel_arena/priest: safe spot 'chapel_arena/safespot_3' not found"},
+			// The chapel's arena raises "start_boss" too: the signal only the
+			// Sentinel's arena raises.
+			{"BossSignalNeverRaised", "Patchsets/sentinel_arena.le", "<Value>prepare_kill_worshipper</Value>",
+				"<Value>prepare_the_worshipper</Value>",
+				"Definitions/entities.xml: Entity 'sentinel' (its fight): script signal 'prepare_kill_worshipper' not "
+				"raised by any level script"},
 			{"InlineProjectileOfNoEntity", "Definitions/entities.xml",
 				"<Projectile>projectile_sentinel</Projectile><AttackSound>sentinel_shot</AttackSound>"
 				"<AttackAnimation>shoot</AttackAnimation><Cooldown>2",

@@ -77,7 +77,16 @@ namespace vek
 		{
 			if (attack == nullptr)
 				return;
-			if (AttackComponent::WeaponInfo* info = attack->FindWeaponInfo(weapon))
+			AttackComponent::WeaponInfo* info = attack->FindWeaponInfo(weapon);
+			// A weapon never used has no state yet; the switch makes it, as the
+			// attack simulation would, or a tree would find the weapon free
+			// before its first use in a phase that has it off.
+			if (info == nullptr && attack->HasWeapon(weapon))
+			{
+				info = &attack->weaponInfos[weapon];
+				info->name = weapon;
+			}
+			if (info != nullptr)
 				info->disabled = disabled;
 		}
 	}
@@ -249,8 +258,8 @@ namespace vek
 			if (entity)
 			{
 				const int32_t count = step.param1.value.ToInt();
-				std::vector<mapped_const_string_ref> orbs(static_cast<std::size_t>(std::max(count, 0)),
-					InternString("orb_all"));
+				const mapped_const_string_ref& orb = GetNames().orbAll;
+				std::vector<mapped_const_string_ref> orbs(static_cast<std::size_t>(std::max(count, 0)), orb);
 				collection.GetDropSimulator().ScatterOrbs(std::move(orbs), entity->position);
 			}
 			break;
@@ -299,9 +308,9 @@ namespace vek
 		case BossStepType::TeleportToSafeSpot:
 			if (TeleportComponent* teleport = entities.GetComponent<TeleportComponent>(boss))
 			{
-				for (const char* marker : {"safespot_1", "safespot_2", "safespot_3"})
+				for (const mapped_const_string_ref& marker : GetNames().safeSpots)
 				{
-					const Entity* spot = entities.GetComponent<Entity>(FindNamedEntity(marker));
+					const Entity* spot = entities.GetComponent<Entity>(FindNamedEntity(marker.c_str()));
 					if (spot && collection.GetMovementSimulator().TeleportTo(spot->position, *teleport))
 						break;
 				}

@@ -32,6 +32,12 @@ namespace vek
 			mapped_const_string_ref rushForward = InternString("rush_forward");
 			mapped_const_string_ref rushUp = InternString("rush_up");
 			mapped_const_string_ref rushDown = InternString("rush_down");
+			// What a boss's scattered orbs are made of.
+			mapped_const_string_ref orbAll = InternString("orb_all");
+			// The markers a boss teleports to at its fight's end, tried in
+			// this order.
+			mapped_const_string_ref safeSpots[3] = {
+				InternString("safespot_1"), InternString("safespot_2"), InternString("safespot_3")};
 		};
 		const Names& GetNames();
 
@@ -41,7 +47,8 @@ namespace vek
 		bool FightRuns(const BossScript& script);
 		int32_t StepCount(const BossScript& script);
 
-		// Sets the disabled flag of the weapon when the component has it.
+		// Sets the disabled flag of the weapon when the component has it,
+		// making the weapon's state when it has none yet.
 		void SetWeaponDisabled(AttackComponent* attack, const mapped_const_string_ref& weapon, bool disabled);
 	}
 }

@@ -208,11 +208,14 @@ namespace vek::test
 
 		BossSentinelComponent& SpawnSentinel() { return SpawnFloorBoss<BossSentinelComponent>("bt_sentinel_", nullptr); }
 
-		BossPriestComponent& SpawnPriest(bool teleport = true)
+		// Without armed weapons, with the states the fights switch; armed,
+		// with those weapons and no states, as before their first use.
+		BossPriestComponent& SpawnPriest(bool teleport = true, std::shared_ptr<AttackComponentDefinition> armed = nullptr)
 		{
+			const bool used = armed == nullptr;
 			std::vector<ComponentRecord> records{{PhysicsComponent::ComponentTypeIndex, Body()},
 				{HealthComponent::ComponentTypeIndex, BossHealth()},
-				{AttackComponent::ComponentTypeIndex, Weapons()},
+				{AttackComponent::ComponentTypeIndex, used ? Weapons() : std::move(armed)},
 				{VisualEffectComponent::ComponentTypeIndex, std::make_shared<VisualEffectComponentDefinition>()},
 				{BehaviorComponent::ComponentTypeIndex, std::make_shared<BehaviorDefinition>()}};
 			if (teleport)
@@ -221,7 +224,8 @@ namespace vek::test
 			records.push_back({BossPriestComponent::ComponentTypeIndex, nullptr});
 			Entity& boss =
 				level.Spawn(level.Define("bt_priest_" + std::to_string(++types_), std::move(records)), {1400.0f, 600.0f});
-			AddWeaponStates(boss);
+			if (used)
+				AddWeaponStates(boss);
 			return *boss.GetComponentIfPresent<BossPriestComponent>();
 		}
 

@@ -410,6 +410,32 @@ namespace vek::test
 			EXPECT_TRUE(Bosses().bossBarVisible);
 		}
 
+		// The switches hold from the first update, before the attack
+		// simulation has made any weapon's state: a tree asking whether a
+		// weapon is free finds it off in the phases that have it off.
+		TEST_F(BossSimulatorTest, PriestSwitchesWeaponsItHasNeverUsed)
+		{
+			auto armed = std::make_shared<AttackComponentDefinition>();
+			for (const char* weapon : {"ranged", "ranged_quick"})
+				armed->weapons[InternString(weapon)];
+			BossPriestComponent& boss = SpawnPriest(true, armed);
+			const auto free = [&boss](const char* weapon) { return boss.attack->CanStartWeapon(InternString(weapon)); };
+			ASSERT_TRUE(free("ranged") && free("ranged_quick")) << "states made before the first update";
+			Update();
+			EXPECT_FALSE(free("ranged"));
+			EXPECT_FALSE(free("ranged_quick"));
+			boss.script.phaseIndex = 1;
+			Update();
+			EXPECT_TRUE(free("ranged"));
+			EXPECT_FALSE(free("ranged_quick"));
+			// A weapon a Priest lacks gets no state.
+			auto plain = std::make_shared<AttackComponentDefinition>();
+			plain->weapons[InternString("ranged")];
+			BossPriestComponent& other = SpawnPriest(true, plain);
+			Update();
+			EXPECT_EQ(other.attack->FindWeaponInfo(const_string_range("ranged_quick")), nullptr);
+		}
+
 		TEST_F(BossSimulatorTest, PriestTeleportsToTheFirstSafeSpotTheMovementAccepts)
 		{
 			BossPriestComponent& boss = SpawnPriest();

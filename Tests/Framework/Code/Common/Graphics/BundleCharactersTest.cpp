@@ -32,6 +32,7 @@ namespace vek
 				{"Characters/digger.rig", "walk", 100.0f},
 				{"Characters/crawler.rig", "walk", 40.0f},
 				{"Characters/sentinel.rig", "idle", 180.0f},
+				{"Characters/priest.rig", "idle", 180.0f},
 			};
 			AssetHandler cache(std::make_unique<TextureHandler>());
 			RegisterRigidCharacterAssetType(cache);
