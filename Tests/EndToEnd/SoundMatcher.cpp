@@ -33,7 +33,8 @@ namespace vek::test
 		// An analysis window's length, long enough to tell tones 5% apart
 		// and the low notes of a bass; an eighth of it from one to the next.
 		constexpr double WindowSeconds = 0.093;
-		constexpr double LowestBand = 50.0;
+		// Low enough for a bass note or a drone under the music.
+		constexpr double LowestBand = 35.0;
 		constexpr double HighestBand = 9000.0;
 		// The silence a cue is compared with around itself, so that its start
 		// and end count as much as its sound.
@@ -265,9 +266,9 @@ namespace vek::test
 		}
 
 		// The rows [first, first + count) on the bands, each band less its
-		// mean over them, and their norm.
-		std::vector<double> Centred(
-			const Features& features, std::int64_t first, std::int64_t count, const std::vector<int>& bands, double& norm)
+		// mean over them unless not to centre, and their norm.
+		std::vector<double> Centred(const Features& features, std::int64_t first, std::int64_t count,
+			const std::vector<int>& bands, double& norm, bool centre = true)
 		{
 			const std::size_t width = bands.size();
 			std::vector<double> centred(static_cast<std::size_t>(count) * width);
@@ -277,7 +278,7 @@ namespace vek::test
 				double mean = 0.0;
 				for (std::int64_t t = 0; t < count; ++t)
 					mean += features.Row(first + t)[bands[s]];
-				mean /= double(count);
+				mean = centre ? mean / double(count) : 0.0;
 				for (std::int64_t t = 0; t < count; ++t)
 				{
 					const double value = features.Row(first + t)[bands[s]] - mean;
@@ -584,15 +585,17 @@ namespace vek::test
 	namespace
 	{
 		// The best correlation of the stretch's rows [first, first + count)
-		// with the piece anywhere, and the piece's row there.
+		// with the piece anywhere: each band less its mean over the rows
+		// compared (centre), or as it is, its steady sound (a drone, a pad)
+		// counted too.
 		double MatchPiece(const Features& stretch, std::int64_t first, std::int64_t count, const Features& piece,
 			const std::vector<int>& support, std::int64_t pieceRows, const std::vector<double>& sums,
-			const std::vector<double>& squares)
+			const std::vector<double>& squares, bool centre)
 		{
 			if (support.empty())
 				return 0.0;
 			double norm = 0.0;
-			const std::vector<double> centred = Centred(stretch, first, count, support, norm);
+			const std::vector<double> centred = Centred(stretch, first, count, support, norm, centre);
 			if (norm <= 0.0)
 				return 0.0;
 			const std::size_t width = support.size();
@@ -613,7 +616,7 @@ namespace vek::test
 				for (std::size_t s = 0; s < width; ++s)
 				{
 					const double sum = sums[high + s] - sums[low + s];
-					variance += squares[high + s] - squares[low + s] - sum * sum / double(count);
+					variance += squares[high + s] - squares[low + s] - (centre ? sum * sum / double(count) : 0.0);
 				}
 				if (variance > 1e-12)
 					best = std::max(best, dot / (norm * std::sqrt(variance)));
@@ -637,9 +640,10 @@ namespace vek::test
 			search.error = Stretch(wave, begin, end) + " is shorter than " + Seconds(MusicStretch / 8) + " of music";
 			return search;
 		}
-		const auto score = [&](const std::string& piece, std::int64_t first) {
+		const auto score = [&](const std::string& piece, std::int64_t first, bool centre) {
 			const Analysed& its = AnalysedAt(sounds_.at(piece), 0, 1.0, wave.rate);
-			return MatchPiece(stretch, first, count, its.features, its.support, its.pieceRows, its.sums, its.squares);
+			return MatchPiece(
+				stretch, first, count, its.features, its.support, its.pieceRows, its.sums, its.squares, centre);
 		};
 		std::vector<std::int64_t> firsts;
 		for (std::int64_t first = 0; first + count <= stretch.Rows(); first += std::max<std::int64_t>(count / 2, 1))
@@ -648,7 +652,12 @@ namespace vek::test
 			firsts.push_back(stretch.Rows() - count);
 		for (const std::int64_t first : firsts)
 		{
-			const double mine = score(name, first);
+			// The piece's changes over the stretch must be there, and it
+			// must match better than any other piece both by them and by
+			// its whole sound, steady parts too: two tunes may share a few
+			// notes over a short stretch, hardly their drone or their
+			// chords as well.
+			const double mine = score(name, first, true);
 			if (mine > search.score)
 			{
 				search.score = mine;
@@ -656,10 +665,11 @@ namespace vek::test
 			}
 			if (mine < MusicMatch || search.found)
 				continue;
+			const double whole = score(name, first, false);
 			bool best = true;
 			for (const auto& [other, sound] : sounds_)
 				if (best && sound.music && other != name)
-					best = score(other, first) < mine;
+					best = score(other, first, true) < mine && score(other, first, false) < whole;
 			if (best)
 			{
 				search.found = true;

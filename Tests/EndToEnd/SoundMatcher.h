@@ -26,7 +26,8 @@
 // played at any pitch of its pitch range: it is looked for at steps across
 // the range. A piece of music loops and may be heard from any point of it:
 // stretches of the recording are looked for in the whole piece, across its
-// seam, and the piece must match better than every other piece.
+// seam, and the piece must also match better than every other piece by its
+// whole sound, its steady parts (a drone, a pad) too.
 namespace vek::test
 {
 	struct SoundFeatures;

@@ -370,6 +370,19 @@ namespace vek
 				mix.Add(piece, 0.0, 0.4, 1.0, 6.0, Seconds(piece) - 2.5, 1.0);
 				mix.Add(*book.Sample("pickaxe_swing"), 3.0, 0.5);
 				const WaveRecording wave = mix.Wave();
+				// Over any four seconds of a whole pass no other piece
+				// passes for it, though a tune may share a few notes with
+				// another.
+				Mix pass(Seconds(piece) + 4.0);
+				pass.Add(piece, 0.0, 0.4, 1.0, Seconds(piece) + 4.0);
+				const WaveRecording passed = pass.Wave();
+				for (double at = 0.0; at < Seconds(piece); at += 2.0)
+					for (const std::string& other : pieces)
+						if (other != playing)
+						{
+							const SoundSearch search = book.Find(passed, Frame(at), Frame(at + 4.0), other);
+							EXPECT_FALSE(search.found) << other << " while " << playing << " plays, at " << at << " s";
+						}
 				// Over the whole, and over a short while (as between a
 				// cutscene and the next screen).
 				for (const double seconds : {4.5, 0.6})
