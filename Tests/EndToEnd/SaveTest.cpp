@@ -200,7 +200,9 @@ namespace vek
 				<< "the challenge cave's arrival or the way back from the arena was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
 			const SoundSearch hub = driver.Sounds().Find(wave, *home, *menu, "music_townhub");
-			EXPECT_TRUE(hub.found) << "the hub's music after the fight: " << hub.error;
+			EXPECT_TRUE(hub.found) << "the hub's music after the fight, from " << wave.Seconds(*home) << " s to "
+								   << wave.Seconds(*menu) << " s: " << hub.error << " (the best match " << hub.score
+								   << " at " << wave.Seconds(hub.at) << " s)";
 			// Each sound is not in the stretch before its event: the checks
 			// tell the events apart. The ore's pickup is looked for on the way
 			// to the cave: in the cave, a wall dug through on the way may hold
