@@ -6,7 +6,7 @@
 #include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Thread/WorkQueues.h"
 #include "Support/FrontEndStates.h"
-#include "WaveTones.h"
+#include "WaveRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -61,16 +61,16 @@ namespace vek
 				newGame = d.WaveAt("new game");
 				ASSERT_TRUE(inTheMenus && newGame) << "the menus' stages were not marked";
 				inTheHub = d.WaveMark();
-				if (!d.ExpectTone(*inTheMenus, "menu_theme", *newGame) || !d.ExpectTone(inTheHub, "music_townhub"))
+				if (!d.ExpectSound(*inTheMenus, "menu_theme", *newGame) || !d.ExpectSound(inTheHub, "music_townhub"))
 					return;
 				IntoTheCave(d, outset.level);
 				inTheCave = d.WaveMark();
-				if (d.Failed() || testing::Test::HasFatalFailure() || !d.ExpectTone(inTheCave, "music_cave"))
+				if (d.Failed() || testing::Test::HasFatalFailure() || !d.ExpectSound(inTheCave, "music_cave"))
 					return;
 				digging = d.WaveMark();
 				DigDown(d);
 				if (!d.Failed() && !testing::Test::HasFatalFailure())
-					d.ExpectTone(digging, "pickaxe_swing");
+					d.ExpectSound(digging, "pickaxe_swing");
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
@@ -100,7 +100,7 @@ namespace vek
 			};
 			for (const auto& scene : before)
 			{
-				const ToneSearch search = FindSound(wave, scene.begin, scene.end, scene.sound);
+				const SoundSearch search = driver.Sounds().Find(wave, scene.begin, scene.end, scene.sound);
 				EXPECT_EQ(search.error, "") << scene.sound;
 				EXPECT_FALSE(search.found) << scene.sound << " passes for the scene before";
 			}

@@ -9,7 +9,7 @@
 #include "Game/GameHooks.h"
 #include "Support/GLTestContext.h"
 #include "VekPaths.h"
-#include "WaveTones.h"
+#include "WaveRecording.h"
 
 #include <cctype>
 #include <cstdio>
@@ -123,6 +123,9 @@ namespace vek::test
 		for (const std::string& folder : options_.leftOut)
 			fs::remove_all(Bundle() / folder);
 		bindings_ = ControlBindings::Read(Bundle() / "Controls" / "default_controls.cfg");
+		// What the recording is searched for, read with the program's own
+		// readers before it starts (it mounts the bundle again itself).
+		sounds_ = ReadBundleSounds(Bundle(), work_ / "SoundBook", soundsError_);
 
 		// The mixer writes what it plays into a file instead of a device.
 		// One channel of 16-bit samples at a low rate keeps the file small and
@@ -518,22 +521,23 @@ namespace vek::test
 		return true;
 	}
 
-	bool ProgramDriver::ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before)
+	bool ProgramDriver::ExpectSound(std::int64_t after, const std::string& name, std::optional<std::int64_t> before)
 	{
 		const std::string what = "the sound \"" + name + "\"";
-		const auto found = TheBundleTones().find(name);
-		if (found == TheBundleTones().end())
+		if (!soundsError_.empty() || !sounds_.Has(name))
 		{
-			Fail(what, "the bundle has no sound of that name with a tone");
+			Fail(what, soundsError_.empty() ? "the bundle has no sound of that name" : soundsError_);
 			return false;
 		}
-		const BundleTone& tone = found->second;
+		const bool music = sounds_.IsMusic(name);
 		// A cue was played before the call: half a second more has it mixed
 		// and written.
 		const std::int64_t end = before ? *before
-			: tone.music                ? after + static_cast<std::int64_t>(MusicSpan * WaveRate)
+			: music                     ? after + static_cast<std::int64_t>(MusicSpan * WaveRate)
 										: WaveMark() + WaveRate / 2;
-		if (!WaitForRecording(end, what))
+		// The matcher looks a little beyond the stretch's end, at the silence
+		// that follows a cue.
+		if (!WaitForRecording(end + WaveRate / 5, what))
 			return false;
 		const WaveRecording wave = ReadWave(WaveFile());
 		if (wave.error.empty() && wave.rate != WaveRate)
@@ -541,17 +545,16 @@ namespace vek::test
 			Fail(what, "the wave file is recorded at " + std::to_string(wave.rate) + " frames a second");
 			return false;
 		}
-		const ToneSearch search = FindSound(wave, after, end, name);
+		const SoundSearch search = sounds_.Find(wave, after, end, name);
 		if (search.found)
 			return true;
 		std::ostringstream message;
-		message << "its " << (tone.music ? "drone" : "tone") << " of " << tone.frequency
-				<< " Hz is not in the recording from " << double(after) / WaveRate << " s to " << double(end) / WaveRate
+		message << "it is not in the recording from " << double(after) / WaveRate << " s to " << double(end) / WaveRate
 				<< " s";
 		if (!search.error.empty())
 			message << ": " << search.error;
 		else
-			message << " (the strongest " << search.strength << " at " << double(search.at) / WaveRate << " s)";
+			message << " (the best match " << search.score << " at " << double(search.at) / WaveRate << " s)";
 		Fail(what, message.str());
 		return false;
 	}

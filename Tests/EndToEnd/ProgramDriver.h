@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SoundMatcher.h"
 #include "Support/ProgramScreen.h"
 
 #include <SDL2/SDL.h>
@@ -136,10 +137,9 @@ namespace vek::test
 		std::optional<std::int64_t> WaveAt(const std::string& label) const;
 		// Fails, naming the sound, unless the bundle's sound of that name
 		// sounds in the recording after the mark (and before the other, when
-		// given): a cue's tone, heard once the event before the call has been
-		// mixed, or a piece of music's drone above every other piece's,
-		// over MusicSpan after the mark without an end.
-		bool ExpectTone(std::int64_t after, const std::string& name, std::optional<std::int64_t> before = std::nullopt);
+		// given): a cue, heard once the event before the call has been mixed,
+		// or a piece of music, over MusicSpan after the mark without an end.
+		bool ExpectSound(std::int64_t after, const std::string& name, std::optional<std::int64_t> before = std::nullopt);
 		static constexpr double MusicSpan = 6.0;
 
 		// The virtual pad, null before the start and after the script; main
@@ -147,6 +147,8 @@ namespace vek::test
 		const VirtualPad* Pad() const { return pad_.get(); }
 		const ControlBindings& Bindings() const { return bindings_; }
 		const std::filesystem::path& Work() const { return work_; }
+		// The bundle's cues and music, read before the program starts.
+		const SoundBook& Sounds() const { return sounds_; }
 		std::filesystem::path Bundle() const { return work_ / "Bundle"; }
 		std::filesystem::path WaveFile() const { return work_ / "out.wav"; }
 		// "log.txt" of the save folder, once the program wrote it.
@@ -193,5 +195,7 @@ namespace vek::test
 		bool failed_ = false;
 		std::chrono::steady_clock::time_point start_;
 		std::map<std::string, std::int64_t> waveAt_;
+		SoundBook sounds_;
+		std::string soundsError_;
 	};
 }

@@ -547,7 +547,14 @@ namespace vek::test
 		BackToTheHub(d, hub);
 		if (d.Failed() || testing::Test::HasFatalFailure())
 			return false;
-		return SeeTheSave(d, hub, snapshot) && QuitToTheMainMenu(d) && LeaveTheProgram(d);
+		if (!SeeTheSave(d, hub, snapshot))
+			return false;
+		// The hub's music back home, heard out before the quit cuts it short:
+		// the level's music takes a cross-fade to come in.
+		const std::optional<std::int64_t> home = d.WaveAt("through the door to " + hub);
+		if (home && !d.ExpectSound(*home, "music_townhub"))
+			return false;
+		return QuitToTheMainMenu(d) && LeaveTheProgram(d);
 	}
 
 	bool ContinueTheSavedGame(ProgramDriver& d, const SavedState& saved, const std::vector<Hsv>& hubTiles,

@@ -9,7 +9,7 @@
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
 #include "TrialStages.h"
-#include "WaveTones.h"
+#include "WaveRecording.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ namespace vek
 				// arena's music while the fight is on, the Sentinel's shots,
 				// its hurt once struck and its stomp after the first phase.
 				if (going())
-					d.ExpectTone(digging, "resource_pickup");
+					d.ExpectSound(digging, "resource_pickup");
 				if (going())
 					BackToTheHub(d, outset.level);
 				backInTheHub = d.WaveMark();
@@ -136,7 +136,7 @@ namespace vek
 					saleCues.push_back(**firstSoldIsGem ? "sell_gem" : "sell");
 				for (const std::string& cue : saleCues)
 				{
-					if (!going() || !d.ExpectTone(selling, cue))
+					if (!going() || !d.ExpectSound(selling, cue))
 						break;
 				}
 				sold = d.WaveMark();
@@ -152,7 +152,7 @@ namespace vek
 				if (going() && !inTheTrial)
 					return d.Fail("the challenge cave's mark", "the way into the challenge cave was not marked");
 				if (going())
-					d.ExpectTone(*inTheTrial, "music_trial");
+					d.ExpectSound(*inTheTrial, "music_trial");
 				if (going())
 					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"});
 				if (going())
@@ -166,13 +166,13 @@ namespace vek
 				if (going() && (!inTheArena || !fighting || !stomping || !beaten))
 					return d.Fail("the fight's marks", "the arena's arrival, the fight or its end was not marked");
 				if (going())
-					d.ExpectTone(*inTheArena, "music_arena");
+					d.ExpectSound(*inTheArena, "music_arena");
 				if (going())
-					d.ExpectTone(*fighting, "sentinel_shot");
+					d.ExpectSound(*fighting, "sentinel_shot");
 				if (going())
-					d.ExpectTone(*fighting, "sentinel_hurt");
+					d.ExpectSound(*fighting, "sentinel_hurt");
 				if (going())
-					d.ExpectTone(*stomping, "sentinel_stomp");
+					d.ExpectSound(*stomping, "sentinel_stomp");
 				if (going())
 					SaveQuitAndLeave(d, outset.level, snapshot);
 			});
@@ -199,8 +199,10 @@ namespace vek
 			ASSERT_TRUE(home && menu && beaten && inTheTrial && *home > *beaten)
 				<< "the challenge cave's arrival or the way back from the arena was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
-			const ToneSearch hub = FindSound(wave, *home, *menu, "music_townhub");
-			EXPECT_TRUE(hub.found) << "the hub's music after the fight: " << hub.error;
+			const SoundSearch hub = driver.Sounds().Find(wave, *home, *menu, "music_townhub");
+			EXPECT_TRUE(hub.found) << "the hub's music after the fight, from " << wave.Seconds(*home) << " s to "
+								   << wave.Seconds(*menu) << " s: " << hub.error << " (the best match " << hub.score
+								   << " at " << wave.Seconds(hub.at) << " s)";
 			// Each sound is not in the stretch before its event: the checks
 			// tell the events apart. The ore's pickup is looked for on the way
 			// to the cave: in the cave, a wall dug through on the way may hold
@@ -223,7 +225,7 @@ namespace vek
 				stretches.push_back({cue, backInTheHub, selling});
 			for (const Stretch& stretch : stretches)
 			{
-				const ToneSearch search = FindSound(wave, stretch.begin, stretch.end, stretch.sound);
+				const SoundSearch search = driver.Sounds().Find(wave, stretch.begin, stretch.end, stretch.sound);
 				EXPECT_EQ(search.error, "") << stretch.sound;
 				EXPECT_FALSE(search.found) << stretch.sound << " sounds before its event";
 			}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "WaveRecording.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Finds a known sound (a cue's sample, a piece of music) in a recording of
+// the program by the shape of its spectrum over time. Both are brought down
+// to about 11 kHz and cut into short overlapping windows, each window into
+// bands a semitone wide (a frequency bin wide at the bottom), and the bands'
+// magnitudes of the sound are compared with the recording's by normalised
+// correlation.
+//
+// The program mixes what it plays and changes how loud it is (the volume
+// settings, a cue's volume range, distance, music fades): the correlation
+// does not see loudness, and each band's steady level over the compared
+// stretch (a drone, an ambience, a held chord of the music) is taken out
+// before comparing. Only the bands the sound itself fills are compared, so
+// what else sounds in other bands does not count against it. A cue may be
+// played at any pitch of its pitch range: it is looked for at steps across
+// the range. A piece of music loops and may be heard from any point of it:
+// stretches of the recording are looked for in the whole piece, across its
+// seam, and the piece must also match better than every other piece by its
+// whole sound, its steady parts (a drone, a pad) too.
+namespace vek::test
+{
+	struct SoundFeatures;
+
+	// A sound as the program may play it: its frames at its rate, the
+	// channels mixed down to one (the recording is mono), and the pitch range
+	// of a cue's sample.
+	struct KnownSample
+	{
+		int rate = 0;
+		std::vector<float> samples;
+		float pitchMin = 1.0f;
+		float pitchMax = 1.0f;
+	};
+
+	struct SoundSearch
+	{
+		bool found = false;
+		// The best correlation (1 for the sound alone and unchanged) and
+		// where it was: for a cue, the recording's frame where the cue's first
+		// frame sounds; for music, the first frame of the stretch that matched.
+		double score = 0.0;
+		std::int64_t at = 0;
+		// The pitch the cue matched best at.
+		double pitch = 1.0;
+		// Why nothing could be looked at (an unknown name, a stretch shorter
+		// than the sound, an unreadable recording).
+		std::string error;
+	};
+
+	// The least correlation that counts as found.
+	constexpr double CueMatch = 0.6;
+	constexpr double MusicMatch = 0.45;
+
+	class SoundBook
+	{
+	public:
+		SoundBook();
+		~SoundBook();
+		SoundBook(SoundBook&&) noexcept;
+		SoundBook& operator=(SoundBook&&) noexcept;
+
+		// A cue plays one of its samples; each added is one of them.
+		void AddCue(const std::string& name, KnownSample sample);
+		// A piece of music, which loops.
+		void AddMusic(const std::string& name, KnownSample piece);
+		bool Has(const std::string& name) const;
+		bool IsMusic(const std::string& name) const;
+		std::vector<std::string> Names() const;
+		// The sound's first sample (its piece, for music); null for a name
+		// not in the book.
+		const KnownSample* Sample(const std::string& name) const;
+
+		// Whether the sound of that name sounds within [begin, end) of the
+		// recording: a cue whole inside it, a piece of music over a part of
+		// it (half the stretch, at most MusicStretch, at least an eighth of
+		// that).
+		SoundSearch Find(const WaveRecording& wave, std::int64_t begin, std::int64_t end,
+			const std::string& name) const;
+		// Each of the sounds, over one analysis of the stretch.
+		std::vector<SoundSearch> Find(const WaveRecording& wave, std::int64_t begin, std::int64_t end,
+			const std::vector<std::string>& names) const;
+
+		static constexpr double MusicStretch = 4.0;
+
+	private:
+		struct Sound;
+		struct Analysed;
+		const Analysed& AnalysedAt(const Sound& sound, std::size_t sample, double pitch, int rate) const;
+		SoundSearch FindCue(const WaveRecording& wave, std::int64_t begin, std::int64_t end, const Sound& sound,
+			const SoundFeatures& recording, std::int64_t from) const;
+		SoundSearch FindMusic(const WaveRecording& wave, std::int64_t begin, std::int64_t end, const std::string& name,
+			const SoundFeatures& stretch) const;
+
+		std::map<std::string, Sound> sounds_;
+		// The analyses made so far, by sound, sample, pitch and rate: a
+		// search may come from the script's thread and later from the main one.
+		mutable std::unique_ptr<std::mutex> lock_;
+		mutable std::map<std::string, std::unique_ptr<Analysed>> analysed_;
+	};
+
+	// Every cue and piece of music of the bundle in the folder, decoded with
+	// the program's own sound-file readers: the cues of "Audio/sounds.xml"
+	// (and "Audio/sounds_*.xml") with their samples and pitch ranges, and the
+	// music cues' pieces of "Audio/Music". It mounts the bundle (with the save
+	// folder given) and loads the audio definitions for the while, then
+	// empties them again, so a program started afterwards loads its own. A
+	// cue whose sample file is missing is left out; why the definitions
+	// could not be read goes to error.
+	SoundBook ReadBundleSounds(const std::filesystem::path& bundle, const std::filesystem::path& saveFolder,
+		std::string& error);
+}
