@@ -326,11 +326,11 @@ namespace vek::test
 			return phases;
 		}
 		if (!d.Failed())
-			d.ExpectTone(arrived, "music_chapel_arena");
+			d.ExpectSound(arrived, "music_chapel_arena");
 		if (!d.Failed())
-			d.ExpectTone(fighting, "priest_shot");
+			d.ExpectSound(fighting, "priest_shot");
 		if (!d.Failed())
-			d.ExpectTone(*struck, "priest_hurt");
+			d.ExpectSound(*struck, "priest_hurt");
 		return phases;
 	}
 }

@@ -2,7 +2,7 @@
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
-#include "WaveTones.h"
+#include "WaveRecording.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ namespace vek
 			};
 			for (const auto& stretch : stretches)
 			{
-				const ToneSearch search = FindSound(wave, stretch.begin, stretch.end, stretch.sound);
+				const SoundSearch search = driver.Sounds().Find(wave, stretch.begin, stretch.end, stretch.sound);
 				EXPECT_EQ(search.error, "") << stretch.sound;
 				EXPECT_FALSE(search.found) << stretch.sound << " sounds before its event";
 			}
