@@ -66,24 +66,6 @@ namespace
 
 	Colour Shade(Colour c, int percent) { return {Scaled(c.r, percent), Scaled(c.g, percent), Scaled(c.b, percent), c.a}; }
 
-	// The levels' look: a tile in its hue with a darker rim and flecks, lit
-	// from above like the other levels' tiles.
-	bool WriteTile(const std::filesystem::path& path, Colour base)
-	{
-		Picture tile(120, 120);
-		tile.Fill([base](int x, int y) {
-			int percent = 100;
-			if (x < 4 || y < 4 || x >= 116 || y >= 116)
-				percent = 70;
-			else if ((x * 29 + y * 13) % 19 == 0)
-				percent = 125;
-			else if (y < 20)
-				percent = 108;
-			return Shade(base, percent);
-		});
-		return tile.Write(path);
-	}
-
 	// Inside the ellipse of the picture's size (1 at the middle, 0 on the rim).
 	double Ellipse(int x, int y, int width, int height)
 	{
@@ -244,11 +226,5 @@ namespace
 
 bool WriteChapelPictures(const std::filesystem::path& bundle)
 {
-	// The crypt in a cold slate green, a hue no other level uses; the hall
-	// above draws its own stone with the Priest's pictures.
-	const std::filesystem::path tiles = bundle / "Tiles";
-	return WriteTile(tiles / "chapel_crypt" / "ground.png", {72, 112, 104, 255}) &&
-		WriteTile(tiles / "chapel_crypt" / "rock.png", {62, 96, 92, 255}) &&
-		WriteTile(tiles / "chapel_crypt" / "bedrock.png", {28, 42, 40, 255}) &&
-		WriteCharacterParts(bundle / "Characters") && WriteCryptProps(bundle / "Textures" / "Chapel");
+	return WriteCharacterParts(bundle / "Characters") && WriteCryptProps(bundle / "Textures" / "Chapel");
 }

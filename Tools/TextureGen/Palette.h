@@ -53,6 +53,12 @@ namespace vek::texture_gen::palette
 	// foundry of rust and sand over lava.
 	constexpr Region Chapel{"chapel", {96, 100, 112, 255}, {92, 102, 120, 255}, {44, 50, 64, 255},
 		{34, 38, 50, 255}, {56, 62, 78, 255}, {70, 80, 100, 255}};
+	// Its two levels: the crypt's stone in a slate green no other level
+	// uses, the hall above in pale, cold laid stone.
+	constexpr Region ChapelCrypt{"chapel_crypt", {72, 112, 104, 255}, {62, 96, 92, 255}, {28, 42, 40, 255},
+		Chapel.far, Chapel.near, Chapel.fog};
+	constexpr Region ChapelArena{"chapel_arena", {150, 150, 165, 255}, {120, 122, 140, 255}, {48, 50, 64, 255},
+		Chapel.far, Chapel.near, Chapel.fog};
 	constexpr Region Foundry{"foundry", {190, 156, 104, 255}, {146, 82, 48, 255}, {58, 40, 36, 255},
 		{52, 30, 26, 255}, {96, 50, 34, 255}, {150, 70, 30, 255}};
 	constexpr Rgba CandleLight{255, 214, 140, 255};

@@ -94,27 +94,6 @@ namespace
 		return WritePng(bundle / "Characters" / (std::string(part.name) + ".png"), part.width, part.height, pixels);
 	}
 
-	// A tile of the arena: its colour with a darker joint at the rim and
-	// the mortar lines of laid stone, offset every other course.
-	bool WriteTile(const std::filesystem::path& path, Rgba base)
-	{
-		constexpr int Size = 120;
-		std::vector<Rgba> pixels(static_cast<std::size_t>(Size * Size));
-		for (int y = 0; y < Size; ++y)
-			for (int x = 0; x < Size; ++x)
-			{
-				int percent = 100;
-				const int course = y / 30;
-				const bool joint = y % 30 < 2 || (x + (course % 2) * 30) % 60 < 2;
-				if (x < 4 || y < 4 || x >= Size - 4 || y >= Size - 4)
-					percent = 70;
-				else if (joint)
-					percent = 82;
-				pixels[static_cast<std::size_t>(y * Size + x)] =
-					Rgba{Shade(base.r, percent), Shade(base.g, percent), Shade(base.b, percent), 255};
-			}
-		return WritePng(path, Size, Size, pixels);
-	}
 }
 
 bool WritePriestPictures(const std::filesystem::path& bundle)
@@ -131,8 +110,5 @@ bool WritePriestPictures(const std::filesystem::path& bundle)
 	for (const Part& part : parts)
 		if (!WritePart(bundle, part))
 			return false;
-	// The chapel's pale, cold stone.
-	const std::filesystem::path tiles = bundle / "Tiles" / "chapel_arena";
-	return WriteTile(tiles / "ground.png", {150, 150, 165, 255}) && WriteTile(tiles / "rock.png", {120, 122, 140, 255}) &&
-		WriteTile(tiles / "bedrock.png", {48, 50, 64, 255});
+	return true;
 }

@@ -875,7 +875,8 @@ namespace
 	bool WriteTilePictures(const std::filesystem::path& bundle)
 	{
 		static const palette::Region* const regions[] = {
-			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena};
+			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
+			&palette::ChapelArena};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -1043,7 +1044,8 @@ namespace
 		const std::filesystem::path tiles = bundle / "Tiles";
 		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
 			return false;
-		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena})
+		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
+				 &palette::ChapelCrypt, &palette::ChapelArena})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;

@@ -413,9 +413,11 @@ namespace vek
 						if (name != "panel" && name != "button_frame")
 							continue;
 						Backdrop backdrop{entry.path().parent_path().filename().string() + " " + name};
-						// The inside, where the texts stand: the rim is a line of its own.
-						for (int py = y + 2; py < y + height - 2; ++py)
-							for (int px = x + 2; px < x + width - 2; ++px)
+						// The inside, where the texts stand: the rim, its bevel and the
+						// drop shadow inside the piece are lines of their own.
+						constexpr int Rim = 6;
+						for (int py = y + Rim; py < y + height - Rim; ++py)
+							for (int px = x + Rim; px < x + width - Rim; ++px)
 							{
 								const unsigned char* p = pixels.get() +
 									(std::size_t(py) * std::size_t(info.bufferWidth) + std::size_t(px)) * 4;

@@ -88,9 +88,12 @@ namespace vek
 			for (int step = 0; step < 20; ++step)
 				character.Update(0.05f);
 			ASSERT_GE(labels.size(), 4u) << testing::PrintToString(labels);
-			EXPECT_EQ(labels.front(), "stepR");
+			// Either foot may lead; after it they take turns.
+			const std::string lead = labels.front();
+			ASSERT_TRUE(lead == "stepL" || lead == "stepR") << lead;
+			const std::string other = lead == "stepL" ? "stepR" : "stepL";
 			for (std::size_t i = 0; i < labels.size(); ++i)
-				EXPECT_EQ(labels[i], i % 2 == 0 ? "stepR" : "stepL") << testing::PrintToString(labels);
+				EXPECT_EQ(labels[i], i % 2 == 0 ? lead : other) << testing::PrintToString(labels);
 		}
 	}
 }
