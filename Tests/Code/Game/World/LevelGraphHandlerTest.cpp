@@ -226,7 +226,8 @@ namespace vek
 			const std::shared_ptr<const LevelGraph> graph =
 				handler.Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
 			EXPECT_THAT(log.Problems(), IsEmpty());
-			ASSERT_EQ(graph->levels.size(), 4u);
+			// The town, the two caves, the arena and the chapel's crypt and hall.
+			ASSERT_EQ(graph->levels.size(), 6u);
 
 			std::size_t teleporters = 0;
 			for (const auto& [name, level] : graph->levels)
