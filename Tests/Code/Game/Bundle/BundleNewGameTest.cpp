@@ -159,6 +159,15 @@ namespace vek
 			for (const auto& trip : trips)
 			{
 				SCOPED_TRACE(trip.level);
+				// Each trip is a new game of its own: a save an earlier trip
+				// wrote would be continued instead. Whether that save reaches
+				// the disk depends on the session's clock (it writes at most
+				// every two seconds), so a shared folder passes or fails with
+				// how fast the machine runs.
+				test::TempFolder folder;
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, folder.String());
+				GameSession session;
+				components_.gameSession = &session;
 				int saves = 0;
 				const EventConnection counting = GameEvents::SaveGameEvent.Connect([&saves] { ++saves; });
 				const std::unique_ptr<Ingame> ingame = Start();
@@ -176,6 +185,7 @@ namespace vek
 				ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), trip.level);
 				EXPECT_LE(saves, 1);
 				saved.push_back(std::string(trip.level) + (saves > 0 ? " saves" : " does not save"));
+				components_.gameSession = &session_;
 			}
 			EXPECT_THAT(saved,
 				::testing::ElementsAre("townhub does not save", "ore_cave saves", "trial_cave saves",
