@@ -122,6 +122,11 @@ namespace vek
 			const float before = ingame->GetPersistent()->lamp;
 			Step(*ingame, 120);
 			EXPECT_NEAR(before - ingame->GetPersistent()->lamp, 2.0f, 0.1f);
+			// The HUD's lamp meter shows what is left of the new lamp's fuel.
+			Step(*ingame, 1);
+			EXPECT_NEAR(ingame->GetGame()->GetWorld().hud.GetStatusUI().GetLightIndicator().fill,
+				ingame->GetPersistent()->lamp / capacity, 0.01f);
+			EXPECT_LT(ingame->GetGame()->GetWorld().hud.GetStatusUI().GetLightIndicator().fill, 1.0f);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
