@@ -79,6 +79,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -882,6 +884,39 @@ namespace vek
 				Step(*ingame, 1);
 			ASSERT_TRUE(box->IsLineActive());
 			EXPECT_EQ(box->GetCurrentSpeaker(), Level(*ingame).buddyId);
+		}
+
+		// The HUD's two counters at the top right say what they count, in
+		// each language: a bare number tells a new player nothing. The money
+		// counter follows the purse.
+		TEST_F(BundleNewGameTest, TheHudsCountersSayWhatTheyCountInEveryLanguage)
+		{
+			const auto wordy = [](const std::string& text, const std::string& number) {
+				std::string rest = text;
+				const std::size_t at = rest.find(number);
+				if (at == std::string::npos)
+					return false;
+				rest.erase(at, number.size());
+				return std::any_of(rest.begin(), rest.end(),
+					[](char c) { return static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c)); });
+			};
+			for (const char* language : {"en", "ja"})
+			{
+				SCOPED_TRACE(language);
+				LocalizationHandler lines;
+				lines.folder = "Language";
+				PumpedWorkQueue results;
+				ASSERT_TRUE(lines.LoadLanguage(language, {}, results));
+				results.Pump();
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(ingame->IsLoaded());
+				const StatusUI& status = ingame->GetGame()->GetWorld().hud.GetStatusUI();
+				ingame->GetPersistent()->money = 345;
+				Step(*ingame, 2);
+				EXPECT_TRUE(wordy(status.moneyLabel.text, "345")) << status.moneyLabel.text;
+				EXPECT_TRUE(wordy(status.cogsLabel.text, std::to_string(ingame->GetPersistent()->cogs)))
+					<< status.cogsLabel.text;
+			}
 		}
 
 		// The vendor's two trades run through the town's script and let the
