@@ -256,7 +256,7 @@ namespace vek
 				// buddy that walked out: they would stand at the door beside
 				// the ones just spawned.
 				EXPECT_EQ(CountOfKind(*ingame, "player"), 1u);
-				EXPECT_EQ(CountOfKind(*ingame, "buddy"), 1u);
+				EXPECT_EQ(CountOfKind(*ingame, "player_buddy"), 1u);
 				Step(*ingame, 30);
 			}
 			EXPECT_THAT(log_.Problems(), IsEmpty());
