@@ -300,6 +300,9 @@ namespace vek
 				Step(*ingame, 1);
 			}
 			EXPECT_FALSE(talks.IsConversationRunning());
+			// Said once: the player standing on at the door is free to go.
+			Step(*ingame, 120);
+			EXPECT_FALSE(talks.IsConversationRunning());
 
 			// All but the challenge cave done as a player does them, then that
 			// too; after each, out of the town and back, through the cave, then
