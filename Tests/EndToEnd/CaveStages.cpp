@@ -2,6 +2,7 @@
 #include "CharacterStages.h"
 
 #include "Common/EntitySystem/Entity.h"
+#include "Common/UserInterface/CircularBar.h"
 #include "Common/UserInterface/Menu.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/MovementComponent.h"
@@ -28,6 +29,7 @@
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/GameUI.h"
+#include "Game/UI/LightIndicatorUI.h"
 #include "Game/UI/SellResourcesUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
@@ -114,6 +116,37 @@ namespace vek::test
 			if (item == nullptr)
 				return "no " + what;
 			return LitShare(shot, CanvasToWindow(item->screenRect), 20, what);
+		}
+
+		// The HUD's lamp meter shows the fuel left in the dark: the share of
+		// its ring that the fuel fills, at full brightness over the ring's
+		// dimmed back (the ring covers about half of its box). Judged with the
+		// HUD at full opacity.
+		std::string LampMeterShown(const Screenshot& shot)
+		{
+			const Ingame* game = PlayingGame();
+			const Persistent* state = game != nullptr ? game->GetPersistent().get() : nullptr;
+			const LightIndicatorUI& lamp = World()->hud.GetStatusUI().GetLightIndicator();
+			const CircularBar* bar = lamp.widget != nullptr ? lamp.widget->lightBar : nullptr;
+			if (bar == nullptr || state == nullptr)
+				return "no lamp meter";
+			if (state->lamp > 0.0f && bar->value <= 0.0f)
+				return "the lamp meter shows nothing of " + std::to_string(state->lamp) + " s of light";
+			const WindowRect r = CanvasToWindow(bar->screenRect);
+			int bright = 0;
+			for (int y = r.top; y < r.bottom; ++y)
+				for (int x = r.left; x < r.right; ++x)
+					bright += shot.Brightness(x, y) >= 160 ? 1 : 0;
+			if (float(bright) * 8.0f < float(r.Area()) * std::min(bar->value, 1.0f))
+				return "the lamp meter, fed " + std::to_string(bar->value) + ", has " + std::to_string(bright) +
+					" bright pixels of " + std::to_string(r.Area());
+			return {};
+		}
+
+		bool HudShown()
+		{
+			GameWorld* world = World();
+			return world != nullptr && world->hud.GetStatusUI().GetAlpha() >= 0.99f;
 		}
 
 		std::string MoneyLabelLit(const Screenshot& shot)
@@ -325,7 +358,8 @@ namespace vek::test
 
 	void CollectOre(ProgramDriver& d)
 	{
-		const Stage standing{"standing in the cave", [] { return OnGround() && TileUnderFeet().has_value(); }, nullptr};
+		const Stage standing{"standing in the cave", [] { return OnGround() && TileUnderFeet().has_value() && HudShown(); },
+			LampMeterShown};
 		if (!d.Reach(standing))
 			return;
 		std::optional<std::optional<OreTarget>> found = d.Probe<std::optional<OreTarget>>(NearestOre);

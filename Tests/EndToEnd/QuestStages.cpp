@@ -182,7 +182,21 @@ namespace vek::test
 					if (over() || !shown)
 						return std::string();
 					// The bubble holds the line's text: a good part of it is lit.
-					return LitShare(shot, CanvasToWindow(shown->GetMainFrame()->DrawnExtent()), 10, "the talk box");
+					const std::string lit =
+						LitShare(shot, CanvasToWindow(shown->GetMainFrame()->DrawnExtent()), 10, "the talk box");
+					if (!lit.empty())
+						return lit;
+					// And the text stands on the bubble's dark fill, not on the
+					// sky behind: most of the bubble is dark.
+					const WindowRect r = CanvasToWindow(shown->GetMainFrame()->frameRect);
+					int dark = 0;
+					for (int y = r.top; y < r.bottom; ++y)
+						for (int x = r.left; x < r.right; ++x)
+							dark += shot.Brightness(x, y) < 90 ? 1 : 0;
+					if (dark * 2 < r.Area())
+						return "the talk box's text stands on no fill: " + std::to_string(dark) + " of " +
+							std::to_string(r.Area()) + " pixels dark";
+					return std::string();
 				}};
 			if (!d.Reach(line))
 				return lines;

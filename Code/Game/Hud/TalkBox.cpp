@@ -782,6 +782,13 @@ namespace vek
 		if (context.viewIndex != screenIndex || GetPanelVisibility() <= 0.0f)
 			return;
 		Layout();
+		// What the HUD drew before (the letterbox, the world) may leave the
+		// quad batch closed: the bubbles are drawn in one of the box's own
+		// then, and the batch is left as it was found.
+		GenericBatch* batch = context.quadBatch;
+		const bool opened = batch != nullptr && !batch->IsOpen();
+		if (opened)
+			batch->Begin(fpMatrix4::Identity(), 1, nullptr);
 		if (mainFrame_ && currentStyle_)
 		{
 			// The bubble and everything in it slide in from 10 away: down
@@ -789,24 +796,25 @@ namespace vek
 			const float a = mainFrame_->Opacity();
 			const float shift = (1.0f - a) * FadeSlide * (below_ ? -1.0f : 1.0f);
 			PlaceContents(shift);
-			if (context.quadBatch && context.quadBatch->IsOpen())
+			if (batch != nullptr)
 			{
-				mainFrame_->Draw(*context.quadBatch, shift, below_);
+				mainFrame_->Draw(*batch, shift, below_);
 				if (nameFrame_ && nameLabel && !nameLabel->hidden && a > 0.0f)
 				{
 					Frame tag = *nameFrame_;
 					tag.rect = {nameFrameRect_.x, nameFrameRect_.y + shift, nameFrameRect_.width, nameFrameRect_.height};
 					tag.color = Color4{1.0f, 1.0f, 1.0f, a}.ToPremultipliedColor32();
-					tag.Draw(*context.quadBatch);
+					tag.Draw(*batch);
 				}
 			}
 		}
-		if (choiceFrame_ && context.quadBatch && context.quadBatch->IsOpen())
+		if (choiceFrame_ && batch != nullptr)
 		{
 			const float a = choiceFrame_->Opacity();
-			choiceFrame_->Draw(
-				*context.quadBatch, (1.0f - a) * FadeSlide * (choiceBelow_ ? -1.0f : 1.0f), choiceBelow_);
+			choiceFrame_->Draw(*batch, (1.0f - a) * FadeSlide * (choiceBelow_ ? -1.0f : 1.0f), choiceBelow_);
 		}
 		Menu::Draw(context);
+		if (opened && batch->IsOpen())
+			batch->End();
 	}
 }

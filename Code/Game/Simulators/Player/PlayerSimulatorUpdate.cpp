@@ -80,7 +80,11 @@ namespace vek
 		const float dt = time.timeStep;
 		Persistent& state = State();
 		float health = player->health ? player->health->health : 0.0f;
-		const float lightFraction = HasUpgradedLamp() ? state.lamp / GetLampCapacity() : -1.0f;
+		// The meter shows the fuel of any lamp that burns, the first one
+		// included: every game starts with a lamp that runs out in the dark,
+		// and a meter kept empty until the lamp's upgrade would hide that.
+		const float lampCapacity = GetLampCapacity();
+		const float lightFraction = lampCapacity > 0.0f ? state.lamp / lampCapacity : -1.0f;
 
 		hidePlayer = false;
 		ProcessDebugSwitches();

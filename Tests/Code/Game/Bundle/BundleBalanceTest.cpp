@@ -3,14 +3,21 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
+#include "Common/UserInterface/MenuTools.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/ResourceTableDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Hud/TalkBox.h"
+#include "Game/Hud/TalkFrame.h"
+#include "Game/UI/GameUI.h"
+#include "Game/UI/StatusUI.h"
+#include "Game/World/Level/CameraView.h"
 #include "Game/State/PlayerUpgrades.h"
 #include "Game/World/LevelGraph.h"
+#include "Menus/ComplexLabel.h"
+#include "Menus/IndicatorBar.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -122,6 +129,11 @@ namespace vek
 			const float before = ingame->GetPersistent()->lamp;
 			Step(*ingame, 120);
 			EXPECT_NEAR(before - ingame->GetPersistent()->lamp, 2.0f, 0.1f);
+			// The HUD's lamp meter shows what is left of the new lamp's fuel.
+			Step(*ingame, 1);
+			EXPECT_NEAR(ingame->GetGame()->GetWorld().hud.GetStatusUI().GetLightIndicator().fill,
+				ingame->GetPersistent()->lamp / capacity, 0.01f);
+			EXPECT_LT(ingame->GetGame()->GetWorld().hud.GetStatusUI().GetLightIndicator().fill, 1.0f);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
@@ -208,6 +220,53 @@ namespace vek
 			}
 		}
 
+		// The buddy's line hangs over the buddy, which comes out to talk and
+		// floats beside the player's head: the bubble, its tail pointing at the
+		// buddy, keeps clear of the player it talks to.
+		TEST_F(BundleBalanceTest, TheBuddysLineHangsOverTheBuddyClearOfThePlayer)
+		{
+			// The talk box's layout and widgets, as the program's start-up
+			// registers them.
+			RegisterSpriteManagerAssetType(assets_);
+			MenuTools::RegisterWidgetFactories();
+			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
+				Step(*ingame, 1);
+			const auto box = std::dynamic_pointer_cast<TalkBox>(ingame->GetGame()->GetWorld().hud.talkUI.box);
+			ASSERT_NE(box, nullptr);
+			ASSERT_NE(Named(*ingame, "to_arena"), nullptr);
+			PlaceAt(*ingame, Named(*ingame, "to_arena")->position);
+			for (int frame = 0; frame < 60 * 5 && !box->IsLineActive(); ++frame)
+				Step(*ingame, 1);
+			ASSERT_TRUE(box->IsLineActive());
+			ASSERT_EQ(box->GetCurrentSpeaker(), Level(*ingame).buddyId);
+			ASSERT_TRUE(box->GetMainFrame() && box->dialogLabel);
+			// The line waits for the buddy to arrive; then it stays up a while.
+			Step(*ingame, 30);
+
+			const CameraView& camera = Level(*ingame).camera;
+			const Entity& player = *Player(*ingame)->owner;
+			const fpVector2 head = camera.WorldToOutput(player.position + fpVector2{player.bounds.x, player.bounds.y});
+			const fpVector2 feet = camera.WorldToOutput(player.position +
+				fpVector2{player.bounds.x + player.bounds.width, player.bounds.y + player.bounds.height});
+			const fpRect bubble = box->GetMainFrame()->DrawnExtent();
+			const bool overlaps = bubble.x < feet.x && head.x < bubble.x + bubble.width && bubble.y < feet.y &&
+				head.y < bubble.y + bubble.height;
+			EXPECT_FALSE(overlaps) << "bubble " << bubble.x << ", " << bubble.y << " " << bubble.width << " x "
+								   << bubble.height << "; player " << head.x << ", " << head.y << " to " << feet.x
+								   << ", " << feet.y;
+			const Entity* buddy = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).buddyId);
+			ASSERT_NE(buddy, nullptr);
+			const fpVector2 glow = camera.WorldToOutput(buddy->position);
+			const fpVector2 tail = box->GetMainFrame()->tailTarget;
+			EXPECT_LT(Distance(glow, tail), 40.0f) << "the tail points at " << tail.x << ", " << tail.y
+												   << ", the buddy is at " << glow.x << ", " << glow.y;
+		}
+
 		// A new player finds the arena's door shut, and the buddy says why on
 		// the way up to it; once the main quest has nothing left but the
 		// Sentinel, the next visit to the town opens it. The quest short of
@@ -240,6 +299,9 @@ namespace vek
 				box->Advance();
 				Step(*ingame, 1);
 			}
+			EXPECT_FALSE(talks.IsConversationRunning());
+			// Said once: the player standing on at the door is free to go.
+			Step(*ingame, 120);
 			EXPECT_FALSE(talks.IsConversationRunning());
 
 			// All but the challenge cave done as a player does them, then that

@@ -60,6 +60,7 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/UI/GameUI.h"
+#include "Game/UI/StatusUI.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/CameraView.h"
 #include "Menus/ComplexLabel.h"
@@ -78,6 +79,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -253,7 +256,7 @@ namespace vek
 				// buddy that walked out: they would stand at the door beside
 				// the ones just spawned.
 				EXPECT_EQ(CountOfKind(*ingame, "player"), 1u);
-				EXPECT_EQ(CountOfKind(*ingame, "buddy"), 1u);
+				EXPECT_EQ(CountOfKind(*ingame, "player_buddy"), 1u);
 				Step(*ingame, 30);
 			}
 			EXPECT_THAT(log_.Problems(), IsEmpty());
@@ -883,11 +886,46 @@ namespace vek
 			EXPECT_EQ(box->GetCurrentSpeaker(), Level(*ingame).buddyId);
 		}
 
+		// The HUD's two counters at the top right say what they count, in
+		// each language: a bare number tells a new player nothing. The money
+		// counter follows the purse.
+		TEST_F(BundleNewGameTest, TheHudsCountersSayWhatTheyCountInEveryLanguage)
+		{
+			const auto wordy = [](const std::string& text, const std::string& number) {
+				std::string rest = text;
+				const std::size_t at = rest.find(number);
+				if (at == std::string::npos)
+					return false;
+				rest.erase(at, number.size());
+				return std::any_of(rest.begin(), rest.end(),
+					[](char c) { return static_cast<unsigned char>(c) >= 0x80 || std::isalpha(static_cast<unsigned char>(c)); });
+			};
+			for (const char* language : {"en", "ja"})
+			{
+				SCOPED_TRACE(language);
+				LocalizationHandler lines;
+				lines.folder = "Language";
+				PumpedWorkQueue results;
+				ASSERT_TRUE(lines.LoadLanguage(language, {}, results));
+				results.Pump();
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(ingame->IsLoaded());
+				const StatusUI& status = ingame->GetGame()->GetWorld().hud.GetStatusUI();
+				ingame->GetPersistent()->money = 345;
+				Step(*ingame, 2);
+				EXPECT_TRUE(wordy(status.moneyLabel.text, "345")) << status.moneyLabel.text;
+				EXPECT_TRUE(wordy(status.cogsLabel.text, std::to_string(ingame->GetPersistent()->cogs)))
+					<< status.cogsLabel.text;
+			}
+		}
+
 		// The vendor's two trades run through the town's script and let the
 		// talk go on: the sale pays for what the player carries, lamp oil costs
 		// its price list's next price, and without the money the vendor says so.
+		// Each trade answers beside the money counter with what it paid or cost.
 		TEST_F(BundleNewGameTest, TheVendorBuysTheCarriedOreAndSellsLampOil)
 		{
+			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
@@ -927,6 +965,22 @@ namespace vek
 				return conversations.IsConversationRunning() ? -1 : lines;
 			};
 
+			// The frames, in the four seconds after a trade, in which the money
+			// counter's presentation reads the change and can be seen.
+			const StatusUI& status = ingame->GetGame()->GetWorld().hud.GetStatusUI();
+			const auto framesShowing = [&](const std::string& change) {
+				int frames = 0;
+				for (int frame = 0; frame < 60 * 4; ++frame)
+				{
+					Step(*ingame, 1);
+					frames += status.moneyPresentationLabel.text.find(change) != std::string::npos &&
+							status.moneyPresentationLabel.opacity >= 0.5f
+						? 1
+						: 0;
+				}
+				return frames;
+			};
+
 			ASSERT_TRUE(profile.resourceInventory.Add(InternString("iron"), 2));
 			PlayerSimulator& player = simulators.GetPlayerSimulator();
 			const int32_t value = player.GetResourceValue();
@@ -935,11 +989,14 @@ namespace vek
 			EXPECT_EQ(trade({0}), 1) << "the greeting, then the sale ends the talk";
 			EXPECT_GE(profile.money - before, value);
 			EXPECT_EQ(player.GetResourceValue(), 0);
+			// The sale answers beside the counter for a second at least.
+			EXPECT_GE(framesShowing("+" + std::to_string(profile.money - before)), 60);
 
 			profile.money = 60;
 			profile.lamp = 0.0f;
 			EXPECT_EQ(trade({1, 0}), 2);
 			EXPECT_EQ(profile.money, 10) << "the first lamp oil costs 50";
+			EXPECT_GE(framesShowing("-50"), 60) << "the purchase's answer";
 			EXPECT_GT(profile.lamp, 0.0f);
 			EXPECT_EQ(profile.GetPriceListPurchases(InternString("lamp_oil")), 1);
 

@@ -504,7 +504,9 @@ namespace vek
 
 			TalkBoxDrawingTest() : batch_(256) {}
 
-			void DrawFrame(float top = 200.0f)
+			// With open false the batch comes closed, as the HUD before the
+			// box may leave it.
+			void DrawFrame(float top = 200.0f, bool open = true)
 			{
 				Top = top;
 				ViewProjection::Orthographic(batch_.view, {Left, Top, 64.0f * Unit, 64.0f * Unit},
@@ -512,9 +514,11 @@ namespace vek
 				gl_.Clear({10, 10, 10, 255});
 				DrawContext context;
 				context.quadBatch = &batch_;
-				batch_.Begin();
+				if (open)
+					batch_.Begin();
 				box_->Draw(context);
-				batch_.End();
+				if (open)
+					batch_.End();
 			}
 
 			// The pixel over the view's point.
@@ -600,6 +604,23 @@ namespace vek
 			DrawFrame(100.0f);
 			EXPECT_TRUE(test::PixelNear(At(641.0f, 237.0f), white, 2));
 			EXPECT_TRUE(test::PixelNear(At(600.0f, 237.0f), backdrop, 2));
+		}
+
+		// The HUD drawn before the box may leave the quad batch closed; the
+		// bubble, its tail and the name's frame are drawn all the same, and
+		// the batch is left closed as it came.
+		TEST_F(TalkBoxDrawingTest, TheBubbleIsDrawnWhenTheBatchComesClosed)
+		{
+			const test::Rgba white{255, 255, 255, 255};
+			box_ = std::make_shared<TalkBox>(*components_, World());
+			Step(0.01f);
+			Show(SpokenBy(Speaker({640.0f, 400.0f}), "Hello"));
+			Step(FadeTime);
+			DrawFrame(100.0f, false);
+			ASSERT_EQ(test::GLTestContext::TakeError(), 0u);
+			EXPECT_FALSE(batch_.IsOpen());
+			EXPECT_TRUE(test::PixelNear(At(641.0f, 313.0f), white, 2)) << "the tail";
+			EXPECT_TRUE(test::PixelNear(At(641.0f, 237.0f), white, 2)) << "the name's frame";
 		}
 	}
 }
