@@ -6,7 +6,7 @@
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
 // the name tag's frame, the talk box's rounded frame and its tail; the particle pictures of "Effects" (a
-// spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
+// spark, a chip of debris, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
 // prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
 // round badges of the world map, pointers, resources, collectibles and
 // language flags; the cinematic bars and the enemy health bar's two pieces;
@@ -25,6 +25,7 @@
 #include "Palette.h"
 #include "Pictures.h"
 #include "PriestPictures.h"
+#include "Shapes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -675,9 +676,25 @@ namespace
 		return image.WritePng(path);
 	}
 
+	// A chip of the dug material: an angular shard, white for the debris
+	// effect's colour to tint, lit on its upper left facets and shaded on
+	// the lower right, outlined in its own shade, so that a chip reads as a
+	// solid bit of rock or earth and not as a glow.
+	bool WriteChipPicture(const std::filesystem::path& path)
+	{
+		namespace shapes = vek::texture_gen::shapes;
+		shapes::Canvas chip(16, 16);
+		chip.Paint(shapes::Polygon({{3.0f, 5.5f}, {8.5f, 1.5f}, {14.0f, 4.5f}, {13.0f, 11.5f}, {6.5f, 14.5f}, {2.0f, 10.5f}}),
+			vek::texture_gen::Scale(palette::White, 0.9), shapes::Look{2.5f, 1.0f, 0.06f});
+		// A facet along the ridge, a little brighter.
+		chip.Paint(shapes::Polygon({{4.5f, 5.5f}, {8.5f, 3.0f}, {11.0f, 5.5f}, {7.0f, 8.5f}}), palette::White,
+			shapes::Detail);
+		return chip.Finish().WritePng(path);
+	}
+
 	bool WriteParticlePictures(const std::filesystem::path& bundle)
 	{
-		return WriteSparkPicture(bundle / "Effects" / "spark.png", 16) &&
+		return WriteSparkPicture(bundle / "Effects" / "spark.png", 16) && WriteChipPicture(bundle / "Effects" / "chip.png") &&
 			WritePuffPicture(bundle / "Effects" / "smoke.png", 32) &&
 			WriteParticlePicture(bundle / "Effects" / "glow.png", 64, 0.4f);
 	}

@@ -1,10 +1,15 @@
 #include "BundleGameFixture.h"
 
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Desktop/Graphics/ImageFileHelper.h"
 #include "Game/Definitions/AbilityIconDefinition.h"
 #include "Game/Definitions/CollectibleDefinition.h"
+#include "Game/Definitions/EffectComponentDefinition.h"
+#include "Game/Definitions/MaterialDefinition.h"
+#include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Entities/EffectComponent.h"
 #include "VekPaths.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +154,83 @@ namespace vek
 				}
 			}
 			EXPECT_GT(tiles, 0) << "no tileset named a tile picture";
+		}
+
+		// The effect entity's particle effects, each by the name of the effect
+		// of the set it makes; empty when the entity is missing or plays none.
+		std::vector<std::string> ParticleEffectsOf(const mapped_const_string_ref& entity)
+		{
+			std::vector<std::string> names;
+			const auto* definition = static_cast<const EntityDefinition*>(
+				DefinitionTable<EntityDefinition>::Instance().FindByName(entity.c_str()));
+			if (definition == nullptr)
+				return names;
+			for (const ComponentRecord& record : definition->records)
+				if (record.type == EffectComponent::ComponentTypeIndex && record.definition)
+					for (const auto& entry :
+						static_cast<const EffectComponentDefinition&>(*record.definition).particleEffects)
+						if (entry.definition)
+							names.push_back(entry.definition->GetParticleEffect().ToStdString());
+			return names;
+		}
+
+		// Every material the tilesets give their tiles shows the pick's work:
+		// a hit that bites throws an effect, a hit the material blocks another,
+		// a broken tile a third. Each is an effect entity playing effects of
+		// the set whose pictures are drawn. Dirt and rock throw debris of their
+		// own, and a blocked hit is not mistaken for either.
+		TEST_F(BundlePicturesTest, EveryTileMaterialShowsThePicksHitsInPicturesOfItsOwn)
+		{
+			const std::regex material(R"re(<Tile\s[^>]*Material="([^"]+)")re");
+			std::set<std::string> materials;
+			for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VEK_BUILT_BUNDLE_DIR) / "Tiles"))
+			{
+				if (entry.path().extension() != ".xml")
+					continue;
+				const std::string text = ReadText(entry.path());
+				for (std::sregex_iterator it(text.begin(), text.end(), material), end; it != end; ++it)
+					materials.insert((*it)[1].str());
+			}
+			ASSERT_TRUE(materials.count("dirt") && materials.count("rock") && materials.count("bedrock"))
+				<< testing::PrintToString(materials);
+			const mapped_const_string_ref anyTheme;
+			const mapped_const_string_ref pickaxe = InternString("pickaxe");
+			const std::regex texture(R"re(<Name>Texture</Name><Value>([^<]+)</Value>)re");
+			const auto shown = [&](const std::string& what, const mapped_const_string_ref& entity) {
+				SCOPED_TRACE(what + " " + entity.ToStdString());
+				ASSERT_FALSE(entity.empty()) << "names no effect";
+				const std::vector<std::string> effects = ParticleEffectsOf(entity);
+				ASSERT_FALSE(effects.empty()) << "is no entity that plays a particle effect";
+				for (const std::string& effect : effects)
+				{
+					const std::string text = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "Effects" / (effect + ".pe"));
+					ASSERT_FALSE(text.empty()) << "no file Effects/" << effect << ".pe";
+					int pictures = 0;
+					for (std::sregex_iterator it(text.begin(), text.end(), texture), end; it != end; ++it, ++pictures)
+					{
+						const Picture picture = Read("Effects/" + (*it)[1].str());
+						EXPECT_GT(OpaquePixels(picture, 0, 0, picture.width, picture.height), 0)
+							<< effect << " draws " << (*it)[1].str() << ", which is missing or transparent";
+					}
+					EXPECT_GT(pictures, 0) << effect << " names no picture";
+				}
+			};
+			const auto& table = DefinitionTable<MaterialDefinition>::Instance();
+			for (const std::string& name : materials)
+			{
+				const auto* found = static_cast<const MaterialDefinition*>(table.FindByName(name.c_str()));
+				ASSERT_NE(found, nullptr) << "no material " << name;
+				shown(name + "'s hit", found->GetHitEffect(anyTheme, pickaxe, false));
+				shown(name + "'s blocked hit", found->GetHitEffect(anyTheme, pickaxe, true));
+				shown(name + "'s broken tile", found->GetDestroyEffect(anyTheme));
+			}
+			const auto hit = [&](const char* name, bool blocked) {
+				return static_cast<const MaterialDefinition*>(table.FindByName(name))
+					->GetHitEffect(anyTheme, pickaxe, blocked);
+			};
+			EXPECT_NE(hit("dirt", false), hit("rock", false)) << "dirt and rock throw the same debris";
+			for (const char* name : {"dirt", "rock"})
+				EXPECT_NE(hit(name, true), hit(name, false)) << "a blocked hit on " << name << " looks like one that bites";
 		}
 
 		// Every icon a screen shows by name: the upgrades' and cogs' icons of
