@@ -4,12 +4,15 @@
 #include "Desktop/Graphics/ImageFileHelper.h"
 #include "Game/Definitions/AbilityIconDefinition.h"
 #include "Game/Definitions/CollectibleDefinition.h"
+#include "Game/Definitions/CombineComponentDefinition.h"
 #include "Game/Definitions/EffectComponentDefinition.h"
 #include "Game/Definitions/MaterialDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/EffectComponent.h"
+#include "Game/Entities/LadderComponent.h"
 #include "VekPaths.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +234,34 @@ namespace vek
 			EXPECT_NE(hit("dirt", false), hit("rock", false)) << "dirt and rock throw the same debris";
 			for (const char* name : {"dirt", "rock"})
 				EXPECT_NE(hit(name, true), hit(name, false)) << "a blocked hit on " << name << " looks like one that bites";
+		}
+
+		// Every ladder the levels can place is drawn where it stands: its
+		// combined region lays the ladder's picture on each of its tiles.
+		TEST_F(BundlePicturesTest, EveryLadderIsDrawnOnTheTilesItCovers)
+		{
+			int ladders = 0;
+			for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+			{
+				const auto record = [&entity](int32_t type) -> const ComponentRecord* {
+					for (const ComponentRecord& r : entity.records)
+						if (r.type == type)
+							return &r;
+					return nullptr;
+				};
+				if (record(LadderComponent::ComponentTypeIndex) == nullptr)
+					continue;
+				++ladders;
+				SCOPED_TRACE(entity.name.ToStdString());
+				const ComponentRecord* combine = record(CombineComponent::ComponentTypeIndex);
+				ASSERT_TRUE(combine && combine->definition) << "has no combined region";
+				const auto& region = static_cast<const CombineComponentDefinition&>(*combine->definition);
+				EXPECT_EQ(region.renderingMode, CombineComponentDefinition::RenderingModeType::TileTexture);
+				const Picture picture = Read(region.texture);
+				EXPECT_GT(OpaquePixels(picture, 0, 0, picture.width, picture.height), picture.width * picture.height / 10)
+					<< "its picture \"" << region.texture << "\" is missing or nearly transparent";
+			}
+			EXPECT_GT(ladders, 0);
 		}
 
 		// Every icon a screen shows by name: the upgrades' and cogs' icons of
