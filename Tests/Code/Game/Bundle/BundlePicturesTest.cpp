@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +263,45 @@ namespace vek
 					<< "its picture \"" << region.texture << "\" is missing or nearly transparent";
 			}
 			EXPECT_GT(ladders, 0);
+		}
+
+		// Every round badge the world map shows (a picture clear in its corners
+		// and solid in its middle) carries a symbol of what it stands for: a
+		// pale mark with a dark outline on its face, not the colour alone.
+		TEST_F(BundlePicturesTest, EveryWorldMapBadgeCarriesASymbol)
+		{
+			const std::string map = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "Definitions" / "world_map.xml");
+			const std::regex file(R"re(<Texture\s[^>]*File="([^"]+)")re");
+			std::set<std::string> files;
+			for (std::sregex_iterator it(map.begin(), map.end(), file), end; it != end; ++it)
+				files.insert((*it)[1].str());
+			int badges = 0;
+			for (const std::string& path : files)
+			{
+				const Picture picture = Read(path);
+				ASSERT_GT(picture.width, 0) << path << " is missing";
+				const int w = picture.width;
+				const int h = picture.height;
+				const bool round = picture.At(0, 0)[3] == 0 && picture.At(w - 1, h - 1)[3] == 0 &&
+					picture.At(w / 2, h / 2)[3] == 255;
+				if (!round)
+					continue;
+				++badges;
+				// The face: the disc well inside the rim; its colour the median
+				// luminance there.
+				std::vector<double> face;
+				for (int y = 0; y < h; ++y)
+					for (int x = 0; x < w; ++x)
+						if (std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) < w * 0.34)
+							face.push_back(Luminance(picture.At(x, y)));
+				std::vector<double> sorted = face;
+				std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+				const double median = sorted[sorted.size() / 2];
+				const auto count = [&face](auto keep) { return std::count_if(face.begin(), face.end(), keep); };
+				EXPECT_GE(count([median](double l) { return l > median + 20.0; }), 40) << path << " has no pale mark";
+				EXPECT_GE(count([median](double l) { return l < median - 50.0; }), 40) << path << " has no outlined mark";
+			}
+			EXPECT_GT(badges, 0) << "the world map shows no badge";
 		}
 
 		// Every icon a screen shows by name: the upgrades' and cogs' icons of
