@@ -15,16 +15,6 @@ namespace
 	using namespace vek::texture_gen;
 	using namespace vek::texture_gen::shapes;
 
-	// A round eye with a glint up and to the left.
-	Image Eye(int size, Rgba colour, const Look& look)
-	{
-		Canvas c(size, size);
-		const float r = static_cast<float>(size) * 0.5f;
-		c.Paint(Ellipse(r, r, r - 0.5f, r - 0.5f), colour, look);
-		c.Paint(Ellipse(r * 0.7f, r * 0.7f, r * 0.28f, r * 0.28f), palette::White, shapes::Light);
-		return c.Finish();
-	}
-
 	// The acolyte, 140 tall: a crimson robe that widens to the hem, tied with
 	// a pale cord, under a hood that shades a pale face looking right.
 	Image AcolyteRobe()
@@ -48,8 +38,20 @@ namespace
 		// The hood's point falls back, to the left.
 		c.Paint(Union(Ellipse(26.0f, 23.0f, 22.0f, 19.5f), Polygon({{4.0f, 8.0f}, {18.0f, 5.0f}, {14.0f, 22.0f}})),
 			palette::AcolyteHood, Cloth);
-		c.Paint(Ellipse(32.0f, 26.0f, 13.0f, 13.5f), palette::HoodShadow, Detail);
-		c.Paint(Ellipse(34.0f, 27.0f, 10.0f, 11.0f), palette::PaleSkin, Solid);
+		c.Paint(Ellipse(31.0f, 27.0f, 12.5f, 13.0f), palette::HoodShadow, Detail);
+		// The face turned right, the eye (a part of its own) at its upper
+		// front, a nose beyond it.
+		c.Paint(Ellipse(31.5f, 28.0f, 8.5f, 9.5f), palette::PaleSkin, Solid);
+		c.Paint(Ellipse(39.5f, 29.0f, 2.2f, 2.4f), palette::PaleSkin, Detail);
+		return c.Finish();
+	}
+
+	// A small dark eye with a glint, in the middle of its part's picture.
+	Image AcolyteEye()
+	{
+		Canvas c(8, 8);
+		c.Paint(Ellipse(4.0f, 4.0f, 2.0f, 2.4f), palette::Eye, Detail);
+		c.Paint(Ellipse(3.4f, 3.2f, 0.8f, 0.8f), palette::White, shapes::Light);
 		return c.Finish();
 	}
 
@@ -124,7 +126,7 @@ namespace
 	{
 		return AcolyteRobe().WritePng(folder / "acolyte_robe.png") &&
 			AcolyteHood().WritePng(folder / "acolyte_hood.png") &&
-			Eye(8, palette::Eye, Solid).WritePng(folder / "acolyte_eye.png") &&
+			AcolyteEye().WritePng(folder / "acolyte_eye.png") &&
 			BatBody().WritePng(folder / "bat_body.png") && BatWing().WritePng(folder / "bat_wing.png") &&
 			GhostBody().WritePng(folder / "ghost_body.png") && GhostEyes().WritePng(folder / "ghost_eye.png");
 	}
