@@ -1,226 +1,257 @@
 #include "ChapelPictures.h"
 
-#include <png.h>
+#include "Image.h"
+#include "Palette.h"
+#include "Shapes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <iostream>
+#include <utility>
 #include <vector>
 
 namespace
 {
-	struct Colour
+	using namespace vek::texture_gen;
+	using namespace vek::texture_gen::shapes;
+
+	// The acolyte, 140 tall: a crimson robe that widens to the hem, tied with
+	// a pale cord, under a hood that shades a pale face looking right.
+	Image AcolyteRobe()
 	{
-		std::uint8_t r = 0;
-		std::uint8_t g = 0;
-		std::uint8_t b = 0;
-		std::uint8_t a = 0;
-	};
-
-	// A picture drawn by a function of the pixel's place, written as
-	// straight-alpha RGBA.
-	class Picture
-	{
-	public:
-		Picture(int width, int height) : width_(width), height_(height), pixels_(std::size_t(width) * std::size_t(height)) {}
-
-		void Fill(const std::function<Colour(int x, int y)>& shade)
-		{
-			for (int y = 0; y < height_; ++y)
-				for (int x = 0; x < width_; ++x)
-					pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)] = shade(x, y);
-		}
-
-		bool Write(const std::filesystem::path& path) const
-		{
-			std::filesystem::create_directories(path.parent_path());
-			png_image image{};
-			image.version = PNG_IMAGE_VERSION;
-			image.width = static_cast<png_uint_32>(width_);
-			image.height = static_cast<png_uint_32>(height_);
-			image.format = PNG_FORMAT_RGBA;
-			if (png_image_write_to_file(&image, path.string().c_str(), 0, pixels_.data(), 0, nullptr) == 0)
-			{
-				std::cerr << "Could not write " << path.string() << ": " << image.message << "\n";
-				return false;
-			}
-			return true;
-		}
-
-		int Width() const { return width_; }
-		int Height() const { return height_; }
-
-	private:
-		int width_;
-		int height_;
-		std::vector<Colour> pixels_;
-	};
-
-	std::uint8_t Scaled(std::uint8_t channel, int percent)
-	{
-		return static_cast<std::uint8_t>(std::clamp(channel * percent / 100, 0, 255));
+		Canvas c(70, 100);
+		const Field robe = Polygon({{18.0f, 1.5f}, {52.0f, 1.5f}, {68.5f, 98.5f}, {1.5f, 98.5f}});
+		c.Paint(robe, palette::AcolyteRobe, Cloth);
+		// Folds falling from the shoulders, a shade darker.
+		for (const auto& [top, bottom] : {std::pair{26.0f, 16.0f}, {36.0f, 38.0f}, {46.0f, 58.0f}})
+			c.Paint(Within(Limb(top, 12.0f, bottom, 96.0f, 0.9f, 1.6f), robe), Scale(palette::AcolyteRobe, 0.72), Detail);
+		c.Paint(Within(Box(35.0f, 95.0f, 35.0f, 2.5f), robe), Scale(palette::AcolyteRobe, 0.6), Detail);
+		// The cord round the waist, its end hanging at the front.
+		c.Paint(Within(Box(35.0f, 34.0f, 35.0f, 1.8f), robe), palette::AcolyteCord, Detail);
+		c.Paint(Limb(44.0f, 35.0f, 46.0f, 56.0f, 1.3f, 1.1f), palette::AcolyteCord, Detail);
+		return c.Finish();
 	}
 
-	Colour Shade(Colour c, int percent) { return {Scaled(c.r, percent), Scaled(c.g, percent), Scaled(c.b, percent), c.a}; }
-
-	// Inside the ellipse of the picture's size (1 at the middle, 0 on the rim).
-	double Ellipse(int x, int y, int width, int height)
+	Image AcolyteHood()
 	{
-		const double dx = (x + 0.5 - width / 2.0) / (width / 2.0);
-		const double dy = (y + 0.5 - height / 2.0) / (height / 2.0);
-		return 1.0 - (dx * dx + dy * dy);
+		Canvas c(50, 44);
+		// The hood's point falls back, to the left.
+		c.Paint(Union(Ellipse(26.0f, 23.0f, 22.0f, 19.5f), Polygon({{4.0f, 8.0f}, {18.0f, 5.0f}, {14.0f, 22.0f}})),
+			palette::AcolyteHood, Cloth);
+		c.Paint(Ellipse(31.0f, 27.0f, 12.5f, 13.0f), palette::HoodShadow, Detail);
+		// The face turned right, the eye (a part of its own) at its upper
+		// front, a nose beyond it.
+		c.Paint(Ellipse(31.5f, 28.0f, 8.5f, 9.5f), palette::PaleSkin, Solid);
+		c.Paint(Ellipse(39.5f, 29.0f, 2.2f, 2.4f), palette::PaleSkin, Detail);
+		return c.Finish();
 	}
 
-	Colour Outlined(double inside, Colour fill, Colour outline)
+	// A small dark eye with a glint, in the middle of its part's picture.
+	Image AcolyteEye()
 	{
-		if (inside <= 0.0)
-			return {};
-		return inside < 0.12 ? outline : fill;
+		Canvas c(8, 8);
+		c.Paint(Ellipse(4.0f, 4.0f, 2.0f, 2.4f), palette::Eye, Detail);
+		c.Paint(Ellipse(3.4f, 3.2f, 0.8f, 0.8f), palette::White, shapes::Light);
+		return c.Finish();
+	}
+
+	// The bat: a furred body with pointed ears and a red eye, and a wing of
+	// leather between its ribs, scalloped along its lower edge; the picture
+	// is the right wing, the left one mirrored.
+	Image BatBody()
+	{
+		Canvas c(30, 26);
+		const Field body = Union(Ellipse(15.0f, 15.0f, 12.5f, 10.0f),
+			Union(Polygon({{7.0f, 9.0f}, {9.0f, 1.0f}, {13.0f, 7.0f}}), Polygon({{17.0f, 7.0f}, {21.0f, 1.0f}, {23.0f, 9.0f}})));
+		c.Paint(body, palette::BatFur, Cloth);
+		c.Paint(Ellipse(15.0f, 19.0f, 7.0f, 4.0f), Scale(palette::BatFur, 1.3), Detail);
+		c.Paint(Ellipse(19.5f, 11.5f, 2.2f, 2.2f), palette::BatEye, shapes::Light);
+		c.Paint(Ellipse(11.5f, 11.5f, 1.8f, 1.8f), palette::BatEye, shapes::Light);
+		return c.Finish();
+	}
+
+	Image BatWing()
+	{
+		Canvas c(36, 24);
+		// The leading edge along the top from the shoulder at the left; the
+		// ribs fan out to the points of the scallops.
+		std::vector<std::pair<float, float>> outline{{1.0f, 2.0f}, {35.0f, 3.0f}};
+		const float tips[][2] = {{35.0f, 8.0f}, {26.0f, 13.0f}, {17.0f, 18.0f}, {8.0f, 22.5f}};
+		for (int i = 0; i < 4; ++i)
+		{
+			outline.emplace_back(tips[i][0], tips[i][1]);
+			if (i < 3)
+				outline.emplace_back((tips[i][0] + tips[i + 1][0]) * 0.5f - 1.0f, (tips[i][1] + tips[i + 1][1]) * 0.5f - 3.0f);
+		}
+		outline.emplace_back(1.0f, 14.0f);
+		const Field wing = Polygon(outline);
+		c.Paint(wing, palette::BatWing, Cloth);
+		for (const auto& tip : tips)
+			c.Paint(Within(Limb(2.0f, 4.0f, tip[0], tip[1], 1.2f, 0.6f), wing), palette::BatFur, Detail);
+		c.Paint(Within(Limb(1.0f, 3.0f, 35.0f, 3.5f, 1.6f, 1.0f), wing), palette::BatFur, Detail);
+		return c.Finish();
+	}
+
+	// The ghost: a pale mist, thickest in its head, thinning down a tail
+	// that wavers, lit from inside.
+	Image GhostBody()
+	{
+		Canvas c(80, 90);
+		std::vector<std::pair<float, float>> tail;
+		for (int i = 0; i <= 10; ++i)
+		{
+			const float y = 34.0f + 5.4f * static_cast<float>(i);
+			tail.emplace_back(72.0f - 2.6f * static_cast<float>(i) + 6.0f * std::sin(y * 0.15f), y);
+		}
+		for (int i = 10; i >= 0; --i)
+		{
+			const float y = 34.0f + 5.4f * static_cast<float>(i);
+			tail.emplace_back(8.0f + 3.2f * static_cast<float>(i) + 6.0f * std::sin(y * 0.15f), y);
+		}
+		const Field body = Union(Ellipse(40.0f, 32.0f, 32.0f, 29.0f), Polygon(tail));
+		c.Paint(body, palette::GhostMist, Look{5.0f, 1.2f, 0.02f, 0.0f, 0.0f, 0.72f});
+		c.Paint(Ellipse(42.0f, 30.0f, 18.0f, 16.0f), palette::White, Look{0.0f, 0.0f, 0.0f, 0.0f, 0.6f, 0.35f});
+		return c.Finish();
+	}
+
+	Image GhostEyes()
+	{
+		Canvas c(18, 8);
+		for (const float x : {4.0f, 14.0f})
+			c.Paint(Ellipse(x, 4.0f, 3.5f, 3.8f), palette::GhostEye, Detail);
+		return c.Finish();
 	}
 
 	bool WriteCharacterParts(const std::filesystem::path& folder)
 	{
-		const Colour outline{30, 20, 25, 255};
-		// The acolyte: a wine-red robe widening to the hem, a hood over a pale face.
-		Picture robe(70, 100);
-		robe.Fill([&](int x, int y) {
-			const double half = 18.0 + 17.0 * y / 99.0;
-			const double dx = std::fabs(x + 0.5 - 35.0);
-			if (dx > half)
-				return Colour{};
-			const bool rim = dx > half - 3.0 || y > 96;
-			const bool fold = static_cast<int>(x + y / 3) % 14 == 0;
-			return rim ? outline : Shade(Colour{120, 36, 48, 255}, fold ? 80 : 100);
-		});
-		Picture hood(50, 44);
-		hood.Fill([&](int x, int y) {
-			const double inside = Ellipse(x, y, 50, 44);
-			const double face = Ellipse(x - 8, y - 6, 30, 28);
-			if (inside > 0.12 && face > 0.0)
-				return Colour{222, 200, 180, 255};
-			return Outlined(inside, Colour{100, 28, 40, 255}, outline);
-		});
-		Picture eye(8, 8);
-		eye.Fill([](int x, int y) { return Ellipse(x, y, 8, 8) > 0.0 ? Colour{40, 30, 30, 255} : Colour{}; });
-		// The bat: a dark furred body and a leathery wing with ribs.
-		Picture batBody(30, 26);
-		batBody.Fill([&](int x, int y) {
-			const double inside = Ellipse(x, y, 30, 26);
-			if (inside > 0.12 && (x == 19 || x == 20) && (y == 9 || y == 10))
-				return Colour{230, 60, 60, 255};
-			return Outlined(inside, Colour{58, 44, 60, 255}, outline);
-		});
-		Picture batWing(36, 24);
-		batWing.Fill([&](int x, int y) {
-			// A triangle from the shoulder at the left to a scalloped edge.
-			const double edge = 22.0 - 10.0 * x / 35.0 - 3.0 * std::fabs(std::sin(x * 0.5));
-			if (y > edge || y < 2)
-				return Colour{};
-			const bool rib = x % 9 == 0;
-			return rib || y < 4 ? outline : Colour{86, 64, 90, 255};
-		});
-		// The ghost: a pale, see-through wisp thinning to a tail, dark eyes.
-		Picture ghostBody(80, 90);
-		ghostBody.Fill([](int x, int y) {
-			const double head = Ellipse(x, y, 80, 64);
-			const double tail = y >= 32 ? 1.0 - (y - 32) / 58.0 - std::fabs(x + 0.5 - 40.0 - 6.0 * std::sin(y * 0.15)) / 40.0 : 0.0;
-			const double inside = std::max(head, tail);
-			if (inside <= 0.0)
-				return Colour{};
-			const auto alpha = static_cast<std::uint8_t>(std::clamp(120.0 + 400.0 * inside, 0.0, 210.0));
-			return Colour{214, 232, 240, alpha};
-		});
-		Picture ghostEye(18, 8);
-		ghostEye.Fill([](int x, int y) {
-			const bool left = Ellipse(x, y, 8, 8) > 0.0;
-			const bool right = Ellipse(x - 10, y, 8, 8) > 0.0;
-			return left || right ? Colour{24, 30, 50, 255} : Colour{};
-		});
-		return robe.Write(folder / "acolyte_robe.png") && hood.Write(folder / "acolyte_hood.png") &&
-			eye.Write(folder / "acolyte_eye.png") && batBody.Write(folder / "bat_body.png") &&
-			batWing.Write(folder / "bat_wing.png") && ghostBody.Write(folder / "ghost_body.png") &&
-			ghostEye.Write(folder / "ghost_eye.png");
+		return AcolyteRobe().WritePng(folder / "acolyte_robe.png") &&
+			AcolyteHood().WritePng(folder / "acolyte_hood.png") &&
+			AcolyteEye().WritePng(folder / "acolyte_eye.png") &&
+			BatBody().WritePng(folder / "bat_body.png") && BatWing().WritePng(folder / "bat_wing.png") &&
+			GhostBody().WritePng(folder / "ghost_body.png") && GhostEyes().WritePng(folder / "ghost_eye.png");
+	}
+
+	// A soft dark ellipse under what stands or flies over the floor.
+	Image Shadow()
+	{
+		Image image(64, 24);
+		for (int y = 0; y < image.Height(); ++y)
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				const double dx = (x + 0.5 - 32.0) / 32.0;
+				const double dy = (y + 0.5 - 12.0) / 12.0;
+				const double inside = 1.0 - (dx * dx + dy * dy);
+				if (inside > 0.0)
+					image.Set(x, y, WithAlpha(palette::Black, static_cast<std::uint8_t>(std::min(1.0, inside * 2.0) * 150.0)));
+			}
+		return image;
+	}
+
+	// The bronze bell on its timber yoke: a dome that flares to a thick lip,
+	// two raised bands, the clapper showing below.
+	Image Bell()
+	{
+		Canvas c(100, 120);
+		c.Paint(Box(50.0f, 7.0f, 16.0f, 6.0f, 1.5f), palette::WoodDark, Solid);
+		c.Paint(Ellipse(50.0f, 110.0f, 8.0f, 8.0f), Scale(palette::Bronze, 0.7), Shiny);
+		std::vector<std::pair<float, float>> profile;
+		for (int i = 0; i <= 8; ++i)
+		{
+			const float t = static_cast<float>(i) / 8.0f;
+			profile.emplace_back(50.0f + 18.0f + 30.0f * t * t, 12.0f + 90.0f * t);
+		}
+		for (int i = 8; i >= 0; --i)
+		{
+			const float t = static_cast<float>(i) / 8.0f;
+			profile.emplace_back(50.0f - 18.0f - 30.0f * t * t, 12.0f + 90.0f * t);
+		}
+		const Field bell = Union(Polygon(profile), Ellipse(50.0f, 16.0f, 18.0f, 8.0f));
+		c.Paint(bell, palette::Bronze, Shiny);
+		for (const float y : {30.0f, 84.0f})
+			c.Paint(Within(Box(50.0f, y, 50.0f, 1.6f), bell), Scale(palette::Bronze, 0.72), Detail);
+		c.Paint(Box(50.0f, 101.0f, 48.5f, 3.0f, 1.5f), Scale(palette::Bronze, 0.9), Shiny);
+		return c.Finish();
+	}
+
+	// An old suit of armour standing on the picture's bottom edge: a helm
+	// with a dark visor slit, round pauldrons, a breastplate narrowing to the
+	// waist, a skirt of plates and two greaves.
+	Image Armour()
+	{
+		Canvas c(80, 160);
+		for (const float x : {29.0f, 51.0f})
+		{
+			c.Paint(Limb(x, 96.0f, x, 150.0f, 7.5f, 6.5f), Scale(palette::Armour, 0.9), Shiny);
+			c.Paint(Box(x + 2.0f, 154.0f, 9.0f, 5.0f, 2.0f), Scale(palette::Armour, 0.8), Solid);
+		}
+		c.Paint(Polygon({{24.0f, 84.0f}, {56.0f, 84.0f}, {62.0f, 104.0f}, {18.0f, 104.0f}}), Scale(palette::Armour, 0.85),
+			Solid);
+		const Field chest = Polygon({{14.0f, 38.0f}, {66.0f, 38.0f}, {58.0f, 86.0f}, {22.0f, 86.0f}});
+		c.Paint(chest, palette::Armour, Shiny);
+		c.Paint(Within(Limb(40.0f, 40.0f, 40.0f, 84.0f, 1.0f, 1.0f), chest), Scale(palette::Armour, 0.7), Detail);
+		for (const float x : {12.0f, 68.0f})
+			c.Paint(Ellipse(x, 44.0f, 11.0f, 9.0f), palette::Armour, Shiny);
+		c.Paint(Union(Ellipse(40.0f, 20.0f, 14.0f, 16.0f), Box(40.0f, 30.0f, 12.0f, 8.0f, 2.0f)), palette::Armour, Shiny);
+		c.Paint(Box(42.0f, 19.0f, 10.0f, 1.8f, 0.8f), palette::HoodShadow, Detail);
+		c.Paint(Limb(40.0f, 3.0f, 40.0f, 10.0f, 2.0f, 2.0f), palette::Banner, Detail);
+		return c.Finish();
+	}
+
+	// The bats' roost: a black crack in the vault's stone, its broken rim in
+	// the crypt's rock, its lower edge jagged.
+	Image Roost()
+	{
+		Canvas c(120, 60);
+		const auto jagged = [](float lift) {
+			std::vector<std::pair<float, float>> points{{0.0f, -1.0f}, {120.0f, -1.0f}};
+			for (int x = 120; x >= 0; x -= 6)
+				points.emplace_back(static_cast<float>(x), 30.0f - lift + 12.0f * std::sin(static_cast<float>(x) * 0.21f) -
+						(x % 12 == 0 ? 4.0f : 0.0f));
+			return Polygon(points);
+		};
+		c.Paint(Within(Ellipse(60.0f, -4.0f, 60.0f, 50.0f), jagged(0.0f)), palette::ChapelCrypt.rock, Stone);
+		c.Paint(Within(Ellipse(60.0f, -6.0f, 48.0f, 40.0f), jagged(6.0f)), palette::HoodShadow, Detail);
+		return c.Finish();
+	}
+
+	// The water: blue, with lighter crests in bands that the surface scrolls
+	// along; its left and right edges meet.
+	Image Water()
+	{
+		Image image(128, 128);
+		for (int y = 0; y < image.Height(); ++y)
+			for (int x = 0; x < image.Width(); ++x)
+			{
+				const double wave = std::sin((x / 128.0) * 2.0 * 3.14159265 * 2.0 + y * 0.18);
+				const int percent = wave > 0.85 ? 130 : (wave < -0.6 ? 88 : 100);
+				image.Set(x, y, Scale(palette::CryptWater, percent / 100.0));
+			}
+		return image;
+	}
+
+	// The sluice: a gate of planks in a frame of the crypt's stone, an iron
+	// wheel with four spokes that winds it up.
+	Image Sluice()
+	{
+		Canvas c(120, 120);
+		c.Paint(Without(Box(60.0f, 60.0f, 60.0f, 60.0f), Box(60.0f, 66.0f, 50.0f, 56.0f)), palette::ChapelCrypt.rock, Stone);
+		for (int plank = 0; plank < 5; ++plank)
+			c.Paint(Box(20.0f + 20.0f * static_cast<float>(plank), 66.0f, 10.0f, 55.0f), palette::Wood, Cloth);
+		for (const float y : {62.0f, 100.0f})
+			c.Paint(Box(60.0f, y, 50.0f, 3.0f), palette::IronFitting, Solid);
+		const Field wheel = Without(Ellipse(60.0f, 40.0f, 20.0f, 20.0f), Ellipse(60.0f, 40.0f, 15.0f, 15.0f));
+		c.Paint(wheel, palette::IronFitting, Shiny);
+		c.Paint(Limb(46.0f, 40.0f, 74.0f, 40.0f, 1.8f, 1.8f), palette::IronFitting, Solid);
+		c.Paint(Limb(60.0f, 26.0f, 60.0f, 54.0f, 1.8f, 1.8f), palette::IronFitting, Solid);
+		c.Paint(Ellipse(60.0f, 40.0f, 4.0f, 4.0f), palette::Brass, Shiny);
+		return c.Finish();
 	}
 
 	bool WriteCryptProps(const std::filesystem::path& folder)
 	{
-		const Colour outline{26, 22, 20, 255};
-		// A soft dark ellipse for what stands or flies over the floor.
-		Picture shadow(64, 24);
-		shadow.Fill([](int x, int y) {
-			const double inside = Ellipse(x, y, 64, 24);
-			return inside > 0.0 ? Colour{0, 0, 0, static_cast<std::uint8_t>(std::min(1.0, inside * 2.0) * 150.0)}
-								: Colour{};
-		});
-		// The bronze bell: a flared dome on its yoke, a clapper below.
-		Picture bell(100, 120);
-		bell.Fill([&](int x, int y) {
-			const double dx = std::fabs(x + 0.5 - 50.0);
-			if (y < 12)
-				return dx < 10.0 ? Colour{70, 50, 36, 255} : Colour{};
-			if (y >= 104)
-				return Ellipse(x - 42, y - 104, 16, 16) > 0.0 ? Colour{90, 70, 40, 255} : Colour{};
-			const double t = (y - 12) / 92.0;
-			const double half = 18.0 + 30.0 * t * t;
-			if (dx > half)
-				return Colour{};
-			if (dx > half - 3.0 || y > 100)
-				return outline;
-			return Shade(Colour{182, 132, 58, 255}, dx < half * 0.4 ? 118 : 100);
-		});
-		// The armour: a grey suit, helm, breastplate and greaves, standing on
-		// the picture's bottom edge.
-		Picture armour(80, 160);
-		armour.Fill([&](int x, int y) {
-			const double dx = std::fabs(x + 0.5 - 40.0);
-			double half = 0.0;
-			if (y < 34)
-				half = Ellipse(x, y, 40 + 40, 34) > 0.0 && dx < 16.0 ? 16.0 : 0.0;
-			else if (y < 90)
-				half = 30.0 - (y - 34) / 6.0;
-			else
-				half = (dx > 6.0 && dx < 20.0) ? 20.0 : 0.0;
-			if (half <= 0.0 || dx > half)
-				return Colour{};
-			const bool visor = y > 12 && y < 18 && dx < 12.0;
-			if (visor)
-				return Colour{20, 20, 26, 255};
-			if (dx > half - 2.5 || y > 157)
-				return outline;
-			return Shade(Colour{150, 156, 166, 255}, dx < 8.0 ? 120 : 100);
-		});
-		// The roost: a black crack in the vault with a rim of broken stone.
-		Picture roost(120, 60);
-		roost.Fill([&](int x, int y) {
-			const double inside = Ellipse(x, y, 120, 60 + 60) + (y < 4 ? 1.0 : 0.0);
-			if (y > 30 + 12 * std::sin(x * 0.21) || inside <= 0.0)
-				return Colour{};
-			return inside < 0.2 ? Colour{84, 96, 92, 255} : Colour{12, 10, 14, 255};
-		});
-		// The water: blue, with lighter crests in bands that the surface
-		// scrolls along; its left and right edges meet.
-		Picture water(128, 128);
-		water.Fill([](int x, int y) {
-			const double wave = std::sin((x / 128.0) * 2.0 * 3.14159265 * 2.0 + y * 0.18);
-			const int percent = wave > 0.85 ? 130 : (wave < -0.6 ? 88 : 100);
-			return Shade(Colour{48, 104, 190, 205}, percent);
-		});
-		// The sluice: a wooden gate in a stone frame with an iron wheel.
-		Picture sluice(120, 120);
-		sluice.Fill([&](int x, int y) {
-			if (x < 10 || x >= 110 || y < 10)
-				return Colour{96, 110, 104, 255};
-			if (Ellipse(x - 40, y - 20, 40, 40) > 0.0 && Ellipse(x - 48, y - 28, 24, 24) <= 0.0)
-				return Colour{60, 60, 66, 255};
-			const bool plank = x % 20 < 2;
-			return plank ? outline : Colour{120, 84, 50, 255};
-		});
-		return shadow.Write(folder / "shadow.png") && bell.Write(folder / "bell.png") &&
-			armour.Write(folder / "armour.png") && roost.Write(folder / "roost.png") &&
-			water.Write(folder / "water.png") && sluice.Write(folder / "sluice.png");
+		return Shadow().WritePng(folder / "shadow.png") && Bell().WritePng(folder / "bell.png") &&
+			Armour().WritePng(folder / "armour.png") && Roost().WritePng(folder / "roost.png") &&
+			Water().WritePng(folder / "water.png") && Sluice().WritePng(folder / "sluice.png");
 	}
 }
 

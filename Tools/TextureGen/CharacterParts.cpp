@@ -1,5 +1,7 @@
 #include "CharacterParts.h"
 
+#include "Shapes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,12 +18,8 @@ namespace vek::CharacterParts
 {
 	namespace
 	{
-		struct Rgb
-		{
-			float r = 0.0f;
-			float g = 0.0f;
-			float b = 0.0f;
-		};
+		using texture_gen::Rgba;
+		using namespace texture_gen::shapes;
 
 		struct Swatch
 		{
@@ -95,224 +93,42 @@ namespace vek::CharacterParts
 			{"buddy.eye", 30, 52, 96},
 		};
 
-		Rgb Colour(std::string_view name)
+		Rgba Colour(std::string_view name)
 		{
 			for (const Swatch& swatch : Palette)
 				if (name == swatch.name)
-					return {float(swatch.r), float(swatch.g), float(swatch.b)};
+					return {swatch.r, swatch.g, swatch.b, 255};
 			throw std::runtime_error("no character colour " + std::string(name));
 		}
 
-		Rgb Scaled(const Rgb& c, float s) { return {c.r * s, c.g * s, c.b * s}; }
-		Rgb Mixed(const Rgb& a, const Rgb& b, float t)
-		{
-			return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-		}
-
-		// A shape as its signed distance in texels: negative inside, 0 on
-		// the edge. Shading reads the distance's slope near the edge as a
-		// bevel; the outline is the band just inside the edge.
-		using Field = std::function<float(float, float)>;
-
-		Field Ellipse(float cx, float cy, float rx, float ry)
-		{
-			return [=](float x, float y) {
-				return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f) * std::min(rx, ry);
-			};
-		}
-
-		Field Box(float cx, float cy, float hw, float hh, float round = 0.0f)
-		{
-			return [=](float x, float y) {
-				const float qx = std::abs(x - cx) - (hw - round);
-				const float qy = std::abs(y - cy) - (hh - round);
-				const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-				return outside + std::min(std::max(qx, qy), 0.0f) - round;
-			};
-		}
-
-		// A limb: the segment from a to b, as thick as ra at a and rb at b.
-		Field Limb(float ax, float ay, float bx, float by, float ra, float rb)
-		{
-			return [=](float x, float y) {
-				const float ex = bx - ax;
-				const float ey = by - ay;
-				const float t = std::clamp(((x - ax) * ex + (y - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-				return std::hypot(x - (ax + t * ex), y - (ay + t * ey)) - (ra + t * (rb - ra));
-			};
-		}
-
-		Field Polygon(std::vector<std::pair<float, float>> points)
-		{
-			return [points = std::move(points)](float x, float y) {
-				float best = 1e9f;
-				bool inside = false;
-				for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
-				{
-					const auto [ix, iy] = points[i];
-					const auto [jx, jy] = points[j];
-					const float ex = jx - ix;
-					const float ey = jy - iy;
-					const float t = std::clamp(((x - ix) * ex + (y - iy) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
-					best = std::min(best, std::hypot(x - (ix + t * ex), y - (iy + t * ey)));
-					if ((iy > y) != (jy > y) && x < ix + (y - iy) * ex / ey)
-						inside = !inside;
-				}
-				return inside ? -best : best;
-			};
-		}
-
-		Field Union(Field a, Field b)
-		{
-			return [a = std::move(a), b = std::move(b)](float x, float y) { return std::min(a(x, y), b(x, y)); };
-		}
-		// The part of a inside b.
-		Field Within(Field a, Field b)
-		{
-			return [a = std::move(a), b = std::move(b)](float x, float y) { return std::max(a(x, y), b(x, y)); };
-		}
-		Field Without(Field a, Field b)
-		{
-			return [a = std::move(a), b = std::move(b)](float x, float y) { return std::max(a(x, y), -b(x, y)); };
-		}
-
-		// How a shape is painted. Solid pieces are bevelled and outlined;
-		// lights (eyes, the heart, the buddy) glow from their middle.
-		struct Look
-		{
-			// Texels over which the edge rounds off into the light.
-			float bevel = 3.0f;
-			// The dark band inside the edge; 0 for none.
-			float outline = 1.2f;
-			// Texel-to-texel noise of the surface, a share of its brightness.
-			float grain = 0.03f;
-			// A highlight where the surface faces the light.
-			float gloss = 0.0f;
-			// Brightening towards the shape's middle, for lights.
-			float glow = 0.0f;
-			float opacity = 1.0f;
-		};
-
-		const Look Solid{};
-		const Look Detail{1.5f, 0.0f, 0.02f};
-		const Look Cloth{3.5f, 1.2f, 0.05f};
-		const Look Stone{5.0f, 1.5f, 0.09f};
-		const Look Shiny{3.0f, 1.2f, 0.02f, 0.5f};
-		const Look Light{0.0f, 0.0f, 0.0f, 0.0f, 0.8f};
-
-		float Hash(int x, int y, std::uint32_t seed)
-		{
-			std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-				seed * 2246822519u;
-			h = (h ^ (h >> 13)) * 1274126177u;
-			h ^= h >> 16;
-			return static_cast<float>(h & 0xffffu) / 65535.0f;
-		}
-
+		// The shared canvas, its colours named by the table above.
 		class Canvas
 		{
 		public:
-			Canvas(std::string name, int width, int height)
-				: name_(std::move(name)), width_(width), height_(height),
-				  pixels_(static_cast<std::size_t>(width * height))
-			{
-			}
+			Canvas(std::string name, int width, int height) : name_(std::move(name)), canvas_(width, height) {}
 
 			void Paint(const Field& shape, std::string_view colour, const Look& look = Solid)
 			{
-				const Rgb base = Colour(colour);
-				// Light from the upper left and towards the viewer (y grows
-				// downward).
-				constexpr float lx = -0.5f;
-				constexpr float ly = -0.6f;
-				constexpr float lz = 0.62f;
-				const std::uint32_t seed = ++layers_;
-				for (int y = 0; y < height_; ++y)
-					for (int x = 0; x < width_; ++x)
-					{
-						const float px = static_cast<float>(x) + 0.5f;
-						const float py = static_cast<float>(y) + 0.5f;
-						const float d = shape(px, py);
-						const float cover = std::clamp(0.5f - d, 0.0f, 1.0f) * look.opacity;
-						if (cover <= 0.0f)
-							continue;
-						Rgb c = base;
-						float shade = 1.06f - 0.12f * py / static_cast<float>(height_);
-						if (look.bevel > 0.0f)
-						{
-							const auto height = [&](float sx, float sy) {
-								const float t = std::clamp(-shape(sx, sy) / look.bevel, 0.0f, 1.0f);
-								return t * (2.0f - t);
-							};
-							const float gx = (height(px + 1.0f, py) - height(px - 1.0f, py)) * 0.5f * look.bevel;
-							const float gy = (height(px, py + 1.0f) - height(px, py - 1.0f)) * 0.5f * look.bevel;
-							const float length = std::sqrt(gx * gx + gy * gy + 1.0f);
-							const float lit = (-gx * lx - gy * ly + lz) / length;
-							shade *= 1.0f + 0.9f * (lit - lz);
-							if (look.gloss > 0.0f)
-							{
-								// Halfway between the light and the viewer.
-								const float hl = std::sqrt(lx * lx + ly * ly + (lz + 1.0f) * (lz + 1.0f));
-								const float facing = (-gx * lx - gy * ly + (lz + 1.0f)) / (length * hl);
-								c = Mixed(c, {255.0f, 255.0f, 255.0f},
-									look.gloss * std::pow(std::max(facing, 0.0f), 40.0f));
-							}
-						}
-						if (look.glow > 0.0f)
-						{
-							const float depth = std::clamp(-d / 8.0f, 0.0f, 1.0f);
-							shade = 0.8f + 0.35f * depth;
-							c = Mixed(c, {255.0f, 255.0f, 255.0f}, look.glow * 0.6f * depth * depth);
-						}
-						shade *= 1.0f + look.grain * (2.0f * Hash(x, y, seed) - 1.0f);
-						c = Scaled(c, shade);
-						if (look.outline > 0.0f)
-						{
-							// A darker, slightly cooler shade of the piece's own colour.
-							const Rgb dark{base.r * 0.3f, base.g * 0.3f, base.b * 0.3f + 12.0f};
-							c = Mixed(c, dark, std::clamp(d + look.outline + 0.5f, 0.0f, 1.0f));
-						}
-						Over(x, y, c, cover);
-					}
+				canvas_.Paint(shape, Colour(colour), look);
 			}
 
 			Picture Finish() const
 			{
-				Picture picture{name_, width_, height_, {}};
-				picture.rgba.reserve(pixels_.size() * 4);
-				for (const Texel& t : pixels_)
-				{
-					const auto channel = [](float v) {
-						return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0l, 255l));
-					};
-					picture.rgba.insert(picture.rgba.end(), {channel(t.colour.r), channel(t.colour.g),
-																channel(t.colour.b), channel(t.alpha * 255.0f)});
-				}
+				const texture_gen::Image image = canvas_.Finish();
+				Picture picture{name_, image.Width(), image.Height(), {}};
+				picture.rgba.reserve(static_cast<std::size_t>(image.Width() * image.Height() * 4));
+				for (int y = 0; y < image.Height(); ++y)
+					for (int x = 0; x < image.Width(); ++x)
+					{
+						const Rgba t = image.Get(x, y);
+						picture.rgba.insert(picture.rgba.end(), {t.r, t.g, t.b, t.a});
+					}
 				return picture;
 			}
 
 		private:
-			struct Texel
-			{
-				Rgb colour;
-				float alpha = 0.0f;
-			};
-
-			void Over(int x, int y, const Rgb& c, float cover)
-			{
-				Texel& t = pixels_[static_cast<std::size_t>(y * width_ + x)];
-				const float alpha = cover + t.alpha * (1.0f - cover);
-				const float under = t.alpha * (1.0f - cover);
-				t.colour = {(c.r * cover + t.colour.r * under) / alpha, (c.g * cover + t.colour.g * under) / alpha,
-					(c.b * cover + t.colour.b * under) / alpha};
-				t.alpha = alpha;
-			}
-
 			std::string name_;
-			int width_;
-			int height_;
-			std::vector<Texel> pixels_;
-			std::uint32_t layers_ = 0;
+			texture_gen::shapes::Canvas canvas_;
 		};
 
 		// A round eye with a glint up and to the left.

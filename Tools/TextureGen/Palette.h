@@ -130,6 +130,29 @@ namespace vek::texture_gen::palette
 	constexpr Rgba VendorApron{70, 120, 80, 255};
 	constexpr Rgba BuddyGlow{160, 230, 255, 255};
 
+	// The chapel's people and creatures: its acolytes and the Priest in
+	// crimson under dark hoods, the bats in dusky fur, the ghosts a pale mist.
+	constexpr Rgba AcolyteRobe{120, 36, 48, 255};
+	constexpr Rgba AcolyteHood{100, 28, 40, 255};
+	constexpr Rgba AcolyteCord{214, 190, 140, 255};
+	constexpr Rgba PaleSkin{222, 200, 180, 255};
+	constexpr Rgba HoodShadow{26, 16, 22, 255};
+	constexpr Rgba BatFur{58, 44, 60, 255};
+	constexpr Rgba BatWing{86, 64, 90, 255};
+	constexpr Rgba BatEye{230, 60, 60, 255};
+	constexpr Rgba GhostMist{214, 232, 240, 255};
+	constexpr Rgba GhostEye{24, 30, 50, 255};
+	constexpr Rgba PriestRobe{150, 30, 40, 255};
+	constexpr Rgba PriestHood{60, 20, 30, 255};
+	constexpr Rgba PriestTrim{210, 170, 70, 255};
+	constexpr Rgba PriestStaff{110, 80, 40, 255};
+	constexpr Rgba PriestEye{170, 220, 255, 255};
+	// The crypt's props: a bronze bell, an old suit of armour, the water of
+	// its flooding gallery.
+	constexpr Rgba Bronze{182, 132, 58, 255};
+	constexpr Rgba Armour{150, 156, 166, 255};
+	constexpr Rgba CryptWater{48, 104, 190, 205};
+
 	// --- Screens: opaque dark panels with a light rim, a bevel lit from the
 	// upper left and a soft shadow below right; gold marks what is chosen.
 	constexpr Rgba PanelFill{30, 34, 46, 250};

@@ -1,114 +1,72 @@
 #include "PriestPictures.h"
 
-#include <png.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <iostream>
-#include <string>
-#include <vector>
+#include "Image.h"
+#include "Palette.h"
+#include "Shapes.h"
 
 namespace
 {
-	struct Rgba
-	{
-		std::uint8_t r = 0;
-		std::uint8_t g = 0;
-		std::uint8_t b = 0;
-		std::uint8_t a = 0;
-	};
+	using namespace vek::texture_gen;
+	using namespace vek::texture_gen::shapes;
 
-	std::uint8_t Shade(std::uint8_t value, int percent)
+	// The Priest, 220 tall: a crimson robe with a gold trim down its middle
+	// and along its hem, half as wide at the shoulders as at the hem.
+	Image Robe()
 	{
-		return static_cast<std::uint8_t>(std::clamp(value * percent / 100, 0, 255));
+		Canvas c(96, 150);
+		const Field robe = Polygon({{25.0f, 1.5f}, {71.0f, 1.5f}, {94.5f, 148.5f}, {1.5f, 148.5f}});
+		c.Paint(robe, palette::PriestRobe, Cloth);
+		for (const auto& [top, bottom] : {std::pair{32.0f, 20.0f}, {64.0f, 76.0f}})
+			c.Paint(Within(Limb(top, 16.0f, bottom, 146.0f, 1.0f, 1.8f), robe), Scale(palette::PriestRobe, 0.72), Detail);
+		c.Paint(Within(Box(48.0f, 75.0f, 4.0f, 75.0f), robe), palette::PriestTrim, Detail);
+		c.Paint(Within(Box(48.0f, 144.0f, 48.0f, 3.0f), robe), palette::PriestTrim, Detail);
+		c.Paint(Within(Box(48.0f, 6.0f, 48.0f, 2.5f), robe), palette::PriestTrim, Detail);
+		return c.Finish();
 	}
 
-	// Straight-alpha RGBA rows written through libpng; false with a message
-	// when the file cannot be written.
-	bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<Rgba>& pixels)
+	// A dark hood whose opening shades the face, looking right; its point
+	// falls back to the left.
+	Image Hood()
 	{
-		std::filesystem::create_directories(path.parent_path());
-		png_image image{};
-		image.version = PNG_IMAGE_VERSION;
-		image.width = static_cast<png_uint_32>(width);
-		image.height = static_cast<png_uint_32>(height);
-		image.format = PNG_FORMAT_RGBA;
-		if (png_image_write_to_file(&image, path.string().c_str(), 0, pixels.data(), 0, nullptr) == 0)
-		{
-			std::cerr << "Could not write " << path.string() << ": " << image.message << "\n";
-			return false;
-		}
-		return true;
+		Canvas c(64, 60);
+		c.Paint(Union(Ellipse(33.0f, 31.0f, 29.0f, 27.0f), Polygon({{4.0f, 6.0f}, {24.0f, 6.0f}, {16.0f, 30.0f}})),
+			palette::PriestHood, Cloth);
+		c.Paint(Ellipse(40.0f, 34.0f, 15.0f, 17.0f), palette::HoodShadow, Detail);
+		return c.Finish();
 	}
 
-	// A part of the character: a box or an ellipse with a darker rim, or a
-	// robe, a trapezoid that widens from its top to its hem.
-	enum class Shape
+	// A pale hand with a thumb up and forward.
+	Image Hand()
 	{
-		Box,
-		Round,
-		Robe,
-	};
-
-	struct Part
-	{
-		const char* name;
-		int width;
-		int height;
-		Rgba colour;
-		Shape shape = Shape::Box;
-	};
-
-	bool WritePart(const std::filesystem::path& bundle, const Part& part)
-	{
-		std::vector<Rgba> pixels(static_cast<std::size_t>(part.width * part.height));
-		const double rx = part.width / 2.0;
-		const double ry = part.height / 2.0;
-		const double rim = 2.0 / std::min(rx, ry);
-		for (int y = 0; y < part.height; ++y)
-			for (int x = 0; x < part.width; ++x)
-			{
-				// The distance from the centre, 1 on the outline.
-				const double dx = std::abs(x + 0.5 - rx) / rx;
-				const double dy = std::abs(y + 0.5 - ry) / ry;
-				double reach = std::max(dx, dy);
-				if (part.shape == Shape::Round)
-					reach = std::sqrt(dx * dx + dy * dy);
-				else if (part.shape == Shape::Robe)
-				{
-					// Half as wide at the shoulders as at the hem.
-					const double widthHere = 0.5 + 0.5 * (y + 0.5) / part.height;
-					reach = std::max(dx / widthHere, dy);
-				}
-				if (reach > 1.0)
-					continue;
-				Rgba colour = part.colour;
-				if (reach > 1.0 - rim)
-					colour = {Shade(colour.r, 50), Shade(colour.g, 50), Shade(colour.b, 50), 255};
-				// The robe's gold trim runs down its middle.
-				else if (part.shape == Shape::Robe && std::abs(x + 0.5 - rx) < 4.0)
-					colour = {210, 170, 70, 255};
-				pixels[static_cast<std::size_t>(y * part.width + x)] = colour;
-			}
-		return WritePng(bundle / "Characters" / (std::string(part.name) + ".png"), part.width, part.height, pixels);
+		Canvas c(22, 22);
+		c.Paint(Union(Ellipse(10.0f, 12.0f, 8.5f, 8.0f), Limb(14.0f, 8.0f, 18.0f, 4.0f, 2.8f, 2.2f)), palette::PaleSkin,
+			Solid);
+		return c.Finish();
 	}
 
+	// A long wooden staff crowned by a gold knob.
+	Image Staff()
+	{
+		Canvas c(12, 190);
+		c.Paint(Limb(6.0f, 14.0f, 6.0f, 188.0f, 3.2f, 2.6f), palette::PriestStaff, Solid);
+		c.Paint(Box(6.0f, 16.0f, 4.5f, 2.0f, 0.8f), palette::PriestTrim, Shiny);
+		c.Paint(Ellipse(6.0f, 7.5f, 5.5f, 7.0f), palette::PriestTrim, Shiny);
+		return c.Finish();
+	}
+
+	// The one pale blue eye that glows in the hood.
+	Image Eye()
+	{
+		Canvas c(12, 12);
+		c.Paint(Ellipse(6.0f, 6.0f, 5.5f, 5.5f), palette::PriestEye, shapes::Light);
+		return c.Finish();
+	}
 }
 
 bool WritePriestPictures(const std::filesystem::path& bundle)
 {
-	// The Priest: a crimson robe under a dark hood, pale hands, a staff and
-	// one pale blue eye that glows in the hood.
-	const Part parts[] = {
-		{"priest_robe", 96, 150, {150, 30, 40, 255}, Shape::Robe},
-		{"priest_hood", 64, 60, {60, 20, 30, 255}, Shape::Round},
-		{"priest_hand", 22, 22, {230, 210, 190, 255}, Shape::Round},
-		{"priest_staff", 12, 190, {110, 80, 40, 255}},
-		{"priest_eye", 12, 12, {170, 220, 255, 255}, Shape::Round},
-	};
-	for (const Part& part : parts)
-		if (!WritePart(bundle, part))
-			return false;
-	return true;
+	const std::filesystem::path folder = bundle / "Characters";
+	return Robe().WritePng(folder / "priest_robe.png") && Hood().WritePng(folder / "priest_hood.png") &&
+		Hand().WritePng(folder / "priest_hand.png") && Staff().WritePng(folder / "priest_staff.png") &&
+		Eye().WritePng(folder / "priest_eye.png");
 }

@@ -3,6 +3,6 @@
 #include <filesystem>
 
 // The chapel arena's pictures: the parts of the Priest's rigid character
-// ("Characters/priest_*.png") and the tiles of the arena's tileset
-// ("Tiles/chapel_arena/"), drawn in code like the rest of the generator's.
+// ("Characters/priest_*.png"), painted in the characters' shaded and
+// outlined look. False, with a message, when a file cannot be written.
 bool WritePriestPictures(const std::filesystem::path& bundle);

@@ -6,7 +6,7 @@
 // the button glyph sets of the mouse and keyboard and of the default gamepad;
 // the nine pieces of the key cap frame ("Frames/Key/key1" to "key9"), and of
 // the name tag's frame, the talk box's rounded frame and its tail; the particle pictures of "Effects" (a
-// spark, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
+// spark, a chip of debris, a smoke puff and a halo); the page of the HUD's sheet "UI/ui"; the
 // prompt bars' backgrounds and glow frame ("Textures/IndicatorBar"); and the
 // round badges of the world map, pointers, resources, collectibles and
 // language flags; the cinematic bars and the enemy health bar's two pieces;
@@ -25,6 +25,7 @@
 #include "Palette.h"
 #include "Pictures.h"
 #include "PriestPictures.h"
+#include "Shapes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -675,9 +676,25 @@ namespace
 		return image.WritePng(path);
 	}
 
+	// A chip of the dug material: an angular shard, white for the debris
+	// effect's colour to tint, lit on its upper left facets and shaded on
+	// the lower right, outlined in its own shade, so that a chip reads as a
+	// solid bit of rock or earth and not as a glow.
+	bool WriteChipPicture(const std::filesystem::path& path)
+	{
+		namespace shapes = vek::texture_gen::shapes;
+		shapes::Canvas chip(16, 16);
+		chip.Paint(shapes::Polygon({{3.0f, 5.5f}, {8.5f, 1.5f}, {14.0f, 4.5f}, {13.0f, 11.5f}, {6.5f, 14.5f}, {2.0f, 10.5f}}),
+			vek::texture_gen::Scale(palette::White, 0.9), shapes::Look{2.5f, 1.0f, 0.06f});
+		// A facet along the ridge, a little brighter.
+		chip.Paint(shapes::Polygon({{4.5f, 5.5f}, {8.5f, 3.0f}, {11.0f, 5.5f}, {7.0f, 8.5f}}), palette::White,
+			shapes::Detail);
+		return chip.Finish().WritePng(path);
+	}
+
 	bool WriteParticlePictures(const std::filesystem::path& bundle)
 	{
-		return WriteSparkPicture(bundle / "Effects" / "spark.png", 16) &&
+		return WriteSparkPicture(bundle / "Effects" / "spark.png", 16) && WriteChipPicture(bundle / "Effects" / "chip.png") &&
 			WritePuffPicture(bundle / "Effects" / "smoke.png", 32) &&
 			WriteParticlePicture(bundle / "Effects" / "glow.png", 64, 0.4f);
 	}
@@ -1054,8 +1071,11 @@ namespace
 
 	// A round badge of 64 pixels in one colour with a lighter ring: the
 	// pictures of the world map, the pointers, the resources, the collectibles
-	// and the language flags, each told apart by its colour alone.
-	bool WriteBadge(const std::filesystem::path& path, Rgba color)
+	// and the language flags, each told apart by its colour, and those of the
+	// world map also by a symbol of what they stand for: a pale mark with
+	// the neutral dark outline on the badge's face.
+	bool WriteBadge(const std::filesystem::path& path, Rgba color,
+		const vek::texture_gen::shapes::Field& symbol = nullptr)
 	{
 		Image image(64, 64);
 		for (int y = 0; y < image.Height(); ++y)
@@ -1081,7 +1101,58 @@ namespace
 			}
 		}
 		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		if (symbol)
+		{
+			// The symbol in coordinates about the badge's middle; its outline
+			// is the band up to 1.5 pixels outside it.
+			const Rgba mark = Mix(color, palette::White, 0.82);
+			for (int y = 0; y < image.Height(); ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					const float d = symbol(static_cast<float>(x) - 31.5f, static_cast<float>(y) - 31.5f);
+					if (d <= 0.0f)
+						image.Set(x, y, vek::texture_gen::Scale(mark, 1.05 - 0.004 * (x + y - 63)));
+					else if (d < 1.5f)
+						image.Set(x, y, palette::Outline);
+				}
+		}
 		return image.WritePng(path);
+	}
+
+	// The world map's symbols, about (0, 0), within 17 pixels of it.
+	namespace symbols
+	{
+		using namespace vek::texture_gen::shapes;
+
+		// An arched door.
+		Field Door() { return Union(Box(0.0f, 5.0f, 9.0f, 10.0f), Ellipse(0.0f, -5.0f, 9.0f, 9.0f)); }
+		// A hill with a cave's mouth at its foot.
+		Field Cave()
+		{
+			return Without(Polygon({{-17.0f, 13.0f}, {-4.0f, -13.0f}, {2.0f, -6.0f}, {6.0f, -10.0f}, {17.0f, 13.0f}}),
+				Union(Box(0.0f, 9.0f, 5.5f, 5.0f), Ellipse(0.0f, 4.0f, 5.5f, 5.5f)));
+		}
+		// A tick: the level is done.
+		Field Done() { return Union(Limb(-11.0f, 1.0f, -3.0f, 9.0f, 3.2f, 3.2f), Limb(-3.0f, 9.0f, 12.0f, -9.0f, 3.2f, 3.2f)); }
+		// A stretch of tube with a flange at each end.
+		Field Tube()
+		{
+			return Union(Box(0.0f, 0.0f, 13.0f, 5.0f, 1.5f),
+				Union(Box(-14.0f, 0.0f, 3.0f, 8.5f, 1.0f), Box(14.0f, 0.0f, 3.0f, 8.5f, 1.0f)));
+		}
+		// The teleporter's capsule round its bright core.
+		Field Teleporter()
+		{
+			return Union(Without(Box(0.0f, 0.0f, 9.0f, 15.0f, 8.0f), Box(0.0f, 0.0f, 4.5f, 10.5f, 4.5f)),
+				Ellipse(0.0f, 0.0f, 2.5f, 2.5f));
+		}
+		// The digger's helmet with its lamp: where the player is.
+		Field Helmet()
+		{
+			return Without(Union(Within(Ellipse(0.0f, 4.0f, 13.0f, 13.0f), Box(0.0f, -3.0f, 14.0f, 8.0f)),
+							   Box(0.0f, 6.5f, 17.0f, 2.5f, 1.0f)),
+				Ellipse(0.0f, -2.0f, 3.5f, 3.5f));
+		}
 	}
 
 	// The resources as they lie in the rock and in the backpack, 64 pixels
@@ -1179,8 +1250,6 @@ namespace
 			Rgba color;
 		};
 		static const Badge badges[] = {
-			{"Textures/WorldMap/teleporter.png", palette::MapTeleporter},
-			{"Textures/WorldMap/player.png", palette::MapPlayer},
 			{"Textures/WorldMap/crosshair_corner.png", palette::MapCrosshair},
 			{"Textures/WorldMap/crosshair_arrow.png", palette::MapCrosshairArrow},
 			{"Textures/Flags/en.png", palette::FlagEn},
@@ -1189,6 +1258,9 @@ namespace
 		for (const Badge& badge : badges)
 			if (!WriteBadge(bundle / badge.path, badge.color))
 				return false;
+		if (!WriteBadge(bundle / "Textures/WorldMap/teleporter.png", palette::MapTeleporter, symbols::Teleporter()) ||
+			!WriteBadge(bundle / "Textures/WorldMap/player.png", palette::MapPlayer, symbols::Helmet()))
+			return false;
 		const std::filesystem::path resources = bundle / "Textures" / "Resources";
 		return OreIcon(palette::Copper, false, false).WritePng(resources / "copper.png") &&
 			OreIcon(palette::Iron, false, true).WritePng(resources / "iron.png") &&
@@ -1427,7 +1499,7 @@ namespace
 {
 	// The world map's pieces: the level pictures, one pixel a tile (sky over
 	// the town's ground row, the arena's floor), the icons as badges told apart
-	// by colour, the line between used doors, a dark backdrop tile with a faint
+	// by colour and symbol, the line between used doors, a dark backdrop tile with a faint
 	// grid that repeats under the levels, and the vignette, dark at its left
 	// edge and clear at its right, which the map mirrors for the right side.
 	bool WriteWorldMapPictures(const std::filesystem::path& bundle)
@@ -1443,17 +1515,18 @@ namespace
 		{
 			const char* path;
 			Rgba color;
+			vek::texture_gen::shapes::Field symbol;
 		};
-		static const Badge icons[] = {
-			{"Textures/WorldMap/door.png", palette::MapDoor},
-			{"Textures/WorldMap/door_cave.png", palette::MapDoorCave},
-			{"Textures/WorldMap/door_done.png", palette::MapDoorDone},
-			{"Textures/WorldMap/tube.png", palette::MapTube},
-			{"Textures/WorldMap/player_icon.png", palette::MapPlayerIcon},
-			{"Textures/WorldMap/player_cave_icon.png", palette::MapPlayerCaveIcon},
+		const Badge icons[] = {
+			{"Textures/WorldMap/door.png", palette::MapDoor, symbols::Door()},
+			{"Textures/WorldMap/door_cave.png", palette::MapDoorCave, symbols::Cave()},
+			{"Textures/WorldMap/door_done.png", palette::MapDoorDone, symbols::Done()},
+			{"Textures/WorldMap/tube.png", palette::MapTube, symbols::Tube()},
+			{"Textures/WorldMap/player_icon.png", palette::MapPlayerIcon, symbols::Helmet()},
+			{"Textures/WorldMap/player_cave_icon.png", palette::MapPlayerCaveIcon, symbols::Helmet()},
 		};
 		for (const Badge& icon : icons)
-			if (!WriteBadge(bundle / icon.path, icon.color))
+			if (!WriteBadge(bundle / icon.path, icon.color, icon.symbol))
 				return false;
 		const std::filesystem::path folder = bundle / "Textures" / "WorldMap";
 		Image line(16, 4);

@@ -1,14 +1,23 @@
 #include "BundleGameFixture.h"
 
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Desktop/Graphics/ImageFileHelper.h"
 #include "Game/Definitions/AbilityIconDefinition.h"
 #include "Game/Definitions/CollectibleDefinition.h"
+#include "Game/Definitions/CombineComponentDefinition.h"
+#include "Game/Definitions/EffectComponentDefinition.h"
+#include "Game/Definitions/MaterialDefinition.h"
+#include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Entities/CombineComponent.h"
+#include "Game/Entities/EffectComponent.h"
+#include "Game/Entities/LadderComponent.h"
 #include "VekPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +158,150 @@ namespace vek
 				}
 			}
 			EXPECT_GT(tiles, 0) << "no tileset named a tile picture";
+		}
+
+		// The effect entity's particle effects, each by the name of the effect
+		// of the set it makes; empty when the entity is missing or plays none.
+		std::vector<std::string> ParticleEffectsOf(const mapped_const_string_ref& entity)
+		{
+			std::vector<std::string> names;
+			const auto* definition = static_cast<const EntityDefinition*>(
+				DefinitionTable<EntityDefinition>::Instance().FindByName(entity.c_str()));
+			if (definition == nullptr)
+				return names;
+			for (const ComponentRecord& record : definition->records)
+				if (record.type == EffectComponent::ComponentTypeIndex && record.definition)
+					for (const auto& entry :
+						static_cast<const EffectComponentDefinition&>(*record.definition).particleEffects)
+						if (entry.definition)
+							names.push_back(entry.definition->GetParticleEffect().ToStdString());
+			return names;
+		}
+
+		// Every material the tilesets give their tiles shows the pick's work:
+		// a hit that bites throws an effect, a hit the material blocks another,
+		// a broken tile a third. Each is an effect entity playing effects of
+		// the set whose pictures are drawn. Dirt and rock throw debris of their
+		// own, and a blocked hit is not mistaken for either.
+		TEST_F(BundlePicturesTest, EveryTileMaterialShowsThePicksHitsInPicturesOfItsOwn)
+		{
+			const std::regex material(R"re(<Tile\s[^>]*Material="([^"]+)")re");
+			std::set<std::string> materials;
+			for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VEK_BUILT_BUNDLE_DIR) / "Tiles"))
+			{
+				if (entry.path().extension() != ".xml")
+					continue;
+				const std::string text = ReadText(entry.path());
+				for (std::sregex_iterator it(text.begin(), text.end(), material), end; it != end; ++it)
+					materials.insert((*it)[1].str());
+			}
+			ASSERT_TRUE(materials.count("dirt") && materials.count("rock") && materials.count("bedrock"))
+				<< testing::PrintToString(materials);
+			const mapped_const_string_ref anyTheme;
+			const mapped_const_string_ref pickaxe = InternString("pickaxe");
+			const std::regex texture(R"re(<Name>Texture</Name><Value>([^<]+)</Value>)re");
+			const auto shown = [&](const std::string& what, const mapped_const_string_ref& entity) {
+				SCOPED_TRACE(what + " " + entity.ToStdString());
+				ASSERT_FALSE(entity.empty()) << "names no effect";
+				const std::vector<std::string> effects = ParticleEffectsOf(entity);
+				ASSERT_FALSE(effects.empty()) << "is no entity that plays a particle effect";
+				for (const std::string& effect : effects)
+				{
+					const std::string text = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "Effects" / (effect + ".pe"));
+					ASSERT_FALSE(text.empty()) << "no file Effects/" << effect << ".pe";
+					int pictures = 0;
+					for (std::sregex_iterator it(text.begin(), text.end(), texture), end; it != end; ++it, ++pictures)
+					{
+						const Picture picture = Read("Effects/" + (*it)[1].str());
+						EXPECT_GT(OpaquePixels(picture, 0, 0, picture.width, picture.height), 0)
+							<< effect << " draws " << (*it)[1].str() << ", which is missing or transparent";
+					}
+					EXPECT_GT(pictures, 0) << effect << " names no picture";
+				}
+			};
+			const auto& table = DefinitionTable<MaterialDefinition>::Instance();
+			for (const std::string& name : materials)
+			{
+				const auto* found = static_cast<const MaterialDefinition*>(table.FindByName(name.c_str()));
+				ASSERT_NE(found, nullptr) << "no material " << name;
+				shown(name + "'s hit", found->GetHitEffect(anyTheme, pickaxe, false));
+				shown(name + "'s blocked hit", found->GetHitEffect(anyTheme, pickaxe, true));
+				shown(name + "'s broken tile", found->GetDestroyEffect(anyTheme));
+			}
+			const auto hit = [&](const char* name, bool blocked) {
+				return static_cast<const MaterialDefinition*>(table.FindByName(name))
+					->GetHitEffect(anyTheme, pickaxe, blocked);
+			};
+			EXPECT_NE(hit("dirt", false), hit("rock", false)) << "dirt and rock throw the same debris";
+			for (const char* name : {"dirt", "rock"})
+				EXPECT_NE(hit(name, true), hit(name, false)) << "a blocked hit on " << name << " looks like one that bites";
+		}
+
+		// Every ladder the levels can place is drawn where it stands: its
+		// combined region lays the ladder's picture on each of its tiles.
+		TEST_F(BundlePicturesTest, EveryLadderIsDrawnOnTheTilesItCovers)
+		{
+			int ladders = 0;
+			for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+			{
+				const auto record = [&entity](int32_t type) -> const ComponentRecord* {
+					for (const ComponentRecord& r : entity.records)
+						if (r.type == type)
+							return &r;
+					return nullptr;
+				};
+				if (record(LadderComponent::ComponentTypeIndex) == nullptr)
+					continue;
+				++ladders;
+				SCOPED_TRACE(entity.name.ToStdString());
+				const ComponentRecord* combine = record(CombineComponent::ComponentTypeIndex);
+				ASSERT_TRUE(combine && combine->definition) << "has no combined region";
+				const auto& region = static_cast<const CombineComponentDefinition&>(*combine->definition);
+				EXPECT_EQ(region.renderingMode, CombineComponentDefinition::RenderingModeType::TileTexture);
+				const Picture picture = Read(region.texture);
+				EXPECT_GT(OpaquePixels(picture, 0, 0, picture.width, picture.height), picture.width * picture.height / 10)
+					<< "its picture \"" << region.texture << "\" is missing or nearly transparent";
+			}
+			EXPECT_GT(ladders, 0);
+		}
+
+		// Every round badge the world map shows (a picture clear in its corners
+		// and solid in its middle) carries a symbol of what it stands for: a
+		// pale mark with a dark outline on its face, not the colour alone.
+		TEST_F(BundlePicturesTest, EveryWorldMapBadgeCarriesASymbol)
+		{
+			const std::string map = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "Definitions" / "world_map.xml");
+			const std::regex file(R"re(<Texture\s[^>]*File="([^"]+)")re");
+			std::set<std::string> files;
+			for (std::sregex_iterator it(map.begin(), map.end(), file), end; it != end; ++it)
+				files.insert((*it)[1].str());
+			int badges = 0;
+			for (const std::string& path : files)
+			{
+				const Picture picture = Read(path);
+				ASSERT_GT(picture.width, 0) << path << " is missing";
+				const int w = picture.width;
+				const int h = picture.height;
+				const bool round = picture.At(0, 0)[3] == 0 && picture.At(w - 1, h - 1)[3] == 0 &&
+					picture.At(w / 2, h / 2)[3] == 255;
+				if (!round)
+					continue;
+				++badges;
+				// The face: the disc well inside the rim; its colour the median
+				// luminance there.
+				std::vector<double> face;
+				for (int y = 0; y < h; ++y)
+					for (int x = 0; x < w; ++x)
+						if (std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) < w * 0.34)
+							face.push_back(Luminance(picture.At(x, y)));
+				std::vector<double> sorted = face;
+				std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+				const double median = sorted[sorted.size() / 2];
+				const auto count = [&face](auto keep) { return std::count_if(face.begin(), face.end(), keep); };
+				EXPECT_GE(count([median](double l) { return l > median + 20.0; }), 40) << path << " has no pale mark";
+				EXPECT_GE(count([median](double l) { return l < median - 50.0; }), 40) << path << " has no outlined mark";
+			}
+			EXPECT_GT(badges, 0) << "the world map shows no badge";
 		}
 
 		// Every icon a screen shows by name: the upgrades' and cogs' icons of
