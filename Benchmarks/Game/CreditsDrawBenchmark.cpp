@@ -49,9 +49,14 @@ namespace
 		CreditsMenu menu(components, nullptr);
 		menu.textWidth = 600.0f;
 		menu.currentFont = &BenchmarkFont();
+		// A macro lasts for the lines after it: each line names its columns,
+		// so that every line is a row of its own and the short file, too,
+		// reaches past the bottom of the area. Without that, all its lines
+		// went two to a row and ended above the bottom, so it drew fewer
+		// rows a frame than the long one, and the ratio measured that.
 		std::vector<std::string> lines;
 		for (std::int32_t i = 0; i < lineCount; ++i)
-			lines.push_back((i % 3 == 0 ? "$c:2 " : "") + std::string("Name ") + std::to_string(i));
+			lines.push_back((i % 3 == 0 ? "$c:2 " : "$c:1 ") + std::string("Name ") + std::to_string(i));
 		menu.ReadLines(lines);
 		menu.scroll = 400.0f;
 		NullTextureBatch batch;

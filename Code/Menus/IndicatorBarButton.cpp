@@ -62,18 +62,26 @@ namespace vek
 	void IndicatorBarButton::SetPrompt(const std::string& newAction, const std::string& text,
 		std::int32_t newAlignment)
 	{
+		bool changed = newAction != action;
 		if (newAction.empty() || text.empty())
 		{
+			changed = changed || indicator;
 			indicator.reset();
 		}
 		else if (!indicator || indicator->GetControls() != newAction || indicator->labelText != text)
 		{
 			indicator = std::make_unique<Indicator>(*components, newAction, text, PromptIndicatorAlignment, 0);
 			indicator->color = color;
+			changed = true;
 		}
-		look = LookIdle;
-		activeTime = 0.0f;
-		glow = 0.0f;
+		// The same prompt again (a bar reapplies all its prompts when one of
+		// them changes) keeps a press's look and glow.
+		if (changed)
+		{
+			look = LookIdle;
+			activeTime = 0.0f;
+			glow = 0.0f;
+		}
 		indicatorAlignment = newAlignment;
 		action = newAction;
 	}

@@ -41,8 +41,8 @@ namespace vek
 		void UpdateLook() override;
 
 		// A new indicator only when the action or the text changed; an empty
-		// one of either drops it. The look, the press timer and the glow start
-		// again.
+		// one of either drops it. Then the look, the press timer and the glow
+		// start again; the same prompt again leaves them.
 		void SetPrompt(const std::string& newAction, const std::string& text, std::int32_t newAlignment);
 		// The indicator's bounds at the alignment position inside the button.
 		void PlaceIndicator();

@@ -467,7 +467,8 @@ namespace vek::test
 		for (char& c : name)
 			if (!std::isalnum(static_cast<unsigned char>(c)))
 				c = '_';
-		char number[8];
+		// Room for any int, so the number is never cut short.
+		char number[12];
 		std::snprintf(number, sizeof number, "%03d", ++keptPictures_);
 		std::error_code error;
 		fs::create_directories(folder, error);

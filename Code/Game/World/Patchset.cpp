@@ -9,9 +9,11 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace vek
@@ -34,30 +36,21 @@ namespace vek
 			return true;
 		}
 
-		// The first text child of the Value that the query finds on the entity;
-		// null when it finds none.
-		const char* QueryPropertyValue(const pugi::xml_node& entity, const pugi::xpath_query& query)
+		// The text of the Value of the entity's first Property whose Name is
+		// name (of a Property with several Names, any one); null when there
+		// is none. A walk over the entity's children: an XPath query for the
+		// same was most of the time of reading an entity.
+		const char* QueryPropertyValue(const pugi::xml_node& entity, const char* name)
 		{
-			const pugi::xpath_node found = query.evaluate_node(entity);
-			return found ? found.node().child_value() : nullptr;
-		}
-
-		// The Value of the entity's Property of a given Name, as XPath finds it.
-		struct PropertyQueries
-		{
-			pugi::xpath_query particleEffect{"Property[Name='ParticleEffect']/Value"};
-			pugi::xpath_query color{"Property[Name='Color']/Value"};
-			pugi::xpath_query cue{"Property[Name='Cue']/Value"};
-			pugi::xpath_query range{"Property[Name='Range']/Value"};
-			pugi::xpath_query volume{"Property[Name='Volume']/Value"};
-		};
-
-		// Compiled once; evaluating a query leaves it unchanged, so loads on
-		// several threads may share them.
-		const PropertyQueries& Queries()
-		{
-			static const PropertyQueries queries;
-			return queries;
+			for (const pugi::xml_node& property : entity.children("Property"))
+				for (const pugi::xml_node& key : property.children("Name"))
+					if (std::strcmp(key.child_value(), name) == 0)
+					{
+						if (const pugi::xml_node value = property.child("Value"))
+							return value.child_value();
+						break;
+					}
+			return nullptr;
 		}
 
 		float ParseNumber(const char* text)
@@ -67,27 +60,76 @@ namespace vek
 			return static_cast<float>(ParseFloat(text));
 		}
 
+		// Four one-digit numbers and the spaces after them, "d d d d ", from
+		// the eight bytes at c into out; false (nothing written) when the bytes
+		// are anything else. The bytes sit in the 16-bit lanes of one word, a
+		// digit in the low half of each lane, the space in the high half.
+		bool ReadFourDigits(const char* c, unsigned char* out)
+		{
+			uint64_t word;
+			std::memcpy(&word, c, sizeof word);
+			if constexpr (std::endian::native == std::endian::big)
+				word = __builtin_bswap64(word);
+			constexpr uint64_t Low = 0x00FF00FF00FF00FFull;
+			if (((word >> 8) & Low) != 0x0020002000200020ull)
+				return false;
+			const uint64_t digits = word & Low;
+			// Bit 7 of a lane is set above '9'; bit 8 is cleared below '0'.
+			if (((digits + 0x0046004600460046ull) & 0x0080008000800080ull) != 0 ||
+				(((digits | 0x0100010001000100ull) - 0x0030003000300030ull) & 0x0100010001000100ull) !=
+					0x0100010001000100ull)
+				return false;
+			uint64_t values = digits - 0x0030003000300030ull;
+			values = (values | (values >> 8)) & 0x0000FFFF0000FFFFull;
+			values = (values | (values >> 16)) & 0xFFFFFFFFull;
+			// Byte i of the low word is number i.
+			if constexpr (std::endian::native == std::endian::little)
+			{
+				const uint32_t four = static_cast<uint32_t>(values);
+				std::memcpy(out, &four, sizeof four);
+			}
+			else
+				for (int i = 0; i < 4; ++i)
+					out[i] = static_cast<unsigned char>(values >> (8 * i));
+			return true;
+		}
+
 		// Fills width bytes from a row of exactly width decimal numbers joined by
 		// single spaces, each kept modulo 256. False at the first fault; the
-		// numbers before it are stored.
+		// numbers before it are stored. A level's every tile passes through
+		// here, nearly all of them one digit long: those go four at a time
+		// where a fifth number follows and the row has the bytes, the rest one
+		// by one.
 		bool ReadTileRow(const char* text, int32_t width, unsigned char* row)
 		{
 			const char* c = text;
-			for (int32_t k = 0; k < width; ++k)
+			const char* const end = text + std::strlen(text);
+			// c is at the first byte of number k.
+			for (int32_t k = 0; k < width;)
 			{
-				if (k > 0)
+				if (k + 4 < width && end - c >= 8 && ReadFourDigits(c, row + k))
+				{
+					c += 8;
+					k += 4;
+					continue;
+				}
+				uint32_t digit = uint32_t(uint8_t(*c)) - uint32_t('0');
+				if (digit > 9u)
+					return false;
+				// Wrapping at 2^32 keeps the value modulo 256.
+				uint32_t value = 0;
+				do
+				{
+					value = value * 10u + digit;
+					digit = uint32_t(uint8_t(*++c)) - uint32_t('0');
+				} while (digit <= 9u);
+				row[k++] = static_cast<unsigned char>(value);
+				if (k < width)
 				{
 					if (*c != ' ')
 						return false;
 					++c;
 				}
-				if (!IsDigit(*c))
-					return false;
-				// Wrapping at 2^32 keeps the value modulo 256.
-				uint32_t value = 0;
-				for (; IsDigit(*c); ++c)
-					value = value * 10u + uint32_t(*c - '0');
-				row[k] = static_cast<unsigned char>(value);
 			}
 			return *c == '\0';
 		}
@@ -283,7 +325,7 @@ namespace vek
 				}
 				else if (definition == "particle_effect")
 				{
-					const char* effect = QueryPropertyValue(element, Queries().particleEffect);
+					const char* effect = QueryPropertyValue(element, "ParticleEffect");
 					if (!effect || *effect == '\0')
 					{
 						VEK_LOG_WARNING(Head(patch, layer) << " has an unspecified ParticleEffect in particle_effect: "
@@ -296,18 +338,18 @@ namespace vek
 					visual.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
 					visual.scale = Xml::GetChildVector2(element, "Scale", fpVector2::One());
 					visual.rotation = Xml::GetChildFloat(element, "Rotation", 0.0f);
-					if (const char* color = QueryPropertyValue(element, Queries().color))
+					if (const char* color = QueryPropertyValue(element, "Color"))
 						visual.color = ParseColor32(color);
 					layer.visualEntities.push_back(visual);
 				}
 				else if (definition == "ambient_sound")
 				{
 					Patchset::AmbientSound sound;
-					const char* cue = QueryPropertyValue(element, Queries().cue);
+					const char* cue = QueryPropertyValue(element, "Cue");
 					sound.cue = InternString(cue ? cue : "");
-					const char* range = QueryPropertyValue(element, Queries().range);
+					const char* range = QueryPropertyValue(element, "Range");
 					sound.range = range ? ParseNumber(range) : 0.0f;
-					const char* volume = QueryPropertyValue(element, Queries().volume);
+					const char* volume = QueryPropertyValue(element, "Volume");
 					sound.volume = volume ? ParseNumber(volume) : 1.0f;
 					sound.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
 					layer.ambientSounds.push_back(sound);

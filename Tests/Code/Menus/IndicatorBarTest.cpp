@@ -339,6 +339,13 @@ namespace vek
 				bar.HandleInput(again);
 				EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
 
+				// Another prompt's change reapplies every prompt; this one shows
+				// as before and keeps its look.
+				way.hand(bar, Prompt("menu_accept", "a"), Prompt("menu_cancel", "other"));
+				Step(bar, 0.05f);
+				EXPECT_EQ(bar.buttons.at(1)->indicator->labelText, "other");
+				EXPECT_GT(button.glow, 0.0f) << "a sibling's change put the glow out";
+
 				// A prompt that shows otherwise is applied as before.
 				way.hand(bar, Prompt("menu_accept", "changed"), other);
 				Step(bar, 0.05f);

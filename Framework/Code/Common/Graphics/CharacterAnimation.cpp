@@ -3,7 +3,13 @@
 #include "Common/Shared/Vector2.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace vek
 {
@@ -26,27 +32,123 @@ namespace vek
 
 		fpVector2 Lerp(fpVector2 a, fpVector2 b, float t) { return a + (b - a) * t; }
 
-		// p turned toward q by t, its length moving from |p| toward |q|.
-		fpVector2 Turn(fpVector2 p, fpVector2 q, float t)
+		// Every bone of every fading layer turns its two columns each update.
+		// With the library's acos and sincos, two lengths and two divisions a
+		// column, one after another, that was most of a large character's
+		// update, waiting on each step's latency. The columns turn here four
+		// at a time (two bones) in the lanes of one vector, through
+		// polynomials that keep single precision (a few units in the last
+		// place); which way a column lies differs lane to lane, so the
+		// octant's choices are masks, not branches.
+		using Float4 = float __attribute__((vector_size(16)));
+		using Int4 = int32_t __attribute__((vector_size(16)));
+
+		constexpr float Pi = 3.14159265358979f;
+
+		Float4 Splat(float value) { return Float4{value, value, value, value}; }
+		Int4 Splat(int32_t value) { return Int4{value, value, value, value}; }
+
+		// a where the mask is set, else b.
+		Float4 Select(Int4 mask, Float4 a, Float4 b)
 		{
-			const float lengthP = p.Length();
-			const float lengthQ = q.Length();
-			if (lengthP * lengthQ < 0.00001f)
-				return Lerp(p, q, t);
-			const float cosine = std::clamp(Dot(p, q) / (lengthP * lengthQ), -1.0f, 1.0f);
-			const float cross = Cross(p, q);
-			const float angle = cross > 0.0f ? std::acos(cosine) : cross < 0.0f ? -std::acos(cosine) : 0.0f;
-			const float c = std::cos(angle * t);
-			const float s = std::sin(angle * t);
-			const fpVector2 turned{p.x * c - p.y * s, p.x * s + p.y * c};
-			return turned * ((lengthP + t * (lengthQ - lengthP)) / lengthP);
+			return std::bit_cast<Float4>((std::bit_cast<Int4>(a) & mask) | (std::bit_cast<Int4>(b) & ~mask));
 		}
 
-		// A column whose length and direction are interpolated apart.
-		fpVector2 LerpColumn(fpVector2 a, fpVector2 b, float t)
+		// 1 where the mask is set, else 0.
+		Float4 OneWhere(Int4 mask) { return std::bit_cast<Float4>(std::bit_cast<Int4>(Splat(1.0f)) & mask); }
+
+		Float4 Abs(Float4 v) { return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & Splat(0x7FFFFFFF)); }
+
+		// The magnitude of a with the sign of b.
+		Float4 CopySign(Float4 a, Float4 b)
 		{
-			const float length = a.Length() + (b.Length() - a.Length()) * t;
-			return Lerp(a, b, t).Normalized() * length;
+			return std::bit_cast<Float4>(
+				(std::bit_cast<Int4>(a) & Splat(0x7FFFFFFF)) | (std::bit_cast<Int4>(b) & Splat(int32_t(0x80000000u))));
+		}
+
+		Float4 Sqrt(Float4 v)
+		{
+#if defined(__SSE__)
+			return std::bit_cast<Float4>(_mm_sqrt_ps(std::bit_cast<__m128>(v)));
+#else
+			return Float4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+		}
+
+		// The angle of (x, y) from the x axis, in [-pi, pi], for y not zero:
+		// the arc tangent of low / high in [0, 1], the part above tan(pi/8)
+		// shifted by an eighth turn onto [-tan(pi/8), tan(pi/8)], then moved
+		// to its octant.
+		Float4 AngleOf(Float4 y, Float4 x)
+		{
+			const Float4 ax = Abs(x);
+			const Float4 ay = Abs(y);
+			const Int4 steep = ay > ax;
+			const Float4 low = Select(steep, ax, ay);
+			const Float4 high = Select(steep, ay, ax);
+			const Float4 shifted = OneWhere(low > high * 0.414213562f);
+			const Float4 r = (low - shifted * high) / (high + shifted * low);
+			const Float4 z = r * r;
+			Float4 angle = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) *
+					z * r +
+				r + shifted * (Pi / 4.0f);
+			angle += OneWhere(steep) * (Pi / 2.0f - 2.0f * angle);
+			angle += OneWhere(x < 0.0f) * (Pi - 2.0f * angle);
+			return CopySign(angle, y);
+		}
+
+		// The cosine and sine of angles of a few turns at most: reduced by the
+		// nearest quarter turn (taken off in three parts, so the rest keeps
+		// its bits) to [-pi/4, pi/4], where short polynomials suffice; an odd
+		// quarter swaps the two (the cosine becoming minus the sine), the
+		// third and fourth negate both.
+		void CosSin(Float4 angle, Float4& cosine, Float4& sine)
+		{
+			const Int4 quarter = __builtin_convertvector(angle * 0.636619772f + CopySign(Splat(0.5f), angle), Int4);
+			const Float4 quarters = __builtin_convertvector(quarter, Float4);
+			const Float4 r = ((angle - quarters * 1.5703125f) - quarters * 4.837512969970703125e-4f) -
+				quarters * 7.54978995489188216e-8f;
+			const Float4 z = r * r;
+			const Float4 s = r + r * z * ((-1.9515295891e-4f * z + 8.3321608736e-3f) * z - 1.6666654611e-1f);
+			const Float4 c =
+				1.0f - 0.5f * z + z * z * ((2.443315711809948e-5f * z - 1.388731625493765e-3f) * z + 4.166664568298827e-2f);
+			const Float4 odd = __builtin_convertvector(quarter & Splat(1), Float4);
+			const Float4 sign = 1.0f - 2.0f * __builtin_convertvector((quarter >> 1) & Splat(1), Float4);
+			cosine = (c - odd * (s + c)) * sign;
+			sine = (s + odd * (c - s)) * sign;
+		}
+
+		// Each lane's column p turned toward q by t, its length moving from
+		// |p| toward |q|; parallel or opposite columns do not turn, and a
+		// column too short to have a direction moves in a straight line.
+		void Turn(Float4 px, Float4 py, Float4 qx, Float4 qy, float t, Float4& outX, Float4& outY)
+		{
+			const Float4 lengthP = Sqrt(px * px + py * py);
+			const Float4 lengthQ = Sqrt(qx * qx + qy * qy);
+			const Float4 cross = px * qy - py * qx;
+			const Float4 angle = Select(cross == 0.0f, Splat(0.0f), AngleOf(cross, px * qx + py * qy));
+			Float4 c;
+			Float4 s;
+			CosSin(angle * t, c, s);
+			const Float4 scale = (lengthP + t * (lengthQ - lengthP)) / lengthP;
+			const Int4 straight = lengthP * lengthQ < 0.00001f;
+			outX = Select(straight, px + (qx - px) * t, (px * c - py * s) * scale);
+			outY = Select(straight, py + (qy - py) * t, (px * s + py * c) * scale);
+		}
+
+		// Each lane's column a moved toward b by t, its length and direction
+		// interpolated apart.
+		void LerpColumn(Float4 ax, Float4 ay, Float4 bx, Float4 by, float t, Float4& outX, Float4& outY)
+		{
+			const Float4 lengthA = Sqrt(ax * ax + ay * ay);
+			const Float4 lengthB = Sqrt(bx * bx + by * by);
+			const Float4 x = ax + (bx - ax) * t;
+			const Float4 y = ay + (by - ay) * t;
+			const Float4 length = Sqrt(x * x + y * y);
+			const Float4 scale = (lengthA + (lengthB - lengthA) * t) / length;
+			const Int4 directed = length > 0.0f;
+			outX = Select(directed, x * scale, Splat(0.0f));
+			outY = Select(directed, y * scale, Splat(0.0f));
 		}
 	}
 
@@ -57,6 +159,8 @@ namespace vek
 		if (!definition_)
 			return;
 		pose_.assign(definition_->bones.size(), Pose{1, 0, 0, 1, 0, 0});
+		turning_.resize(pose_.size());
+		lerping_.resize(pose_.size());
 		const std::size_t visibilitySize = definition_->parts.size() + definition_->locators.size();
 		visibility_.assign(visibilitySize, false);
 		clearSet_.assign(visibilitySize, false);
@@ -419,7 +523,13 @@ namespace vek
 			}
 			if (record.boneMask == FullMask)
 			{
-				// A nested player's set may be of another size: bit by bit.
+				// A set of the same size copies a word at a time; a nested
+				// player's set may be of another size: bit by bit.
+				if (set->size() == visibility_.size())
+				{
+					visibility_ = *set;
+					continue;
+				}
 				const std::size_t common = std::min(set->size(), visibility_.size());
 				for (std::size_t i = 0; i < common; ++i)
 					visibility_[i] = (*set)[i];
@@ -450,11 +560,13 @@ namespace vek
 			next = animation.firstFrame + std::min(record.frame + 1, animation.frameCount - 1);
 			interpolate = next != current && record.fraction != 0.0f && d.frames[next].label != noInterpolation_;
 		}
+		std::size_t sampled = 0;
+		std::size_t lerped = 0;
 		for (uint32_t bone = 0; bone < pose_.size(); ++bone)
 		{
 			if (!Drives(record.boneMask, bone))
 				continue;
-			Pose sample;
+			Pose& sample = turning_[sampled].second;
 			if (nested)
 			{
 				if (bone >= nested->pose_.size())
@@ -469,26 +581,72 @@ namespace vek
 				if (interpolate && (key & 0xFFFF) != (nextKey & 0xFFFF))
 					translation = Lerp(translation, d.translations[nextKey & 0xFFFF], record.fraction);
 				const std::array<float, 4>& linear = d.linearParts[key >> 16];
-				fpVector2 x{linear[0], linear[1]};
-				fpVector2 y{linear[2], linear[3]};
+				sample = {linear[0], linear[1], linear[2], linear[3], translation.x, translation.y};
 				if (interpolate && (key >> 16) != (nextKey >> 16))
-				{
-					const std::array<float, 4>& to = d.linearParts[nextKey >> 16];
-					x = LerpColumn(x, {to[0], to[1]}, record.fraction);
-					y = LerpColumn(y, {to[2], to[3]}, record.fraction);
-				}
-				sample = {x.x, x.y, y.x, y.y, translation.x, translation.y};
+					lerping_[lerped++] = {uint32_t(sampled), &d.linearParts[nextKey >> 16]};
 			}
-			if (weight == 1.0f)
-			{
-				pose_[bone] = sample;
+			turning_[sampled++].first = bone;
+		}
+		LerpSamples(lerped, record.fraction);
+		if (weight == 1.0f)
+		{
+			for (std::size_t i = 0; i < sampled; ++i)
+				pose_[turning_[i].first] = turning_[i].second;
+			return;
+		}
+		TurnTowardSamples(sampled, weight);
+	}
+
+	void CharacterAnimation::LerpSamples(std::size_t count, float fraction)
+	{
+		for (std::size_t i = 0; i < count; i += 2)
+		{
+			// A lone last sample fills the second pair of lanes with itself.
+			const std::size_t j = i + 1 < count ? i + 1 : i;
+			Pose& a = turning_[lerping_[i].first].second;
+			Pose& b = turning_[lerping_[j].first].second;
+			const std::array<float, 4>& ta = *lerping_[i].second;
+			const std::array<float, 4>& tb = *lerping_[j].second;
+			Float4 x;
+			Float4 y;
+			LerpColumn(Float4{a[0], a[2], b[0], b[2]}, Float4{a[1], a[3], b[1], b[3]}, Float4{ta[0], ta[2], tb[0], tb[2]},
+				Float4{ta[1], ta[3], tb[1], tb[3]}, fraction, x, y);
+			a[0] = x[0];
+			a[1] = y[0];
+			a[2] = x[1];
+			a[3] = y[1];
+			if (j == i)
 				continue;
-			}
-			Pose& pose = pose_[bone];
-			const fpVector2 x = Turn({pose[0], pose[1]}, {sample[0], sample[1]}, weight);
-			const fpVector2 y = Turn({pose[2], pose[3]}, {sample[2], sample[3]}, weight);
-			const fpVector2 t = Lerp({pose[4], pose[5]}, {sample[4], sample[5]}, weight);
-			pose = {x.x, x.y, y.x, y.y, t.x, t.y};
+			b[0] = x[2];
+			b[1] = y[2];
+			b[2] = x[3];
+			b[3] = y[3];
+		}
+	}
+
+	void CharacterAnimation::TurnTowardSamples(std::size_t count, float weight)
+	{
+		for (std::size_t i = 0; i < count; i += 2)
+		{
+			// A lone last bone fills the second pair of lanes with itself.
+			const std::size_t j = i + 1 < count ? i + 1 : i;
+			const Pose& a = pose_[turning_[i].first];
+			const Pose& b = pose_[turning_[j].first];
+			const Pose& sa = turning_[i].second;
+			const Pose& sb = turning_[j].second;
+			Float4 x;
+			Float4 y;
+			Turn(Float4{a[0], a[2], b[0], b[2]}, Float4{a[1], a[3], b[1], b[3]}, Float4{sa[0], sa[2], sb[0], sb[2]},
+				Float4{sa[1], sa[3], sb[1], sb[3]}, weight, x, y);
+			const auto place = [&](std::size_t k, int lane) {
+				Pose& pose = pose_[turning_[k].first];
+				const Pose& sample = turning_[k].second;
+				const fpVector2 t = Lerp({pose[4], pose[5]}, {sample[4], sample[5]}, weight);
+				pose = {x[lane], y[lane], x[lane + 1], y[lane + 1], t.x, t.y};
+			};
+			place(i, 0);
+			if (j != i)
+				place(j, 2);
 		}
 	}
 }

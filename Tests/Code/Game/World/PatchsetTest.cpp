@@ -170,6 +170,15 @@ namespace vek
 				{"3 2", {"1 2 3", "4 5 6", "7 8 9"}, {1, 2, 3, 4, 5, 6}, true},
 				{"3 2", {"256 257 2"}, {0, 1, 2, 0, 0, 0}, false},
 				{"3 2", {"1 x 3"}, {1, 0, 0, 0, 0, 0}, true},
+				// Rows wide enough to be read four numbers at a time.
+				{"9 1", {"1 2 3 4 5 6 7 8 9"}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
+				{"9 1", {"12 2 3 4 5 6 7 8 90"}, {12, 2, 3, 4, 5, 6, 7, 8, 90}, false},
+				{"9 1", {"1 2 3 4 5 6 7 8 9 "}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+				{"9 1", {"1 2 3 4 5 6 7 8 9 1"}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+				{"9 1", {"1 2 3 4 5 6 7 8"}, {1, 2, 3, 4, 5, 6, 7, 8, 0}, true},
+				{"9 1", {"1 2 3 4  5 6 7 8 9"}, {1, 2, 3, 4, 0, 0, 0, 0, 0}, true},
+				{"9 1", {"1 2 x 4 5 6 7 8 9"}, {1, 2, 0, 0, 0, 0, 0, 0, 0}, true},
+				{"9 1", {"1 2 3 4 5 6 7:8 9"}, {1, 2, 3, 4, 5, 6, 7, 0, 0}, true},
 				// Sizes no editor writes: no tiles at all.
 				{"-3 2", {"1 2 3"}, {}, true},
 				{"3 -2", {}, {}, true},
@@ -436,6 +445,22 @@ namespace vek
 				ElementsAre(head + " has an unspecified ParticleEffect in particle_effect: bare\n",
 					head + " has unspecified Cue in ambient_sound: hum\n",
 					head + " has zero or negative Range in ambient_sound: hum\n"));
+		}
+
+		// The first Property of the name that has a Value is the one read,
+		// whichever of its Names carries the name.
+		TEST_F(PatchsetTest, SoundPropertiesAreTheFirstOfTheirNameWithAValue)
+		{
+			const Patchset::Layer& layer = LoadEntities(R"(
+				<CustomEntity><Id>1</Id><Definition>ambient_sound</Definition><Name>drip</Name><Position>0 0</Position>
+					<Property><Name>Cue</Name></Property>
+					<Property><Name>Other</Name><Name>Cue</Name><Value>cave_drip</Value></Property>
+					<Property><Name>Cue</Name><Value>later</Value></Property>
+					<Property><Name>Range</Name><Value>40</Value></Property></CustomEntity>)");
+			ASSERT_EQ(layer.ambientSounds.size(), 1u);
+			EXPECT_TRUE(layer.ambientSounds[0].cue.Equals("cave_drip"));
+			EXPECT_EQ(layer.ambientSounds[0].range, 40.0f);
+			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
 		TEST_F(PatchsetTest, DuplicatePropertyWarnsAndTheLastValueWins)

@@ -176,6 +176,29 @@ namespace vek
 			EXPECT_EQ(player_->GetVisibility(), (RigidCharacterDefinition::BitSet{false, false, false, false}));
 		}
 
+		// A layer of weight w over the rest pose turns the arm's columns by w
+		// of the wave's quarter turn, at an even rate, and moves it w of the way.
+		TEST_F(CharacterAnimationTest, PartialWeightTurnsTheColumnsByItsShareOfTheAngle)
+		{
+			for (const float weight : {0.1f, 0.25f, 0.5f, 0.75f, 0.99f})
+			{
+				SCOPED_TRACE(weight);
+				player_ = std::make_unique<CharacterAnimation>(definition_.get());
+				player_->Play(Of("A"));
+				Play wave = Of("wave");
+				wave.layer = 1;
+				wave.weight = weight;
+				wave.bones = {InternString("arm")};
+				player_->Play(wave);
+				player_->Update(0.0f);
+				const float angle = weight * 1.57079633f;
+				const CharacterAnimation::Pose& arm = player_->GetPose()[1];
+				const float expected[] = {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 2 * weight, 0};
+				for (int i = 0; i < 6; ++i)
+					EXPECT_NEAR(arm[i], expected[i], 1e-6f) << i;
+			}
+		}
+
 		TEST_F(CharacterAnimationTest, BackwardsLoopWrapsAndReportsTheLabelsPassed)
 		{
 			Play play = Of("long");
