@@ -26,6 +26,9 @@ from collections import defaultdict
 # Google Benchmark's time units, as multiples of a microsecond.
 TO_US = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 PEER_NAME = re.compile(r"^(.*)/([A-Za-z0-9_]+)(<=?)([0-9.]+)$")
+# A case that times a fixed number of iterations (a crypt's flood that rises
+# only so long) gets it appended to its name; it is still the same case.
+FIXED_ITERATIONS = re.compile(r"/iterations:[0-9]+$")
 
 
 def read_runs(paths, clock):
@@ -37,7 +40,7 @@ def read_runs(paths, clock):
         for run in runs:
             if run.get("run_type") != "iteration":
                 continue
-            name = run["run_name"]
+            name = FIXED_ITERATIONS.sub("", run["run_name"])
             times[name].append(run[clock] * TO_US[run.get("time_unit", "ns")])
             if "allocs" in run:
                 allocs[name].append(run["allocs"])

@@ -4,6 +4,7 @@
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/Engine/Data/AssetSet.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/Overlay/Notifications.h"
 #include "Common/Engine/UpdateContext.h"
@@ -213,6 +214,17 @@ namespace vek
 		loaded_ = false;
 		game_.reset();
 		PatchHandler::Clear();
+		// Kept across the load only for a next level of the same set; the
+		// flush below then drops what it alone held.
+		if (levelAssets_)
+		{
+			const LevelDefinition* next = nullptr;
+			if (persistent_ && newGameOutset_.empty())
+				next = FindLevel(destinationLevel_.empty() ? persistent_->level
+														   : InternString(destinationLevel_.c_str()));
+			if (!next || next->assetSet != levelAssets_->GetName())
+				levelAssets_.reset();
+		}
 		if (components_ && components_->assetHandler)
 			components_->assetHandler->Flush(0);
 		++loadCount_;
@@ -303,6 +315,9 @@ namespace vek
 			destinationLevel_.clear();
 			destinationEntity_.clear();
 		}
+		if (const LevelDefinition* level = FindLevel(persistent_->level);
+			level && !level->assetSet.empty() && components_ && components_->assetHandler)
+			levelAssets_ = components_->assetHandler->Get<AssetSet>(level->assetSet);
 
 		std::shared_ptr<Snapshot> snapshot = snapshotToRestore_ && snapshotToRestore_->HasData() ? snapshotToRestore_
 																							   : nullptr;

@@ -14,6 +14,7 @@
 
 namespace vek
 {
+	class Asset;
 	class EnvironmentFader;
 	class Game;
 	class LoadingMenu;
@@ -114,6 +115,10 @@ namespace vek
 		std::unique_ptr<Game> game_;
 		std::shared_ptr<Persistent> persistent_;
 		std::shared_ptr<LoadingMenu> loadingMenu_;
+		// The current level's asset set ("AssetSet" of its definition):
+		// holding it keeps the pictures its entities look up as they come,
+		// which are never loaded on their own.
+		std::shared_ptr<Asset> levelAssets_;
 		float fadeElapsed_ = 0.0f;
 		bool reloadPending_ = false;
 		std::shared_ptr<Snapshot> snapshotToRestore_;

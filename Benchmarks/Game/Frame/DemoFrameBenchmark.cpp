@@ -1,10 +1,16 @@
 // One frame of the demo world's simulation: the fixed update of 1/60 s and
-// the drawing of the frame, on the busiest level, the Sentinel's arena with
-// its fight started and the Sentinel in view, against the smallest level by
-// tile count, the challenge cave. The frame is also printed as its share of
-// the 1/60 s step. The goals: the busiest level's frame within 2.2 times the
-// smallest's (about 1.5 times today), and once 600 frames have warmed the
-// game up, a frame allocates nothing on either level ("allocs").
+// the drawing of the frame, on the busiest level, the chapel's crypt with
+// its gallery flooding (the acolytes, the bats and the two ghosts about, the
+// water rising and the drips falling), against the smallest level by tile
+// count, the challenge cave. The frame is also printed as its share of the
+// 1/60 s step. The goals: the busiest level's frame within 3 times the
+// smallest's, and once 600 frames have warmed the game up, a frame
+// allocates nothing on either level ("allocs").
+//
+// The crypt warms up in its nave; then the player steps into the gallery,
+// the flood comes in and two seconds more warm its water and drips. The
+// flood rises for 8 s: the crypt's case times a fixed 300 frames, all of
+// them while it rises (the case fails when it has stopped by then).
 //
 // It is the simulation alone, not the frame a player gets (RealFrame is
 // that): the in-game screen runs without the program's system, so without
@@ -18,6 +24,7 @@
 
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/AchievementSystem.h"
+#include "Common/Engine/Data/AssetSet.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/CommonPrimitiveBatch.h"
@@ -54,6 +61,8 @@ namespace
 
 	constexpr float Step = 1.0f / 60.0f;
 	constexpr int WarmUpFrames = 600;
+	// What the gallery's flood gets of warm-up once it rises: two seconds.
+	constexpr int FloodWarmUpFrames = 120;
 
 	// Collects the quads of a batch and forgets them at its end.
 	class DiscardingQuadBatch : public GenericBatch
@@ -84,6 +93,9 @@ namespace
 			settings_.LoadSettingDefinitions();
 			SettingsHandler::SetInstance(&settings_);
 			assets_ = std::make_unique<AssetHandler>(std::make_unique<TextureHandler>());
+			// As the program's start-up: a level's set brings the pictures
+			// its entities look up as they come.
+			assets_->RegisterAssetType<AssetSet>("AssetSet");
 			RegisterWorldAssetTypes(*assets_);
 			RegisterRigidCharacterAssetType(*assets_);
 			RegisterParticleDefinitionTableAssetType(*assets_);
@@ -158,12 +170,26 @@ namespace
 		DrawContext context_;
 	};
 
-	// Times frames of the game, warmed up first, with the allocations per
-	// frame and the frame's share of the fixed step.
-	void TimeFrames(benchmark::State& state, DemoGame& game)
+	using Route = std::string (*)(Ingame&, const bench::Step&);
+
+	// Times frames of the game, warmed up first (and, with then, warmed up
+	// again after it), with the allocations per frame and the frame's share
+	// of the fixed step.
+	void TimeFrames(benchmark::State& state, DemoGame& game, Route then)
 	{
 		for (int i = 0; i < WarmUpFrames; ++i)
 			game.Frame();
+		if (then != nullptr)
+		{
+			const bench::Step frame = [&game] { game.Frame(); };
+			if (const std::string problem = then(game.Screen(), frame); !problem.empty())
+			{
+				state.SkipWithError(problem.c_str());
+				return;
+			}
+			for (int i = 0; i < FloodWarmUpFrames; ++i)
+				game.Frame();
+		}
 		if (!bench::Playing(game.Screen()))
 		{
 			state.SkipWithError("the level stopped playing during the warm-up");
@@ -182,9 +208,11 @@ namespace
 		// The wall time of a frame over the step it stands for: 1 would leave
 		// no time for the GPU's half and the swap.
 		state.counters["share"] = elapsed.count() / frames / double(Step);
+		if (then != nullptr && !game.Screen().GetGame()->GetSimulators().GetLiquidSimulator().IsAnyLiquidFlowing())
+			state.SkipWithError("the flood was at rest before the timed frames ended");
 	}
 
-	void Level(benchmark::State& state, std::string (*enter)(Ingame&, const bench::Step&))
+	void Level(benchmark::State& state, Route enter, Route then = nullptr)
 	{
 		if (!bench::OpenGLReady())
 		{
@@ -197,12 +225,12 @@ namespace
 			state.SkipWithError(problem.c_str());
 			return;
 		}
-		TimeFrames(state, game);
+		TimeFrames(state, game, then);
 	}
 
-	void Arena(benchmark::State& state)
+	void CryptFlood(benchmark::State& state)
 	{
-		Level(state, &bench::EnterArenaFight);
+		Level(state, &bench::EnterCrypt, &bench::FloodTheGallery);
 	}
 
 	void SmallestLevel(benchmark::State& state)
@@ -210,6 +238,7 @@ namespace
 		Level(state, &bench::EnterSmallestLevel);
 	}
 
-	BENCHMARK(Arena)->Name("DemoFrame/ours")->Unit(benchmark::kMicrosecond);
-	BENCHMARK(SmallestLevel)->Name("DemoFrame/smallest_level<=2.2")->Unit(benchmark::kMicrosecond);
+	// 5 s of the flood's 8 s rise, after its two seconds of warm-up.
+	BENCHMARK(CryptFlood)->Name("DemoFrame/ours")->Unit(benchmark::kMicrosecond)->Iterations(300);
+	BENCHMARK(SmallestLevel)->Name("DemoFrame/smallest_level<=3")->Unit(benchmark::kMicrosecond);
 }

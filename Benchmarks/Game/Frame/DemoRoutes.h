@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/Constants.h"
@@ -13,6 +14,7 @@
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
+#include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 
@@ -132,6 +134,47 @@ namespace vek::bench
 		for (int i = 0; i < 120; ++i)
 			step();
 		return SentinelInView(game) ? "" : "the Sentinel is not in view";
+	}
+
+	// Whether a live entity of the definition is in the level.
+	inline bool AnyOf(const Ingame& game, const char* definition)
+	{
+		const ComponentListHandle all = LevelOf(game).entitySystem.GetAll<Entity>();
+		for (const ComponentList::Entry& entry : *all)
+		{
+			const Entity& entity = entry.Get<Entity>();
+			if (entity.definition && entity.definition->name.Equals(definition) && entity.removalCause == 0)
+				return true;
+		}
+		return false;
+	}
+
+	// The busiest level, the chapel's crypt, from the hub, the player in the
+	// nave among the acolytes, the bats and the two ghosts: the main quest
+	// done, so that the chapel's quest has the crypt still to be drained and
+	// its gallery will flood. "" or what went wrong.
+	inline std::string EnterCrypt(Ingame& game, const Step& step)
+	{
+		game.GetGame()->GetSimulators().GetQuestSimulator().AdvanceQuest(
+			InternString("quest_main"), false, mapped_const_string_ref());
+		if (!TakeDoor(game, "to_chapel", step) || game.GetPersistent()->level.ToStdString() != "chapel_crypt")
+			return "the crypt did not load";
+		for (int i = 0; i < 30; ++i)
+			step();
+		return PlacePlayer(game, {1500.0f, 1300.0f}) ? "" : "no player in the crypt";
+	}
+
+	// Into the crypt's gallery, whose script lets the water in and raises
+	// it to the flood's top, 480 units at 60 a second, with the drips
+	// falling; returns once the flood rises. "" or what went wrong.
+	inline std::string FloodTheGallery(Ingame& game, const Step& step)
+	{
+		if (!PlacePlayer(game, {3840.0f, 1260.0f}))
+			return "no player in the crypt";
+		LiquidSimulator& liquids = game.GetGame()->GetSimulators().GetLiquidSimulator();
+		for (int i = 0; i < 120 && !(AnyOf(game, "crypt_flood_water") && liquids.IsAnyLiquidFlowing()); ++i)
+			step();
+		return liquids.IsAnyLiquidFlowing() ? "" : "the gallery did not flood";
 	}
 
 	// The smallest level by tile count, the challenge cave of 12 by 14 tiles,

@@ -35,6 +35,10 @@ namespace vek
 		bool firedAlongAxis = false;
 		// Set while a boss fight forbids random teleports.
 		bool disabled = false;
+		// The last search found no tile and said so: a tree that tries again
+		// every few frames (while the entity's own shot keeps the tiles in
+		// its line of fire) says it once, until a teleport starts. Not saved.
+		bool refusalLogged = false;
 
 		void Bind(EntityId id, const IDefinition* record, EntitySystem& system);
 

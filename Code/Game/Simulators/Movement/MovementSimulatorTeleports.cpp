@@ -77,7 +77,9 @@ namespace vek
 		const std::vector<iVector2>& list = teleportPreferred_.empty() ? teleportFallback_ : teleportPreferred_;
 		if (list.empty())
 		{
-			VEK_LOG_INFO("Could not find any valid teleportation tiles. Aborting.");
+			if (!teleport.refusalLogged)
+				VEK_LOG_INFO("Could not find any valid teleportation tiles. Aborting.");
+			teleport.refusalLogged = true;
 			return false;
 		}
 		// Without the system's generator (a tool, a test) the first tile found.
@@ -191,6 +193,7 @@ namespace vek
 		teleport.elapsed = 0.0f;
 		teleport.teleporting = true;
 		teleport.firedAlongAxis = false;
+		teleport.refusalLogged = false;
 
 		const fpVector2 target = TileFloor(tile);
 		const fpVector2 heading = (target - entity.position).Normalized();

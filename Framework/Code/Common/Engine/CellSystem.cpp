@@ -12,6 +12,11 @@ namespace vek
 {
 	namespace
 	{
+		// Each cell's room before its first object: a body that grows into
+		// cells nothing was filed in yet (a rising flood) refiles without
+		// allocating in the middle of play.
+		constexpr std::size_t ReservedEntries = 4;
+
 		// A float cell number or count as an integer in [low, high]. The
 		// clamp comes before the conversion, which is undefined for values
 		// an int cannot hold; what is not a number goes to low.
@@ -71,6 +76,7 @@ namespace vek
 				cell.row = row;
 				cell.rect = {origin_.x + static_cast<float>(column) * cellSize.x,
 					origin_.y + static_cast<float>(row) * cellSize.y, cellSize.x, cellSize.y};
+				cell.entries.reserve(ReservedEntries);
 			}
 		}
 

@@ -76,6 +76,8 @@
 #include "VekPaths.h"
 #include "BundleGameFixture.h"
 
+#include "Common/Engine/Data/AssetSet.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -259,6 +261,25 @@ namespace vek
 				EXPECT_EQ(CountOfKind(*ingame, "player_buddy"), 1u);
 				Step(*ingame, 30);
 			}
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// The pictures a level's entities look up as they come (the crypt's
+		// drop shadows) are loaded only by the level's asset set: it is held
+		// while the level is played and let go when another is entered.
+		TEST_F(BundleNewGameTest, ALevelHoldsItsAssetSetWhileItIsPlayedAndLetsItGoAfter)
+		{
+			// As the program's start-up registers it.
+			assets_.RegisterAssetType<AssetSet>("AssetSet");
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const std::weak_ptr<Asset> hub = assets_.Find<AssetSet>(InternString("level_townhub"));
+			EXPECT_FALSE(hub.expired()) << "the hub's set while the hub is played";
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_chapel"));
+			EXPECT_TRUE(hub.expired()) << "the hub's set kept in the crypt";
+			const std::shared_ptr<AssetSet> crypt = assets_.Find<AssetSet>(InternString("level_chapel_crypt"));
+			ASSERT_NE(crypt, nullptr) << "the crypt's set while the crypt is played";
+			EXPECT_TRUE(crypt->IsLoaded());
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 

@@ -2,6 +2,7 @@
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Graphics/TextureDefinition.h"
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Engine/Data/SettingsHandler.h"
@@ -11,6 +12,7 @@
 #include "Common/Thread/Thread.h"
 #include "Desktop/Graphics/PhysicalTexture.h"
 #include "Game/Core/GameComponents.h"
+#include "Game/Definitions/CombineComponentDefinition.h"
 #include "Game/Definitions/HealthComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/LightComponentDefinition.h"
@@ -757,6 +759,43 @@ namespace vek
 			EXPECT_TRUE(test::PixelNear(TileColour(9, 4), Red, 16)) << "above its edge " << TileColour(9, 4);
 			for (const auto& [x, y] : {std::pair{2, 2}, {14, 1}, {3, 8}})
 				EXPECT_TRUE(test::PixelNear(TileColour(x, y), (Rgba{0, 0, 0, 255}), 2)) << x << "," << y;
+			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
+		}
+
+		TEST_F(VisualizerImplTest, TheCryptsWaterShowsItsPictureTileAfterTileFarFromTheOrigin)
+		{
+			// The bundle's rule for the crypt's water, over a picture of a green
+			// and a yellow band, each a tile wide: the picture is laid out in
+			// world units, so a pool nine tiles in lands many pictures past
+			// its edge and shows the bands only where the picture repeats.
+			TextureDefinitions::Load();
+			const TextureDefinition* rule = TextureDefinitions::Find(const_string_range("Textures/Chapel/water"));
+			ASSERT_NE(rule, nullptr);
+			TextureSampling sampling = rule->sampling;
+			sampling.filter = 0;
+			sampling.mipmaps = 0;
+			std::vector<Rgba> bands;
+			for (int y = 0; y < 8; ++y)
+				for (int x = 0; x < 240; ++x)
+					bands.push_back(x < 120 ? Green : Yellow);
+			const Texture water(PhysicalTexture::CreateDynamic(TextureFormat::RGBA8, {240, 8}, sampling, 0, bands.data()));
+			auto definition = std::make_shared<CombineComponentDefinition>();
+			definition->renderingMode = CombineComponentDefinition::RenderingModeType::Liquid;
+			// Three tiles of water, (8, 5) to (10, 5).
+			Entity& pool = Spawn({{CombineComponent::ComponentTypeIndex, definition}}, {1.0f, 0.0f}, [](Entity& e) {
+				e.position = {960.0f, 600.0f};
+				e.bounds = {0.0f, 0.0f, 360.0f, 120.0f};
+			});
+			CombineComponent& c = *pool.GetComponentIfPresent<CombineComponent>();
+			for (int32_t x = 8; x <= 10; ++x)
+				c.region.tiles.Insert(iVector2{x, 5});
+			c.originTile = {8, 5};
+			c.texture = water;
+			Frame();
+			EXPECT_TRUE(test::PixelNear(TileColour(8, 5), Green, 2)) << TileColour(8, 5);
+			EXPECT_TRUE(test::PixelNear(TileColour(9, 5), Yellow, 2)) << TileColour(9, 5);
+			EXPECT_TRUE(test::PixelNear(TileColour(10, 5), Green, 2)) << TileColour(10, 5);
+			EXPECT_TRUE(test::PixelNear(TileColour(11, 5), Red, 2)) << "past the pool " << TileColour(11, 5);
 			EXPECT_EQ(test::GLTestContext::TakeError(), 0u);
 		}
 

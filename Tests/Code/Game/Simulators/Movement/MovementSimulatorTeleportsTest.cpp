@@ -145,6 +145,37 @@ namespace vek
 			EXPECT_TRUE(Movement().Teleport(teleport));
 		}
 
+		// A straight shot flying at an angle keeps out the whole box its line
+		// of fire spans: a tree that retries while its own shot flies finds no
+		// tile each time, and says so once until a teleport starts.
+		TEST_F(MovementTeleportsTest, AnAngledShotKeepsEveryTileAndTheRefusalIsSaidOnce)
+		{
+			level.SetSolid(0, 12, 19, 12);
+			auto body = TestLevelWorld::Body(CollisionType::Projectile, 0, {-12.0f, -12.0f, 24.0f, 24.0f});
+			body->gravityMultiplier = 0.0f;
+			EntityDefinition& shot = level.Define("shot", {{PhysicsComponent::ComponentTypeIndex, body},
+															  {ProjectileComponent::ComponentTypeIndex,
+																  std::make_shared<ProjectileComponentDefinition>()}});
+			const auto fire = [&] { return level.Spawn(shot, {200.0f, 200.0f}, {0.6f, 0.8f}).id; };
+			TeleportComponent& teleport = SpawnTeleporter({300.0f, 600.0f});
+			test::LogCapture log;
+			const EntityId first = fire();
+			for (int retry = 0; retry < 5; ++retry)
+				EXPECT_FALSE(Movement().Teleport(teleport)) << retry;
+			EXPECT_EQ(log.CountContaining("Could not find any valid teleportation tiles. Aborting."), 1u);
+
+			level.Remove(first, 1);
+			EXPECT_TRUE(Movement().Teleport(teleport)) << "once the shot is gone";
+			teleport.cooldownLeft = 0.0f;
+			teleport.teleporting = false;
+			level.entity->SetPosition(*teleport.owner, {300.0f, 600.0f});
+			fire();
+			EXPECT_FALSE(Movement().Teleport(teleport));
+			EXPECT_FALSE(Movement().Teleport(teleport));
+			EXPECT_EQ(log.CountContaining("Could not find any valid teleportation tiles. Aborting."), 2u)
+				<< "a new refusal after a teleport";
+		}
+
 		TEST_F(MovementTeleportsTest, RefusalsAndTheMapsEdges)
 		{
 			level.SetSolid(0, 12, 19, 12);

@@ -1,5 +1,6 @@
 #include "Common/Engine/CellSystem.h"
 
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,36 @@ namespace vek
 			EXPECT_EQ(offset.GetCell(2, 1).rect, (fpRect{1060.0f, 190.0f, 480.0f, 240.0f}));
 			EXPECT_EQ(offset.GetCellRange({99, -50, 1, 1}), (CellRegistration{0, 0, 1, 1, true, false}));
 			EXPECT_EQ(offset.GetOutsideCell().column, -1);
+		}
+
+		// A flood rising from the floor: a wide body that grows up into cells
+		// nothing was filed in, a row at a time, in the middle of play. Its
+		// first entries there need no allocation.
+		TEST_F(CellSystemTest, ABodyGrowingIntoEmptyCellsRefilesWithoutAllocating)
+		{
+			if (!test::AllocationWatch::Available())
+				GTEST_SKIP() << "allocations are watched in the sanitizer builds only";
+			// A level of 48 x 13 tiles: 12 x 4 cells.
+			CellSystem level({480.0f, 480.0f}, {0.0f, 0.0f, 5760.0f, 1560.0f}, 121.0f);
+			TestCellObject flood({3600.0f, 1200.0f, 1800.0f, 120.0f});
+			level.UpdateObject(flood);
+			std::size_t allocations = 0;
+			{
+				test::AllocationWatch watch;
+				for (float top = 1200.0f; top >= 120.0f; top -= 60.0f)
+				{
+					flood.bounds = {3600.0f, top, 1800.0f, 1320.0f - top};
+					level.UpdateObject(flood);
+				}
+				allocations = watch.Count();
+			}
+			EXPECT_EQ(allocations, 0u);
+			// Columns 7 to 11, rows 0 to 2.
+			const CellRegistration filed = flood.registration;
+			EXPECT_EQ(filed.columnCount * filed.rowCount, 15) << filed.columnCount << " x " << filed.rowCount;
+			EXPECT_FALSE(filed.inHugeCell);
+			std::string failure;
+			EXPECT_TRUE(level.CheckConsistency(&failure)) << failure;
 		}
 
 		TEST_F(CellSystemTest, AnObjectWithoutFilterIsFiledWithAWarningEachTime)
