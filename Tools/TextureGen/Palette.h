@@ -61,6 +61,9 @@ namespace vek::texture_gen::palette
 		Chapel.far, Chapel.near, Chapel.fog};
 	constexpr Region Foundry{"foundry", {190, 156, 104, 255}, {146, 82, 48, 255}, {58, 40, 36, 255},
 		{52, 30, 26, 255}, {96, 50, 34, 255}, {150, 70, 30, 255}};
+	// Its works: the yard's drifted sand over the halls' rust-red rock.
+	constexpr Region FoundryWorks{"foundry_works", Foundry.dirt, Foundry.rock, Foundry.bedrock, Foundry.far,
+		Foundry.near, Foundry.fog};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};
