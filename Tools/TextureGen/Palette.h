@@ -64,6 +64,11 @@ namespace vek::texture_gen::palette
 	// Its works: the yard's drifted sand over the halls' rust-red rock.
 	constexpr Region FoundryWorks{"foundry_works", Foundry.dirt, Foundry.rock, Foundry.bedrock, Foundry.far,
 		Foundry.near, Foundry.fog};
+	// The foundry's sandstorm: its grains and their sunlit streaks, and the
+	// rusted iron of its works.
+	constexpr Rgba Sand{196, 160, 104, 255};
+	constexpr Rgba SandLight{236, 210, 150, 255};
+	constexpr Rgba Rust{150, 72, 40, 255};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};

@@ -21,6 +21,7 @@
 
 #include "ChapelPictures.h"
 #include "CharacterParts.h"
+#include "FoundryPictures.h"
 #include "Image.h"
 #include "Palette.h"
 #include "Pictures.h"
@@ -1735,7 +1736,8 @@ int main(int argc, char** argv)
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
-			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle);
+			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
+			vek::texture_gen::WriteFoundryPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
