@@ -98,8 +98,8 @@ namespace vek::texture_gen
 		}
 
 		// The gate: a portcullis of riveted iron bars, one tile wide and
-		// three high.
-		bool WriteGate(const std::filesystem::path& folder)
+		// three high, the one part of its character.
+		bool WriteGate(const std::filesystem::path& characters)
 		{
 			Image image(120, 360);
 			const int w = image.Width();
@@ -117,7 +117,7 @@ namespace vek::texture_gen
 					image.Set(x, y, colour);
 				}
 			Outline(image);
-			return image.WritePng(folder / "gate.png");
+			return image.WritePng(characters / "foundry_gate.png");
 		}
 
 		// The podium: a stepped stone plinth with a glowing brass plate on
@@ -139,11 +139,27 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "podium.png");
 		}
+
+		// The hook's rope: a twisted cord along the picture's width, which
+		// the rope is stretched over from the player to the hook.
+		bool WriteRope(const std::filesystem::path& folder)
+		{
+			Image image(64, 8);
+			for (int y = 1; y < 7; ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					// A strand crosses every eight texels: lit where it rises.
+					const double twist = std::sin((x + y * 2.0) * 3.14159265 / 4.0);
+					image.Set(x, y, Scale(palette::Hemp, 0.8 + 0.3 * twist - (y == 6 ? 0.3 : 0.0)));
+				}
+			return image.WritePng(folder / "hook_rope.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
 	{
 		const std::filesystem::path folder = bundle / "Textures" / "Foundry";
-		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(folder) && WritePodium(folder);
+		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(bundle / "Characters") &&
+			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props");
 	}
 }

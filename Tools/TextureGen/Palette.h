@@ -69,6 +69,8 @@ namespace vek::texture_gen::palette
 	constexpr Rgba Sand{196, 160, 104, 255};
 	constexpr Rgba SandLight{236, 210, 150, 255};
 	constexpr Rgba Rust{150, 72, 40, 255};
+	// The hook's rope.
+	constexpr Rgba Hemp{182, 150, 98, 255};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};
