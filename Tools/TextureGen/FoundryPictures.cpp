@@ -140,6 +140,27 @@ namespace vek::texture_gen
 			return image.WritePng(folder / "podium.png");
 		}
 
+		// The hook on its podium: a steel hook on a ring, its point up.
+		bool WriteHookOnPodium(const std::filesystem::path& characters)
+		{
+			Image image(48, 64);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double ring = std::hypot(x - 24.0, y - 8.0);
+					const double bend = std::hypot(x - 15.0, y - 44.0);
+					const bool shank = x >= 22 && x < 27 && y >= 12 && y < 46;
+					const bool curve = bend >= 7.0 && bend < 12.0 && y >= 44;
+					const bool point = x >= 3 && x < 8 && y >= 34 && y < 46;
+					if ((ring >= 4.0 && ring < 8.0) || shank || curve || point)
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "hook_podium_front.png");
+		}
+
 		// The hook's rope: a twisted cord along the picture's width, which
 		// the rope is stretched over from the player to the hook.
 		bool WriteRope(const std::filesystem::path& folder)
@@ -160,6 +181,7 @@ namespace vek::texture_gen
 	{
 		const std::filesystem::path folder = bundle / "Textures" / "Foundry";
 		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(bundle / "Characters") &&
+			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props");
 	}
 }
