@@ -61,6 +61,16 @@ namespace vek::texture_gen::palette
 		Chapel.far, Chapel.near, Chapel.fog};
 	constexpr Region Foundry{"foundry", {190, 156, 104, 255}, {146, 82, 48, 255}, {58, 40, 36, 255},
 		{52, 30, 26, 255}, {96, 50, 34, 255}, {150, 70, 30, 255}};
+	// Its works: the yard's drifted sand over the halls' rust-red rock.
+	constexpr Region FoundryWorks{"foundry_works", Foundry.dirt, Foundry.rock, Foundry.bedrock, Foundry.far,
+		Foundry.near, Foundry.fog};
+	// The foundry's sandstorm: its grains and their sunlit streaks, and the
+	// rusted iron of its works.
+	constexpr Rgba Sand{196, 160, 104, 255};
+	constexpr Rgba SandLight{236, 210, 150, 255};
+	constexpr Rgba Rust{150, 72, 40, 255};
+	// The hook's rope.
+	constexpr Rgba Hemp{182, 150, 98, 255};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};

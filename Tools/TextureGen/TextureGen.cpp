@@ -21,6 +21,7 @@
 
 #include "ChapelPictures.h"
 #include "CharacterParts.h"
+#include "FoundryPictures.h"
 #include "Image.h"
 #include "Palette.h"
 #include "Pictures.h"
@@ -893,7 +894,7 @@ namespace
 	{
 		static const palette::Region* const regions[] = {
 			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
-			&palette::ChapelArena};
+			&palette::ChapelArena, &palette::FoundryWorks};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -1062,7 +1063,7 @@ namespace
 		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
 			return false;
 		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
-				 &palette::ChapelCrypt, &palette::ChapelArena})
+				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;
@@ -1544,7 +1545,7 @@ namespace
 		for (int y = 0; y < 256; ++y)
 			for (int x = 0; x < 64; ++x)
 				vignette.Set(x, y, vek::texture_gen::WithAlpha(palette::Black, static_cast<std::uint8_t>(200 - x * 200 / 63)));
-		return level("townhub", 24, 10, palette::MapTownSky, palette::MapTownGround) &&
+		return level("townhub", 26, 10, palette::MapTownSky, palette::MapTownGround) &&
 			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
@@ -1808,7 +1809,8 @@ int main(int argc, char** argv)
 			WriteBarPictures(bundle) && WriteCutscenePictures(bundle) && WriteMinimapPictures(bundle) &&
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
-			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle);
+			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
+			vek::texture_gen::WriteFoundryPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -172,7 +172,9 @@ namespace vek
 					(collection.GetMovementSimulator().IsHookAttached(*playerMovement, 0) ||
 						playerMovement->hookJumpTime > 0.0f || playerMovement->steampackActive))
 					continue;
-				if (movement && movement->inputLockTime > 0.0f)
+				// A body flung by the hook keeps its momentum; a field would bend
+				// the swing it was given.
+				if (movement && (movement->keepAirSpeed || movement->inputLockTime > 0.0f))
 					continue;
 
 				const fpRect box = pushed->physicalObject->GetBounds();

@@ -302,8 +302,11 @@ namespace vek
 			const QuestDefinition* quest = FindQuest(questName);
 			if (!quest || state.GetQuestStatus(questName) != Status::InProgress)
 				continue;
+			// A met objective wants nothing more of its target: counting it
+			// would put a cleared blocker back on every visit.
 			for (const QuestDefinition::Objective& objective : quest->objectives)
-				if (objective.type == type && SameText(objective.target, name))
+				if (objective.type == type && SameText(objective.target, name) &&
+					state.GetObjectiveStatus(questName, objective.name) < objective.count)
 					return true;
 		}
 		return false;

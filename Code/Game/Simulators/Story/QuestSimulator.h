@@ -102,7 +102,8 @@ namespace vek
 		// Adds the amount to every objective of the type naming the target, of
 		// the quests in progress, then of the ones that count ahead.
 		virtual void ProgressObjectives(ObjectiveType type, const mapped_const_string_ref& target, int32_t amount);
-		// A quest in progress has an objective of the type naming the target.
+		// A quest in progress has an objective of the type naming the target
+		// that is not met yet.
 		virtual bool IsObjectiveTarget(ObjectiveType type, const mapped_const_string_ref& name) const;
 		bool IsUnblockTarget(const mapped_const_string_ref& name) const
 		{

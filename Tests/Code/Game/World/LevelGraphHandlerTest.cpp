@@ -226,8 +226,9 @@ namespace vek
 			const std::shared_ptr<const LevelGraph> graph =
 				handler.Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
 			EXPECT_THAT(log.Problems(), IsEmpty());
-			// The town, the two caves, the arena and the chapel's crypt and hall.
-			ASSERT_EQ(graph->levels.size(), 6u);
+			// The town, the two caves, the arena, the chapel's crypt and hall
+			// and the foundry's works.
+			ASSERT_EQ(graph->levels.size(), 7u);
 
 			std::size_t teleporters = 0;
 			for (const auto& [name, level] : graph->levels)

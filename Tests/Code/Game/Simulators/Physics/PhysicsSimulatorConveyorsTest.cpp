@@ -3,9 +3,11 @@
 #include "Game/Definitions/AnimationComponentDefinition.h"
 #include "Game/Definitions/ConveyorComponentDefinition.h"
 #include "Game/Definitions/ForceGeneratorComponentDefinition.h"
+#include "Game/Definitions/MovementComponentDefinition.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/ForceGeneratorComponent.h"
+#include "Game/Entities/MovementComponent.h"
 #include "PhysicsSimulatorFixture.h"
 #include "Support/ArchiveBytes.h"
 
@@ -181,6 +183,45 @@ namespace vek
 			EXPECT_EQ(Of(beyond).motion.velocity, (fpVector2{}));
 			EXPECT_EQ(Of(beside).motion.velocity, (fpVector2{}));
 			EXPECT_FALSE(Of(beside).inForceField);
+		}
+
+		TEST_F(PhysicsConveyorTest, FieldLeavesAWalkerAloneWhileItsMovementIsLockedOrCarriedByTheHook)
+		{
+			level.constants.gravity = {0.0f, 0.0f};
+			auto definition = std::make_shared<ForceGeneratorComponentDefinition>();
+			definition->force = {600.0f, 0.0f};
+			definition->fixedDirection = {1.0f, 0.0f};
+			EntityDefinition& fanType = level.Define("fan", {{ForceGeneratorComponent::ComponentTypeIndex, definition}});
+			auto& generator = *level.Spawn(fanType, {0.0f, 600.0f}).GetComponentIfPresent<ForceGeneratorComponent>();
+			generator.width = 240.0f;
+			generator.falloffStart = 1200.0f;
+			generator.falloffEnd = 1200.0f;
+			EntityDefinition& walkerType = level.Define("walker",
+				{{PhysicsComponent::ComponentTypeIndex, TestLevelWorld::Body(CollisionType::Actor, 0, Box)},
+					{MovementComponent::ComponentTypeIndex, std::make_shared<MovementComponentDefinition>()}});
+
+			struct Case
+			{
+				const char* name;
+				float inputLockTime;
+				bool keepAirSpeed;
+				float pushed;
+			};
+			const std::vector<Case> cases{Case{"free", 0.0f, false, 300.0f}, Case{"locked", 0.2f, false, 0.0f},
+				Case{"hook momentum", 0.0f, true, 0.0f}};
+			std::vector<Entity*> walkers;
+			for (size_t i = 0; i < cases.size(); ++i)
+			{
+				Entity& walker = level.Spawn(walkerType, {300.0f + 300.0f * static_cast<float>(i), 600.0f});
+				auto& movement = *walker.GetComponentIfPresent<MovementComponent>();
+				movement.inputLockTime = cases[i].inputLockTime;
+				movement.keepAirSpeed = cases[i].keepAirSpeed;
+				walkers.push_back(&walker);
+			}
+			level.FillUpdateList();
+			level.Physics().UpdateForceGenerators(0.5f);
+			for (size_t i = 0; i < cases.size(); ++i)
+				EXPECT_EQ(Of(*walkers[i]).motion.velocity.x, cases[i].pushed) << cases[i].name;
 		}
 
 		TEST_F(PhysicsConveyorTest, GeneratorPlacedOffIsAnnouncedOffOnceAtTheFirstUpdate)

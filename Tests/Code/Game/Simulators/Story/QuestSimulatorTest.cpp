@@ -47,6 +47,9 @@ namespace vek
 				<Objective Name="o" Type="unblock_entity" Target="rock" Count="9"/></Quest>
 			<Quest Name="qs_walk_idle"><UnlockedBy>qs_never</UnlockedBy>
 				<Objective Name="o" Type="unblock_entity" Target="boulder" Count="9"/></Quest>
+			<Quest Name="qs_cleared"><UnlockedBy>qs_never</UnlockedBy>
+				<Objective Name="rubble" Type="unblock_entity" Target="qs_rubble" Count="1"/>
+				<Objective Name="boss" Type="unblock_entity" Target="qs_gate_rock" Count="2"/></Quest>
 			<Quest Name="qs_tier"><UnlockedBy>qs_never</UnlockedBy>
 				<Objective Name="t" Type="upgrade_tier" Target="qs_drill" Count="5"/></Quest>
 			<Quest Name="qs_worth"><UnlockedBy>qs_never</UnlockedBy>
@@ -213,6 +216,20 @@ namespace vek
 			Set("qs_walk_c", Status::Completed);
 			EXPECT_FALSE(Sim().IsUnblockTarget(N("rock")));
 			EXPECT_FALSE(Sim().IsObjectiveTarget(Type::Script, N("boulder")));
+		}
+
+		TEST_F(QuestSimulatorTest, AnObjectiveAlreadyMetNoLongerWantsItsTargetBlocked)
+		{
+			// A met objective of a quest still in progress must not bring its
+			// blocker back on the next visit.
+			Sim();
+			Set("qs_cleared", Status::InProgress);
+			EXPECT_TRUE(Sim().IsUnblockTarget(N("qs_rubble")));
+			Sim().ProgressObjectives(Type::UnblockEntity, N("qs_rubble"), 1);
+			Sim().ProgressObjectives(Type::UnblockEntity, N("qs_gate_rock"), 1);
+			ASSERT_EQ(World().persistent->questState.GetQuestStatus(N("qs_cleared")), Status::InProgress);
+			EXPECT_FALSE(Sim().IsUnblockTarget(N("qs_rubble")));
+			EXPECT_TRUE(Sim().IsUnblockTarget(N("qs_gate_rock"))) << "one of two is not met yet";
 		}
 
 		TEST_F(QuestSimulatorTest, AbsoluteObjectivesFollowUpgradesWorthAndMoneyOfQuestsThatCount)

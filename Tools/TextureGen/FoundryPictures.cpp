@@ -1,0 +1,187 @@
+#include "FoundryPictures.h"
+
+#include "Image.h"
+#include "Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace vek::texture_gen
+{
+	namespace
+	{
+		constexpr int SandSize = 256;
+
+		// Noise that repeats every SandSize texels both ways: the plain
+		// noise of the point blended with that of the point one period up,
+		// so the bottom row runs on into the top one.
+		double TiledNoise(double x, double y, double cell, std::uint32_t seed, int octaves)
+		{
+			const int period = static_cast<int>(SandSize / cell);
+			const double here = FractalNoise(x, y, cell, seed, octaves, period);
+			const double above = FractalNoise(x, y + SandSize, cell, seed, octaves, period);
+			const double t = y / SandSize;
+			return here * (1.0 - t) + above * t;
+		}
+
+		// Drifts of sand streaming sideways: long streaks of grains, thin
+		// and pale over a faint veil, mostly clear between them so that the
+		// level stays readable under the storm.
+		bool WriteSandOverlay(const std::filesystem::path& folder)
+		{
+			Image image(SandSize, SandSize);
+			for (int y = 0; y < SandSize; ++y)
+				for (int x = 0; x < SandSize; ++x)
+				{
+					// Stretched along x: the wind draws the grains out.
+					const double streak = TiledNoise(x * 0.25, y, 8.0, 41u, 3);
+					const double veil = TiledNoise(x, y, 64.0, 43u, 2);
+					const double grain = LatticeValue(x, y, 47u);
+					const double band = std::clamp((streak - 0.52) * 4.0, 0.0, 1.0);
+					const double alpha = std::clamp(0.18 * veil + 0.55 * band + (grain > 0.985 ? 0.4 : 0.0), 0.0, 0.85);
+					const Rgba colour = Mix(palette::Sand, palette::SandLight, band * 0.8 + grain * 0.2);
+					image.Set(x, y, WithAlpha(colour, static_cast<std::uint8_t>(std::lround(alpha * 255.0))));
+				}
+			return image.WritePng(folder / "sand_overlay.png");
+		}
+
+		// A shape's fill lit from the upper left with its one-texel outline
+		// at 35 % of the fill inside the edge.
+		Rgba Lit(Rgba colour, int x, int y, int width, int height)
+		{
+			const double light = 1.15 - 0.3 * (static_cast<double>(x) / width + static_cast<double>(y) / height) * 0.5;
+			return Scale(colour, light);
+		}
+
+		void Outline(Image& image)
+		{
+			const Image copy = image;
+			for (int y = 0; y < image.Height(); ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					const Rgba here = copy.Get(x, y);
+					if (here.a == 0)
+						continue;
+					const bool edge = x == 0 || y == 0 || x == image.Width() - 1 || y == image.Height() - 1 ||
+						copy.Get(x - 1, y).a == 0 || copy.Get(x + 1, y).a == 0 || copy.Get(x, y - 1).a == 0 ||
+						copy.Get(x, y + 1).a == 0;
+					if (edge)
+						image.Set(x, y, Scale(here, 0.35));
+				}
+		}
+
+		// The lever: an iron box on the floor with a handle on a pivot,
+		// drawn thrown to the left; the game mirrors it when it is pulled.
+		bool WriteLever(const std::filesystem::path& folder)
+		{
+			Image image(80, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The handle leans from the pivot (40, 84) up to (16, 20).
+					const double t = std::clamp((84.0 - y) / 64.0, 0.0, 1.0);
+					const double cx = 40.0 - 24.0 * t;
+					if (y >= 20 && y <= 84 && std::abs(x - cx) <= 3.0)
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+					if (std::hypot(x - 16.0, y - 18.0) <= 8.0)
+						image.Set(x, y, Lit(palette::Rust, x, y, w, h));
+					if (y >= 80 && x >= 8 && x < 72)
+						image.Set(x, y, Lit(palette::IronFitting, x, y, w, h));
+					if (std::hypot(x - 40.0, y - 84.0) <= 6.0)
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "lever.png");
+		}
+
+		// The gate: a portcullis of riveted iron bars, one tile wide and
+		// three high, the one part of its character.
+		bool WriteGate(const std::filesystem::path& characters)
+		{
+			Image image(120, 360);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const bool bar = x % 30 >= 9 && x % 30 < 21;
+					const bool rail = y % 90 < 12 || y >= h - 12;
+					if (!bar && !rail)
+						continue;
+					Rgba colour = Lit(rail ? palette::Rust : palette::IronFitting, x, y, w, h);
+					if (bar && rail && std::hypot(x % 30 - 15.0, y % 90 - 6.0) <= 3.0)
+						colour = Scale(palette::Steel, 1.2);
+					image.Set(x, y, colour);
+				}
+			Outline(image);
+			return image.WritePng(characters / "foundry_gate.png");
+		}
+
+		// The podium: a stepped stone plinth with a glowing brass plate on
+		// top, where the hook lies until the player takes it.
+		bool WritePodium(const std::filesystem::path& folder)
+		{
+			Image image(120, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const int inset = y < 30 ? 28 : (y < 90 ? 36 : 16);
+					if (y < 18 || x < inset || x >= w - inset)
+						continue;
+					const Rgba base = y < 30 ? palette::Brass : palette::Foundry.rock;
+					image.Set(x, y, Lit(base, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "podium.png");
+		}
+
+		// The hook on its podium: a steel hook on a ring, its point up.
+		bool WriteHookOnPodium(const std::filesystem::path& characters)
+		{
+			Image image(48, 64);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double ring = std::hypot(x - 24.0, y - 8.0);
+					const double bend = std::hypot(x - 15.0, y - 44.0);
+					const bool shank = x >= 22 && x < 27 && y >= 12 && y < 46;
+					const bool curve = bend >= 7.0 && bend < 12.0 && y >= 44;
+					const bool point = x >= 3 && x < 8 && y >= 34 && y < 46;
+					if ((ring >= 4.0 && ring < 8.0) || shank || curve || point)
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "hook_podium_front.png");
+		}
+
+		// The hook's rope: a twisted cord along the picture's width, which
+		// the rope is stretched over from the player to the hook.
+		bool WriteRope(const std::filesystem::path& folder)
+		{
+			Image image(64, 8);
+			for (int y = 1; y < 7; ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					// A strand crosses every eight texels: lit where it rises.
+					const double twist = std::sin((x + y * 2.0) * 3.14159265 / 4.0);
+					image.Set(x, y, Scale(palette::Hemp, 0.8 + 0.3 * twist - (y == 6 ? 0.3 : 0.0)));
+				}
+			return image.WritePng(folder / "hook_rope.png");
+		}
+	}
+
+	bool WriteFoundryPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path folder = bundle / "Textures" / "Foundry";
+		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(bundle / "Characters") &&
+			WriteHookOnPodium(bundle / "Characters") &&
+			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props");
+	}
+}
