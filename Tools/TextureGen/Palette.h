@@ -109,6 +109,9 @@ namespace vek::texture_gen::palette
 	constexpr Rgba LampGlow{255, 208, 110, 255};
 	constexpr Rgba DoorFrame{96, 90, 88, 255};
 	constexpr Rgba DoorDark{24, 20, 22, 255};
+	// A transport tube's glass case and the light running up inside it.
+	constexpr Rgba TubeGlass{96, 150, 170, 255};
+	constexpr Rgba TubeLight{170, 240, 255, 255};
 
 	// --- Characters (their parts take these).
 	constexpr Rgba Skin{232, 190, 150, 255};
@@ -206,4 +209,11 @@ namespace vek::texture_gen::palette
 	constexpr Rgba MapTownGround{110, 85, 60, 255};
 	constexpr Rgba MapArenaSky{120, 100, 90, 255};
 	constexpr Rgba MapArenaGround{80, 70, 65, 255};
+	// Under ground the level pictures show the rock and its open ways.
+	constexpr Rgba MapCryptRock{50, 60, 72, 255};
+	constexpr Rgba MapCryptOpen{100, 112, 130, 255};
+	constexpr Rgba MapChapelHall{130, 130, 146, 255};
+	constexpr Rgba MapChapelFloor{76, 78, 94, 255};
+	constexpr Rgba MapWaystationRock{56, 66, 62, 255};
+	constexpr Rgba MapWaystationOpen{112, 130, 120, 255};
 }

@@ -1,4 +1,4 @@
-// The props of the levels ("Textures/Props"): doors, the workbench, the
+// The props of the levels ("Textures/Props"): doors, tubes, the workbench, the
 // vendor's stall, lamps, signs, chests and ladders; and the pointers that
 // show the player where to go ("Textures/Pointers"). Each is drawn from
 // simple shapes in the palette's colours, lit from the upper left and
@@ -67,6 +67,37 @@ namespace vek::texture_gen
 				if (outer > 40.0)
 					c = Scale(c, 0.7);
 				return c;
+			});
+		}
+
+		// A transport tube: a glass case between a brass plinth and a brass
+		// cap, bands round it, and the light that carries a traveller
+		// running up its middle; 120 by 240.
+		Image Tube()
+		{
+			return Draw(120, 240, [](int x, int y) {
+				const double dx = x - 59.5;
+				// The cap and the plinth: wider brass drums, lit on the left.
+				const bool cap = y >= 4 && y < 30 && std::abs(dx) < 54.0 - (y < 12 ? 12 - y : 0);
+				const bool plinth = y >= 200 && std::abs(dx) < 56.0;
+				if (cap || plinth)
+				{
+					const double edge = (y == 4 || y == 200) ? palette::LitEdge : (y >= 236 ? palette::ShadedEdge : 1.0);
+					return Scale(palette::Brass, edge * (1.12 - 0.004 * (dx + 54.0)));
+				}
+				if (y < 30 || std::abs(dx) >= 44.0)
+					return Transparent;
+				// Two bands round the glass.
+				if ((y >= 78 && y < 84) || (y >= 146 && y < 152))
+					return Scale(palette::Brass, y % 78 < 2 || y % 146 < 2 ? 1.2 : 0.9);
+				// The glass: brighter towards its lit left edge, a highlight
+				// streak, the light down the middle.
+				const double across = dx / 44.0;
+				Rgba glass = Scale(palette::TubeGlass, 1.05 - 0.25 * across);
+				if (dx > -34.0 && dx < -28.0)
+					glass = Mix(glass, palette::Light, 0.55);
+				const double beam = std::max(0.0, 1.0 - std::abs(dx) / 16.0);
+				return Mix(glass, palette::TubeLight, 0.8 * beam * beam);
 			});
 		}
 
@@ -252,7 +283,7 @@ namespace vek::texture_gen
 	{
 		const std::filesystem::path props = bundle / "Textures" / "Props";
 		const std::filesystem::path pointers = bundle / "Textures" / "Pointers";
-		return Door().WritePng(props / "door.png") && Workbench().WritePng(props / "workbench.png") &&
+		return Door().WritePng(props / "door.png") && Tube().WritePng(props / "tube.png") && Workbench().WritePng(props / "workbench.png") &&
 			Stall().WritePng(props / "stall.png") && Lamp().WritePng(props / "lamp.png") &&
 			Sign().WritePng(props / "sign.png") && Chest().WritePng(props / "chest.png") &&
 			Ladder().WritePng(props / "ladder.png") && PointerArrow().WritePng(pointers / "arrow.png") &&

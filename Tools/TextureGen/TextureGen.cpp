@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1426,7 +1427,9 @@ namespace
 namespace
 {
 	// The world map's pieces: the level pictures, one pixel a tile (sky over
-	// the town's ground row, the arena's floor), the icons as badges told apart
+	// the town's ground row, the arena's and the chapel hall's floor; the rock
+	// of the crypt and the waystation round their open ways, the rectangles
+	// their tiles leave free), the icons as badges told apart
 	// by colour, the line between used doors, a dark backdrop tile with a faint
 	// grid that repeats under the levels, and the vignette, dark at its left
 	// edge and clear at its right, which the map mirrors for the right side.
@@ -1437,6 +1440,22 @@ namespace
 			for (int y = 0; y < height; ++y)
 				for (int x = 0; x < width; ++x)
 					image.Set(x, y, y >= height - 3 ? ground : sky);
+			return image.WritePng(bundle / "Worldmap" / (std::string(name) + ".png"));
+		};
+		struct Open
+		{
+			int x, y, width, height;
+		};
+		const auto underground = [&](const char* name, int width, int height, Rgba rock, Rgba open,
+									  std::initializer_list<Open> ways) {
+			Image image(width, height);
+			for (int y = 0; y < height; ++y)
+				for (int x = 0; x < width; ++x)
+					image.Set(x, y, rock);
+			for (const Open& way : ways)
+				for (int y = way.y; y < way.y + way.height; ++y)
+					for (int x = way.x; x < way.x + way.width; ++x)
+						image.Set(x, y, open);
 			return image.WritePng(bundle / "Worldmap" / (std::string(name) + ".png"));
 		};
 		struct Badge
@@ -1473,6 +1492,9 @@ namespace
 				vignette.Set(x, y, vek::texture_gen::WithAlpha(palette::Black, static_cast<std::uint8_t>(200 - x * 200 / 63)));
 		return level("townhub", 24, 10, palette::MapTownSky, palette::MapTownGround) &&
 			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
+			level("chapel_arena", 24, 12, palette::MapChapelHall, palette::MapChapelFloor) &&
+			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
+				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}
