@@ -61,6 +61,11 @@ namespace vek::texture_gen::palette
 		Chapel.far, Chapel.near, Chapel.fog};
 	constexpr Region Foundry{"foundry", {190, 156, 104, 255}, {146, 82, 48, 255}, {58, 40, 36, 255},
 		{52, 30, 26, 255}, {96, 50, 34, 255}, {150, 70, 30, 255}};
+	// The waystation between the regions: olive stone veined with fissures,
+	// jade snakestone in chains through it, dim far rock.
+	constexpr Region Waystation{"waystation", {118, 112, 72, 255}, {102, 104, 80, 255}, {42, 44, 36, 255},
+		{36, 38, 32, 255}, {54, 58, 46, 255}, {70, 76, 60, 255}};
+	constexpr Rgba Snakestone{86, 150, 112, 255};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};
@@ -210,10 +215,10 @@ namespace vek::texture_gen::palette
 	constexpr Rgba MapArenaSky{120, 100, 90, 255};
 	constexpr Rgba MapArenaGround{80, 70, 65, 255};
 	// Under ground the level pictures show the rock and its open ways.
-	constexpr Rgba MapCryptRock{50, 60, 72, 255};
-	constexpr Rgba MapCryptOpen{100, 112, 130, 255};
+	constexpr Rgba MapCryptRock{36, 56, 54, 255};
+	constexpr Rgba MapCryptOpen{84, 124, 116, 255};
 	constexpr Rgba MapChapelHall{130, 130, 146, 255};
 	constexpr Rgba MapChapelFloor{76, 78, 94, 255};
-	constexpr Rgba MapWaystationRock{56, 66, 62, 255};
-	constexpr Rgba MapWaystationOpen{112, 130, 120, 255};
+	constexpr Rgba MapWaystationRock{60, 62, 46, 255};
+	constexpr Rgba MapWaystationOpen{132, 128, 90, 255};
 }

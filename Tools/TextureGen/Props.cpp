@@ -1,8 +1,8 @@
-// The props of the levels ("Textures/Props"): doors, tubes, the workbench, the
-// vendor's stall, lamps, signs, chests and ladders; and the pointers that
-// show the player where to go ("Textures/Pointers"). Each is drawn from
-// simple shapes in the palette's colours, lit from the upper left and
-// outlined. A prop's picture ends 60 texels below its entity's position,
+// The props of the levels ("Textures/Props"): doors, tubes, the workbench,
+// the vendor's stall, lamps, signs, chests and ladders; the pointers that
+// show the player where to go ("Textures/Pointers"); and the marks on the
+// tiles' sides ("Textures/Decals"). Each is drawn from simple shapes in the
+// palette's colours, lit from the upper left and outlined. A prop's picture ends 60 texels below its entity's position,
 // where the floor is for an entity placed a half tile above it.
 
 #include "Pictures.h"
@@ -98,6 +98,44 @@ namespace vek::texture_gen
 					glass = Mix(glass, palette::Light, 0.55);
 				const double beam = std::max(0.0, 1.0 - std::abs(dx) / 16.0);
 				return Mix(glass, palette::TubeLight, 0.8 * beam * beam);
+			});
+		}
+
+		// The marks on a tile's side where it may split ("Textures/Decals"),
+		// round so that they read the same on every side: a fissure, a dark
+		// jagged split with a lit lip below it; and the link of a snakestone
+		// chain, a jade knot with a lit upper left. 48 by 48.
+		Image FissureDecal()
+		{
+			Image image(48, 48);
+			for (int y = 0; y < 48; ++y)
+				for (int x = 0; x < 48; ++x)
+				{
+					const double dx = x - 23.5;
+					const double dy = y - 23.5;
+					const double zig = 4.0 * std::sin(dx * 0.45) + 2.0 * std::sin(dx * 1.3 + 1.0);
+					const double reach = 20.0 - std::abs(dx) * 0.2;
+					if (std::abs(dx) < reach && std::abs(dy - zig) < 2.6 - std::abs(dx) * 0.08)
+						image.Set(x, y, palette::Crack);
+					else if (std::abs(dx) < reach && dy - zig >= 2.6 && dy - zig < 4.0)
+						image.Set(x, y, WithAlpha(palette::Light, 80));
+				}
+			return image;
+		}
+
+		Image SnakeDecal()
+		{
+			return Draw(48, 48, [](int x, int y) {
+				const double dx = x - 23.5;
+				const double dy = y - 23.5;
+				const double d = std::hypot(dx / 20.0, dy / 14.0);
+				if (d > 1.0)
+					return Transparent;
+				// A ring with a hole, scales from noise, lit from the upper left.
+				if (d < 0.42)
+					return Transparent;
+				const double scale = 0.85 + 0.25 * LatticeValue(x / 6, y / 6, 63u);
+				return Scale(palette::Snakestone, scale * (1.2 - 0.006 * (x + y)));
 			});
 		}
 
@@ -287,6 +325,8 @@ namespace vek::texture_gen
 			Stall().WritePng(props / "stall.png") && Lamp().WritePng(props / "lamp.png") &&
 			Sign().WritePng(props / "sign.png") && Chest().WritePng(props / "chest.png") &&
 			Ladder().WritePng(props / "ladder.png") && PointerArrow().WritePng(pointers / "arrow.png") &&
-			PointerCrosshair().WritePng(pointers / "crosshair.png");
+			PointerCrosshair().WritePng(pointers / "crosshair.png") &&
+			FissureDecal().WritePng(bundle / "Textures" / "Decals" / "fissure.png") &&
+			SnakeDecal().WritePng(bundle / "Textures" / "Decals" / "snake.png");
 	}
 }

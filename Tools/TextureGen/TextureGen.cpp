@@ -877,7 +877,7 @@ namespace
 	{
 		static const palette::Region* const regions[] = {
 			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
-			&palette::ChapelArena};
+			&palette::ChapelArena, &palette::Waystation};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -891,7 +891,8 @@ namespace
 		return WriteTile(tiles / "mine" / "rock.png", Material::Rock, palette::MineRock, seed++) &&
 			WriteTile(tiles / "mine" / "dirt.png", Material::Dirt, palette::MineDirt, seed++) &&
 			WriteTile(tiles / "mine" / "bedrock.png", Material::Bedrock, palette::MineBedrock, seed++) &&
-			WriteTile(tiles / "mine_deep" / "sinkstone.png", Material::Rock, palette::Sinkstone, seed++);
+			WriteTile(tiles / "mine_deep" / "sinkstone.png", Material::Rock, palette::Sinkstone, seed++) &&
+			WriteTile(tiles / "waystation" / "snakestone.png", Material::Rock, palette::Snakestone, seed++);
 	}
 
 	// The cracks a hurt tile shows, one picture per damage stage over the
@@ -1046,7 +1047,7 @@ namespace
 		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
 			return false;
 		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
-				 &palette::ChapelCrypt, &palette::ChapelArena})
+				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::Waystation})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;
@@ -1495,6 +1496,8 @@ namespace
 			level("chapel_arena", 24, 12, palette::MapChapelHall, palette::MapChapelFloor) &&
 			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
 				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
+			underground("waystation", 36, 14, palette::MapWaystationRock, palette::MapWaystationOpen,
+				{{1, 7, 18, 4}, {19, 8, 2, 3}, {21, 6, 13, 5}}) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}
