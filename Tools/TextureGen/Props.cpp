@@ -1,5 +1,6 @@
 // The props of the levels ("Textures/Props"): doors, tubes, the workbench,
-// the vendor's stall, lamps, signs, chests and ladders; the pointers that
+// the vendor's stall, lamps, signs, chests, ladders, the waystation's gate
+// and its wheel; the pointers that
 // show the player where to go ("Textures/Pointers"); and the marks on the
 // tiles' sides ("Textures/Decals"). Each is drawn from simple shapes in the
 // palette's colours, lit from the upper left and outlined. A prop's picture ends 60 texels below its entity's position,
@@ -136,6 +137,46 @@ namespace vek::texture_gen
 					return Transparent;
 				const double scale = 0.85 + 0.25 * LatticeValue(x / 6, y / 6, 63u);
 				return Scale(palette::Snakestone, scale * (1.2 - 0.006 * (x + y)));
+			});
+		}
+
+		// The waystation's gate: the iron bars of a portcullis with two
+		// cross bands and spikes at its foot, one part of its character
+		// ("Characters/gate_bars"); 100 by 360.
+		Image GateBars()
+		{
+			return Draw(100, 360, [](int x, int y) {
+				const bool band = (y >= 40 && y < 52) || (y >= 200 && y < 212);
+				if (band)
+					return Scale(palette::IronFitting, y % 200 < 43 || y % 200 < 3 ? palette::LitEdge : 1.0);
+				const int bar = x % 25;
+				if (bar < 5 || bar >= 17)
+					return Transparent;
+				// A spike at each bar's foot.
+				if (y >= 340 && std::abs(bar - 11) > (360 - y) / 3)
+					return Transparent;
+				return Scale(palette::IronFitting, bar < 9 ? 1.2 : 0.85);
+			});
+		}
+
+		// The wheel that winds the gate up: a brass rim on four spokes
+		// round a hub, on an iron post; 100 by 140.
+		Image Wheel()
+		{
+			return Draw(100, 140, [](int x, int y) {
+				const double dx = x - 49.5;
+				const double dy = y - 50.0;
+				const double d = std::hypot(dx, dy);
+				const bool rim = d > 38.0 && d < 47.0;
+				const bool spoke = d <= 38.0 && (std::abs(dx) < 3.5 || std::abs(dy) < 3.5);
+				const bool hub = d < 9.0;
+				if (rim || spoke || hub)
+					return Scale(palette::Brass, 1.15 - 0.005 * (dx + dy));
+				if (y >= 50 && std::abs(dx) < 6.0)
+					return Scale(palette::IronFitting, dx < 0 ? 1.2 : 0.9);
+				if (y >= 128 && std::abs(dx) < 22.0)
+					return Scale(palette::IronFitting, y < 131 ? palette::LitEdge : 1.0);
+				return Transparent;
 			});
 		}
 
@@ -326,6 +367,8 @@ namespace vek::texture_gen
 			Sign().WritePng(props / "sign.png") && Chest().WritePng(props / "chest.png") &&
 			Ladder().WritePng(props / "ladder.png") && PointerArrow().WritePng(pointers / "arrow.png") &&
 			PointerCrosshair().WritePng(pointers / "crosshair.png") &&
+			GateBars().WritePng(bundle / "Characters" / "gate_bars.png") &&
+			Wheel().WritePng(props / "wheel.png") &&
 			FissureDecal().WritePng(bundle / "Textures" / "Decals" / "fissure.png") &&
 			SnakeDecal().WritePng(bundle / "Textures" / "Decals" / "snake.png");
 	}
