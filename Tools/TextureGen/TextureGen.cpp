@@ -1173,6 +1173,36 @@ namespace
 		return image;
 	}
 
+	// A brass compass: a round case with a lid ring at its top, a cream
+	// face and a red needle pointing up and to the right.
+	Image CompassIcon()
+	{
+		Image image(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const double dx = x - 31.5;
+				const double dy = y - 35.5;
+				const double d = std::hypot(dx, dy);
+				const bool ring = y >= 2 && y <= 12 && std::abs(std::hypot(dx, y - 8.0) - 5.0) < 2.0;
+				if (d < 26.0 && d >= 21.0)
+					image.Set(x, y, vek::texture_gen::Scale(palette::Brass, 1.2 - 0.012 * (dx + dy + 26.0)));
+				else if (d < 21.0)
+				{
+					// The needle: a thin diamond from the lower left to the upper right.
+					const double along = (dx - dy) / std::sqrt(2.0);
+					const double across = (dx + dy) / std::sqrt(2.0);
+					const bool needle = std::abs(across) < 3.5 - std::abs(along) * 0.2 && std::abs(along) < 17.0;
+					image.Set(x, y, needle ? (along > 0 ? palette::CanvasRed : palette::IronFitting)
+										   : vek::texture_gen::Scale(palette::CanvasCream, 1.05 - 0.004 * (dx + dy)));
+				}
+				else if (ring)
+					image.Set(x, y, vek::texture_gen::Scale(palette::Brass, 1.1));
+			}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		return image;
+	}
+
 	bool WriteBadges(const std::filesystem::path& bundle)
 	{
 		struct Badge
@@ -1195,7 +1225,8 @@ namespace
 		return OreIcon(palette::Copper, false, false).WritePng(resources / "copper.png") &&
 			OreIcon(palette::Iron, false, true).WritePng(resources / "iron.png") &&
 			OreIcon(palette::Amethyst, true, false).WritePng(resources / "amethyst.png") &&
-			LanternIcon().WritePng(bundle / "Textures" / "Collectibles" / "old_lantern.png");
+			LanternIcon().WritePng(bundle / "Textures" / "Collectibles" / "old_lantern.png") &&
+			CompassIcon().WritePng(bundle / "Textures" / "Collectibles" / "brass_compass.png");
 	}
 
 	// The backgrounds of the prompt bars: the full strip (a dark band that
@@ -1497,7 +1528,7 @@ namespace
 			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
 				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
 			underground("waystation", 36, 14, palette::MapWaystationRock, palette::MapWaystationOpen,
-				{{1, 7, 18, 4}, {19, 8, 2, 3}, {21, 6, 13, 5}}) &&
+				{{1, 7, 18, 4}, {19, 8, 2, 3}, {21, 6, 10, 5}, {31, 10, 3, 1}}) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}
