@@ -1528,7 +1528,7 @@ namespace
 			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
 				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
 			underground("waystation", 36, 14, palette::MapWaystationRock, palette::MapWaystationOpen,
-				{{1, 7, 18, 4}, {19, 8, 2, 3}, {21, 6, 10, 5}, {31, 10, 3, 1}}) &&
+				{{1, 7, 18, 4}, {19, 8, 2, 3}, {21, 7, 10, 4}, {31, 10, 3, 1}}) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}
