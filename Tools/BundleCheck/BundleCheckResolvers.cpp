@@ -80,6 +80,7 @@ namespace vek
 			{"screen flash", "Definitions/screen_flashes.xml", "ScreenFlash"},
 			{"behavior", "Definitions/behaviors.xml", "Behavior"},
 			{"collector", "Definitions/collectors.xml", "Collector"},
+			{"collectible", "Definitions/collectibles.xml", "Collectible"},
 			{"damage type", "Definitions/damage_types.xml", "DamageType"},
 			{"material", "Definitions/materials.xml", "Material"},
 			{"sound cue", "Audio/sounds.xml", "AudioCue"},
@@ -303,6 +304,23 @@ namespace vek
 				return record && !record->abstract ? std::string() : NotFound;
 			});
 		}
+
+		// What a pickup placed by hand stands for: a collectible, or else the
+		// upgrade whose blueprint it gives.
+		const auto tableOf = [](std::string_view name) -> const DefinitionTableBase* {
+			for (const RecordKind& kind : RecordKinds)
+				if (name == kind.kind)
+					return FindTable(kind);
+			return nullptr;
+		};
+		check.SetResolver("collectible or blueprint",
+			[collectibles = tableOf("collectible"), upgrades = tableOf("upgrade")](const std::string& name) {
+				for (const DefinitionTableBase* table : {collectibles, upgrades})
+					if (const DefinitionBase* record = table ? table->FindByName(name.c_str()) : nullptr;
+						record && !record->abstract)
+						return std::string();
+				return NotFound;
+			});
 
 		// "<entity>/<weapon>": a weapon the entity's attack component defines.
 		// An entity without a record is reported where it is named.

@@ -115,7 +115,7 @@ namespace vek
 			{"collectibles", "CollectorValues/Value", "Collector", "collector"},
 			{"collectors", "Pointer", nullptr, "pointer"},
 
-			{"editor_pickups", "Value", nullptr, "entity"},
+			{"editor_pickups", "Value", nullptr, "collectible or blueprint"},
 			{"foreground_liquids", "Entity", nullptr, "entity"},
 			{"liquids", "DamageType", nullptr, "damage type"},
 			{"respawn", "Entries/Entry", "Name", "entity"},

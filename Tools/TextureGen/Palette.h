@@ -71,6 +71,11 @@ namespace vek::texture_gen::palette
 	constexpr Rgba Rust{150, 72, 40, 255};
 	// The hook's rope.
 	constexpr Rgba Hemp{182, 150, 98, 255};
+	// The waystation between the regions: olive stone veined with fissures,
+	// jade snakestone in chains through it, dim far rock.
+	constexpr Region Waystation{"waystation", {118, 112, 72, 255}, {102, 104, 80, 255}, {42, 44, 36, 255},
+		{36, 38, 32, 255}, {54, 58, 46, 255}, {70, 76, 60, 255}};
+	constexpr Rgba Snakestone{86, 150, 112, 255};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};
@@ -119,6 +124,9 @@ namespace vek::texture_gen::palette
 	constexpr Rgba LampGlow{255, 208, 110, 255};
 	constexpr Rgba DoorFrame{96, 90, 88, 255};
 	constexpr Rgba DoorDark{24, 20, 22, 255};
+	// A transport tube's glass case and the light running up inside it.
+	constexpr Rgba TubeGlass{96, 150, 170, 255};
+	constexpr Rgba TubeLight{170, 240, 255, 255};
 
 	// --- Characters (their parts take these).
 	constexpr Rgba Skin{232, 190, 150, 255};
@@ -239,4 +247,11 @@ namespace vek::texture_gen::palette
 	constexpr Rgba MapTownGround{110, 85, 60, 255};
 	constexpr Rgba MapArenaSky{120, 100, 90, 255};
 	constexpr Rgba MapArenaGround{80, 70, 65, 255};
+	// Under ground the level pictures show the rock and its open ways.
+	constexpr Rgba MapCryptRock{36, 56, 54, 255};
+	constexpr Rgba MapCryptOpen{84, 124, 116, 255};
+	constexpr Rgba MapChapelHall{130, 130, 146, 255};
+	constexpr Rgba MapChapelFloor{76, 78, 94, 255};
+	constexpr Rgba MapWaystationRock{60, 62, 46, 255};
+	constexpr Rgba MapWaystationOpen{132, 128, 90, 255};
 }

@@ -1,8 +1,9 @@
-// The props of the levels ("Textures/Props"): doors, the workbench, the
-// vendor's stall, lamps, signs, chests and ladders; and the pointers that
-// show the player where to go ("Textures/Pointers"). Each is drawn from
-// simple shapes in the palette's colours, lit from the upper left and
-// outlined. A prop's picture ends 60 texels below its entity's position,
+// The props of the levels ("Textures/Props"): doors, tubes, the workbench,
+// the vendor's stall, lamps, signs, chests, ladders, the waystation's gate
+// and its wheel; the pointers that
+// show the player where to go ("Textures/Pointers"); and the marks on the
+// tiles' sides ("Textures/Decals"). Each is drawn from simple shapes in the
+// palette's colours, lit from the upper left and outlined. A prop's picture ends 60 texels below its entity's position,
 // where the floor is for an entity placed a half tile above it.
 
 #include "Pictures.h"
@@ -67,6 +68,115 @@ namespace vek::texture_gen
 				if (outer > 40.0)
 					c = Scale(c, 0.7);
 				return c;
+			});
+		}
+
+		// A transport tube: a glass case between a brass plinth and a brass
+		// cap, bands round it, and the light that carries a traveller
+		// running up its middle; 120 by 240.
+		Image Tube()
+		{
+			return Draw(120, 240, [](int x, int y) {
+				const double dx = x - 59.5;
+				// The cap and the plinth: wider brass drums, lit on the left.
+				const bool cap = y >= 4 && y < 30 && std::abs(dx) < 54.0 - (y < 12 ? 12 - y : 0);
+				const bool plinth = y >= 200 && std::abs(dx) < 56.0;
+				if (cap || plinth)
+				{
+					const double edge = (y == 4 || y == 200) ? palette::LitEdge : (y >= 236 ? palette::ShadedEdge : 1.0);
+					return Scale(palette::Brass, edge * (1.12 - 0.004 * (dx + 54.0)));
+				}
+				if (y < 30 || std::abs(dx) >= 44.0)
+					return Transparent;
+				// Two bands round the glass.
+				if ((y >= 78 && y < 84) || (y >= 146 && y < 152))
+					return Scale(palette::Brass, y % 78 < 2 || y % 146 < 2 ? 1.2 : 0.9);
+				// The glass: brighter towards its lit left edge, a highlight
+				// streak, the light down the middle.
+				const double across = dx / 44.0;
+				Rgba glass = Scale(palette::TubeGlass, 1.05 - 0.25 * across);
+				if (dx > -34.0 && dx < -28.0)
+					glass = Mix(glass, palette::Light, 0.55);
+				const double beam = std::max(0.0, 1.0 - std::abs(dx) / 16.0);
+				return Mix(glass, palette::TubeLight, 0.8 * beam * beam);
+			});
+		}
+
+		// The marks on a tile's side where it may split ("Textures/Decals"),
+		// round so that they read the same on every side: a fissure, a dark
+		// jagged split with a lit lip below it; and the link of a snakestone
+		// chain, a jade knot with a lit upper left. 48 by 48.
+		Image FissureDecal()
+		{
+			Image image(48, 48);
+			for (int y = 0; y < 48; ++y)
+				for (int x = 0; x < 48; ++x)
+				{
+					const double dx = x - 23.5;
+					const double dy = y - 23.5;
+					const double zig = 4.0 * std::sin(dx * 0.45) + 2.0 * std::sin(dx * 1.3 + 1.0);
+					const double reach = 20.0 - std::abs(dx) * 0.2;
+					if (std::abs(dx) < reach && std::abs(dy - zig) < 2.6 - std::abs(dx) * 0.08)
+						image.Set(x, y, palette::Crack);
+					else if (std::abs(dx) < reach && dy - zig >= 2.6 && dy - zig < 4.0)
+						image.Set(x, y, WithAlpha(palette::Light, 80));
+				}
+			return image;
+		}
+
+		Image SnakeDecal()
+		{
+			return Draw(48, 48, [](int x, int y) {
+				const double dx = x - 23.5;
+				const double dy = y - 23.5;
+				const double d = std::hypot(dx / 20.0, dy / 14.0);
+				if (d > 1.0)
+					return Transparent;
+				// A ring with a hole, scales from noise, lit from the upper left.
+				if (d < 0.42)
+					return Transparent;
+				const double scale = 0.85 + 0.25 * LatticeValue(x / 6, y / 6, 63u);
+				return Scale(palette::Snakestone, scale * (1.2 - 0.006 * (x + y)));
+			});
+		}
+
+		// The waystation's gate: the iron bars of a portcullis with two
+		// cross bands and spikes at its foot, one part of its character
+		// ("Characters/gate_bars"); 100 by 360.
+		Image GateBars()
+		{
+			return Draw(100, 360, [](int x, int y) {
+				const bool band = (y >= 40 && y < 52) || (y >= 200 && y < 212);
+				if (band)
+					return Scale(palette::IronFitting, y % 200 < 43 || y % 200 < 3 ? palette::LitEdge : 1.0);
+				const int bar = x % 25;
+				if (bar < 5 || bar >= 17)
+					return Transparent;
+				// A spike at each bar's foot.
+				if (y >= 340 && std::abs(bar - 11) > (360 - y) / 3)
+					return Transparent;
+				return Scale(palette::IronFitting, bar < 9 ? 1.2 : 0.85);
+			});
+		}
+
+		// The wheel that winds the gate up: a brass rim on four spokes
+		// round a hub, on an iron post; 100 by 140.
+		Image Wheel()
+		{
+			return Draw(100, 140, [](int x, int y) {
+				const double dx = x - 49.5;
+				const double dy = y - 50.0;
+				const double d = std::hypot(dx, dy);
+				const bool rim = d > 38.0 && d < 47.0;
+				const bool spoke = d <= 38.0 && (std::abs(dx) < 3.5 || std::abs(dy) < 3.5);
+				const bool hub = d < 9.0;
+				if (rim || spoke || hub)
+					return Scale(palette::Brass, 1.15 - 0.005 * (dx + dy));
+				if (y >= 50 && std::abs(dx) < 6.0)
+					return Scale(palette::IronFitting, dx < 0 ? 1.2 : 0.9);
+				if (y >= 128 && std::abs(dx) < 22.0)
+					return Scale(palette::IronFitting, y < 131 ? palette::LitEdge : 1.0);
+				return Transparent;
 			});
 		}
 
@@ -252,10 +362,14 @@ namespace vek::texture_gen
 	{
 		const std::filesystem::path props = bundle / "Textures" / "Props";
 		const std::filesystem::path pointers = bundle / "Textures" / "Pointers";
-		return Door().WritePng(props / "door.png") && Workbench().WritePng(props / "workbench.png") &&
+		return Door().WritePng(props / "door.png") && Tube().WritePng(props / "tube.png") && Workbench().WritePng(props / "workbench.png") &&
 			Stall().WritePng(props / "stall.png") && Lamp().WritePng(props / "lamp.png") &&
 			Sign().WritePng(props / "sign.png") && Chest().WritePng(props / "chest.png") &&
 			Ladder().WritePng(props / "ladder.png") && PointerArrow().WritePng(pointers / "arrow.png") &&
-			PointerCrosshair().WritePng(pointers / "crosshair.png");
+			PointerCrosshair().WritePng(pointers / "crosshair.png") &&
+			GateBars().WritePng(bundle / "Characters" / "gate_bars.png") &&
+			Wheel().WritePng(props / "wheel.png") &&
+			FissureDecal().WritePng(bundle / "Textures" / "Decals" / "fissure.png") &&
+			SnakeDecal().WritePng(bundle / "Textures" / "Decals" / "snake.png");
 	}
 }

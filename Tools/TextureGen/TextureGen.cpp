@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -894,7 +895,7 @@ namespace
 	{
 		static const palette::Region* const regions[] = {
 			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
-			&palette::ChapelArena, &palette::FoundryWorks};
+			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -908,7 +909,8 @@ namespace
 		return WriteTile(tiles / "mine" / "rock.png", Material::Rock, palette::MineRock, seed++) &&
 			WriteTile(tiles / "mine" / "dirt.png", Material::Dirt, palette::MineDirt, seed++) &&
 			WriteTile(tiles / "mine" / "bedrock.png", Material::Bedrock, palette::MineBedrock, seed++) &&
-			WriteTile(tiles / "mine_deep" / "sinkstone.png", Material::Rock, palette::Sinkstone, seed++);
+			WriteTile(tiles / "mine_deep" / "sinkstone.png", Material::Rock, palette::Sinkstone, seed++) &&
+			WriteTile(tiles / "waystation" / "snakestone.png", Material::Rock, palette::Snakestone, seed++);
 	}
 
 	// The cracks a hurt tile shows, one picture per damage stage over the
@@ -1063,7 +1065,7 @@ namespace
 		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
 			return false;
 		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
-				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks})
+				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;
@@ -1243,6 +1245,36 @@ namespace
 		return image;
 	}
 
+	// A brass compass: a round case with a lid ring at its top, a cream
+	// face and a red needle pointing up and to the right.
+	Image CompassIcon()
+	{
+		Image image(64, 64);
+		for (int y = 0; y < 64; ++y)
+			for (int x = 0; x < 64; ++x)
+			{
+				const double dx = x - 31.5;
+				const double dy = y - 35.5;
+				const double d = std::hypot(dx, dy);
+				const bool ring = y >= 2 && y <= 12 && std::abs(std::hypot(dx, y - 8.0) - 5.0) < 2.0;
+				if (d < 26.0 && d >= 21.0)
+					image.Set(x, y, vek::texture_gen::Scale(palette::Brass, 1.2 - 0.012 * (dx + dy + 26.0)));
+				else if (d < 21.0)
+				{
+					// The needle: a thin diamond from the lower left to the upper right.
+					const double along = (dx - dy) / std::sqrt(2.0);
+					const double across = (dx + dy) / std::sqrt(2.0);
+					const bool needle = std::abs(across) < 3.5 - std::abs(along) * 0.2 && std::abs(along) < 17.0;
+					image.Set(x, y, needle ? (along > 0 ? palette::CanvasRed : palette::IronFitting)
+										   : vek::texture_gen::Scale(palette::CanvasCream, 1.05 - 0.004 * (dx + dy)));
+				}
+				else if (ring)
+					image.Set(x, y, vek::texture_gen::Scale(palette::Brass, 1.1));
+			}
+		vek::texture_gen::DrawOutline(image, palette::OutlineShade);
+		return image;
+	}
+
 	bool WriteBadges(const std::filesystem::path& bundle)
 	{
 		struct Badge
@@ -1266,7 +1298,8 @@ namespace
 		return OreIcon(palette::Copper, false, false).WritePng(resources / "copper.png") &&
 			OreIcon(palette::Iron, false, true).WritePng(resources / "iron.png") &&
 			OreIcon(palette::Amethyst, true, false).WritePng(resources / "amethyst.png") &&
-			LanternIcon().WritePng(bundle / "Textures" / "Collectibles" / "old_lantern.png");
+			LanternIcon().WritePng(bundle / "Textures" / "Collectibles" / "old_lantern.png") &&
+			CompassIcon().WritePng(bundle / "Textures" / "Collectibles" / "brass_compass.png");
 	}
 
 	// The backgrounds of the prompt bars: the full strip (a dark band that
@@ -1499,7 +1532,9 @@ namespace
 namespace
 {
 	// The world map's pieces: the level pictures, one pixel a tile (sky over
-	// the town's ground row, the arena's floor), the icons as badges told apart
+	// the town's ground row, the arena's and the chapel hall's floor; the rock
+	// of the crypt and the waystation round their open ways, the rectangles
+	// their tiles leave free), the icons as badges told apart
 	// by colour and symbol, the line between used doors, a dark backdrop tile with a faint
 	// grid that repeats under the levels, and the vignette, dark at its left
 	// edge and clear at its right, which the map mirrors for the right side.
@@ -1510,6 +1545,22 @@ namespace
 			for (int y = 0; y < height; ++y)
 				for (int x = 0; x < width; ++x)
 					image.Set(x, y, y >= height - 3 ? ground : sky);
+			return image.WritePng(bundle / "Worldmap" / (std::string(name) + ".png"));
+		};
+		struct Open
+		{
+			int x, y, width, height;
+		};
+		const auto underground = [&](const char* name, int width, int height, Rgba rock, Rgba open,
+									  std::initializer_list<Open> ways) {
+			Image image(width, height);
+			for (int y = 0; y < height; ++y)
+				for (int x = 0; x < width; ++x)
+					image.Set(x, y, rock);
+			for (const Open& way : ways)
+				for (int y = way.y; y < way.y + way.height; ++y)
+					for (int x = way.x; x < way.x + way.width; ++x)
+						image.Set(x, y, open);
 			return image.WritePng(bundle / "Worldmap" / (std::string(name) + ".png"));
 		};
 		struct Badge
@@ -1547,6 +1598,11 @@ namespace
 				vignette.Set(x, y, vek::texture_gen::WithAlpha(palette::Black, static_cast<std::uint8_t>(200 - x * 200 / 63)));
 		return level("townhub", 26, 10, palette::MapTownSky, palette::MapTownGround) &&
 			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
+			level("chapel_arena", 24, 12, palette::MapChapelHall, palette::MapChapelFloor) &&
+			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
+				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
+			underground("waystation", 36, 14, palette::MapWaystationRock, palette::MapWaystationOpen,
+				{{1, 7, 18, 4}, {19, 8, 2, 3}, {21, 7, 10, 4}, {31, 10, 3, 1}}) &&
 			line.WritePng(folder / "connection.png") && backdrop.WritePng(folder / "backdrop.png") &&
 			vignette.WritePng(folder / "vignette.png");
 	}

@@ -35,13 +35,13 @@ namespace vek
 	{
 	public:
 		// The entity takes part in its definition's unique ambient sound; a
-		// conveyor's follows its running state, a podium's falls silent while
-		// it hands out its ability. Not saved.
+		// conveyor's follows its running state. Not saved.
 		bool uniqueAmbientEnabled = true;
 		// In the order they were first asked for.
 		std::vector<LoopState> activeLoops;
 		// The definition's music may play: game code that silences an entity
-		// clears it, and a save keeps it.
+		// (a podium once it has handed out its ability) clears it, and a save
+		// keeps it.
 		bool musicEnabled = true;
 		// The music is being played now. Not saved.
 		bool musicAudible = false;

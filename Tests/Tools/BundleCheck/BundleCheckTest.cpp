@@ -67,6 +67,11 @@ namespace vek
 			{"LevelUpEffectThatIsNoEntity", "Definitions/experience.xml", "<LevelupEffect>effect_player_levelup<",
 				"<LevelupEffect>upgrade_glow<",
 				"Definitions/experience.xml: ExperienceDefinition 'default': entity 'upgrade_glow' not found"},
+			// A pickup placed by hand stands for a collectible or a blueprint,
+			// never for the entity it would be.
+			{"EditorPickupOfAnEntity", "Definitions/editor_pickups.xml", "<Value>old_lantern<", "<Value>orb_all<",
+				"Definitions/editor_pickups.xml: EditorPickup 'pickup_old_lantern': collectible or blueprint 'orb_all' "
+				"not found"},
 			{"TilePictureAbsent", "Tiles/townhub/rock.png", "", "",
 				"Tiles/townhub.xml: Tile 'rock': texture 'Tiles/townhub/rock.png' not found"},
 			{"GraphDoorAbsentFromItsLevel", "Patchsets/townhub.le", "<Name>to_arena</Name>", "<Name>to_nowhere</Name>",

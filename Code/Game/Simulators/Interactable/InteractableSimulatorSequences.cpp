@@ -117,8 +117,10 @@ namespace vek
 				if (auto* body = player->GetComponentIfPresent<PhysicsComponent>())
 					collection.GetPhysicsSimulator().SetVelocity({0.0f, 0.0f}, *body);
 			}
+			// The podium's music stops for good: the flag is saved, so a
+			// load keeps it silent too.
 			if (auto* audio = entities.GetComponent<AudioComponent>(sequence.podiumEntity))
-				audio->uniqueAmbientEnabled = false;
+				audio->musicEnabled = false;
 			world.environmentFader.SetPaused(true);
 			sequence.state = 2;
 			sequence.timer = podium.repositionDelay;

@@ -176,7 +176,9 @@ namespace vek
 		for (int32_t index = GetNextRewardIndex(definition); index != -1; index = GetNextRewardIndex(definition))
 		{
 			const CollectorReward& reward = definition.rewards[static_cast<std::size_t>(index)];
-			collection.GetPlayerSimulator().GiveBlueprint(reward.blueprint, true);
+			// A reward may carry no blueprint; its threshold still counts as handed out.
+			if (!reward.blueprint.empty())
+				collection.GetPlayerSimulator().GiveBlueprint(reward.blueprint, true);
 			world.persistent->collectibles.rewardedCount = reward.threshold;
 		}
 	}

@@ -226,9 +226,9 @@ namespace vek
 			const std::shared_ptr<const LevelGraph> graph =
 				handler.Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
 			EXPECT_THAT(log.Problems(), IsEmpty());
-			// The town, the two caves, the arena, the chapel's crypt and hall
-			// and the foundry's works.
-			ASSERT_EQ(graph->levels.size(), 7u);
+			// The town, the two caves, the arena, the chapel's crypt and hall,
+			// the foundry's works and the waystation.
+			ASSERT_EQ(graph->levels.size(), 8u);
 
 			std::size_t teleporters = 0;
 			for (const auto& [name, level] : graph->levels)
@@ -244,7 +244,8 @@ namespace vek
 						EXPECT_EQ(door.targetDoor->targetLevel, &level);
 					}
 			}
-			EXPECT_GE(teleporters, 2u);
+			// The tubes of the town, the arena, the crypt and the waystation.
+			EXPECT_GE(teleporters, 4u);
 
 			// Out of the challenge cave, the way to the map leads through its
 			// way home into the town.

@@ -3,6 +3,8 @@
 #include "Code/Game/Simulators/Interactable/InteractableTestWorld.h"
 #include "Common/Graphics/RigidCharacter.h"
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Definitions/DoorComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
@@ -28,6 +30,7 @@
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/Simulators/Story/SequenceSimulator.h"
+#include "Support/ArchiveBytes.h"
 #include "Support/DefinitionParsing.h"
 
 #include <gtest/gtest.h>
@@ -560,7 +563,19 @@ namespace vek
 			Run(1, 0.25f);  // 1: reposition
 			EXPECT_EQ(gain.state, 2);
 			EXPECT_EQ(player.position.x, 300.0f);
-			EXPECT_FALSE(podium.GetComponentIfPresent<AudioComponent>()->uniqueAmbientEnabled);
+			{
+				// The podium's music is switched off, and so it stays after a load;
+				// its share of an ambient sound is not the podium's to silence.
+				const AudioComponent& audio = *podium.GetComponentIfPresent<AudioComponent>();
+				EXPECT_FALSE(audio.musicEnabled);
+				EXPECT_TRUE(audio.uniqueAmbientEnabled);
+				OutputArchive out;
+				audio.SaveData(out, 2);
+				AudioComponent reloaded;
+				InputArchive in = test::ArchiveOf(test::BytesOf(out));
+				reloaded.LoadData(in, 0, 2);
+				EXPECT_FALSE(reloaded.musicEnabled);
+			}
 			EXPECT_TRUE(game_.calls.Contains("fader paused"));
 			Run(3, 0.25f);  // 2: device up
 			EXPECT_TRUE(Triggered(podium.id, "activate"));

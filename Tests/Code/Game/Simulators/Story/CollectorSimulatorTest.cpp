@@ -120,6 +120,20 @@ namespace vek
 			EXPECT_EQ(Sim().GetNextRewardThreshold(CollectorDefinition()), -1);
 		}
 
+		TEST_F(CollectorSimulatorTest, ARewardWithoutABlueprintGrantsNoneAndStillAdvancesTheThreshold)
+		{
+			for (int i = 0; i < 3; ++i)
+				Give("st_cup", "");
+			CollectorDefinition plain;
+			plain.rewards = {{2, 0, mapped_const_string_ref()}, {3, 0, N("st_c")}};
+			Sim().GiveCollectorRewards(plain);
+			EXPECT_FALSE(State().upgrades.blueprints.contains(mapped_const_string_ref()));
+			EXPECT_TRUE(State().upgrades.blueprints.contains(N("st_c")));
+			EXPECT_EQ(State().upgrades.blueprints.size(), 1u);
+			EXPECT_EQ(State().collectibles.rewardedCount, 3);
+			EXPECT_EQ(log_.Problems(), std::vector<std::string>{});
+		}
+
 		TEST_F(CollectorSimulatorTest, PointersOnlyOverCollectorsWithAPointerAndAWaitingRewardWhileNoSequenceRuns)
 		{
 			Event<> upgrades;
