@@ -63,7 +63,7 @@ namespace vek::test
 				Step(*ingame, 10);
 				EXPECT_EQ(CountOfKind(*ingame, "crypt_flood_water") == 1, c.flooded);
 				EXPECT_EQ(dripping(), c.dripsInTheGallery);
-				PlacePlayer(*ingame, {4620.0f, 599.0f});
+				PlacePlayer(*ingame, {4700.0f, 599.0f});
 				Step(*ingame, 10);
 				EXPECT_EQ(dripping(), c.dripsOnTheLanding);
 				EXPECT_EQ(roostOn(), c.roostAfter);
