@@ -454,18 +454,8 @@ namespace vek::test
 		constexpr double FloodShare = 0.01;
 		constexpr double PoolShare = 0.003;
 
-		// The liquids' surfaces are not drawn yet: until they are, the water's
-		// pictures are expected to miss its hue. Set to true once they draw.
-		constexpr bool TheWaterDraws = true;
-
-		// The water's verdict on a picture, judged as the switch above says.
-		void ExpectTheWater(const std::string& verdict, const std::string& what)
-		{
-			if (TheWaterDraws)
-				EXPECT_EQ(verdict, "") << what;
-			else
-				EXPECT_NE(verdict, "") << what << ": the water draws now; set TheWaterDraws to true";
-		}
+		// The water's verdict on a picture.
+		void ExpectTheWater(const std::string& verdict, const std::string& what) { EXPECT_EQ(verdict, "") << what; }
 
 		// A stage whose picture is judged by the water's hue without holding
 		// the stage up: the verdict is kept for ExpectTheWater.
