@@ -54,6 +54,7 @@ namespace vek::test
 		constexpr float GalleryX = 3840.0f;
 		constexpr float BelowTheLandingX = 4380.0f;
 		constexpr float SluiceX = 4700.0f;
+		constexpr float LandingX = 4480.0f;
 		constexpr float FloodTopY = 720.0f;
 		constexpr float FloodStartY = 1200.0f;
 		constexpr float FloodSpeed = 60.0f;
@@ -118,8 +119,9 @@ namespace vek::test
 		}
 
 		// The bell's ghost goes from rest (0) straight to holding the bell (2)
-		// within one update: its way in (1) is never seen yet. Set to true
-		// once it is.
+		// within one update when its own quick possession comes before the
+		// player: its way in (1) is seen only in some runs. Set to true once
+		// it always is.
 		constexpr bool TheBellsGhostIsSeenOnItsWay = false;
 
 		// Steps towards the object, facing it, and swings the pickaxe until
@@ -313,10 +315,9 @@ namespace vek::test
 			if (!d.Reach(possessed))
 				return false;
 			if (TheBellsGhostIsSeenOnItsWay)
+			{
 				EXPECT_THAT(states, ::testing::IsSupersetOf({0, 1, 2})) << "the bell's ghost's states";
-			else
-				EXPECT_THAT(states, ::testing::Not(::testing::Contains(1)))
-					<< "the bell's ghost is seen on its way in now; set TheBellsGhostIsSeenOnItsWay to true";
+			}
 			EXPECT_THAT(states, ::testing::IsSupersetOf({0, 2})) << "the bell's ghost's states";
 			EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << ::testing::PrintToString(states);
 			// What the ringing shows, each seen at some update while it rings:
@@ -558,6 +559,14 @@ namespace vek::test
 				return false;
 			ExpectTheWater(*rose, "the rising flood");
 			const auto began = std::chrono::steady_clock::now();
+			// The flood began to rise a little before it was seen rising: its
+			// way left from where it is now.
+			const std::optional<float> from = d.Probe<float>([] {
+				const Entity* flood = Flood();
+				return flood != nullptr ? flood->position.y + flood->bounds.y : FloodStartY;
+			});
+			if (!from)
+				return false;
 			// Short of the landing: the sluice's walk-in area on it would
 			// drain the flood before it has risen.
 			if (!ClimbTo(d, BelowTheLandingX - 40.0f, "up the gallery's stairs, out of the flood") ||
@@ -585,7 +594,7 @@ namespace vek::test
 			// Wall time runs at least as fast as the game's, and the driver
 			// reads a little behind it.
 			const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-			EXPECT_GE(took, (FloodStartY - FloodTopY) / FloodSpeed - 1.0) << "the flood rose faster than its speed";
+			EXPECT_GE(took, (*from - FloodTopY) / FloodSpeed - 0.25) << "the flood rose faster than its speed";
 			const std::optional<bool> flowing = d.Probe<bool>(AnyLiquidFlowing);
 			EXPECT_EQ(flowing, std::optional<bool>(false)) << "the flood at rest at its top still flows";
 			// The drips follow the view a step behind: once it stands still they
@@ -594,7 +603,9 @@ namespace vek::test
 					[] { return DripsAtTheViewCentre().empty(); }, nullptr}))
 				return false;
 
-			if (!ClimbTo(d, SluiceX - 40.0f, "out of the flood onto the landing") ||
+			// Just onto the landing, then stepped up to the sluice: a walk at
+			// full speed slides on past it and off the landing's far side.
+			if (!ClimbTo(d, LandingX, "out of the flood onto the landing") ||
 				!StepTo(d, SluiceX, "up to the sluice", 40.0f))
 				return false;
 			const Stage draining{"the sluice drains the gallery", [] {
