@@ -327,10 +327,14 @@ namespace vek::test
 		}
 		if (!d.Failed())
 			d.ExpectSound(arrived, "music_chapel_arena");
+		// Each cue within a stretch of seconds: the matcher takes a while for
+		// each second it searches. The first hurt's mark comes a little after
+		// its cue began: that cue is looked for from the fight's start on.
+		constexpr std::int64_t Second = ProgramDriver::WaveRate;
 		if (!d.Failed())
-			d.ExpectSound(fighting, "priest_shot");
+			d.ExpectSound(fighting, "priest_shot", fighting + 10 * Second);
 		if (!d.Failed())
-			d.ExpectSound(*struck, "priest_hurt");
+			d.ExpectSound(fighting, "priest_hurt", *struck + 15 * Second);
 		return phases;
 	}
 }

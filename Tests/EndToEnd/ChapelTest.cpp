@@ -1,11 +1,15 @@
+#include "ArenaChapelStages.h"
 #include "ChapelStages.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
+#include "WaveRecording.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -19,6 +23,8 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
+		// The folder of the saved game to go on from, VEK_RESUME_FOLDER, and
+		// this test's own copy of it, VEK_CHAPEL_FOLDER.
 		std::optional<fs::path> FolderOf(const char* variable)
 		{
 			const char* folder = std::getenv(variable);
@@ -27,22 +33,24 @@ namespace vek
 			return fs::path(folder);
 		}
 
-		// Goes on from the game the play-through saved (a copy of its folder,
-		// which the next process of that pair still needs as it was), as its
-		// player would: from the hub into the chapel's crypt, across it into
-		// the chapel's hall, back through it to the hub, saved there and left.
-		TEST(Chapel, ThePlayerCrossesTheCryptAndComesBackToTheHub)
+		// Goes on from the game the play-through saved after the Sentinel (a
+		// copy of its folder, which the next process of that pair still needs
+		// as it was), as a new user plays on: from the hub across the chapel's
+		// crypt into its hall, the Priest beaten, back through the crypt to
+		// the hub, where entering saves; out into the crypt again, seen as it
+		// was left, and home, saved once more and left.
+		TEST(Chapel, ThePlayerCrossesTheCryptBeatsThePriestAndComesBackToTheHub)
 		{
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
 			const std::optional<fs::path> folder = FolderOf("VEK_CHAPEL_FOLDER");
 			if (!resume || !folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_chapel, after end_to_end_save";
+			const SavedState saved = ReadSavedState(*resume / "saved.txt");
+			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
 			fs::remove_all(*folder);
-			fs::create_directories(*folder);
+			fs::create_directories(folder->parent_path());
 			fs::copy(*resume, *folder, fs::copy_options::recursive);
 			const fs::path snapshot = *folder / "saved.txt";
-			const SavedState saved = ReadSavedState(snapshot);
-			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
 			const Outset outset = ReadNewGameOutset();
 			ProgramDriver::Options options;
 			options.documents = *folder / "Documents";
@@ -51,15 +59,28 @@ namespace vek
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 			const std::vector<Hsv> cryptTiles = CryptTileColours(driver);
 			ASSERT_FALSE(cryptTiles.empty()) << "the crypt's tile pictures";
+			const std::optional<GraphDoor> on = FindGraphDoor(ChapelCrypt, "to_chapel_arena");
+			ASSERT_TRUE(on) << "no door to_chapel_arena in " << ChapelCrypt;
+			const std::string arena = on->toLevel;
 
+			std::vector<std::int32_t> phases;
+			std::int64_t continued = 0;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
+				continued = d.WaveMark();
 				if (going())
 					CrossTheCrypt(d, outset.level, cryptTiles);
 				if (going())
+					phases = BeatThePriest(d, arena);
+				if (going())
 					BackThroughTheCrypt(d, outset.level);
+				if (going())
+					SeeTheSave(d, outset.level, snapshot);
+				// Out to the crypt and back: what was done there stays done.
+				if (going())
+					IntoTheCryptAndBack(d, outset.level);
 				if (going())
 					SeeTheSave(d, outset.level, snapshot);
 				if (going())
@@ -69,10 +90,50 @@ namespace vek
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
 			ASSERT_FALSE(driver.Failed());
+			EXPECT_EQ(phases, (std::vector<std::int32_t>{0, 1, 2, 3}));
+			// What the game read back from its save, as the last save stage
+			// wrote it down.
 			const SavedState after = ReadSavedState(snapshot);
-			EXPECT_TRUE(after.count("visited chapel_crypt")) << "the crypt's state is in the save";
-			EXPECT_TRUE(after.count("visited chapel_arena")) << "the hall's state is in the save";
+			EXPECT_EQ(after.count("level") ? after.at("level") : "", outset.level);
+			EXPECT_EQ(after.count("quest quest_chapel") ? after.at("quest quest_chapel") : "", "completed");
+			EXPECT_TRUE(after.count("visited " + std::string(ChapelCrypt))) << "the crypt's state is in the save";
+			EXPECT_TRUE(after.count("visited " + arena)) << "the hall's state is in the save";
 			ExpectACleanLog(driver);
+
+			// Each sound is not in the stretch before its event, up to 20 s of
+			// it. A mark comes a little after what it marks: the crypt's
+			// sounds are not heard before the arrival in it, the hall's music
+			// and the Priest's shot not before the arrival in the hall (and
+			// the Priest shoots as soon as its fight begins), its hurt not
+			// before the fight.
+			const std::optional<std::int64_t> inTheCrypt = driver.WaveAt(InTheCrypt);
+			const std::optional<std::int64_t> inTheHall = driver.WaveAt("through the door to_chapel_arena into " + arena);
+			const std::optional<std::int64_t> fighting = driver.WaveAt(PriestFightBegins);
+			ASSERT_TRUE(inTheCrypt && inTheHall && fighting) << "an arrival or the fight was not marked";
+			const WaveRecording wave = ReadWave(driver.WaveFile());
+			const auto before = [continued](std::int64_t event) {
+				return std::max(continued, event - 20 * std::int64_t(ProgramDriver::WaveRate));
+			};
+			const struct
+			{
+				const char* sound;
+				std::int64_t begin;
+				std::int64_t end;
+			} stretches[] = {
+				{"music_chapel", before(*inTheCrypt), *inTheCrypt},
+				{"music_alarm", before(*inTheCrypt), *inTheCrypt},
+				{"bat_spawn", before(*inTheCrypt), *inTheCrypt},
+				{"ghost_possess", before(*inTheCrypt), *inTheCrypt},
+				{"music_chapel_arena", before(*inTheHall), *inTheHall},
+				{"priest_shot", before(*inTheHall), *inTheHall},
+				{"priest_hurt", *inTheHall, *fighting},
+			};
+			for (const auto& stretch : stretches)
+			{
+				const SoundSearch search = driver.Sounds().Find(wave, stretch.begin, stretch.end, stretch.sound);
+				EXPECT_EQ(search.error, "") << stretch.sound;
+				EXPECT_FALSE(search.found) << stretch.sound << " sounds before its event";
+			}
 		}
 	}
 }

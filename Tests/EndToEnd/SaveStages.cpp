@@ -539,10 +539,12 @@ namespace vek::test
 		return SelectByKey(d, "the main menu", "main_menu_exit", buttons) && d.PressToQuit("menu_accept");
 	}
 
+	bool ListenForTheSave(ProgramDriver& d) { return d.Probe<bool>(ListenToCommits).value_or(false); }
+
 	bool SaveQuitAndLeave(ProgramDriver& d, const std::string& hub, const fs::path& snapshot)
 	{
 		// Heard from before the hub's save on.
-		if (!d.Probe<bool>(ListenToCommits))
+		if (!ListenForTheSave(d))
 			return false;
 		BackToTheHub(d, hub);
 		if (d.Failed() || testing::Test::HasFatalFailure())

@@ -38,9 +38,13 @@ namespace vek::test
 	// From a level with a door to the hub back through it, steering by the
 	// probes (a jump where the way is blocked), into the hub.
 	void BackToTheHub(ProgramDriver& driver, const std::string& hub);
+	// The file commits the program announces heard from now on, for the
+	// next SeeTheSave: called before the door into the hub.
+	bool ListenForTheSave(ProgramDriver& driver);
 	// Entering the hub saves: the save notice on the screen, the slot's file
-	// in the save folder holding what the game holds. The state saved is
-	// written to the snapshot file; false when a stage failed.
+	// in the save folder holding what the game holds (its commit heard since
+	// ListenForTheSave). The state saved is written to the snapshot file;
+	// false when a stage failed.
 	bool SeeTheSave(ProgramDriver& driver, const std::string& hub, const std::filesystem::path& snapshot);
 	// The game menus opened with the pause key, their system screen, its exit
 	// and the question's "yes", into the main menu.

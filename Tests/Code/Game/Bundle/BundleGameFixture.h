@@ -220,6 +220,14 @@ namespace vek::test
 			return nullptr;
 		}
 
+		// The player's body set down with its feet there.
+		static void PlacePlayer(Ingame& ingame, const fpVector2& feet)
+		{
+			PlayerComponent* body = Level(ingame).GetPlayerComponent();
+			ASSERT_TRUE(body && body->physics && body->physics->physicalObject);
+			body->physics->physicalObject->SetPosition(feet);
+		}
+
 		// The first entity of the definition in the current level.
 		static Entity* OfKind(Ingame& ingame, const char* definition)
 		{

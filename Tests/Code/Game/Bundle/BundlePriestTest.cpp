@@ -41,13 +41,6 @@ namespace vek::test
 				return bosses->Size() == 1u ? &(*bosses->begin()).Get<BossPriestComponent>() : nullptr;
 			}
 
-			static void PlacePlayer(Ingame& ingame, const fpVector2& feet)
-			{
-				PlayerComponent* body = Level(ingame).GetPlayerComponent();
-				ASSERT_TRUE(body && body->physics && body->physics->physicalObject);
-				body->physics->physicalObject->SetPosition(feet);
-			}
-
 			// A hit on the Priest, the player's or the world's (no attacker).
 			static void Hit(Ingame& ingame, const BossPriestComponent& priest, float amount, bool byPlayer)
 			{

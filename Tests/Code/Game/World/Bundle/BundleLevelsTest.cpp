@@ -16,6 +16,7 @@
 #include "Game/World/Level/LevelTilemap.h"
 #include "Game/World/LevelGraph.h"
 #include "Game/World/PatchHandler.h"
+#include "Game/World/Tileset.h"
 #include "Game/World/WorldAssetTypes.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
@@ -27,9 +28,12 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vek
 {
@@ -148,6 +152,95 @@ namespace vek
 						}
 			}
 			EXPECT_EQ(scripted.count("townhub"), 1u);
+		}
+
+		// Which cells of a level a player stands in and where a walk takes
+		// it from one: the foreground's solid tiles as the level generator
+		// lays them (digging left out), a body a tile tall, a jump from a
+		// standstill up one tile and no more, and a fall as deep as it goes.
+		class Footing
+		{
+		public:
+			explicit Footing(const TilemapLayer& layer) : layer_(layer) {}
+
+			bool Solid(int32_t x, int32_t y) const
+			{
+				if (x < 0 || y < 0 || x >= layer_.width || y >= layer_.height || !layer_.cells || !layer_.tileset)
+					return true;
+				const std::size_t index = layer_.cells[std::size_t(y) * std::size_t(layer_.width) + std::size_t(x)] & 0x03FFu;
+				return index < layer_.tileset->tiles.size() && layer_.tileset->tiles[index].solid;
+			}
+
+			// The cell a body let go in that cell comes to rest in; none in a
+			// solid one.
+			std::optional<iVector2> Landing(int32_t x, int32_t y) const
+			{
+				if (Solid(x, y))
+					return std::nullopt;
+				while (!Solid(x, y + 1))
+					++y;
+				return iVector2{x, y};
+			}
+
+			// Every cell a player standing in `from` walks, falls and hops to.
+			std::set<std::pair<int32_t, int32_t>> Reached(const iVector2& from) const
+			{
+				std::set<std::pair<int32_t, int32_t>> seen{{from.x, from.y}};
+				std::vector<iVector2> open{from};
+				while (!open.empty())
+				{
+					const iVector2 at = open.back();
+					open.pop_back();
+					for (const int32_t side : {-1, 1})
+					{
+						std::optional<iVector2> next = Landing(at.x + side, at.y);
+						// Up one step: room over the head to rise a tile, and
+						// the step's top free.
+						if (!next && !Solid(at.x, at.y - 1) && !Solid(at.x + side, at.y - 1))
+							next = iVector2{at.x + side, at.y - 1};
+						if (next && seen.insert({next->x, next->y}).second)
+							open.push_back(*next);
+					}
+				}
+				return seen;
+			}
+
+		private:
+			const TilemapLayer& layer_;
+		};
+
+		// The levels a player crosses on foot, without digging, from each
+		// of their doors to each other one and back: no step of the way is
+		// higher than a jump climbs. The chapel's crypt once dropped the way
+		// to its far door down two-tile ledges that no one climbs back.
+		TEST_F(BundleLevelsTest, TheWalkedLevelsLeadFromEachDoorToEachOtherOne)
+		{
+			const std::shared_ptr<const LevelGraph> graph = Graph();
+			ASSERT_TRUE(graph);
+			for (const char* walked : {"townhub", "chapel_crypt", "chapel_arena", "sentinel_arena"})
+			{
+				SCOPED_TRACE(walked);
+				const auto node = graph->levels.find(walked);
+				ASSERT_NE(node, graph->levels.end());
+				LevelTilemap map;
+				LevelGenerator::Generate(&handler_, map, node->second.name, quests_);
+				ASSERT_GE(map.foregroundIndex, 0);
+				const Footing footing(*map.layers[static_cast<std::size_t>(map.foregroundIndex)]);
+				std::vector<std::pair<std::string, iVector2>> doors;
+				for (const LevelDoor& door : node->second.doors)
+				{
+					const std::optional<iVector2> standing = footing.Landing(
+						int32_t(std::floor(door.x / 120.0f)), int32_t(std::floor(door.y / 120.0f)));
+					ASSERT_TRUE(standing) << door.name.c_str() << " stands in a wall";
+					doors.emplace_back(door.name.c_str(), *standing);
+				}
+				for (const auto& [name, at] : doors)
+				{
+					const std::set<std::pair<int32_t, int32_t>> reached = footing.Reached(at);
+					for (const auto& [other, there] : doors)
+						EXPECT_TRUE(reached.count({there.x, there.y})) << "from " << name << " to " << other;
+				}
+			}
 		}
 
 		// The challenge cave is flagged; the caves' embedded generator places
