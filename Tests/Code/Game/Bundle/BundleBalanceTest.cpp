@@ -225,12 +225,7 @@ namespace vek
 		// buddy, keeps clear of the player it talks to.
 		TEST_F(BundleBalanceTest, TheBuddysLineHangsOverTheBuddyClearOfThePlayer)
 		{
-			// The talk box's layout and widgets, as the program's start-up
-			// registers them.
-			RegisterSpriteManagerAssetType(assets_);
-			MenuTools::RegisterWidgetFactories();
-			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
-			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			RegisterTalkWidgets();
 			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());

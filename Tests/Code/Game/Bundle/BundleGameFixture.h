@@ -266,14 +266,30 @@ namespace vek::test
 
 		static float Distance(const fpVector2& a, const fpVector2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-		// Walks the player through the door as the player's use does, once
-		// the doors' cooldown after an entry has passed.
-		static bool TakeDoor(Ingame& ingame, Entity& door)
+		// Uses the entity as the player's interact button does, once the
+		// cooldown after entering the level has passed.
+		static void Interact(Ingame& ingame, const Entity& entity)
 		{
 			while (ingame.GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
 				Step(ingame, 1);
-			ingame.GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(door.id);
+			ingame.GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(entity.id);
+		}
+
+		// Walks the player through the door as the player's use does.
+		static bool TakeDoor(Ingame& ingame, Entity& door)
+		{
+			Interact(ingame, door);
 			return StepUntilLoaded(ingame, 600);
+		}
+
+		// The talk box's layout and widgets, as the program's start-up
+		// registers them.
+		void RegisterTalkWidgets()
+		{
+			RegisterSpriteManagerAssetType(assets_);
+			MenuTools::RegisterWidgetFactories();
+			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
+			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
 		}
 
 		// The level's door of that name taken; the failure says which door

@@ -687,12 +687,7 @@ namespace vek
 		// out and the wait after it has passed.
 		TEST_F(BundleNewGameTest, TheEldersLineShowsOverHimWithHisNameAndThenTheContinuePrompt)
 		{
-			// The sprite sets and the widgets of the menus, as the program's
-			// start-up registers them.
-			RegisterSpriteManagerAssetType(assets_);
-			MenuTools::RegisterWidgetFactories();
-			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
-			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			RegisterTalkWidgets();
 			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
@@ -709,9 +704,7 @@ namespace vek
 			ASSERT_NE(box, nullptr);
 			ASSERT_TRUE(box->dialogLabel && box->nameLabel && box->indicatorBar && box->readMorePanel);
 
-			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
-				Step(*ingame, 1);
-			ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(elder->id);
+			Interact(*ingame, *elder);
 			// The player walks up to him, and the conversation frames the two.
 			for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
 				Step(*ingame, 1);
@@ -774,9 +767,7 @@ namespace vek
 				SCOPED_TRACE(kind);
 				Entity* speaker = OfKind(*ingame, kind);
 				ASSERT_NE(speaker, nullptr);
-				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
-					Step(*ingame, 1);
-				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(speaker->id);
+				Interact(*ingame, *speaker);
 				for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
 					Step(*ingame, 1);
 				ASSERT_TRUE(box->IsLineActive());
@@ -809,11 +800,7 @@ namespace vek
 				const char* kind;
 				int presses;
 			} talks[] = {{"elder", 2}, {"vendor", 3}};
-			// The talk box's widgets, as the program's start-up registers them.
-			RegisterSpriteManagerAssetType(assets_);
-			MenuTools::RegisterWidgetFactories();
-			MenuTools::WidgetFactories()["indicatorbar"] = MenuTools::MakeFactory<IndicatorBar>();
-			MenuTools::WidgetFactories()["complexlabel"] = MenuTools::MakeFactory<ComplexLabel>();
+			RegisterTalkWidgets();
 			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
@@ -825,9 +812,7 @@ namespace vek
 				SCOPED_TRACE(talk.kind);
 				Entity* speaker = OfKind(*ingame, talk.kind);
 				ASSERT_NE(speaker, nullptr);
-				while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
-					Step(*ingame, 1);
-				ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(speaker->id);
+				Interact(*ingame, *speaker);
 				for (int frame = 0; frame < 60 * 20 && !box->IsLineActive(); ++frame)
 					Step(*ingame, 1);
 				ASSERT_TRUE(box->IsLineActive());
@@ -1165,9 +1150,7 @@ namespace vek
 			ASSERT_NE(box, nullptr);
 			Entity* bench = OfKind(*ingame, "workbench");
 			ASSERT_NE(bench, nullptr);
-			while (ingame->GetPersistent()->timeInLevel <= Constants::Current->doorCooldown)
-				Step(*ingame, 1);
-			ingame->GetGame()->GetSimulators().GetInteractableSimulator().ActivateById(bench->id);
+			Interact(*ingame, *bench);
 			const auto answering = [&] {
 				const auto& buttons = box->GetChoiceButtons();
 				return buttons.size() >= 2 && !buttons[0]->frozen;
