@@ -113,7 +113,12 @@ namespace vek
 			if (const auto* attack =
 					FindComponent<AttackComponentDefinition>(entity, AttackComponent::ComponentTypeIndex))
 				for (const auto& [weaponName, weapon] : attack->weapons)
-					use(where + " (weapon '" + weaponName.c_str() + "')", "animation trigger", weapon.attackAnimation);
+				{
+					const std::string at = where + " (weapon '" + weaponName.c_str() + "')";
+					use(at, "animation trigger", weapon.attackAnimation);
+					// Its shots leave from this bone of the entity's character.
+					use(at, "character bone", weapon.projectileOriginBone);
+				}
 
 			const AnimationComponentDefinition* animation = AnimationOf(entity);
 			if (!animation)
