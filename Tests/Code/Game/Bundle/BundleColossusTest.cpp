@@ -82,6 +82,16 @@ namespace vek::test
 			const BossColossusComponentDefinition& definition = *colossus->definition;
 			const std::size_t overlays = Level(*ingame).level.overlays.size();
 			EXPECT_EQ(overlays, 3u);
+			// Her falls smash tiles up to hardness 2: the platforms at the doors,
+			// where the player stands off the lava, are harder.
+			LevelSimulator& tiles = ingame->GetGame()->GetSimulators().GetLevelSimulator();
+			for (const int32_t x : {1, 2, 21, 22})
+			{
+				const TilesetTile* platform = tiles.FindTileKind({x, 9});
+				ASSERT_NE(platform, nullptr) << x;
+				EXPECT_TRUE(platform->solid) << x;
+				EXPECT_GT(platform->hardness, 2) << x;
+			}
 			ASSERT_EQ(definition.phases.size(), 6u);
 			EXPECT_EQ(definition.phases[0].damageTrigger, 0);
 			EXPECT_TRUE(definition.phases[0].actionsInitial.empty() && definition.phases[0].actionsRepeat.empty());
