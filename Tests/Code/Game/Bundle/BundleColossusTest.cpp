@@ -4,6 +4,7 @@
 #include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/Simulators/Level/TileAreaDamageRequest.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/World/Tileset.h"
@@ -208,6 +209,52 @@ namespace vek::test
 			EXPECT_TRUE(tiles.FindSolidTileInRect(cell, found));
 			ASSERT_NE(tiles.FindTileKind(ledge), nullptr);
 			EXPECT_STREQ(tiles.FindTileKind(ledge)->name.c_str(), "rock");
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The whole fight by the player's hand: each phase is a knock-down, a
+		// fall into the lava and the phase's damage dealt there; the fifth
+		// phase's end raises "colossus_defeated", which beats her for the
+		// foundry's quest and completes it, and she stays, spent, with no bar.
+		TEST_F(BundleColossusTest, FivePhasesOfFallsBeatHerForTheFoundrysQuest)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			const mapped_const_string_ref quest = InternString("quest_foundry");
+			QuestSimulator& quests = ingame->GetGame()->GetSimulators().GetQuestSimulator();
+			quests.UnlockQuest(quest);
+			quests.BeginQuest(quest, false);
+			const QuestState& state = ingame->GetPersistent()->questState;
+			ASSERT_EQ(state.GetQuestStatus(quest), QuestCompletionStatus::InProgress);
+			BossColossusComponent* colossus = IntoTheArena(*ingame);
+			ASSERT_NE(colossus, nullptr);
+			PlacePlayer(*ingame, {330.0f, 1080.0f});
+			StepStood(*ingame, 10);
+			ASSERT_EQ(colossus->script.phaseIndex, 1);
+
+			for (int32_t phase = 1; phase <= 5; ++phase)
+			{
+				SCOPED_TRACE("phase " + std::to_string(phase));
+				for (int frame = 0; frame < 60 * 20 && (colossus->stage != Active || colossus->script.stepIndex != -1);
+					 ++frame)
+					StepStood(*ingame);
+				ASSERT_EQ(colossus->stage, Active);
+				StepStood(*ingame, 30);
+				Hit(*ingame, *colossus, 1.0f);
+				ASSERT_EQ(colossus->stage, Falling);
+				for (int frame = 0; frame < 240 && colossus->stage == Falling; ++frame)
+					StepStood(*ingame);
+				ASSERT_EQ(colossus->stage, InLava);
+				Hit(*ingame, *colossus, static_cast<float>(colossus->definition->phases[phase].damageTrigger));
+				EXPECT_NE(colossus->script.stepIndex, -1);
+				for (int frame = 0; frame < 60 * 20 && colossus->script.phaseIndex == phase; ++frame)
+					StepStood(*ingame);
+				ASSERT_EQ(colossus->script.phaseIndex, phase + 1);
+			}
+			StepStood(*ingame, 10);
+			EXPECT_EQ(state.GetQuestStatus(quest), QuestCompletionStatus::Completed);
+			EXPECT_NE(Level(*ingame).entitySystem.GetComponent<Entity>(colossus->GetEntityId()), nullptr);
+			EXPECT_FALSE(ingame->GetGame()->GetWorld().hud.GetStatusUI().bossFight);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
