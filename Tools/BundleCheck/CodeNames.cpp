@@ -110,8 +110,9 @@ namespace vek
 		}
 
 		// What the Colossus's definition names for her fight to find: her aim
-		// bone, her weapons, the machine's triggers her actions send, the
-		// cues, effects, quake, environments and pointer of her phases, and
+		// bone, her weapons, the machine's triggers her actions send, her
+		// loops, the cues, effects, quake, environments and pointer of her
+		// phases, and
 		// the projectiles her rockets wait for. The perches her moves fly to
 		// belong to her level and are collected with it.
 		void CollectColossusNames(const std::string& where, const std::string& entity,
@@ -128,9 +129,10 @@ namespace vek
 			};
 			const BossParts::Names& names = BossParts::GetNames();
 			own("character bone", definition.aimBone);
-			for (const mapped_const_string_ref* cue :
+			// Her loops play on her by their names in her AudioComponent.
+			for (const mapped_const_string_ref* loop :
 				{&definition.moveAudioLoop, &definition.rushAudioLoop, &definition.disabledSoundLoop})
-				add("sound cue", cue->c_str());
+				own("entity loop", *loop);
 			add("entity", definition.landEffect.c_str());
 			add("entity", definition.landLiquidEffect.c_str());
 			for (const mapped_const_string_ref& tracked : definition.trackedProjectiles)

@@ -142,6 +142,10 @@ namespace vek
 				"Name=\"colossus_phase\"",
 				"Definitions/entities.xml: Entity 'colossus' (its fight): screen flash 'colossus_boss_phase_change' not "
 				"found"},
+			{"ColossusLoopAbsentFromHerSound", "Definitions/entities.xml", "<Loop Name=\"colossus_rush\"",
+				"<Loop Name=\"colossus_ram\"",
+				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): entity loop "
+				"'colossus/colossus_rush' not found among its AudioComponent's loops"},
 			{"ColossusEnvironmentAbsent", "Definitions/entities.xml", "<DisabledEnvironment>colossus_arena_down<",
 				"<DisabledEnvironment>colossus_arena_dim<",
 				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): environment "
