@@ -18,6 +18,7 @@
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/OutsetDefinition.h"
+#include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Simulators/Combat/BossSimulatorParts.h"
@@ -186,14 +187,29 @@ namespace vek
 			{
 				const auto* definition =
 					static_cast<const EntityDefinition*>(entities.FindByName(entity.definition.c_str()));
-				if (!definition || std::none_of(definition->records.begin(), definition->records.end(),
-									   [](const ComponentRecord& component) {
-										   return component.type == BossPriestComponent::ComponentTypeIndex;
-									   }))
+				if (!definition)
+					continue;
+				const std::string where = "Patchsets/" + patchset + ".le: " + patchName + "/" + entity.name;
+				// The Colossus's moves fly to the shapes they name, which her
+				// level must hold.
+				std::set<std::string> perches;
+				for (const ComponentRecord& component : definition->records)
+					if (component.type == BossColossusComponent::ComponentTypeIndex && component.definition)
+						for (const BossPhase& phase :
+							static_cast<const BossColossusComponentDefinition&>(*component.definition).phases)
+							for (const auto* list : {&phase.actionsInitial, &phase.actionsRepeat})
+								for (const std::shared_ptr<const BossAction>& action : *list)
+									if (action->type == BossAction::Rush)
+										if (const auto& target = static_cast<const BossActionRush&>(*action).target;
+											!target.empty() && perches.insert(target.c_str()).second)
+											uses_.push_back({where, "safe spot", level + "/" + target.c_str()});
+				if (std::none_of(definition->records.begin(), definition->records.end(),
+						[](const ComponentRecord& component) {
+							return component.type == BossPriestComponent::ComponentTypeIndex;
+						}))
 					continue;
 				// The Priest's fight ends with a teleport to the first of these
 				// markers that has room, which its level must hold.
-				const std::string where = "Patchsets/" + patchset + ".le: " + patchName + "/" + entity.name;
 				for (const mapped_const_string_ref& spot : BossParts::GetNames().safeSpots)
 					uses_.push_back({where, "safe spot", level + "/" + spot.c_str()});
 			}

@@ -6,6 +6,7 @@
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/AnimationComponentDefinition.h"
+#include "Game/Definitions/AudioComponentDefinition.h"
 #include "Game/Definitions/AnimationDefinition.h"
 #include "Game/Definitions/AttackComponentDefinition.h"
 #include "Game/Definitions/Constants.h"
@@ -14,6 +15,7 @@
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Posix/Engine/FileHandler.h"
@@ -113,7 +115,12 @@ namespace vek
 			if (const auto* attack =
 					FindComponent<AttackComponentDefinition>(entity, AttackComponent::ComponentTypeIndex))
 				for (const auto& [weaponName, weapon] : attack->weapons)
-					use(where + " (weapon '" + weaponName.c_str() + "')", "animation trigger", weapon.attackAnimation);
+				{
+					const std::string at = where + " (weapon '" + weaponName.c_str() + "')";
+					use(at, "animation trigger", weapon.attackAnimation);
+					// Its shots leave from this bone of the entity's character.
+					use(at, "character bone", weapon.projectileOriginBone);
+				}
 
 			const AnimationComponentDefinition* animation = AnimationOf(entity);
 			if (!animation)
@@ -181,6 +188,21 @@ namespace vek
 				return has(*found->second, InternString(name.c_str())) ? std::string() : NotFound + " in " + file;
 			};
 		};
+		// "<entity>/<loop>": a loop the entity's AudioComponent lists, which
+		// the code plays on it by that name.
+		check.SetResolver("entity loop", [](const std::string& given) {
+			const auto [entityName, name] = Split(given);
+			const EntityDefinition* entity = FindEntity(entityName);
+			if (!entity)
+				return std::string();
+			const auto* audio = FindComponent<AudioComponentDefinition>(*entity, AudioComponent::ComponentTypeIndex);
+			if (!audio)
+				return std::string("has no AudioComponent");
+			for (const AudioComponentDefinition::Loop& loop : audio->loops)
+				if (loop.name == name)
+					return std::string();
+			return NotFound + " among its AudioComponent's loops";
+		});
 		using Definition = RigidCharacterDefinition;
 		check.SetResolver("character animation", onCharacter([](const Definition& d, mapped_const_string_ref name) {
 			return d.animationNames.find(name) != d.animationNames.end();

@@ -5,6 +5,7 @@
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/WorldMapDefinition.h"
+#include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/BossPriestComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
 #include "Game/Entities/PossessComponent.h"
@@ -105,6 +106,89 @@ namespace vek
 					for (const mapped_const_string_ref* weapon : weapons)
 						uses.push_back({where, "entity weapon", entity + "/" + weapon->c_str()});
 				}
+			}
+		}
+
+		// What the Colossus's definition names for her fight to find: her aim
+		// bone, her weapons, the machine's triggers her actions send, her
+		// loops, the cues, effects, quake, environments and pointer of her
+		// phases, and
+		// the projectiles her rockets wait for. The perches her moves fly to
+		// belong to her level and are collected with it.
+		void CollectColossusNames(const std::string& where, const std::string& entity,
+			const BossColossusComponentDefinition& definition, std::vector<NameUse>& uses)
+		{
+			std::set<std::pair<std::string, std::string>> given;
+			const auto add = [&](const char* kind, const std::string& name) {
+				if (!name.empty() && given.emplace(kind, name).second)
+					uses.push_back({where, kind, name});
+			};
+			const auto own = [&](const char* kind, const mapped_const_string_ref& name) {
+				if (!name.empty())
+					add(kind, entity + "/" + name.c_str());
+			};
+			const BossParts::Names& names = BossParts::GetNames();
+			own("character bone", definition.aimBone);
+			// Her loops play on her by their names in her AudioComponent.
+			for (const mapped_const_string_ref* loop :
+				{&definition.moveAudioLoop, &definition.rushAudioLoop, &definition.disabledSoundLoop})
+				own("entity loop", *loop);
+			add("entity", definition.landEffect.c_str());
+			add("entity", definition.landLiquidEffect.c_str());
+			for (const mapped_const_string_ref& tracked : definition.trackedProjectiles)
+				add("entity", tracked.c_str());
+			add("earthquake", definition.disabledQuake.c_str());
+			add("environment", definition.disabledEnvironment.c_str());
+			add("pointer", definition.pointer.c_str());
+			for (const BossPhase& phase : definition.phases)
+			{
+				own("entity weapon", phase.rocketAttack);
+				add("environment", phase.environment.c_str());
+				for (const auto* list : {&phase.actionsInitial, &phase.actionsRepeat})
+					for (const std::shared_ptr<const BossAction>& action : *list)
+						switch (action->type)
+						{
+						case BossAction::Attack:
+							own("entity weapon", static_cast<const BossActionAttack&>(*action).weapon);
+							break;
+						case BossAction::Rush:
+						{
+							// A rush with a weapon sends the rush triggers, one without the
+							// air ones.
+							const auto& rush = static_cast<const BossActionRush&>(*action);
+							own("entity weapon", rush.attackName);
+							const mapped_const_string_ref* const armed[] = {&names.rushForward, &names.rushUp, &names.rushDown};
+							const mapped_const_string_ref* const unarmed[] = {&names.airForward, &names.airUp, &names.airDown};
+							for (const mapped_const_string_ref* trigger : rush.attackName.empty() ? unarmed : armed)
+								own("animation trigger", *trigger);
+							break;
+						}
+						case BossAction::Animation:
+						{
+							const auto& animation = static_cast<const BossActionAnimation&>(*action);
+							own("animation trigger", animation.animation);
+							add("sound cue", animation.sound.c_str());
+							break;
+						}
+						default:
+							break;
+						}
+			}
+		}
+
+		void CollectColossusDefinitions(std::vector<NameUse>& uses)
+		{
+			for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())
+			{
+				const auto& definition = static_cast<const EntityDefinition&>(*record);
+				if (definition.abstract)
+					continue;
+				for (const ComponentRecord& component : definition.records)
+					if (component.type == BossColossusComponent::ComponentTypeIndex && component.definition)
+						CollectColossusNames("Definitions/entities.xml: Entity '" + std::string(definition.name.c_str()) +
+								"' (its BossColossusComponent)",
+							definition.name.c_str(),
+							static_cast<const BossColossusComponentDefinition&>(*component.definition), uses);
 			}
 		}
 	}
@@ -288,6 +372,12 @@ namespace vek
 			"sentinel_boss_destroy", {&boss.moveLeft, &boss.moveRight, &boss.vulnerable}, {}, uses);
 		// The Priest's fight switches its two ranged weapons by phase.
 		CollectBossNames<BossPriestComponent>(nullptr, {}, {&boss.ranged, &boss.rangedQuick}, uses);
+		// The Colossus's fight sets her in-air, disabled and moving inputs
+		// and switches her contact weapon by phase; her definition names the
+		// rest.
+		CollectBossNames<BossColossusComponent>(
+			nullptr, {&boss.inAir, &boss.isDisabled, &boss.isMoving}, {&boss.touch}, uses);
+		CollectColossusDefinitions(uses);
 		// Every possessable object is given a ghost of this type when it comes,
 		// so a bundle with one needs the type, and it must be a ghost.
 		for (const auto& record : DefinitionTable<EntityDefinition>::Instance().GetRecords())

@@ -37,6 +37,12 @@ namespace vek
 			{nullptr, "RigidCharacter", nullptr, "rigid character"},
 			{"materials", "WalkEffect", "OtherMaterial", nullptr},
 			{"materials", "LandEffect", "OtherMaterial", nullptr},
+			// An entity that grows with a tile, for all its name's ending.
+			{"materials", "RegenEffect", nullptr, "entity"},
+			// The Colossus's landings spawn entities; the check of her
+			// component's names is the code's (CodeNames.cpp).
+			{"entities", "BossColossusComponent/LandEffect", nullptr, nullptr},
+			{"entities", "BossColossusComponent/LandLiquidEffect", nullptr, nullptr},
 
 			{"constants", "PlayerEntityDefinitionId", nullptr, "entity"},
 			{"constants", "PlayerBuddyEntityDefinitionId", nullptr, "entity"},

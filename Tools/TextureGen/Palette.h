@@ -64,6 +64,10 @@ namespace vek::texture_gen::palette
 	// Its works: the yard's drifted sand over the halls' rust-red rock.
 	constexpr Region FoundryWorks{"foundry_works", Foundry.dirt, Foundry.rock, Foundry.bedrock, Foundry.far,
 		Foundry.near, Foundry.fog};
+	// The Colossus's arena past the furnace door: scorched basalt over the
+	// lava, darker and redder than the works.
+	constexpr Region ColossusArena{"colossus_arena", {132, 78, 56, 255}, {98, 54, 42, 255}, {40, 26, 24, 255},
+		Foundry.far, Foundry.near, Foundry.fog};
 	// The foundry's sandstorm: its grains and their sunlit streaks, and the
 	// rusted iron of its works.
 	constexpr Rgba Sand{196, 160, 104, 255};

@@ -21,6 +21,7 @@
 
 #include "ChapelPictures.h"
 #include "CharacterParts.h"
+#include "ColossusPictures.h"
 #include "FoundryPictures.h"
 #include "Image.h"
 #include "Palette.h"
@@ -895,7 +896,7 @@ namespace
 	{
 		static const palette::Region* const regions[] = {
 			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
-			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation};
+			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation, &palette::ColossusArena};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -1065,7 +1066,8 @@ namespace
 		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
 			return false;
 		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
-				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation})
+				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation,
+				 &palette::ColossusArena})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;
@@ -1866,7 +1868,7 @@ int main(int argc, char** argv)
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
-			vek::texture_gen::WriteFoundryPictures(bundle);
+			vek::texture_gen::WriteFoundryPictures(bundle) && vek::texture_gen::WriteColossusPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

@@ -119,6 +119,37 @@ namespace vek
 				"Definitions/entities.xml: Entity 'priest' (its fight): entity weapon 'priest/ranged_quick' not found"},
 			{"PriestSafeSpotAbsent", "Patchsets/chapel_arena.le", "<Name>safespot_3</Name>", "<Name>safespot_9</Name>",
 				"Patchsets/chapel_arena.le: chapel_arena/priest: safe spot 'chapel_arena/safespot_3' not found"},
+			// What the Colossus's definition names: the shapes her moves fly to
+			// in her level, her aim bone and her shots' origin bone in her
+			// character, her rush weapon and its triggers, her environments.
+			{"ColossusPerchAbsent", "Patchsets/colossus_arena.le", "<Name>perch_left</Name>", "<Name>perch_west</Name>",
+				"Patchsets/colossus_arena.le: colossus_arena/colossus: safe spot 'colossus_arena/perch_left' not found"},
+			{"ColossusAimBoneAbsent", "Definitions/entities.xml", "<AimBone>cannon</AimBone>", "<AimBone>gun</AimBone>",
+				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): character bone 'colossus/gun' "
+				"not found in Characters/colossus.rig"},
+			{"ProjectileOriginBoneAbsent", "Definitions/entities.xml", "<ProjectileOriginBone>muzzle<",
+				"<ProjectileOriginBone>barrel<",
+				"Definitions/entities.xml: Entity 'colossus' (weapon 'beam'): character bone 'colossus/barrel' not found "
+				"in Characters/colossus.rig"},
+			{"ColossusRushWeaponAbsent", "Definitions/entities.xml", "<Weapon Name=\"melee\">", "<Weapon Name=\"ram\">",
+				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): entity weapon 'colossus/melee' "
+				"not found"},
+			{"ColossusRushTriggerDeclaredAsBool", "Definitions/animations.xml", "<Input Name=\"rush_up\" Type=\"trigger\"/>",
+				"<Input Name=\"rush_up\"/>",
+				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): animation trigger "
+				"'colossus/rush_up' is no trigger"},
+			{"ColossusFightFlashAbsent", "Definitions/screen_flashes.xml", "Name=\"colossus_boss_phase_change\"",
+				"Name=\"colossus_phase\"",
+				"Definitions/entities.xml: Entity 'colossus' (its fight): screen flash 'colossus_boss_phase_change' not "
+				"found"},
+			{"ColossusLoopAbsentFromHerSound", "Definitions/entities.xml", "<Loop Name=\"colossus_rush\"",
+				"<Loop Name=\"colossus_ram\"",
+				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): entity loop "
+				"'colossus/colossus_rush' not found among its AudioComponent's loops"},
+			{"ColossusEnvironmentAbsent", "Definitions/entities.xml", "<DisabledEnvironment>colossus_arena_down<",
+				"<DisabledEnvironment>colossus_arena_dim<",
+				"Definitions/entities.xml: Entity 'colossus' (its BossColossusComponent): environment "
+				"'colossus_arena_dim' not found"},
 			// The chapel's arena raises "start_boss" too: the signal only the
 			// Sentinel's arena raises.
 			{"BossSignalNeverRaised", "Patchsets/sentinel_arena.le", "<Value>prepare_kill_worshipper</Value>",

@@ -160,12 +160,14 @@ namespace vek
 	{
 		if (!target.character)
 			return;
+		// The linear part comes row by row; the matrix keeps the images of
+		// the axes, its columns.
 		fpMatrix34 matrix;
 		for (int32_t i = 0; i < 3; ++i)
 		{
-			matrix.x[i] = transform[i];
-			matrix.y[i] = transform[3 + i];
-			matrix.z[i] = transform[6 + i];
+			matrix.x[i] = transform[3 * i];
+			matrix.y[i] = transform[3 * i + 1];
+			matrix.z[i] = transform[3 * i + 2];
 			matrix.t[i] = transform[9 + i];
 		}
 		target.character->SetBoneTransform(bone.c_str(), matrix);

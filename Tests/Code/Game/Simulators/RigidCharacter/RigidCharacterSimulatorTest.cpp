@@ -306,6 +306,32 @@ namespace vek
 			EXPECT_NEAR(characters_->GetBonePosition(id, InternString("head")).x, head.t[0], 1e-6f);
 		}
 
+		// An override's linear part is given row by row: the turn that takes
+		// the x axis a quarter towards y (down the world) takes the hand from
+		// beside the head to below it, and removing it puts the hand back.
+		TEST_F(RigidCharacterSimulatorTest, ABoneOverrideTurnsTheBoneByItsRowsAndComesOff)
+		{
+			RigidCharacterComponent& component = AddCharacter();
+			Frames(1);
+			const EntityId id = component.GetEntityId();
+			const mapped_const_string_ref head = InternString("head");
+			const mapped_const_string_ref hand = InternString("hand");
+			const auto offset = [&] {
+				const fpMatrix34 h = characters_->GetBoneTransform(id, head);
+				const fpMatrix34 l = characters_->GetLocatorTransform(id, hand);
+				return fpVector2{l.t[0] - h.t[0], l.t[1] - h.t[1]};
+			};
+			const float quarter[12] = {0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+			characters_->SetBoneOverride(component, head, quarter);
+			Frames(1);
+			EXPECT_NEAR(offset().x, 0.0f, 1e-3f);
+			EXPECT_NEAR(offset().y, 20.0f, 1e-3f);
+			characters_->ClearBoneOverride(component, head);
+			Frames(1);
+			EXPECT_NEAR(offset().x, 20.0f, 1e-3f);
+			EXPECT_NEAR(offset().y, 0.0f, 1e-3f);
+		}
+
 		TEST_F(RigidCharacterSimulatorTest, HiddenNamesArePartsOrLocatorsAndUnknownOnesAreSkipped)
 		{
 			RigidCharacterComponent& component = AddCharacter();
