@@ -29,9 +29,10 @@ run=(ctest --test-dir "$build" -R '^end_to_end_save$' --output-on-failure)
 if [[ -z "${DISPLAY:-}" ]]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
 fi
-# The caves' stages judge no picture; their pictures are asked for by name.
+# The caves' stages judge no picture; their pictures are asked for by name:
+# the challenge cave's at its goal, where the dug way down lies open behind.
 if ! VEK_END_TO_END_PICTURES="$pictures" \
-  VEK_END_TO_END_PICTURES_OF="standing in the cave;through the door to_trial into trial_cave" \
+  VEK_END_TO_END_PICTURES_OF="standing in the cave;the objective list marks clear_trial_cave" \
   "${run[@]}"; then
   echo "the road failed (its report is above); no picture copied, the stages' pictures are in $pictures" >&2
   exit 1
@@ -54,7 +55,7 @@ done <<'EOF'
 main_menu the_main_menu
 hub the_hub_at_the_outset_s_entrance
 ore_cave standing_in_the_cave
-trial_cave through_the_door_to_trial_into_trial_cave
+trial_cave the_objective_list_marks_clear_trial_cave
 arena the_boss_bar_on_the_screen
 talk_box a_line_of_the_elder_s_in_the_talk_box
 sell_screen the_sell_screen
