@@ -45,6 +45,7 @@
 #include "Game/Menus/ScreenTutorial.h"
 #include "Game/Menus/Screens/GameMenusUI.h"
 #include "Game/Menus/Screens/ScreenTutorialUI.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/Birth/BirthSimulator.h"
 #include "Game/Simulators/Combat/RespawnSimulator.h"
 #include "Game/Simulators/Debug/DebugSimulator.h"
@@ -753,8 +754,10 @@ namespace vek
 			GameEvents::LoadSnapshotEvent.Fire(SnapshotFileName);
 		if (consume(debug.resetSaveGame))
 		{
-			// Deleting the profile's save belongs to the game session, which
-			// the components do not carry yet: only the new game starts.
+			// The current slot's save and its backup go first: a new game over
+			// them would otherwise continue the old one at the next load.
+			if (GameSession* session = systemComponents.gameSession)
+				session->DeleteProfile(session->GetCurrentProfile());
 			if (Constants::Current)
 				GameEvents::NewGameEvent.Fire(Constants::Current->startOutset);
 		}

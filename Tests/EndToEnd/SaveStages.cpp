@@ -1,5 +1,7 @@
 #include "SaveStages.h"
 
+#include "CaveStages.h"
+
 #include "Common/Engine/Overlay/Notifications.h"
 #include "Common/Engine/Popup.h"
 #include "Common/Graphics/Viewport.h"
@@ -325,8 +327,7 @@ namespace vek::test
 		return state;
 	}
 
-	// Walks to the door of the current level that leads into the hub, a jump
-	// whenever the feet stop moving (out of a hole just dug, up a step), and
+	// Walks to the door of the current level that leads into the hub and
 	// goes through it.
 	void BackToTheHub(ProgramDriver& d, const std::string& hub)
 	{
@@ -343,36 +344,10 @@ namespace vek::test
 		const float doorX = door->at.x;
 		const std::string stage = "at the door from " + *level + " to " + hub;
 
-		const auto x = [&d]() -> std::optional<float> {
-			const std::optional<std::optional<fpVector2>> middle = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-			return middle && *middle ? std::optional<float>((*middle)->x) : std::nullopt;
-		};
-		std::optional<float> last = x();
-		if (!last)
-			return d.Fail(stage, "no player");
-		const std::string way = *last > doorX ? "move_left" : "move_right";
-		if (!d.HoldPad(way, true))
+		// Carefully, as the cave's own walks: out of a hole the ore was dug
+		// from, up a step, and through a wall that a jump does not clear.
+		if (!StepTo(d, doorX, stage, 40.0f))
 			return;
-		bool there = false;
-		for (int step = 0; step < 200 && !there; ++step)
-		{
-			if (!d.WaitUpdates(10))
-				break;
-			const std::optional<float> now = x();
-			if (!now)
-				break;
-			there = std::fabs(*now - doorX) < 40.0f;
-			// Stuck against a wall: a jump over it, held as a player holds it
-			// for the full height.
-			if (!there && std::fabs(*now - *last) < 2.0f &&
-				(!d.HoldPad("jump", true) || !d.WaitUpdates(20) || !d.HoldPad("jump", false)))
-				return;
-			last = now;
-		}
-		if (!d.HoldPad(way, false))
-			return;
-		if (!there)
-			return d.Fail(stage, "the player stays at x " + std::to_string(last.value_or(0.0f)));
 		// A door is offered once the player has been a while in the level and
 		// stands on the ground in its reach; pressed until it opens.
 		const Stage offered{"the door to " + hub + " offered",

@@ -7,6 +7,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/CountingLevelFakes.h"
@@ -19,6 +20,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,6 +312,34 @@ namespace vek
 			game.debug.stateSave = 1;
 			game.Update(UpdateContext{0.02f, 1.0});
 			EXPECT_EQ(storeRequests, 1);
+		}
+
+		// The cheat that resets the save game deletes the current slot's save
+		// and its backup before the new game starts, and leaves the other
+		// slots alone.
+		TEST_F(GameDrawInputTest, ResettingTheSaveGameDeletesTheCurrentSlotThenStartsANewGame)
+		{
+			const test::TempFolder root;
+			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+			GameSession session;
+			session.SetCurrentProfile(1);
+			const std::filesystem::path save = root.Path() / "Save";
+			std::filesystem::create_directories(save);
+			for (const std::string& name : {session.GetFileName(0), session.GetFileName(1), session.GetFileName(1) + ".backup"})
+				std::ofstream(save / name) << "saved";
+			game_.system.gameSession = &session;
+			game_.constants.startOutset = InternString("start");
+			std::vector<std::string> started;
+			const EventConnection newGame = GameEvents::NewGameEvent.Connect(
+				[&](const mapped_const_string_ref& outset) { started.push_back(outset.ToStdString()); });
+			game.debug.resetSaveGame = 1;
+			game.Update(UpdateContext{0.02f, 1.0});
+			game_.system.gameSession = nullptr;
+			EXPECT_EQ(game.debug.resetSaveGame, 0);
+			EXPECT_EQ(started, std::vector<std::string>{"start"});
+			EXPECT_TRUE(std::filesystem::exists(save / session.GetFileName(0)));
+			EXPECT_FALSE(std::filesystem::exists(save / session.GetFileName(1)));
+			EXPECT_FALSE(std::filesystem::exists(save / (session.GetFileName(1) + ".backup")));
 		}
 	}
 }

@@ -6,12 +6,15 @@
 #include "Common/Shared/Vector2.h"
 #include "Game/Core/GameEvents.h"
 
+#include <boost/weak_ptr.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vek
 {
+	class BasicPopup;
 	class Entity;
 	class GameWorld;
 	class Persistent;
@@ -437,5 +440,8 @@ namespace vek
 		std::vector<EventConnection> connections_;
 		// The open death popup's closing; dropped when the death ends.
 		EventConnection deathPopupConnection_;
+		// The death popup shown, held weakly: a death read back from a
+		// snapshot waits in its popup state with no popup of its own.
+		boost::weak_ptr<BasicPopup> deathPopup_;
 	};
 }

@@ -213,10 +213,15 @@ namespace vek
 			}
 			PopupPtr popup = ShowOkPopup(title, text, -1.0f);
 			deathPopupConnection_ = popup->resultChosen.Connect([this](int32_t) { OnDeathPopupClosed(); });
+			deathPopup_ = popup;
 			death->state = PopupWait;
 			break;
 		}
 		case PopupWait:
+			// Read back from a snapshot, the death waits for a popup that no
+			// snapshot holds: it is shown again, or the game would wait for ever.
+			if (deathPopup_.expired())
+				death->state = Popup;
 			break;
 		case FadeOut:
 			if (fades)
@@ -257,6 +262,7 @@ namespace vek
 				death->penaltyApplied = true;
 			}
 			deathPopupConnection_ = EventConnection();
+			deathPopup_.reset();
 			GameEvents::DeathFinishedEvent.Fire();
 			break;
 		}

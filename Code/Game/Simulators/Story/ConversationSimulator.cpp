@@ -229,6 +229,18 @@ namespace vek
 	void ConversationSimulator::RunConversation(SequenceConversation& conversation, float frameTime)
 	{
 		TalkUI& talk = world.hud.talkUI;
+		// A conversation read back from a checkpoint or snapshot keeps no
+		// place in its tree (only the sequence's base part is saved): with
+		// nothing to go on from, it ends at once.
+		if (conversation.currentCase == nullptr)
+		{
+			VEK_LOG_WARNING("Conversation " << conversation.conversation << " was read back without its place; ended");
+			cameraOn = false;
+			offeredEntity = 0;
+			talk.Hide();
+			conversation.done = true;
+			return;
+		}
 		EntitySystem& entities = world.levelState.entitySystem;
 		const Constants* constants = Constants::Current;
 		int32_t jumps = 0;

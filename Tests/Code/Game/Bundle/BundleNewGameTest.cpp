@@ -7,6 +7,9 @@
 #include "Common/Engine/UpdateContext.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/Font.h"
+#include "Common/Graphics/FontFile.h"
+#include "Common/Graphics/FontLayout.h"
 #include "Common/Graphics/ParticleDefinitionTable.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
@@ -31,6 +34,7 @@
 #include "Game/Definitions/OutsetDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
+#include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/WeaponDefinition.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/BossSentinelComponent.h"
@@ -84,6 +88,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -923,6 +929,48 @@ namespace vek
 				EXPECT_TRUE(wordy(status.cogsLabel.text, std::to_string(ingame->GetPersistent()->cogs)))
 					<< status.cogsLabel.text;
 			}
+		}
+
+		// The inventory row's slots show their count whole, up to the largest
+		// stack of the bundle, in the font the sheet names: a count cut off
+		// says nothing of what is carried (a full copper stack, "10", once
+		// overflowed its box).
+		TEST_F(BundleNewGameTest, TheInventoryRowShowsTheLargestStackCountWhole)
+		{
+			std::ifstream file(std::string(VEK_BUILT_BUNDLE_DIR) + "/Fonts/ingame_small.fnt", std::ios::binary);
+			const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file), {}};
+			ASSERT_FALSE(bytes.empty());
+			Font font;
+			ApplyFontFileData(ReadFontFileData(bytes.data(), bytes.size(), "Fonts/ingame_small.fnt"),
+				"Fonts/ingame_small.fnt", font);
+			const std::shared_ptr<SpriteSet> sheet = SpriteSet::Load("UI/ui", nullptr);
+			ASSERT_NE(sheet, nullptr);
+			const SpriteDefinition* slot = sheet->FindDefinition("inventory_slot");
+			ASSERT_NE(slot, nullptr);
+			const SpriteInstance* count = nullptr;
+			for (std::uint32_t i = 0; i < slot->instanceCount; ++i)
+				if (std::string_view(slot->instances[i].name).starts_with("label_count__font$ingame_small"))
+					count = &slot->instances[i];
+			ASSERT_NE(count, nullptr);
+			ASSERT_NE(count->definition, nullptr);
+			ASSERT_FALSE(count->definition->shapes.empty());
+			const std::vector<float>& corners = count->definition->shapes.front()->points;
+			ASSERT_EQ(corners.size(), 8u);
+			const fpRect box{0.0f, 0.0f, corners[2] * count->scale.x, corners[5] * count->scale.y};
+			// Nor may the box reach out of the slot's own.
+			const std::vector<float>& bounds = slot->shapes.front()->points;
+			EXPECT_LE(count->position.x + box.width, bounds[2]);
+			EXPECT_LE(count->position.y + box.height, bounds[5]);
+
+			int32_t largest = 0;
+			for (const ResourceDefinition& resource : DefinitionTable<ResourceDefinition>::Instance())
+				largest = std::max(largest, resource.maxCountPerStack);
+			ASSERT_GE(largest, 10);
+			std::string digits(std::to_string(largest).size(), '8');
+			FontLayoutPtr layout;
+			std::string error;
+			FontLayout::LayoutToFit(box, layout, 1.0f, 1.0f, 0, nullptr, font, digits, 4, 0, &error);
+			EXPECT_EQ(error, "") << digits << " in " << box.width << " by " << box.height;
 		}
 
 		// The vendor's two trades run through the town's script and let the

@@ -395,6 +395,29 @@ namespace vek::test
 			level.Level().currentLevel = nullptr;
 		}
 
+		// A death read back from a snapshot waits in its popup state, but no
+		// snapshot holds the popup: it is shown again, and answering it ends
+		// the death as before.
+		TEST_F(DeathSequenceTest, ADeathWaitingOnAPopupThatIsGoneShowsItAgain)
+		{
+			Player().OnPlayerDied({});
+			for (int i = 0; i < 60 && Death()->state != 5; ++i)
+			{
+				Player().UpdateDeathSequence();
+				if (Death()->state == 3)
+					banners_->HideBanner(InternString("banner_dead"));
+			}
+			ASSERT_EQ(Death()->state, 5);
+			ASSERT_EQ(GetPopups().size(), 1u);
+			DropPopups();
+			std::vector<int32_t> states = Run([&](int32_t state) {
+				if (state == 5 && !GetPopups().empty())
+					CloseDeathPopup();
+			});
+			EXPECT_EQ(states, (std::vector<int32_t>{4, 5, 8}));
+			EXPECT_EQ(finishedCount_, 1);
+		}
+
 		TEST_F(DeathSequenceTest, ASkipShortensTheBannerOnce)
 		{
 			Player().OnPlayerDied({});

@@ -7,6 +7,7 @@
 #include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/UI/ButtonsUI.h"
+#include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,25 @@ namespace vek
 			Talk().OnScriptSignal(N("f_must"));
 			Tick();
 			EXPECT_EQ(Line(), "end");
+		}
+
+		// Read back from a checkpoint, a conversation is only its sequence's
+		// base part, with no place in any tree: it ends at once with a
+		// warning, and the talk after it runs.
+		TEST_F(ConversationFlowTest, AConversationReadBackWithoutItsPlaceEndsAtOnce)
+		{
+			LoadConversations(R"(<Conversation Name="f_after"><Speak Text="after_line"/></Conversation>)");
+			auto readBack = std::make_shared<SequenceConversation>();
+			readBack->typeName = "conversation";
+			World().levelState.activeSequences.push_back(readBack);
+			Talk().StartConversation(N("f_after"));
+			test::LogCapture log;
+			Tick();
+			EXPECT_TRUE(readBack->done);
+			EXPECT_EQ(log.CountContaining("was read back without its place"), 1u);
+			EXPECT_EQ(Talk().FindRunningConversation(), N("f_after"));
+			Tick();
+			EXPECT_EQ(Line(), "after_line");
 		}
 
 		TEST_F(ConversationFlowTest, ASecondConversationWaitsAndAnOpenMenuPauses)
