@@ -687,11 +687,18 @@ namespace vek::test
 			return d.Fail("something to sell", "the backpack holds nothing of worth");
 		if (!TalkAndTakeTheFirstAnswer(d, hub, "vendor"))
 			return;
+		// Seen once every stack has popped in and none is sold yet: the
+		// screen's first frames still fade its window in over empty slots.
 		const Stage selling{"the sell screen",
 			[] {
 				GameWorld* world = World();
 				const auto& sell = world != nullptr ? world->hud.sellResourcesUI : nullptr;
-				return sell && (sell->GetState() == SellResourcesUI::Lineup || sell->GetState() == SellResourcesUI::Tally);
+				if (!sell || (sell->GetState() != SellResourcesUI::Lineup && sell->GetState() != SellResourcesUI::Tally))
+					return false;
+				std::int32_t shown = 0;
+				for (const auto& stack : sell->GetStacks())
+					shown += stack->count;
+				return shown > 0 && sell->GetRemaining() == shown && sell->GetMoney() == 0;
 			},
 			[](const Screenshot& shot) {
 				const SellResourcesUI& sell = *World()->hud.sellResourcesUI;

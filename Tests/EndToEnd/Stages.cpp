@@ -1,4 +1,5 @@
 #include "Stages.h"
+#include "CaveStages.h"
 
 #include "Common/EntitySystem/Entity.h"
 #include "Common/System/Core/System.h"
@@ -14,6 +15,8 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
 #include "Game/UI/HealthBarUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
@@ -455,7 +458,24 @@ namespace vek::test
 			d.Fail("the door " + door, "the level graph has no door " + door + " in " + level);
 			return false;
 		}
-		if (!WalkTo(d, graph->at.x, 40.0f, "at the door " + door + " of " + level))
+		const std::string at = "at the door " + door + " of " + level;
+		// A run slides on past where the direction was let go, under load
+		// far enough to stand at the next door: settled where the player
+		// stands still, and pressed only once the door offered is this one.
+		if (!WalkTo(d, graph->at.x, 40.0f, at) || !StepTo(d, graph->at.x, at, 40.0f))
+			return false;
+		const Stage offered{"the door " + door + " offered",
+			[x = graph->at.x] {
+				Ingame* game = PlayingGame();
+				if (game == nullptr)
+					return false;
+				const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
+				const Entity* entity =
+					target != 0 ? game->GetGame()->GetWorld().levelState.entitySystem.GetComponent<Entity>(target) : nullptr;
+				return entity != nullptr && std::fabs(entity->position.x - x) < 60.0f;
+			},
+			nullptr};
+		if (!d.Reach(offered))
 			return false;
 		// A door opens only after a while in the level: press again until it
 		// does, as a player would.

@@ -618,51 +618,20 @@ namespace
 		return image.WritePng(bundle / "Textures" / "error.png");
 	}
 
-	// White dots whose alpha falls off from the centre, for the particle
-	// colours to tint: a small hard-cored spark, a wide soft puff and the
-	// HUD's large halo.
-	bool WriteParticlePicture(const std::filesystem::path& path, int size, float hardness)
+	// How a white picture's alpha is stored: over white for the particle
+	// colours to tint, or premultiplied into grey as the lights add it.
+	enum class WhiteInk
 	{
-		Image image(size, size);
-		const float radius = static_cast<float>(size) * 0.5f;
-		for (int y = 0; y < size; ++y)
-		{
-			for (int x = 0; x < size; ++x)
-			{
-				const float dx = (static_cast<float>(x) + 0.5f - radius) / radius;
-				const float dy = (static_cast<float>(y) + 0.5f - radius) / radius;
-				const float falloff = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
-				const float alpha = std::fmin(1.0f, std::pow(falloff, 1.0f / hardness) * 1.2f);
-				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 255.0f)));
-			}
-		}
-		return image.WritePng(path);
-	}
+		Straight,
+		Premultiplied,
+	};
 
-	// The spark: a white four-pointed glint round a hard core, the ore's
-	// sparkle and the pickup's glint; its arms thin out to the edge.
-	bool WriteSparkPicture(const std::filesystem::path& path, int size)
-	{
-		Image image(size, size);
-		const float half = static_cast<float>(size) * 0.5f;
-		for (int y = 0; y < size; ++y)
-			for (int x = 0; x < size; ++x)
-			{
-				const float dx = std::fabs((static_cast<float>(x) + 0.5f - half) / half);
-				const float dy = std::fabs((static_cast<float>(y) + 0.5f - half) / half);
-				const float core = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) * 2.2f);
-				// An arm along each axis, as wide as the distance along it leaves.
-				const float arms = std::fmax(std::fmax(0.0f, 1.0f - dx) * std::fmax(0.0f, 1.0f - dy * 7.0f),
-					std::fmax(0.0f, 1.0f - dy) * std::fmax(0.0f, 1.0f - dx * 7.0f));
-				const float alpha = std::fmin(1.0f, core * 1.5f + arms);
-				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 255.0f)));
-			}
-		return image.WritePng(path);
-	}
-
-	// The smoke puff of dust and landings: a soft disc whose edge the noise
-	// breaks into billows.
-	bool WritePuffPicture(const std::filesystem::path& path, int size)
+	// A white square picture of the given size, its alpha drawn per pixel:
+	// shape gets the pixel centre's offset from the middle in half sizes (-1
+	// to 1 on each axis) and the pixel itself, and gives an alpha that is
+	// clamped to 0 … 1 and scaled to peak.
+	Image AlphaPicture(int size, float peak, WhiteInk ink,
+		const std::function<float(float dx, float dy, int x, int y)>& shape)
 	{
 		Image image(size, size);
 		const float half = static_cast<float>(size) * 0.5f;
@@ -671,12 +640,51 @@ namespace
 			{
 				const float dx = (static_cast<float>(x) + 0.5f - half) / half;
 				const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-				const double billow = vek::texture_gen::FractalNoise(x, y, size / 3.0, 313u, 3);
-				const float r = std::sqrt(dx * dx + dy * dy) + static_cast<float>(billow - 0.5) * 0.45f;
-				const float alpha = std::clamp((1.0f - r) * 1.6f, 0.0f, 1.0f);
-				image.Set(x, y, vek::texture_gen::WithAlpha(palette::White, static_cast<std::uint8_t>(alpha * 230.0f)));
+				const auto v = static_cast<std::uint8_t>(std::clamp(shape(dx, dy, x, y), 0.0f, 1.0f) * peak);
+				image.Set(x, y, ink == WhiteInk::Premultiplied ? Rgba{v, v, v, v} : vek::texture_gen::WithAlpha(palette::White, v));
 			}
-		return image.WritePng(path);
+		return image;
+	}
+
+	bool WriteAlphaPicture(const std::filesystem::path& path, int size, float peak,
+		const std::function<float(float dx, float dy, int x, int y)>& shape)
+	{
+		return AlphaPicture(size, peak, WhiteInk::Straight, shape).WritePng(path);
+	}
+
+	// A white dot whose alpha falls off from the centre: the HUD's large halo.
+	bool WriteParticlePicture(const std::filesystem::path& path, int size, float hardness)
+	{
+		return WriteAlphaPicture(path, size, 255.0f, [hardness](float dx, float dy, int, int) {
+			const float falloff = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+			return std::pow(falloff, 1.0f / hardness) * 1.2f;
+		});
+	}
+
+	// The spark: a white four-pointed glint round a hard core, the ore's
+	// glints and the pickup's glint; its arms thin out to the edge.
+	bool WriteSparkPicture(const std::filesystem::path& path, int size)
+	{
+		return WriteAlphaPicture(path, size, 255.0f, [](float sx, float sy, int, int) {
+			const float dx = std::fabs(sx);
+			const float dy = std::fabs(sy);
+			const float core = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) * 2.2f);
+			// An arm along each axis, as wide as the distance along it leaves.
+			const float arms = std::fmax(std::fmax(0.0f, 1.0f - dx) * std::fmax(0.0f, 1.0f - dy * 7.0f),
+				std::fmax(0.0f, 1.0f - dy) * std::fmax(0.0f, 1.0f - dx * 7.0f));
+			return core * 1.5f + arms;
+		});
+	}
+
+	// The smoke puff of dust and landings: a soft disc whose edge the noise
+	// breaks into billows.
+	bool WritePuffPicture(const std::filesystem::path& path, int size)
+	{
+		return WriteAlphaPicture(path, size, 230.0f, [size](float dx, float dy, int x, int y) {
+			const double billow = vek::texture_gen::FractalNoise(x, y, size / 3.0, 313u, 3);
+			const float r = std::sqrt(dx * dx + dy * dy) + static_cast<float>(billow - 0.5) * 0.45f;
+			return (1.0f - r) * 1.6f;
+		});
 	}
 
 	// A chip of the dug material: an angular shard, white for the debris
@@ -1384,18 +1392,8 @@ namespace
 	bool WriteLightAndVeinPictures(const std::filesystem::path& bundle)
 	{
 		const auto radial = [](int size, auto&& profile) {
-			Image image(size, size);
-			const float half = static_cast<float>(size) * 0.5f;
-			for (int y = 0; y < size; ++y)
-				for (int x = 0; x < size; ++x)
-				{
-					const float dx = (static_cast<float>(x) + 0.5f - half) / half;
-					const float dy = (static_cast<float>(y) + 0.5f - half) / half;
-					const float a = std::clamp(profile(std::sqrt(dx * dx + dy * dy)), 0.0f, 1.0f);
-					const auto v = static_cast<std::uint8_t>(a * 255.0f);
-					image.Set(x, y, Rgba{v, v, v, v});
-				}
-			return image;
+			return AlphaPicture(size, 255.0f, WhiteInk::Premultiplied,
+				[&profile](float dx, float dy, int, int) { return profile(std::sqrt(dx * dx + dy * dy)); });
 		};
 		// A tile's corner lies 85 of the 128 texels from the middle.
 		const Image tile = radial(256, [](float r) {

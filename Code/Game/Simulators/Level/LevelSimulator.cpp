@@ -246,7 +246,7 @@ namespace vek
 			{
 				if (quietBlock)
 					cue = mapped_const_string_ref{};
-				effects.PlayTileHitEffect(theme, kind.material, true, cue, 1.0f, request);
+				effects.PlayTileHitEffect(theme, DugMaterial(tile, *cell, kind), true, cue, 1.0f, request);
 				return TileDamageResult::Blocked;
 			}
 			if (!cue.empty() && (*cell & CellEmbedded) != 0)
@@ -312,7 +312,7 @@ namespace vek
 		{
 			if (pitch < 1.0f)
 				pitch += std::clamp(1.0f - health, 0.0f, 1.0f) * 0.6f;
-			effects.PlayTileHitEffect(theme, kind.material, false, cue, pitch, request);
+			effects.PlayTileHitEffect(theme, DugMaterial(tile, *cell, kind), false, cue, pitch, request);
 			if (material != nullptr)
 			{
 				damage->crackTexture = material->GetDamageTexture(theme, health);
@@ -390,7 +390,10 @@ namespace vek
 			const LevelDefinition* definition = Definition();
 			const mapped_const_string_ref theme = definition ? definition->theme : mapped_const_string_ref{};
 			const bool byPlayer = request.sourceId != 0 && request.sourceId == level.playerId;
-			collection.GetEffectSimulator().PlayMaterialEffect(theme, kind.material, centre, byPlayer);
+			// Before the buried item leaves the tile, so that ore bursts as ore.
+			const uint16_t* cell = Cell(tile);
+			const mapped_const_string_ref material = cell ? DugMaterial(tile, *cell, kind) : kind.material;
+			collection.GetEffectSimulator().PlayMaterialEffect(theme, material, centre, byPlayer);
 		}
 
 		level.tileFlags.ClearBits(tile, FlagSolid | FlagBedrock);
@@ -472,6 +475,21 @@ namespace vek
 		level.tileTable.erase(tile);
 		level.tileFlags.ClearBits(tile, FlagEmbedded);
 		cell &= static_cast<uint16_t>(~CellEmbedded);
+	}
+
+	mapped_const_string_ref LevelSimulator::DugMaterial(
+		const iVector2& tile, uint16_t cell, const TilesetTile& kind) const
+	{
+		if ((cell & CellEmbedded) == 0)
+			return kind.material;
+		const auto found = world.levelState.tileTable.find(tile);
+		if (found == world.levelState.tileTable.end())
+			return kind.material;
+		const PhysicsComponentDefinition* physics = FindTypeRecord<PhysicsComponent>(found->second);
+		if (physics == nullptr || physics->material.empty()
+			|| DefinitionTable<MaterialDefinition>::Instance().Find(physics->material) == nullptr)
+			return kind.material;
+		return physics->material;
 	}
 
 	void LevelSimulator::ExplodeNeighbours(const iVector2& tile, const TileDamageRequest& request, bool silent)

@@ -203,6 +203,10 @@ namespace vek
 		void BreakTile(const iVector2& tile, const TilesetTile& kind, const TileDamageRequest& request,
 			int32_t extraHealth, bool silent);
 		void ReleaseEmbedded(const iVector2& tile, uint16_t& cell);
+		// What a pick hitting the tile digs into: the material of the buried
+		// item when its physics names one the material table has (ore in the
+		// rock), otherwise the tile's own.
+		mapped_const_string_ref DugMaterial(const iVector2& tile, uint16_t cell, const TilesetTile& kind) const;
 		void ExplodeNeighbours(const iVector2& tile, const TileDamageRequest& request, bool silent);
 		float UpgradeValue(mapped_const_string_ref upgrade) const;
 

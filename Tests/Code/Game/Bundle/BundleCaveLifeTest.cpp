@@ -126,7 +126,7 @@ namespace vek
 			EXPECT_GT(maxX - minX, 120.0f);
 			EXPECT_GE(standing, 30);
 			EXPECT_NEAR(crawler->position.y, startY, 1.0f);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The player's flung resources and the fuse a beaten enemy leaves
@@ -189,7 +189,7 @@ namespace vek
 				}
 				EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(id), nullptr);
 			}
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The fuse left where a beaten enemy stood goes off there: a
@@ -231,7 +231,7 @@ namespace vek
 			EXPECT_EQ(OfKind(*ingame, "projectile_deathplosion_fuse"), nullptr);
 			EXPECT_EQ(health->health, before - 15.0f);
 			EXPECT_EQ(playerHealth->health, playerBefore);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
 }

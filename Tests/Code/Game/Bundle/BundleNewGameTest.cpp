@@ -147,7 +147,7 @@ namespace vek
 			ASSERT_NE(level.GetPlayerComponent(), nullptr);
 			EXPECT_GT(level.GetPlayerComponent()->health->health, 0.0f);
 			EXPECT_LT(Distance(level.GetPlayerComponent()->owner->position, fpVector2{540.0f, 900.0f}), 240.0f);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// Which demo levels save as they are entered from a fresh game: each
@@ -267,7 +267,7 @@ namespace vek
 				EXPECT_EQ(CountOfKind(*ingame, "player_buddy"), 1u);
 				Step(*ingame, 30);
 			}
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The pictures a level's entities look up as they come (the crypt's
@@ -286,7 +286,7 @@ namespace vek
 			const std::shared_ptr<AssetSet> crypt = assets_.Find<AssetSet>(InternString("level_chapel_crypt"));
 			ASSERT_NE(crypt, nullptr) << "the crypt's set while the crypt is played";
 			EXPECT_TRUE(crypt->IsLoaded());
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// A death in the cave runs its sequence to the end and revives the
@@ -434,7 +434,7 @@ namespace vek
 					Step(*ingame, 1);
 				EXPECT_TRUE(conversations.IsConversationRunning());
 			}
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The arena's script readies the Sentinel on entry and starts its fight
@@ -684,7 +684,7 @@ namespace vek
 			Step(*ingame, 60 * 2);
 			ASSERT_EQ(drips().size(), 1u);
 			EXPECT_GT(drips()[0], 0.0f);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// The elder's first line in the running hub, with the game's own talk
@@ -743,7 +743,7 @@ namespace vek
 			EXPECT_GE(float(frames) * Frame, Constants::Current->talkUIDefaultFinishTalkTime);
 			// The status display's widgets are the game hooks' to register;
 			// without them it reports each part it lacks.
-			std::vector<std::string> problems = log_.Problems();
+			std::vector<std::string> problems = ProblemsButPictures();
 			std::erase_if(problems, [](const std::string& line) { return line.find("has no part") != std::string::npos; });
 			EXPECT_THAT(problems, IsEmpty());
 		}
@@ -1103,7 +1103,7 @@ namespace vek
 			for (int frame = 0; frame < 60 * 5 && conversations.IsConversationRunning(); ++frame)
 				Step(*ingame, 1);
 			EXPECT_FALSE(conversations.IsConversationRunning()) << "the talk waits for an answer that never comes";
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// A label draws its text only with a font; every label of the HUD's
@@ -1249,7 +1249,7 @@ namespace vek
 			EXPECT_GT(highest, goal->position.y + 60.0f);
 			const QuestState& quests = ingame->GetPersistent()->questState;
 			EXPECT_FALSE(quests.IsObjectiveComplete(InternString("quest_main"), InternString("clear_trial_cave")));
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// Let go of the walk, the player stops within a few steps: without
@@ -1272,7 +1272,7 @@ namespace vek
 			Step(*ingame, 30);
 			EXPECT_EQ(player->physics->motion.velocity.x, 0.0f);
 			EXPECT_LT(player->owner->position.x - released, 60.0f);
-			EXPECT_THAT(log_.Problems(), IsEmpty());
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
 }

@@ -6,13 +6,17 @@
 #include "Game/Definitions/CollectibleDefinition.h"
 #include "Game/Definitions/CombineComponentDefinition.h"
 #include "Game/Definitions/EffectComponentDefinition.h"
+#include "Game/Definitions/EmbeddedComponentDefinition.h"
 #include "Game/Definitions/MaterialDefinition.h"
 #include "Game/Definitions/ParticleEffectDefinition.h"
+#include "Game/Definitions/PhysicsComponentDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Entities/CombineComponent.h"
 #include "Game/Entities/EffectComponent.h"
+#include "Game/Entities/EmbeddedComponent.h"
 #include "Game/Entities/LadderComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "VekPaths.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -178,11 +183,39 @@ namespace vek
 			return names;
 		}
 
-		// Every material the tilesets give their tiles shows the pick's work:
-		// a hit that bites throws an effect, a hit the material blocks another,
-		// a broken tile a third. Each is an effect entity playing effects of
-		// the set whose pictures are drawn. Dirt and rock throw debris of their
-		// own, and a blocked hit is not mistaken for either.
+		// The component record of the type in the entity definition, or null.
+		template<class Component>
+		const typename Component::DefinitionType* RecordOf(const EntityDefinition& entity)
+		{
+			for (const ComponentRecord& record : entity.records)
+				if (record.type == Component::ComponentTypeIndex && record.definition)
+					return static_cast<const typename Component::DefinitionType*>(record.definition.get());
+			return nullptr;
+		}
+
+		// The materials of the resources the rock holds, by the resource's
+		// entity (empty for one of no material, the abstract template too):
+		// what a pick digs into where ore lies.
+		std::map<std::string, std::string> OreMaterials()
+		{
+			std::map<std::string, std::string> ores;
+			for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+			{
+				const EmbeddedComponentDefinition* embedded = RecordOf<EmbeddedComponent>(entity);
+				if (embedded == nullptr || embedded->specialType != SpecialEmbeddedType::Resource)
+					continue;
+				const PhysicsComponentDefinition* physics = RecordOf<PhysicsComponent>(entity);
+				ores[entity.name.ToStdString()] = physics ? physics->material.ToStdString() : std::string();
+			}
+			return ores;
+		}
+
+		// Every material the tilesets give their tiles, and every ore buried in
+		// them, shows the pick's work: a hit that bites throws an effect, a hit
+		// the material blocks another, a broken tile a third. Each is an effect
+		// entity playing effects of the set whose pictures are drawn. Dirt, rock
+		// and each ore throw debris and burst in pictures of their own, and a
+		// blocked hit is not mistaken for any of them.
 		TEST_F(BundlePicturesTest, EveryTileMaterialShowsThePicksHitsInPicturesOfItsOwn)
 		{
 			const std::regex material(R"re(<Tile\s[^>]*Material="([^"]+)")re");
@@ -197,6 +230,15 @@ namespace vek
 			}
 			ASSERT_TRUE(materials.count("dirt") && materials.count("rock") && materials.count("bedrock"))
 				<< testing::PrintToString(materials);
+			const std::map<std::string, std::string> ores = OreMaterials();
+			for (const char* ore : {"copper", "iron", "amethyst"})
+			{
+				ASSERT_TRUE(ores.count(ore)) << ore << " is no resource buried in the rock";
+				EXPECT_FALSE(ores.at(ore).empty()) << ore << " names no material its debris could show";
+			}
+			for (const auto& [ore, made] : ores)
+				if (!made.empty())
+					materials.insert(made);
 			const mapped_const_string_ref anyTheme;
 			const mapped_const_string_ref pickaxe = InternString("pickaxe");
 			const std::regex texture(R"re(<Name>Texture</Name><Value>([^<]+)</Value>)re");
@@ -232,9 +274,56 @@ namespace vek
 				return static_cast<const MaterialDefinition*>(table.FindByName(name))
 					->GetHitEffect(anyTheme, pickaxe, blocked);
 			};
-			EXPECT_NE(hit("dirt", false), hit("rock", false)) << "dirt and rock throw the same debris";
-			for (const char* name : {"dirt", "rock"})
-				EXPECT_NE(hit(name, true), hit(name, false)) << "a blocked hit on " << name << " looks like one that bites";
+			const auto burst = [&](const std::string& name) {
+				return static_cast<const MaterialDefinition*>(table.FindByName(name.c_str()))->GetDestroyEffect(anyTheme);
+			};
+			std::vector<std::string> own{"dirt", "rock"};
+			for (const auto& [ore, made] : ores)
+				if (!made.empty())
+					own.push_back(made);
+			for (std::size_t a = 0; a < own.size(); ++a)
+			{
+				EXPECT_NE(hit(own[a].c_str(), true), hit(own[a].c_str(), false))
+					<< "a blocked hit on " << own[a] << " looks like one that bites";
+				for (std::size_t b = a + 1; b < own.size(); ++b)
+				{
+					EXPECT_NE(hit(own[a].c_str(), false), hit(own[b].c_str(), false))
+						<< own[a] << " and " << own[b] << " throw the same debris";
+					EXPECT_NE(burst(own[a]), burst(own[b])) << own[a] << " and " << own[b] << " burst alike";
+				}
+			}
+		}
+
+		// The player's feet raise the dust of the ground it walks and lands
+		// on: the ground's materials key their dust on the player's own
+		// material, and dirt, rock and bedrock each raise a dust of their own.
+		TEST_F(BundlePicturesTest, FeetRaiseTheDustOfTheGroundTheyTread)
+		{
+			const EntityDefinition* player = static_cast<const EntityDefinition*>(
+				DefinitionTable<EntityDefinition>::Instance().FindByName("player"));
+			ASSERT_NE(player, nullptr);
+			const PhysicsComponentDefinition* physics = RecordOf<PhysicsComponent>(*player);
+			ASSERT_NE(physics, nullptr);
+			ASSERT_FALSE(physics->material.empty()) << "the player is of no material: no ground raises dust under it";
+			const auto& table = DefinitionTable<MaterialDefinition>::Instance();
+			const mapped_const_string_ref anyTheme;
+			std::vector<std::pair<mapped_const_string_ref, mapped_const_string_ref>> dusts;
+			for (const char* name : {"dirt", "rock", "bedrock"})
+			{
+				SCOPED_TRACE(name);
+				const auto* ground = static_cast<const MaterialDefinition*>(table.FindByName(name));
+				ASSERT_NE(ground, nullptr);
+				const mapped_const_string_ref walk = ground->GetWalkEffect(anyTheme, physics->material);
+				const mapped_const_string_ref land = ground->GetLandEffect(anyTheme, physics->material, false);
+				EXPECT_FALSE(ParticleEffectsOf(walk).empty()) << "a step raises nothing";
+				EXPECT_FALSE(ParticleEffectsOf(land).empty()) << "a landing raises nothing";
+				for (const auto& [otherWalk, otherLand] : dusts)
+				{
+					EXPECT_NE(walk, otherWalk);
+					EXPECT_NE(land, otherLand);
+				}
+				dusts.emplace_back(walk, land);
+			}
 		}
 
 		// Every ladder the levels can place is drawn where it stands: its

@@ -149,6 +149,49 @@ namespace vek::test
 		EXPECT_FLOAT_EQ(game_.fakes.effect->feedback[1].pitch, 0.65f + 0.5f * 0.6f);
 	}
 
+	// Ore in the rock throws its own debris and bursts as itself; the rock
+	// around it speaks for a buried thing of no known material.
+	TEST_F(LevelSimulatorDamageTest, HitsAndBreaksShowTheMaterialOfTheBuriedItem)
+	{
+		struct Case
+		{
+			const char* name;
+			const char* buried;
+			const char* expected;
+		};
+		const Case cases[] = {
+			{"nothing buried", nullptr, "ld_rock"},
+			{"ore of a known material", "ld_copper", "ld_copper"},
+			{"ore of an unknown material", "ld_odd_ore", "ld_rock"},
+			{"buried item without a material", "ld_pebble", "ld_rock"},
+		};
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE(c.name);
+			game_.fakes.effect->feedback.clear();
+			game_.fakes.effect->materialEffects.clear();
+			Put(1, 1, Hard);
+			Put(2, 1, Rock);
+			if (c.buried != nullptr)
+			{
+				Bury(1, 1, c.buried);
+				Bury(2, 1, c.buried);
+			}
+			EXPECT_EQ(Hit({1, 1}, Pick()), TileDamageResult::Blocked);
+			DamageParameters damage = Pick();
+			damage.totalHits = 2;
+			EXPECT_EQ(Hit({2, 1}, damage), TileDamageResult::Damaged);
+			EXPECT_EQ(Hit({2, 1}, damage), TileDamageResult::Destroyed);
+			ASSERT_EQ(game_.fakes.effect->feedback.size(), 3u);
+			EXPECT_TRUE(game_.fakes.effect->feedback[0].weak);
+			for (const auto& feedback : game_.fakes.effect->feedback)
+				EXPECT_EQ(feedback.material, c.expected);
+			ASSERT_EQ(game_.fakes.effect->materialEffects.size(), 1u);
+			EXPECT_EQ(game_.fakes.effect->materialEffects[0].material, c.expected);
+			Level().tileTable.clear();
+		}
+	}
+
 	TEST_F(LevelSimulatorDamageTest, FissureOpensOnlyTowardsAnOpenOrCrackedSide)
 	{
 		struct Case

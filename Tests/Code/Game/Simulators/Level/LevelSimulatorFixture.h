@@ -100,6 +100,10 @@ namespace vek::test
 					<Entity Name="ld_ore" Persistent="false"><Embedded><SpecialType>resource</SpecialType><ExtraTileHealth>2</ExtraTileHealth>
 						<HitSound>ld_ore_hit</HitSound></Embedded><Physics/><Pickup><Resource>ld_gem</Resource></Pickup></Entity>
 					<Entity Name="ld_pebble" Persistent="false"><Embedded><HitSound>ld_pebble_hit</HitSound></Embedded></Entity>
+					<Entity Name="ld_copper" Persistent="false"><Embedded><SpecialType>resource</SpecialType></Embedded>
+						<Physics><Material>ld_copper</Material></Physics></Entity>
+					<Entity Name="ld_odd_ore" Persistent="false"><Embedded><SpecialType>resource</SpecialType></Embedded>
+						<Physics><Material>ld_no_such_material</Material></Physics></Entity>
 					<Entity Name="ld_decal" Persistent="false"/>
 					<Entity Name="ld_tile_decal" Persistent="false"><Texture/><TileDecal/></Entity>
 					<Entity Name="ld_key" Persistent="false"><Physics/><Pickup><RequiredForLevelDone>true</RequiredForLevelDone></Pickup></Entity>
@@ -121,7 +125,8 @@ namespace vek::test
 					<Material Name="ld_rock"><HitFeedback DamageMaterialType="pick"><Effect>ld_fx</Effect>
 						<Cue>ld_hit</Cue><WeakCue>ld_weak</WeakCue></HitFeedback>
 						<DamageTextures><Texture>ld_crack0</Texture><Texture>ld_crack1</Texture></DamageTextures>
-					</Material></MaterialDefinitions>)"),
+					</Material>
+					<Material Name="ld_copper"/></MaterialDefinitions>)"),
 					std::vector<std::string>{});
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<ResourceDefinition>::Instance(),
 							  "<ResourceDefinitions><Resource Name=\"ld_gem\"><CanDouble>true</CanDouble></Resource>"
