@@ -24,8 +24,9 @@ results=()
 while read -r program; do
   out="$build/$(basename "$program").json"
   # Every row whose name carries a goal, with its "ours"; the rest of a
-  # program's cases are there for profiling by hand.
-  "${run[@]}" "$program" --benchmark_filter='/ours$|/[A-Za-z0-9_]+<=?[0-9.]+$' \
+  # program's cases are there for profiling by hand. A case of a fixed number
+  # of iterations has it appended to its name.
+  "${run[@]}" "$program" --benchmark_filter='/(ours|[A-Za-z0-9_]+<=?[0-9.]+)(/iterations:[0-9]+)?$' \
     --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.1 --benchmark_out="$out" --benchmark_out_format=json "$@" >/dev/null
   # A filter from the command line can leave a program with nothing to run.

@@ -15,6 +15,10 @@ thread, and on a machine shared with other work the wall-clock time also counts
 the time the thread waited for a processor, which swamps the ratios. --real
 takes the wall-clock time instead, for a machine that is otherwise idle.
 
+A run that ended in an error (a case that skipped itself) counts for nothing,
+and a peer whose "ours" has no run is a row that misses: a case that stopped
+running must not drop out of the table unseen.
+
 Exits with 1 when a row misses its goal, with 2 when no comparison was found.
 """
 import json
@@ -34,6 +38,7 @@ FIXED_ITERATIONS = re.compile(r"/iterations:[0-9]+$")
 def read_runs(paths, clock):
     times = defaultdict(list)
     allocs = defaultdict(list)
+    errors = {}
     for path in paths:
         with open(path) as f:
             runs = json.load(f)["benchmarks"]
@@ -41,21 +46,28 @@ def read_runs(paths, clock):
             if run.get("run_type") != "iteration":
                 continue
             name = FIXED_ITERATIONS.sub("", run["run_name"])
+            if run.get("error_occurred"):
+                errors[name] = run.get("error_message", "error")
+                continue
             times[name].append(run[clock] * TO_US[run.get("time_unit", "ns")])
             if "allocs" in run:
                 allocs[name].append(run["allocs"])
-    return times, allocs
+    return times, allocs, errors
 
 
-def ratio_rows(medians):
+def ratio_rows(medians, errors):
     rows = []
-    for name, peer_time in medians.items():
+    for name in set(medians) | set(errors):
         match = PEER_NAME.match(name)
         if not match:
             continue
         case, peer, op, goal = match.groups()
         ours = medians.get(case + "/ours")
-        if ours is None or peer_time <= 0:
+        peer_time = medians.get(name)
+        if ours is None or peer_time is None:
+            rows.append((case, peer, ours, peer_time, None, op + goal, False))
+            continue
+        if peer_time <= 0:
             continue
         ratio = ours / peer_time
         limit = float(goal)
@@ -65,9 +77,9 @@ def ratio_rows(medians):
 
 
 def main(paths, clock="cpu_time"):
-    times, allocs = read_runs(paths, clock)
+    times, allocs, errors = read_runs(paths, clock)
     medians = {name: statistics.median(values) for name, values in times.items()}
-    rows = ratio_rows(medians)
+    rows = ratio_rows(medians, errors)
     if not rows:
         print("no comparisons found")
         return 2
@@ -77,6 +89,12 @@ def main(paths, clock="cpu_time"):
     for case, peer, ours, peer_time, ratio, goal, met in rows:
         missed += not met
         verdict = "ok" if met else "MISSED"
+        if ratio is None:
+            side, name = ("ours", case + "/ours") if ours is None else ("peer", f"{case}/{peer}{goal}")
+            why = errors.get(name, "no run")
+            shown = [f"{t:>12.3f}" if t is not None else f"{'-':>12}" for t in (ours, peer_time)]
+            print(f"{case:<{width}}  {peer:<16} {shown[0]} {shown[1]} {'-':>7}  {goal:<7} {verdict} ({side}: {why})")
+            continue
         print(f"{case:<{width}}  {peer:<16} {ours:>12.3f} {peer_time:>12.3f} {ratio:>7.2f}  {goal:<7} {verdict}")
     if allocs:
         label = "allocations per iteration, once warm"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Common/Shared/Data/DefinitionTable.h"
+#include "Common/Shared/Log.h"
 #include "Posix/Engine/FileHandler.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TempFolder.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek::test
@@ -65,4 +68,67 @@ namespace vek::test
 		table.Load(table.GetFileName());
 		return log.Problems();
 	}
+
+	// Gives the program's table of T the records of an XML text for as long
+	// as it lives, for suites of one process that need different records of
+	// the same name ("default", an upgrade the game's code asks for by name):
+	// a record the table holds already takes the text's content and gets its
+	// own back when the override goes; a new name is added and stays, with
+	// the text's content. The file roots and the log are put back after the
+	// load.
+	template<class T>
+	class TableOverride
+	{
+	public:
+		explicit TableOverride(const std::string& xml)
+		{
+			DefinitionTable<T>& table = DefinitionTable<T>::Instance();
+			// The loads capture the log themselves: a capture of the caller's
+			// steps aside meanwhile.
+			LogHandler* const captured = LogHandler::Instance();
+			LogHandler::SetInstance(nullptr);
+			const std::string bundle = FileHandler::GetRootFolder(FileHandler::RootPath::Bundle);
+			const std::string save = FileHandler::GetRootFolder(FileHandler::RootPath::SaveData);
+			// The text alone, read into a table of its own: its records are
+			// what the names already taken must hold meanwhile.
+			DefinitionTable<T> text(table.GetRootElement().c_str(), table.GetItemElement().c_str(),
+				table.GetKey().c_str(), table.GetFileName().c_str(), table.GetLoadGroup());
+			problems_ = LoadTableFromText(text, xml);
+			bool added = false;
+			for (const std::shared_ptr<DefinitionBase>& record : text.GetRecords())
+			{
+				DefinitionBase* taken = table.FindByName(record->name.c_str());
+				if (taken == nullptr)
+				{
+					added = true;
+					continue;
+				}
+				saved_.emplace_back(taken, table.Create(taken));
+				table.Assign(*taken, record.get());
+			}
+			// The table reads the whole text again for the new names; those
+			// it holds are its duplicates, which it drops with a warning.
+			if (added)
+				(void)LoadTableFromText(table, xml);
+			if (!bundle.empty())
+				FileHandler::Initialize(bundle, save);
+			LogHandler::SetInstance(captured);
+		}
+
+		~TableOverride()
+		{
+			for (const auto& [record, own] : saved_)
+				DefinitionTable<T>::Instance().Assign(*record, own.get());
+		}
+
+		TableOverride(const TableOverride&) = delete;
+		TableOverride& operator=(const TableOverride&) = delete;
+
+		// The warnings and errors of reading the text.
+		const std::vector<std::string>& Problems() const { return problems_; }
+
+	private:
+		std::vector<std::string> problems_;
+		std::vector<std::pair<DefinitionBase*, std::shared_ptr<DefinitionBase>>> saved_;
+	};
 }

@@ -227,6 +227,10 @@ namespace vek
 		if (!level.updateList)
 			return;
 		const fpVector2 camera = level.camera.position;
+		// The loops come in the update list's order, which an update seldom
+		// changes, and their voices were started in it: the voice after the
+		// last one found is tried before the index, whose nodes lie anywhere.
+		std::size_t next = 0;
 		const ComponentListHandle audios = ComponentList::Filter<AudioComponent>(level.updateList);
 		for (const ComponentList::Entry& entry : *audios)
 		{
@@ -250,10 +254,16 @@ namespace vek
 				}
 				if (volume < QuietestLoop)
 					continue;
-				const auto found = loopIndex_.find(LoopKey{entity->id, state.loopName.c_str()});
-				if (found != loopIndex_.end())
+				std::size_t at = next;
+				if (at >= loopVoices_.size() || loopVoices_[at].entity != entity->id || loopVoices_[at].name != state.loopName)
 				{
-					LoopVoice& voice = loopVoices_[found->second];
+					const auto found = loopIndex_.find(LoopKey{entity->id, state.loopName.c_str()});
+					at = found != loopIndex_.end() ? found->second : loopVoices_.size();
+				}
+				if (at < loopVoices_.size())
+				{
+					next = at + 1;
+					LoopVoice& voice = loopVoices_[at];
 					voice.alive = true;
 					worldSpace_.SetVolumeAndPosition(voice.voice, position, volume);
 					worldSpace_.SetPitch(voice.voice, state.pitchFactor);

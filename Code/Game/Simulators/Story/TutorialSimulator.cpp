@@ -20,7 +20,9 @@ namespace vek
 	{
 		constexpr const char* ToolPlaceholder = "{tool}";
 
-		std::string Localised(const std::string& key)
+		// A reference, not a copy: the prompt is asked for every update, and
+		// a text past the short-string buffer would allocate each time.
+		const std::string& Localised(const std::string& key)
 		{
 			const LocalizationHandler* localization = LocalizationHandler::Instance();
 			return localization ? localization->GetString(key.c_str()) : key;
@@ -85,7 +87,7 @@ namespace vek
 		const UpgradeDefinition* upgrade = DefinitionTable<UpgradeDefinition>::Instance().Find(entry->tool);
 		if (!upgrade)
 			return;
-		const std::string text = Localised(entry->text);
+		const std::string& text = Localised(entry->text);
 		if (definition != lastToolIndicator)
 		{
 			actionText = entry->action;

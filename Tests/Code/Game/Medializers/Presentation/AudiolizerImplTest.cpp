@@ -301,6 +301,42 @@ namespace vek
 			EXPECT_TRUE(Audio().GetLoopVoices().empty());
 		}
 
+		// A loop that went quiet and came back gets a new voice behind the
+		// others: the voices no longer stand in the update list's order, and
+		// each loop must still move its own.
+		TEST_F(AudiolizerImplTest, EachLoopMovesItsOwnVoiceWhateverOrderTheVoicesStandIn)
+		{
+			AudioComponent& first = AddAudio(Looping(0.0f), {100.0f, 0.0f});
+			AudioComponent& second = AddAudio(Looping(0.0f), {200.0f, 0.0f});
+			AudioComponent& third = AddAudio(Looping(0.0f), {300.0f, 0.0f});
+			Request(first, 0.5f);
+			Request(second, 0.6f);
+			Request(third, 0.7f);
+			// The voice that started at that volume.
+			const auto voiceOf = [this](float volume) {
+				for (std::size_t i = 0; i < player_->calls.size(); ++i)
+					if (player_->calls[i].volume == volume)
+						return std::int32_t(i + 1);
+				return std::int32_t(0);
+			};
+			Run();
+			second.activeLoops[0].currentVolume = 0.0f;
+			Run();
+			EXPECT_EQ(player_->stopped, (std::vector<std::int32_t>{voiceOf(0.6f)}));
+			second.activeLoops[0].currentVolume = 0.65f;
+			Run();
+			ASSERT_EQ(player_->calls.size(), 4u);
+			first.activeLoops[0].currentVolume = 0.3f;
+			second.activeLoops[0].currentVolume = 0.35f;
+			third.activeLoops[0].currentVolume = 0.4f;
+			Run();
+			Run();
+			EXPECT_EQ(player_->calls.size(), 4u) << "no loop started again";
+			EXPECT_EQ(player_->LastVolume(voiceOf(0.5f)), 0.3f);
+			EXPECT_EQ(player_->LastVolume(voiceOf(0.65f)), 0.35f);
+			EXPECT_EQ(player_->LastVolume(voiceOf(0.7f)), 0.4f);
+		}
+
 		TEST_F(AudiolizerImplTest, MuteLoopsStopsPlayingLoopsAndStartsNone)
 		{
 			AudioComponent& near = AddAudio(Looping(0.0f), {0.0f, 0.0f});

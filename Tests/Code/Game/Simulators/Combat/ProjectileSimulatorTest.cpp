@@ -776,8 +776,6 @@ namespace vek::test
 				static const bool loaded = [] {
 					const std::vector<std::string> none;
 					EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
-						<Upgrade Name="armor.deflect"><Tier><Value>4</Value><Value2>3</Value2></Tier>
-							<Tier><Value>3.9</Value><Value2>3</Value2></Tier></Upgrade>
 						<Upgrade Name="pressurebomb.increased_radius"><Tier><Value>50</Value></Tier></Upgrade>
 						</UpgradeDefinitions>)"),
 						none);
@@ -792,6 +790,7 @@ namespace vek::test
 			}
 			ProjectilePlayerTest()
 			{
+				EXPECT_EQ(deflect_.Problems(), std::vector<std::string>());
 				AchievementSystem::Init(Counters(), Achievements());
 				unlockToken_ = AchievementSystem::GetUnlockedEvent().Connect(
 					[this](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
@@ -819,6 +818,11 @@ namespace vek::test
 				});
 			}
 
+			// The player suites of the process hold their own deflecting armour.
+			test::TableOverride<UpgradeDefinition> deflect_{R"(<UpgradeDefinitions>
+				<Upgrade Name="armor.deflect"><Tier><Value>4</Value><Value2>3</Value2></Tier>
+					<Tier><Value>3.9</Value><Value2>3</Value2></Tier></Upgrade>
+				</UpgradeDefinitions>)"};
 			Entity* hero_ = nullptr;
 			std::vector<std::string> unlocked;
 			EventConnection unlockToken_;

@@ -53,8 +53,8 @@ namespace vek
 		class QuestDebugMenuTest : public test::SimulatorTestWorld
 		{
 		protected:
-			// The program's table keeps what it reads and only grows: the test
-			// world's quest is read first, these once after it.
+			// The program's table keeps what it reads and only grows: these
+			// are read once, after whatever other suites read before.
 			QuestDebugMenuTest()
 			{
 				static const bool loaded = [] {
@@ -124,11 +124,21 @@ namespace vek
 			Begin("qd_three", {});
 			const auto menu = Make();
 			const std::vector<std::string> texts = Texts(*menu->questList);
-			ASSERT_EQ(texts.size(), 3u);
-			EXPECT_EQ(texts[0].rfind("tg_quest (", 0), 0u);
-			EXPECT_EQ(texts[1], "qd_three (in_progress)");
-			EXPECT_EQ(texts[2], "qd_auto (locked)");
-			EXPECT_EQ(menu->selectedQuest, "tg_quest");
+			// Other suites of the process add their quests to the table: a
+			// line for each, in the table's order, the first selected.
+			const auto& quests = DefinitionTable<QuestDefinition>::Instance().GetRecords();
+			ASSERT_EQ(texts.size(), quests.size());
+			const auto line = [&](const std::string& quest) {
+				for (std::size_t i = 0; i < quests.size(); ++i)
+					if (quests[i]->name.ToStdString() == quest)
+						return texts[i];
+				return std::string("no quest ") + quest;
+			};
+			for (std::size_t i = 0; i < quests.size(); ++i)
+				EXPECT_EQ(texts[i].rfind(quests[i]->name.ToStdString() + " (", 0), 0u) << texts[i];
+			EXPECT_EQ(line("qd_three"), "qd_three (in_progress)");
+			EXPECT_EQ(line("qd_auto"), "qd_auto (locked)");
+			EXPECT_EQ(menu->selectedQuest, quests.front()->name.ToStdString());
 		}
 
 		TEST_F(QuestDebugMenuTest, AQuestInProgressListsItsObjectivesAndPutsTheQuestButtonsUnderThem)

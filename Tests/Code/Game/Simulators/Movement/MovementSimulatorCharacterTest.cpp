@@ -435,10 +435,12 @@ namespace vek
 
 		TEST_F(CharacterMovementTest, MovingThroughALiquidPlaysItsLoop)
 		{
-			EXPECT_EQ(test::LoadTableFromText(DefinitionTable<LiquidDefinition>::Instance(),
-						  "<LiquidDefinitions><Liquid Name=\"ms_mud\"><MovingAudioLoop>ms_slosh</MovingAudioLoop>"
-						  "</Liquid></LiquidDefinitions>"),
-				std::vector<std::string>{});
+			// The table keeps the record for the rest of the process, which
+			// may run this case again.
+			const test::TableOverride<LiquidDefinition> liquids(
+				"<LiquidDefinitions><Liquid Name=\"ms_mud\"><MovingAudioLoop>ms_slosh</MovingAudioLoop>"
+				"</Liquid></LiquidDefinitions>");
+			EXPECT_EQ(liquids.Problems(), std::vector<std::string>{});
 			auto pool = TestLevelWorld::Body(CollisionType::Liquid, 0, {0.0f, 0.0f, 600.0f, 240.0f});
 			pool->disableUpdate = true;
 			auto mud = std::make_shared<LiquidComponentDefinition>();

@@ -12,6 +12,7 @@
 #include "Game/Entities/LiquidComponent.h"
 #include "Game/State/Persistent.h"
 #include "PlayerSimulatorFixture.h"
+#include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/SimulatorFakes.h"
 
@@ -34,6 +35,8 @@ namespace vek::test
 		PlayerEconomyTest()
 		{
 			LoadEconomyDefinitions();
+			EXPECT_EQ(experience_.Problems(), std::vector<std::string>());
+			EXPECT_EQ(deflect_.Problems(), std::vector<std::string>());
 			AchievementSystem::Init(Counters(), Achievements());
 			unlockToken_ = AchievementSystem::GetUnlockedEvent().Connect(
 				[this](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
@@ -63,7 +66,6 @@ namespace vek::test
 					<Upgrade Name="steampack.boost"><Tier><Value>1.5</Value></Tier></Upgrade>
 					<Upgrade Name="steampack.in_air_cooling"><Tier><Value>0.5</Value></Tier></Upgrade>
 					<Upgrade Name="armor.resistliquids"><Tier><Value>2</Value><Value2>3</Value2></Tier></Upgrade>
-					<Upgrade Name="armor.deflect"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="backpack.town_portal"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="watertank.water_condenser"><Tier><Value>2</Value></Tier></Upgrade>
 					<Upgrade Name="watertank.health_regen"><Tier><Value>1</Value></Tier></Upgrade>
@@ -84,13 +86,6 @@ namespace vek::test
 					<Upgrade Name="pe_late_secret"><Tier><CogCost>1</CogCost></Tier></Upgrade>
 					<Upgrade Name="pe_plain"><Tier><CogCost>1</CogCost></Tier></Upgrade>
 					</UpgradeDefinitions>)"),
-					none);
-				EXPECT_EQ(LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(),
-							  R"(<ExperienceDefinitions><ExperienceDefinition Name="default">
-						<BonusMoneyPerLevel>12.5</BonusMoneyPerLevel>
-						<ExperienceLevels>100,300,600,1000</ExperienceLevels>
-						<LevelupEffect>pe_levelup</LevelupEffect><LevelupEffect></LevelupEffect>
-						</ExperienceDefinition></ExperienceDefinitions>)"),
 					none);
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<PriceListDefinition>::Instance(),
 							  R"(<PriceLists><PriceList Name="pe_list"><Prices>10,20,30</Prices></PriceList>
@@ -188,6 +183,15 @@ namespace vek::test
 		double time_ = 0.0;
 
 	private:
+		// Other suites of the process hold their own experience table and
+		// deflecting armour under these names.
+		TableOverride<ExperienceDefinition> experience_{R"(<ExperienceDefinitions>
+			<ExperienceDefinition Name="default"><BonusMoneyPerLevel>12.5</BonusMoneyPerLevel>
+			<ExperienceLevels>100,300,600,1000</ExperienceLevels>
+			<LevelupEffect>pe_levelup</LevelupEffect><LevelupEffect></LevelupEffect>
+			</ExperienceDefinition></ExperienceDefinitions>)"};
+		TableOverride<UpgradeDefinition> deflect_{
+			R"(<UpgradeDefinitions><Upgrade Name="armor.deflect"><Tier><Value>1</Value></Tier></Upgrade></UpgradeDefinitions>)"};
 		std::shared_ptr<RecordingBannerHandler> banners_ = std::make_shared<RecordingBannerHandler>();
 		EventConnection unlockToken_;
 	};

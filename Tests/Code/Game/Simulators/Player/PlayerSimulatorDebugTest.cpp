@@ -62,26 +62,24 @@ namespace vek
 			static void SetUpTestSuite()
 			{
 				SimulatorTestWorld::SetUpTestSuite();
-				// Run with the other player suites in one process, the table may
-				// hold the player fixture's "lamp" and "watertank" already, with
-				// the same values: only the drill's records matter here.
-				(void)test::LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
-					<Upgrade Name="lamp"><Tier><Value>100</Value></Tier><Tier><Value>150</Value></Tier></Upgrade>
-					<Upgrade Name="watertank"><Tier><Value>50</Value></Tier></Upgrade>
-					<Upgrade Name="pd_drill"><Tier/>
-						<LockedUpgrades><LockedUpgrade Id="pd_drill.fast"/><LockedUpgrade Id="pd_drill.deep"/></LockedUpgrades></Upgrade>
-					<Upgrade Name="pd_drill.fast"><Tier/></Upgrade>
-					<Upgrade Name="pd_drill.deep"><Tier/></Upgrade>
-					</UpgradeDefinitions>)");
+				static const bool loaded = [] {
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
+						<Upgrade Name="pd_drill"><Tier/>
+							<LockedUpgrades><LockedUpgrade Id="pd_drill.fast"/><LockedUpgrade Id="pd_drill.deep"/></LockedUpgrades></Upgrade>
+						<Upgrade Name="pd_drill.fast"><Tier/></Upgrade>
+						<Upgrade Name="pd_drill.deep"><Tier/></Upgrade>
+						</UpgradeDefinitions>)"),
+						std::vector<std::string>{});
+					return true;
+				}();
+				(void)loaded;
 				ASSERT_NE(DefinitionTable<UpgradeDefinition>::Instance().Find(InternString("pd_drill")), nullptr);
-				EXPECT_EQ(test::LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(),
-							  R"(<ExperienceDefinitions><ExperienceDefinition Name="default">
-								<ExperienceLevels>100, 250, 600</ExperienceLevels></ExperienceDefinition></ExperienceDefinitions>)"),
-					std::vector<std::string>{});
 			}
 
 			PlayerDebugTest()
 			{
+				EXPECT_EQ(upgrades_.Problems(), std::vector<std::string>{});
+				EXPECT_EQ(experience_.Problems(), std::vector<std::string>{});
 				PlayerSimulator::debugSwitches = {};
 				Entity& player =
 					Spawn({{VisualEffectComponent::ComponentTypeIndex, std::make_shared<VisualEffectComponentDefinition>()},
@@ -105,6 +103,15 @@ namespace vek
 				return texts;
 			}
 
+			// Other suites of the process hold their own lamp, water tank and
+			// experience table under these names.
+			test::TableOverride<UpgradeDefinition> upgrades_{R"(<UpgradeDefinitions>
+				<Upgrade Name="lamp"><Tier><Value>100</Value></Tier><Tier><Value>150</Value></Tier></Upgrade>
+				<Upgrade Name="watertank"><Tier><Value>50</Value></Tier></Upgrade>
+				</UpgradeDefinitions>)"};
+			test::TableOverride<ExperienceDefinition> experience_{R"(<ExperienceDefinitions>
+				<ExperienceDefinition Name="default"><ExperienceLevels>100, 250, 600</ExperienceLevels></ExperienceDefinition>
+				</ExperienceDefinitions>)"};
 			CheatsPlayer player_{Collection(), World()};
 		};
 

@@ -56,6 +56,7 @@ namespace vek::test
 	protected:
 		PlayerSimulatorTest()
 		{
+			EXPECT_EQ(lampAndTank_.Problems(), std::vector<std::string>());
 			LoadDefinitions();
 			level.fakes.overrides.player = nullptr;
 			level.fakes.overrides.birth = [this](SimulatorCollection& c, GameWorld& w) -> std::unique_ptr<BirthSimulator> {
@@ -83,8 +84,6 @@ namespace vek::test
 				EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), R"(<UpgradeDefinitions>
 					<Upgrade Name="armor"><Tier><Value>5</Value></Tier><Tier><Value>8</Value></Tier></Upgrade>
 					<Upgrade Name="armor.guts"><Tier><Value>1</Value></Tier></Upgrade>
-					<Upgrade Name="lamp"><Tier><Value>100</Value></Tier><Tier><Value>150</Value></Tier></Upgrade>
-					<Upgrade Name="watertank"><Tier><Value>50</Value></Tier></Upgrade>
 					<Upgrade Name="watertank.improved_water_pump"><Tier><Value>2</Value></Tier></Upgrade>
 					<Upgrade Name="run_boots"><Tier><Value>1</Value></Tier></Upgrade>
 					<Upgrade Name="pickaxe"><UseToolFixedButton>tool_pickaxe</UseToolFixedButton>
@@ -196,6 +195,11 @@ namespace vek::test
 			return names;
 		}
 
+		// The debug suite of the process holds its own lamp and water tank.
+		TableOverride<UpgradeDefinition> lampAndTank_{R"(<UpgradeDefinitions>
+			<Upgrade Name="lamp"><Tier><Value>100</Value></Tier><Tier><Value>150</Value></Tier></Upgrade>
+			<Upgrade Name="watertank"><Tier><Value>50</Value></Tier></Upgrade>
+			</UpgradeDefinitions>)"};
 		SpawningBirthSimulator* birth_ = nullptr;
 		const EntityDefinition* playerType_ = nullptr;
 		PlayerComponent* component_ = nullptr;

@@ -55,12 +55,6 @@ namespace vek::test
 						<Resource Name="sh_ore"><MoneyValue>10</MoneyValue><ExperienceValue>2</ExperienceValue></Resource>
 						</ResourceDefinitions>)"),
 						none);
-					// Level 3 from 300 experience, 5 percent a level.
-					EXPECT_EQ(LoadTableFromText(DefinitionTable<ExperienceDefinition>::Instance(),
-								  R"(<ExperienceDefinitions><ExperienceDefinition Name="default">
-						<BonusMoneyPerLevel>5</BonusMoneyPerLevel><ExperienceLevels>100,300</ExperienceLevels>
-						</ExperienceDefinition></ExperienceDefinitions>)"),
-						none);
 					const std::string achievements = R"(<AchievementDefinitions>
 						<Counter Name="sh_counter"/><Counter Name="cntr_resources_sold"/>
 						<Achievement Name="sh_plain"/></AchievementDefinitions>)";
@@ -69,6 +63,7 @@ namespace vek::test
 					return true;
 				}();
 				(void)loaded;
+				EXPECT_EQ(experience_.Problems(), std::vector<std::string>());
 				LogHandler::SetInstance(captured);
 				AchievementSystem::Init(Counters(), Achievements());
 				unlockToken_ = AchievementSystem::GetUnlockedEvent().Connect(
@@ -97,6 +92,11 @@ namespace vek::test
 			int32_t saves = 0;
 
 		private:
+			// Level 3 from 300 experience, 5 percent a level; the player
+			// suites of the process hold their own experience table.
+			TableOverride<ExperienceDefinition> experience_{R"(<ExperienceDefinitions>
+				<ExperienceDefinition Name="default"><BonusMoneyPerLevel>5</BonusMoneyPerLevel>
+				<ExperienceLevels>100,300</ExperienceLevels></ExperienceDefinition></ExperienceDefinitions>)"};
 			EventConnection unlockToken_;
 			EventConnection saveToken_;
 		};

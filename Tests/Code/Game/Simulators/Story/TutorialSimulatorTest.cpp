@@ -7,6 +7,7 @@
 #include "Game/Sequences/Sequence.h"
 #include "Game/Sequences/SequenceRegistry.h"
 #include "Game/UI/ButtonsUI.h"
+#include "Support/AllocationWatch.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/FakeInputHandler.h"
 
@@ -20,7 +21,9 @@ namespace vek
 	{
 		// Tutorials of this suite alone: "tu_jump" with an entry per device,
 		// "tu_drill" and "tu_lamp" for the tools of those names (fixed buttons
-		// "tool_a" and "tool_b"), "tu_nothing" for a tool nobody defined.
+		// "tool_a" and "tool_b"), "tu_nothing" for a tool nobody defined,
+		// "tu_long" and "tu_long_tool" (for "tu_drill") with a text too long
+		// for a string's own buffer.
 		void LoadTutorials()
 		{
 			static const bool loaded = [] {
@@ -37,6 +40,8 @@ namespace vek
 					</Tutorial>
 					<Tutorial Name="tu_drill"><Indicators><Indicator Action="use_{tool}" Text="tu_drill" Tool="tu_drill"/></Indicators></Tutorial>
 					<Tutorial Name="tu_lamp"><Indicators><Indicator Action="use_{tool}+{tool}" Text="tu_lamp" Tool="tu_lamp"/></Indicators></Tutorial>
+					<Tutorial Name="tu_long"><Indicators><Indicator Action="interact" Text="tu_a_text_well_past_any_short_buffer"/></Indicators></Tutorial>
+					<Tutorial Name="tu_long_tool"><Indicators><Indicator Action="use_{tool}" Text="tu_a_text_well_past_any_short_buffer" Tool="tu_drill"/></Indicators></Tutorial>
 					<Tutorial Name="tu_nothing"><Indicators><Indicator Action="x" Text="tu_x" Tool="tu_unknown"/></Indicators></Tutorial>
 					</TutorialIndicators>)"),
 					std::vector<std::string>());
@@ -122,6 +127,26 @@ namespace vek
 			EXPECT_EQ(tutorial.actionText, "use_tool_b+tool_b");
 			ShowTool("tu_drill");
 			EXPECT_EQ(tutorial.actionText, "use_tool_a");
+		}
+
+		// A prompt is asked for again every update while the player stands
+		// at a door or holds a tool: once shown, asking again must not allocate.
+		TEST_F(TutorialSimulatorTest, APromptAskedForAgainAllocatesNothing)
+		{
+			if (!test::AllocationWatch::Available())
+				GTEST_SKIP() << "allocations are only watched in the sanitizer builds";
+			Own("tu_drill");
+			for (const bool tool : {false, true})
+			{
+				SCOPED_TRACE(tool ? "tool" : "plain");
+				const auto ask = [&] { tool ? ShowTool("tu_long_tool") : Show("tu_long"); };
+				ask();
+				test::AllocationWatch watch;
+				for (int i = 0; i < 3; ++i)
+					ask();
+				EXPECT_EQ(watch.Count(), 0u);
+				EXPECT_EQ(Asked(), std::string(tool ? "use_tool_a" : "interact") + " tu_a_text_well_past_any_short_buffer");
+			}
 		}
 
 		TEST_F(TutorialSimulatorTest, ThePromptsStandAboveThePlayersTopCentre)
