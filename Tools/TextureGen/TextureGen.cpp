@@ -27,6 +27,7 @@
 #include "Pictures.h"
 #include "PriestPictures.h"
 #include "Shapes.h"
+#include "WaystationPictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -1866,7 +1867,7 @@ int main(int argc, char** argv)
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
-			vek::texture_gen::WriteFoundryPictures(bundle);
+			vek::texture_gen::WriteFoundryPictures(bundle) && WriteWaystationPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
