@@ -1600,6 +1600,7 @@ namespace
 		return level("townhub", 26, 10, palette::MapTownSky, palette::MapTownGround) &&
 			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
 			level("chapel_arena", 24, 12, palette::MapChapelHall, palette::MapChapelFloor) &&
+			level("foundry_works", 48, 14, palette::MapFoundrySky, palette::MapFoundryGround) &&
 			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
 				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
 			underground("waystation", 36, 14, palette::MapWaystationRock, palette::MapWaystationOpen,
