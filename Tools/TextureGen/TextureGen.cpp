@@ -23,6 +23,7 @@
 #include "CharacterParts.h"
 #include "FoundryPictures.h"
 #include "Image.h"
+#include "MinimapMarkers.h"
 #include "Palette.h"
 #include "Pictures.h"
 #include "PriestPictures.h"
@@ -1868,7 +1869,7 @@ int main(int argc, char** argv)
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
-			vek::texture_gen::WriteFoundryPictures(bundle) && WriteWaystationPictures(bundle);
+			vek::texture_gen::WriteFoundryPictures(bundle) && WriteWaystationPictures(bundle) && WriteMinimapMarkers(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
