@@ -378,6 +378,10 @@ namespace vek
 		check.SetResolver("texture", [atlas](const std::string& name) {
 			return IsTexture(name, *atlas) ? std::string() : NotFound;
 		});
+		// The minimap renderer looks its markers up in a folder of its own.
+		check.SetResolver("minimap texture", [atlas](const std::string& name) {
+			return IsTexture("Textures/Minimap/" + name, *atlas) ? std::string() : NotFound;
+		});
 		// A frame is nine pictures, its name and the digits 1 to 9.
 		check.SetResolver("frame", [atlas](const std::string& name) {
 			for (char digit = '1'; digit <= '9'; ++digit)

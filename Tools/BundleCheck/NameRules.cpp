@@ -81,6 +81,14 @@ namespace vek
 			// A component made from a record of its own table.
 			{"entities", "BehaviorComponent", "Definition", "behavior"},
 			{"entities", "CollectorComponent", "Definition", "collector"},
+			// The minimap's markers are pictures of its own folder; its pings
+			// are pointers.
+			{"entities", "MinimapComponent/Texture", nullptr, "minimap texture"},
+			{"entities", "MinimapComponent/TopTexture", nullptr, "minimap texture"},
+			{"entities", "MinimapComponent/LevelDoneTexture", nullptr, "minimap texture"},
+			{"entities", "MinimapComponent/CaveTexture", nullptr, "minimap texture"},
+			{"entities", "MinimapComponent/MapPing", nullptr, "pointer"},
+			{"entities", "MinimapComponent/MapPingFow", nullptr, "pointer"},
 			{"entities", "DropComponent/DropEntity", nullptr, "entity"},
 			{"entities", "DropComponent/BloodstoneResource", nullptr, "resource"},
 			// The weapons an entity's attack component defines for itself.

@@ -273,6 +273,16 @@ namespace vek::texture_gen
 				{"hook", Hook},
 				{"sword", Sword},
 				{"gem", [](Point p) { return Gem(p, palette::Amethyst.base); }},
+				{"minimap", [](Point p) {
+					 // A map folded in three panels, a route inked across it.
+					 if (std::abs(p.x) > 0.6 || std::abs(p.y) > 0.45)
+						 return Transparent;
+					 if (DistanceToSegment(p, {-0.45, 0.25}, {0.0, -0.1}) < 0.05 ||
+						 DistanceToSegment(p, {0.0, -0.1}, {0.4, 0.15}) < 0.05)
+						 return Lit(palette::CanvasRed, p);
+					 const int panel = static_cast<int>(std::floor((p.x + 0.6) / 0.4));
+					 return Lit(Scale(palette::CanvasCream, panel == 1 ? 0.85 : 1.0), p);
+				 }},
 			};
 			return symbols;
 		}

@@ -258,4 +258,7 @@ namespace vek::texture_gen::palette
 	constexpr Rgba MapChapelFloor{76, 78, 94, 255};
 	constexpr Rgba MapWaystationRock{60, 62, 46, 255};
 	constexpr Rgba MapWaystationOpen{132, 128, 90, 255};
+	// The foundry's yard under a dusty sky.
+	constexpr Rgba MapFoundrySky{156, 126, 88, 255};
+	constexpr Rgba MapFoundryGround{92, 72, 54, 255};
 }

@@ -24,10 +24,12 @@
 #include "ColossusPictures.h"
 #include "FoundryPictures.h"
 #include "Image.h"
+#include "MinimapMarkers.h"
 #include "Palette.h"
 #include "Pictures.h"
 #include "PriestPictures.h"
 #include "Shapes.h"
+#include "WaystationPictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -1599,6 +1601,7 @@ namespace
 		return level("townhub", 26, 10, palette::MapTownSky, palette::MapTownGround) &&
 			level("sentinel_arena", 24, 10, palette::MapArenaSky, palette::MapArenaGround) &&
 			level("chapel_arena", 24, 12, palette::MapChapelHall, palette::MapChapelFloor) &&
+			level("foundry_works", 48, 14, palette::MapFoundrySky, palette::MapFoundryGround) &&
 			underground("chapel_crypt", 48, 13, palette::MapCryptRock, palette::MapCryptOpen,
 				{{1, 5, 46, 6}, {27, 1, 1, 4}, {30, 1, 17, 4}}) &&
 			underground("waystation", 36, 14, palette::MapWaystationRock, palette::MapWaystationOpen,
@@ -1866,7 +1869,8 @@ int main(int argc, char** argv)
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
-			vek::texture_gen::WriteFoundryPictures(bundle) && vek::texture_gen::WriteColossusPictures(bundle);
+			vek::texture_gen::WriteFoundryPictures(bundle) && vek::texture_gen::WriteColossusPictures(bundle) &&
+			WriteWaystationPictures(bundle) && WriteMinimapMarkers(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

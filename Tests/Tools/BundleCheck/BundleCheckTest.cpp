@@ -72,6 +72,11 @@ namespace vek
 			{"EditorPickupOfAnEntity", "Definitions/editor_pickups.xml", "<Value>old_lantern<", "<Value>orb_all<",
 				"Definitions/editor_pickups.xml: EditorPickup 'pickup_old_lantern': collectible or blueprint 'orb_all' "
 				"not found"},
+			// A minimap marker is a picture of the minimap's own folder: one
+			// that lies only elsewhere is missing.
+			{"MinimapMarkerOutsideItsFolder", "Definitions/entities.xml", "<Texture>marker_tube<",
+				"<Texture>Textures/Props/tube<",
+				"Definitions/entities.xml: Entity 'teleporter': minimap texture 'Textures/Props/tube' not found"},
 			{"TilePictureAbsent", "Tiles/townhub/rock.png", "", "",
 				"Tiles/townhub.xml: Tile 'rock': texture 'Tiles/townhub/rock.png' not found"},
 			{"GraphDoorAbsentFromItsLevel", "Patchsets/townhub.le", "<Name>to_arena</Name>", "<Name>to_nowhere</Name>",

@@ -229,6 +229,9 @@ namespace vek
 
 		TEST_F(BundleNewGameTest, EachHubDoorLeadsToItsTargetAndBack)
 		{
+			// The waystation's archivist shows his count in a line of the
+			// language.
+			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			OpenTheArena(*ingame);

@@ -1,0 +1,112 @@
+#include "BundleGameFixture.h"
+
+#include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/AudioComponent.h"
+#include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/SpreadComponent.h"
+#include "Game/Entities/TextComponent.h"
+#include "Game/State/PlayerUpgrades.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace vek
+{
+	namespace
+	{
+		// The waystation below the town, entered through the town's door.
+		class BundleWaystationTest : public test::BundleGameFixture
+		{
+		protected:
+			std::unique_ptr<Ingame> EnterWaystation()
+			{
+				std::unique_ptr<Ingame> ingame = Start();
+				if (!ingame->IsLoaded() || !TakeDoorNamed(*ingame, "to_waystation"))
+					return nullptr;
+				return ingame;
+			}
+		};
+
+		// The archivist stands in his hall with his collection's count over
+		// his head for as long as the player stays, not only for a text's
+		// lifetime; the podium gives the minimap with its two free parts and
+		// falls silent.
+		TEST_F(BundleWaystationTest, TheArchivistStaysAndThePodiumGivesTheMinimapOnce)
+		{
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = EnterWaystation();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "waystation");
+			Step(*ingame, 180);
+
+			Entity* archivist = Named(*ingame, "archivist");
+			ASSERT_NE(archivist, nullptr);
+			const TextComponent* status = archivist->GetComponentIfPresent<TextComponent>();
+			ASSERT_NE(status, nullptr);
+			EXPECT_EQ(status->text, "Finds: 0 of 2");
+			ASSERT_NE(Named(*ingame, "minimap_sign"), nullptr);
+
+			Entity* podium = Named(*ingame, "minimap_podium");
+			ASSERT_NE(podium, nullptr);
+			const AudioComponent* music = podium->GetComponentIfPresent<AudioComponent>();
+			ASSERT_NE(music, nullptr);
+			EXPECT_TRUE(music->musicEnabled);
+			Interact(*ingame, *podium);
+			Step(*ingame, 600);
+			const PlayerUpgrades& upgrades = ingame->GetPersistent()->upgrades;
+			for (const char* owned : {"minimap", "minimap.mineral_detector", "minimap.quest_pointer"})
+				EXPECT_TRUE(upgrades.HasUpgrade(InternString(owned))) << owned;
+			EXPECT_TRUE(podium->GetComponentIfPresent<PodiumComponent>()->used);
+			EXPECT_FALSE(music->musicEnabled);
+			EXPECT_NE(Named(*ingame, "archivist"), nullptr);
+			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
+		}
+
+		// The hollow's zone fills with its beetles, each counted to the zone;
+		// the crystal grows into the rock around it, each copy one
+		// generation less the farther it is, and never beyond the reach of
+		// its two generations.
+		TEST_F(BundleWaystationTest, TheHollowsBeetlesKeepTheirZoneAndTheCrystalGrowsTwoGenerations)
+		{
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = EnterWaystation();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			std::size_t critters = 0;
+			const ComponentListHandle actors = Level(*ingame).entitySystem.GetAll<ActorComponent>();
+			for (const ComponentList::Entry& entry : *actors)
+			{
+				const ActorComponent& actor = entry.Get<ActorComponent>();
+				if (actor.owner && actor.owner->definition->name == InternString("critter"))
+				{
+					++critters;
+					EXPECT_NE(actor.spawnZoneId, 0u);
+				}
+			}
+			EXPECT_EQ(critters, 3u);
+
+			Entity* first = OfKind(*ingame, "crystal");
+			ASSERT_NE(first, nullptr);
+			const int firstX = int(std::floor(first->position.x / 120.0f));
+			const int firstY = int(std::floor(first->position.y / 120.0f));
+			Step(*ingame, 60 * 40);
+			std::size_t crystals = 0;
+			const ComponentListHandle spreads = Level(*ingame).entitySystem.GetAll<SpreadComponent>();
+			for (const ComponentList::Entry& entry : *spreads)
+			{
+				const SpreadComponent& spread = entry.Get<SpreadComponent>();
+				const Entity& crystal = *spread.owner;
+				const int distance = std::abs(int(std::floor(crystal.position.x / 120.0f)) - firstX) +
+					std::abs(int(std::floor(crystal.position.y / 120.0f)) - firstY);
+				EXPECT_EQ(spread.spreadsLeft, 2 - distance);
+				++crystals;
+			}
+			EXPECT_GT(crystals, 1u);
+			EXPECT_LE(crystals, 13u);
+			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
+		}
+	}
+}
