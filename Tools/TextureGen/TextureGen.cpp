@@ -27,6 +27,7 @@
 #include "Pictures.h"
 #include "PriestPictures.h"
 #include "Shapes.h"
+#include "VaultPictures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -895,7 +896,7 @@ namespace
 	{
 		static const palette::Region* const regions[] = {
 			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
-			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation};
+			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation, &palette::Vault};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -1065,7 +1066,7 @@ namespace
 		if (!WriteFringeSet(tiles / "mine_fringe", palette::MineRock))
 			return false;
 		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
-				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation})
+				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation, &palette::Vault})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;
@@ -1839,7 +1840,8 @@ namespace
 		return TownBackdrop().WritePng(folder / "town_sky.png") &&
 			CaveBackdrop(palette::OreCave, 101u).WritePng(folder / "cave_wall.png") &&
 			CaveBackdrop(palette::TrialCave, 211u).WritePng(folder / "trial_wall.png") &&
-			ArenaBackdrop().WritePng(folder / "arena_hall.png");
+			ArenaBackdrop().WritePng(folder / "arena_hall.png") &&
+			CaveBackdrop(palette::Vault, 307u).WritePng(folder / "vault_wall.png");
 	}
 }
 
@@ -1866,7 +1868,7 @@ int main(int argc, char** argv)
 			WriteFringePictures(bundle) && WriteSlotsInventoryPictures(bundle) && WriteWorldMapPictures(bundle) &&
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
-			vek::texture_gen::WriteFoundryPictures(bundle);
+			vek::texture_gen::WriteFoundryPictures(bundle) && vek::texture_gen::WriteVaultPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)
