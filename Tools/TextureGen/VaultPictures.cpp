@@ -57,10 +57,54 @@ namespace vek::texture_gen
 				}
 			return image;
 		}
+
+		// The lever room's crank, 80 by 160: an iron post on a brass foot,
+		// its handle wheel at the top, a grip standing out to the right.
+		Image Crank()
+		{
+			Image image(80, 160);
+			for (int y = 0; y < 160; ++y)
+				for (int x = 0; x < 80; ++x)
+				{
+					const double wx = x - 40.0;
+					const double wy = y - 40.0;
+					const double r = std::sqrt(wx * wx + wy * wy);
+					const bool foot = y >= 140 && std::abs(x - 40) < 30 - (159 - y) / 2;
+					const bool post = y >= 40 && y < 140 && std::abs(x - 40) <= 5;
+					const bool rim = r >= 24.0 && r <= 30.0;
+					const bool spoke = r < 24.0 && (std::abs(wx) <= 2.5 || std::abs(wy) <= 2.5);
+					const bool grip = x >= 64 && x < 76 && y >= 14 && y < 30;
+					if (foot)
+						image.Set(x, y, Scale(palette::VaultBrass, y < 143 ? 1.2 : 1.0));
+					else if (rim || spoke || post)
+						image.Set(x, y, Scale(palette::VaultIron, x < 40 ? 1.25 : 1.0));
+					else if (grip)
+						image.Set(x, y, Scale(palette::VaultBrass, 0.8));
+				}
+			DrawOutline(image, palette::OutlineShade);
+			return image;
+		}
+
+		// A pressure plate set in the floor, 100 by 20: a brass slab with a
+		// lit top edge and a dark seam around it.
+		Image Plate()
+		{
+			Image image(100, 20);
+			for (int y = 0; y < 20; ++y)
+				for (int x = 0; x < 100; ++x)
+				{
+					const bool seam = x < 3 || x >= 97 || y >= 17;
+					const double shade = y < 3 ? 1.3 : 1.0 - 0.02 * y;
+					image.Set(x, y, seam ? Scale(palette::VaultIron, 0.6) : Scale(palette::VaultBrass, shade));
+				}
+			return image;
+		}
 	}
 
 	bool WriteVaultPictures(const std::filesystem::path& bundle)
 	{
-		return LeverRule().WritePng(bundle / "Textures" / "Popups" / "vault_levers.png");
+		const std::filesystem::path vault = bundle / "Textures" / "Vault";
+		return LeverRule().WritePng(bundle / "Textures" / "Popups" / "vault_levers.png") &&
+			Crank().WritePng(vault / "crank.png") && Plate().WritePng(vault / "plate.png");
 	}
 }

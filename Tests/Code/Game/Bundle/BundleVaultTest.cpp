@@ -1,9 +1,12 @@
 #include "BundleGameFixture.h"
 
 #include "Common/Engine/Popup.h"
+#include "Game/Entities/GateComponent.h"
 #include "Game/Entities/InteractableComponent.h"
+#include "Game/Entities/LightComponent.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Game/UI/GameUI.h"
+#include "Support/RecordingSoundPlayer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,6 +49,8 @@ namespace vek
 					shown.push_back(entry.controls + " " + entry.text);
 				return shown;
 			}
+
+			std::shared_ptr<test::RecordingSoundPlayer> sounds_ = std::make_shared<test::RecordingSoundPlayer>();
 		};
 
 		// The first entry of a run is counted and shows the card of the
@@ -63,6 +68,108 @@ namespace vek
 			Step(*ingame, 30);
 			EXPECT_EQ(GetPopups().size(), 1u) << "shown once";
 			GetPopups().clear();
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// Each pull of the crank lights the next of its four lamps; it springs
+		// back by itself in between, with a click.
+		TEST_F(BundleVaultTest, EachPullOfTheCrankLightsTheNextLamp)
+		{
+			components_.soundPlayer = sounds_;
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			Entity* crank = Named(*ingame, "vault_crank");
+			ASSERT_NE(crank, nullptr);
+			const auto lit = [&ingame] {
+				std::string lamps;
+				for (const char* name : {"vault_lamp_1", "vault_lamp_2", "vault_lamp_3", "vault_lamp_4"})
+				{
+					const Entity* lamp = Named(*ingame, name);
+					const LightComponent* light = lamp ? lamp->GetComponentIfPresent<LightComponent>() : nullptr;
+					lamps += light == nullptr ? '?' : (light->on ? '1' : '0');
+				}
+				return lamps;
+			};
+			EXPECT_EQ(lit(), "0000");
+			for (const char* expected : {"1000", "1100", "1110", "1111"})
+			{
+				Interact(*ingame, *crank);
+				Step(*ingame, 60);
+				EXPECT_EQ(lit(), expected);
+			}
+			const std::vector<std::string> cues = sounds_->Cues();
+			EXPECT_EQ(std::count(cues.begin(), cues.end(), "vault_crank"), 4) << "a click as it springs back";
+			// The player's interact button, beside a lamp, finds none.
+			const Entity* lamp = Named(*ingame, "vault_lamp_4");
+			const fpRect reach{lamp->position.x - 60.0f, lamp->position.y - 120.0f, 120.0f, 180.0f};
+			EXPECT_NE(ingame->GetGame()->GetSimulators().GetInteractableSimulator().FindBestInteractable(reach), lamp->id);
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// The gate opens for the first two levers pulled and the third left,
+		// or for the plate before it stood on, and for nothing else; one of
+		// the first two pulled without the other strikes the bell.
+		struct GateCase
+		{
+			std::vector<const char*> pulled;
+			bool plate;
+			bool open;
+			bool bell;
+		};
+
+		class BundleVaultGateTest : public BundleVaultTest, public ::testing::WithParamInterface<GateCase>
+		{
+		};
+
+		TEST_P(BundleVaultGateTest, OpensOnlyByTheLeversRuleOrThePlate)
+		{
+			const GateCase& c = GetParam();
+			components_.soundPlayer = sounds_;
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			// All in the same update, so that the rule sees only the levers'
+			// last places.
+			for (const char* lever : c.pulled)
+			{
+				Entity* pulled = Named(*ingame, lever);
+				ASSERT_NE(pulled, nullptr);
+				Interact(*ingame, *pulled);
+			}
+			if (c.plate)
+				PlacePlayer(*ingame, {2880.0f, 1079.0f});
+			Step(*ingame, 30);
+			Entity* gate = Named(*ingame, "vault_gate");
+			ASSERT_NE(gate, nullptr);
+			EXPECT_EQ(gate->GetComponentIfPresent<GateComponent>()->open, c.open);
+			const std::vector<std::string> cues = sounds_->Cues();
+			EXPECT_EQ(std::count(cues.begin(), cues.end(), "vault_bell") > 0, c.bell);
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		INSTANTIATE_TEST_SUITE_P(BundleVault, BundleVaultGateTest,
+			::testing::Values(GateCase{{}, false, false, false}, GateCase{{"lever_a"}, false, false, true},
+				GateCase{{"lever_b", "lever_c"}, false, false, true},
+				GateCase{{"lever_a", "lever_b", "lever_c"}, false, false, false},
+				GateCase{{"lever_a", "lever_b"}, false, true, false}, GateCase{{}, true, true, false}));
+
+		// The plate by the hall's west wall enters the vault again on the
+		// run's first visit: the entry counts again, the card, seen, stays
+		// away, and the plate, still stood on, does not load it a third time.
+		TEST_F(BundleVaultTest, ThePlateByTheWestWallStartsTheVaultOver)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			const int32_t loads = ingame->GetLoadCount();
+			PlacePlayer(*ingame, {180.0f, 1199.0f});
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 600));
+			EXPECT_GT(ingame->GetLoadCount(), loads);
+			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "vault");
+			Step(*ingame, 30);
+			EXPECT_EQ(settings_.GetInt("Story.VaultVisits"), 2);
+			EXPECT_TRUE(GetPopups().empty());
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
 		}
 
