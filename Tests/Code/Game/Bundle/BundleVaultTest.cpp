@@ -173,6 +173,46 @@ namespace vek
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
 		}
 
+		// Past the gate, the rubble tells the dig and comes down by itself,
+		// two stones at a time, while the player stays before it, the floor
+		// under it left whole; its keystone fallen, the view is let go to the
+		// east.
+		TEST_F(BundleVaultTest, TheRubbleFallsByItselfAndItsKeystoneFreesTheView)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			PlacePlayer(*ingame, {2880.0f, 1079.0f});
+			Step(*ingame, 30);
+			PlacePlayer(*ingame, {3360.0f, 1079.0f});
+			Step(*ingame, 10);
+			const std::vector<std::string> prompts = Prompts(*ingame);
+			EXPECT_NE(std::find(prompts.begin(), prompts.end(), "tool_pickaxe tutorial_dig_text"), prompts.end())
+				<< testing::PrintToString(prompts);
+			const LevelState& level = Level(*ingame);
+			const auto standing = [&level] {
+				int count = 0;
+				for (int row = 5; row <= 8; ++row)
+					for (int column = 29; column <= 30; ++column)
+						count += level.IsSolidTile(column, row) ? 1 : 0;
+				return count;
+			};
+			const auto limit = [&level] {
+				for (const CameraLimit& each : level.level.cameraLimits)
+					if (each.name == "camera_limit_e_rubble")
+						return each.enabled != 0;
+				return false;
+			};
+			// A quarter of the eight stones at each settling, the first at once.
+			EXPECT_EQ(standing(), 6);
+			EXPECT_TRUE(limit()) << "the keystone still holds";
+			Step(*ingame, 60 * 10);
+			EXPECT_EQ(standing(), 0);
+			EXPECT_TRUE(level.IsSolidTile(29, 9) && level.IsSolidTile(30, 9)) << "the floor stays";
+			EXPECT_FALSE(limit());
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
 		// At the ledge's foot the jump's prompt shows over the player.
 		TEST_F(BundleVaultTest, TheLedgesFootTellsTheJump)
 		{
