@@ -134,7 +134,10 @@ namespace vek
 			if (!session->AreProfilesScanned())
 				session->ScanProfiles();
 		}
-		loaded.endGame = Setting("Menus.EndGame");
+		// A one-shot flag: taken here, so that a later front end opens on the
+		// main menu and not on the end again.
+		SettingsHandler* settings = SettingsHandler::Instance();
+		loaded.endGame = settings != nullptr && settings->GetAndResetBool("Menus.EndGame");
 		const MenuDefinition* menus = DefaultMenus();
 		const MenuDefinition fallback;
 		const MenuDefinition& definition = menus != nullptr ? *menus : fallback;

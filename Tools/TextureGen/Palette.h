@@ -80,6 +80,15 @@ namespace vek::texture_gen::palette
 	constexpr Region Waystation{"waystation", {118, 112, 72, 255}, {102, 104, 80, 255}, {42, 44, 36, 255},
 		{36, 38, 32, 255}, {54, 58, 46, 255}, {70, 76, 60, 255}};
 	constexpr Rgba Snakestone{86, 150, 112, 255};
+	// The vault below the town: dusk-violet laid stone, near-black far rock,
+	// brass and iron fittings, its lamps amber when lit.
+	constexpr Region Vault{"vault", {96, 86, 112, 255}, {82, 78, 104, 255}, {34, 32, 48, 255},
+		{28, 26, 42, 255}, {44, 40, 62, 255}, {58, 54, 82, 255}};
+	constexpr Rgba VaultBrass{190, 150, 70, 255};
+	constexpr Rgba VaultIron{58, 58, 66, 255};
+	constexpr Rgba VaultCard{226, 212, 176, 255};
+	constexpr Rgba VaultLampOn{255, 196, 90, 255};
+	constexpr Rgba VaultLampOff{96, 80, 64, 255};
 	constexpr Rgba CandleLight{255, 214, 140, 255};
 	constexpr Rgba Lava{255, 112, 30, 255};
 	constexpr Rgba LavaCore{255, 220, 120, 255};

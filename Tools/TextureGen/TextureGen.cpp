@@ -29,6 +29,7 @@
 #include "Pictures.h"
 #include "PriestPictures.h"
 #include "Shapes.h"
+#include "VaultPictures.h"
 #include "WaystationPictures.h"
 
 #include <cmath>
@@ -906,7 +907,7 @@ namespace
 	{
 		static const palette::Region* const regions[] = {
 			&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena, &palette::ChapelCrypt,
-			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation, &palette::ColossusArena};
+			&palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation, &palette::ColossusArena, &palette::Vault};
 		const std::filesystem::path tiles = bundle / "Tiles";
 		std::uint32_t seed = 1;
 		for (const palette::Region* region : regions)
@@ -1077,7 +1078,7 @@ namespace
 			return false;
 		for (const palette::Region* region : {&palette::Town, &palette::OreCave, &palette::TrialCave, &palette::Arena,
 				 &palette::ChapelCrypt, &palette::ChapelArena, &palette::FoundryWorks, &palette::Waystation,
-				 &palette::ColossusArena})
+				 &palette::ColossusArena, &palette::Vault})
 			if (!WriteFringeSet(tiles / region->level / "fringe_dirt", region->dirt) ||
 				!WriteFringeSet(tiles / region->level / "fringe_rock", region->rock))
 				return false;
@@ -1842,7 +1843,8 @@ namespace
 		return TownBackdrop().WritePng(folder / "town_sky.png") &&
 			CaveBackdrop(palette::OreCave, 101u).WritePng(folder / "cave_wall.png") &&
 			CaveBackdrop(palette::TrialCave, 211u).WritePng(folder / "trial_wall.png") &&
-			ArenaBackdrop().WritePng(folder / "arena_hall.png");
+			ArenaBackdrop().WritePng(folder / "arena_hall.png") &&
+			CaveBackdrop(palette::Vault, 307u).WritePng(folder / "vault_wall.png");
 	}
 }
 
@@ -1870,7 +1872,7 @@ int main(int argc, char** argv)
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
 			vek::texture_gen::WriteFoundryPictures(bundle) && vek::texture_gen::WriteColossusPictures(bundle) &&
-			WriteWaystationPictures(bundle) && WriteMinimapMarkers(bundle);
+			WriteWaystationPictures(bundle) && WriteMinimapMarkers(bundle) && vek::texture_gen::WriteVaultPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

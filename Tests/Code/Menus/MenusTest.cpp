@@ -451,6 +451,21 @@ namespace vek
 			EXPECT_FLOAT_EQ(menus->logoFade.value, 0.0f);
 		}
 
+		// The end of the game is told once: the front end that shows it takes
+		// the flag, and the next one opens on the main menu.
+		TEST_F(MenusTest, TheEndOfTheGameIsShownByOneFrontEndOnly)
+		{
+			settings_->Set("Menus.EndGame", Variant(true));
+			{
+				const auto menus = Make();
+				EXPECT_TRUE(menus->endGame);
+				EXPECT_FALSE(settings_->GetBool("Menus.EndGame"));
+			}
+			const auto later = Make();
+			EXPECT_FALSE(later->endGame);
+			EXPECT_TRUE(ShowsMain(*later));
+		}
+
 		TEST_F(MenusTest, TheEndOfTheGameCountsOnlyForAGamePlayedToItsEnd)
 		{
 			// Tables of the test's own, which the achievement module keeps using.
@@ -466,9 +481,10 @@ namespace vek
 			std::vector<std::string> unlocked;
 			const EventConnection connection = AchievementSystem::GetUnlockedEvent().Connect(
 				[&unlocked](mapped_const_string_ref name) { unlocked.push_back(name.ToStdString()); });
-			settings_->Set("Menus.EndGame", Variant(true));
 			for (const bool postgame : {false, true})
 			{
+				// Each front end takes the flag it opens on.
+				settings_->Set("Menus.EndGame", Variant(true));
 				AchievementSystem::Init(counters, achievements);
 				unlocked.clear();
 				WriteSlot(StartedGameSave(postgame));

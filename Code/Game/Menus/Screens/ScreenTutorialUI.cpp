@@ -7,7 +7,11 @@
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/UserInterface/MenuComponents.h"
 #include "Game/Core/GameComponents.h"
+#include "Game/Core/GameWorld.h"
 #include "Game/Definitions/ScreenTutorialDefinition.h"
+#include "Game/Menus/Screens/CogSlotButton.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Menus/MenuLines.h"
@@ -70,12 +74,27 @@ namespace vek
 			End();
 	}
 
+	void ScreenTutorialUI::PointAtFreeCogSlot()
+	{
+		const GameWorld* world = gameComponents != nullptr ? gameComponents->world : nullptr;
+		const auto* menus = world != nullptr ? dynamic_cast<const GameMenusUI*>(world->menus.gameMenus.get()) : nullptr;
+		if (menus == nullptr)
+			return;
+		const auto tools = std::dynamic_pointer_cast<ToolsScreen>(menus->GetCurrentScreen());
+		const CogSlotButton* slot = tools ? tools->FirstFreeCogSlot() : nullptr;
+		if (slot == nullptr)
+			return;
+		const fpRect& at = slot->screenRect;
+		pointerPosition = fpVector2{at.x + at.width * 0.5f, at.y - pointerTexture.region.height * 0.5f};
+	}
+
 	void ScreenTutorialUI::Update(UpdateContext& context)
 	{
 		pointerTime -= context.timeStep;
 		time = context.totalTime;
 		if (IsRunning())
 		{
+			PointAtFreeCogSlot();
 			const ScreenTutorialDefinition& definition = Definition(ScreenTutorial::name);
 			if (stepIndex >= 0 && static_cast<std::size_t>(stepIndex) < definition.steps.size())
 			{

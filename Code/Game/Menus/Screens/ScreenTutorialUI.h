@@ -45,5 +45,8 @@ namespace vek
 	private:
 		// The effect of the step becoming current: a popup step's popup.
 		void EnterStep();
+		// Over the tools screen's cogs tab the arrow stands just above the
+		// first free cog slot, where the player is taught to put the cog.
+		void PointAtFreeCogSlot();
 	};
 }

@@ -457,6 +457,17 @@ namespace vek
 		return slots[static_cast<std::size_t>(cogIndex - 1)].get();
 	}
 
+	const CogSlotButton* ToolsScreen::FirstFreeCogSlot() const
+	{
+		if (tab != CogsTab)
+			return nullptr;
+		for (const auto& row : cogSlots)
+			for (const std::shared_ptr<CogSlotButton>& slot : row)
+				if (slot && !slot->hidden && !slot->filled && !slot->locked)
+					return slot.get();
+		return nullptr;
+	}
+
 	Button* ToolsScreen::GetSelectedItem() const
 	{
 		if (CogSlotButton* slot = GetSelectedCogSlot())

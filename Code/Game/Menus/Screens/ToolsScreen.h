@@ -98,6 +98,9 @@ namespace vek
 		// The selected row, or its selected slot; null without a valid row.
 		Button* GetSelectedItem() const;
 		CogSlotButton* GetSelectedCogSlot() const;
+		// The first shown slot on the cogs tab that takes a cog: not filled,
+		// not locked; null on the upgrades tab or when every slot is taken.
+		const CogSlotButton* FirstFreeCogSlot() const;
 		ToolsRowButton* GetSelectedRow() const;
 
 		std::vector<EventConnection> connections;

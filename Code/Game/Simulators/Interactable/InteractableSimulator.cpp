@@ -29,7 +29,9 @@
 #include "Game/Entities/SpawnerComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Entities/VendorComponent.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Menus/GameMenus.h"
+#include "Game/Menus/ScreenTutorial.h"
 #include "Game/Sequences/SequenceEndGame.h"
 #include "Game/Sequences/SequenceEnterDoor.h"
 #include "Game/Sequences/SequenceGainAbility.h"
@@ -803,7 +805,33 @@ namespace vek
 		if (signal == InternString("workbench_upgrades"))
 			world.menus.OpenGameMenus(1);
 		else if (signal == InternString("workbench_cogs"))
+		{
 			world.menus.OpenGameMenus(2);
+			StartObjectiveTutorial();
+		}
+	}
+
+	void InteractableSimulator::StartObjectiveTutorial()
+	{
+		ScreenTutorial* tutorial = world.menus.screenTutorial.get();
+		const Persistent* persistent = world.persistent.get();
+		if (tutorial == nullptr || tutorial->IsRunning() || persistent == nullptr)
+			return;
+		const QuestState& quests = persistent->questState;
+		for (const QuestDefinition& quest : DefinitionTable<QuestDefinition>::Instance())
+		{
+			if (quests.GetQuestStatus(quest.name) != QuestCompletionStatus::InProgress)
+				continue;
+			const auto unmet = std::find_if(quest.objectives.begin(), quest.objectives.end(),
+				[&](const QuestDefinition::Objective& objective) {
+					return !quests.IsObjectiveComplete(quest.name, objective.name);
+				});
+			if (unmet != quest.objectives.end() && !unmet->screenTutorial.empty())
+			{
+				tutorial->Start(unmet->screenTutorial.ToStdString());
+				return;
+			}
+		}
 	}
 
 	bool InteractableSimulator::HasSellableResources() const

@@ -110,6 +110,10 @@ namespace vek
 		void UpdateAutoConversation(InteractableComponent& component);
 		void RefreshAutoConversations();
 		void OnSignal(const mapped_const_string_ref& signal);
+		// The screen tutorial named by the first unmet objective of a quest in
+		// progress, started over the menus the workbench just opened; nothing
+		// when none names one or a tutorial already runs.
+		void StartObjectiveTutorial();
 		void ShowPointers();
 
 		void DriveEnterDoor(SequenceEnterDoor& sequence, float dt);

@@ -312,6 +312,16 @@ namespace vek::test
 				InternString("quest_arena_open"), false, mapped_const_string_ref());
 		}
 
+		// The vault's door opened as the town's script opens it once the
+		// vault's quest has its cog fitted, for tests of what lies behind it.
+		static void OpenTheVault(Ingame& ingame)
+		{
+			QuestSimulator& quests = ingame.GetGame()->GetSimulators().GetQuestSimulator();
+			quests.BeginQuest(InternString("quest_vault"), false);
+			quests.AddObjectiveProgress(InternString("quest_vault"), InternString("fit_cog"), 1);
+			Step(ingame, 2);
+		}
+
 		// What the test logged at WARNING or worse, but the missing pictures
 		// of effects: without a texture handler every picture is missing.
 		std::vector<std::string> ProblemsButPictures() const

@@ -235,6 +235,7 @@ namespace vek
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			OpenTheArena(*ingame);
+			OpenTheVault(*ingame);
 			std::vector<std::string> names;
 			for (Entity* door : Doors(*ingame))
 				names.push_back(door->GetComponentIfPresent<EditorComponent>()->name);

@@ -227,8 +227,8 @@ namespace vek
 				handler.Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
 			EXPECT_THAT(log.Problems(), IsEmpty());
 			// The town, the two caves, the arena, the chapel's crypt and hall,
-			// the foundry's works, the waystation and the Colossus's arena.
-			ASSERT_EQ(graph->levels.size(), 9u);
+			// the foundry's works, the waystation, the Colossus's arena and the vault.
+			ASSERT_EQ(graph->levels.size(), 10u);
 
 			std::size_t teleporters = 0;
 			for (const auto& [name, level] : graph->levels)

@@ -431,6 +431,40 @@ namespace vek::test
 			EXPECT_EQ(State().upgrades.cogsInUse, 2);
 		}
 
+		// While a tutorial runs over the cogs tab, its arrow stands just above
+		// the first slot that takes a cog, passing a locked one, and moves on
+		// once that one is filled; over the upgrades tab it stays put.
+		TEST_F(ToolsScreenTest, TheTutorialsArrowPointsAtTheFirstFreeCogSlot)
+		{
+			Own({{"tt_drill", 2}});
+			State().cogs = 3;
+			ToolsScreen& screen = Open(GameMenus::WorkbenchCogs);
+			tutorial->ScreenTutorial::name = "tt_tutorial";
+			Step();
+			ASSERT_TRUE(Slot(0, 0).locked) << "the blueprint's slot, without its blueprint";
+			const auto above = [this](const CogSlotButton& slot) {
+				const fpRect& at = slot.screenRect;
+				return fpVector2{at.x + at.width * 0.5f, at.y - tutorial->pointerTexture.region.height * 0.5f};
+			};
+			const fpVector2 first = above(Slot(0, 1));
+			EXPECT_FLOAT_EQ(tutorial->pointerPosition.x, first.x);
+			EXPECT_FLOAT_EQ(tutorial->pointerPosition.y, first.y);
+
+			screen.Select(2, 0);
+			EXPECT_TRUE(Feed({"menu_accept"}));
+			ASSERT_TRUE(Slot(0, 1).filled);
+			tutorial->ScreenTutorial::name = "tt_tutorial";
+			Step();
+			const fpVector2 next = above(Slot(0, 2));
+			EXPECT_NE(next.x, first.x);
+			EXPECT_FLOAT_EQ(tutorial->pointerPosition.x, next.x);
+
+			screen.SwitchTab();
+			tutorial->pointerPosition = fpVector2{5.0f, 6.0f};
+			Step();
+			EXPECT_FLOAT_EQ(tutorial->pointerPosition.x, 5.0f) << "nothing to point at on the upgrades tab";
+		}
+
 		TEST_F(ToolsScreenTest, ADeadPlayerNeitherPaysNorSlotsNorUnslots)
 		{
 			game.constants.buyItemCue = InternString("tt_buy");

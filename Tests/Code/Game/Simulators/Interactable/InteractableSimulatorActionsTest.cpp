@@ -8,6 +8,7 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/Definitions/DoorComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Definitions/VendorComponentDefinition.h"
 #include "Game/Entities/AudioComponent.h"
@@ -22,6 +23,7 @@
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/TextureComponent.h"
 #include "Game/Entities/VendorComponent.h"
+#include "Game/Menus/ScreenTutorial.h"
 #include "Game/Sequences/SequenceEndGame.h"
 #include "Game/Sequences/SequenceEnterDoor.h"
 #include "Game/Sequences/SequenceGainAbility.h"
@@ -86,6 +88,17 @@ namespace vek
 						<Entity Name="ia_front" Persistent="false"><RigidCharacter/><Animation/></Entity>
 						<Entity Name="ia_glow" Persistent="false"/>
 						</EntityDefinitions>)"),
+						std::vector<std::string>{});
+					// Quests whose objectives name screen tutorials: one waiting to
+					// begin, one in progress with a plain objective first, one in
+					// progress with its first objective met.
+					EXPECT_EQ(test::LoadTableFromText(DefinitionTable<QuestDefinition>::Instance(), R"(<QuestDefinitions>
+						<Quest Name="ia_q_waiting"><Objective Name="a" Type="script" ScreenTutorial="ia_tut_waiting"/></Quest>
+						<Quest Name="ia_q_plain"><Objective Name="first" Type="script"/>
+							<Objective Name="then" Type="script" ScreenTutorial="ia_tut_later"/></Quest>
+						<Quest Name="ia_q_running"><Objective Name="done" Type="script" ScreenTutorial="ia_tut_done"/>
+							<Objective Name="next" Type="script" Count="2" ScreenTutorial="ia_tut_next"/></Quest>
+						</QuestDefinitions>)"),
 						std::vector<std::string>{});
 					return true;
 				}();
@@ -411,6 +424,49 @@ namespace vek
 			script.signalEvent.Fire(InternString("workbench_cogs"));
 			script.signalEvent.Fire(InternString("ia_other"));
 			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"menus 1", "menus 2"}));
+		}
+
+		// The workbench's cogs screen starts the tutorial that the first unmet
+		// objective of a quest in progress names: not a waiting quest's, not
+		// one behind a plain objective, not a met one's; only for the cogs
+		// screen, and not over a tutorial already running.
+		TEST_F(InteractableActionsTest, TheCogsScreenStartsTheTutorialOfTheFirstUnmetObjectiveInProgress)
+		{
+			struct Tutorial : ScreenTutorial
+			{
+				void Start(const std::string& tutorial) override
+				{
+					started.push_back(tutorial);
+					name = tutorial;
+				}
+				std::vector<std::string> started;
+			};
+			const auto tutorial = std::make_shared<Tutorial>();
+			World().menus.screenTutorial = tutorial;
+			QuestState& quests = game_.persistent->questState;
+			quests.quests[InternString("ia_q_waiting")].status = QuestCompletionStatus::Unlocked;
+			QuestRecord& plain = quests.quests[InternString("ia_q_plain")];
+			plain.status = QuestCompletionStatus::InProgress;
+			plain.objectives[InternString("first")] = 0;
+			plain.objectives[InternString("then")] = 0;
+			QuestRecord& running = quests.quests[InternString("ia_q_running")];
+			running.status = QuestCompletionStatus::InProgress;
+			running.objectives[InternString("done")] = 1;
+			running.objectives[InternString("next")] = 1;
+
+			ScriptSimulator& script = Collection().GetScriptSimulator();
+			script.signalEvent.Fire(InternString("workbench_upgrades"));
+			EXPECT_TRUE(tutorial->started.empty()) << "the upgrades screen teaches nothing here";
+			script.signalEvent.Fire(InternString("workbench_cogs"));
+			EXPECT_EQ(tutorial->started, (std::vector<std::string>{"ia_tut_next"}));
+			script.signalEvent.Fire(InternString("workbench_cogs"));
+			EXPECT_EQ(tutorial->started.size(), 1u) << "not over the running one";
+
+			tutorial->End();
+			running.objectives[InternString("next")] = 2;
+			script.signalEvent.Fire(InternString("workbench_cogs"));
+			EXPECT_EQ(tutorial->started.size(), 1u) << "every objective met";
+			EXPECT_EQ(asked.Names(), (std::vector<std::string>{"menus 1", "menus 2", "menus 2", "menus 2"}));
 		}
 
 		TEST_F(InteractableActionsTest, PointersShowOverVendorsAndTheFirstWorkbench)

@@ -1,12 +1,14 @@
 #include "Common/Definitions/DefinitionTables.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Random.h"
 #include "Game/Definitions/GameDefinitionTables.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Script/GameScriptNodeNames.h"
 #include "Game/State/QuestState.h"
@@ -113,7 +115,10 @@ namespace vek
 							if (entity.name != door.name.c_str())
 								continue;
 							found = true;
-							EXPECT_STREQ(entity.definition.c_str(), "door");
+							// A door, or a kind of door of its own ("door_walkout").
+							const EntityDefinition* kind = DefinitionTable<EntityDefinition>::Instance().Find(entity.definition);
+							ASSERT_NE(kind, nullptr) << entity.definition.c_str();
+							EXPECT_TRUE(kind->components.Test(DoorComponent::ComponentTypeIndex)) << entity.definition.c_str();
 							const float x = entity.position.x + float(source.position.x * 120);
 							const float y = entity.position.y + float(source.position.y * 120);
 							EXPECT_LE(std::abs(x - door.x), 120.0f);

@@ -1,0 +1,228 @@
+#include "BundleGameFixture.h"
+
+#include "Common/Engine/Popup.h"
+#include "Game/Entities/GateComponent.h"
+#include "Game/Entities/InteractableComponent.h"
+#include "Game/Entities/LightComponent.h"
+#include "Game/UI/ButtonsUI.h"
+#include "Game/UI/GameUI.h"
+#include "Support/RecordingSoundPlayer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		// The vault below the town, entered through the town's door once it
+		// is open, as the fitted cog opens it.
+		class BundleVaultTest : public test::BundleGameFixture
+		{
+		protected:
+			std::unique_ptr<Ingame> EnterTheVault()
+			{
+				std::unique_ptr<Ingame> ingame = Start();
+				if (!ingame->IsLoaded())
+					return nullptr;
+				Entity* door = Named(*ingame, "to_vault");
+				if (door == nullptr)
+					return nullptr;
+				EXPECT_FALSE(door->GetComponentIfPresent<InteractableComponent>()->enabled) << "shut before the cog";
+				OpenTheVault(*ingame);
+				EXPECT_TRUE(door->GetComponentIfPresent<InteractableComponent>()->enabled) << "open with the cog";
+				if (!TakeDoor(*ingame, *door))
+					return nullptr;
+				Step(*ingame, 60);
+				return ingame;
+			}
+
+			static std::vector<std::string> Prompts(Ingame& ingame)
+			{
+				std::vector<std::string> shown;
+				for (const ButtonsUI::PromptEntry& entry : ingame.GetGame()->GetWorld().hud.buttonsUI->GetCurrentEntries())
+					shown.push_back(entry.controls + " " + entry.text);
+				return shown;
+			}
+
+			std::shared_ptr<test::RecordingSoundPlayer> sounds_ = std::make_shared<test::RecordingSoundPlayer>();
+		};
+
+		// The first entry of a run is counted and shows the card of the
+		// levers' rule, once.
+		TEST_F(BundleVaultTest, TheFirstEntryIsCountedAndShowsTheLeversRule)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			EXPECT_EQ(settings_.GetInt("Story.VaultVisits"), 1);
+			EXPECT_TRUE(settings_.Equals("Story.VaultSeen", "yes"));
+			ASSERT_EQ(GetPopups().size(), 1u);
+			const auto* card = dynamic_cast<const BasicPopup*>(GetPopups().front().get());
+			ASSERT_NE(card, nullptr);
+			EXPECT_EQ(card->image, "Textures/Popups/vault_levers.png");
+			Step(*ingame, 30);
+			EXPECT_EQ(GetPopups().size(), 1u) << "shown once";
+			GetPopups().clear();
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// Each pull of the crank lights the next of its four lamps; it springs
+		// back by itself in between, with a click.
+		TEST_F(BundleVaultTest, EachPullOfTheCrankLightsTheNextLamp)
+		{
+			components_.soundPlayer = sounds_;
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			Entity* crank = Named(*ingame, "vault_crank");
+			ASSERT_NE(crank, nullptr);
+			const auto lit = [&ingame] {
+				std::string lamps;
+				for (const char* name : {"vault_lamp_1", "vault_lamp_2", "vault_lamp_3", "vault_lamp_4"})
+				{
+					const Entity* lamp = Named(*ingame, name);
+					const LightComponent* light = lamp ? lamp->GetComponentIfPresent<LightComponent>() : nullptr;
+					lamps += light == nullptr ? '?' : (light->on ? '1' : '0');
+				}
+				return lamps;
+			};
+			EXPECT_EQ(lit(), "0000");
+			for (const char* expected : {"1000", "1100", "1110", "1111"})
+			{
+				Interact(*ingame, *crank);
+				Step(*ingame, 60);
+				EXPECT_EQ(lit(), expected);
+			}
+			const std::vector<std::string> cues = sounds_->Cues();
+			EXPECT_EQ(std::count(cues.begin(), cues.end(), "vault_crank"), 4) << "a click as it springs back";
+			// The player's interact button, beside a lamp, finds none.
+			const Entity* lamp = Named(*ingame, "vault_lamp_4");
+			const fpRect reach{lamp->position.x - 60.0f, lamp->position.y - 120.0f, 120.0f, 180.0f};
+			EXPECT_NE(ingame->GetGame()->GetSimulators().GetInteractableSimulator().FindBestInteractable(reach), lamp->id);
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// The gate opens for the first two levers pulled and the third left,
+		// or for the plate before it stood on, and for nothing else; one of
+		// the first two pulled without the other strikes the bell.
+		struct GateCase
+		{
+			std::vector<const char*> pulled;
+			bool plate;
+			bool open;
+			bool bell;
+		};
+
+		class BundleVaultGateTest : public BundleVaultTest, public ::testing::WithParamInterface<GateCase>
+		{
+		};
+
+		TEST_P(BundleVaultGateTest, OpensOnlyByTheLeversRuleOrThePlate)
+		{
+			const GateCase& c = GetParam();
+			components_.soundPlayer = sounds_;
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			// All in the same update, so that the rule sees only the levers'
+			// last places.
+			for (const char* lever : c.pulled)
+			{
+				Entity* pulled = Named(*ingame, lever);
+				ASSERT_NE(pulled, nullptr);
+				Interact(*ingame, *pulled);
+			}
+			if (c.plate)
+				PlacePlayer(*ingame, {2880.0f, 1079.0f});
+			Step(*ingame, 30);
+			Entity* gate = Named(*ingame, "vault_gate");
+			ASSERT_NE(gate, nullptr);
+			EXPECT_EQ(gate->GetComponentIfPresent<GateComponent>()->open, c.open);
+			const std::vector<std::string> cues = sounds_->Cues();
+			EXPECT_EQ(std::count(cues.begin(), cues.end(), "vault_bell") > 0, c.bell);
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		INSTANTIATE_TEST_SUITE_P(BundleVault, BundleVaultGateTest,
+			::testing::Values(GateCase{{}, false, false, false}, GateCase{{"lever_a"}, false, false, true},
+				GateCase{{"lever_b", "lever_c"}, false, false, true},
+				GateCase{{"lever_a", "lever_b", "lever_c"}, false, false, false},
+				GateCase{{"lever_a", "lever_b"}, false, true, false}, GateCase{{}, true, true, false}));
+
+		// The plate by the hall's west wall enters the vault again on the
+		// run's first visit: the entry counts again, the card, seen, stays
+		// away, and the plate, still stood on, does not load it a third time.
+		TEST_F(BundleVaultTest, ThePlateByTheWestWallStartsTheVaultOver)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			const int32_t loads = ingame->GetLoadCount();
+			PlacePlayer(*ingame, {180.0f, 1199.0f});
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 600));
+			EXPECT_GT(ingame->GetLoadCount(), loads);
+			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "vault");
+			Step(*ingame, 30);
+			EXPECT_EQ(settings_.GetInt("Story.VaultVisits"), 2);
+			EXPECT_TRUE(GetPopups().empty());
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// Past the gate, the rubble tells the dig and comes down by itself,
+		// two stones at a time, while the player stays before it, the floor
+		// under it left whole; its keystone fallen, the view is let go to the
+		// east.
+		TEST_F(BundleVaultTest, TheRubbleFallsByItselfAndItsKeystoneFreesTheView)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			PlacePlayer(*ingame, {2880.0f, 1079.0f});
+			Step(*ingame, 30);
+			PlacePlayer(*ingame, {3360.0f, 1079.0f});
+			Step(*ingame, 10);
+			const std::vector<std::string> prompts = Prompts(*ingame);
+			EXPECT_NE(std::find(prompts.begin(), prompts.end(), "tool_pickaxe tutorial_dig_text"), prompts.end())
+				<< testing::PrintToString(prompts);
+			const LevelState& level = Level(*ingame);
+			const auto standing = [&level] {
+				int count = 0;
+				for (int row = 5; row <= 8; ++row)
+					for (int column = 29; column <= 30; ++column)
+						count += level.IsSolidTile(column, row) ? 1 : 0;
+				return count;
+			};
+			const auto limit = [&level] {
+				for (const CameraLimit& each : level.level.cameraLimits)
+					if (each.name == "camera_limit_e_rubble")
+						return each.enabled != 0;
+				return false;
+			};
+			// A quarter of the eight stones at each settling, the first at once.
+			EXPECT_EQ(standing(), 6);
+			EXPECT_TRUE(limit()) << "the keystone still holds";
+			Step(*ingame, 60 * 10);
+			EXPECT_EQ(standing(), 0);
+			EXPECT_TRUE(level.IsSolidTile(29, 9) && level.IsSolidTile(30, 9)) << "the floor stays";
+			EXPECT_FALSE(limit());
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// At the ledge's foot the jump's prompt shows over the player.
+		TEST_F(BundleVaultTest, TheLedgesFootTellsTheJump)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			PlacePlayer(*ingame, {1400.0f, 1199.0f});
+			Step(*ingame, 10);
+			const std::vector<std::string> prompts = Prompts(*ingame);
+			EXPECT_NE(std::find(prompts.begin(), prompts.end(), "jump tutorial_jump_text"), prompts.end())
+				<< testing::PrintToString(prompts);
+		}
+	}
+}

@@ -1,0 +1,110 @@
+#include "VaultPictures.h"
+
+#include "Image.h"
+#include "Palette.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vek::texture_gen
+{
+	namespace
+	{
+		// The levers' rule on a card of old parchment, 256 by 128: the first
+		// two levers up, the third down, and the gate beside them open. The
+		// levers stand on a brass rail; a lever that is up points to the
+		// top-left, one that is down to the bottom-left.
+		Image LeverRule()
+		{
+			Image image(256, 128);
+			for (int y = 0; y < 128; ++y)
+				for (int x = 0; x < 256; ++x)
+				{
+					const bool border = x < 4 || y < 4 || x >= 252 || y >= 124;
+					const double grain = 1.0 + 0.08 * (FractalNoise(x, y, 24.0, 151u, 3) - 0.5);
+					image.Set(x, y, border ? palette::VaultBrass : Scale(palette::VaultCard, grain));
+				}
+			const auto lever = [&image](int baseX, bool up) {
+				// The rail's socket, then the handle from it.
+				for (int y = 92; y < 100; ++y)
+					for (int x = baseX - 10; x <= baseX + 10; ++x)
+						image.Set(x, y, palette::VaultBrass);
+				for (int t = 0; t < 48; ++t)
+				{
+					const int x = baseX - t / 3;
+					const int y = up ? 92 - t : 92 + t / 4;
+					for (int d = -2; d <= 2; ++d)
+						image.Set(x + d, y, palette::VaultIron);
+				}
+				const int knobX = baseX - 16;
+				const int knobY = up ? 44 : 104;
+				for (int y = -6; y <= 6; ++y)
+					for (int x = -6; x <= 6; ++x)
+						if (x * x + y * y <= 36)
+							image.Set(knobX + x, knobY + y, up ? palette::VaultLampOn : palette::VaultLampOff);
+			};
+			lever(44, true);
+			lever(100, true);
+			lever(156, false);
+			// The gate, its bars raised to the top.
+			for (int y = 20; y < 108; ++y)
+				for (int x = 196; x < 240; ++x)
+				{
+					const bool frame = x < 200 || x >= 236 || y < 24;
+					const bool bar = y < 40 && (x - 200) % 9 < 3;
+					if (frame || bar)
+						image.Set(x, y, palette::VaultIron);
+				}
+			return image;
+		}
+
+		// The lever room's crank, 80 by 160: an iron post on a brass foot,
+		// its handle wheel at the top, a grip standing out to the right.
+		Image Crank()
+		{
+			Image image(80, 160);
+			for (int y = 0; y < 160; ++y)
+				for (int x = 0; x < 80; ++x)
+				{
+					const double wx = x - 40.0;
+					const double wy = y - 40.0;
+					const double r = std::sqrt(wx * wx + wy * wy);
+					const bool foot = y >= 140 && std::abs(x - 40) < 30 - (159 - y) / 2;
+					const bool post = y >= 40 && y < 140 && std::abs(x - 40) <= 5;
+					const bool rim = r >= 24.0 && r <= 30.0;
+					const bool spoke = r < 24.0 && (std::abs(wx) <= 2.5 || std::abs(wy) <= 2.5);
+					const bool grip = x >= 64 && x < 76 && y >= 14 && y < 30;
+					if (foot)
+						image.Set(x, y, Scale(palette::VaultBrass, y < 143 ? 1.2 : 1.0));
+					else if (rim || spoke || post)
+						image.Set(x, y, Scale(palette::VaultIron, x < 40 ? 1.25 : 1.0));
+					else if (grip)
+						image.Set(x, y, Scale(palette::VaultBrass, 0.8));
+				}
+			DrawOutline(image, palette::OutlineShade);
+			return image;
+		}
+
+		// A pressure plate set in the floor, 100 by 20: a brass slab with a
+		// lit top edge and a dark seam around it.
+		Image Plate()
+		{
+			Image image(100, 20);
+			for (int y = 0; y < 20; ++y)
+				for (int x = 0; x < 100; ++x)
+				{
+					const bool seam = x < 3 || x >= 97 || y >= 17;
+					const double shade = y < 3 ? 1.3 : 1.0 - 0.02 * y;
+					image.Set(x, y, seam ? Scale(palette::VaultIron, 0.6) : Scale(palette::VaultBrass, shade));
+				}
+			return image;
+		}
+	}
+
+	bool WriteVaultPictures(const std::filesystem::path& bundle)
+	{
+		const std::filesystem::path vault = bundle / "Textures" / "Vault";
+		return LeverRule().WritePng(bundle / "Textures" / "Popups" / "vault_levers.png") &&
+			Crank().WritePng(vault / "crank.png") && Plate().WritePng(vault / "plate.png");
+	}
+}
