@@ -1,0 +1,169 @@
+#include "BundleGameFixture.h"
+
+#include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/State/PlayerUpgrades.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace vek::test
+{
+	namespace
+	{
+		using ::testing::IsEmpty;
+		constexpr float TileSize = 120.0f;
+		// The hall's floor, where the feet of a player standing on it are.
+		constexpr float HallFloor = 10 * TileSize;
+		// The chasm past the hook's podium: the hall's floor ends at its
+		// west edge, the lip of the far floor starts at its east edge.
+		constexpr float ChasmWest = 30 * TileSize;
+		constexpr float ChasmEast = 34 * TileSize;
+
+		class BundleFoundryTest : public BundleGameFixture
+		{
+		protected:
+			// A new game through the hub's door into the foundry; false when
+			// the way failed.
+			::testing::AssertionResult IntoTheFoundry(Ingame& ingame)
+			{
+				const ::testing::AssertionResult taken = TakeDoorNamed(ingame, "to_foundry");
+				if (!taken)
+					return taken;
+				if (ingame.GetPersistent()->level.ToStdString() != "foundry_works")
+					return ::testing::AssertionFailure() << "the door led to " << ingame.GetPersistent()->level;
+				Step(ingame, 30);
+				return ::testing::AssertionSuccess();
+			}
+
+			static void GiveTheHook(Ingame& ingame)
+			{
+				ingame.GetPersistent()->upgrades.tiers[InternString("hook")] = 1;
+				ingame.GetGame()->GetSimulators().GetPlayerSimulator().RefreshUpgrades();
+				Step(ingame, 2);
+			}
+
+			// The player set down on the floor, its walk let go, still.
+			static void StandAt(Ingame& ingame, float x)
+			{
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				player->movement->moveInput = {0, 0};
+				player->movement->runInput = false;
+				player->movement->jumpInput = false;
+				PlacePlayer(ingame, {x, HallFloor});
+				Step(ingame, 30);
+			}
+
+			// A run at the chasm from where the player stands, the way given by
+			// the sign of `way`: it jumps at the edge and, when `hookAfter` is
+			// 0 or more, fires the hook ahead that many frames into the jump and
+			// holds it for `hookFrames`, then lets go. Where the feet come to
+			// rest, two seconds later.
+			static fpVector2 RunAndJump(Ingame& ingame, int way, float edge, int hookAfter, int hookFrames)
+			{
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				Entity& body = *player->owner;
+				SimulatorCollection& simulators = ingame.GetGame()->GetSimulators();
+				int jumped = -1;
+				for (int frame = 0; frame < 240; ++frame)
+				{
+					const bool atEdge = way > 0 ? body.position.x >= edge - 40.0f : body.position.x <= edge + 40.0f;
+					if (jumped < 0 && atEdge)
+						jumped = frame;
+					const int inJump = jumped < 0 ? -1 : frame - jumped;
+					player->movement->moveInput = {inJump < 0 || inJump < 60 ? way : 0, 0};
+					player->movement->runInput = true;
+					player->movement->jumpInput = inJump >= 0 && inJump < 30;
+					player->playerMovement->jumpHeld = player->movement->jumpInput;
+					if (hookAfter >= 0 && inJump >= hookAfter && inJump < hookAfter + hookFrames)
+					{
+						body.direction = {float(way), 0.0f};
+						simulators.GetAttackSimulator().StartAttack(*player->attack, InternString("hook"), 0);
+					}
+					Step(ingame, 1);
+				}
+				player->movement->moveInput = {0, 0};
+				player->movement->runInput = false;
+				player->movement->jumpInput = false;
+				Step(ingame, 60);
+				return body.position;
+			}
+		};
+
+		// A run and a jump at the chasm end in it; fired ahead at the top of
+		// the jump, the hook takes hold of the rock hanging from the lintel
+		// over the far side and pulls the player across, and let go, the
+		// player lands on the far floor. The way back is the same, mirrored.
+		// Fallen in, a step at the chasm's west wall leads back out.
+		TEST_F(BundleFoundryTest, TheChasmIsCrossedWithAJumpAndTheHookBothWays)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			GiveTheHook(*ingame);
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_TRUE(player && player->attack && player->attack->HasWeapon(InternString("hook")));
+
+			StandAt(*ingame, ChasmWest - 4 * TileSize);
+			const fpVector2 jumped = RunAndJump(*ingame, 1, ChasmWest, -1, 0);
+			EXPECT_GT(jumped.y, HallFloor + 60.0f) << "a run and a jump alone cross the chasm";
+
+			StandAt(*ingame, ChasmWest - 4 * TileSize);
+			const fpVector2 across = RunAndJump(*ingame, 1, ChasmWest, 18, 40);
+			EXPECT_GE(across.x, ChasmEast) << "the hook did not pull the player over";
+			EXPECT_NEAR(across.y, HallFloor, 2.0f) << "not on the far floor";
+
+			StandAt(*ingame, ChasmEast + 5 * TileSize);
+			const fpVector2 back = RunAndJump(*ingame, -1, ChasmEast, 18, 40);
+			EXPECT_LE(back.x, ChasmWest) << "the hook did not pull the player back";
+			EXPECT_NEAR(back.y, HallFloor, 2.0f) << "not on the hall's floor";
+
+			// From the chasm's floor, by the step, up onto the hall's floor.
+			StandAt(*ingame, ChasmWest + 2 * TileSize);
+			for (int hop = 0; hop < 3; ++hop)
+				for (int frame = 0; frame < 40; ++frame)
+				{
+					player->movement->moveInput = {-1, 0};
+					player->movement->jumpInput = frame < 20;
+					player->playerMovement->jumpHeld = frame < 20;
+					Step(*ingame, 1);
+				}
+			player->movement->moveInput = {0, 0};
+			player->movement->jumpInput = false;
+			Step(*ingame, 30);
+			EXPECT_LT(player->owner->position.x, ChasmWest);
+			EXPECT_NEAR(player->owner->position.y, HallFloor, 2.0f);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The yard's wind blows against the way in: a second's walk east in
+		// the storm covers less ground than one in the calm hall.
+		TEST_F(BundleFoundryTest, TheYardsWindSlowsTheWalkIntoIt)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			const auto walk = [&](float from) {
+				StandAt(*ingame, from);
+				const float start = player->owner->position.x;
+				for (int frame = 0; frame < 60; ++frame)
+				{
+					player->movement->moveInput = {1, 0};
+					Step(*ingame, 1);
+				}
+				player->movement->moveInput = {0, 0};
+				return player->owner->position.x - start;
+			};
+			const float calm = walk(36 * TileSize);
+			const float windy = walk(9 * TileSize);
+			EXPECT_GT(calm, 250.0f);
+			EXPECT_LT(windy, calm * 0.8f);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+	}
+}
