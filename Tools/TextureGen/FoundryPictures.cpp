@@ -175,6 +175,80 @@ namespace vek::texture_gen
 				}
 			return image.WritePng(folder / "hook_rope.png");
 		}
+
+		// The belts' face: a band of dark rubber along the tile's foot, its
+		// treads slanting across it, over a steel rail; clear above, so the
+		// figures it carries stand on it. The picture runs on into itself
+		// sideways, as the belt scrolls it.
+		bool WriteBelt(const std::filesystem::path& folder)
+		{
+			Image image(120, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			const Rgba rubber = Scale(palette::IronFitting, 0.45);
+			for (int y = 84; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					if (y >= 108)
+					{
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+						continue;
+					}
+					const bool tread = (x + (y - 84)) % 20 < 6;
+					image.Set(x, y, Scale(rubber, tread ? 1.6 : (y < 87 ? 1.3 : 1.0)));
+				}
+			return image.WritePng(folder / "belt.png");
+		}
+
+		// A belt's roller: a spoked iron wheel, four spokes, with a brass hub.
+		bool WriteBeltRoller(const std::filesystem::path& characters)
+		{
+			Image image(60, 60);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double dx = x - 29.5;
+					const double dy = y - 29.5;
+					const double r = std::hypot(dx, dy);
+					const bool rim = r >= 23.0 && r < 29.5;
+					const bool spoke = r < 23.0 && (std::abs(dx) < 3.0 || std::abs(dy) < 3.0);
+					if (r < 7.0)
+						image.Set(x, y, Lit(palette::Brass, x, y, w, h));
+					else if (rim || spoke)
+						image.Set(x, y, Lit(palette::IronFitting, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "belt_roller.png");
+		}
+
+		// A crusher's housing, bolted under the roof, and its ram: a heavy
+		// iron head with a rust-red striped face.
+		bool WriteCrusher(const std::filesystem::path& characters)
+		{
+			Image housing(120, 60);
+			for (int y = 0; y < housing.Height(); ++y)
+				for (int x = 0; x < housing.Width(); ++x)
+				{
+					const bool bolt = y > 8 && y < 18 && (x % 40 > 15 && x % 40 < 25);
+					housing.Set(x, y, Lit(bolt ? palette::Steel : palette::IronFitting, x, y, 120, 60));
+				}
+			Outline(housing);
+			Image ram(108, 80);
+			for (int y = 0; y < ram.Height(); ++y)
+				for (int x = 0; x < ram.Width(); ++x)
+				{
+					const bool shaft = y < 40 && x >= 40 && x < 68;
+					const bool head = y >= 40;
+					if (!shaft && !head)
+						continue;
+					const bool stripe = head && y >= 64 && ((x + y) / 10) % 2 == 0;
+					ram.Set(x, y, Lit(stripe ? palette::Rust : (shaft ? palette::Steel : palette::IronFitting), x, y, 108, 80));
+				}
+			Outline(ram);
+			return housing.WritePng(characters / "crusher_base.png") && ram.WritePng(characters / "crusher_ram.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -182,6 +256,7 @@ namespace vek::texture_gen
 		const std::filesystem::path folder = bundle / "Textures" / "Foundry";
 		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(bundle / "Characters") &&
 			WriteHookOnPodium(bundle / "Characters") &&
-			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props");
+			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
+			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters");
 	}
 }

@@ -1,6 +1,8 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/ConveyorComponent.h"
+#include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
@@ -9,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,21 @@ namespace vek::test
 					return ::testing::AssertionFailure() << "the door led to " << ingame.GetPersistent()->level;
 				Step(ingame, 30);
 				return ::testing::AssertionSuccess();
+			}
+
+			// The entity of the definition nearest to x.
+			static Entity* NearestOfKind(Ingame& ingame, const char* definition, float x)
+			{
+				Entity* nearest = nullptr;
+				const ComponentListHandle all = Level(ingame).entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					Entity& entity = entry.Get<Entity>();
+					if (entity.definition && entity.definition->name == InternString(definition) &&
+						(nearest == nullptr || std::fabs(entity.position.x - x) < std::fabs(nearest->position.x - x)))
+						nearest = &entity;
+				}
+				return nearest;
 			}
 
 			static void GiveTheHook(Ingame& ingame)
@@ -164,6 +182,103 @@ namespace vek::test
 			EXPECT_GT(calm, 250.0f);
 			EXPECT_LT(windy, calm * 0.8f);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The slow belt carries a player standing on it; its lever stops it,
+		// ramping it down to a standstill that carries nothing. The fast belt
+		// carries the player to its end, its rollers there, and throws it: a
+		// jump off its end clears the pit past it.
+		TEST_F(BundleFoundryTest, TheBeltsCarryTheLeverStopsOneAndTheOtherThrows)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			Entity* slow = OfKind(*ingame, "foundry_belt");
+			Entity* fast = OfKind(*ingame, "foundry_belt_fast");
+			ASSERT_TRUE(slow && fast) << "the belts were not made";
+			ConveyorComponent* belt = slow->GetComponentIfPresent<ConveyorComponent>();
+			ConveyorComponent* thrower = fast->GetComponentIfPresent<ConveyorComponent>();
+			ASSERT_TRUE(belt && thrower);
+			EXPECT_NE(thrower->endPieces[0], 0u);
+			EXPECT_NE(thrower->endPieces[1], 0u);
+			EXPECT_EQ(belt->endPieces[0], 0u);
+
+			const auto carried = [&](float from) {
+				StandAt(*ingame, from);
+				const float start = player->owner->position.x;
+				Step(*ingame, 30);
+				return player->owner->position.x - start;
+			};
+			EXPECT_GT(carried(41 * TileSize), 100.0f) << "the slow belt carries nothing";
+
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 39 * TileSize);
+			ASSERT_NE(lever, nullptr);
+			Interact(*ingame, *lever);
+			Step(*ingame, 60);
+			EXPECT_FALSE(belt->on);
+			EXPECT_EQ(belt->strengthRamp, 0.0f);
+			EXPECT_LT(std::fabs(carried(41 * TileSize)), 5.0f) << "the stopped belt still carries";
+
+			// On the fast belt, standing still, then a held jump at its end.
+			StandAt(*ingame, 54 * TileSize + 60.0f);
+			int jumped = -1;
+			for (int frame = 0; frame < 240; ++frame)
+			{
+				if (jumped < 0 && player->owner->position.x >= 58 * TileSize + 90.0f)
+					jumped = frame;
+				const bool jumping = jumped >= 0 && frame - jumped < 30;
+				player->movement->moveInput = {jumped >= 0 && frame - jumped < 60 ? 1 : 0, 0};
+				player->movement->jumpInput = jumping;
+				player->playerMovement->jumpHeld = jumping;
+				Step(*ingame, 1);
+			}
+			EXPECT_GE(jumped, 0) << "the fast belt did not carry the player to its end";
+			EXPECT_GE(player->owner->position.x, 61 * TileSize) << "not thrown over the pit: " << player->owner->position.y << " jumped at " << jumped;
+			EXPECT_NEAR(player->owner->position.y, HallFloor, 2.0f);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The two timed crushers keep half a cycle apart; the waiting one
+		// stays up while the player is away and comes down on a player
+		// beneath it.
+		TEST_F(BundleFoundryTest, TheCrushersKeepTimeOrWaitForThePlayer)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* first = NearestOfKind(*ingame, "foundry_crusher", 47 * TileSize);
+			Entity* second = NearestOfKind(*ingame, "foundry_crusher", 49 * TileSize);
+			Entity* waiting = OfKind(*ingame, "foundry_crusher_near");
+			ASSERT_TRUE(first && second && waiting && first != second);
+			const CrusherComponent* a = first->GetComponentIfPresent<CrusherComponent>();
+			const CrusherComponent* b = second->GetComponentIfPresent<CrusherComponent>();
+			const CrusherComponent* c = waiting->GetComponentIfPresent<CrusherComponent>();
+			ASSERT_TRUE(a && b && c);
+			ASSERT_GT(a->totalTime, 0.0f);
+			const float apart = std::fmod(b->cycleTime - a->cycleTime + b->totalTime, b->totalTime);
+			EXPECT_NEAR(apart, a->totalTime * 0.5f, 0.05f);
+
+			// Both reach the floor within a cycle.
+			float lowest = 0.0f;
+			for (int frame = 0; frame < 180; ++frame)
+			{
+				Step(*ingame, 1);
+				lowest = std::max(lowest, first->position.y);
+			}
+			EXPECT_GT(lowest, 1000.0f) << "the timed crusher never came down";
+
+			StandAt(*ingame, 36 * TileSize);
+			const float rest = waiting->position.y;
+			Step(*ingame, 120);
+			EXPECT_EQ(waiting->position.y, rest) << "the waiting crusher came down with no one near";
+			PlacePlayer(*ingame, {waiting->position.x, HallFloor});
+			float down = rest;
+			for (int frame = 0; frame < 120; ++frame)
+			{
+				Step(*ingame, 1);
+				down = std::max(down, waiting->position.y);
+			}
+			EXPECT_GT(down, rest + 200.0f) << "the waiting crusher stayed up over the player";
 		}
 	}
 }
