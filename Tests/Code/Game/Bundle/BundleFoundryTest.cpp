@@ -187,7 +187,7 @@ namespace vek::test
 		// The slow belt carries a player standing on it; its lever stops it,
 		// ramping it down to a standstill that carries nothing. The fast belt
 		// carries the player to its end, its rollers there, and throws it: a
-		// jump off its end clears the pit past it.
+		// jump off its end clears the pit past it. A run beats it back west.
 		TEST_F(BundleFoundryTest, TheBeltsCarryTheLeverStopsOneAndTheOtherThrows)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
@@ -236,6 +236,19 @@ namespace vek::test
 			EXPECT_GE(jumped, 0) << "the fast belt did not carry the player to its end";
 			EXPECT_GE(player->owner->position.x, 61 * TileSize) << "not thrown over the pit: " << player->owner->position.y << " jumped at " << jumped;
 			EXPECT_NEAR(player->owner->position.y, HallFloor, 2.0f);
+
+			// Back west: down into the pit, up its step and on against the
+			// fast belt at a run.
+			for (int frame = 0; frame < 600; ++frame)
+			{
+				const bool jumping = player->owner->position.x > 59 * TileSize - 30.0f && frame % 40 < 20;
+				player->movement->moveInput = {-1, 0};
+				player->movement->runInput = true;
+				player->movement->jumpInput = jumping;
+				player->playerMovement->jumpHeld = jumping;
+				Step(*ingame, 1);
+			}
+			EXPECT_LT(player->owner->position.x, 54 * TileSize) << "no way back west over the fast belt";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
