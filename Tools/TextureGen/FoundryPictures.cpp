@@ -223,31 +223,27 @@ namespace vek::texture_gen
 			return image.WritePng(characters / "belt_roller.png");
 		}
 
-		// A crusher's housing, bolted under the roof, and its ram: a heavy
-		// iron head with a rust-red striped face.
+		// A crusher's ram: a steel shaft down from the roof into a heavy iron
+		// head with a rust-red striped face, one tile square.
 		bool WriteCrusher(const std::filesystem::path& characters)
 		{
-			Image housing(120, 60);
-			for (int y = 0; y < housing.Height(); ++y)
-				for (int x = 0; x < housing.Width(); ++x)
+			Image ram(108, 120);
+			const int w = ram.Width();
+			const int h = ram.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
 				{
-					const bool bolt = y > 8 && y < 18 && (x % 40 > 15 && x % 40 < 25);
-					housing.Set(x, y, Lit(bolt ? palette::Steel : palette::IronFitting, x, y, 120, 60));
-				}
-			Outline(housing);
-			Image ram(108, 80);
-			for (int y = 0; y < ram.Height(); ++y)
-				for (int x = 0; x < ram.Width(); ++x)
-				{
-					const bool shaft = y < 40 && x >= 40 && x < 68;
-					const bool head = y >= 40;
+					const bool shaft = y < 60 && x >= 40 && x < 68;
+					const bool head = y >= 60;
 					if (!shaft && !head)
 						continue;
-					const bool stripe = head && y >= 64 && ((x + y) / 10) % 2 == 0;
-					ram.Set(x, y, Lit(stripe ? palette::Rust : (shaft ? palette::Steel : palette::IronFitting), x, y, 108, 80));
+					const bool stripe = head && y >= 96 && ((x + y) / 10) % 2 == 0;
+					const bool bolt = head && y > 66 && y < 74 && x % 36 > 14 && x % 36 < 22;
+					const Rgba colour = stripe ? palette::Rust : (shaft || bolt ? palette::Steel : palette::IronFitting);
+					ram.Set(x, y, Lit(colour, x, y, w, h));
 				}
 			Outline(ram);
-			return housing.WritePng(characters / "crusher_base.png") && ram.WritePng(characters / "crusher_ram.png");
+			return ram.WritePng(characters / "crusher_ram.png");
 		}
 	}
 
