@@ -245,6 +245,30 @@ namespace vek::texture_gen
 			Outline(ram);
 			return ram.WritePng(characters / "crusher_ram.png");
 		}
+
+		// The rubble heaped against the furnace's door: lumps of rock and
+		// dark slag piled to a rounded top, a door's size.
+		bool WriteRubble(const std::filesystem::path& folder)
+		{
+			Image image(120, 180);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The heap's outline: a half ellipse over the floor.
+					const double dx = (x - 59.5) / 60.0;
+					const double top = h - 170.0 * std::sqrt(std::max(0.0, 1.0 - dx * dx));
+					if (y < top + 6.0 * LatticeValue(x / 8, 0, 53u))
+						continue;
+					const double lump = LatticeValue(x / 14, y / 12, 59u);
+					const Rgba colour = lump > 0.6 ? Scale(palette::Foundry.bedrock, 1.3) : palette::Foundry.rock;
+					const bool seam = (x % 14 == 0) || (y % 12 == 0);
+					image.Set(x, y, Lit(seam ? Scale(colour, 0.6) : colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "rubble.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -253,6 +277,7 @@ namespace vek::texture_gen
 		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(bundle / "Characters") &&
 			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
-			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters");
+			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
+			WriteRubble(folder);
 	}
 }

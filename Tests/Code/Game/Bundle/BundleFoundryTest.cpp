@@ -1,11 +1,13 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
 
 #include <gmock/gmock.h>
@@ -292,6 +294,40 @@ namespace vek::test
 				down = std::max(down, waiting->position.y);
 			}
 			EXPECT_GT(down, rest + 200.0f) << "the waiting crusher stayed up over the player";
+		}
+
+		// While the foundry's quest runs, rubble blocks the furnace's door and
+		// the door cannot be used; struck down with the pickaxe, it leaves the
+		// way clear and the quest counts the door cleared.
+		TEST_F(BundleFoundryTest, RubbleHoldsTheFurnaceDoorUntilItIsBrokenWhileTheQuestRuns)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			QuestSimulator& quests = ingame->GetGame()->GetSimulators().GetQuestSimulator();
+			quests.BeginQuest(InternString("quest_foundry"), false);
+			Step(*ingame, 2);
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* door = Named(*ingame, "to_colossus");
+			ASSERT_NE(door, nullptr);
+			BlockerComponent* blocker = door->GetComponentIfPresent<BlockerComponent>();
+			ASSERT_NE(blocker, nullptr);
+			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
+			Entity* rubble = Level(*ingame).entitySystem.GetComponent<Entity>(blocker->blockerEntityId);
+			ASSERT_NE(rubble, nullptr);
+			EXPECT_EQ(rubble->definition->name.ToStdString(), "furnace_rubble");
+
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			StandAt(*ingame, door->position.x - 110.0f);
+			for (int swing = 0; swing < 12 && blocker->state == BlockerStateEnum::Blocked; ++swing)
+			{
+				player->owner->direction = {1.0f, 0.0f};
+				ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(
+					*player->attack, InternString("pickaxe"), 0);
+				Step(*ingame, 40);
+			}
+			EXPECT_EQ(blocker->state, BlockerStateEnum::Unblocked);
+			EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
+				InternString("quest_foundry"), InternString("clear_furnace_door")));
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
 }
