@@ -16,6 +16,7 @@
 #include "Game/Entities/AnimationComponent.h"
 #include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/AudioComponent.h"
+#include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Posix/Engine/FileHandler.h"
@@ -110,6 +111,14 @@ namespace vek
 			if (const auto* death = FindComponent<DeathCharacterComponentDefinition>(
 					entity, DeathCharacterComponent::ComponentTypeIndex))
 				use(where, "animation input", death->animationInput);
+			// A crusher poses its housing and its ram by these bones.
+			if (entity.components.Test(CrusherComponent::ComponentTypeIndex))
+			{
+				static const mapped_const_string_ref base = InternString("base");
+				static const mapped_const_string_ref piston = InternString("piston");
+				use(where, "character bone", base);
+				use(where, "character bone", piston);
+			}
 
 			// A weapon of its own plays its attack on the entity's machines.
 			if (const auto* attack =

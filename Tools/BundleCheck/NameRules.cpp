@@ -91,6 +91,10 @@ namespace vek
 			{"entities", "MinimapComponent/MapPingFow", nullptr, "pointer"},
 			{"entities", "DropComponent/DropEntity", nullptr, "entity"},
 			{"entities", "DropComponent/BloodstoneResource", nullptr, "resource"},
+			// Entities a component makes beside its own: a belt's two end
+			// pieces, a podium's front.
+			{"entities", "ConveyorComponent/EndPiece", nullptr, "entity"},
+			{"entities", "PodiumComponent/FrontEntity", nullptr, "entity"},
 			// The weapons an entity's attack component defines for itself.
 			{"entities", "Weapon/Projectile", nullptr, "entity"},
 			{"entities", "Weapon/AttackQuake", nullptr, "earthquake"},

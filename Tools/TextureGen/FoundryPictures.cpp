@@ -175,6 +175,100 @@ namespace vek::texture_gen
 				}
 			return image.WritePng(folder / "hook_rope.png");
 		}
+
+		// The belts' face: a band of dark rubber along the tile's foot, its
+		// treads slanting across it, over a steel rail; clear above, so the
+		// figures it carries stand on it. The picture runs on into itself
+		// sideways, as the belt scrolls it.
+		bool WriteBelt(const std::filesystem::path& folder)
+		{
+			Image image(120, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			const Rgba rubber = Scale(palette::IronFitting, 0.45);
+			for (int y = 84; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					if (y >= 108)
+					{
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+						continue;
+					}
+					const bool tread = (x + (y - 84)) % 20 < 6;
+					image.Set(x, y, Scale(rubber, tread ? 1.6 : (y < 87 ? 1.3 : 1.0)));
+				}
+			return image.WritePng(folder / "belt.png");
+		}
+
+		// A belt's roller: a spoked iron wheel, four spokes, with a brass hub.
+		bool WriteBeltRoller(const std::filesystem::path& characters)
+		{
+			Image image(60, 60);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double dx = x - 29.5;
+					const double dy = y - 29.5;
+					const double r = std::hypot(dx, dy);
+					const bool rim = r >= 23.0 && r < 29.5;
+					const bool spoke = r < 23.0 && (std::abs(dx) < 3.0 || std::abs(dy) < 3.0);
+					if (r < 7.0)
+						image.Set(x, y, Lit(palette::Brass, x, y, w, h));
+					else if (rim || spoke)
+						image.Set(x, y, Lit(palette::IronFitting, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "belt_roller.png");
+		}
+
+		// A crusher's ram: a steel shaft down from the roof into a heavy iron
+		// head with a rust-red striped face, one tile square.
+		bool WriteCrusher(const std::filesystem::path& characters)
+		{
+			Image ram(108, 120);
+			const int w = ram.Width();
+			const int h = ram.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const bool shaft = y < 60 && x >= 40 && x < 68;
+					const bool head = y >= 60;
+					if (!shaft && !head)
+						continue;
+					const bool stripe = head && y >= 96 && ((x + y) / 10) % 2 == 0;
+					const bool bolt = head && y > 66 && y < 74 && x % 36 > 14 && x % 36 < 22;
+					const Rgba colour = stripe ? palette::Rust : (shaft || bolt ? palette::Steel : palette::IronFitting);
+					ram.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(ram);
+			return ram.WritePng(characters / "crusher_ram.png");
+		}
+
+		// The rubble heaped against the furnace's door: lumps of rock and
+		// dark slag piled to a rounded top, a door's size.
+		bool WriteRubble(const std::filesystem::path& folder)
+		{
+			Image image(120, 180);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The heap's outline: a half ellipse over the floor.
+					const double dx = (x - 59.5) / 60.0;
+					const double top = h - 170.0 * std::sqrt(std::max(0.0, 1.0 - dx * dx));
+					if (y < top + 6.0 * LatticeValue(x / 8, 0, 53u))
+						continue;
+					const double lump = LatticeValue(x / 14, y / 12, 59u);
+					const Rgba colour = lump > 0.6 ? Scale(palette::Foundry.bedrock, 1.3) : palette::Foundry.rock;
+					const bool seam = (x % 14 == 0) || (y % 12 == 0);
+					image.Set(x, y, Lit(seam ? Scale(colour, 0.6) : colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "rubble.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -182,6 +276,8 @@ namespace vek::texture_gen
 		const std::filesystem::path folder = bundle / "Textures" / "Foundry";
 		return WriteSandOverlay(folder) && WriteLever(folder) && WriteGate(bundle / "Characters") &&
 			WriteHookOnPodium(bundle / "Characters") &&
-			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props");
+			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
+			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
+			WriteRubble(folder);
 	}
 }

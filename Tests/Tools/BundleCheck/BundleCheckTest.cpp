@@ -195,6 +195,10 @@ namespace vek
 			{"StateAnimationAbsentFromTheCharacter", "Definitions/animations.xml", "<Animation>shoot</Animation>",
 				"<Animation>shot</Animation>",
 				"Definitions/animations.xml: Animation 'sentinel' state 'shoot': character animation 'sentinel/shot' not found in Characters/sentinel.rig"},
+			{"BeltEndPieceOfNoEntity", "Definitions/entities.xml", "<EndPiece>foundry_belt_end<", "<EndPiece>belt_end<",
+				"Definitions/entities.xml: Entity 'foundry_belt_fast': entity 'belt_end' not found"},
+			{"PodiumFrontOfNoEntity", "Definitions/entities.xml", "<FrontEntity>hook_podium_front<",
+				"<FrontEntity>hook_front<", "Definitions/entities.xml: Entity 'hook_podium': entity 'hook_front' not found"},
 			{"FightTriggerDeclaredAsBool", "Definitions/animations.xml", "<Input Name=\"broken\" Type=\"trigger\"/>",
 				"<Input Name=\"broken\"/>",
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): animation trigger 'sentinel/broken' is no trigger"},
@@ -283,6 +287,9 @@ namespace vek
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): earthquake 'cam_shake_medium'",
 				"Definitions/entities.xml: Entity 'sentinel' (its fight): achievement 'ach_defeat_totem'",
 				"Definitions/entities.xml: Entity 'player': character event 'player/stepL'",
+				"Definitions/entities.xml: Entity 'foundry_crusher': character bone 'foundry_crusher/base'",
+				"Definitions/entities.xml: Entity 'foundry_crusher': character bone 'foundry_crusher/piston'",
+				"Definitions/entities.xml: Entity 'foundry_belt_fast': entity 'foundry_belt_end'",
 				"code: character locator 'player/Particle_Slayer'",
 			};
 			for (const char* line : expected)
