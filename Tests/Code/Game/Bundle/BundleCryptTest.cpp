@@ -1,6 +1,7 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/GhostComponent.h"
+#include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PossessComponent.h"
 #include "Game/Entities/ScreenParticleEffectComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,60 @@ namespace vek::test
 			EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2}));
 			// "PossessWaitTime" is a second.
 			EXPECT_GE(inProgress, 60) << "frames in progress";
+		}
+
+		// The armour's ghost takes it over with a player on the floor below
+		// its shelf, to either side, and leaps it at the player: each leap's
+		// rise is held to the limit once it is set, it never carries the
+		// armour away from the player, and within two takings-over the
+		// armour is down on the floor on the player's side.
+		TEST_F(BundleCryptTest, ThePossessedArmourLeapsDownOffItsShelfAtThePlayerBelow)
+		{
+			for (const float side : {-1.0f, 1.0f})
+			{
+				SCOPED_TRACE(side < 0.0f ? "the player to the left" : "the player to the right");
+				TempFolder folder;
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, folder.String());
+				GameSession session;
+				components_.gameSession = &session;
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(IntoTheCrypt(*ingame));
+				Step(*ingame, 30);
+				Entity* armour = OfKind(*ingame, "armour");
+				ASSERT_NE(armour, nullptr);
+				const MovementComponent* movement = armour->GetComponentIfPresent<MovementComponent>();
+				const PhysicsComponent* physics = armour->GetComponentIfPresent<PhysicsComponent>();
+				ASSERT_TRUE(movement && physics);
+				const float player = armour->position.x + side * 240.0f;
+				int takings = 0;
+				bool held = false;
+				int32_t state = 0;
+				float x = armour->position.x;
+				for (int frame = 0; frame < 60 * 60 && !(movement->onGround && armour->position.y > 1300.0f); ++frame)
+				{
+					// Held where it stands: the bats' and acolytes' hits would
+					// knock it about, and the armour goes after it.
+					PlacePlayer(*ingame, {player, 1319.0f});
+					Step(*ingame, 1);
+					const GhostComponent* ghost = GhostOf(*ingame, "armour");
+					const int32_t now = ghost != nullptr ? ghost->possessState : 0;
+					takings += now == 2 && state != 2 ? 1 : 0;
+					state = now;
+					if (held && movement->jumping)
+					{
+						EXPECT_LE(-physics->motion.velocity.y, movement->jumpVelocityLimit + 0.01f) << "frame " << frame;
+					}
+					held = movement->jumping && movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit;
+					EXPECT_GE((armour->position.x - x) * side, -0.01f) << "away from the player at frame " << frame;
+					x = armour->position.x;
+				}
+				EXPECT_GT(armour->position.y, 1300.0f) << "the armour stays up at " << armour->position.x << ","
+													   << armour->position.y;
+				EXPECT_GT(takings, 0);
+				EXPECT_LE(takings, 2);
+				EXPECT_GT((armour->position.x - player) * side, -200.0f) << "it came down far from the player";
+				components_.gameSession = &session_;
+			}
 		}
 
 		// The crypt's scripts shut the roost under the shaft, flood the
