@@ -46,9 +46,11 @@ namespace vek::test
 			}
 		};
 
-		// With a player near, the bell's ghost starts its possession, waits
-		// its moment and flies in before it takes hold: its state goes from
-		// inactive through in progress, for longer than the wait, to active.
+		// With a player near, the bell's ghost takes the bell over: its state
+		// goes from inactive through in progress to active. In progress it
+		// keeps to its own heading, unpulled, while its wait runs ("Possess"
+		// chooses a second's wait or none, a quick start), then flies in,
+		// pulled towards the bell.
 		TEST_F(BundleCryptTest, TheBellsGhostWaitsAndFliesInBeforeItTakesHoldOfTheBell)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
@@ -58,7 +60,10 @@ namespace vek::test
 			ASSERT_NE(bell, nullptr);
 			PlacePlayer(*ingame, {bell->position.x - 120.0f, 1320.0f});
 			std::vector<int32_t> states;
-			int inProgress = 0;
+			int waiting = 0;
+			int flying = 0;
+			int pulled = 0;
+			float wait = 0.0f;
 			for (int frame = 0; frame < 60 * 20 && (states.empty() || states.back() != 2); ++frame)
 			{
 				Step(*ingame, 1);
@@ -66,11 +71,30 @@ namespace vek::test
 				ASSERT_NE(ghost, nullptr);
 				if (states.empty() || states.back() != ghost->possessState)
 					states.push_back(ghost->possessState);
-				inProgress += ghost->possessState == 1 ? 1 : 0;
+				if (ghost->possessState != 1)
+					continue;
+				// Its velocity off its heading's line: a pull towards the bell.
+				const PhysicsComponent* body = ghost->owner->GetComponentIfPresent<PhysicsComponent>();
+				ASSERT_NE(body, nullptr);
+				const fpVector2 v = body->motion.velocity;
+				const bool off = std::fabs(v.x * std::sin(ghost->heading) - v.y * std::cos(ghost->heading)) >= 0.5f;
+				wait = ghost->possessWaitTimer;
+				if (wait > 0.0f)
+				{
+					++waiting;
+					EXPECT_FALSE(off) << "pulled in its wait, frame " << frame;
+				}
+				else
+				{
+					++flying;
+					pulled += off ? 1 : 0;
+				}
 			}
 			EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2}));
-			// "PossessWaitTime" is a second.
-			EXPECT_GE(inProgress, 60) << "frames in progress";
+			// A wait is the whole of "PossessWaitTime", a second, or none,
+			// unless its drift brought it to the bell before the wait ended.
+			EXPECT_TRUE(waiting == 0 || waiting >= 59 || wait > 0.0f) << waiting << " frames waiting";
+			EXPECT_GT(pulled, flying / 2) << "flying in " << flying << " frames, pulled in " << pulled;
 		}
 
 		// The armour's ghost takes it over with a player on the floor below
@@ -127,12 +151,13 @@ namespace vek::test
 			}
 		}
 
-		// The crypt's scripts shut the roost under the shaft, flood the
-		// gallery with its drips and drain it at the sluice only while the
-		// chapel's quest runs: a finished quest counts none of its
-		// objectives done, and a player back in the crypt after the Priest
-		// found the gallery flooding again and the roost let out anew.
-		TEST_F(BundleCryptTest, TheShaftGalleryAndSluiceActOnlyWhileTheChapelsQuestRuns)
+		// The crypt's scripts count the chapel reached on the way in, shut
+		// the roost under the shaft, flood the gallery with its drips and
+		// drain it at the sluice only while the chapel's quest runs: a
+		// finished quest counts none of its objectives done, and a player
+		// back in the crypt after the Priest found the gallery flooding
+		// again and the roost let out anew.
+		TEST_F(BundleCryptTest, TheCryptsScriptsActOnlyWhileTheChapelsQuestRuns)
 		{
 			const struct
 			{
@@ -165,6 +190,12 @@ namespace vek::test
 				ASSERT_TRUE(TakeDoorNamed(*ingame, "to_chapel"));
 				ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "chapel_crypt");
 				Step(*ingame, 10);
+				// In the crypt the chapel is reached.
+				if (!c.questDone)
+				{
+					EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
+						InternString("quest_chapel"), InternString("reach_chapel")));
+				}
 				const auto roostOn = [&] {
 					const Entity* roost = OfKind(*ingame, "bat_roost");
 					const SpawnerComponent* spawner = roost ? roost->GetComponentIfPresent<SpawnerComponent>() : nullptr;
