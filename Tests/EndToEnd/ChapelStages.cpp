@@ -22,6 +22,8 @@
 #include "Game/Ingame.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
+#include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
 #include "Game/World/Level/LevelState.h"
 #include "Support/FrontEndStates.h"
 
@@ -51,12 +53,11 @@ namespace vek::test
 		const char* const FarDoor = "to_chapel_arena";
 		const char* const HallDoor = "from_crypt";
 		const char* const CryptHome = "from_town";
-		// The gallery's way in, the step below its landing, the landing with
-		// the sluice, and the flood's top, from the crypt's patch.
+		// The gallery's way in, the step below its landing, the sluice on
+		// the landing, and the flood's top, from the crypt's patch.
 		constexpr float GalleryX = 3840.0f;
 		constexpr float BelowTheLandingX = 4380.0f;
 		constexpr float SluiceX = 4700.0f;
-		constexpr float LandingX = 4480.0f;
 		constexpr float FloodTopY = 720.0f;
 		constexpr float FloodStartY = 1200.0f;
 		constexpr float FloodSpeed = 60.0f;
@@ -671,11 +672,24 @@ namespace vek::test
 					[] { return DripsAtTheViewCentre().empty(); }, nullptr}))
 				return false;
 
-			// Just onto the landing, then stepped up to the sluice: a walk at
-			// full speed slides on past it and off the landing's far side.
-			if (!ClimbTo(d, LandingX, "out of the flood onto the landing") ||
-				!StepTo(d, SluiceX, "up to the sluice", 40.0f))
-				return tell("on the way to the sluice");
+			// Up onto the landing and on to the sluice, whose walk-in area
+			// drains the flood as soon as the player touches it: the diary
+			// notes that, however the player goes on, jumping past it or
+			// sliding off the landing's far side. A bat's hit may knock the
+			// player off the landing into the water first: it climbs again.
+			const auto drainBegun = [&d, diary] { return d.Probe<bool>([diary] { return diary->drainBegun; }); };
+			for (int climb = 0; climb < 4; ++climb)
+			{
+				const std::optional<bool> begun = drainBegun();
+				if (!begun)
+					return false;
+				if (*begun)
+					break;
+				if (!ClimbTo(d, SluiceX - 80.0f, "out of the flood onto the landing, up to the sluice"))
+					return tell("on the way to the sluice");
+				if (!d.WaitUpdates(30))
+					return false;
+			}
 			const Stage draining{"the sluice drains the gallery", [diary] { return diary->drainBegun; }, nullptr};
 			const Stage drained{"the gallery drained, the drips gone", [] {
 									const Entity* flood = Flood();
@@ -717,6 +731,16 @@ namespace vek::test
 										  : "the crypt's tiles cover " + std::to_string(share) + " of the view";
 			}};
 		if (!d.Reach(inside))
+			return false;
+		const Stage reached{"the chapel reached",
+			[] {
+				const Ingame* game = PlayingGame();
+				return game != nullptr && game->GetPersistent() != nullptr &&
+					game->GetPersistent()->questState.IsObjectiveComplete(
+						InternString("quest_chapel"), InternString("reach_chapel"));
+			},
+			nullptr};
+		if (!d.Reach(reached))
 			return false;
 		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, bellsGhost) || !MeetTheArmour(d))
 			return false;
