@@ -153,7 +153,8 @@ namespace vek::test
 
 		// The crypt's scripts count the chapel reached on the way in, shut
 		// the roost under the shaft, flood the gallery with its drips and
-		// drain it at the sluice only while the chapel's quest runs: a
+		// drain it at the sluice, each once however often the player comes
+		// back into its area, and only while the chapel's quest runs: a
 		// finished quest counts none of its objectives done, and a player
 		// back in the crypt after the Priest found the gallery flooding
 		// again and the roost let out anew.
@@ -209,13 +210,38 @@ namespace vek::test
 				EXPECT_TRUE(roostOn());
 				// Under the shaft, then in at the gallery's foot and up on the
 				// sluice's landing, a few frames at each.
-				PlacePlayer(*ingame, {3300.0f, 1319.0f});
-				Step(*ingame, 10);
-				EXPECT_EQ(roostOn(), c.roostAfter);
-				PlacePlayer(*ingame, {3780.0f, 1319.0f});
-				Step(*ingame, 10);
-				EXPECT_EQ(CountOfKind(*ingame, "crypt_flood_water") == 1, c.flooded);
-				EXPECT_EQ(dripping(), c.dripsInTheGallery);
+				// Each twice, out and back in between: every entry fires a
+				// walk-in area again.
+				for (int entry = 0; entry < 2; ++entry)
+				{
+					SCOPED_TRACE(entry == 0 ? "the first time under the shaft" : "back under the shaft");
+					PlacePlayer(*ingame, {3060.0f, 1319.0f});
+					Step(*ingame, 10);
+					PlacePlayer(*ingame, {3300.0f, 1319.0f});
+					Step(*ingame, 10);
+					EXPECT_EQ(roostOn(), c.roostAfter);
+				}
+				float top = 0.0f;
+				for (int entry = 0; entry < 2; ++entry)
+				{
+					SCOPED_TRACE(entry == 0 ? "the first time in the gallery" : "back in the gallery");
+					PlacePlayer(*ingame, {3500.0f, 1319.0f});
+					Step(*ingame, 10);
+					PlacePlayer(*ingame, {3780.0f, 1319.0f});
+					Step(*ingame, 10);
+					EXPECT_EQ(CountOfKind(*ingame, "crypt_flood_water") == 1, c.flooded);
+					EXPECT_EQ(dripping(), c.dripsInTheGallery);
+					// The flood rises on, never back down to where it began.
+					if (const Entity* flood = OfKind(*ingame, "crypt_flood_water"))
+					{
+						const float now = flood->position.y + flood->bounds.y;
+						if (entry == 1)
+						{
+							EXPECT_LT(now, top) << "the flood's top";
+						}
+						top = now;
+					}
+				}
 				PlacePlayer(*ingame, {4700.0f, 599.0f});
 				Step(*ingame, 10);
 				EXPECT_EQ(dripping(), c.dripsOnTheLanding);
