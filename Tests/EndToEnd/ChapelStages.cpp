@@ -9,6 +9,7 @@
 #include "Game/Definitions/RoamingComponentDefinition.h"
 #include "Game/Entities/DropShadowComponent.h"
 #include "Game/Entities/GhostComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/LiquidComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
@@ -21,6 +22,8 @@
 #include "Game/Ingame.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
+#include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
 #include "Game/World/Level/LevelState.h"
 #include "Support/FrontEndStates.h"
 
@@ -31,6 +34,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,12 +53,11 @@ namespace vek::test
 		const char* const FarDoor = "to_chapel_arena";
 		const char* const HallDoor = "from_crypt";
 		const char* const CryptHome = "from_town";
-		// The gallery's way in, the step below its landing, the landing with
-		// the sluice, and the flood's top, from the crypt's patch.
+		// The gallery's way in, the step below its landing, the sluice on
+		// the landing, and the flood's top, from the crypt's patch.
 		constexpr float GalleryX = 3840.0f;
 		constexpr float BelowTheLandingX = 4380.0f;
 		constexpr float SluiceX = 4700.0f;
-		constexpr float LandingX = 4480.0f;
 		constexpr float FloodTopY = 720.0f;
 		constexpr float FloodStartY = 1200.0f;
 		constexpr float FloodSpeed = 60.0f;
@@ -118,11 +121,20 @@ namespace vek::test
 			return level->entitySystem.GetComponent<GhostComponent>(possess->ghost);
 		}
 
-		// The bell's ghost goes from rest (0) straight to holding the bell (2)
-		// within one update when its own quick possession comes before the
-		// player: its way in (1) is seen only in some runs. Set to true once
-		// it always is.
-		constexpr bool TheBellsGhostIsSeenOnItsWay = false;
+		// The bell's ghost's states in the order they came, every update of
+		// the crypt looked at: it may set off for the bell while the player
+		// is busy with the acolytes or the bats, and wait and fly for a
+		// moment only. Main thread only, as the watch and the probes run.
+		using GhostStates = std::vector<std::int32_t>;
+
+		void NoteTheBellsGhost(GhostStates& states)
+		{
+			if (!PlayingIn(ChapelCrypt))
+				return;
+			const GhostComponent* ghost = GhostOf("bell");
+			if (ghost != nullptr && (states.empty() || states.back() != ghost->possessState))
+				states.push_back(ghost->possessState);
+		}
 
 		// Steps towards the object, facing it, and swings the pickaxe until
 		// `done` holds; false after a failure.
@@ -268,7 +280,7 @@ namespace vek::test
 		// (1) and takes hold (2); the bell rings the alarm, its ghost hides and
 		// the noise draws another ghost to it. Struck, the bell casts its
 		// ghost out.
-		bool RingAndSilenceTheBell(ProgramDriver& d, std::vector<std::int32_t> states)
+		bool RingAndSilenceTheBell(ProgramDriver& d, std::shared_ptr<GhostStates> states)
 		{
 			const std::optional<std::optional<fpVector2>> bell = d.Probe<std::optional<fpVector2>>([] {
 				const Entity* entity = FirstOf("bell");
@@ -279,47 +291,34 @@ namespace vek::test
 				d.Fail("the bell", "no bell in the crypt");
 				return false;
 			}
-			// Up to the bell a step at a time, its ghost's state noted between
-			// the steps: it waits a moment before it flies in.
-			const auto note = [&states, &d] {
-				const std::optional<std::int32_t> state = d.Probe<std::int32_t>([] {
-					const GhostComponent* ghost = GhostOf("bell");
-					return ghost != nullptr ? ghost->possessState : -1;
-				});
-				if (state && *state >= 0 && (states.empty() || states.back() != *state))
-					states.push_back(*state);
-				return state.has_value();
-			};
+			// Up to the bell: its ghost waits a moment before it flies in.
 			const float stand = (*bell)->x - 70.0f;
-			if (!note() || !d.HoldPad("move_right", true))
+			if (!d.HoldPad("move_right", true))
 				return false;
 			for (int update = 0; update < 600; ++update)
 			{
 				const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-				if (!at || !*at || !note())
+				if (!at || !*at)
 					return false;
 				if ((*at)->x >= stand)
 					break;
 			}
 			if (!d.HoldPad("move_right", false))
 				return false;
-			const Stage possessed{"the bell's ghost takes hold of it", [&states] {
-									  const GhostComponent* ghost = GhostOf("bell");
-									  if (ghost == nullptr)
-										  return false;
-									  if (states.empty() || states.back() != ghost->possessState)
-										  states.push_back(ghost->possessState);
-									  return ghost->possessState == 2;
-								  },
-				nullptr};
+			const Stage possessed{"the bell's ghost takes hold of it",
+				[states] { return std::find(states->begin(), states->end(), 2) != states->end(); }, nullptr};
 			if (!d.Reach(possessed))
 				return false;
-			if (TheBellsGhostIsSeenOnItsWay)
-			{
-				EXPECT_THAT(states, ::testing::IsSupersetOf({0, 1, 2})) << "the bell's ghost's states";
-			}
-			EXPECT_THAT(states, ::testing::IsSupersetOf({0, 2})) << "the bell's ghost's states";
-			EXPECT_TRUE(std::is_sorted(states.begin(), states.end())) << ::testing::PrintToString(states);
+			// From rest, on its way, holding on: up to its first hold, as the
+			// watch saw them.
+			const std::optional<GhostStates> onItsWay = d.Probe<GhostStates>([states] {
+				return GhostStates(states->begin(), std::find(states->begin(), states->end(), 2) + 1);
+			});
+			if (!onItsWay)
+				return false;
+			EXPECT_EQ(onItsWay->front(), 0) << "the bell's ghost as the player comes into the crypt";
+			EXPECT_TRUE(onItsWay->size() >= 2 && (*onItsWay)[onItsWay->size() - 2] == 1)
+				<< "the bell's ghost's states: " << ::testing::PrintToString(*onItsWay);
 			// What the ringing shows, each seen at some update while it rings:
 			// the noise sends the other ghost after it for a few seconds, and
 			// every update is looked at until all three have been seen.
@@ -544,11 +543,81 @@ namespace vek::test
 			return false;
 		}
 
+		// What happened to the player and the water in the gallery, every
+		// update looked at: the sluice's drain is known to have begun however
+		// briefly the script glanced away, and a failure tells how the
+		// player fared (its hits, its falls into the water). Main thread
+		// only, as the watch and the probes run.
+		struct GalleryDiary
+		{
+			std::int64_t update = 0;
+			float health = -1.0f;
+			bool swimming = false;
+			bool atTheTop = false;
+			// The flood at its top, then flowing again with the drips off.
+			bool drainBegun = false;
+			std::deque<std::string> lines;
+
+			void Write(const std::string& line)
+			{
+				lines.push_back("update " + std::to_string(update) + ": " + line);
+				if (lines.size() > 60)
+					lines.pop_front();
+			}
+
+			void Note()
+			{
+				++update;
+				LevelState* level = Level();
+				if (level == nullptr || !PlayingIn(ChapelCrypt))
+					return;
+				Entity* player = level->entitySystem.GetComponent<Entity>(level->playerId);
+				const HealthComponent* life = Of<HealthComponent>(player);
+				const PhysicsComponent* body = Of<PhysicsComponent>(player);
+				if (player == nullptr || life == nullptr || body == nullptr)
+					return;
+				const Entity* flood = Flood();
+				const float top = flood != nullptr ? flood->position.y + flood->bounds.y : -1.0f;
+				const ScreenParticleEffectComponent* drips = Of<ScreenParticleEffectComponent>(FirstOf("crypt_drips"));
+				const bool dripping = drips != nullptr && drips->active;
+				const std::string where = "the player at " + std::to_string(int(player->position.x)) + "," +
+					std::to_string(int(player->position.y)) + ", the flood's top at " + std::to_string(int(top)) +
+					(dripping ? ", dripping" : "");
+				if (life->health != health)
+					Write("health " + std::to_string(life->health) + ", " + where);
+				health = life->health;
+				if ((body->liquid != 0) != swimming)
+					Write(std::string(body->liquid != 0 ? "into" : "out of") + " the water, " + where);
+				swimming = body->liquid != 0;
+				if (!atTheTop && flood != nullptr && std::fabs(top - FloodTopY) < 1.0f)
+					Write("the flood at its top, " + where);
+				atTheTop = atTheTop || (flood != nullptr && std::fabs(top - FloodTopY) < 1.0f);
+				if (atTheTop && !drainBegun && flood != nullptr && AnyLiquidFlowing() && !dripping)
+				{
+					drainBegun = true;
+					Write("the drain begins, " + where);
+				}
+				if (update % 120 == 0)
+					Write(where);
+			}
+		};
+
 		// Into the gallery: the flood rises to its top at its speed while
 		// the drips fall, the player climbing ahead of it; then up to the
 		// sluice, which drains it and stops the drips.
 		bool FloodAndDrainTheGallery(ProgramDriver& d)
 		{
+			auto diary = std::make_shared<GalleryDiary>();
+			const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
+			const auto tell = [&d, diary](const std::string& what) {
+				const std::optional<std::deque<std::string>> lines =
+					d.Probe<std::deque<std::string>>([diary] { return diary->lines; });
+				std::string told;
+				for (const std::string& line : lines.value_or(std::deque<std::string>{}))
+					told += "\n  " + line;
+				ADD_FAILURE() << what << "; in the gallery:" << told;
+				return false;
+			};
 			if (!StepTo(d, GalleryX, "into the gallery", 40.0f))
 				return false;
 			const auto rose = std::make_shared<std::string>();
@@ -603,17 +672,25 @@ namespace vek::test
 					[] { return DripsAtTheViewCentre().empty(); }, nullptr}))
 				return false;
 
-			// Just onto the landing, then stepped up to the sluice: a walk at
-			// full speed slides on past it and off the landing's far side.
-			if (!ClimbTo(d, LandingX, "out of the flood onto the landing") ||
-				!StepTo(d, SluiceX, "up to the sluice", 40.0f))
-				return false;
-			const Stage draining{"the sluice drains the gallery", [] {
-									 const ScreenParticleEffectComponent* drips =
-										 Of<ScreenParticleEffectComponent>(FirstOf("crypt_drips"));
-									 return AnyLiquidFlowing() && drips != nullptr && !drips->active;
-								 },
-				nullptr};
+			// Up onto the landing and on to the sluice, whose walk-in area
+			// drains the flood as soon as the player touches it: the diary
+			// notes that, however the player goes on, jumping past it or
+			// sliding off the landing's far side. A bat's hit may knock the
+			// player off the landing into the water first: it climbs again.
+			const auto drainBegun = [&d, diary] { return d.Probe<bool>([diary] { return diary->drainBegun; }); };
+			for (int climb = 0; climb < 4; ++climb)
+			{
+				const std::optional<bool> begun = drainBegun();
+				if (!begun)
+					return false;
+				if (*begun)
+					break;
+				if (!ClimbTo(d, SluiceX - 80.0f, "out of the flood onto the landing, up to the sluice"))
+					return tell("on the way to the sluice");
+				if (!d.WaitUpdates(30))
+					return false;
+			}
+			const Stage draining{"the sluice drains the gallery", [diary] { return diary->drainBegun; }, nullptr};
 			const Stage drained{"the gallery drained, the drips gone", [] {
 									const Entity* flood = Flood();
 									const ScreenParticleEffectComponent* drips =
@@ -622,7 +699,9 @@ namespace vek::test
 										drips != nullptr && !drips->effect;
 								},
 				nullptr};
-			return d.Reach(draining) && d.Reach(drained);
+			if (!d.Reach(draining) || !d.Reach(drained))
+				return tell("the sluice did not drain the gallery");
+			return true;
 		}
 	}
 
@@ -638,6 +717,9 @@ namespace vek::test
 
 	bool CrossTheCrypt(ProgramDriver& d, const std::string& hub, const std::vector<Hsv>& cryptTiles)
 	{
+		// From the first update in the crypt on.
+		auto bellsGhost = std::make_shared<GhostStates>();
+		const std::shared_ptr<const void> watching = d.Watch([bellsGhost] { NoteTheBellsGhost(*bellsGhost); });
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
 		const Stage inside{InTheCrypt, [] { return PlayingIn(ChapelCrypt); },
@@ -650,15 +732,17 @@ namespace vek::test
 			}};
 		if (!d.Reach(inside))
 			return false;
-		// The bell's ghost, at rest as the player comes in.
-		const std::optional<std::int32_t> resting = d.Probe<std::int32_t>([] {
-			const GhostComponent* ghost = GhostOf("bell");
-			return ghost != nullptr ? ghost->possessState : -1;
-		});
-		if (!resting)
+		const Stage reached{"the chapel reached",
+			[] {
+				const Ingame* game = PlayingGame();
+				return game != nullptr && game->GetPersistent() != nullptr &&
+					game->GetPersistent()->questState.IsObjectiveComplete(
+						InternString("quest_chapel"), InternString("reach_chapel"));
+			},
+			nullptr};
+		if (!d.Reach(reached))
 			return false;
-		EXPECT_EQ(*resting, 0) << "the bell's ghost as the player comes into the crypt";
-		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, {*resting}) || !MeetTheArmour(d))
+		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, bellsGhost) || !MeetTheArmour(d))
 			return false;
 		// The crypt's music from the arrival, the alarm's from the ringing;
 		// the roost's first bats within seconds of the arrival, the ghosts'

@@ -265,11 +265,37 @@ namespace vek::test
 			std::lock_guard<std::mutex> guard(lock_);
 			++updates_;
 			serving_.swap(probes_);
+			for (const std::weak_ptr<const std::function<void()>>& watch : watches_)
+				if (std::shared_ptr<const std::function<void()>> live = watch.lock())
+					watching_.push_back(std::move(live));
+			std::erase_if(watches_, [](const auto& watch) { return watch.expired(); });
 		}
 		changed_.notify_all();
+		// The watches first: a probe served in the same update reads what
+		// they noted of it.
+		for (const std::shared_ptr<const std::function<void()>>& read : watching_)
+		{
+			try
+			{
+				(*read)();
+			}
+			catch (const std::exception& error)
+			{
+				ADD_FAILURE() << "a watch threw: " << error.what();
+			}
+		}
+		watching_.clear();
 		for (const std::function<void()>& job : serving_)
 			job();
 		serving_.clear();
+	}
+
+	std::shared_ptr<const void> ProgramDriver::Watch(std::function<void()> read)
+	{
+		auto held = std::make_shared<const std::function<void()>>(std::move(read));
+		std::lock_guard<std::mutex> guard(lock_);
+		watches_.push_back(held);
+		return held;
 	}
 
 	bool ProgramDriver::WaitUpdates(std::int64_t count)

@@ -96,6 +96,11 @@ namespace vek::test
 				return std::nullopt;
 			return *result;
 		}
+		// Runs the read on the main thread at every update, before the game's
+		// own step, for as long as the returned handle is kept: what lasts
+		// only a moment is seen while the script walks or waits. What it
+		// notes is read back with a probe.
+		[[nodiscard]] std::shared_ptr<const void> Watch(std::function<void()> read);
 		// Probes once per update until the stage is reached and its picture
 		// passes, the window given the focus again whenever it lost it; false
 		// after a failure that names the stage.
@@ -188,6 +193,10 @@ namespace vek::test
 		std::deque<std::function<void()>> probes_;  // guarded by lock_
 		// The probes that the main thread runs now; its own.
 		std::deque<std::function<void()>> serving_;
+		std::vector<std::weak_ptr<const std::function<void()>>> watches_;  // guarded by lock_
+		// The watches that the main thread runs now; its own, kept from
+		// update to update like the batch.
+		std::vector<std::shared_ptr<const std::function<void()>>> watching_;
 		std::int64_t updates_ = 0;                  // guarded by lock_
 		bool ended_ = false;                        // guarded by lock_
 		Screenshot lastShot_;                       // guarded by lock_

@@ -214,15 +214,17 @@ namespace
 		return c.Finish();
 	}
 
-	// The water: blue, with lighter crests in bands that the surface scrolls
-	// along; its left and right edges meet.
+	// The water: blue, with lighter crests in slanting bands that the
+	// surface scrolls along. A region lays it copy after copy across and
+	// down: whole waves fit both ways, so that its edges meet.
 	Image Water()
 	{
 		Image image(128, 128);
+		const double turn = 2.0 * 3.14159265358979;
 		for (int y = 0; y < image.Height(); ++y)
 			for (int x = 0; x < image.Width(); ++x)
 			{
-				const double wave = std::sin((x / 128.0) * 2.0 * 3.14159265 * 2.0 + y * 0.18);
+				const double wave = std::sin(turn * (2.0 * x / 128.0 + 4.0 * y / 128.0));
 				const int percent = wave > 0.85 ? 130 : (wave < -0.6 ? 88 : 100);
 				image.Set(x, y, Scale(palette::CryptWater, percent / 100.0));
 			}

@@ -178,6 +178,8 @@ namespace vek
 			int32_t transform);
 		void RemoveParticle(int32_t index);
 		bool CanEmit() const;
+		// Starts an emitter cycle: its count rolled, its delay drawn, room
+		// made for its particles.
 		void ResetEmission();
 		// The emitter age over the emitter life (0 for a life of 0 or less).
 		float EmitterLifeFraction() const;
@@ -202,6 +204,10 @@ namespace vek
 		int32_t GetSegmentTurn() const { return segmentTurn_; }
 
 	private:
+		// The most particles a cycle's start makes room for.
+		static constexpr int32_t MostReserved = 512;
+		// Room for that many particles in each per-particle store.
+		void ReserveParticles(std::size_t count);
 		// Moves one particle through dt; false when it died and was removed.
 		bool MoveParticle(int32_t index, float dt, float emitterT, Random& random);
 		// The direction of motion of an oriented particle, its local velocity

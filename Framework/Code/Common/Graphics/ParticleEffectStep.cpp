@@ -62,6 +62,25 @@ namespace vek
 		particleLimit_ = definition_.emitterCount.Roll(random);
 		spawnDelay_ = definition_.emitterSpawnDelay.Evaluate(0.0f, 0.0f, random);
 		segmentTurn_ = -1;
+		// Storage for the most particles a cycle can release, beside those
+		// still alive, is taken as the cycle starts: a cycle rolling more
+		// than the ones before would otherwise grow it in the middle of a
+		// warm game's frame. Bounded, for a count no cycle reaches.
+		if (!definition_.emitterCount.IsUnlimited())
+			ReserveParticles(particles_.size() + std::size_t(std::clamp(definition_.emitterCount.Most(), 0, MostReserved)));
+	}
+
+	void ParticleEffect::ReserveParticles(std::size_t count)
+	{
+		if (particles_.capacity() >= count)
+			return;
+		// At least doubled, as the storage grows one particle at a time.
+		const std::size_t to = std::max(count, particles_.capacity() * 2);
+		particles_.reserve(to);
+		velocities_.reserve(to);
+		spawns_.reserve(to);
+		if (fixedStep_)
+			previous_.reserve(to);
 	}
 
 	void ParticleEffect::Step(float dt)

@@ -54,6 +54,16 @@ namespace vek
 			limit, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 	}
 
+	int32_t ParticleCountParameter::Most() const
+	{
+		// Roll's offset runs between its values for the smallest and the
+		// largest raw output, whichever way the spread's sign turns it.
+		const int64_t base = int64_t(value) - int64_t(random);
+		const int64_t far = (int64_t(std::numeric_limits<uint32_t>::max()) * int64_t(random)) >> 31;
+		return static_cast<int32_t>(std::clamp<int64_t>(
+			base + std::max<int64_t>(0, far), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+	}
+
 	CurvePtr ParseParticleCurve(const_string_range text, std::string& scratch)
 	{
 		CurvePtr curve;

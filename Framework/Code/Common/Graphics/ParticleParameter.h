@@ -39,6 +39,8 @@ namespace vek
 		// generator, which is stepped only when the spread is not 0; clamped to
 		// the 32-bit range.
 		int32_t Roll(Random& random) const;
+		// The largest count Roll gives.
+		int32_t Most() const;
 	};
 
 	// The curve a text of keys describes: keys cut at ';' and fields at ':'

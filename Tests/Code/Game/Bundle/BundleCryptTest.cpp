@@ -1,6 +1,7 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/GhostComponent.h"
+#include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PossessComponent.h"
 #include "Game/Entities/ScreenParticleEffectComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,9 +46,11 @@ namespace vek::test
 			}
 		};
 
-		// With a player near, the bell's ghost starts its possession, waits
-		// its moment and flies in before it takes hold: its state goes from
-		// inactive through in progress, for longer than the wait, to active.
+		// With a player near, the bell's ghost takes the bell over: its state
+		// goes from inactive through in progress to active. In progress it
+		// keeps to its own heading, unpulled, while its wait runs ("Possess"
+		// chooses a second's wait or none, a quick start), then flies in,
+		// pulled towards the bell.
 		TEST_F(BundleCryptTest, TheBellsGhostWaitsAndFliesInBeforeItTakesHoldOfTheBell)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
@@ -56,7 +60,10 @@ namespace vek::test
 			ASSERT_NE(bell, nullptr);
 			PlacePlayer(*ingame, {bell->position.x - 120.0f, 1320.0f});
 			std::vector<int32_t> states;
-			int inProgress = 0;
+			int waiting = 0;
+			int flying = 0;
+			int pulled = 0;
+			float wait = 0.0f;
 			for (int frame = 0; frame < 60 * 20 && (states.empty() || states.back() != 2); ++frame)
 			{
 				Step(*ingame, 1);
@@ -64,19 +71,94 @@ namespace vek::test
 				ASSERT_NE(ghost, nullptr);
 				if (states.empty() || states.back() != ghost->possessState)
 					states.push_back(ghost->possessState);
-				inProgress += ghost->possessState == 1 ? 1 : 0;
+				if (ghost->possessState != 1)
+					continue;
+				// Its velocity off its heading's line: a pull towards the bell.
+				const PhysicsComponent* body = ghost->owner->GetComponentIfPresent<PhysicsComponent>();
+				ASSERT_NE(body, nullptr);
+				const fpVector2 v = body->motion.velocity;
+				const bool off = std::fabs(v.x * std::sin(ghost->heading) - v.y * std::cos(ghost->heading)) >= 0.5f;
+				wait = ghost->possessWaitTimer;
+				if (wait > 0.0f)
+				{
+					++waiting;
+					EXPECT_FALSE(off) << "pulled in its wait, frame " << frame;
+				}
+				else
+				{
+					++flying;
+					pulled += off ? 1 : 0;
+				}
 			}
 			EXPECT_EQ(states, (std::vector<int32_t>{0, 1, 2}));
-			// "PossessWaitTime" is a second.
-			EXPECT_GE(inProgress, 60) << "frames in progress";
+			// A wait is the whole of "PossessWaitTime", a second, or none,
+			// unless its drift brought it to the bell before the wait ended.
+			EXPECT_TRUE(waiting == 0 || waiting >= 59 || wait > 0.0f) << waiting << " frames waiting";
+			EXPECT_GT(pulled, flying / 2) << "flying in " << flying << " frames, pulled in " << pulled;
 		}
 
-		// The crypt's scripts shut the roost under the shaft, flood the
-		// gallery with its drips and drain it at the sluice only while the
-		// chapel's quest runs: a finished quest counts none of its
-		// objectives done, and a player back in the crypt after the Priest
-		// found the gallery flooding again and the roost let out anew.
-		TEST_F(BundleCryptTest, TheShaftGalleryAndSluiceActOnlyWhileTheChapelsQuestRuns)
+		// The armour's ghost takes it over with a player on the floor below
+		// its shelf, to either side, and leaps it at the player: each leap's
+		// rise is held to the limit once it is set, it never carries the
+		// armour away from the player, and within two takings-over the
+		// armour is down on the floor on the player's side.
+		TEST_F(BundleCryptTest, ThePossessedArmourLeapsDownOffItsShelfAtThePlayerBelow)
+		{
+			for (const float side : {-1.0f, 1.0f})
+			{
+				SCOPED_TRACE(side < 0.0f ? "the player to the left" : "the player to the right");
+				TempFolder folder;
+				FileHandler::Initialize(VEK_BUILT_BUNDLE_DIR, folder.String());
+				GameSession session;
+				components_.gameSession = &session;
+				const std::unique_ptr<Ingame> ingame = Start();
+				ASSERT_TRUE(IntoTheCrypt(*ingame));
+				Step(*ingame, 30);
+				Entity* armour = OfKind(*ingame, "armour");
+				ASSERT_NE(armour, nullptr);
+				const MovementComponent* movement = armour->GetComponentIfPresent<MovementComponent>();
+				const PhysicsComponent* physics = armour->GetComponentIfPresent<PhysicsComponent>();
+				ASSERT_TRUE(movement && physics);
+				const float player = armour->position.x + side * 240.0f;
+				int takings = 0;
+				bool held = false;
+				int32_t state = 0;
+				float x = armour->position.x;
+				for (int frame = 0; frame < 60 * 60 && !(movement->onGround && armour->position.y > 1300.0f); ++frame)
+				{
+					// Held where it stands: the bats' and acolytes' hits would
+					// knock it about, and the armour goes after it.
+					PlacePlayer(*ingame, {player, 1319.0f});
+					Step(*ingame, 1);
+					const GhostComponent* ghost = GhostOf(*ingame, "armour");
+					const int32_t now = ghost != nullptr ? ghost->possessState : 0;
+					takings += now == 2 && state != 2 ? 1 : 0;
+					state = now;
+					if (held && movement->jumping)
+					{
+						EXPECT_LE(-physics->motion.velocity.y, movement->jumpVelocityLimit + 0.01f) << "frame " << frame;
+					}
+					held = movement->jumping && movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit;
+					EXPECT_GE((armour->position.x - x) * side, -0.01f) << "away from the player at frame " << frame;
+					x = armour->position.x;
+				}
+				EXPECT_GT(armour->position.y, 1300.0f) << "the armour stays up at " << armour->position.x << ","
+													   << armour->position.y;
+				EXPECT_GT(takings, 0);
+				EXPECT_LE(takings, 2);
+				EXPECT_GT((armour->position.x - player) * side, -200.0f) << "it came down far from the player";
+				components_.gameSession = &session_;
+			}
+		}
+
+		// The crypt's scripts count the chapel reached on the way in, shut
+		// the roost under the shaft, flood the gallery with its drips and
+		// drain it at the sluice, each once however often the player comes
+		// back into its area, and only while the chapel's quest runs: a
+		// finished quest counts none of its objectives done, and a player
+		// back in the crypt after the Priest found the gallery flooding
+		// again and the roost let out anew.
+		TEST_F(BundleCryptTest, TheCryptsScriptsActOnlyWhileTheChapelsQuestRuns)
 		{
 			const struct
 			{
@@ -109,6 +191,12 @@ namespace vek::test
 				ASSERT_TRUE(TakeDoorNamed(*ingame, "to_chapel"));
 				ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "chapel_crypt");
 				Step(*ingame, 10);
+				// In the crypt the chapel is reached.
+				if (!c.questDone)
+				{
+					EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
+						InternString("quest_chapel"), InternString("reach_chapel")));
+				}
 				const auto roostOn = [&] {
 					const Entity* roost = OfKind(*ingame, "bat_roost");
 					const SpawnerComponent* spawner = roost ? roost->GetComponentIfPresent<SpawnerComponent>() : nullptr;
@@ -122,13 +210,38 @@ namespace vek::test
 				EXPECT_TRUE(roostOn());
 				// Under the shaft, then in at the gallery's foot and up on the
 				// sluice's landing, a few frames at each.
-				PlacePlayer(*ingame, {3300.0f, 1319.0f});
-				Step(*ingame, 10);
-				EXPECT_EQ(roostOn(), c.roostAfter);
-				PlacePlayer(*ingame, {3780.0f, 1319.0f});
-				Step(*ingame, 10);
-				EXPECT_EQ(CountOfKind(*ingame, "crypt_flood_water") == 1, c.flooded);
-				EXPECT_EQ(dripping(), c.dripsInTheGallery);
+				// Each twice, out and back in between: every entry fires a
+				// walk-in area again.
+				for (int entry = 0; entry < 2; ++entry)
+				{
+					SCOPED_TRACE(entry == 0 ? "the first time under the shaft" : "back under the shaft");
+					PlacePlayer(*ingame, {3060.0f, 1319.0f});
+					Step(*ingame, 10);
+					PlacePlayer(*ingame, {3300.0f, 1319.0f});
+					Step(*ingame, 10);
+					EXPECT_EQ(roostOn(), c.roostAfter);
+				}
+				float top = 0.0f;
+				for (int entry = 0; entry < 2; ++entry)
+				{
+					SCOPED_TRACE(entry == 0 ? "the first time in the gallery" : "back in the gallery");
+					PlacePlayer(*ingame, {3500.0f, 1319.0f});
+					Step(*ingame, 10);
+					PlacePlayer(*ingame, {3780.0f, 1319.0f});
+					Step(*ingame, 10);
+					EXPECT_EQ(CountOfKind(*ingame, "crypt_flood_water") == 1, c.flooded);
+					EXPECT_EQ(dripping(), c.dripsInTheGallery);
+					// The flood rises on, never back down to where it began.
+					if (const Entity* flood = OfKind(*ingame, "crypt_flood_water"))
+					{
+						const float now = flood->position.y + flood->bounds.y;
+						if (entry == 1)
+						{
+							EXPECT_LT(now, top) << "the flood's top";
+						}
+						top = now;
+					}
+				}
 				PlacePlayer(*ingame, {4700.0f, 599.0f});
 				Step(*ingame, 10);
 				EXPECT_EQ(dripping(), c.dripsOnTheLanding);

@@ -450,5 +450,81 @@ namespace vek
 			}
 			EXPECT_GT(abilities, 0);
 		}
+
+		// The mean absolute change of luminance from one row (or column) of
+		// the picture to another.
+		double LineDistance(const Picture& picture, bool rows, int a, int b)
+		{
+			const int length = rows ? picture.width : picture.height;
+			double sum = 0.0;
+			for (int i = 0; i < length; ++i)
+				sum += rows ? std::abs(Luminance(picture.At(i, a)) - Luminance(picture.At(i, b)))
+							: std::abs(Luminance(picture.At(a, i)) - Luminance(picture.At(b, i)));
+			return sum / length;
+		}
+
+		// Every liquid region's picture, which the region lays over its area
+		// in world units, copy after copy down as well as across: the
+		// textures' rules load it to repeat (the longest pattern that names
+		// it says "Wrap" "repeat"), and it meets itself across its edges,
+		// from its last row to its first changing no more than from any row
+		// to the next inside it, and so for its columns. Otherwise a seam
+		// shows wherever one copy meets the next.
+		TEST_F(BundlePicturesTest, EveryLiquidsPictureRepeatsWithoutASeam)
+		{
+			const std::string rules = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "Definitions" / "textures.xml");
+			const std::regex rule(R"re(<Rule\s+Pattern="([^"]*)"([^>]*)>)re");
+			std::vector<std::pair<std::string, bool>> patterns;
+			for (std::sregex_iterator it(rules.begin(), rules.end(), rule), end; it != end; ++it)
+				patterns.emplace_back((*it)[1].str(), (*it)[2].str().find(R"(Wrap="repeat")") != std::string::npos);
+			ASSERT_FALSE(patterns.empty()) << "no rules in textures.xml";
+			const auto repeats = [&patterns](const std::string& name) {
+				std::size_t longest = 0;
+				bool repeat = false;
+				for (const auto& [pattern, wraps] : patterns)
+				{
+					const bool prefix = !pattern.empty() && pattern.back() == '*';
+					const std::string stem = prefix ? pattern.substr(0, pattern.size() - 1) : pattern;
+					const bool matches = prefix ? name.compare(0, stem.size(), stem) == 0 : name == stem;
+					if (matches && pattern.size() >= longest)
+					{
+						longest = pattern.size();
+						repeat = wraps;
+					}
+				}
+				return repeat;
+			};
+			std::set<std::string> pictures;
+			for (const EntityDefinition& entity : DefinitionTable<EntityDefinition>::Instance())
+				for (const ComponentRecord& record : entity.records)
+					if (record.type == CombineComponent::ComponentTypeIndex && record.definition)
+					{
+						const auto& region = static_cast<const CombineComponentDefinition&>(*record.definition);
+						if (region.renderingMode == CombineComponentDefinition::RenderingModeType::Liquid)
+							pictures.insert(region.texture);
+					}
+			ASSERT_FALSE(pictures.empty()) << "no liquid region in the entities";
+			for (const std::string& file : pictures)
+			{
+				SCOPED_TRACE(file);
+				const fs::path name(file);
+				EXPECT_TRUE(repeats((name.parent_path() / name.stem()).generic_string())) << "is not loaded to repeat";
+				const Picture picture = Read(file);
+				ASSERT_GT(picture.width, 1) << "is missing";
+				ASSERT_GT(picture.height, 1);
+				for (const bool rows : {true, false})
+				{
+					const int count = rows ? picture.height : picture.width;
+					double inside = 0.0;
+					for (int i = 0; i + 1 < count; ++i)
+						inside = std::max(inside, LineDistance(picture, rows, i, i + 1));
+					// A tenth of a luminance step of give for the rounding of
+					// the colours to bytes.
+					EXPECT_LE(LineDistance(picture, rows, count - 1, 0), inside + 0.1)
+						<< (rows ? "its bottom row does not lead into its top one"
+								 : "its right column does not lead into its left one");
+				}
+			}
+		}
 	}
 }

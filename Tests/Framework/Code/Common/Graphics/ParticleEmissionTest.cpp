@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -115,6 +117,39 @@ namespace vek
 				test::SeededRandom random;
 				EffectUnderTest fx(c.parameters);
 				c.check(*fx.effect, EmittedPerStep(*fx.effect, c.steps));
+			}
+		}
+
+		// A cycle's particles go into storage made for the most it can
+		// release: a later cycle rolling more than the first never grows it,
+		// as a water surface's ripples (two or three a second, each living
+		// less than a second) grew theirs in the middle of a warm game.
+		TEST(ParticleEmissionTest, ACyclesParticlesFitTheRoomMadeAsTheFirstBegan)
+		{
+			const std::string ripples = Param("EmitterLife", "1") + Param("EmitterSpawnRate", "0") +
+				Param("EmitterCount", "3", Param("Random", "1")) + Param("ParticleLife", "0.8");
+			// A few seeds: some roll fewer particles first than later.
+			for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
+			{
+				SCOPED_TRACE(seed);
+				test::SeededRandom random(seed);
+				EffectUnderTest fx(ripples);
+				fx.effect->Step(Dt);
+				ASSERT_FALSE(fx.effect->GetParticles().empty());
+				const std::size_t room = fx.effect->GetParticles().capacity();
+				EXPECT_GE(room, 3u);
+				const std::size_t velocities = fx.effect->GetVelocities().capacity();
+				const std::size_t spawns = fx.effect->GetSpawns().capacity();
+				std::size_t most = 0;
+				for (int step = 0; step < 60 * 30; ++step)
+				{
+					fx.effect->Step(Dt);
+					most = std::max(most, fx.effect->GetParticles().size());
+				}
+				EXPECT_EQ(most, 3u);
+				EXPECT_EQ(fx.effect->GetParticles().capacity(), room);
+				EXPECT_EQ(fx.effect->GetVelocities().capacity(), velocities);
+				EXPECT_EQ(fx.effect->GetSpawns().capacity(), spawns);
 			}
 		}
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -67,6 +69,35 @@ namespace vek
 					static_cast<int64_t>(std::floor(double(w) * 2.0 * double(c.spread) / 4294967296.0));
 				EXPECT_EQ(rolled, std::min<int64_t>(exact, 2147483647));
 				EXPECT_EQ(random.GetW(), expected.GetW());
+			}
+		}
+
+		// The largest count a roll gives, which a cycle's storage is made
+		// for: passed by no roll, and reached by some over a positive spread
+		// (a negative one reaches it only for a raw output of 0).
+		TEST(ParticleParameterTest, TheCountsMostIsTheLargestRoll)
+		{
+			struct Case
+			{
+				int32_t value;
+				int32_t spread;
+				int32_t most;
+			};
+			for (const Case c : {Case{5, 0, 5}, Case{3, 1, 3}, Case{10, 3, 12}, Case{7, -2, 9},
+					 Case{2147483647, 2147483647, 2147483647}})
+			{
+				SCOPED_TRACE(std::to_string(c.value) + " +- " + std::to_string(c.spread));
+				const ParticleCountParameter count{c.value, c.spread};
+				EXPECT_EQ(count.Most(), c.most);
+				Random random(11);
+				int32_t largest = std::numeric_limits<int32_t>::min();
+				for (int roll = 0; roll < 2000; ++roll)
+					largest = std::max(largest, count.Roll(random));
+				EXPECT_LE(largest, c.most);
+				if (c.spread >= 0)
+				{
+					EXPECT_EQ(largest, c.most);
+				}
 			}
 		}
 	}
