@@ -347,6 +347,29 @@ namespace vek::test
 									 double(grid.decimation)));
 		}
 
+		// The recording's frames [begin, end) in music's rows, each band's
+		// median taken over the recording around each row, beyond the
+		// stretch too where it runs on: as the piece's own are, across its
+		// seam, so that the rows at a short stretch's ends compare alike.
+		Features SteadyStretch(const Grid& grid, const WaveRecording& wave, std::int64_t begin, std::int64_t end)
+		{
+			const std::int64_t rowFrames = std::int64_t(grid.hop) * MusicPool * grid.decimation;
+			const std::int64_t margin = (SteadyRows / 2) * rowFrames;
+			const std::int64_t from = std::max<std::int64_t>(begin - margin, 0);
+			const std::int64_t to = std::min(end + margin, wave.Frames());
+			const Features around = Steady(Pool(AnalyseRecording(grid, wave, from, to), MusicPool));
+			// As many rows as the stretch alone gives.
+			const std::int64_t frames = end > begin ? (end - begin - 1) / grid.decimation + 1 : 0;
+			const std::int64_t inside = frames >= grid.size ? ((frames - grid.size) / grid.hop + 1) / MusicPool : 0;
+			const std::int64_t skip = (begin - from + rowFrames - 1) / rowFrames;
+			Features steady;
+			steady.bands = around.bands;
+			const std::int64_t rows = std::min(inside, std::max<std::int64_t>(around.Rows() - skip, 0));
+			steady.values.assign(around.values.begin() + static_cast<std::ptrdiff_t>(skip * around.bands),
+				around.values.begin() + static_cast<std::ptrdiff_t>((skip + rows) * around.bands));
+			return steady;
+		}
+
 		// The sample as the program plays it at that pitch, at the grid's rate.
 		std::vector<float> AtPitch(const Grid& grid, const KnownSample& sample, double pitch)
 		{
@@ -519,7 +542,7 @@ namespace vek::test
 			else if (found->second.music)
 			{
 				if (!pooled)
-					pooled = Steady(Pool(AnalyseRecording(grid, wave, begin, end), MusicPool));
+					pooled = SteadyStretch(grid, wave, begin, end);
 				search = FindMusic(wave, begin, end, name, *pooled);
 			}
 			else
