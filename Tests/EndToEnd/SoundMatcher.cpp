@@ -47,6 +47,8 @@ namespace vek::test
 		constexpr int SupportReach = 3;
 		// Music is compared over windows this many times longer.
 		constexpr int MusicPool = 4;
+		// The rows of music a band's median is taken over, about 0.4 s.
+		constexpr int SteadyRows = 9;
 		// The pitch steps across a cue's pitch range.
 		constexpr double PitchStep = 0.02;
 
@@ -243,14 +245,47 @@ namespace vek::test
 			return pooled;
 		}
 
+		// Each band's median over the rows around each row: what holds for
+		// longer than half of SteadyRows, the music's notes, chords and
+		// bass, without what is over sooner, a cue's click, thud or whoosh
+		// (and the music's own drum hits), which would otherwise count
+		// against the music wherever the player digs or fights.
+		Features Steady(const Features& features)
+		{
+			const int reach = SteadyRows / 2;
+			Features steady;
+			steady.bands = features.bands;
+			steady.values.resize(features.values.size());
+			const std::int64_t rows = features.Rows();
+			std::vector<float> around;
+			for (int band = 0; band < features.bands; ++band)
+				for (std::int64_t row = 0; row < rows; ++row)
+				{
+					around.clear();
+					for (std::int64_t near = std::max<std::int64_t>(row - reach, 0);
+						 near <= std::min<std::int64_t>(row + reach, rows - 1); ++near)
+						around.push_back(features.Row(near)[band]);
+					const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+					std::nth_element(around.begin(), middle, around.end());
+					steady.values[static_cast<std::size_t>(row * features.bands + band)] = *middle;
+				}
+			return steady;
+		}
+
 		// The bands where the sound reaches SupportShare of its strongest.
-		std::vector<int> Support(const Features& features)
+		// A piece of music's by each band's mean over the piece instead: the
+		// bands it fills, not those a drum hit reaches for a moment, so that
+		// what else plays above or below it (birds at dawn) does not count.
+		std::vector<int> Support(const Features& features, bool byMean = false)
 		{
 			std::vector<float> strongest(static_cast<std::size_t>(features.bands), 0.0f);
 			for (std::int64_t row = 0; row < features.Rows(); ++row)
 				for (int band = 0; band < features.bands; ++band)
-					strongest[static_cast<std::size_t>(band)] =
-						std::max(strongest[static_cast<std::size_t>(band)], features.Row(row)[band]);
+				{
+					float& strength = strongest[static_cast<std::size_t>(band)];
+					const float value = features.Row(row)[band];
+					strength = byMean ? strength + value / float(features.Rows()) : std::max(strength, value);
+				}
 			const float top = strongest.empty() ? 0.0f : *std::max_element(strongest.begin(), strongest.end());
 			std::vector<int> support;
 			for (int band = 0; band < features.bands; ++band)
@@ -310,6 +345,29 @@ namespace vek::test
 				return Features{grid.bands, {}};
 			return Analyse(grid, Resample(wave.samples.data() + from, static_cast<std::size_t>(to - from),
 									 double(grid.decimation)));
+		}
+
+		// The recording's frames [begin, end) in music's rows, each band's
+		// median taken over the recording around each row, beyond the
+		// stretch too where it runs on: as the piece's own are, across its
+		// seam, so that the rows at a short stretch's ends compare alike.
+		Features SteadyStretch(const Grid& grid, const WaveRecording& wave, std::int64_t begin, std::int64_t end)
+		{
+			const std::int64_t rowFrames = std::int64_t(grid.hop) * MusicPool * grid.decimation;
+			const std::int64_t margin = (SteadyRows / 2) * rowFrames;
+			const std::int64_t from = std::max<std::int64_t>(begin - margin, 0);
+			const std::int64_t to = std::min(end + margin, wave.Frames());
+			const Features around = Steady(Pool(AnalyseRecording(grid, wave, from, to), MusicPool));
+			// As many rows as the stretch alone gives.
+			const std::int64_t frames = end > begin ? (end - begin - 1) / grid.decimation + 1 : 0;
+			const std::int64_t inside = frames >= grid.size ? ((frames - grid.size) / grid.hop + 1) / MusicPool : 0;
+			const std::int64_t skip = (begin - from + rowFrames - 1) / rowFrames;
+			Features steady;
+			steady.bands = around.bands;
+			const std::int64_t rows = std::min(inside, std::max<std::int64_t>(around.Rows() - skip, 0));
+			steady.values.assign(around.values.begin() + static_cast<std::ptrdiff_t>(skip * around.bands),
+				around.values.begin() + static_cast<std::ptrdiff_t>((skip + rows) * around.bands));
+			return steady;
 		}
 
 		// The sample as the program plays it at that pitch, at the grid's rate.
@@ -435,9 +493,9 @@ namespace vek::test
 		std::vector<float> looped(played);
 		for (std::int64_t i = 0; i < extra && !played.empty(); ++i)
 			looped.push_back(played[static_cast<std::size_t>(i % std::int64_t(played.size()))]);
-		analysed.features = Pool(Analyse(grid, looped), MusicPool);
+		analysed.features = Steady(Pool(Analyse(grid, looped), MusicPool));
 		analysed.pieceRows = std::max<std::int64_t>(std::int64_t(played.size()) / rowFrames, 1);
-		analysed.support = Support(analysed.features);
+		analysed.support = Support(analysed.features, true);
 		const std::size_t width = analysed.support.size();
 		const std::int64_t rows = analysed.features.Rows();
 		analysed.sums.assign(static_cast<std::size_t>(rows + 1) * width, 0.0);
@@ -484,7 +542,7 @@ namespace vek::test
 			else if (found->second.music)
 			{
 				if (!pooled)
-					pooled = Pool(AnalyseRecording(grid, wave, begin, end), MusicPool);
+					pooled = SteadyStretch(grid, wave, begin, end);
 				search = FindMusic(wave, begin, end, name, *pooled);
 			}
 			else
@@ -710,6 +768,13 @@ namespace vek::test
 			}
 			return sample;
 		}
+	}
+
+	std::optional<KnownSample> ReadBundleSample(const std::filesystem::path& bundle,
+		const std::filesystem::path& saveFolder, const std::string& file)
+	{
+		FileHandler::Initialize(bundle.string(), saveFolder.string());
+		return FileHandler::FileExists(FileHandler::RootPath::Bundle, file) ? Decode(file) : std::nullopt;
 	}
 
 	SoundBook ReadBundleSounds(const std::filesystem::path& bundle, const std::filesystem::path& saveFolder,

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,4 +120,9 @@ namespace vek::test
 	// could not be read goes to error.
 	SoundBook ReadBundleSounds(const std::filesystem::path& bundle, const std::filesystem::path& saveFolder,
 		std::string& error);
+	// One sound file of the bundle in the folder, by its path there, decoded
+	// as the book's are: a piece a cutscene plays beside the music, say. None
+	// when it cannot be read.
+	std::optional<KnownSample> ReadBundleSample(const std::filesystem::path& bundle,
+		const std::filesystem::path& saveFolder, const std::string& file);
 }
