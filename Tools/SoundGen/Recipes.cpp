@@ -306,6 +306,8 @@ namespace vek::Synth
 						ok = read.Number(recipe.peak, "a peak in dBFS");
 					else if (option == "room")
 						ok = read.Number(recipe.roomSize, "a room size") && read.Number(recipe.roomMix, "a room mix");
+					else if (option == "loop")
+						recipe.loop = true;
 					else
 					{
 						error = "unknown sound option " + option;
@@ -363,10 +365,12 @@ namespace vek::Synth
 			std::vector<Voice> voices;
 			Expand(spec, 0.0, 0.0, 1.0, seed++, voices);
 			for (const Voice& voice : voices)
-				Render(voice, buffer);
+				Render(voice, buffer, recipe.loop);
 		}
-		Finish(buffer, recipe.roomSize, recipe.roomMix, false);
-		FadeOut(buffer, 0.01);
+		Finish(buffer, recipe.roomSize, recipe.roomMix, recipe.loop);
+		// A loop runs on into its start; a one-shot must not end on a click.
+		if (!recipe.loop)
+			FadeOut(buffer, 0.01);
 		const double peak = Peak(buffer);
 		if (peak > 0.0)
 			Scale(buffer, DecibelsToGain(recipe.peak) / peak);

@@ -33,14 +33,16 @@
 //
 // A recipe of sound effects:
 //
-//     sound <file> <seconds> [stereo] [bits 8] [peak <dB>] [room <size> <mix>]
+//     sound <file> <seconds> [stereo] [bits 8] [peak <dB>] [room <size> <mix>] [loop]
 //     voice <voice>
 //     voice <voice>
 //
 // The voices that follow a sound line are layered into it; the sound is then
 // put through the room when it has one, faded out over its last 10 ms and
 // scaled to its peak (-3 dBFS unless given). The file's extension, ".wav" or
-// ".ogg", picks the format.
+// ".ogg", picks the format. A sound that loops (an ambience the game repeats)
+// is not faded out: what sounds past its end, release and room included, is
+// folded back onto its start, as a piece of music's is.
 //
 // A score of music:
 //
@@ -90,6 +92,7 @@ namespace vek::Synth
 		double peak = -3.0;
 		double roomSize = 0.0;
 		double roomMix = 0.0;
+		bool loop = false;
 		std::vector<VoiceSpec> voices;
 	};
 

@@ -103,6 +103,37 @@ namespace vek::Synth
 			EXPECT_LE(Peak(buffer), DecibelsToGain(-1.5) + 1e-9);
 		}
 
+		// An ambience the game repeats: a held noise, its release over the
+		// end and the room's tail sound on at its start, so the loop joins
+		// without a dip to silence or a step.
+		TEST(SoundRecipes, ALoopingCueJoinsItsEndToItsStart)
+		{
+			std::istringstream in("sound wind.ogg 1 room 0.5 0.3 loop\n"
+								  "voice noise gate 1 adsr 0.3 0.1 1 0.3 lowpass 800\n");
+			std::vector<CueRecipe> recipes;
+			std::string error;
+			ASSERT_TRUE(ReadCueRecipes(in, recipes, error)) << error;
+			ASSERT_EQ(recipes.size(), 1u);
+			EXPECT_TRUE(recipes[0].loop);
+			const Buffer buffer = RenderCue(recipes[0]);
+			ASSERT_EQ(buffer.Frames(), std::size_t(SampleRate));
+			double largest = 0.0;
+			for (std::size_t i = 1; i < buffer.Frames(); ++i)
+				largest = std::max(largest, std::abs(buffer.left[i] - buffer.left[i - 1]));
+			EXPECT_LE(std::abs(buffer.left[0] - buffer.left.back()), largest);
+			// As loud over its first and last 50 ms as over its middle.
+			const auto rms = [&](std::size_t from, std::size_t count) {
+				double sum = 0.0;
+				for (std::size_t i = from; i < from + count; ++i)
+					sum += buffer.left[i] * buffer.left[i];
+				return std::sqrt(sum / double(count));
+			};
+			const std::size_t edge = SampleRate / 20;
+			const double middle = rms(buffer.Frames() / 2 - edge / 2, edge);
+			EXPECT_GT(rms(0, edge), 0.5 * middle);
+			EXPECT_GT(rms(buffer.Frames() - edge, edge), 0.5 * middle);
+		}
+
 		TEST(SoundRecipes, ACueRecipeSaysWhereAndWhy)
 		{
 			const struct
