@@ -278,6 +278,28 @@ namespace vek
 			EXPECT_TRUE(book.Find(wave, 0, wave.Frames(), "groove").found);
 		}
 
+		// A whoosh of noise spreads over the bands the music fills too: heard
+		// softer than the music, it is still found by those the music leaves
+		// it, and where it does not play the music is not taken for it.
+		TEST(SoundMatcher, FindsABroadNoiseUnderLouderMusic)
+		{
+			SoundBook book;
+			const KnownSample whoosh = Whoosh();
+			book.AddCue("whoosh", whoosh);
+			book.AddCue("chime", Chime(1200.0));
+			const KnownSample groove = Groove();
+			book.AddMusic("groove", groove);
+			Mix mix(4.0);
+			mix.Add(groove, 0.0, 0.6, 1.0, 4.0);
+			mix.Add(whoosh, 2.5, 0.4);
+			const WaveRecording wave = mix.Wave();
+			const SoundSearch there = book.Find(wave, Frame(2.3), Frame(3.0), "whoosh");
+			EXPECT_TRUE(there.found) << there.score << " against " << there.threshold;
+			EXPECT_NEAR(wave.Seconds(there.at), 2.5, 0.02);
+			const SoundSearch before = book.Find(wave, 0, Frame(2.4), "whoosh");
+			EXPECT_FALSE(before.found) << before.score << " at " << wave.Seconds(before.at);
+		}
+
 		TEST(SoundMatcher, FindsEveryCueOfTheBundleOverItsMusicAtItsTime)
 		{
 			const SoundBook& book = Bundle();
