@@ -581,7 +581,8 @@ namespace vek::test
 		if (!search.error.empty())
 			message << ": " << search.error;
 		else
-			message << " (the best match " << search.score << " at " << double(search.at) / WaveRate << " s)";
+			message << " (the best match " << search.score << " at " << double(search.at) / WaveRate << " s, "
+					<< search.threshold << " needed)";
 		Fail(what, message.str());
 		return false;
 	}

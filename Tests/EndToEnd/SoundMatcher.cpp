@@ -47,8 +47,24 @@ namespace vek::test
 		constexpr int SupportReach = 3;
 		// Music is compared over windows this many times longer.
 		constexpr int MusicPool = 4;
+		// The rows of music a band's median is taken over, about 0.4 s.
+		constexpr int SteadyRows = 9;
 		// The pitch steps across a cue's pitch range.
 		constexpr double PitchStep = 0.02;
+		// How much louder the music may sound, against the files' own levels,
+		// than a cue heard with it (a cue far off, the sounds turned down):
+		// where the music's power in a band passes the cue's own at that
+		// level, the band tells little of the cue. A band's values are scaled
+		// by the cue's share of the power there raised to this exponent (its
+		// power, so, by the share's square root): the bands the music fills
+		// count for less, never for nothing, so that a cue is not told by a
+		// few bands alone, which other sounds pass through too.
+		constexpr double MusicOverCue = 1.6;
+		constexpr double ShareExponent = 0.25;
+		// The other sounds a cue's threshold is learned from: each cue with
+		// this much silence around it, and this long a stretch of each piece.
+		constexpr double ImpostorPad = 0.3;
+		constexpr double ImpostorMusicSeconds = 16.0;
 
 		// How the recording of one rate is analysed.
 		struct Grid
@@ -243,14 +259,47 @@ namespace vek::test
 			return pooled;
 		}
 
+		// Each band's median over the rows around each row: what holds for
+		// longer than half of SteadyRows, the music's notes, chords and
+		// bass, without what is over sooner, a cue's click, thud or whoosh
+		// (and the music's own drum hits), which would otherwise count
+		// against the music wherever the player digs or fights.
+		Features Steady(const Features& features)
+		{
+			const int reach = SteadyRows / 2;
+			Features steady;
+			steady.bands = features.bands;
+			steady.values.resize(features.values.size());
+			const std::int64_t rows = features.Rows();
+			std::vector<float> around;
+			for (int band = 0; band < features.bands; ++band)
+				for (std::int64_t row = 0; row < rows; ++row)
+				{
+					around.clear();
+					for (std::int64_t near = std::max<std::int64_t>(row - reach, 0);
+						 near <= std::min<std::int64_t>(row + reach, rows - 1); ++near)
+						around.push_back(features.Row(near)[band]);
+					const auto middle = around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2);
+					std::nth_element(around.begin(), middle, around.end());
+					steady.values[static_cast<std::size_t>(row * features.bands + band)] = *middle;
+				}
+			return steady;
+		}
+
 		// The bands where the sound reaches SupportShare of its strongest.
-		std::vector<int> Support(const Features& features)
+		// A piece of music's by each band's mean over the piece instead: the
+		// bands it fills, not those a drum hit reaches for a moment, so that
+		// what else plays above or below it (birds at dawn) does not count.
+		std::vector<int> Support(const Features& features, bool byMean = false)
 		{
 			std::vector<float> strongest(static_cast<std::size_t>(features.bands), 0.0f);
 			for (std::int64_t row = 0; row < features.Rows(); ++row)
 				for (int band = 0; band < features.bands; ++band)
-					strongest[static_cast<std::size_t>(band)] =
-						std::max(strongest[static_cast<std::size_t>(band)], features.Row(row)[band]);
+				{
+					float& strength = strongest[static_cast<std::size_t>(band)];
+					const float value = features.Row(row)[band];
+					strength = byMean ? strength + value / float(features.Rows()) : std::max(strength, value);
+				}
 			const float top = strongest.empty() ? 0.0f : *std::max_element(strongest.begin(), strongest.end());
 			std::vector<int> support;
 			for (int band = 0; band < features.bands; ++band)
@@ -312,6 +361,29 @@ namespace vek::test
 									 double(grid.decimation)));
 		}
 
+		// The recording's frames [begin, end) in music's rows, each band's
+		// median taken over the recording around each row, beyond the
+		// stretch too where it runs on: as the piece's own are, across its
+		// seam, so that the rows at a short stretch's ends compare alike.
+		Features SteadyStretch(const Grid& grid, const WaveRecording& wave, std::int64_t begin, std::int64_t end)
+		{
+			const std::int64_t rowFrames = std::int64_t(grid.hop) * MusicPool * grid.decimation;
+			const std::int64_t margin = (SteadyRows / 2) * rowFrames;
+			const std::int64_t from = std::max<std::int64_t>(begin - margin, 0);
+			const std::int64_t to = std::min(end + margin, wave.Frames());
+			const Features around = Steady(Pool(AnalyseRecording(grid, wave, from, to), MusicPool));
+			// As many rows as the stretch alone gives.
+			const std::int64_t frames = end > begin ? (end - begin - 1) / grid.decimation + 1 : 0;
+			const std::int64_t inside = frames >= grid.size ? ((frames - grid.size) / grid.hop + 1) / MusicPool : 0;
+			const std::int64_t skip = (begin - from + rowFrames - 1) / rowFrames;
+			Features steady;
+			steady.bands = around.bands;
+			const std::int64_t rows = std::min(inside, std::max<std::int64_t>(around.Rows() - skip, 0));
+			steady.values.assign(around.values.begin() + static_cast<std::ptrdiff_t>(skip * around.bands),
+				around.values.begin() + static_cast<std::ptrdiff_t>((skip + rows) * around.bands));
+			return steady;
+		}
+
 		// The sample as the program plays it at that pitch, at the grid's rate.
 		std::vector<float> AtPitch(const Grid& grid, const KnownSample& sample, double pitch)
 		{
@@ -336,6 +408,9 @@ namespace vek::test
 		// The same, each window less its mean over the bands too.
 		std::vector<double> shape;
 		double shapeNorm = 0.0;
+		// Per support band, its weight against the music (see ShareExponent):
+		// both the cue's values above and the recording's are scaled by it.
+		std::vector<double> weights;
 		// A cue's own frames at the grid's rate, without the padding.
 		std::int64_t length = 0;
 		// Music: the rows of one pass of the piece (the features run on
@@ -346,7 +421,18 @@ namespace vek::test
 		std::vector<double> squares;
 	};
 
-	SoundBook::SoundBook() : lock_(std::make_unique<std::mutex>()) {}
+	struct SoundBook::Impostor
+	{
+		std::string name;
+		WaveRecording wave;
+		Features features;
+	};
+
+	SoundBook::SoundBook()
+		: lock_(std::make_unique<std::mutex>()), musicLock_(std::make_unique<std::mutex>()),
+		  learnLock_(std::make_unique<std::mutex>())
+	{
+	}
 	SoundBook::~SoundBook() = default;
 	SoundBook::SoundBook(SoundBook&&) noexcept = default;
 	SoundBook& SoundBook::operator=(SoundBook&&) noexcept = default;
@@ -390,6 +476,8 @@ namespace vek::test
 	{
 		char key[64];
 		std::snprintf(key, sizeof key, "%p %zu %.4f %d", static_cast<const void*>(&sound), sample, pitch, rate);
+		static const std::vector<double> none;
+		const std::vector<double>& music = sound.music ? none : MusicPower(rate);
 		std::lock_guard<std::mutex> guard(*lock_);
 		std::unique_ptr<Analysed>& slot = analysed_[key];
 		if (slot)
@@ -410,8 +498,26 @@ namespace vek::test
 			analysed.support = Support(analysed.features);
 			analysed.centred =
 				Centred(analysed.features, 0, analysed.features.Rows(), analysed.support, analysed.norm);
-			analysed.shape = analysed.centred;
 			const std::size_t width = analysed.support.size();
+			const std::int64_t rows = analysed.features.Rows();
+			analysed.weights.assign(width, 1.0);
+			for (std::size_t s = 0; s < width && !music.empty(); ++s)
+			{
+				const int band = analysed.support[s];
+				double own = 0.0;
+				for (std::int64_t t = 0; t < rows; ++t)
+					own += double(analysed.features.Row(t)[band]) * analysed.features.Row(t)[band] / double(rows);
+				const double against = MusicOverCue * MusicOverCue * music[static_cast<std::size_t>(band)];
+				analysed.weights[s] = own + against > 0.0 ? std::pow(own / (own + against), ShareExponent) : 0.0;
+			}
+			analysed.norm = 0.0;
+			for (std::size_t cell = 0; cell < analysed.centred.size(); ++cell)
+			{
+				analysed.centred[cell] *= analysed.weights[cell % std::max<std::size_t>(width, 1)];
+				analysed.norm += analysed.centred[cell] * analysed.centred[cell];
+			}
+			analysed.norm = std::sqrt(analysed.norm);
+			analysed.shape = analysed.centred;
 			analysed.shapeNorm = 0.0;
 			for (std::size_t t = 0; width > 0 && t < analysed.shape.size() / width; ++t)
 			{
@@ -435,9 +541,9 @@ namespace vek::test
 		std::vector<float> looped(played);
 		for (std::int64_t i = 0; i < extra && !played.empty(); ++i)
 			looped.push_back(played[static_cast<std::size_t>(i % std::int64_t(played.size()))]);
-		analysed.features = Pool(Analyse(grid, looped), MusicPool);
+		analysed.features = Steady(Pool(Analyse(grid, looped), MusicPool));
 		analysed.pieceRows = std::max<std::int64_t>(std::int64_t(played.size()) / rowFrames, 1);
-		analysed.support = Support(analysed.features);
+		analysed.support = Support(analysed.features, true);
 		const std::size_t width = analysed.support.size();
 		const std::int64_t rows = analysed.features.Rows();
 		analysed.sums.assign(static_cast<std::size_t>(rows + 1) * width, 0.0);
@@ -484,7 +590,7 @@ namespace vek::test
 			else if (found->second.music)
 			{
 				if (!pooled)
-					pooled = Pool(AnalyseRecording(grid, wave, begin, end), MusicPool);
+					pooled = SteadyStretch(grid, wave, begin, end);
 				search = FindMusic(wave, begin, end, name, *pooled);
 			}
 			else
@@ -493,6 +599,11 @@ namespace vek::test
 					around = AnalyseRecording(grid, wave, from,
 						std::min(end + pad + step + std::int64_t(grid.size) * grid.decimation, wave.Frames()));
 				search = FindCue(wave, begin, end, found->second, *around, from);
+				if (search.error.empty())
+				{
+					search.threshold = Threshold(name, wave.rate);
+					search.found = search.score >= search.threshold;
+				}
 			}
 		}
 		return searches;
@@ -548,7 +659,7 @@ namespace vek::test
 						double squares = 0.0;
 						for (std::int64_t t = 0; t < rows; ++t)
 						{
-							const double value = recording.Row(row + t)[cue.support[s]];
+							const double value = recording.Row(row + t)[cue.support[s]] * cue.weights[s];
 							const auto cell = static_cast<std::size_t>(t) * width + s;
 							dot += cue.centred[cell] * value;
 							shapeDot += cue.shape[cell] * value;
@@ -578,8 +689,96 @@ namespace vek::test
 		}
 		if (!fitted)
 			search.error = Stretch(wave, begin, end) + " is shorter than the sound's " + Seconds(shortest);
-		search.found = fitted && search.score >= CueMatch;
 		return search;
+	}
+
+	const std::vector<double>& SoundBook::MusicPower(int rate) const
+	{
+		std::lock_guard<std::mutex> guard(*musicLock_);
+		const auto [slot, made] = musicPower_.try_emplace(rate);
+		std::vector<double>& power = slot->second;
+		if (!made)
+			return power;
+		const Grid grid = MakeGrid(rate);
+		power.assign(static_cast<std::size_t>(grid.bands), 0.0);
+		int pieces = 0;
+		for (const auto& [name, sound] : sounds_)
+		{
+			if (!sound.music || sound.samples.empty())
+				continue;
+			const Features features = Analyse(grid, AtPitch(grid, sound.samples.front(), 1.0));
+			const std::int64_t rows = features.Rows();
+			if (rows == 0)
+				continue;
+			++pieces;
+			for (std::int64_t row = 0; row < rows; ++row)
+				for (int band = 0; band < grid.bands; ++band)
+					power[static_cast<std::size_t>(band)] +=
+						double(features.Row(row)[band]) * features.Row(row)[band] / double(rows);
+		}
+		if (pieces == 0)
+			power.clear();
+		for (double& band : power)
+			band /= double(pieces);
+		return power;
+	}
+
+	const std::vector<SoundBook::Impostor>& SoundBook::Impostors(int rate) const
+	{
+		// With learnLock_ held.
+		std::unique_ptr<std::vector<Impostor>>& slot = impostors_[rate];
+		if (slot)
+			return *slot;
+		slot = std::make_unique<std::vector<Impostor>>();
+		const Grid grid = MakeGrid(rate);
+		for (const auto& [name, sound] : sounds_)
+			for (const KnownSample& sample : sound.samples)
+			{
+				if (sample.samples.empty() || sample.rate <= 0)
+					continue;
+				Impostor& other = slot->emplace_back();
+				other.name = name;
+				other.wave.rate = rate;
+				other.wave.channels = 1;
+				const double step = double(sample.rate) / rate;
+				if (sound.music)
+				{
+					// A stretch of the piece from its start, round its seam
+					// when it is shorter.
+					const auto wanted = static_cast<std::size_t>(ImpostorMusicSeconds * sample.rate);
+					std::vector<float> stretch;
+					for (std::size_t i = 0; i < wanted; ++i)
+						stretch.push_back(sample.samples[i % sample.samples.size()]);
+					other.wave.samples = Resample(stretch.data(), stretch.size(), step);
+				}
+				else
+				{
+					const std::vector<float> played = Resample(sample.samples.data(), sample.samples.size(), step);
+					const auto pad = static_cast<std::size_t>(ImpostorPad * rate);
+					other.wave.samples.assign(pad, 0.0f);
+					other.wave.samples.insert(other.wave.samples.end(), played.begin(), played.end());
+					other.wave.samples.resize(other.wave.samples.size() + pad, 0.0f);
+				}
+				other.features = AnalyseRecording(grid, other.wave, 0, other.wave.Frames());
+			}
+		return *slot;
+	}
+
+	double SoundBook::Threshold(const std::string& name, int rate) const
+	{
+		const auto found = sounds_.find(name);
+		if (found == sounds_.end() || found->second.music || rate <= 0)
+			return 0.0;
+		std::lock_guard<std::mutex> guard(*learnLock_);
+		const auto key = std::make_pair(name, rate);
+		if (const auto known = thresholds_.find(key); known != thresholds_.end())
+			return known->second;
+		double best = 0.0;
+		for (const Impostor& other : Impostors(rate))
+			if (other.name != name)
+				best = std::max(best,
+					FindCue(other.wave, 0, other.wave.Frames(), found->second, other.features, 0).score);
+		return thresholds_[key] = std::max(CueFloor, best + CueMargin);
 	}
 
 	namespace
@@ -629,6 +828,7 @@ namespace vek::test
 		const std::string& name, const Features& stretch) const
 	{
 		SoundSearch search;
+		search.threshold = MusicMatch;
 		const Grid grid = MakeGrid(wave.rate);
 		const std::int64_t rowFrames = std::int64_t(grid.hop) * MusicPool * grid.decimation;
 		const auto longest = static_cast<std::int64_t>(MusicStretch * wave.rate / double(rowFrames));
@@ -710,6 +910,13 @@ namespace vek::test
 			}
 			return sample;
 		}
+	}
+
+	std::optional<KnownSample> ReadBundleSample(const std::filesystem::path& bundle,
+		const std::filesystem::path& saveFolder, const std::string& file)
+	{
+		FileHandler::Initialize(bundle.string(), saveFolder.string());
+		return FileHandler::FileExists(FileHandler::RootPath::Bundle, file) ? Decode(file) : std::nullopt;
 	}
 
 	SoundBook ReadBundleSounds(const std::filesystem::path& bundle, const std::filesystem::path& saveFolder,

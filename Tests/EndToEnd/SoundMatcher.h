@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Finds a known sound (a cue's sample, a piece of music) in a recording of
@@ -28,6 +30,15 @@
 // stretches of the recording are looked for in the whole piece, across its
 // seam, and the piece must also match better than every other piece by its
 // whole sound, its steady parts (a drone, a pad) too.
+//
+// A cue is weighed by the bands where it stands out of the music: a band
+// that the bundle's music fills strongly (a bass, a chord) against the cue's
+// own strength there counts for less, so that a broad noise (a whoosh, a
+// thud) is heard by the bands where the music leaves it room. And a cue is
+// found by a score of its own, learned from the book: above the best it
+// scores in every other sound of the book heard alone (each other cue, a
+// stretch of each piece of music), so that a cue that resembles another
+// must match more closely than one that resembles nothing.
 namespace vek::test
 {
 	struct SoundFeatures;
@@ -53,13 +64,19 @@ namespace vek::test
 		std::int64_t at = 0;
 		// The pitch the cue matched best at.
 		double pitch = 1.0;
+		// The least score that counts as this sound found.
+		double threshold = 0.0;
 		// Why nothing could be looked at (an unknown name, a stretch shorter
 		// than the sound, an unreadable recording).
 		std::string error;
 	};
 
-	// The least correlation that counts as found.
-	constexpr double CueMatch = 0.6;
+	// A cue counts as found at the best score it reaches in any other sound
+	// of the book and this much more, and never below the floor (for what
+	// the book does not know).
+	constexpr double CueMargin = 0.1;
+	constexpr double CueFloor = 0.6;
+	// The least correlation that counts as a piece of music found.
 	constexpr double MusicMatch = 0.45;
 
 	class SoundBook
@@ -93,10 +110,19 @@ namespace vek::test
 
 		static constexpr double MusicStretch = 4.0;
 
+		// The least score that counts as the cue found in a recording at that
+		// rate (0 for a name that is no cue of the book), learned once from
+		// the book as it is at the first search: add every sound before.
+		double Threshold(const std::string& name, int rate) const;
+
 	private:
 		struct Sound;
 		struct Analysed;
+		struct Impostor;
 		const Analysed& AnalysedAt(const Sound& sound, std::size_t sample, double pitch, int rate) const;
+		// Each band's mean power over the book's music at the rate.
+		const std::vector<double>& MusicPower(int rate) const;
+		const std::vector<Impostor>& Impostors(int rate) const;
 		SoundSearch FindCue(const WaveRecording& wave, std::int64_t begin, std::int64_t end, const Sound& sound,
 			const SoundFeatures& recording, std::int64_t from) const;
 		SoundSearch FindMusic(const WaveRecording& wave, std::int64_t begin, std::int64_t end, const std::string& name,
@@ -107,6 +133,13 @@ namespace vek::test
 		// search may come from the script's thread and later from the main one.
 		mutable std::unique_ptr<std::mutex> lock_;
 		mutable std::map<std::string, std::unique_ptr<Analysed>> analysed_;
+		// What is learned from the whole book, by rate: the music's power,
+		// every sound alone, and each cue's threshold (by name and rate).
+		mutable std::unique_ptr<std::mutex> musicLock_;
+		mutable std::map<int, std::vector<double>> musicPower_;
+		mutable std::unique_ptr<std::mutex> learnLock_;
+		mutable std::map<int, std::unique_ptr<std::vector<Impostor>>> impostors_;
+		mutable std::map<std::pair<std::string, int>, double> thresholds_;
 	};
 
 	// Every cue and piece of music of the bundle in the folder, decoded with
@@ -119,4 +152,9 @@ namespace vek::test
 	// could not be read goes to error.
 	SoundBook ReadBundleSounds(const std::filesystem::path& bundle, const std::filesystem::path& saveFolder,
 		std::string& error);
+	// One sound file of the bundle in the folder, by its path there, decoded
+	// as the book's are: a piece a cutscene plays beside the music, say. None
+	// when it cannot be read.
+	std::optional<KnownSample> ReadBundleSample(const std::filesystem::path& bundle,
+		const std::filesystem::path& saveFolder, const std::string& file);
 }

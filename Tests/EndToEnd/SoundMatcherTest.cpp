@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -277,6 +278,28 @@ namespace vek
 			EXPECT_TRUE(book.Find(wave, 0, wave.Frames(), "groove").found);
 		}
 
+		// A whoosh of noise spreads over the bands the music fills too: heard
+		// softer than the music, it is still found by those the music leaves
+		// it, and where it does not play the music is not taken for it.
+		TEST(SoundMatcher, FindsABroadNoiseUnderLouderMusic)
+		{
+			SoundBook book;
+			const KnownSample whoosh = Whoosh();
+			book.AddCue("whoosh", whoosh);
+			book.AddCue("chime", Chime(1200.0));
+			const KnownSample groove = Groove();
+			book.AddMusic("groove", groove);
+			Mix mix(4.0);
+			mix.Add(groove, 0.0, 0.6, 1.0, 4.0);
+			mix.Add(whoosh, 2.5, 0.4);
+			const WaveRecording wave = mix.Wave();
+			const SoundSearch there = book.Find(wave, Frame(2.3), Frame(3.0), "whoosh");
+			EXPECT_TRUE(there.found) << there.score << " against " << there.threshold;
+			EXPECT_NEAR(wave.Seconds(there.at), 2.5, 0.02);
+			const SoundSearch before = book.Find(wave, 0, Frame(2.4), "whoosh");
+			EXPECT_FALSE(before.found) << before.score << " at " << wave.Seconds(before.at);
+		}
+
 		TEST(SoundMatcher, FindsEveryCueOfTheBundleOverItsMusicAtItsTime)
 		{
 			const SoundBook& book = Bundle();
@@ -287,22 +310,21 @@ namespace vek
 					cues.push_back(name);
 			ASSERT_GT(cues.size(), 10u);
 			const double gains[] = {1.0, 0.5, 0.25};
+			// Each cue after the one before has ended (a fanfare lasts over a
+			// second), with a gap.
 			std::vector<Placed> placed;
 			double at = 0.5;
 			for (const std::string& name : cues)
 			{
-				placed.push_back({name, at, 0.0});
-				at += 0.9;
+				const double seconds = Seconds(*book.Sample(name));
+				placed.push_back({name, at, seconds});
+				at += std::max(0.9, seconds + 0.4);
 			}
 			Mix mix(at + 0.5);
 			// The music runs on over its seam.
 			mix.Add(*book.Sample("music_cave"), 0.0, 0.4, 1.0, at + 0.5, 2.0);
 			for (std::size_t i = 0; i < placed.size(); ++i)
-			{
-				const KnownSample& sample = *book.Sample(placed[i].name);
-				mix.Add(sample, placed[i].at, gains[i % 3]);
-				placed[i].seconds = Seconds(sample);
-			}
+				mix.Add(*book.Sample(placed[i].name), placed[i].at, gains[i % 3]);
 			ExpectEachFoundInItsPlaceOnly(book, mix.Wave(), placed);
 		}
 
@@ -394,6 +416,57 @@ namespace vek
 						EXPECT_EQ(search.found, sought == playing) << search.score;
 					}
 			}
+		}
+
+		// In a cave the player digs on and on, and each swing and each hit
+		// is louder than the music under them: the cave's piece, faded in as
+		// the level starts, is still heard, and no other piece is.
+		TEST(SoundMatcher, FindsTheCavesMusicUnderTheDiggingThatGoesOnOverIt)
+		{
+			const SoundBook& book = Bundle();
+			ASSERT_TRUE(book.Has("music_trial") && book.Has("pickaxe_swing") && book.Has("dig"));
+			Mix mix(6.5);
+			mix.Add(*book.Sample("music_trial"), 0.0, 0.35, 1.0, 6.5, 12.0, 1.5);
+			for (double at = 0.4; at < 6.0; at += 0.45)
+			{
+				mix.Add(*book.Sample("pickaxe_swing"), at, 0.7);
+				mix.Add(*book.Sample("dig"), at + 0.2, 0.8, 0.95);
+			}
+			const WaveRecording wave = mix.Wave();
+			for (const std::string& name : book.Names())
+				if (book.IsMusic(name))
+				{
+					const SoundSearch search = book.Find(wave, 0, Frame(6.0), name);
+					EXPECT_EQ(search.error, "");
+					EXPECT_EQ(search.found, name == "music_trial") << name << ", " << search.score;
+				}
+		}
+
+		// Behind the main menu the cutscene plays its dawn beside the menus'
+		// theme, at the sound volume and so far louder than the theme at the
+		// music's (as the program's recording holds them), and the menu's
+		// clicks over both: the theme is still heard there, and the dawn is
+		// not taken for another piece.
+		TEST(SoundMatcher, FindsTheMenusThemeWithTheDawnThatPlaysBesideIt)
+		{
+			const SoundBook& book = Bundle();
+			const TempFolder save;
+			const std::optional<KnownSample> dawn =
+				ReadBundleSample(VEK_BUILT_BUNDLE_DIR, save.Path(), "Audio/Music/cutscene_dawn.ogg");
+			ASSERT_TRUE(dawn && book.Has("menu_theme") && book.Has("menu_next"));
+			Mix mix(3.0);
+			mix.Add(*book.Sample("menu_theme"), 0.0, 0.3, 1.0, 3.0);
+			mix.Add(*dawn, 0.25, 1.6, 1.0, 2.75, 0.0, 0.1);
+			for (const double at : {1.0, 1.4, 2.1})
+				mix.Add(*book.Sample("menu_next"), at, 0.6);
+			const WaveRecording wave = mix.Wave();
+			for (const std::string& name : book.Names())
+				if (book.IsMusic(name))
+				{
+					const SoundSearch search = book.Find(wave, Frame(0.7), Frame(2.3), name);
+					EXPECT_EQ(search.error, "");
+					EXPECT_EQ(search.found, name == "menu_theme") << name << ", " << search.score;
+				}
 		}
 
 		TEST(SoundMatcher, WhatCannotBeSearchedSaysWhy)
