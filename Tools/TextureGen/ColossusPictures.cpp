@@ -113,8 +113,10 @@ namespace vek::texture_gen
 			return t > 1.0 ? Transparent : Mix(palette::LavaCore, palette::Lava, t * t);
 		}
 
-		// The lava's surface, tiling sideways: bright veins between dark
-		// crusts that drift over it.
+		// The lava's surface: bright veins between dark crusts that drift
+		// over it. A region lays it copy after copy across and down, so it
+		// repeats both ways: the noise wraps sideways, and each row blends
+		// towards the noise a picture further up, which the top row starts.
 		bool WriteLava(const std::filesystem::path& folder)
 		{
 			constexpr int Size = 128;
@@ -122,7 +124,9 @@ namespace vek::texture_gen
 			for (int y = 0; y < Size; ++y)
 				for (int x = 0; x < Size; ++x)
 				{
-					const double crust = FractalNoise(x, y, 32.0, 83u, 3, Size / 32);
+					const double down = double(y) / Size;
+					const double crust = (1.0 - down) * FractalNoise(x, y, 32.0, 83u, 3, Size / 32) +
+						down * FractalNoise(x, y - Size, 32.0, 83u, 3, Size / 32);
 					const double vein = std::clamp((0.55 - crust) * 4.0, 0.0, 1.0);
 					const Rgba colour = Mix(Scale(palette::Rust, 0.5), Mix(palette::Lava, palette::LavaCore, vein * 0.6), vein);
 					image.Set(x, y, colour);

@@ -2,6 +2,7 @@
 
 #include "Game/Definitions/BossColossusComponentDefinition.h"
 #include "Game/Entities/AudioComponent.h"
+#include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 #include <string>
 
 namespace vek::test
@@ -35,6 +37,8 @@ namespace vek::test
 			{
 				for (const char* door : {"to_foundry", "to_colossus"})
 				{
+					if (std::string_view(door) == "to_colossus")
+						BreakTheRubble(ingame);
 					const ::testing::AssertionResult taken = TakeDoorNamed(ingame, door);
 					EXPECT_TRUE(taken);
 					if (!taken)
@@ -45,6 +49,25 @@ namespace vek::test
 				const ComponentListHandle bosses = Level(ingame).entitySystem.GetAll<BossColossusComponent>();
 				EXPECT_EQ(bosses->Size(), 1u);
 				return bosses->Size() == 1u ? &(*bosses->begin()).Get<BossColossusComponent>() : nullptr;
+			}
+
+			// The rubble that holds the furnace's door broken, as the player's
+			// pickaxe breaks it on the way.
+			static void BreakTheRubble(Ingame& ingame)
+			{
+				Entity* door = Named(ingame, "to_colossus");
+				BlockerComponent* blocker = door ? door->GetComponentIfPresent<BlockerComponent>() : nullptr;
+				if (blocker == nullptr || blocker->blockerEntityId == 0)
+					return;
+				DamageParameters damage;
+				damage.amount = 1000.0f;
+				damage.damageType = InternString("pickaxe");
+				const DamageRequest request(damage, door->position, {1.0f, 0.0f}, mapped_const_string_ref(),
+					Level(ingame).playerId);
+				ingame.GetGame()->GetSimulators().GetHealthSimulator().Damage(blocker->blockerEntityId, request);
+				for (int frame = 0; frame < 120 && blocker->state != BlockerStateEnum::Unblocked; ++frame)
+					Step(ingame, 1);
+				EXPECT_EQ(blocker->state, BlockerStateEnum::Unblocked);
 			}
 
 			static void Hit(Ingame& ingame, const BossColossusComponent& colossus, float amount)
