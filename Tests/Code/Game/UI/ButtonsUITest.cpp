@@ -1,5 +1,6 @@
 #include "Game/UI/ButtonsUI.h"
 
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Input/InputHandler.h"
 #include "Game/UI/GameUI.h"
 #include "Common/Input/UserInput.h"
@@ -144,12 +145,16 @@ namespace vek::test
 			// Built over the asset cache alone, a prompt had no font for its
 			// label and no bindings for its key: it drew nothing.
 			input_.Controls().Bind("jump", "Key.Space");
+			input_.displayNames = {{"Key.Space", "space"}};
 			// The fixture's fonts and input; no sheets for the HUD's other screens.
 			auto services = std::make_shared<MenuComponents>(*components_);
 			services->assetHandler = nullptr;
 			GameUI hud;
 			hud.Init(services);
 			ButtonsUI& buttons = *hud.buttonsUI;
+			// Mid-screen.
+			buttons.anchor = {0.5f, 0.5f};
+			buttons.screenViewport = {0.0f, 0.0f, 1280.0f, 720.0f};
 			for (int i = 0; i < 20; ++i)
 			{
 				buttons.ShowPrompt("jump", "Jump", 1);
@@ -162,6 +167,17 @@ namespace vek::test
 			ASSERT_TRUE(prompt.labelLayout);
 			EXPECT_GT(prompt.labelLayout->bounds.width, 0.0f);
 			EXPECT_EQ(buttons.GetFadeAlpha(), 1.0f);
+
+			// The letters of the key's cap and of the label reach the batch,
+			// visible.
+			test::RecordingTextureBatch batch;
+			DrawContext context = Context(batch);
+			batch.Begin();
+			buttons.Draw(context);
+			batch.End();
+			ASSERT_GE(batch.DrawCount(), std::string("space").size() + std::string("Jump").size());
+			for (const test::RecordingTextureBatch::Draw& draw : batch.Draws())
+				EXPECT_GT(draw.record.colour.a, 0u);
 		}
 
 		TEST_F(ButtonsUITest, TheAnchorIsFollowedBetweenUpdatesButJumpsAfterAGap)
