@@ -40,6 +40,7 @@ namespace vek
 		// banners' effects before the manager that made them.
 		sellResourcesUI.reset();
 		bannerHandler.reset();
+		buttonsUI.reset();
 		updateMinimapUI = nullptr;
 		drawMinimapUI = nullptr;
 		handleMinimapInput = nullptr;
@@ -50,10 +51,11 @@ namespace vek
 
 	void GameUI::Init(const std::shared_ptr<MenuComponents>& components)
 	{
-		// The sell screen and the banners are built over the components about
-		// to be replaced, so they go first.
+		// The sell screen, the banners and the prompts are built over the
+		// components about to be replaced, so they go first.
 		sellResourcesUI.reset();
 		bannerHandler.reset();
+		buttonsUI.reset();
 		// The program's cache holds the bar texture and the fades' pictures;
 		// without one (tools, some tests) the bars are black and the pictures
 		// never come.
@@ -73,15 +75,22 @@ namespace vek
 		// the effects still alive in the old widgets keep their definitions.
 		if (AssetHandler* assets = AssetHandler::GetInstance())
 		{
-			// The prompts with their look and skip hint; until the HUD hands
-			// them its own services they draw from the program's cache alone.
-			auto buttons = ButtonsComponents(assets);
-			buttonsUI = std::make_shared<ButtonsUI>(*buttons);
-			buttonsComponents_ = std::move(buttons);
 			particleManager = std::make_shared<ParticleManager>(*assets, ParticleManager::DefaultSetName);
 			SetHudParticleManager(particleManager.get());
 		}
 		components_ = components;
+		// The prompts take their label font and the keys their glyphs show
+		// from the HUD's services: over the cache alone they lay out no text,
+		// find no key and draw nothing. Without those services (tools, some
+		// tests) they keep their look and skip hint from the cache.
+		if (components_)
+			buttonsUI = std::make_shared<ButtonsUI>(*components_);
+		else
+		{
+			auto buttons = ButtonsComponents(AssetHandler::GetInstance());
+			buttonsUI = std::make_shared<ButtonsUI>(*buttons);
+			buttonsComponents_ = std::move(buttons);
+		}
 		if (components_)
 		{
 			sellResourcesUI = std::make_shared<SellResourcesUI>(*components_, *this);

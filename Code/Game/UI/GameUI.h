@@ -128,7 +128,8 @@ namespace vek
 		bool hideBanners = false;
 		// The button prompts and the skip hint. There from construction (over
 		// menu services of its own, without a look), so that the death's skip
-		// works where the HUD is never built; Init remakes it with its sprite.
+		// works where the HUD is never built; Init remakes it with its sprite,
+		// over the HUD's services when it is given them.
 		std::shared_ptr<ButtonsUI> buttonsUI;
 
 		// The status display's inputs: the cutscene bars (made by Init), and

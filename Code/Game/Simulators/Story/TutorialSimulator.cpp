@@ -103,6 +103,11 @@ namespace vek
 		LevelState& level = world.levelState;
 		buttons.previousView = ToRect(level.cameraViews.previousView);
 		buttons.currentView = ToRect(level.cameraViews.currentView);
+		// The canvas the world is drawn over; left 1:1 it would put every
+		// prompt in the screen's top-left corner, outside the picture.
+		const fpRect& canvas = level.camera.viewport;
+		if (canvas.width > 0.0f && canvas.height > 0.0f)
+			buttons.screenViewport = canvas;
 		const PlayerComponent* player = level.GetPlayerComponent();
 		const Entity* entity = player ? player->owner : nullptr;
 		if (!entity)

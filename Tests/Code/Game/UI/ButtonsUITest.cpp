@@ -1,6 +1,8 @@
 #include "Game/UI/ButtonsUI.h"
 
+#include "Common/Graphics/DrawContext.h"
 #include "Common/Input/InputHandler.h"
+#include "Game/UI/GameUI.h"
 #include "Common/Input/UserInput.h"
 #include "Common/UserInterface/Indicator.h"
 #include "Framework/Code/Common/UserInterface/IndicatorTestSupport.h"
@@ -136,6 +138,46 @@ namespace vek::test
 				Step();
 				EXPECT_EQ(buttons_->GetFadeAlpha(), 1.0f);
 			}
+		}
+
+		TEST_F(ButtonsUITest, TheHudsPromptsShowTheKeyAndTheLabelOfItsOwnServices)
+		{
+			// Built over the asset cache alone, a prompt had no font for its
+			// label and no bindings for its key: it drew nothing.
+			input_.Controls().Bind("jump", "Key.Space");
+			input_.displayNames = {{"Key.Space", "space"}};
+			// The fixture's fonts and input; no sheets for the HUD's other screens.
+			auto services = std::make_shared<MenuComponents>(*components_);
+			services->assetHandler = nullptr;
+			GameUI hud;
+			hud.Init(services);
+			ButtonsUI& buttons = *hud.buttonsUI;
+			// Mid-screen.
+			buttons.anchor = {0.5f, 0.5f};
+			buttons.screenViewport = {0.0f, 0.0f, 1280.0f, 720.0f};
+			for (int i = 0; i < 20; ++i)
+			{
+				buttons.ShowPrompt("jump", "Jump", 1);
+				UpdateContext context{Dt, 0.0};
+				buttons.Update(context);
+			}
+			ASSERT_EQ(buttons.GetIndicators().size(), 1u);
+			const Indicator& prompt = *buttons.GetIndicators()[0];
+			EXPECT_FALSE(prompt.IsUnbound());
+			ASSERT_TRUE(prompt.labelLayout);
+			EXPECT_GT(prompt.labelLayout->bounds.width, 0.0f);
+			EXPECT_EQ(buttons.GetFadeAlpha(), 1.0f);
+
+			// The letters of the key's cap and of the label reach the batch,
+			// visible.
+			test::RecordingTextureBatch batch;
+			DrawContext context = Context(batch);
+			batch.Begin();
+			buttons.Draw(context);
+			batch.End();
+			ASSERT_GE(batch.DrawCount(), std::string("space").size() + std::string("Jump").size());
+			for (const test::RecordingTextureBatch::Draw& draw : batch.Draws())
+				EXPECT_GT(draw.record.colour.a, 0u);
 		}
 
 		TEST_F(ButtonsUITest, TheAnchorIsFollowedBetweenUpdatesButJumpsAfterAGap)

@@ -1,6 +1,8 @@
 #include "Game/Simulators/Story/TutorialSimulator.h"
 
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
+#include "Common/Engine/UpdateContext.h"
+#include "Common/UserInterface/Indicator.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Game/Definitions/TutorialIndicatorDefinition.h"
 #include "Game/Entities/PlayerComponent.h"
@@ -160,6 +162,34 @@ namespace vek
 			const float offset = Constants::Current ? Constants::Current->tutorialIndicatorOffsetY : 0.0f;
 			EXPECT_EQ(Buttons().anchor.x, 100.0f);
 			EXPECT_EQ(Buttons().anchor.y, 160.0f - offset);
+		}
+
+		TEST_F(TutorialSimulatorTest, ThePromptsMapFromTheCameraOntoTheCanvasTheWorldIsDrawnOver)
+		{
+			// The camera shows 640 × 360 world units over a 1280 × 720 canvas:
+			// the player's top centre at x 100 stands at x 200 on the screen.
+			// Mapped 1:1 onto a one-unit screen, the prompt sat in its corner.
+			Entity& player = Spawn({{PlayerComponent::ComponentTypeIndex, nullptr}}, {1.0f, 0.0f}, [](Entity& e) {
+				e.position = {100.0f, 300.0f};
+				e.bounds = {-10.0f, -40.0f, 20.0f, 40.0f};
+			});
+			Level().playerId = player.id;
+			Level().camera.viewport = {0.0f, 0.0f, 1280.0f, 720.0f};
+			for (LevelState::CameraView* view : {&Level().cameraViews.previousView, &Level().cameraViews.currentView})
+			{
+				view->origin = {0.0f, 0.0f};
+				view->size = {640.0f, 360.0f};
+			}
+			for (int i = 0; i < 10; ++i)
+			{
+				tutorial.Update();
+				Show("tu_jump");
+				UpdateContext step{0.05f, 0.0};
+				Buttons().Update(step);
+			}
+			ASSERT_EQ(Buttons().GetIndicators().size(), 1u);
+			const fpRect bounds = Buttons().GetIndicators()[0]->GetBounds();
+			EXPECT_NEAR(bounds.x + bounds.width * 0.5f, 200.0f, 0.01f);
 		}
 	}
 }
