@@ -132,15 +132,15 @@ namespace vek::Synth
 			return true;
 		}
 
-		bool ReadVoice(const Words& words, std::size_t at, VoiceSpec& spec, std::string& error)
+		bool ReadVoice(const Words& words, std::size_t at, VoiceSpec& layer, std::string& error)
 		{
-			if (at >= words.size() || !ParseWave(words[at], spec.voice.wave))
+			if (at >= words.size() || !ParseWave(words[at], layer.voice.wave))
 			{
 				error = "a voice begins with its wave: sine, triangle, square, saw or noise";
 				return false;
 			}
 			Reader read{words, at + 1, error};
-			Voice& voice = spec.voice;
+			Voice& voice = layer.voice;
 			while (read.More())
 			{
 				const std::string& option = words[read.at++];
@@ -188,14 +188,14 @@ namespace vek::Synth
 					}
 				}
 				else if (option == "transpose")
-					ok = read.Number(spec.transpose, "semitones");
+					ok = read.Number(layer.transpose, "semitones");
 				else if (option == "repeat")
 				{
 					double count = 1.0;
-					ok = read.Number(count, "a number of repeats") && read.Number(spec.every, "seconds between repeats");
-					read.Optional(spec.fall);
-					read.Optional(spec.step);
-					spec.repeat = static_cast<int>(count);
+					ok = read.Number(count, "a number of repeats") && read.Number(layer.every, "seconds between repeats");
+					read.Optional(layer.fall);
+					read.Optional(layer.step);
+					layer.repeat = static_cast<int>(count);
 					if (ok && (count < 1.0 || count > 64.0 || count != std::floor(count)))
 					{
 						error = "repeat takes 1 to 64 copies";
@@ -226,20 +226,20 @@ namespace vek::Synth
 			return true;
 		}
 
-		// The voices the spec makes at the start, with the gain and pitch
+		// The voices the layer makes at the start, with the gain and pitch
 		// ratio given, repeats included.
-		void Expand(const VoiceSpec& spec, double start, double gain, double ratio, std::uint32_t seed,
+		void Expand(const VoiceSpec& layer, double start, double gain, double ratio, std::uint32_t seed,
 			std::vector<Voice>& out)
 		{
-			const double transposed = ratio * std::pow(2.0, spec.transpose / 12.0);
-			for (int i = 0; i < spec.repeat; ++i)
+			const double transposed = ratio * std::pow(2.0, layer.transpose / 12.0);
+			for (int i = 0; i < layer.repeat; ++i)
 			{
-				Voice voice = spec.voice;
-				const double step = std::pow(spec.step, i);
-				voice.start += start + i * spec.every;
+				Voice voice = layer.voice;
+				const double step = std::pow(layer.step, i);
+				voice.start += start + i * layer.every;
 				voice.frequency *= transposed * step;
 				voice.endFrequency *= transposed * step;
-				voice.level *= DecibelsToGain(gain - i * spec.fall);
+				voice.level *= DecibelsToGain(gain - i * layer.fall);
 				voice.seed = voice.seed * 31u + seed * 977u + static_cast<std::uint32_t>(i);
 				out.push_back(voice);
 			}
@@ -328,18 +328,18 @@ namespace vek::Synth
 			}
 			else if (words[0] == "voice")
 			{
-				VoiceSpec spec;
+				VoiceSpec layer;
 				if (recipes.empty())
 				{
 					error = AtLine(number, "a voice before any sound");
 					return false;
 				}
-				if (!ReadVoice(words, 1, spec, error))
+				if (!ReadVoice(words, 1, layer, error))
 				{
 					error = AtLine(number, error);
 					return false;
 				}
-				recipes.back().voices.push_back(spec);
+				recipes.back().voices.push_back(layer);
 			}
 			else
 			{
@@ -360,10 +360,10 @@ namespace vek::Synth
 	{
 		Buffer buffer(static_cast<std::size_t>(std::llround(recipe.seconds * SampleRate)));
 		std::uint32_t seed = 1;
-		for (const VoiceSpec& spec : recipe.voices)
+		for (const VoiceSpec& layer : recipe.voices)
 		{
 			std::vector<Voice> voices;
-			Expand(spec, 0.0, 0.0, 1.0, seed++, voices);
+			Expand(layer, 0.0, 0.0, 1.0, seed++, voices);
 			for (const Voice& voice : voices)
 				Render(voice, buffer, recipe.loop);
 		}
@@ -563,15 +563,15 @@ namespace vek::Synth
 						return fail(error);
 					at = 4;
 				}
-				VoiceSpec spec;
-				if (!ReadVoice(words, at, spec, error))
+				VoiceSpec layer;
+				if (!ReadVoice(words, at, layer, error))
 					return fail(error);
 				const int existing = findInstrument(made.name);
 				if (existing >= 0)
-					score.instruments[static_cast<std::size_t>(existing)].layers.push_back(spec);
+					score.instruments[static_cast<std::size_t>(existing)].layers.push_back(layer);
 				else
 				{
-					made.layers.push_back(spec);
+					made.layers.push_back(layer);
 					score.instruments.push_back(made);
 				}
 			}
