@@ -145,6 +145,9 @@ namespace vek::test
 		// given): a cue, heard once the event before the call has been mixed,
 		// or a piece of music, over MusicSpan after the mark without an end.
 		bool ExpectSound(std::int64_t after, const std::string& name, std::optional<std::int64_t> before = std::nullopt);
+		// Until the wave file holds that many frames; a failure that names
+		// what waited when the recording stops short.
+		bool WaitForRecording(std::int64_t frames, const std::string& what);
 		static constexpr double MusicSpan = 6.0;
 
 		// The virtual pad, null before the start and after the script; main
@@ -180,8 +183,6 @@ namespace vek::test
 		// Main thread: true when the window has the focus, else asks for it.
 		static bool KeepFocus();
 		void Finish();
-		// Until the wave file holds that many frames.
-		bool WaitForRecording(std::int64_t frames, const std::string& what);
 
 		Options options_;
 		std::filesystem::path work_;

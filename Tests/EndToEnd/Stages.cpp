@@ -211,6 +211,13 @@ namespace vek::test
 		return player->position + player->bounds.Center();
 	}
 
+	namespace
+	{
+		// How long the menus show, from the movie behind them, before the
+		// new game is chosen.
+		constexpr std::int64_t MenuLookFrames = 3 * ProgramDriver::WaveRate;
+	}
+
 	// The start-up screens a new player passes, each left with the accept
 	// key, up to the main menu.
 	bool ThroughTheStartUpScreens(ProgramDriver& driver)
@@ -579,6 +586,13 @@ namespace vek::test
 			return false;
 		if (mainMenuShot != nullptr)
 			*mainMenuShot = driver.LastScreenshot();
+		// A new player looks at the menu a moment before choosing: long
+		// enough, too, for its music to be told apart from the movie's
+		// behind it in the recording, which the stretch up to the new game
+		// is searched for.
+		if (const std::optional<std::int64_t> shown = driver.WaveAt("the cutscene");
+			shown && !driver.WaitForRecording(*shown + MenuLookFrames, "the main menu's music"))
+			return false;
 		if (!driver.Press("menu_accept"))
 			return false;
 		const Stage profiles{"the profile menu", [] { return ShownProfileMenu() != nullptr; },
