@@ -547,23 +547,43 @@ namespace vek::test
 		const std::optional<int> rumbles = d.Probe<int>([&d] { return d.Pad() ? d.Pad()->Rumbles() : 0; });
 		if (!under || !*under || !rumbles)
 			return d.Fail(standing.name, "the program ended");
-		const iVector2 target = **under;
-		if (!d.HoldPad("move_down", true))
-			return;
+		iVector2 target = **under;
+		// A tile the pickaxe cannot break yet, or a swing that lands beside
+		// the player straddling two tiles, leaves the tile standing: as a
+		// player would, the player steps a tile aside and digs there.
 		bool dug = false;
-		for (int swing = 0; swing < 60 && !dug; ++swing)
+		for (int spot = 0; spot < 4 && !dug; ++spot)
 		{
-			if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+			if (spot > 0)
+			{
+				const char* way = spot % 2 == 1 ? "move_right" : "move_left";
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(12 * spot) || !d.HoldPad(way, false) || !d.WaitUpdates(20) ||
+					!d.Reach(standing))
+					return;
+				const std::optional<std::optional<iVector2>> now = d.Probe<std::optional<iVector2>>(TileUnderFeet);
+				if (!now || !*now)
+					return d.Fail(standing.name, "the program ended");
+				target = **now;
+			}
+			if (!d.HoldPad("move_down", true))
 				return;
-			dug = !d.Probe<std::optional<bool>>([target] { return SolidTile(target); })
-					   .value_or(std::nullopt)
-					   .value_or(true);
+			for (int swing = 0; swing < 20 && !dug; ++swing)
+			{
+				if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+					return;
+				const std::optional<bool> solid =
+					d.Probe<std::optional<bool>>([target] { return SolidTile(target); }).value_or(std::nullopt);
+				const std::optional<std::optional<iVector2>> feet = d.Probe<std::optional<iVector2>>(TileUnderFeet);
+				// The tile is gone, or the player went down through the one
+				// beside it.
+				dug = !solid.value_or(true) || (feet && *feet && (*feet)->y > target.y);
+			}
+			if (!d.HoldPad("move_down", false))
+				return;
 		}
-		if (!d.HoldPad("move_down", false))
-			return;
 		const std::string tile = std::to_string(target.x) + ", " + std::to_string(target.y);
 		if (!dug)
-			return d.Fail("the ground dug under the player", "tile " + tile + " still solid after 60 swings");
+			return d.Fail("the ground dug under the player", "tile " + tile + " still solid after 20 swings at each of 4 spots");
 		d.Reach({"the pickaxe's rumble on the pad",
 			[&d, before = *rumbles] { return d.Pad() != nullptr && d.Pad()->Rumbles() > before; }, nullptr});
 	}
