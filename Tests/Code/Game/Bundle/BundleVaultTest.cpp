@@ -154,9 +154,10 @@ namespace vek
 				GateCase{{"lever_a", "lever_b", "lever_c"}, false, false, false},
 				GateCase{{"lever_a", "lever_b"}, false, true, false}, GateCase{{}, true, true, false}));
 
-		// The plate by the hall's west wall enters the vault again on the
-		// run's first visit: the entry counts again, the card, seen, stays
-		// away, and the plate, still stood on, does not load it a third time.
+		// The plate by the hall's west wall enters the vault again, once: the
+		// entry counts again, the card, seen, stays away, and the plate, still
+		// stood on, does not load it a third time (the script's Once outlives
+		// the reload in the level's stored state).
 		TEST_F(BundleVaultTest, ThePlateByTheWestWallStartsTheVaultOver)
 		{
 			const std::unique_ptr<Ingame> ingame = EnterTheVault();
@@ -167,7 +168,7 @@ namespace vek
 			ASSERT_TRUE(StepUntilLoaded(*ingame, 600));
 			EXPECT_GT(ingame->GetLoadCount(), loads);
 			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "vault");
-			Step(*ingame, 30);
+			EXPECT_FALSE(StepUntilLoaded(*ingame, 120)) << "loaded a third time";
 			EXPECT_EQ(settings_.GetInt("Story.VaultVisits"), 2);
 			EXPECT_TRUE(GetPopups().empty());
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
