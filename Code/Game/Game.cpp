@@ -270,7 +270,7 @@ namespace vek
 		{
 			snapshot.RestorePersistent(state);
 			CreateWorld();
-			snapshot.RestoreLevel(*simulators, world->levelState);
+			storedScripts = snapshot.RestoreLevel(*simulators, world->levelState);
 		}
 		catch (...)
 		{
@@ -298,6 +298,11 @@ namespace vek
 		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
 		levelSimulator.RegrowInitialTiles();
 		simulators->GetScriptSimulator().OnLevelStart();
+		if (storedScripts)
+		{
+			simulators->GetScriptSimulator().RestoreState(*storedScripts);
+			storedScripts.reset();
+		}
 		levelSimulator.RegisterEmbeddedEntities();
 		levelSimulator.RebuildTileDecals();
 	}

@@ -1,6 +1,7 @@
 #include "BundleGameFixture.h"
 
 #include "Common/Engine/Popup.h"
+#include "Game/Core/GameEvents.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/InteractableComponent.h"
@@ -290,6 +291,45 @@ namespace vek
 			EXPECT_EQ(quests.GetObjectiveStatus(InternString("quest_vault"), InternString("beat_guardian")), 1);
 			Step(*ingame, 120);
 			EXPECT_EQ(amethysts(), before + 1) << "one gem";
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// A death after the guardian fell goes back to the last checkpoint,
+		// taken once it had fallen: the level comes back as it was, its
+		// script's Once with it, so its gem is not given a second time.
+		TEST_F(BundleVaultTest, ACheckpointBringsTheScriptBackAsItWas)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			Entity* guardian = Named(*ingame, "vault_guardian");
+			ASSERT_NE(guardian, nullptr);
+			const EntityId guardianId = guardian->id;
+			DamageParameters damage;
+			damage.amount = 1000.0f;
+			damage.damageType = InternString("pickaxe");
+			const DamageRequest request(damage, guardian->position, {1.0f, 0.0f}, mapped_const_string_ref(),
+				Level(*ingame).playerId);
+			ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(guardianId, request);
+			Step(*ingame, 30);
+			const auto amethysts = [&ingame] {
+				int count = 0;
+				const ComponentListHandle all = Level(*ingame).entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					const Entity& entity = entry.Get<Entity>();
+					count += entity.definition && entity.definition->name == InternString("amethyst") ? 1 : 0;
+				}
+				return count;
+			};
+			ASSERT_EQ(amethysts(), 1);
+
+			GameEvents::CheckpointEvent.Fire();
+			ASSERT_NE(ingame->GetGame()->GetWorld().checkpointSnapshot, nullptr);
+			GameEvents::DeathFinishedEvent.Fire();
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 600));
+			Step(*ingame, 30);
+			EXPECT_EQ(Level(*ingame).entryKind, int32_t(LevelEntryReason::LoadCheckpoint));
+			EXPECT_EQ(amethysts(), 1);
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
 		}
 
