@@ -9,6 +9,7 @@
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
+#include "Common/Script/ScriptGraphState.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/DebugSwitchKey.h"
@@ -240,6 +241,11 @@ namespace vek
 		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
 		levelSimulator.RegrowInitialTiles();
 		simulators->GetScriptSimulator().OnLevelStart();
+		if (storedScripts)
+		{
+			simulators->GetScriptSimulator().RestoreState(*storedScripts);
+			storedScripts.reset();
+		}
 		simulators->GetRespawnSimulator().RespawnPass();
 		levelSimulator.RegisterEmbeddedEntities();
 		levelSimulator.RebuildTileDecals();
@@ -264,7 +270,7 @@ namespace vek
 		{
 			snapshot.RestorePersistent(state);
 			CreateWorld();
-			snapshot.RestoreLevel(*simulators, world->levelState);
+			storedScripts = snapshot.RestoreLevel(*simulators, world->levelState);
 		}
 		catch (...)
 		{
@@ -292,6 +298,11 @@ namespace vek
 		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();
 		levelSimulator.RegrowInitialTiles();
 		simulators->GetScriptSimulator().OnLevelStart();
+		if (storedScripts)
+		{
+			simulators->GetScriptSimulator().RestoreState(*storedScripts);
+			storedScripts.reset();
+		}
 		levelSimulator.RegisterEmbeddedEntities();
 		levelSimulator.RebuildTileDecals();
 	}
@@ -656,6 +667,7 @@ namespace vek
 		WriteEmbeddedTileMap(out, level.tileTable);
 		WriteSpawnZoneMap(level.spawnZones, out);
 		simulators->GetBirthSimulator().SaveEntities(out, EntitySelection::PersistentOnly, 0);
+		WriteScriptGraphState(world->levelState.scriptGraph.get(), out);
 		data.blobSize = out.GetSize();
 		data.blob = out.ShareBytes();
 		data.isCompressed = false;
@@ -687,6 +699,10 @@ namespace vek
 		ReadEmbeddedTileMap(in, level.tileTable);
 		ReadSpawnZoneMap(level.spawnZones, in);
 		simulators->GetBirthSimulator().LoadEntities(in, EntitySelection::PersistentOnly);
+		// States stored before scripts were kept end here.
+		storedScripts.reset();
+		if (in.GetRemaining() > 0)
+			storedScripts = std::make_unique<ScriptGraphState>(ReadScriptGraphState(in));
 	}
 
 	void Game::ProcessDebugCommands()

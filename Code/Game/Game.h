@@ -19,6 +19,7 @@ namespace vek
 	class RumbleHandler;
 	class SimulatorCollection;
 	class Snapshot;
+	struct ScriptGraphState;
 	class TextureHandler;
 	class SystemComponents;
 	class Visualizer;
@@ -82,7 +83,8 @@ namespace vek
 		// persistent state's data of the current level.
 		void StoreLevelState();
 		// Reads the level's stored state back; a corrupt one throws
-		// InputArchive::CorruptData.
+		// InputArchive::CorruptData. What the level's script kept is held
+		// until the level start has built the graph again.
 		void RestoreLevelState();
 
 		// The step as the game runs: 0 while paused or while the active menu
@@ -127,6 +129,8 @@ namespace vek
 		std::unique_ptr<Visualizer> visualizer;
 		std::unique_ptr<Audiolizer> audiolizer;
 		std::unique_ptr<RumbleHandler> rumble;
+		// The script state RestoreLevelState read, for the graph to come.
+		std::unique_ptr<ScriptGraphState> storedScripts;
 		// The icons of the upgrades, cogs and collectibles, held for the
 		// game's life: the HUD and the game menus show them by name and take
 		// only textures that are loaded.

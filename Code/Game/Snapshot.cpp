@@ -1,5 +1,6 @@
 #include "Game/Snapshot.h"
 
+#include "Common/Script/ScriptGraphState.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
@@ -50,6 +51,7 @@ namespace vek
 		WriteLevelRuntimeState(world.levelState, out);
 		simulators.GetBirthSimulator().SaveEntities(
 			out, EntitySelection::AllEntities, takenKind == QuickSave ? QuickSaveMode : CheckpointMode);
+		WriteScriptGraphState(world.levelState.scriptGraph.get(), out);
 		size = out.GetSize();
 		data = out.ShareBytes();
 		kind = takenKind;
@@ -64,7 +66,7 @@ namespace vek
 			ReadCheckpointState(persistent, in);
 	}
 
-	void Snapshot::RestoreLevel(SimulatorCollection& simulators, LevelState& level) const
+	std::unique_ptr<ScriptGraphState> Snapshot::RestoreLevel(SimulatorCollection& simulators, LevelState& level) const
 	{
 		// One archive over the whole data, read from the level offset: names
 		// in the level part may refer back to copies in the persistent part.
@@ -73,6 +75,10 @@ namespace vek
 		simulators.GetPhysicsSimulator().CreateStaticSolids(level.level.solidRects);
 		simulators.GetBirthSimulator().LoadEntities(in, EntitySelection::AllEntities);
 		simulators.GetLevelSimulator().RecheckLevelDone(true);
+		// Snapshots taken before scripts were kept end here.
+		if (in.GetRemaining() == 0)
+			return nullptr;
+		return std::make_unique<ScriptGraphState>(ReadScriptGraphState(in));
 	}
 
 	bool Snapshot::WriteToFile(const std::string& fileName) const

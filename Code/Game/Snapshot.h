@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Common/Script/ScriptGraphState.h"
 #include "Common/Shared/SharedByteArray.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vek
@@ -52,8 +54,9 @@ namespace vek
 		void RestorePersistent(Persistent& persistent) const;
 		// The level's runtime state, the static bodies of its solid
 		// rectangles, its entities, and the forced check of the level's
-		// completion.
-		void RestoreLevel(SimulatorCollection& simulators, LevelState& level) const;
+		// completion. Gives back what the level's script kept, for the graph
+		// the level start builds again (null when the snapshot holds none).
+		std::unique_ptr<ScriptGraphState> RestoreLevel(SimulatorCollection& simulators, LevelState& level) const;
 
 		int32_t kind = QuickSave;
 		// Null while the snapshot holds nothing.

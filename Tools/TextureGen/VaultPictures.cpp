@@ -99,12 +99,50 @@ namespace vek::texture_gen
 				}
 			return image;
 		}
+
+		// The guardian's statue, 160 by 200: a crouched crawler of grey stone
+		// on a brass-banded plinth, lit from the top left, its eyes dark.
+		Image Statue()
+		{
+			Image image(160, 200);
+			const Rgba stone = Scale(palette::Vault.rock, 1.35);
+			for (int y = 0; y < 200; ++y)
+				for (int x = 0; x < 160; ++x)
+				{
+					const double grain = 1.0 + 0.12 * (FractalNoise(x, y, 12.0, 1512u, 3) - 0.5);
+					const bool plinth = y >= 140 && x >= 16 && x < 144;
+					const bool band = plinth && y >= 150 && y < 158;
+					// The body: a low dome over the plinth, the head a smaller
+					// one to the left, four stubby legs below.
+					const double bx = (x - 88.0) / 54.0;
+					const double by = (y - 128.0) / 44.0;
+					const double hx = (x - 40.0) / 24.0;
+					const double hy = (y - 116.0) / 20.0;
+					const bool body = bx * bx + by * by <= 1.0 && y < 132;
+					const bool head = hx * hx + hy * hy <= 1.0;
+					const bool leg = y >= 124 && y < 140 && ((x >= 44 && x < 56) || (x >= 66 && x < 78) ||
+																 (x >= 104 && x < 116) || (x >= 126 && x < 138));
+					const bool eye = (x - 34) * (x - 34) + (y - 112) * (y - 112) <= 9;
+					const double light = 1.15 - 0.004 * (x + y);
+					if (band)
+						image.Set(x, y, Scale(palette::VaultBrass, grain));
+					else if (plinth)
+						image.Set(x, y, Scale(palette::Vault.rock, grain * (y < 143 ? 1.3 : 1.0)));
+					else if (eye)
+						image.Set(x, y, palette::VaultIron);
+					else if (body || head || leg)
+						image.Set(x, y, Scale(stone, grain * light));
+				}
+			DrawOutline(image, palette::OutlineShade);
+			return image;
+		}
 	}
 
 	bool WriteVaultPictures(const std::filesystem::path& bundle)
 	{
 		const std::filesystem::path vault = bundle / "Textures" / "Vault";
 		return LeverRule().WritePng(bundle / "Textures" / "Popups" / "vault_levers.png") &&
-			Crank().WritePng(vault / "crank.png") && Plate().WritePng(vault / "plate.png");
+			Crank().WritePng(vault / "crank.png") && Plate().WritePng(vault / "plate.png") &&
+			Statue().WritePng(vault / "statue.png");
 	}
 }

@@ -6,7 +6,7 @@ namespace vek::texture_gen
 {
 	// The vault's pictures: in Textures/Popups the card that tells the
 	// levers' rule as the player first comes in, in Textures/Vault its
-	// crank and pressure plate. False, with a message, when
+	// crank, pressure plate and the guardian's statue. False, with a message, when
 	// a file cannot be written.
 	bool WriteVaultPictures(const std::filesystem::path& bundle);
 }

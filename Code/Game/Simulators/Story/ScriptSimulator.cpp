@@ -3,12 +3,15 @@
 #include "Common/Engine/Debug/DebugDraw.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Script/ScriptGraph.h"
+#include "Common/Script/ScriptGraphState.h"
 #include "Common/Script/ScriptNodeAlternate.h"
 #include "Common/Script/ScriptNodeRegistry.h"
+#include "Common/Shared/InputArchive.h"
 #include "Common/Shared/Log.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Script/GameScriptNodeNames.h"
 #include "Game/Script/ScriptNode_WithCallback.h"
+#include "Game/Script/ScriptNodesGame.h"
 #include "Game/World/Patchset.h"
 
 #include <cstring>
@@ -190,6 +193,64 @@ namespace vek
 		nodeById.clear();
 	}
 
+	void ScriptSimulator::RestoreState(const ScriptGraphState& saved)
+	{
+		LevelState& level = world.levelState;
+		ScriptGraph* graph = level.scriptGraph.get();
+		if (!graph)
+		{
+			if (!saved.records.empty())
+				VEK_LOG_INFO("The level's script has no nodes now; its stored state is dropped");
+			return;
+		}
+		try
+		{
+			if (!LoadScriptGraphState(*graph, saved))
+			{
+				VEK_LOG_INFO("The level's script changed since its state was stored; it starts afresh");
+				return;
+			}
+		}
+		catch (const InputArchive::CorruptData& error)
+		{
+			VEK_LOG_WARNING("The level's stored script state is damaged (" << error.what() << "); it starts afresh");
+			OnLevelStart();
+			return;
+		}
+
+		// The nodes were made in this order, unknown kinds left out.
+		nodeById.clear();
+		std::size_t next = 0;
+		for (const std::shared_ptr<TilemapLayer>& tileLayer : level.level.layers)
+		{
+			if (!tileLayer)
+				continue;
+			for (const LayerSource& source : tileLayer->sources)
+			{
+				if (!source.layer || !source.entry)
+					continue;
+				for (const Patchset::ScriptEntity& record : source.layer->scriptEntities)
+					if (next < graph->nodes.size() && graph->nodes[next]->typeName == record.definition.c_str())
+						nodeById[LevelState::NameIdKey{source.entry->id, static_cast<int32_t>(record.id)}] =
+							graph->nodes[next++].get();
+			}
+		}
+		for (const std::shared_ptr<TilemapLayer>& tileLayer : level.level.layers)
+		{
+			if (!tileLayer)
+				continue;
+			for (const LayerSource& source : tileLayer->sources)
+				if (source.layer && source.entry)
+					LinkNodes(source, true);
+		}
+		nodeById.clear();
+		// A named entity is looked up again: its stored id was this level's
+		// last build's.
+		for (const std::unique_ptr<ScriptNode>& node : graph->nodes)
+			if (auto* named = dynamic_cast<ScriptNodeOnNamedActivated*>(node.get()))
+				named->found = false;
+	}
+
 	void ScriptSimulator::CreateNodes(const LayerSource& source, const fpVector2& offset)
 	{
 		LevelState& level = world.levelState;
@@ -223,7 +284,7 @@ namespace vek
 		}
 	}
 
-	void ScriptSimulator::LinkNodes(const LayerSource& source)
+	void ScriptSimulator::LinkNodes(const LayerSource& source, bool entitiesOnly)
 	{
 		LevelState& level = world.levelState;
 		ScriptGraph& graph = *level.scriptGraph;
@@ -239,6 +300,8 @@ namespace vek
 				const auto target = nodeById.find(LevelState::NameIdKey{placement, connection.targetId});
 				if (target != nodeById.end())
 				{
+					if (entitiesOnly)
+						continue;
 					const int32_t index = graph.AddConnection(node, *target->second);
 					if (auto* alternate = dynamic_cast<ScriptNodeAlternate*>(&node))
 						if (const int32_t port = AlternatePort(connection.sourceContact); port >= 0)
@@ -255,6 +318,8 @@ namespace vek
 				Entity* entity = entityId != 0 ? level.entitySystem.GetComponent<Entity>(entityId) : nullptr;
 				if (!entity)
 				{
+					if (entitiesOnly)
+						continue;
 					VEK_LOG_INFO("Invalid script connection id: " << connection.targetId
 																  << ", from script: " << record.name);
 					continue;

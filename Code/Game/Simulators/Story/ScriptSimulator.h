@@ -21,6 +21,7 @@ namespace vek
 	class ScriptNode;
 	class ScriptNodeMoveTo;
 	class ScriptNode_WithCallback;
+	struct ScriptGraphState;
 	class SimulatorCollection;
 	struct UpdateContext;
 
@@ -57,6 +58,12 @@ namespace vek
 		// at level start and after a snapshot restore, once the level's
 		// entities exist. A level without script entities gets none.
 		virtual void OnLevelStart();
+		// Gives the nodes of the graph just built what the level's stored state
+		// kept of them (a reload, a later visit, a continued game), then links
+		// them again to this build's entities, whose ids may differ from the
+		// stored ones. A graph whose kinds are no longer the stored ones, or a
+		// damaged record, leaves the graph as built, with a WARNING.
+		void RestoreState(const ScriptGraphState& saved);
 		// Raises a named signal for the next wave.
 		void Trigger(mapped_const_string_ref name);
 
@@ -202,7 +209,9 @@ namespace vek
 		bool PopupStep(int32_t& state, bool waitForIdlePlayer, const std::function<void()>& open,
 			const std::function<void()>& closed);
 		void CreateNodes(const LayerSource& source, const fpVector2& offset);
-		void LinkNodes(const LayerSource& source);
+		// With entitiesOnly the node connections, made already, are left alone
+		// and unresolved ids are not logged again.
+		void LinkNodes(const LayerSource& source, bool entitiesOnly = false);
 		void AssignHandlers();
 		// The freezing script holds the minimap's view still (one of the
 		// level's freezes): the camera it moves for its scene would otherwise

@@ -1,9 +1,14 @@
 #include "BundleGameFixture.h"
 
 #include "Common/Engine/Popup.h"
+#include "Game/Core/GameEvents.h"
 #include "Game/Entities/GateComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/LightComponent.h"
+#include "Game/Simulators/Combat/DamageRequest.h"
+#include "Game/Simulators/Combat/HealthSimulator.h"
+#include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Game/UI/GameUI.h"
 #include "Support/RecordingSoundPlayer.h"
@@ -154,9 +159,10 @@ namespace vek
 				GateCase{{"lever_a", "lever_b", "lever_c"}, false, false, false},
 				GateCase{{"lever_a", "lever_b"}, false, true, false}, GateCase{{}, true, true, false}));
 
-		// The plate by the hall's west wall enters the vault again on the
-		// run's first visit: the entry counts again, the card, seen, stays
-		// away, and the plate, still stood on, does not load it a third time.
+		// The plate by the hall's west wall enters the vault again, once: the
+		// entry counts again, the card, seen, stays away, and the plate, still
+		// stood on, does not load it a third time (the script's Once outlives
+		// the reload in the level's stored state).
 		TEST_F(BundleVaultTest, ThePlateByTheWestWallStartsTheVaultOver)
 		{
 			const std::unique_ptr<Ingame> ingame = EnterTheVault();
@@ -167,7 +173,7 @@ namespace vek
 			ASSERT_TRUE(StepUntilLoaded(*ingame, 600));
 			EXPECT_GT(ingame->GetLoadCount(), loads);
 			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "vault");
-			Step(*ingame, 30);
+			EXPECT_FALSE(StepUntilLoaded(*ingame, 120)) << "loaded a third time";
 			EXPECT_EQ(settings_.GetInt("Story.VaultVisits"), 2);
 			EXPECT_TRUE(GetPopups().empty());
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
@@ -210,6 +216,120 @@ namespace vek
 			EXPECT_EQ(standing(), 0);
 			EXPECT_TRUE(level.IsSolidTile(29, 9) && level.IsSolidTile(30, 9)) << "the floor stays";
 			EXPECT_FALSE(limit());
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// Coming into the guardian's hall walks the player to its middle,
+		// pulls the guardian out of the rock before its statue, armoured in
+		// rock, and shows it before the player is let go. A hit breaks the
+		// armour and lifts it a while; beaten, it leaves an amethyst, its
+		// statue goes, and the quest's objective is met, once.
+		TEST_F(BundleVaultTest, TheGuardianWakesBeforeItsStatueAndLeavesAnAmethyst)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			Entity* guardian = Named(*ingame, "vault_guardian");
+			ASSERT_NE(guardian, nullptr);
+			ASSERT_NE(Named(*ingame, "guardian_statue"), nullptr);
+			EXPECT_LT(guardian->position.y, 600.0f) << "asleep in the rock";
+			const EntityId guardianId = guardian->id;
+			ScriptSimulator& scripts = ingame->GetGame()->GetSimulators().GetScriptSimulator();
+
+			PlacePlayer(*ingame, {4400.0f, 1079.0f});
+			Step(*ingame, 3);
+			EXPECT_TRUE(scripts.playerInputFrozen);
+			int frames = 0;
+			while (scripts.playerInputFrozen && frames < 60 * 15)
+			{
+				Step(*ingame, 1);
+				++frames;
+			}
+			EXPECT_FALSE(scripts.playerInputFrozen) << "let go after the scene";
+			const Entity* player = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).playerId);
+			ASSERT_NE(player, nullptr);
+			EXPECT_NEAR(player->position.x, 4560.0f, 40.0f);
+			guardian = Level(*ingame).entitySystem.GetComponent<Entity>(guardianId);
+			ASSERT_NE(guardian, nullptr);
+			EXPECT_GT(guardian->position.y, 1000.0f) << "out before its statue";
+			EXPECT_NEAR(guardian->position.x, 4740.0f, 240.0f);
+			HealthComponent* health = guardian->GetComponentIfPresent<HealthComponent>();
+			ASSERT_NE(health, nullptr);
+			EXPECT_EQ(health->armor.ToStdString(), "rock");
+
+			const auto hit = [&](float amount) {
+				DamageParameters damage;
+				damage.amount = amount;
+				damage.damageType = InternString("pickaxe");
+				const DamageRequest request(damage, guardian->position, {1.0f, 0.0f}, mapped_const_string_ref(),
+					Level(*ingame).playerId);
+				ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(guardianId, request);
+			};
+			hit(4.0f);
+			Step(*ingame, 20);
+			EXPECT_TRUE(health->armor.empty()) << "the hit broke its armour";
+			EXPECT_LT(guardian->position.y, 1060.0f) << "lifted";
+			Step(*ingame, 120);
+			EXPECT_EQ(health->armor.ToStdString(), "rock") << "armoured again once down";
+
+			const auto amethysts = [&] {
+				int count = 0;
+				const ComponentListHandle all = Level(*ingame).entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					const Entity& entity = entry.Get<Entity>();
+					count += entity.definition && entity.definition->name == InternString("amethyst") ? 1 : 0;
+				}
+				return count;
+			};
+			const int before = amethysts();
+			hit(1000.0f);
+			Step(*ingame, 120);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(guardianId), nullptr);
+			EXPECT_EQ(amethysts(), before + 1);
+			EXPECT_EQ(Named(*ingame, "guardian_statue"), nullptr) << "its statue is gone";
+			const QuestState& quests = ingame->GetPersistent()->questState;
+			EXPECT_EQ(quests.GetObjectiveStatus(InternString("quest_vault"), InternString("beat_guardian")), 1);
+			Step(*ingame, 120);
+			EXPECT_EQ(amethysts(), before + 1) << "one gem";
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// A death after the guardian fell goes back to the last checkpoint,
+		// taken once it had fallen: the level comes back as it was, its
+		// script's Once with it, so its gem is not given a second time.
+		TEST_F(BundleVaultTest, ACheckpointBringsTheScriptBackAsItWas)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			Entity* guardian = Named(*ingame, "vault_guardian");
+			ASSERT_NE(guardian, nullptr);
+			const EntityId guardianId = guardian->id;
+			DamageParameters damage;
+			damage.amount = 1000.0f;
+			damage.damageType = InternString("pickaxe");
+			const DamageRequest request(damage, guardian->position, {1.0f, 0.0f}, mapped_const_string_ref(),
+				Level(*ingame).playerId);
+			ingame->GetGame()->GetSimulators().GetHealthSimulator().Damage(guardianId, request);
+			Step(*ingame, 30);
+			const auto amethysts = [&ingame] {
+				int count = 0;
+				const ComponentListHandle all = Level(*ingame).entitySystem.GetAll<Entity>();
+				for (const ComponentList::Entry& entry : *all)
+				{
+					const Entity& entity = entry.Get<Entity>();
+					count += entity.definition && entity.definition->name == InternString("amethyst") ? 1 : 0;
+				}
+				return count;
+			};
+			ASSERT_EQ(amethysts(), 1);
+
+			GameEvents::CheckpointEvent.Fire();
+			ASSERT_NE(ingame->GetGame()->GetWorld().checkpointSnapshot, nullptr);
+			GameEvents::DeathFinishedEvent.Fire();
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 600));
+			Step(*ingame, 30);
+			EXPECT_EQ(Level(*ingame).entryKind, int32_t(LevelEntryReason::LoadCheckpoint));
+			EXPECT_EQ(amethysts(), 1);
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
 		}
 

@@ -3,11 +3,17 @@
 #include "Code/Game/Simulators/SimulatorTestWorld.h"
 #include "Common/Script/FrameworkScriptNodes.h"
 #include "Common/Script/ScriptGraph.h"
+#include "Common/Script/ScriptGraphState.h"
 #include "Common/Script/ScriptNodeAlternate.h"
 #include "Common/Script/ScriptNodeRegistry.h"
+#include "Common/Script/ScriptNodesLogic.h"
+#include "Common/Shared/InputArchive.h"
+#include "Common/Shared/OutputArchive.h"
 #include "Game/Script/GameScriptNodeNames.h"
 #include "Game/Script/ScriptNode_WithCallback.h"
+#include "Game/Script/ScriptNodesGame.h"
 #include "Game/World/Patchset.h"
+#include "Support/ArchiveBytes.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +193,56 @@ namespace vek
 			EXPECT_EQ(log.Lines(), (std::vector<std::string>{"INFO: Invalid script connection id: 0, from script: mover\n",
 									   "INFO: Invalid script connection id: 8, from script: mover\n"}));
 			EXPECT_TRUE(Graph()->connections.empty());
+		}
+
+		// The level is built again before its stored script state returns, and
+		// its entities may have other ids than when it was stored: the nodes
+		// take their state back and then the entities of this build.
+		TEST_F(ScriptSimulatorTest, StoredStateReturnsIntoTheRebuiltGraphLinkedToThisBuildsEntities)
+		{
+			RegisterScriptNode("WhileActive", &MakeScriptNode<ScriptNodeWhileActive>);
+			RegisterScriptNode("OnNamedActivated", &MakeScriptNode<ScriptNodeOnNamedActivated>);
+			AddRecord(1, "lever", "WhileActive", {{"entity", "", 7}});
+			AddRecord(2, "mystery", "NoSuchKindOfNode");
+			AddRecord(3, "named", "OnNamedActivated");
+			AddRecord(4, "once", "Once");
+			Place("east");
+			const LevelState::NameIdKey key{InternString("east"), 7};
+			const EntityId first = Spawn({}).id;
+			Level().patchEntityIds[key] = first;
+			scripts.OnLevelStart();
+			ASSERT_EQ(Graph()->nodes.size(), 3u);
+			ASSERT_EQ(static_cast<ScriptNodeWhileActive&>(Node(0)).entity, first);
+			auto& named = static_cast<ScriptNodeOnNamedActivated&>(Node(1));
+			named.found = true;
+			named.entity = first;
+			static_cast<ScriptNodeOnce&>(Node(2)).fired = true;
+			OutputArchive out;
+			WriteScriptGraphState(Graph(), out);
+			const test::Bytes stored = test::BytesOf(out);
+
+			const EntityId second = Spawn({}).id;
+			ASSERT_NE(second, first);
+			Level().patchEntityIds[key] = second;
+			scripts.OnLevelStart();
+			log.Sink().Clear();
+			InputArchive in = test::ArchiveOf(stored);
+			scripts.RestoreState(ReadScriptGraphState(in));
+			EXPECT_TRUE(static_cast<ScriptNodeOnce&>(Node(2)).fired);
+			EXPECT_EQ(static_cast<ScriptNodeWhileActive&>(Node(0)).entity, second);
+			EXPECT_FALSE(static_cast<ScriptNodeOnNamedActivated&>(Node(1)).found) << "looked up again";
+			EXPECT_EQ(Graph()->connections.size(), 0u);
+			EXPECT_TRUE(log.Lines().empty());
+
+			// A script that changed since starts as built.
+			AddRecord(5, "gate", "And");
+			scripts.OnLevelStart();
+			log.Sink().Clear();
+			InputArchive again = test::ArchiveOf(stored);
+			scripts.RestoreState(ReadScriptGraphState(again));
+			EXPECT_FALSE(static_cast<ScriptNodeOnce&>(Node(2)).fired);
+			EXPECT_EQ(log.Lines(), std::vector<std::string>{
+									   "INFO: The level's script changed since its state was stored; it starts afresh\n"});
 		}
 
 		TEST_F(ScriptSimulatorTest, AlternateContactsFillTheirPorts)

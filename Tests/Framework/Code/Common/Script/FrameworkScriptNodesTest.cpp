@@ -1,6 +1,7 @@
 #include "Common/Script/FrameworkScriptNodes.h"
 
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Script/ScriptGraphState.h"
 #include "Common/Script/ScriptNodeAlternate.h"
 #include "Common/Script/ScriptNodeRegistry.h"
 #include "Common/Script/ScriptNodesLogic.h"
@@ -189,6 +190,41 @@ namespace vek
 			InputArchive in = test::ArchiveOf(test::BytesOf(out));
 			reloaded.node->Load(in);
 			EXPECT_EQ(reloaded.Run(3, 0.25f), "...");
+		}
+
+		// A level's graph is built again from its patches before its saved
+		// state comes back: every node takes its own record, but only when the
+		// saved kinds are the rebuilt graph's, node for node.
+		TEST(FrameworkScriptNodesTest, AGraphsStateReturnsIntoTheGraphBuiltAgain)
+		{
+			KindRig saved("Toggle", {}, {"1"});
+			EXPECT_EQ(saved.Run(1, 0.25f), "1");
+			OutputArchive out;
+			WriteScriptGraphState(&saved.graph, out);
+			const test::Bytes bytes = test::BytesOf(out);
+
+			KindRig rebuilt("Toggle", {}, {"0000"});
+			InputArchive in = test::ArchiveOf(bytes);
+			EXPECT_TRUE(LoadScriptGraphState(rebuilt.graph, ReadScriptGraphState(in)));
+			EXPECT_EQ(in.GetRemaining(), 0u);
+			EXPECT_EQ(rebuilt.Run(4, 0.25f), "1111") << "the toggle stays on";
+
+			KindRig changed("Once", {}, {"1"});
+			InputArchive again = test::ArchiveOf(bytes);
+			EXPECT_FALSE(LoadScriptGraphState(changed.graph, ReadScriptGraphState(again)));
+			EXPECT_EQ(changed.Run(1, 0.25f), "1") << "a changed graph starts fresh";
+
+			OutputArchive none;
+			WriteScriptGraphState(nullptr, none);
+			InputArchive empty = test::ArchiveOf(test::BytesOf(none));
+			EXPECT_FALSE(LoadScriptGraphState(rebuilt.graph, ReadScriptGraphState(empty)));
+
+			for (const std::size_t cut : {std::size_t(3), std::size_t(8), bytes.size() - 1})
+			{
+				SCOPED_TRACE(cut);
+				InputArchive damaged = test::ArchiveOf(test::Bytes(bytes.begin(), bytes.begin() + cut));
+				EXPECT_THROW(ReadScriptGraphState(damaged), InputArchive::CorruptData);
+			}
 		}
 
 		TEST(FrameworkScriptNodesTest, CooldownStatesOfEveryVersion)
