@@ -183,8 +183,9 @@ namespace vek
 			}
 		}
 
-		// The vendor sells the one spare cog for its price, and the cog fits
-		// the backpack's slot for the town portal at the workbench.
+		// The vendor sells the one spare cog for its price, and says so when
+		// asked again; the cog fits the backpack's slot for the town portal
+		// at the workbench.
 		TEST_F(BundleTownNoticeTest, TheVendorsSpareCogIsSoldOnceAndFitsTheBackpacksTownPortal)
 		{
 			const std::unique_ptr<LocalizationHandler> english = PublishedEnglish();
@@ -195,7 +196,8 @@ namespace vek
 			ASSERT_NE(vendor, nullptr);
 			TalkUI& talk = ingame->GetGame()->GetWorld().hud.talkUI;
 			ConversationSimulator& conversations = ingame->GetGame()->GetSimulators().GetConversationSimulator();
-			// The buy answer, then the cog's.
+			// The buy answer, then the cog's; the last line said.
+			std::string said;
 			const auto buy = [&] {
 				if (!StartTalk(*ingame, *vendor))
 					return false;
@@ -205,6 +207,7 @@ namespace vek
 					Step(*ingame, 1);
 					if (!talk.lineActive)
 						continue;
+					said = talk.pendingLine.text;
 					int32_t answer = -1;
 					if (!talk.pendingLine.choices.empty() && !answers.empty())
 					{
@@ -225,6 +228,7 @@ namespace vek
 			ASSERT_TRUE(buy());
 			EXPECT_EQ(profile.money, 60) << "there is only the one";
 			EXPECT_EQ(profile.cogs, cogs + 1);
+			EXPECT_EQ(said, english->GetString("vendor_cog_sold_out"));
 
 			// The tools screen shows a slot for each sub-upgrade of the
 			// backpack's tiers; the town portal's is there, within reach, and
