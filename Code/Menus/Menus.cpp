@@ -526,7 +526,11 @@ namespace vek
 		{
 			if (endGame)
 			{
-				if (cutscenePlayer->HandleInput(input))
+				// While the credits or the ranking cover the end's cutscene the
+				// keys are theirs: given to the cutscene first, the "skip" that
+				// closes the credits ended the whole cutscene, and with it the
+				// ranking still to come.
+				if (!currentMenu && !nextMenu && cutscenePlayer->HandleInput(input))
 					return true;
 			}
 			else if (!InputHandler::IsIdle(input))

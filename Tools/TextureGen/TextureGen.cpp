@@ -29,6 +29,7 @@
 #include "Pictures.h"
 #include "PriestPictures.h"
 #include "Shapes.h"
+#include "TownPictures.h"
 #include "VaultPictures.h"
 #include "WaystationPictures.h"
 
@@ -1872,7 +1873,8 @@ int main(int argc, char** argv)
 			WriteBackdropPictures(bundle) && vek::texture_gen::WritePropPictures(bundle) &&
 			vek::texture_gen::WriteIconPictures(bundle) && WriteChapelPictures(bundle) && WritePriestPictures(bundle) &&
 			vek::texture_gen::WriteFoundryPictures(bundle) && vek::texture_gen::WriteColossusPictures(bundle) &&
-			WriteWaystationPictures(bundle) && WriteMinimapMarkers(bundle) && vek::texture_gen::WriteVaultPictures(bundle);
+			WriteWaystationPictures(bundle) && WriteMinimapMarkers(bundle) && vek::texture_gen::WriteVaultPictures(bundle) &&
+			vek::texture_gen::WriteTownPictures(bundle);
 		return written ? 0 : 1;
 	}
 	catch (const std::exception& error)

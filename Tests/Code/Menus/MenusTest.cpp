@@ -315,6 +315,31 @@ namespace vek
 			EXPECT_FALSE(menus->endGame);
 		}
 
+		// While the end's credits show, the keys are the credits': a press
+		// shows their skip prompt and "skip" closes them, and the cutscene runs
+		// on to the ranking. Given to the cutscene first, the same "skip" ended
+		// the whole cutscene, and the ranking never came.
+		TEST_F(MenusTest, SkippingTheEndsCreditsLeadsOnToTheRanking)
+		{
+			PlayCutscene();
+			settings_->Set("Menus.EndGame", Variant(true));
+			const auto menus = Make();
+			Cutscene(*menus).CreditsReached.Fire();
+			Run(*menus, 0.5f);
+			ASSERT_NE(dynamic_cast<CreditsMenu*>(menus->currentMenu.get()), nullptr);
+			calls_.clear();
+			Press(*menus, {"menu_down"});
+			Run(*menus, 0.1f);
+			Press(*menus, {"skip"});
+			Run(*menus, 0.5f);
+			EXPECT_EQ(calls_, (std::vector<std::string>{"ShowLogo", "ChooseNextSegment"}));
+			EXPECT_EQ(dynamic_cast<CreditsMenu*>(menus->currentMenu.get()), nullptr);
+			Cutscene(*menus).RankingReached.Fire();
+			Run(*menus, 0.5f);
+			EXPECT_NE(dynamic_cast<RankingMenu*>(menus->currentMenu.get()), nullptr);
+			EXPECT_TRUE(menus->endGame);
+		}
+
 		TEST_F(MenusTest, ASecondMenuWaitsForTheOutroAndAThirdIsRefused)
 		{
 			const auto menus = Make();
