@@ -30,7 +30,7 @@ namespace vek
 			{"world_map", "FrameTexture", nullptr, "frame"},
 			{"speaking_styles", "Background", "Frame", "frame"},
 			{"speaking_styles", "NameTag", "Frame", "frame"},
-			{"ability_icons", "Image", nullptr, nullptr},
+			{"ability_icons", "Image", nullptr, "texture"},
 			{nullptr, "Music", "Cue", "music cue"},
 			{nullptr, "Music", "NoLightCue", "music cue"},
 			{nullptr, "Music", "AlarmCue", "music cue"},

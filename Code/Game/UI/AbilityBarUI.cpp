@@ -1,8 +1,10 @@
 #include "Game/UI/AbilityBarUI.h"
 
 #include "Common/Graphics/SpriteManager.h"
+#include "Common/Graphics/TextureHandler.h"
 #include "Common/Shared/Log.h"
 #include "Common/UserInterface/DynamicImage.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Game/Definitions/AbilityIconDefinition.h"
 #include "Game/UI/WidgetParts.h"
 
@@ -26,6 +28,12 @@ namespace vek::HudWidgets
 			return;
 		barImage = FindPart<DynamicImage>(*this, "dynimage_bar");
 		backgroundImage = FindPart<DynamicImage>(*this, "dynimage_bg");
+		// An image is shown by name, which finds only what is loaded: the
+		// icon loads its picture itself, as the first ability a player gains
+		// may come before anything else showed it.
+		Texture loaded;
+		if (TextureHandler* textures = components.GetTextureHandler(); textures != nullptr && !definition->image.empty())
+			loaded = textures->LoadTexture(const_string_range(definition->image.ToStdString()));
 		for (DynamicImage* image : {barImage, backgroundImage})
 		{
 			if (image)

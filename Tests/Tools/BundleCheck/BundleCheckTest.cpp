@@ -190,8 +190,8 @@ namespace vek
 			// What the code and the machines ask of an entity's character.
 			{"CodeLocatorRenamedInTheCharacter", "Characters/digger.rig", "Particle_Slayer", "Particle_Slayed",
 				"code: character locator 'player/Particle_Slayer' not found in Characters/digger.rig"},
-			{"BlinkingCharacterWithoutItsEye", "Characters/crawler.rig", "Eye", "Eya",
-				"Definitions/entities.xml: Entity 'crawler': blink part 'crawler/Eye' not found in Characters/crawler.rig"},
+			{"BlinkingCharacterWithoutItsEye", "Characters/vendor.rig", "Eye", "Eya",
+				"Definitions/entities.xml: Entity 'vendor': blink part 'vendor/Eye' not found in Characters/vendor.rig"},
 			{"StateAnimationAbsentFromTheCharacter", "Definitions/animations.xml", "<Animation>shoot</Animation>",
 				"<Animation>shot</Animation>",
 				"Definitions/animations.xml: Animation 'sentinel' state 'shoot': character animation 'sentinel/shot' not found in Characters/sentinel.rig"},
