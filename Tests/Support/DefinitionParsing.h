@@ -73,9 +73,11 @@ namespace vek::test
 	// as it lives, for suites of one process that need different records of
 	// the same name ("default", an upgrade the game's code asks for by name):
 	// a record the table holds already takes the text's content and gets its
-	// own back when the override goes; a new name is added and stays, with
-	// the text's content. The file roots and the log are put back after the
-	// load.
+	// own back when the override goes; a new name is added and, when the
+	// override goes, keeps the kind's defaults (the table never drops a
+	// record: references to its records stay valid until exit), so no later
+	// suite sees the text's content. The file roots and the log are put back
+	// after the load.
 	template<class T>
 	class TableOverride
 	{
@@ -94,13 +96,13 @@ namespace vek::test
 			DefinitionTable<T> text(table.GetRootElement().c_str(), table.GetItemElement().c_str(),
 				table.GetKey().c_str(), table.GetFileName().c_str(), table.GetLoadGroup());
 			problems_ = LoadTableFromText(text, xml);
-			bool added = false;
+			std::vector<mapped_const_string_ref> added;
 			for (const std::shared_ptr<DefinitionBase>& record : text.GetRecords())
 			{
 				DefinitionBase* taken = table.FindByName(record->name.c_str());
 				if (taken == nullptr)
 				{
-					added = true;
+					added.push_back(record->name);
 					continue;
 				}
 				saved_.emplace_back(taken, table.Create(taken));
@@ -108,8 +110,16 @@ namespace vek::test
 			}
 			// The table reads the whole text again for the new names; those
 			// it holds are its duplicates, which it drops with a warning.
-			if (added)
+			if (!added.empty())
 				(void)LoadTableFromText(table, xml);
+			for (const mapped_const_string_ref& name : added)
+			{
+				DefinitionBase* record = table.FindByName(name.c_str());
+				std::shared_ptr<DefinitionBase> defaults = table.Create(nullptr);
+				defaults->name = record->name;
+				defaults->abstract = record->abstract;
+				saved_.emplace_back(record, std::move(defaults));
+			}
 			if (!bundle.empty())
 				FileHandler::Initialize(bundle, save);
 			LogHandler::SetInstance(captured);

@@ -562,11 +562,23 @@ namespace vek
 		}
 		std::size_t sampled = 0;
 		std::size_t lerped = 0;
-		for (uint32_t bone = 0; bone < pose_.size(); ++bone)
+		// The tables read for every bone, in locals: the samples are written
+		// through pointers the compiler must otherwise assume may change the
+		// definition's vectors, and it would read each of them again per bone.
+		const uint32_t boneCount = static_cast<uint32_t>(pose_.size());
+		const uint64_t mask = record.boneMask;
+		const float fraction = record.fraction;
+		std::pair<uint32_t, Pose>* const turning = turning_.data();
+		std::pair<uint32_t, const std::array<float, 4>*>* const lerping = lerping_.data();
+		const uint32_t* const currentKeys = nested ? nullptr : d.boneKeys.data() + d.frames[current].firstBoneKey;
+		const uint32_t* const nextKeys = nested ? nullptr : d.boneKeys.data() + d.frames[next].firstBoneKey;
+		const fpVector2* const translations = d.translations.data();
+		const std::array<float, 4>* const linearParts = d.linearParts.data();
+		for (uint32_t bone = 0; bone < boneCount; ++bone)
 		{
-			if (!Drives(record.boneMask, bone))
+			if (!Drives(mask, bone))
 				continue;
-			Pose& sample = turning_[sampled].second;
+			Pose& sample = turning[sampled].second;
 			if (nested)
 			{
 				if (bone >= nested->pose_.size())
@@ -575,17 +587,17 @@ namespace vek
 			}
 			else
 			{
-				const uint32_t key = d.boneKeys[d.frames[current].firstBoneKey + bone];
-				const uint32_t nextKey = d.boneKeys[d.frames[next].firstBoneKey + bone];
-				fpVector2 translation = d.translations[key & 0xFFFF];
+				const uint32_t key = currentKeys[bone];
+				const uint32_t nextKey = nextKeys[bone];
+				fpVector2 translation = translations[key & 0xFFFF];
 				if (interpolate && (key & 0xFFFF) != (nextKey & 0xFFFF))
-					translation = Lerp(translation, d.translations[nextKey & 0xFFFF], record.fraction);
-				const std::array<float, 4>& linear = d.linearParts[key >> 16];
+					translation = Lerp(translation, translations[nextKey & 0xFFFF], fraction);
+				const std::array<float, 4>& linear = linearParts[key >> 16];
 				sample = {linear[0], linear[1], linear[2], linear[3], translation.x, translation.y};
 				if (interpolate && (key >> 16) != (nextKey >> 16))
-					lerping_[lerped++] = {uint32_t(sampled), &d.linearParts[nextKey >> 16]};
+					lerping[lerped++] = {uint32_t(sampled), &linearParts[nextKey >> 16]};
 			}
-			turning_[sampled++].first = bone;
+			turning[sampled++].first = bone;
 		}
 		LerpSamples(lerped, record.fraction);
 		if (weight == 1.0f)

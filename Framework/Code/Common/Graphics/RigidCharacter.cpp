@@ -16,6 +16,27 @@ namespace vek
 			return fpMatrix34::From2D(pose[0], pose[1], pose[2], pose[3], pose[4], pose[5]);
 		}
 
+		// m · FromPose(pose), moved by (dx, dy) in m's frame. A pose has no
+		// depth (its Z axis is (0, 0, 1), its axes and translation no z), so
+		// the product needs its six numbers only: the full product spent two
+		// thirds of its work on those zeros, for every bone and part of every
+		// update.
+		fpMatrix34 TimesPose(const fpMatrix34& m, const RigidCharacterDefinition::Matrix& pose, float dx = 0.0f,
+			float dy = 0.0f)
+		{
+			fpMatrix34 result;
+			const float tx = pose[4] + dx;
+			const float ty = pose[5] + dy;
+			for (int i = 0; i < 3; ++i)
+			{
+				result.x[i] = m.x[i] * pose[0] + m.y[i] * pose[1];
+				result.y[i] = m.x[i] * pose[2] + m.y[i] * pose[3];
+				result.z[i] = m.z[i];
+				result.t[i] = m.x[i] * tx + m.y[i] * ty + m.t[i];
+			}
+			return result;
+		}
+
 		// A rectangle grown box by box; empty until the first.
 		struct Extent
 		{
@@ -93,6 +114,13 @@ namespace vek
 			const bool overrides = !boneTransforms_.empty();
 			for (std::size_t i = 0; i < boneMatrices_.size(); ++i)
 			{
+				if (i > 0 && posed && !overrides)
+				{
+					boneMatrices_[i] =
+						TimesPose(boneMatrices_[definition_->bones[i].parent], pose[i], bones[i].offset.x, bones[i].offset.y);
+					bones[i].position = {boneMatrices_[i].t[0], boneMatrices_[i].t[1]};
+					continue;
+				}
 				fpMatrix34 local = posed ? FromPose(pose[i]) : fpMatrix34::Identity();
 				if (i > 0 && overrides)
 					if (const auto found = boneTransforms_.find(static_cast<uint32_t>(i)); found != boneTransforms_.end())
@@ -113,7 +141,7 @@ namespace vek
 			{
 				const RigidCharacterDefinition::Part& part = definition_->parts[i];
 				fpMatrix34& m = partMatrices_[i];
-				m = boneMatrices_[part.bone] * FromPose(part.matrix);
+				m = TimesPose(boneMatrices_[part.bone], part.matrix);
 				m.x[2] = m.y[2] = m.z[2] = 0.0f;
 				m.t[2] = position.z;
 			}

@@ -35,40 +35,6 @@ namespace vek::test
 				<Instance Name="label_tube_name" Definition="box" X="300" Y="20"><Keyframe/></Instance>
 			</Definition>)";
 
-		static void SetUpTestSuite()
-		{
-			GameMenusFixture::SetUpTestSuite();
-			static const bool loaded = [] {
-				const char* map = R"(<WorldMapDefinitions>
-					<WorldMapItems Name="default"><Crosshair><Size>16</Size><Hover Cue="ms_crosshair_hover"/></Crosshair>
-					<MapItem Name="backdrop"><Texture Name="default" File="Textures/WorldMap/ms_backdrop"/></MapItem>
-					<MapItem Name="player_icon"><Texture Name="default" File="Textures/WorldMap/ms_player"/></MapItem>
-					<TeleporterNameTag>
-						<FrameTexture>Frames/ms_tag</FrameTexture><TextColor>0.2 0.4 0.6 0.8</TextColor>
-					</TeleporterNameTag></WorldMapItems>
-					<WorldMap Name="default">
-						<LevelArea Name="ms_left"><TilePosition>0 0</TilePosition></LevelArea>
-						<LevelArea Name="ms_right"><TilePosition>20 5</TilePosition></LevelArea>
-						<Zoom>2</Zoom>
-					</WorldMap>
-				</WorldMapDefinitions>)";
-				EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapDefinition>::Instance(), map),
-					std::vector<std::string>{});
-				EXPECT_EQ(LoadTableFromText(DefinitionTable<WorldMapItemsDefinition>::Instance(), map),
-					std::vector<std::string>{});
-				// Added to the test levels, not in their place.
-				const TempFolder root;
-				root.Write("Bundle/Definitions/ms_levels.xml", R"(<LevelDefinitions>
-					<Level Name="ms_mine_a"><AssetSet>a</AssetSet><AreaName>ms_mines</AreaName></Level>
-					<Level Name="ms_mine_b"><AssetSet>a</AssetSet><AreaName>ms_mines</AreaName></Level>
-					</LevelDefinitions>)");
-				FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
-				DefinitionTable<LevelDefinition>::Instance().ParseFile("Definitions/ms_levels.xml");
-				return true;
-			}();
-			(void)loaded;
-		}
-
 		virtual std::string Graph() const
 		{
 			return R"(
@@ -131,5 +97,30 @@ namespace vek::test
 
 		LevelDefinition playing;
 		MapScreen* screen = nullptr;
+
+	private:
+		// The program's tables hold the map and the mine levels for each case
+		// alone: the suites after these (the bundle's own screens among them)
+		// find no world map of levels they lack.
+		static constexpr const char* Map = R"(<WorldMapDefinitions>
+				<WorldMapItems Name="default"><Crosshair><Size>16</Size><Hover Cue="ms_crosshair_hover"/></Crosshair>
+				<MapItem Name="backdrop"><Texture Name="default" File="Textures/WorldMap/ms_backdrop"/></MapItem>
+				<MapItem Name="player_icon"><Texture Name="default" File="Textures/WorldMap/ms_player"/></MapItem>
+				<TeleporterNameTag>
+					<FrameTexture>Frames/ms_tag</FrameTexture><TextColor>0.2 0.4 0.6 0.8</TextColor>
+				</TeleporterNameTag></WorldMapItems>
+				<WorldMap Name="default">
+					<LevelArea Name="ms_left"><TilePosition>0 0</TilePosition></LevelArea>
+					<LevelArea Name="ms_right"><TilePosition>20 5</TilePosition></LevelArea>
+					<Zoom>2</Zoom>
+				</WorldMap>
+			</WorldMapDefinitions>)";
+		TableOverride<WorldMapDefinition> map_{Map};
+		TableOverride<WorldMapItemsDefinition> mapItems_{Map};
+		// Added to the test levels, not in their place.
+		TableOverride<LevelDefinition> mineLevels_{R"(<LevelDefinitions>
+				<Level Name="ms_mine_a"><AssetSet>a</AssetSet><AreaName>ms_mines</AreaName></Level>
+				<Level Name="ms_mine_b"><AssetSet>a</AssetSet><AreaName>ms_mines</AreaName></Level>
+			</LevelDefinitions>)"};
 	};
 }

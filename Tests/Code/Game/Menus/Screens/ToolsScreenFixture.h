@@ -21,7 +21,8 @@
 namespace vek::test
 {
 	// The tools screen over its own layout (rows of 100 high, slots of 100
-	// wide) and the upgrades below, read once per process. The top-level
+	// wide) and the upgrades below, in the program's table for each case
+	// alone (other screens of the process list top-level upgrades). The top-level
 	// rows in table order:
 	//   0 "tt_drill"  three tiers; the second (100) offers "tt_cog_one" (cost 1)
 	//                 and "tt_cog_two" (cost 2), the third (300) needs level 99;
@@ -34,7 +35,7 @@ namespace vek::test
 	//   5 "tt_needs"  two tiers, the second needing "tt_lamp"
 	class ToolsScreenFixture : public GameMenusFixture
 	{
-	protected:
+	public:
 		static constexpr const char* Upgrades = R"(<UpgradeDefinitions>
 			<Upgrade Name="tt_drill"><IsTopLevelUpgrade>true</IsTopLevelUpgrade><CategoryStringId>cat_drill</CategoryStringId>
 				<DescStringId>drill_desc</DescStringId><NextLevelDescStringId>drill_next</NextLevelDescStringId>
@@ -66,24 +67,8 @@ namespace vek::test
 				<Tier/><Tier><Prerequisite Upgrade="tt_lamp" Tier="1"/></Tier></Upgrade>
 			</UpgradeDefinitions>)";
 
-	public:
-		// The upgrades above into the program's table, once per process.
-		static void LoadUpgrades()
-		{
-			static const bool loaded = [] {
-				EXPECT_EQ(LoadTableFromText(DefinitionTable<UpgradeDefinition>::Instance(), Upgrades),
-					std::vector<std::string>{});
-				return true;
-			}();
-			(void)loaded;
-		}
-
 	protected:
-		static void SetUpTestSuite()
-		{
-			GameMenusFixture::SetUpTestSuite();
-			LoadUpgrades();
-		}
+		TableOverride<UpgradeDefinition> upgrades_{Upgrades};
 
 		// Every label a row, its panel or a slot may show, one per frame.
 		static constexpr const char* ScreenSets = R"(
@@ -158,6 +143,7 @@ namespace vek::test
 		void SetUp() override
 		{
 			GameMenusFixture::SetUp();
+			EXPECT_EQ(upgrades_.Problems(), std::vector<std::string>{});
 			UseLines(
 				"cat_drill\tDrill\n"
 				"drill_1\tDrill I\n"

@@ -73,7 +73,7 @@ namespace vek::test
 		class ToolsScreenRules : public ::testing::Test
 		{
 		protected:
-			static void SetUpTestSuite() { ToolsScreenFixture::LoadUpgrades(); }
+			TableOverride<UpgradeDefinition> upgrades_{ToolsScreenFixture::Upgrades};
 		};
 
 		TEST_F(ToolsScreenRules, ARowIsLockedByTierPrerequisitesWaterCogsAndLevel)
