@@ -269,6 +269,48 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "rubble.png");
 		}
+
+		// The gallery's fuse barrel: a squat rust-red drum with two iron
+		// hoops, a brass band of warning chevrons round its middle and a
+		// short fuse sticking out of its lid, a glint of the lamp's glow at
+		// its tip.
+		bool WriteFuseBarrel(const std::filesystem::path& folder)
+		{
+			Image image(80, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The fuse: a thin cord rising from the lid, bent east.
+					const bool fuse = y >= 4 && y < 22 && std::abs(x - (40 + (22 - y) / 3)) < 2;
+					if (fuse)
+					{
+						image.Set(x, y, y < 9 ? palette::LampGlow : Scale(palette::Sand, 0.7));
+						continue;
+					}
+					if (y < 22)
+						continue;
+					// The drum bulges a little at its middle.
+					const double t = (y - 22.0) / (h - 22.0);
+					const double half = 34.0 + 5.0 * std::sin(t * 3.14159265);
+					if (std::abs(x - 39.5) > half)
+						continue;
+					const bool hoop = (y >= 30 && y < 36) || (y >= h - 14 && y < h - 8);
+					const bool band = y >= 62 && y < 80;
+					Rgba colour = palette::Rust;
+					if (hoop)
+						colour = palette::IronFitting;
+					else if (band)
+						colour = ((x + y) / 8) % 2 == 0 ? palette::Brass : Scale(palette::Foundry.bedrock, 1.2);
+					// Staves: faint dark lines down the drum.
+					else if (x % 13 == 0)
+						colour = Scale(colour, 0.8);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "fuse_barrel.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -278,6 +320,6 @@ namespace vek::texture_gen
 			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
-			WriteRubble(folder);
+			WriteRubble(folder) && WriteFuseBarrel(folder);
 	}
 }

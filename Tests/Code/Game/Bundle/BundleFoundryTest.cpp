@@ -4,6 +4,8 @@
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
+#include "Game/Entities/FuseComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
@@ -296,10 +298,12 @@ namespace vek::test
 			EXPECT_GT(down, rest + 200.0f) << "the waiting crusher stayed up over the player";
 		}
 
-		// While the foundry's quest runs, rubble blocks the furnace's door and
-		// the door cannot be used; struck down with the pickaxe, it leaves the
-		// way clear and the quest counts the door cleared.
-		TEST_F(BundleFoundryTest, RubbleHoldsTheFurnaceDoorUntilItIsBrokenWhileTheQuestRuns)
+		// While the foundry's quest runs, rubble blocks the furnace's door.
+		// The pickaxe cannot break it; a swing at the barrel beside it lights
+		// its fuse, which burns down while the player walks off, and the blast
+		// breaks the rubble, leaves the way clear and the quest counts the
+		// door cleared. Out of the blast's reach, the player is not hurt.
+		TEST_F(BundleFoundryTest, TheBarrelsBlastBreaksTheRubbleThePickaxeCannot)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			QuestSimulator& quests = ingame->GetGame()->GetSimulators().GetQuestSimulator();
@@ -311,22 +315,43 @@ namespace vek::test
 			BlockerComponent* blocker = door->GetComponentIfPresent<BlockerComponent>();
 			ASSERT_NE(blocker, nullptr);
 			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
-			Entity* rubble = Level(*ingame).entitySystem.GetComponent<Entity>(blocker->blockerEntityId);
+			const EntityId rubbleId = blocker->blockerEntityId;
+			Entity* rubble = Level(*ingame).entitySystem.GetComponent<Entity>(rubbleId);
 			ASSERT_NE(rubble, nullptr);
 			EXPECT_EQ(rubble->definition->name.ToStdString(), "furnace_rubble");
+			Entity* barrel = Named(*ingame, "fuse_barrel");
+			ASSERT_NE(barrel, nullptr);
+			const EntityId barrelId = barrel->id;
+			FuseComponent* fuse = barrel->GetComponentIfPresent<FuseComponent>();
+			ASSERT_NE(fuse, nullptr);
 
 			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
-			StandAt(*ingame, door->position.x - 110.0f);
-			for (int swing = 0; swing < 12 && blocker->state == BlockerStateEnum::Blocked; ++swing)
-			{
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			const auto swingEast = [&] {
 				player->owner->direction = {1.0f, 0.0f};
-				ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(
-					*player->attack, InternString("pickaxe"), 0);
+				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
 				Step(*ingame, 40);
-			}
+			};
+			// Up against the rubble, between the barrel and the door.
+			StandAt(*ingame, door->position.x - 110.0f);
+			for (int swing = 0; swing < 12; ++swing)
+				swingEast();
+			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
+			EXPECT_FALSE(fuse->triggered);
+
+			StandAt(*ingame, barrel->position.x - 100.0f);
+			swingEast();
+			ASSERT_TRUE(fuse->triggered);
+			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
+			const float healthBefore = player->health->health;
+			StandAt(*ingame, barrel->position.x - 480.0f);
+			Step(*ingame, 3 * 60);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(barrelId), nullptr);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(rubbleId), nullptr);
 			EXPECT_EQ(blocker->state, BlockerStateEnum::Unblocked);
 			EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
 				InternString("quest_foundry"), InternString("clear_furnace_door")));
+			EXPECT_EQ(player->health->health, healthBefore);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
