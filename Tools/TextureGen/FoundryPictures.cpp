@@ -311,6 +311,96 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "fuse_barrel.png");
 		}
+
+		// A gallery turret hung from the roof: a riveted iron housing, its
+		// flat top against the rock, with a brass collar round the pivot
+		// under it where the barrel turns.
+		bool WriteTurretHousing(const std::filesystem::path& characters)
+		{
+			Image image(84, 60);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// A half dome hanging down from the roof.
+					const double dx = (x - 41.5) / 42.0;
+					const double reach = 6.0 + 50.0 * std::sqrt(std::max(0.0, 1.0 - dx * dx));
+					if (y > reach)
+						continue;
+					const double collar = std::hypot(x - 41.5, y - 44.0);
+					const bool rivet = y >= 10 && y < 15 && x % 20 > 7 && x % 20 < 12;
+					Rgba colour = palette::IronFitting;
+					if (collar < 12.0)
+						colour = palette::Brass;
+					else if (rivet)
+						colour = palette::Steel;
+					else if (y < 6)
+						colour = Scale(palette::IronFitting, 0.8);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "turret_housing.png");
+		}
+
+		// The turret's barrel, drawn pointing down from its pivot at the
+		// top: a steel tube with a rust-red band and a dark bore at its end.
+		bool WriteTurretBarrel(const std::filesystem::path& characters)
+		{
+			Image image(20, 64);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 2; x < w - 2; ++x)
+				{
+					Rgba colour = palette::Steel;
+					if (y >= 36 && y < 44)
+						colour = palette::Rust;
+					else if (y >= h - 5 && x >= 6 && x < w - 6)
+						colour = Scale(palette::Foundry.bedrock, 0.8);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "turret_barrel.png");
+		}
+
+		// A turret's shot: a small hot slug, white at its core.
+		bool WriteTurretShot(const std::filesystem::path& folder)
+		{
+			Image image(24, 24);
+			for (int y = 0; y < image.Height(); ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					const double r = std::hypot(x - 11.5, y - 11.5);
+					if (r < 11.0)
+						image.Set(x, y, Mix(palette::LavaCore, palette::Lava, std::clamp((r - 3.0) / 8.0, 0.0, 1.0)));
+				}
+			return image.WritePng(folder / "turret_shot.png");
+		}
+
+		// What lies on the gallery's podium: a pickaxe's head before a round
+		// brass guard, the swing that turns shots aside.
+		bool WriteDeflectOnPodium(const std::filesystem::path& characters)
+		{
+			Image image(56, 56);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double r = std::hypot(x - 27.5, y - 27.5);
+					// The pick's head: a curved bar across, pointed at both ends.
+					const double arc = std::hypot(x - 27.5, y - 52.0);
+					const bool head = arc >= 30.0 && arc < 36.0 - std::abs(x - 27.5) / 6.0 && y < 30;
+					const bool haft = x >= 25 && x < 31 && y >= 22 && y < 54;
+					if (head || haft)
+						image.Set(x, y, Lit(head ? palette::Steel : Scale(palette::Hemp, 0.8), x, y, w, h));
+					else if (r >= 20.0 && r < 26.0)
+						image.Set(x, y, Lit(palette::Brass, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "deflect_podium_front.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -320,6 +410,8 @@ namespace vek::texture_gen
 			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
-			WriteRubble(folder) && WriteFuseBarrel(folder);
+			WriteRubble(folder) && WriteFuseBarrel(folder) && WriteTurretHousing(bundle / "Characters") &&
+			WriteTurretBarrel(bundle / "Characters") && WriteTurretShot(folder) &&
+			WriteDeflectOnPodium(bundle / "Characters");
 	}
 }

@@ -7,7 +7,10 @@
 #include "Game/Entities/FuseComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
@@ -15,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -352,6 +356,98 @@ namespace vek::test
 			EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
 				InternString("quest_foundry"), InternString("clear_furnace_door")));
 			EXPECT_EQ(player->health->health, healthBefore);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The turret under the roof takes aim at the player below it and
+		// hurts with its shots until its lever stops it; the resting one
+		// stops and starts again by itself.
+		TEST_F(BundleFoundryTest, TheGalleryTurretsShootUntilTheLeverOrTheirRestStopsThem)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* held = Named(*ingame, "turret_lever_held");
+			Entity* resting = Named(*ingame, "turret_resting");
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 67 * TileSize);
+			ASSERT_TRUE(held && resting && lever);
+			TurretComponent* turret = held->GetComponentIfPresent<TurretComponent>();
+			TurretComponent* rester = resting->GetComponentIfPresent<TurretComponent>();
+			ASSERT_TRUE(turret && rester);
+
+			StandAt(*ingame, lever->position.x);
+			const float before = player->health->health;
+			bool shot = false;
+			for (int frame = 0; frame < 180; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				shot = shot || CountOfKind(*ingame, "projectile_turret_shot") > 0;
+			}
+			EXPECT_EQ(turret->target, player->owner->id);
+			EXPECT_TRUE(shot);
+			EXPECT_LT(player->health->health, before) << "no shot struck the player";
+
+			Interact(*ingame, *lever);
+			StepAndPose(*ingame, 3 * 60);
+			EXPECT_FALSE(turret->active);
+			EXPECT_EQ(CountOfKind(*ingame, "projectile_turret_shot"), 0u);
+			const float stopped = player->health->health;
+			StepAndPose(*ingame, 3 * 60);
+			EXPECT_EQ(player->health->health, stopped);
+
+			// The longest spells at work and at rest over two cycles and more.
+			int longest[2] = {0, 0};
+			int spell = 0;
+			bool was = rester->active;
+			for (int frame = 0; frame < 11 * 60; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				spell = rester->active == was ? spell + 1 : 1;
+				was = rester->active;
+				longest[was ? 1 : 0] = std::max(longest[was ? 1 : 0], spell);
+			}
+			EXPECT_NEAR(longest[1], 3 * 60, 3);
+			EXPECT_NEAR(longest[0], 2 * 60, 3);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The gallery's podium gives the deflecting swing: an upward swing
+		// then turns a turret's falling shot back up, and it does not hurt.
+		TEST_F(BundleFoundryTest, ThePodiumsSwingTurnsATurretsShotBack)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* podium = OfKind(*ingame, "deflect_podium");
+			Entity* held = Named(*ingame, "turret_lever_held");
+			ASSERT_TRUE(podium && held);
+			StandAt(*ingame, podium->position.x);
+			Interact(*ingame, *podium);
+			StepAndPose(*ingame, 600);
+			EXPECT_TRUE(ingame->GetPersistent()->upgrades.HasUpgrade(InternString("pickaxe.deflect_projectiles")));
+			EXPECT_TRUE(podium->GetComponentIfPresent<PodiumComponent>()->used);
+
+			StandAt(*ingame, held->position.x);
+			const float before = player->health->health;
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			EntitySystem& entities = Level(*ingame).entitySystem;
+			EntityId struck = 0;
+			for (int frame = 0; frame < 240 && struck == 0; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				const Entity* slug = OfKind(*ingame, "projectile_turret_shot");
+				if (slug == nullptr || player->owner->position.y - slug->position.y > 200.0f)
+					continue;
+				struck = slug->id;
+				player->owner->direction = {0.0f, -1.0f};
+				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
+				StepAndPose(*ingame, 10);
+			}
+			ASSERT_NE(struck, 0u) << "no shot came";
+			const PhysicsComponent* physics = entities.GetComponent<PhysicsComponent>(struck);
+			ASSERT_NE(physics, nullptr) << "the swing broke the shot";
+			EXPECT_LT(physics->motion.velocity.y, 0.0f) << "the shot still falls";
+			EXPECT_EQ(player->health->health, before);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
