@@ -401,6 +401,81 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(characters / "deflect_podium_front.png");
 		}
+
+		// A foundry guard, 90 by 180: a stout figure in a rust-red smock over
+		// iron plates, its helm shut but for a narrow visor that glows with
+		// the furnace's light.
+		bool WriteGuard(const std::filesystem::path& folder)
+		{
+			Image image(90, 180);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double cx = x - 44.5;
+					const bool helm = y < 54 && std::hypot(cx, (y - 34.0) * 1.1) < 24.0;
+					const bool body = y >= 50 && y < 150 && std::abs(cx) < 30.0 + (y - 50) * 0.08;
+					const bool leg = y >= 150 && std::abs(std::abs(cx) - 14.0) < 9.0;
+					if (!helm && !body && !leg)
+						continue;
+					Rgba colour = palette::Rust;
+					if (helm)
+						colour = y >= 30 && y < 37 && std::abs(cx) < 14.0 ? palette::LampGlow : palette::IronFitting;
+					else if (leg)
+						colour = Scale(palette::IronFitting, 0.85);
+					else if (y >= 96 && y < 104)
+						colour = palette::Brass;
+					else if ((y - 50) % 22 < 3 && std::abs(cx) > 18.0)
+						colour = palette::Steel;
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "guard.png");
+		}
+
+		// A guard's flare: a four-pointed spark round a white-hot core.
+		bool WriteFlare(const std::filesystem::path& folder)
+		{
+			Image image(32, 32);
+			for (int y = 0; y < image.Height(); ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					const double dx = std::abs(x - 15.5);
+					const double dy = std::abs(y - 15.5);
+					const double star = std::min(dx, dy) * 0.6 + std::max(dx, dy) * 0.25;
+					if (star < 4.5)
+						image.Set(x, y, Mix(palette::LavaCore, palette::Lava, std::clamp(star / 4.5, 0.0, 1.0)));
+				}
+			return image.WritePng(folder / "flare.png");
+		}
+
+		// Slag: a glowing gob as it flies, and the dark crust it leaves over
+		// the floor, cracked with embers, 120 wide and a few texels thick.
+		bool WriteSlag(const std::filesystem::path& folder)
+		{
+			Image gob(28, 28);
+			for (int y = 0; y < gob.Height(); ++y)
+				for (int x = 0; x < gob.Width(); ++x)
+				{
+					const double r = std::hypot(x - 13.5, y - 13.5) + 2.0 * LatticeValue(x / 4, y / 4, 61u);
+					if (r < 12.0)
+						gob.Set(x, y, Mix(palette::Lava, Scale(palette::Foundry.bedrock, 1.2), std::clamp((r - 4.0) / 8.0, 0.0, 1.0)));
+				}
+			Image crust(120, 30);
+			for (int y = 0; y < crust.Height(); ++y)
+				for (int x = 0; x < crust.Width(); ++x)
+				{
+					const double top = 8.0 + 6.0 * LatticeValue(x / 10, 0, 67u);
+					if (y < top)
+						continue;
+					const bool ember = LatticeValue(x / 6, y / 5, 71u) > 0.86;
+					const Rgba colour = ember ? palette::Lava : Scale(palette::Foundry.bedrock, 1.1);
+					crust.Set(x, y, Lit(colour, x, y, crust.Width(), crust.Height()));
+				}
+			Outline(crust);
+			return gob.WritePng(folder / "slag.png") && crust.WritePng(folder / "slag_crust.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -412,6 +487,6 @@ namespace vek::texture_gen
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
 			WriteRubble(folder) && WriteFuseBarrel(folder) && WriteTurretHousing(bundle / "Characters") &&
 			WriteTurretBarrel(bundle / "Characters") && WriteTurretShot(folder) &&
-			WriteDeflectOnPodium(bundle / "Characters");
+			WriteDeflectOnPodium(bundle / "Characters") && WriteGuard(folder) && WriteFlare(folder) && WriteSlag(folder);
 	}
 }

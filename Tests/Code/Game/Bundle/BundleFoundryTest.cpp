@@ -1,6 +1,7 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
@@ -448,6 +449,65 @@ namespace vek::test
 			ASSERT_NE(physics, nullptr) << "the swing broke the shot";
 			EXPECT_LT(physics->motion.velocity.y, 0.0f) << "the shot still falls";
 			EXPECT_EQ(player->health->health, before);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The gallery's guards sleep shelled until the bell is struck: no
+		// swing hurts a sleeping guard. The bell's noise wakes both; awake
+		// and unshelled, they throw their flares at the player, spit slag
+		// that crusts the floor, and strike a player who comes close.
+		TEST_F(BundleFoundryTest, TheBellWakesTheGuardsWhoThrowSpitAndStrike)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* bell = Named(*ingame, "gallery_bell");
+			Entity* guards[] = {Named(*ingame, "guard_1"), Named(*ingame, "guard_2")};
+			ASSERT_TRUE(bell && guards[0] && guards[1]);
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			const auto swing = [&](float way) {
+				player->owner->direction = {way, 0.0f};
+				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
+				StepAndPose(*ingame, 40);
+			};
+
+			HealthComponent* first = guards[0]->GetComponentIfPresent<HealthComponent>();
+			ASSERT_NE(first, nullptr);
+			const float full = first->health;
+			StandAt(*ingame, guards[0]->position.x - 110.0f);
+			swing(1.0f);
+			EXPECT_EQ(first->health, full) << "a sleeping guard was hurt";
+			for (Entity* guard : guards)
+				EXPECT_EQ(guard->GetComponentIfPresent<BehaviorComponent>()->nodeCounter, 0);
+
+			StandAt(*ingame, bell->position.x - 100.0f);
+			swing(1.0f);
+			for (Entity* guard : guards)
+			{
+				EXPECT_EQ(guard->GetComponentIfPresent<BehaviorComponent>()->nodeCounter, 1) << "a guard slept on";
+				EXPECT_EQ(guard->GetComponentIfPresent<HealthComponent>()->armor.ToStdString(), "default");
+			}
+
+			bool flare = false;
+			for (int frame = 0; frame < 6 * 60; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				flare = flare || CountOfKind(*ingame, "projectile_guard_flare") > 0;
+			}
+			EXPECT_TRUE(flare) << "no guard threw a flare";
+			EXPECT_GT(CountOfKind(*ingame, "foundry_slag_crust"), 0u) << "no slag crusted the floor";
+
+			// Up close, with the health a swing costs at the guard: its fist.
+			player->health->health = 100.0f;
+			const float before = player->health->health;
+			StandAt(*ingame, guards[0]->position.x - 100.0f);
+			StepAndPose(*ingame, 2 * 60);
+			EXPECT_LT(player->health->health, before) << "the guard never struck";
+			// Its blow throws the player back: up to it again, and a swing.
+			PlacePlayer(*ingame, {guards[0]->position.x - 90.0f, HallFloor});
+			StepAndPose(*ingame, 2);
+			swing(1.0f);
+			EXPECT_LT(first->health, full) << "an awake guard was not hurt";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
