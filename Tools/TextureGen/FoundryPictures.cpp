@@ -476,6 +476,58 @@ namespace vek::texture_gen
 			Outline(crust);
 			return gob.WritePng(folder / "slag.png") && crust.WritePng(folder / "slag_crust.png");
 		}
+
+		// A crate of the works: planks of warm wood, a darker frame round
+		// them and a brace across, a tile's size less a little.
+		bool WriteCrate(const std::filesystem::path& folder)
+		{
+			Image image(100, 100);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const bool frame = x < 10 || y < 10 || x >= w - 10 || y >= h - 10;
+					const bool brace = std::abs(x - y) < 7;
+					const bool seam = y % 20 == 0;
+					Rgba colour = palette::Hemp;
+					if (frame || brace)
+						colour = Scale(palette::Hemp, 0.7);
+					else if (seam)
+						colour = Scale(palette::Hemp, 0.55);
+					else
+						colour = Scale(colour, 0.9 + 0.2 * LatticeValue(x / 3, y / 20, 73u));
+					if (frame && (x % 90 == 4 || y % 90 == 4) && (x < 10 || x >= w - 10) && (y < 10 || y >= h - 10))
+						colour = palette::IronFitting;
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "crate.png");
+		}
+
+		// A mine lying on the floor: a flat iron disc with a ring of bolts
+		// and a red lamp on top that the fuse makes glow.
+		bool WriteMine(const std::filesystem::path& folder)
+		{
+			Image image(72, 28);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double dx = (x - 35.5) / 36.0;
+					const bool disc = y >= 12 && std::abs(dx) < 1.0 - (y > 22 ? (y - 22) * 0.05 : 0.0);
+					const bool lamp = std::hypot(x - 35.5, y - 9.0) < 6.0;
+					if (!disc && !lamp)
+						continue;
+					Rgba colour = lamp ? palette::Rust : palette::IronFitting;
+					if (disc && y >= 14 && y < 17 && x % 12 == 5)
+						colour = palette::Steel;
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "mine.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -487,6 +539,7 @@ namespace vek::texture_gen
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
 			WriteRubble(folder) && WriteFuseBarrel(folder) && WriteTurretHousing(bundle / "Characters") &&
 			WriteTurretBarrel(bundle / "Characters") && WriteTurretShot(folder) &&
-			WriteDeflectOnPodium(bundle / "Characters") && WriteGuard(folder) && WriteFlare(folder) && WriteSlag(folder);
+			WriteDeflectOnPodium(bundle / "Characters") && WriteGuard(folder) && WriteFlare(folder) && WriteSlag(folder) &&
+			WriteCrate(folder) && WriteMine(folder);
 	}
 }

@@ -433,11 +433,14 @@ namespace vek::test
 			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
 			EntitySystem& entities = Level(*ingame).entitySystem;
 			EntityId struck = 0;
-			for (int frame = 0; frame < 240 && struck == 0; ++frame)
+			for (int frame = 0; frame < 480 && struck == 0; ++frame)
 			{
 				StepAndPose(*ingame, 1);
+				// One falling straight at the player, within the upward swing's
+				// reach.
 				const Entity* slug = OfKind(*ingame, "projectile_turret_shot");
-				if (slug == nullptr || player->owner->position.y - slug->position.y > 200.0f)
+				if (slug == nullptr || player->owner->position.y - slug->position.y > 200.0f ||
+					std::fabs(slug->position.x - player->owner->position.x) > 30.0f)
 					continue;
 				struck = slug->id;
 				player->owner->direction = {0.0f, -1.0f};
@@ -506,8 +509,65 @@ namespace vek::test
 			// Its blow throws the player back: up to it again, and a swing.
 			PlacePlayer(*ingame, {guards[0]->position.x - 90.0f, HallFloor});
 			StepAndPose(*ingame, 2);
+			const float unhurt = first->health;
 			swing(1.0f);
-			EXPECT_LT(first->health, full) << "an awake guard was not hurt";
+			EXPECT_LT(first->health, unhurt) << "an awake guard was not hurt";
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The crate in the gallery's way breaks at a swing and leaves its two
+		// health orbs but no experience.
+		TEST_F(BundleFoundryTest, TheCrateBreaksIntoOrbsWithoutExperience)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* crate = Named(*ingame, "gallery_crate");
+			ASSERT_NE(crate, nullptr);
+			const EntityId crateId = crate->id;
+			const int32_t experience = ingame->GetPersistent()->experience + ingame->GetPersistent()->pendingExperience;
+			StandAt(*ingame, crate->position.x - 110.0f);
+			player->owner->direction = {1.0f, 0.0f};
+			ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(*player->attack, InternString("pickaxe"), 0);
+			for (int frame = 0; frame < 40 && Level(*ingame).entitySystem.GetComponent<Entity>(crateId); ++frame)
+				Step(*ingame, 1);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(crateId), nullptr) << "the crate held";
+			EXPECT_EQ(CountOfKind(*ingame, "orb_health_drop"), 2u);
+			Step(*ingame, 120);
+			EXPECT_EQ(ingame->GetPersistent()->experience + ingame->GetPersistent()->pendingExperience, experience);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The mine stays quiet under a player who runs past it, and goes off
+		// under one who stands by it, hurting the player.
+		TEST_F(BundleFoundryTest, TheMineSparesARunnerAndBlastsALingerer)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* mine = Named(*ingame, "gallery_mine");
+			ASSERT_NE(mine, nullptr);
+			const EntityId mineId = mine->id;
+			const float at = mine->position.x;
+			// The crate before it broken, out of the way.
+			Level(*ingame).entitySystem.RemoveEntity(Named(*ingame, "gallery_crate")->id);
+			StandAt(*ingame, at - 250.0f);
+			for (int frame = 0; frame < 150 && player->owner->position.x < at + 400.0f; ++frame)
+			{
+				player->movement->moveInput = {1, 0};
+				player->movement->runInput = true;
+				Step(*ingame, 1);
+			}
+			EXPECT_GE(player->owner->position.x, at + 400.0f);
+			Step(*ingame, 60);
+			ASSERT_NE(Level(*ingame).entitySystem.GetComponent<Entity>(mineId), nullptr) << "it went off under a runner";
+			EXPECT_EQ(mine->GetComponentIfPresent<FuseComponent>()->fuseTimer, 0.0f) << "it did not count back";
+
+			const float before = player->health->health;
+			StandAt(*ingame, at - 60.0f);
+			Step(*ingame, 2 * 60);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(mineId), nullptr) << "it never went off";
+			EXPECT_LT(player->health->health, before);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}
