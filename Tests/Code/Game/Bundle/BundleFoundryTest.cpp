@@ -498,7 +498,7 @@ namespace vek::test
 				flare = flare || CountOfKind(*ingame, "projectile_guard_flare") > 0;
 			}
 			EXPECT_TRUE(flare) << "no guard threw a flare";
-			EXPECT_GT(CountOfKind(*ingame, "foundry_slag_crust"), 0u) << "no slag crusted the floor";
+			EXPECT_GT(CountOfKind(*ingame, "slag_crust"), 0u) << "no slag crusted the floor";
 
 			// Up close, with the health a swing costs at the guard: its fist.
 			player->health->health = 100.0f;
