@@ -13,6 +13,7 @@
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
 
@@ -378,13 +379,24 @@ namespace vek::test
 
 			StandAt(*ingame, lever->position.x);
 			const float before = player->health->health;
+			// Its shots throw the player back, out of its arc at times: what
+			// counts is that it aimed, its barrel hanging towards the player
+			// (west of the pivot), and fired.
+			const RigidCharacterSimulator& rigs = ingame->GetGame()->GetSimulators().GetRigidCharacterSimulator();
+			const auto barrelLean = [&] {
+				return rigs.GetBonePosition(held->id, InternString("muzzle")).x -
+					rigs.GetBonePosition(held->id, InternString("barrel")).x;
+			};
 			bool shot = false;
+			float lean = 0.0f;
 			for (int frame = 0; frame < 180; ++frame)
 			{
 				StepAndPose(*ingame, 1);
 				shot = shot || CountOfKind(*ingame, "projectile_turret_shot") > 0;
+				if (turret->target == player->owner->id)
+					lean = std::min(lean, barrelLean());
 			}
-			EXPECT_EQ(turret->target, player->owner->id);
+			EXPECT_LT(lean, -20.0f) << "never aimed at the player, or its barrel leant away";
 			EXPECT_TRUE(shot);
 			EXPECT_LT(player->health->health, before) << "no shot struck the player";
 
