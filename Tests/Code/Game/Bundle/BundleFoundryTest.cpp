@@ -358,6 +358,9 @@ namespace vek::test
 			EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
 				InternString("quest_foundry"), InternString("clear_furnace_door")));
 			EXPECT_EQ(player->health->health, healthBefore);
+			// The guards asleep along the gallery stand out of its reach.
+			for (const char* guard : {"guard_1", "guard_2"})
+				EXPECT_NE(Named(*ingame, guard), nullptr) << guard << " died in the blast";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
