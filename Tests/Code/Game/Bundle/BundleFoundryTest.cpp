@@ -585,5 +585,41 @@ namespace vek::test
 			EXPECT_LT(player->health->health, before);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
+
+		// Left and come back to, the gallery keeps what the player did: the
+		// barrel spent, the door clear, the first turret off.
+		TEST_F(BundleFoundryTest, TheGalleryKeepsItsBarrelSpentAndTurretOffOnARevisit)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ingame->GetGame()->GetSimulators().GetQuestSimulator().BeginQuest(InternString("quest_foundry"), false);
+			Step(*ingame, 2);
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* barrel = Named(*ingame, "fuse_barrel");
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 67 * TileSize);
+			ASSERT_TRUE(barrel && lever);
+			Interact(*ingame, *lever);
+			StandAt(*ingame, barrel->position.x - 100.0f);
+			player->owner->direction = {1.0f, 0.0f};
+			ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(*player->attack, InternString("pickaxe"), 0);
+			Step(*ingame, 40);
+			StandAt(*ingame, barrel->position.x - 480.0f);
+			Step(*ingame, 4 * 60);
+			ASSERT_EQ(Named(*ingame, "fuse_barrel"), nullptr);
+
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "townhub");
+			Step(*ingame, 30);
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			EXPECT_EQ(Named(*ingame, "fuse_barrel"), nullptr) << "the barrel is back";
+			Entity* door = Named(*ingame, "to_colossus");
+			ASSERT_NE(door, nullptr);
+			EXPECT_EQ(door->GetComponentIfPresent<BlockerComponent>()->state, BlockerStateEnum::Unblocked);
+			EXPECT_EQ(CountOfKind(*ingame, "furnace_rubble"), 0u);
+			Entity* held = Named(*ingame, "turret_lever_held");
+			ASSERT_NE(held, nullptr);
+			EXPECT_FALSE(held->GetComponentIfPresent<TurretComponent>()->active);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
 	}
 }
