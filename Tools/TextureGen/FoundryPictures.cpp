@@ -269,6 +269,265 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "rubble.png");
 		}
+
+		// The gallery's fuse barrel: a squat rust-red drum with two iron
+		// hoops, a brass band of warning chevrons round its middle and a
+		// short fuse sticking out of its lid, a glint of the lamp's glow at
+		// its tip.
+		bool WriteFuseBarrel(const std::filesystem::path& folder)
+		{
+			Image image(80, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The fuse: a thin cord rising from the lid, bent east.
+					const bool fuse = y >= 4 && y < 22 && std::abs(x - (40 + (22 - y) / 3)) < 2;
+					if (fuse)
+					{
+						image.Set(x, y, y < 9 ? palette::LampGlow : Scale(palette::Sand, 0.7));
+						continue;
+					}
+					if (y < 22)
+						continue;
+					// The drum bulges a little at its middle.
+					const double t = (y - 22.0) / (h - 22.0);
+					const double half = 34.0 + 5.0 * std::sin(t * 3.14159265);
+					if (std::abs(x - 39.5) > half)
+						continue;
+					const bool hoop = (y >= 30 && y < 36) || (y >= h - 14 && y < h - 8);
+					const bool band = y >= 62 && y < 80;
+					Rgba colour = palette::Rust;
+					if (hoop)
+						colour = palette::IronFitting;
+					else if (band)
+						colour = ((x + y) / 8) % 2 == 0 ? palette::Brass : Scale(palette::Foundry.bedrock, 1.2);
+					// Staves: faint dark lines down the drum.
+					else if (x % 13 == 0)
+						colour = Scale(colour, 0.8);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "fuse_barrel.png");
+		}
+
+		// A gallery turret hung from the roof: a riveted iron housing, its
+		// flat top against the rock, with a brass collar round the pivot
+		// under it where the barrel turns.
+		bool WriteTurretHousing(const std::filesystem::path& characters)
+		{
+			Image image(84, 60);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// A half dome hanging down from the roof.
+					const double dx = (x - 41.5) / 42.0;
+					const double reach = 6.0 + 50.0 * std::sqrt(std::max(0.0, 1.0 - dx * dx));
+					if (y > reach)
+						continue;
+					const double collar = std::hypot(x - 41.5, y - 44.0);
+					const bool rivet = y >= 10 && y < 15 && x % 20 > 7 && x % 20 < 12;
+					Rgba colour = palette::IronFitting;
+					if (collar < 12.0)
+						colour = palette::Brass;
+					else if (rivet)
+						colour = palette::Steel;
+					else if (y < 6)
+						colour = Scale(palette::IronFitting, 0.8);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "turret_housing.png");
+		}
+
+		// The turret's barrel, drawn pointing down from its pivot at the
+		// top: a steel tube with a rust-red band and a dark bore at its end.
+		bool WriteTurretBarrel(const std::filesystem::path& characters)
+		{
+			Image image(20, 64);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 2; x < w - 2; ++x)
+				{
+					Rgba colour = palette::Steel;
+					if (y >= 36 && y < 44)
+						colour = palette::Rust;
+					else if (y >= h - 5 && x >= 6 && x < w - 6)
+						colour = Scale(palette::Foundry.bedrock, 0.8);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "turret_barrel.png");
+		}
+
+		// A turret's shot: a small hot slug, white at its core.
+		bool WriteTurretShot(const std::filesystem::path& folder)
+		{
+			Image image(24, 24);
+			for (int y = 0; y < image.Height(); ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					const double r = std::hypot(x - 11.5, y - 11.5);
+					if (r < 11.0)
+						image.Set(x, y, Mix(palette::LavaCore, palette::Lava, std::clamp((r - 3.0) / 8.0, 0.0, 1.0)));
+				}
+			return image.WritePng(folder / "turret_shot.png");
+		}
+
+		// What lies on the gallery's podium: a pickaxe's head before a round
+		// brass guard, the swing that turns shots aside.
+		bool WriteDeflectOnPodium(const std::filesystem::path& characters)
+		{
+			Image image(56, 56);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double r = std::hypot(x - 27.5, y - 27.5);
+					// The pick's head: a curved bar across, pointed at both ends.
+					const double arc = std::hypot(x - 27.5, y - 52.0);
+					const bool head = arc >= 30.0 && arc < 36.0 - std::abs(x - 27.5) / 6.0 && y < 30;
+					const bool haft = x >= 25 && x < 31 && y >= 22 && y < 54;
+					if (head || haft)
+						image.Set(x, y, Lit(head ? palette::Steel : Scale(palette::Hemp, 0.8), x, y, w, h));
+					else if (r >= 20.0 && r < 26.0)
+						image.Set(x, y, Lit(palette::Brass, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(characters / "deflect_podium_front.png");
+		}
+
+		// A foundry guard, 90 by 180: a stout figure in a rust-red smock over
+		// iron plates, its helm shut but for a narrow visor that glows with
+		// the furnace's light.
+		bool WriteGuard(const std::filesystem::path& folder)
+		{
+			Image image(90, 180);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double cx = x - 44.5;
+					const bool helm = y < 54 && std::hypot(cx, (y - 34.0) * 1.1) < 24.0;
+					const bool body = y >= 50 && y < 150 && std::abs(cx) < 30.0 + (y - 50) * 0.08;
+					const bool leg = y >= 150 && std::abs(std::abs(cx) - 14.0) < 9.0;
+					if (!helm && !body && !leg)
+						continue;
+					Rgba colour = palette::Rust;
+					if (helm)
+						colour = y >= 30 && y < 37 && std::abs(cx) < 14.0 ? palette::LampGlow : palette::IronFitting;
+					else if (leg)
+						colour = Scale(palette::IronFitting, 0.85);
+					else if (y >= 96 && y < 104)
+						colour = palette::Brass;
+					else if ((y - 50) % 22 < 3 && std::abs(cx) > 18.0)
+						colour = palette::Steel;
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "guard.png");
+		}
+
+		// A guard's flare: a four-pointed spark round a white-hot core.
+		bool WriteFlare(const std::filesystem::path& folder)
+		{
+			Image image(32, 32);
+			for (int y = 0; y < image.Height(); ++y)
+				for (int x = 0; x < image.Width(); ++x)
+				{
+					const double dx = std::abs(x - 15.5);
+					const double dy = std::abs(y - 15.5);
+					const double star = std::min(dx, dy) * 0.6 + std::max(dx, dy) * 0.25;
+					if (star < 4.5)
+						image.Set(x, y, Mix(palette::LavaCore, palette::Lava, std::clamp(star / 4.5, 0.0, 1.0)));
+				}
+			return image.WritePng(folder / "flare.png");
+		}
+
+		// Slag: a glowing gob as it flies, and the dark crust it leaves over
+		// the floor, cracked with embers, 120 wide and a few texels thick.
+		bool WriteSlag(const std::filesystem::path& folder)
+		{
+			Image gob(28, 28);
+			for (int y = 0; y < gob.Height(); ++y)
+				for (int x = 0; x < gob.Width(); ++x)
+				{
+					const double r = std::hypot(x - 13.5, y - 13.5) + 2.0 * LatticeValue(x / 4, y / 4, 61u);
+					if (r < 12.0)
+						gob.Set(x, y, Mix(palette::Lava, Scale(palette::Foundry.bedrock, 1.2), std::clamp((r - 4.0) / 8.0, 0.0, 1.0)));
+				}
+			Image crust(120, 30);
+			for (int y = 0; y < crust.Height(); ++y)
+				for (int x = 0; x < crust.Width(); ++x)
+				{
+					const double top = 8.0 + 6.0 * LatticeValue(x / 10, 0, 67u);
+					if (y < top)
+						continue;
+					const bool ember = LatticeValue(x / 6, y / 5, 71u) > 0.86;
+					const Rgba colour = ember ? palette::Lava : Scale(palette::Foundry.bedrock, 1.1);
+					crust.Set(x, y, Lit(colour, x, y, crust.Width(), crust.Height()));
+				}
+			Outline(crust);
+			return gob.WritePng(folder / "slag.png") && crust.WritePng(folder / "slag_crust.png");
+		}
+
+		// A crate of the works: planks of warm wood, a darker frame round
+		// them and a brace across, a tile's size less a little.
+		bool WriteCrate(const std::filesystem::path& folder)
+		{
+			Image image(100, 100);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const bool frame = x < 10 || y < 10 || x >= w - 10 || y >= h - 10;
+					const bool brace = std::abs(x - y) < 7;
+					const bool seam = y % 20 == 0;
+					Rgba colour = palette::Hemp;
+					if (frame || brace)
+						colour = Scale(palette::Hemp, 0.7);
+					else if (seam)
+						colour = Scale(palette::Hemp, 0.55);
+					else
+						colour = Scale(colour, 0.9 + 0.2 * LatticeValue(x / 3, y / 20, 73u));
+					if (frame && (x % 90 == 4 || y % 90 == 4) && (x < 10 || x >= w - 10) && (y < 10 || y >= h - 10))
+						colour = palette::IronFitting;
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "crate.png");
+		}
+
+		// A mine lying on the floor: a flat iron disc with a ring of bolts
+		// and a red lamp on top that the fuse makes glow.
+		bool WriteMine(const std::filesystem::path& folder)
+		{
+			Image image(72, 28);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double dx = (x - 35.5) / 36.0;
+					const bool disc = y >= 12 && std::abs(dx) < 1.0 - (y > 22 ? (y - 22) * 0.05 : 0.0);
+					const bool lamp = std::hypot(x - 35.5, y - 9.0) < 6.0;
+					if (!disc && !lamp)
+						continue;
+					Rgba colour = lamp ? palette::Rust : palette::IronFitting;
+					if (disc && y >= 14 && y < 17 && x % 12 == 5)
+						colour = palette::Steel;
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "mine.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -278,6 +537,9 @@ namespace vek::texture_gen
 			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
-			WriteRubble(folder);
+			WriteRubble(folder) && WriteFuseBarrel(folder) && WriteTurretHousing(bundle / "Characters") &&
+			WriteTurretBarrel(bundle / "Characters") && WriteTurretShot(folder) &&
+			WriteDeflectOnPodium(bundle / "Characters") && WriteGuard(folder) && WriteFlare(folder) && WriteSlag(folder) &&
+			WriteCrate(folder) && WriteMine(folder);
 	}
 }

@@ -43,17 +43,6 @@ namespace vek
 				return rigid->character->animation->GetBaseAnimationName().ToStdString();
 			}
 
-			// A fixed step and the drawn frame's update after it, which poses
-			// the characters in view, as the program's loop runs them.
-			static void StepAndPose(Ingame& ingame, int frames)
-			{
-				for (int i = 0; i < frames; ++i)
-				{
-					Step(ingame, 1);
-					ingame.GetGame()->GetSimulators().UpdateFrame(Frame, 1.0f);
-				}
-			}
-
 			static bool StepUntilPlaying(Ingame& ingame, Entity& entity, const std::string& animation, int frames)
 			{
 				for (int i = 0; i < frames && Playing(entity) != animation; ++i)

@@ -51,8 +51,8 @@ namespace vek::test
 				return bosses->Size() == 1u ? &(*bosses->begin()).Get<BossColossusComponent>() : nullptr;
 			}
 
-			// The rubble that holds the furnace's door broken, as the player's
-			// pickaxe breaks it on the way.
+			// The rubble that holds the furnace's door broken, as the fuse
+			// barrel's blast beside it breaks it on the way.
 			static void BreakTheRubble(Ingame& ingame)
 			{
 				Entity* door = Named(ingame, "to_colossus");
@@ -61,7 +61,7 @@ namespace vek::test
 					return;
 				DamageParameters damage;
 				damage.amount = 1000.0f;
-				damage.damageType = InternString("pickaxe");
+				damage.damageType = InternString("fuse_blast");
 				const DamageRequest request(damage, door->position, {1.0f, 0.0f}, mapped_const_string_ref(),
 					Level(ingame).playerId);
 				ingame.GetGame()->GetSimulators().GetHealthSimulator().Damage(blocker->blockerEntityId, request);

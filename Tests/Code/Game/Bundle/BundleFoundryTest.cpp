@@ -1,18 +1,26 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
+#include "Game/Entities/FuseComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -296,10 +304,12 @@ namespace vek::test
 			EXPECT_GT(down, rest + 200.0f) << "the waiting crusher stayed up over the player";
 		}
 
-		// While the foundry's quest runs, rubble blocks the furnace's door and
-		// the door cannot be used; struck down with the pickaxe, it leaves the
-		// way clear and the quest counts the door cleared.
-		TEST_F(BundleFoundryTest, RubbleHoldsTheFurnaceDoorUntilItIsBrokenWhileTheQuestRuns)
+		// While the foundry's quest runs, rubble blocks the furnace's door.
+		// The pickaxe cannot break it; a swing at the barrel beside it lights
+		// its fuse, which burns down while the player walks off, and the blast
+		// breaks the rubble, leaves the way clear and the quest counts the
+		// door cleared. Out of the blast's reach, the player is not hurt.
+		TEST_F(BundleFoundryTest, TheBarrelsBlastBreaksTheRubbleThePickaxeCannot)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
 			QuestSimulator& quests = ingame->GetGame()->GetSimulators().GetQuestSimulator();
@@ -311,22 +321,304 @@ namespace vek::test
 			BlockerComponent* blocker = door->GetComponentIfPresent<BlockerComponent>();
 			ASSERT_NE(blocker, nullptr);
 			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
-			Entity* rubble = Level(*ingame).entitySystem.GetComponent<Entity>(blocker->blockerEntityId);
+			const EntityId rubbleId = blocker->blockerEntityId;
+			Entity* rubble = Level(*ingame).entitySystem.GetComponent<Entity>(rubbleId);
 			ASSERT_NE(rubble, nullptr);
 			EXPECT_EQ(rubble->definition->name.ToStdString(), "furnace_rubble");
+			Entity* barrel = Named(*ingame, "fuse_barrel");
+			ASSERT_NE(barrel, nullptr);
+			const EntityId barrelId = barrel->id;
+			FuseComponent* fuse = barrel->GetComponentIfPresent<FuseComponent>();
+			ASSERT_NE(fuse, nullptr);
 
 			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
-			StandAt(*ingame, door->position.x - 110.0f);
-			for (int swing = 0; swing < 12 && blocker->state == BlockerStateEnum::Blocked; ++swing)
-			{
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			const auto swingEast = [&] {
 				player->owner->direction = {1.0f, 0.0f};
-				ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(
-					*player->attack, InternString("pickaxe"), 0);
+				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
 				Step(*ingame, 40);
-			}
+			};
+			// Up against the rubble, between the barrel and the door.
+			StandAt(*ingame, door->position.x - 110.0f);
+			for (int swing = 0; swing < 12; ++swing)
+				swingEast();
+			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
+			EXPECT_FALSE(fuse->triggered);
+
+			StandAt(*ingame, barrel->position.x - 100.0f);
+			swingEast();
+			ASSERT_TRUE(fuse->triggered);
+			EXPECT_EQ(blocker->state, BlockerStateEnum::Blocked);
+			const float healthBefore = player->health->health;
+			StandAt(*ingame, barrel->position.x - 480.0f);
+			Step(*ingame, 3 * 60);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(barrelId), nullptr);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(rubbleId), nullptr);
 			EXPECT_EQ(blocker->state, BlockerStateEnum::Unblocked);
 			EXPECT_TRUE(ingame->GetPersistent()->questState.IsObjectiveComplete(
 				InternString("quest_foundry"), InternString("clear_furnace_door")));
+			EXPECT_EQ(player->health->health, healthBefore);
+			// The guards asleep along the gallery stand out of its reach.
+			for (const char* guard : {"guard_1", "guard_2"})
+				EXPECT_NE(Named(*ingame, guard), nullptr) << guard << " died in the blast";
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The turret under the roof takes aim at the player below it and
+		// hurts with its shots until its lever stops it; the resting one
+		// stops and starts again by itself.
+		TEST_F(BundleFoundryTest, TheGalleryTurretsShootUntilTheLeverOrTheirRestStopsThem)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* held = Named(*ingame, "turret_lever_held");
+			Entity* resting = Named(*ingame, "turret_resting");
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 67 * TileSize);
+			ASSERT_TRUE(held && resting && lever);
+			TurretComponent* turret = held->GetComponentIfPresent<TurretComponent>();
+			TurretComponent* rester = resting->GetComponentIfPresent<TurretComponent>();
+			ASSERT_TRUE(turret && rester);
+
+			StandAt(*ingame, lever->position.x);
+			const float before = player->health->health;
+			// Its shots throw the player back, out of its arc at times: what
+			// counts is that it aimed, its barrel hanging towards the player
+			// (west of the pivot), and fired.
+			const RigidCharacterSimulator& rigs = ingame->GetGame()->GetSimulators().GetRigidCharacterSimulator();
+			const auto barrelLean = [&] {
+				return rigs.GetBonePosition(held->id, InternString("muzzle")).x -
+					rigs.GetBonePosition(held->id, InternString("barrel")).x;
+			};
+			bool shot = false;
+			float lean = 0.0f;
+			for (int frame = 0; frame < 180; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				shot = shot || CountOfKind(*ingame, "projectile_turret_shot") > 0;
+				if (turret->target == player->owner->id)
+					lean = std::min(lean, barrelLean());
+			}
+			EXPECT_LT(lean, -20.0f) << "never aimed at the player, or its barrel leant away";
+			EXPECT_TRUE(shot);
+			EXPECT_LT(player->health->health, before) << "no shot struck the player";
+
+			Interact(*ingame, *lever);
+			StepAndPose(*ingame, 3 * 60);
+			EXPECT_FALSE(turret->active);
+			EXPECT_EQ(CountOfKind(*ingame, "projectile_turret_shot"), 0u);
+			const float stopped = player->health->health;
+			StepAndPose(*ingame, 3 * 60);
+			EXPECT_EQ(player->health->health, stopped);
+
+			// The longest spells at work and at rest over two cycles and more.
+			int longest[2] = {0, 0};
+			int spell = 0;
+			bool was = rester->active;
+			for (int frame = 0; frame < 11 * 60; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				spell = rester->active == was ? spell + 1 : 1;
+				was = rester->active;
+				longest[was ? 1 : 0] = std::max(longest[was ? 1 : 0], spell);
+			}
+			EXPECT_NEAR(longest[1], 3 * 60, 3);
+			EXPECT_NEAR(longest[0], 2 * 60, 3);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The gallery's podium gives the deflecting swing: an upward swing
+		// then turns a turret's falling shot back up, and it does not hurt.
+		TEST_F(BundleFoundryTest, ThePodiumsSwingTurnsATurretsShotBack)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* podium = OfKind(*ingame, "deflect_podium");
+			Entity* held = Named(*ingame, "turret_lever_held");
+			ASSERT_TRUE(podium && held);
+			StandAt(*ingame, podium->position.x);
+			Interact(*ingame, *podium);
+			StepAndPose(*ingame, 600);
+			EXPECT_TRUE(ingame->GetPersistent()->upgrades.HasUpgrade(InternString("pickaxe.deflect_projectiles")));
+			EXPECT_TRUE(podium->GetComponentIfPresent<PodiumComponent>()->used);
+
+			StandAt(*ingame, held->position.x);
+			const float before = player->health->health;
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			EntitySystem& entities = Level(*ingame).entitySystem;
+			EntityId struck = 0;
+			for (int frame = 0; frame < 480 && struck == 0; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				// One falling straight at the player, within the upward swing's
+				// reach.
+				const Entity* slug = OfKind(*ingame, "projectile_turret_shot");
+				if (slug == nullptr || player->owner->position.y - slug->position.y > 200.0f ||
+					std::fabs(slug->position.x - player->owner->position.x) > 30.0f)
+					continue;
+				struck = slug->id;
+				player->owner->direction = {0.0f, -1.0f};
+				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
+				StepAndPose(*ingame, 10);
+			}
+			ASSERT_NE(struck, 0u) << "no shot came";
+			const PhysicsComponent* physics = entities.GetComponent<PhysicsComponent>(struck);
+			ASSERT_NE(physics, nullptr) << "the swing broke the shot";
+			EXPECT_LT(physics->motion.velocity.y, 0.0f) << "the shot still falls";
+			EXPECT_EQ(player->health->health, before);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The gallery's guards sleep shelled until the bell is struck: no
+		// swing hurts a sleeping guard. The bell's noise wakes both; awake
+		// and unshelled, they throw their flares at the player, spit slag
+		// that crusts the floor, and strike a player who comes close.
+		TEST_F(BundleFoundryTest, TheBellWakesTheGuardsWhoThrowSpitAndStrike)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* bell = Named(*ingame, "gallery_bell");
+			Entity* guards[] = {Named(*ingame, "guard_1"), Named(*ingame, "guard_2")};
+			ASSERT_TRUE(bell && guards[0] && guards[1]);
+			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
+			const auto swing = [&](float way) {
+				player->owner->direction = {way, 0.0f};
+				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
+				StepAndPose(*ingame, 40);
+			};
+
+			HealthComponent* first = guards[0]->GetComponentIfPresent<HealthComponent>();
+			ASSERT_NE(first, nullptr);
+			const float full = first->health;
+			StandAt(*ingame, guards[0]->position.x - 110.0f);
+			swing(1.0f);
+			EXPECT_EQ(first->health, full) << "a sleeping guard was hurt";
+			for (Entity* guard : guards)
+				EXPECT_EQ(guard->GetComponentIfPresent<BehaviorComponent>()->nodeCounter, 0);
+
+			StandAt(*ingame, bell->position.x - 100.0f);
+			swing(1.0f);
+			for (Entity* guard : guards)
+			{
+				EXPECT_EQ(guard->GetComponentIfPresent<BehaviorComponent>()->nodeCounter, 1) << "a guard slept on";
+				EXPECT_EQ(guard->GetComponentIfPresent<HealthComponent>()->armor.ToStdString(), "default");
+			}
+
+			bool flare = false;
+			for (int frame = 0; frame < 6 * 60; ++frame)
+			{
+				StepAndPose(*ingame, 1);
+				flare = flare || CountOfKind(*ingame, "projectile_guard_flare") > 0;
+			}
+			EXPECT_TRUE(flare) << "no guard threw a flare";
+			EXPECT_GT(CountOfKind(*ingame, "slag_crust"), 0u) << "no slag crusted the floor";
+
+			// Up close, with the health a swing costs at the guard: its fist.
+			player->health->health = 100.0f;
+			const float before = player->health->health;
+			StandAt(*ingame, guards[0]->position.x - 100.0f);
+			StepAndPose(*ingame, 2 * 60);
+			EXPECT_LT(player->health->health, before) << "the guard never struck";
+			// Its blow throws the player back: up to it again, and a swing.
+			PlacePlayer(*ingame, {guards[0]->position.x - 90.0f, HallFloor});
+			StepAndPose(*ingame, 2);
+			const float unhurt = first->health;
+			swing(1.0f);
+			EXPECT_LT(first->health, unhurt) << "an awake guard was not hurt";
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The crate in the gallery's way breaks at a swing and leaves its two
+		// health orbs but no experience.
+		TEST_F(BundleFoundryTest, TheCrateBreaksIntoOrbsWithoutExperience)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* crate = Named(*ingame, "gallery_crate");
+			ASSERT_NE(crate, nullptr);
+			const EntityId crateId = crate->id;
+			const int32_t experience = ingame->GetPersistent()->experience + ingame->GetPersistent()->pendingExperience;
+			StandAt(*ingame, crate->position.x - 110.0f);
+			player->owner->direction = {1.0f, 0.0f};
+			ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(*player->attack, InternString("pickaxe"), 0);
+			for (int frame = 0; frame < 40 && Level(*ingame).entitySystem.GetComponent<Entity>(crateId); ++frame)
+				Step(*ingame, 1);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(crateId), nullptr) << "the crate held";
+			EXPECT_EQ(CountOfKind(*ingame, "orb_health_drop"), 2u);
+			Step(*ingame, 120);
+			EXPECT_EQ(ingame->GetPersistent()->experience + ingame->GetPersistent()->pendingExperience, experience);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The mine stays quiet under a player who runs past it, and goes off
+		// under one who stands by it, hurting the player.
+		TEST_F(BundleFoundryTest, TheMineSparesARunnerAndBlastsALingerer)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* mine = Named(*ingame, "gallery_mine");
+			ASSERT_NE(mine, nullptr);
+			const EntityId mineId = mine->id;
+			const float at = mine->position.x;
+			// The crate before it broken, out of the way.
+			Level(*ingame).entitySystem.RemoveEntity(Named(*ingame, "gallery_crate")->id);
+			StandAt(*ingame, at - 250.0f);
+			for (int frame = 0; frame < 150 && player->owner->position.x < at + 400.0f; ++frame)
+			{
+				player->movement->moveInput = {1, 0};
+				player->movement->runInput = true;
+				Step(*ingame, 1);
+			}
+			EXPECT_GE(player->owner->position.x, at + 400.0f);
+			Step(*ingame, 60);
+			ASSERT_NE(Level(*ingame).entitySystem.GetComponent<Entity>(mineId), nullptr) << "it went off under a runner";
+			EXPECT_EQ(mine->GetComponentIfPresent<FuseComponent>()->fuseTimer, 0.0f) << "it did not count back";
+
+			const float before = player->health->health;
+			StandAt(*ingame, at - 60.0f);
+			Step(*ingame, 2 * 60);
+			EXPECT_EQ(Level(*ingame).entitySystem.GetComponent<Entity>(mineId), nullptr) << "it never went off";
+			EXPECT_LT(player->health->health, before);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// Left and come back to, the gallery keeps what the player did: the
+		// barrel spent, the door clear, the first turret off.
+		TEST_F(BundleFoundryTest, TheGalleryKeepsItsBarrelSpentAndTurretOffOnARevisit)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ingame->GetGame()->GetSimulators().GetQuestSimulator().BeginQuest(InternString("quest_foundry"), false);
+			Step(*ingame, 2);
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			Entity* barrel = Named(*ingame, "fuse_barrel");
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 67 * TileSize);
+			ASSERT_TRUE(barrel && lever);
+			Interact(*ingame, *lever);
+			StandAt(*ingame, barrel->position.x - 100.0f);
+			player->owner->direction = {1.0f, 0.0f};
+			ingame->GetGame()->GetSimulators().GetAttackSimulator().StartAttack(*player->attack, InternString("pickaxe"), 0);
+			Step(*ingame, 40);
+			StandAt(*ingame, barrel->position.x - 480.0f);
+			Step(*ingame, 4 * 60);
+			ASSERT_EQ(Named(*ingame, "fuse_barrel"), nullptr);
+
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "townhub");
+			Step(*ingame, 30);
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			EXPECT_EQ(Named(*ingame, "fuse_barrel"), nullptr) << "the barrel is back";
+			Entity* door = Named(*ingame, "to_colossus");
+			ASSERT_NE(door, nullptr);
+			EXPECT_EQ(door->GetComponentIfPresent<BlockerComponent>()->state, BlockerStateEnum::Unblocked);
+			EXPECT_EQ(CountOfKind(*ingame, "furnace_rubble"), 0u);
+			Entity* held = Named(*ingame, "turret_lever_held");
+			ASSERT_NE(held, nullptr);
+			EXPECT_FALSE(held->GetComponentIfPresent<TurretComponent>()->active);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}

@@ -191,6 +191,17 @@ namespace vek::test
 			}
 		}
 
+		// A fixed step and the drawn frame's update after it, which poses
+		// the characters in view, as the program's loop runs them.
+		static void StepAndPose(Ingame& ingame, int frames)
+		{
+			for (int i = 0; i < frames; ++i)
+			{
+				Step(ingame, 1);
+				ingame.GetGame()->GetSimulators().UpdateFrame(Frame, 1.0f);
+			}
+		}
+
 		// Steps until a level other than the one loaded has loaded and
 		// plays; at most the frames given.
 		static bool StepUntilLoaded(Ingame& ingame, int frames)
