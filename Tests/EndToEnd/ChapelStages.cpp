@@ -20,6 +20,7 @@
 #include "Game/Entities/VisualEffectComponent.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
+#include "Game/Simulators/Actors/GhostSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/State/Persistent.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,13 +129,38 @@ namespace vek::test
 		// moment only. Main thread only, as the watch and the probes run.
 		using GhostStates = std::vector<std::int32_t>;
 
-		void NoteTheBellsGhost(GhostStates& states)
+		struct BellsGhost
+		{
+			GhostStates states;
+			// How far the ghost was from the bell's possess point at the last
+			// update it was at rest, and at the one before it took hold, when
+			// it took hold straight from rest: a ghost within its range
+			// there as a possession starts takes hold in the same step.
+			float fromTheBellAtRest = 0.0f;
+			std::optional<float> heldStraightFrom;
+			float possessRange = 0.0f;
+		};
+
+		void NoteTheBellsGhost(BellsGhost& noted)
 		{
 			if (!PlayingIn(ChapelCrypt))
 				return;
 			const GhostComponent* ghost = GhostOf("bell");
-			if (ghost != nullptr && (states.empty() || states.back() != ghost->possessState))
+			const PossessComponent* bell = Of<PossessComponent>(FirstOf("bell"));
+			if (ghost == nullptr || bell == nullptr || ghost->owner == nullptr || Simulators() == nullptr)
+				return;
+			GhostStates& states = noted.states;
+			if (ghost->possessState == 2 && !states.empty() && states.back() == 0 && !noted.heldStraightFrom)
+				noted.heldStraightFrom = noted.fromTheBellAtRest;
+			if (states.empty() || states.back() != ghost->possessState)
 				states.push_back(ghost->possessState);
+			if (ghost->possessState == 0)
+			{
+				const fpVector2 point = Simulators()->GetGhostSimulator().GetPossessPoint(*bell);
+				const fpVector2 at = Middle(*ghost->owner);
+				noted.fromTheBellAtRest = std::hypot(point.x - at.x, point.y - at.y);
+				noted.possessRange = ghost->definition != nullptr ? ghost->definition->possessRange : 0.0f;
+			}
 		}
 
 		// Steps towards the object, facing it, and swings the pickaxe until
@@ -280,7 +307,7 @@ namespace vek::test
 		// (1) and takes hold (2); the bell rings the alarm, its ghost hides and
 		// the noise draws another ghost to it. Struck, the bell casts its
 		// ghost out.
-		bool RingAndSilenceTheBell(ProgramDriver& d, std::shared_ptr<GhostStates> states)
+		bool RingAndSilenceTheBell(ProgramDriver& d, std::shared_ptr<BellsGhost> noted)
 		{
 			const std::optional<std::optional<fpVector2>> bell = d.Probe<std::optional<fpVector2>>([] {
 				const Entity* entity = FirstOf("bell");
@@ -306,52 +333,70 @@ namespace vek::test
 			if (!d.HoldPad("move_right", false))
 				return false;
 			const Stage possessed{"the bell's ghost takes hold of it",
-				[states] { return std::find(states->begin(), states->end(), 2) != states->end(); }, nullptr};
+				[noted] { return std::find(noted->states.begin(), noted->states.end(), 2) != noted->states.end(); },
+				nullptr};
 			if (!d.Reach(possessed))
 				return false;
 			// From rest, on its way, holding on: up to its first hold, as the
-			// watch saw them.
-			const std::optional<GhostStates> onItsWay = d.Probe<GhostStates>([states] {
-				return GhostStates(states->begin(), std::find(states->begin(), states->end(), 2) + 1);
+			// watch saw them. Straight from rest only from within its range
+			// (and a step's flight) of the bell.
+			const std::optional<BellsGhost> upToTheHold = d.Probe<BellsGhost>([noted] {
+				BellsGhost copy = *noted;
+				copy.states.erase(std::find(copy.states.begin(), copy.states.end(), 2) + 1, copy.states.end());
+				return copy;
 			});
-			if (!onItsWay)
+			if (!upToTheHold)
 				return false;
-			EXPECT_EQ(onItsWay->front(), 0) << "the bell's ghost as the player comes into the crypt";
-			EXPECT_TRUE(onItsWay->size() >= 2 && (*onItsWay)[onItsWay->size() - 2] == 1)
-				<< "the bell's ghost's states: " << ::testing::PrintToString(*onItsWay);
+			const GhostStates& onItsWay = upToTheHold->states;
+			EXPECT_EQ(onItsWay.front(), 0) << "the bell's ghost as the player comes into the crypt";
+			const bool fromItsWay = onItsWay.size() >= 2 && onItsWay[onItsWay.size() - 2] == 1;
+			const bool fromCloseBy = onItsWay.size() >= 2 && onItsWay[onItsWay.size() - 2] == 0 &&
+				upToTheHold->heldStraightFrom && *upToTheHold->heldStraightFrom < upToTheHold->possessRange + 10.0f;
+			EXPECT_TRUE(fromItsWay || fromCloseBy)
+				<< "the bell's ghost's states: " << ::testing::PrintToString(onItsWay) << ", straight from rest at "
+				<< upToTheHold->heldStraightFrom.value_or(-1.0f) << " from the bell";
 			// What the ringing shows, each seen at some update while it rings:
 			// the noise sends the other ghost after it for a few seconds, and
 			// every update is looked at until all three have been seen.
 			struct Ringing
 			{
 				bool alarm = false;
-				bool hidden = false;
+				// Every ghost of the crypt, and those seen hidden while the
+				// alarm rang.
+				std::set<EntityId> ghosts;
+				std::set<EntityId> hidden;
 				bool drawn = false;
 			};
 			const fpVector2 at = **bell;
 			d.Mark(BellRings);
 			auto seen = std::make_shared<Ringing>();
-			const Stage ringing{"the bell rings the alarm, its ghost hidden, another ghost drawn to the noise",
+			const Stage ringing{"the bell rings the alarm, every ghost hidden, another ghost drawn to the noise",
 				[at, seen] {
 					LevelState* level = Level();
 					const GhostComponent* ghost = GhostOf("bell");
 					if (level == nullptr || ghost == nullptr)
 						return false;
 					seen->alarm = seen->alarm || level->alarmState.on;
-					const VisualEffectComponent* effect = Of<VisualEffectComponent>(ghost->owner);
-					seen->hidden = seen->hidden || (effect != nullptr && effect->invisible);
 					for (Entity* entity : EntitiesOf("ghost"))
-						if (const GhostComponent* other = Of<GhostComponent>(entity);
-							other && other != ghost && std::isfinite(other->moveTarget.x) &&
-							std::fabs(other->moveTarget.x - at.x) < 240.0f && std::fabs(other->moveTarget.y - at.y) < 240.0f)
+					{
+						const GhostComponent* one = Of<GhostComponent>(entity);
+						if (one == nullptr)
+							continue;
+						seen->ghosts.insert(entity->id);
+						const VisualEffectComponent* effect = Of<VisualEffectComponent>(entity);
+						if (level->alarmState.on && effect != nullptr && effect->invisible)
+							seen->hidden.insert(entity->id);
+						if (one != ghost && std::isfinite(one->moveTarget.x) && std::fabs(one->moveTarget.x - at.x) < 240.0f &&
+							std::fabs(one->moveTarget.y - at.y) < 240.0f)
 							seen->drawn = true;
-					return seen->alarm && seen->hidden && seen->drawn;
+					}
+					return seen->alarm && seen->ghosts.size() >= 2 && seen->hidden == seen->ghosts && seen->drawn;
 				},
 				nullptr};
 			if (!d.Reach(ringing))
 			{
-				ADD_FAILURE() << "while the bell rang: alarm " << seen->alarm << ", its ghost hidden " << seen->hidden
-							  << ", another ghost drawn " << seen->drawn;
+				ADD_FAILURE() << "while the bell rang: alarm " << seen->alarm << ", ghosts hidden " << seen->hidden.size()
+							  << " of " << seen->ghosts.size() << ", another ghost drawn " << seen->drawn;
 				return false;
 			}
 			return StrikeUntil(d, "bell", "the bell struck", [] {
@@ -718,7 +763,7 @@ namespace vek::test
 	bool CrossTheCrypt(ProgramDriver& d, const std::string& hub, const std::vector<Hsv>& cryptTiles)
 	{
 		// From the first update in the crypt on.
-		auto bellsGhost = std::make_shared<GhostStates>();
+		auto bellsGhost = std::make_shared<BellsGhost>();
 		const std::shared_ptr<const void> watching = d.Watch([bellsGhost] { NoteTheBellsGhost(*bellsGhost); });
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
