@@ -118,8 +118,13 @@ namespace vek
 		const Color4& main = MenuTools::GetFrameworkConstants().indicatorMainColor;
 		const Color32 colour = Color4{main.r, main.g, main.b, alpha}.ToPremultipliedColor32();
 		const fpVector2 centre{position.x + offset.x, position.y + offset.y};
-		const fpVector2 inner{std::max(0.0f, scale * size.x - framePadding.x),
-			std::max(0.0f, scale * size.y - framePadding.y)};
+		// The frame's border pieces keep their size at any scale, the name
+		// does not: below a scale of 1 the scaled cap less its borders is
+		// narrower than the scaled name, so the frame grows to hold it, and
+		// the name is centred on the cap by its own scaled size.
+		const fpVector2 name{scale * (size.x - framePadding.x), scale * (size.y - framePadding.y)};
+		const fpVector2 inner{std::max({0.0f, scale * size.x - framePadding.x, name.x}),
+			std::max({0.0f, scale * size.y - framePadding.y, name.y})};
 		if (keyFrame)
 		{
 			if (auto* quads = dynamic_cast<GenericBatch*>(&batch))
@@ -131,8 +136,8 @@ namespace vek
 		}
 		if (textLayout)
 		{
-			const fpVector2 move = SnapToPixel({centre.x + textLayout->rect.x - scale * inner.x * 0.5f,
-				centre.y + textLayout->rect.y - scale * inner.y * 0.5f});
+			const fpVector2 move = SnapToPixel(
+				{centre.x + textLayout->rect.x - name.x * 0.5f, centre.y + textLayout->rect.y - name.y * 0.5f});
 			FontLayout::Draw(*textLayout, batch, colour, ScaleAndMove(scale, move));
 		}
 	}

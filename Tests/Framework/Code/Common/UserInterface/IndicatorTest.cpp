@@ -2,9 +2,11 @@
 
 #include "Common/Graphics/IIndicator.h"
 #include "Common/UserInterface/TextIndicator.h"
+#include "Support/RecordingTextureBatch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,50 @@ namespace vek
 			indicator.Draw(context);
 			batch.End();
 			EXPECT_GT(batch.DrawCount(), 0u);
+		}
+
+		// A HUD slot draws its button's cap at three quarters: the key's name
+		// must stay on the cap, not slide off to the lower right.
+		TEST_F(IndicatorTest, AKeyCapsNameStaysCentredOnTheCapAtAnyScale)
+		{
+			for (const float scale : {1.0f, 0.75f, 0.5f, 2.0f})
+			{
+				Indicator indicator = Make("jump");
+				ASSERT_EQ(Glyphs(indicator), Names{"cap:A"});
+				// The borders of a key frame, which this bundle has no
+				// pictures for, around the name as the cap's own are.
+				IndicatorPart& part = indicator.parts.front();
+				part.framePadding = {16.0f, 16.0f};
+				part.size.x += 16.0f;
+				part.size.y += 16.0f;
+				indicator.scale = scale;
+				indicator.Layout();
+				indicator.SetPosition({200.0f, 100.0f});
+				test::RecordingTextureBatch batch;
+				DrawContext context = Context(batch);
+				batch.Begin();
+				indicator.Draw(context);
+				batch.End();
+
+				const fpRect cap = indicator.parts.front().GetRect();
+				float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+				for (const test::RecordingTextureBatch::Draw& draw : batch.Draws())
+				{
+					if (draw.texture.physical != fonts_.GetFont("debug_small")->page.physical)
+						continue;
+					for (const CommonBatchVertexFormat& vertex : draw.quad.vertices)
+					{
+						left = std::min(left, vertex.x);
+						right = std::max(right, vertex.x);
+						top = std::min(top, vertex.y);
+						bottom = std::max(bottom, vertex.y);
+					}
+				}
+				ASSERT_LT(left, right) << "no glyph of the name drawn at " << scale;
+				EXPECT_NEAR((left + right) * 0.5f, cap.x + cap.width * 0.5f, 1.0f) << scale;
+				EXPECT_GE(top, cap.y - 0.5f) << scale;
+				EXPECT_LE(bottom, cap.y + cap.height + 0.5f) << scale;
+			}
 		}
 
 		TEST_F(IndicatorTest, AMissingButtonSetLogsOnceAndLeavesKeyCaps)
