@@ -405,6 +405,71 @@ namespace vek::test
 			});
 		}
 
+		// A bat within the pickaxe's reach, and which swing reaches it: up
+		// over the head, or forward to the side it is on. The player's
+		// position is at its feet; a bat's bounds reach 20 each way.
+		struct Swing
+		{
+			bool up = false;
+			bool right = false;
+		};
+
+		std::optional<Swing> BatInReach()
+		{
+			LevelState* level = Level();
+			const Entity* player = level != nullptr ? level->entitySystem.GetComponent<Entity>(level->playerId) : nullptr;
+			if (player == nullptr)
+				return std::nullopt;
+			// Not with the armour close, whose ghost a swing would cast out
+			// before the armour is to be struck.
+			if (const Entity* armour = FirstOf("armour"); armour != nullptr &&
+				std::fabs(armour->position.x - player->position.x) < 200.0f)
+				return std::nullopt;
+			for (Entity* bat : EntitiesOf("bat"))
+			{
+				const fpVector2 at = Middle(*bat);
+				const float dx = at.x - player->position.x;
+				const float dy = at.y - player->position.y;
+				if (std::fabs(dx) < 60.0f && dy > -190.0f && dy < -80.0f)
+					return Swing{true, dx > 0.0f};
+				if (std::fabs(dx) < 150.0f && dy > -110.0f && dy < 0.0f)
+					return Swing{false, dx > 0.0f};
+			}
+			return std::nullopt;
+		}
+
+		// Waits that many updates as a careful player does with the roost's
+		// bats about: whichever comes within reach is struck, and the
+		// player steps back to where it stood. False after a failure.
+		bool WaitStrikingBats(ProgramDriver& d, std::int64_t updates, float standX, const std::string& stage)
+		{
+			bool moved = false;
+			for (std::int64_t waited = 0; waited < updates;)
+			{
+				const std::optional<std::optional<Swing>> bat = d.Probe<std::optional<Swing>>(BatInReach);
+				if (!bat)
+					return false;
+				++waited;
+				if (!*bat)
+				{
+					if (!d.WaitUpdates(2))
+						return false;
+					waited += 2;
+					continue;
+				}
+				// Facing the bat is a tap towards it, a step or so.
+				const bool turned = (*bat)->up || d.PressPad((*bat)->right ? "move_right" : "move_left");
+				const bool swung = turned && ((*bat)->up
+						? d.HoldPad("move_up", true) && d.PressPad("tool_pickaxe") && d.HoldPad("move_up", false)
+						: d.PressPad("tool_pickaxe"));
+				if (!swung || !d.WaitUpdates(12))
+					return false;
+				waited += 20;
+				moved = moved || !(*bat)->up;
+			}
+			return !moved || StepTo(d, standX, stage, 40.0f);
+		}
+
 		// The armour's ghost takes it over once the alarm is quiet: it leaps
 		// down at the player below with its rise held back; struck, its ghost
 		// lets go.
@@ -419,7 +484,8 @@ namespace vek::test
 				d.Fail("the armour", "no armour in the crypt");
 				return false;
 			}
-			if (!StepTo(d, (*armour)->x - 240.0f, "below the armour", 40.0f))
+			const float below = (*armour)->x - 240.0f;
+			if (!StepTo(d, below, "below the armour", 40.0f))
 				return false;
 			float fastestRise = 0.0f;
 			float limit = 0.0f;
@@ -454,7 +520,7 @@ namespace vek::test
 			for (int look = 0; look < 960 && !down; ++look)
 			{
 				const std::optional<bool> now = d.Probe<bool>(onTheFloor);
-				if (!now || (!*now && !d.WaitUpdates(15)))
+				if (!now || (!*now && !WaitStrikingBats(d, 15, below, "back below the armour")))
 					return false;
 				down = *now;
 			}
