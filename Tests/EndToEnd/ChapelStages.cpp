@@ -557,12 +557,15 @@ namespace vek::test
 		std::string WaterInView(const Screenshot& shot, const std::string& what, double least)
 		{
 			const double share = HueShare(shot, 48.0f, 104.0f, 190.0f);
+			ProgramDriver::Note(what + ": the water's hue covers " + std::to_string(share) + " of the view");
 			return share >= least ? std::string() : what + ": the water's hue covers " + std::to_string(share);
 		}
 		// The gallery's flood fills much of the view; the pool is three tiles
 		// of the view's hundred and more, partly dark and partly behind the
-		// player standing in it.
-		constexpr double FloodShare = 0.01;
+		// player standing in it. The flood's share lies well above what the
+		// pool's picture shows (about 0.045 against 0.015), so that a
+		// picture of the pool does not pass for one of the flood.
+		constexpr double FloodShare = 0.025;
 		constexpr double PoolShare = 0.003;
 
 		// The water's verdict on a picture.
@@ -738,6 +741,9 @@ namespace vek::test
 			if (!d.Reach(rising))
 				return false;
 			ExpectTheWater(*rose, "the rising flood");
+			if (!d.ExpectUnlikeTheStageBefore(rising.name,
+					[](const Screenshot& shot) { return WaterInView(shot, "the rising flood", FloodShare); }))
+				return false;
 			const auto began = std::chrono::steady_clock::now();
 			// The flood began to rise a little before it was seen rising: its
 			// way left from where it is now.
@@ -841,7 +847,7 @@ namespace vek::test
 				return share >= DarkTileShare ? std::string()
 										  : "the crypt's tiles cover " + std::to_string(share) + " of the view";
 			}};
-		if (!d.Reach(inside))
+		if (!d.Reach(inside) || !d.ExpectUnlikeTheStageBefore(inside.name, inside.look))
 			return false;
 		const Stage reached{"the chapel reached",
 			[] {
@@ -888,6 +894,9 @@ namespace vek::test
 		if (!d.Reach(wet))
 			return false;
 		ExpectTheWater(*pool, "the pool");
+		if (!d.ExpectUnlikeTheStageBefore(
+				wet.name, [](const Screenshot& shot) { return WaterInView(shot, "the pool", PoolShare); }))
+			return false;
 		if (!StepTo(d, PastThePoolX, "out of the pool", 40.0f))
 			return false;
 		// The shaft shuts the roost.
