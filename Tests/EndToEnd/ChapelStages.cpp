@@ -69,6 +69,9 @@ namespace vek::test
 		constexpr float PastThePoolX = 3120.0f;
 		constexpr float ShaftX = 3300.0f;
 		constexpr double DarkTileShare = 0.004;
+		// How long the player looks round on arriving, in frames of the
+		// recording.
+		constexpr std::int64_t CryptLookFrames = 4 * ProgramDriver::WaveRate;
 
 		LevelState* Level()
 		{
@@ -837,6 +840,7 @@ namespace vek::test
 		// From the first update in the crypt on.
 		auto bellsGhost = std::make_shared<BellsGhost>();
 		const std::shared_ptr<const void> watching = d.Watch([bellsGhost] { NoteTheBellsGhost(*bellsGhost); });
+		d.Mark(ToTheCrypt);
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
 		const Stage inside{InTheCrypt, [] { return PlayingIn(ChapelCrypt); },
@@ -859,6 +863,12 @@ namespace vek::test
 			nullptr};
 		if (!d.Reach(reached))
 			return false;
+		// A new player looks round the dark crypt a moment before going on:
+		// long enough, too, for the crypt's music to be heard on its own
+		// before the bell's alarm music joins it.
+		if (const std::optional<std::int64_t> arrived = d.WaveAt(InTheCrypt);
+			!arrived || !d.WaitForRecording(*arrived + CryptLookFrames, "the crypt's music"))
+			return false;
 		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, bellsGhost) || !MeetTheArmour(d))
 			return false;
 		// The crypt's music from the arrival, the alarm's from the ringing;
@@ -873,7 +883,11 @@ namespace vek::test
 			return false;
 		}
 		constexpr std::int64_t Second = ProgramDriver::WaveRate;
-		if (!d.ExpectSound(*arrived, "music_chapel") || !d.ExpectSound(*rung, "music_alarm") ||
+		// The crypt's music up to the ringing at most: from there on the
+		// alarm's music plays over it.
+		const std::int64_t crypt =
+			std::min(*arrived + static_cast<std::int64_t>(ProgramDriver::MusicSpan * Second), *rung);
+		if (!d.ExpectSound(*arrived, "music_chapel", crypt) || !d.ExpectSound(*rung, "music_alarm") ||
 			!d.ExpectSound(*arrived, "bat_spawn", *arrived + 10 * Second) ||
 			!d.ExpectSound(*arrived, "ghost_possess", *rung + Second))
 			return false;

@@ -101,15 +101,17 @@ namespace vek
 			ExpectACleanLog(driver);
 
 			// Each sound is not in the stretch before its event, up to 20 s of
-			// it. A mark comes a little after what it marks: the crypt's
-			// sounds are not heard before the arrival in it, the hall's music
-			// and the Priest's shot not before the arrival in the hall (and
-			// the Priest shoots as soon as its fight begins), its hurt not
-			// before the fight.
-			const std::optional<std::int64_t> inTheCrypt = driver.WaveAt(InTheCrypt);
+			// it. A mark comes a little after what it marks, and under load
+			// an arrival's mark comes well after its level began to play: the
+			// crypt's sounds are not heard before the player set off for its door, the
+			// hall's music and the Priest's shot not before the hall's door
+			// was (and the Priest shoots as soon as its fight begins), its
+			// hurt not before the arrival in the hall.
+			const std::optional<std::int64_t> toTheCrypt = driver.WaveAt(ToTheCrypt);
+			const std::optional<std::int64_t> toTheHall = driver.WaveAt("the door to_chapel_arena offered");
 			const std::optional<std::int64_t> inTheHall = driver.WaveAt("through the door to_chapel_arena into " + arena);
 			const std::optional<std::int64_t> fighting = driver.WaveAt(PriestFightBegins);
-			ASSERT_TRUE(inTheCrypt && inTheHall && fighting) << "an arrival or the fight was not marked";
+			ASSERT_TRUE(toTheCrypt && toTheHall && inTheHall && fighting) << "a door, an arrival or the fight was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
 			const auto before = [continued](std::int64_t event) {
 				return std::max(continued, event - 20 * std::int64_t(ProgramDriver::WaveRate));
@@ -120,12 +122,12 @@ namespace vek
 				std::int64_t begin;
 				std::int64_t end;
 			} stretches[] = {
-				{"music_chapel", before(*inTheCrypt), *inTheCrypt},
-				{"music_alarm", before(*inTheCrypt), *inTheCrypt},
-				{"bat_spawn", before(*inTheCrypt), *inTheCrypt},
-				{"ghost_possess", before(*inTheCrypt), *inTheCrypt},
-				{"music_chapel_arena", before(*inTheHall), *inTheHall},
-				{"priest_shot", before(*inTheHall), *inTheHall},
+				{"music_chapel", before(*toTheCrypt), *toTheCrypt},
+				{"music_alarm", before(*toTheCrypt), *toTheCrypt},
+				{"bat_spawn", before(*toTheCrypt), *toTheCrypt},
+				{"ghost_possess", before(*toTheCrypt), *toTheCrypt},
+				{"music_chapel_arena", before(*toTheHall), *toTheHall},
+				{"priest_shot", before(*toTheHall), *toTheHall},
 				{"priest_hurt", *inTheHall, *fighting},
 			};
 			for (const auto& stretch : stretches)
