@@ -54,7 +54,6 @@ namespace vek
 			const Outset outset = ReadNewGameOutset();
 			ProgramDriver::Options options;
 			options.documents = *folder / "Documents";
-			options.stageLimit = std::chrono::seconds(60);
 			ProgramDriver driver(options);
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 			const std::vector<Hsv> cryptTiles = CryptTileColours(driver);
