@@ -271,7 +271,12 @@ namespace vek::test
 			};
 			std::vector<Sample> samples;
 			std::size_t most = 0;
-			for (int update = 0; update < 300 && samples.size() < 40; ++update)
+			// The heights the bats were seen at: bats that have come down to
+			// the player hover about its head for a while, and the watch goes
+			// on until one has been seen higher up or lower down too.
+			float lowest = 1e9f;
+			float highest = -1e9f;
+			for (int update = 0; update < 900 && (samples.size() < 40 || highest <= lowest + 20.0f); ++update)
 			{
 				const std::optional<std::pair<std::size_t, std::optional<Sample>>> read =
 					d.Probe<std::pair<std::size_t, std::optional<Sample>>>([] {
@@ -286,7 +291,11 @@ namespace vek::test
 					return false;
 				most = std::max(most, read->first);
 				if (read->second)
+				{
 					samples.push_back(*read->second);
+					lowest = std::min(lowest, read->second->height);
+					highest = std::max(highest, read->second->height);
+				}
 				if (!d.WaitUpdates(2))
 					return false;
 			}
