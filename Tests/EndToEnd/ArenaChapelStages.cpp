@@ -337,12 +337,15 @@ namespace vek::test
 			d.ExpectSound(arrived, "music_chapel_arena");
 		// Each cue within a stretch of seconds: the matcher takes a while for
 		// each second it searches. The first hurt's mark comes a little after
-		// its cue began: that cue is looked for from the fight's start on.
+		// its cue began: that cue is looked for from the fight's start on,
+		// over a good many of the hits that follow: each hurt sounds along
+		// with the pickaxe's hit and, in the second phase, the quick shots,
+		// and under load more of them come in the same frame.
 		constexpr std::int64_t Second = ProgramDriver::WaveRate;
 		if (!d.Failed())
 			d.ExpectSound(fighting, "priest_shot", fighting + 10 * Second);
 		if (!d.Failed())
-			d.ExpectSound(fighting, "priest_hurt", *struck + 15 * Second);
+			d.ExpectSound(fighting, "priest_hurt", *struck + 30 * Second);
 		return phases;
 	}
 }

@@ -849,7 +849,6 @@ namespace vek::test
 		// From the first update in the crypt on.
 		auto bellsGhost = std::make_shared<BellsGhost>();
 		const std::shared_ptr<const void> watching = d.Watch([bellsGhost] { NoteTheBellsGhost(*bellsGhost); });
-		d.Mark(ToTheCrypt);
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
 		const Stage inside{InTheCrypt, [] { return PlayingIn(ChapelCrypt); },
@@ -892,11 +891,12 @@ namespace vek::test
 			return false;
 		}
 		constexpr std::int64_t Second = ProgramDriver::WaveRate;
-		// The crypt's music up to the ringing at most: from there on the
-		// alarm's music plays over it.
-		const std::int64_t crypt =
-			std::min(*arrived + static_cast<std::int64_t>(ProgramDriver::MusicSpan * Second), *rung);
-		if (!d.ExpectSound(*arrived, "music_chapel", crypt) || !d.ExpectSound(*rung, "music_alarm") ||
+		// The crypt's music anywhere up to the ringing, from which on the
+		// alarm's music plays over it: the bats' and the ghosts' cues and
+		// the hub's music fading out cover parts of it. The alarm's music
+		// fades in over the crypt's: it is looked for over the alarm's
+		// shortest ringing, eight seconds of the game's time.
+		if (!d.ExpectSound(*arrived, "music_chapel", *rung) || !d.ExpectSound(*rung, "music_alarm", *rung + 8 * Second) ||
 			!d.ExpectSound(*arrived, "bat_spawn", *arrived + 10 * Second) ||
 			!d.ExpectSound(*arrived, "ghost_possess", *rung + Second))
 			return false;

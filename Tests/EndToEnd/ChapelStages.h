@@ -18,9 +18,7 @@ namespace vek::test
 	// The crypt's name and its tiles' colours in the driver's bundle.
 	extern const char* const ChapelCrypt;
 	// The marks of the recording the crossing leaves (ProgramDriver::WaveAt):
-	// the first setting off from the hub for the crypt's door, the arrival
-	// in the crypt and the possessed bell's ringing.
-	inline const std::string ToTheCrypt = "off from the hub to the crypt's door";
+	// the arrival in the crypt and the possessed bell's ringing.
 	inline const std::string InTheCrypt = "in the crypt, its tiles in view";
 	inline const std::string BellRings = "the bell rings";
 	std::vector<Hsv> CryptTileColours(const ProgramDriver& driver);

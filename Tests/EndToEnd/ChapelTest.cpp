@@ -64,13 +64,19 @@ namespace vek
 
 			std::vector<std::int32_t> phases;
 			std::int64_t continued = 0;
+			// The hub's door to the crypt offered the first time: the second
+			// trip's offer takes its mark's place later.
+			std::optional<std::int64_t> toTheCrypt;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
 				continued = d.WaveMark();
 				if (going())
+				{
 					CrossTheCrypt(d, outset.level, cryptTiles);
+					toTheCrypt = d.WaveAt("the door to_chapel offered");
+				}
 				if (going())
 					phases = BeatThePriest(d, arena);
 				if (going())
@@ -102,11 +108,10 @@ namespace vek
 			// Each sound is not in the stretch before its event, up to 20 s of
 			// it. A mark comes a little after what it marks, and under load
 			// an arrival's mark comes well after its level began to play: the
-			// crypt's sounds are not heard before the player set off for its door, the
+			// crypt's sounds are not heard before its door was first offered, the
 			// hall's music and the Priest's shot not before the hall's door
 			// was (and the Priest shoots as soon as its fight begins), its
 			// hurt not before the arrival in the hall.
-			const std::optional<std::int64_t> toTheCrypt = driver.WaveAt(ToTheCrypt);
 			const std::optional<std::int64_t> toTheHall = driver.WaveAt("the door to_chapel_arena offered");
 			const std::optional<std::int64_t> inTheHall = driver.WaveAt("through the door to_chapel_arena into " + arena);
 			const std::optional<std::int64_t> fighting = driver.WaveAt(PriestFightBegins);
