@@ -70,8 +70,10 @@ namespace vek::test
 		constexpr float ShaftX = 3300.0f;
 		constexpr double DarkTileShare = 0.004;
 		// How long the player looks round on arriving, in frames of the
-		// recording.
-		constexpr std::int64_t CryptLookFrames = 4 * ProgramDriver::WaveRate;
+		// recording: standing, no footsteps over the crypt's music, a
+		// near-steady drone whose steady bands the sound matcher takes out,
+		// over a whole one of its slow swells (about 7.3 s apart).
+		constexpr std::int64_t CryptLookFrames = 8 * ProgramDriver::WaveRate;
 
 		LevelState* Level()
 		{
@@ -871,7 +873,7 @@ namespace vek::test
 			nullptr};
 		if (!d.Reach(reached))
 			return false;
-		// A new player looks round the dark crypt a moment before going on:
+		// A new player looks round the dark crypt a while before going on:
 		// long enough, too, for the crypt's music to be heard on its own
 		// before the bell's alarm music joins it.
 		if (const std::optional<std::int64_t> arrived = d.WaveAt(InTheCrypt);
