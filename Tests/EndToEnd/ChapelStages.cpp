@@ -501,25 +501,48 @@ namespace vek::test
 			const float below = (*armour)->x - 240.0f;
 			if (!StepTo(d, below, "below the armour", 40.0f))
 				return false;
-			float fastestRise = 0.0f;
-			float limit = 0.0f;
-			// The limit holds from the step after the one it is set in.
-			int held = 0;
-			const Stage leapt{"the armour leaps at the player, held back", [&fastestRise, &limit, &held] {
-								  Entity* entity = FirstOf("armour");
-								  const MovementComponent* movement = Of<MovementComponent>(entity);
-								  const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
-								  if (movement == nullptr || physics == nullptr)
-									  return false;
-								  if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
-									  limit = movement->jumpVelocityLimit;
-								  if (limit > 0.0f && ++held > 1)
-									  fastestRise = std::max(fastestRise, -physics->motion.velocity.y);
-								  return limit > 0.0f && physics->motion.velocity.y > 0.0f;
-							  },
-				nullptr};
-			if (!d.Reach(leapt))
+			// Every update looked at while the player waits, striking the
+			// bats that come: the leap's rise, held from the step after the
+			// one its limit is set in.
+			struct Leap
+			{
+				float fastestRise = 0.0f;
+				float limit = 0.0f;
+				int held = 0;
+				bool leapt = false;
+			};
+			auto leap = std::make_shared<Leap>();
+			const std::shared_ptr<const void> watching = d.Watch([leap] {
+				Entity* entity = FirstOf("armour");
+				const MovementComponent* movement = Of<MovementComponent>(entity);
+				const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
+				if (leap->leapt || movement == nullptr || physics == nullptr)
+					return;
+				if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
+					leap->limit = movement->jumpVelocityLimit;
+				if (leap->limit > 0.0f && ++leap->held > 1)
+					leap->fastestRise = std::max(leap->fastestRise, -physics->motion.velocity.y);
+				leap->leapt = leap->limit > 0.0f && physics->motion.velocity.y > 0.0f;
+			});
+			const std::string leaping = "the armour leaps at the player, held back";
+			std::optional<Leap> seen;
+			for (int look = 0; look < 600; ++look)
+			{
+				seen = d.Probe<Leap>([leap] { return *leap; });
+				if (!seen || seen->leapt || !WaitStrikingBats(d, 15, below, "back below the armour"))
+					break;
+			}
+			if (!seen)
 				return false;
+			if (!seen->leapt)
+			{
+				if (!d.Failed())
+					d.Fail(leaping, "it never leapt at the player waiting below");
+				return false;
+			}
+			d.Mark(leaping);
+			const float fastestRise = seen->fastestRise;
+			const float limit = seen->limit;
 			EXPECT_LE(fastestRise, limit + 1.0f) << "the armour's rise over its limit";
 			// Its leaps go straight up and land it back on its shelf, out of
 			// the pickaxe's reach; only now and then does one bring it down.
