@@ -71,9 +71,9 @@ namespace vek::test
 		constexpr double DarkTileShare = 0.004;
 		// How long the player looks round on arriving, in frames of the
 		// recording: standing, no footsteps over the crypt's music, a
-		// near-steady drone whose steady bands the sound matcher takes out,
-		// over a whole one of its slow swells (about 7.3 s apart).
-		constexpr std::int64_t CryptLookFrames = 8 * ProgramDriver::WaveRate;
+		// near-steady drone whose steady bands the sound matcher takes out.
+		// Not longer: the roost's bats find the player standing there.
+		constexpr std::int64_t CryptLookFrames = 4 * ProgramDriver::WaveRate;
 
 		LevelState* Level()
 		{
