@@ -117,8 +117,12 @@ namespace vek
 			const std::optional<std::int64_t> fighting = driver.WaveAt(PriestFightBegins);
 			ASSERT_TRUE(toTheCrypt && toTheHall && inTheHall && fighting) << "a door, an arrival or the fight was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
+			// From the game's continuing on, yet at least two seconds, longer
+			// than any of the cues: the walk from the hub's start to its door
+			// to the crypt can be shorter than that.
 			const auto before = [continued](std::int64_t event) {
-				return std::max(continued, event - 20 * std::int64_t(ProgramDriver::WaveRate));
+				constexpr std::int64_t Second = ProgramDriver::WaveRate;
+				return std::max<std::int64_t>(0, std::min(std::max(continued, event - 20 * Second), event - 2 * Second));
 			};
 			const struct
 			{
