@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace vek::test
 {
@@ -140,13 +141,16 @@ namespace vek::test
 			return phases;
 		const std::int64_t fighting = d.WaveMark();
 
-		const Stage barShown{"the boss bar on the screen in the Priest's fight",
-			[] {
-				const std::optional<PriestView> view = ReadPriest();
-				return view && view->barVisible;
-			},
-			BossBarDrawn};
-		bool barChecked = false;
+		// The boss bar is drawn in each combat phase, looked at once in each.
+		const auto barShown = [](std::int32_t phase) {
+			return Stage{"the boss bar on the screen in the Priest's phase " + std::to_string(phase),
+				[phase] {
+					const std::optional<PriestView> view = ReadPriest();
+					return view && view->barVisible && view->phase == phase;
+				},
+				BossBarDrawn};
+		};
+		bool barChecked[2] = {false, false};
 		bool hurt = false;
 		int orbsAtTen = 0;
 		// The weapons are judged on a second reading in a phase: the first
@@ -190,11 +194,14 @@ namespace vek::test
 						(view.quickOn ? "on" : "off"));
 				return phases;
 			}
-			if (!barChecked && view.barVisible)
+			if ((view.phase == 1 || view.phase == 2) && !barChecked[view.phase - 1] && view.barVisible)
 			{
-				if (!d.Reach(barShown))
+				// The first picture with the bar against the crypt's last:
+				// the look sees the bar, not just any picture of the game.
+				if (!d.Reach(barShown(view.phase)) ||
+					(view.phase == 1 && !d.ExpectUnlikeTheStageBefore(barShown(1).name, BossBarDrawn)))
 					return phases;
-				barChecked = true;
+				barChecked[view.phase - 1] = true;
 			}
 			// Between phases there is nothing to strike.
 			if (view.step != -1)
@@ -263,8 +270,9 @@ namespace vek::test
 		}
 		if (orbsAtTen != 4)
 			d.Fail("the Priest's first phase", "its end left " + std::to_string(orbsAtTen) + " orbs, not 4");
-		if (!barChecked)
-			d.Fail("the Priest's fight", "no boss bar in its combat phases");
+		for (const std::int32_t phase : {1, 2})
+			if (!barChecked[phase - 1])
+				d.Fail("the Priest's fight", "no boss bar looked at in its phase " + std::to_string(phase));
 		if (d.Failed())
 			return phases;
 
@@ -329,12 +337,15 @@ namespace vek::test
 			d.ExpectSound(arrived, "music_chapel_arena");
 		// Each cue within a stretch of seconds: the matcher takes a while for
 		// each second it searches. The first hurt's mark comes a little after
-		// its cue began: that cue is looked for from the fight's start on.
+		// its cue began: that cue is looked for from the fight's start on,
+		// over a good many of the hits that follow: each hurt sounds along
+		// with the pickaxe's hit and, in the second phase, the quick shots,
+		// and under load more of them come in the same frame.
 		constexpr std::int64_t Second = ProgramDriver::WaveRate;
 		if (!d.Failed())
 			d.ExpectSound(fighting, "priest_shot", fighting + 10 * Second);
 		if (!d.Failed())
-			d.ExpectSound(fighting, "priest_hurt", *struck + 15 * Second);
+			d.ExpectSound(fighting, "priest_hurt", *struck + 30 * Second);
 		return phases;
 	}
 }

@@ -20,6 +20,7 @@
 #include "Game/Entities/VisualEffectComponent.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
+#include "Game/Simulators/Actors/GhostSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/State/Persistent.h"
@@ -38,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +69,11 @@ namespace vek::test
 		constexpr float PastThePoolX = 3120.0f;
 		constexpr float ShaftX = 3300.0f;
 		constexpr double DarkTileShare = 0.004;
+		// How long the player looks round on arriving, in frames of the
+		// recording: standing, no footsteps over the crypt's music, a
+		// near-steady drone whose steady bands the sound matcher takes out.
+		// Not longer: the roost's bats find the player standing there.
+		constexpr std::int64_t CryptLookFrames = 4 * ProgramDriver::WaveRate;
 
 		LevelState* Level()
 		{
@@ -127,13 +134,38 @@ namespace vek::test
 		// moment only. Main thread only, as the watch and the probes run.
 		using GhostStates = std::vector<std::int32_t>;
 
-		void NoteTheBellsGhost(GhostStates& states)
+		struct BellsGhost
+		{
+			GhostStates states;
+			// How far the ghost was from the bell's possess point at the last
+			// update it was at rest, and at the one before it took hold, when
+			// it took hold straight from rest: a ghost within its range
+			// there as a possession starts takes hold in the same step.
+			float fromTheBellAtRest = 0.0f;
+			std::optional<float> heldStraightFrom;
+			float possessRange = 0.0f;
+		};
+
+		void NoteTheBellsGhost(BellsGhost& noted)
 		{
 			if (!PlayingIn(ChapelCrypt))
 				return;
 			const GhostComponent* ghost = GhostOf("bell");
-			if (ghost != nullptr && (states.empty() || states.back() != ghost->possessState))
+			const PossessComponent* bell = Of<PossessComponent>(FirstOf("bell"));
+			if (ghost == nullptr || bell == nullptr || ghost->owner == nullptr || Simulators() == nullptr)
+				return;
+			GhostStates& states = noted.states;
+			if (ghost->possessState == 2 && !states.empty() && states.back() == 0 && !noted.heldStraightFrom)
+				noted.heldStraightFrom = noted.fromTheBellAtRest;
+			if (states.empty() || states.back() != ghost->possessState)
 				states.push_back(ghost->possessState);
+			if (ghost->possessState == 0)
+			{
+				const fpVector2 point = Simulators()->GetGhostSimulator().GetPossessPoint(*bell);
+				const fpVector2 at = Middle(*ghost->owner);
+				noted.fromTheBellAtRest = std::hypot(point.x - at.x, point.y - at.y);
+				noted.possessRange = ghost->definition != nullptr ? ghost->definition->possessRange : 0.0f;
+			}
 		}
 
 		// Steps towards the object, facing it, and swings the pickaxe until
@@ -241,7 +273,12 @@ namespace vek::test
 			};
 			std::vector<Sample> samples;
 			std::size_t most = 0;
-			for (int update = 0; update < 300 && samples.size() < 40; ++update)
+			// The heights the bats were seen at: bats that have come down to
+			// the player hover about its head for a while, and the watch goes
+			// on until one has been seen higher up or lower down too.
+			float lowest = 1e9f;
+			float highest = -1e9f;
+			for (int update = 0; update < 900 && (samples.size() < 40 || highest <= lowest + 20.0f); ++update)
 			{
 				const std::optional<std::pair<std::size_t, std::optional<Sample>>> read =
 					d.Probe<std::pair<std::size_t, std::optional<Sample>>>([] {
@@ -256,7 +293,11 @@ namespace vek::test
 					return false;
 				most = std::max(most, read->first);
 				if (read->second)
+				{
 					samples.push_back(*read->second);
+					lowest = std::min(lowest, read->second->height);
+					highest = std::max(highest, read->second->height);
+				}
 				if (!d.WaitUpdates(2))
 					return false;
 			}
@@ -280,7 +321,7 @@ namespace vek::test
 		// (1) and takes hold (2); the bell rings the alarm, its ghost hides and
 		// the noise draws another ghost to it. Struck, the bell casts its
 		// ghost out.
-		bool RingAndSilenceTheBell(ProgramDriver& d, std::shared_ptr<GhostStates> states)
+		bool RingAndSilenceTheBell(ProgramDriver& d, std::shared_ptr<BellsGhost> noted)
 		{
 			const std::optional<std::optional<fpVector2>> bell = d.Probe<std::optional<fpVector2>>([] {
 				const Entity* entity = FirstOf("bell");
@@ -306,58 +347,141 @@ namespace vek::test
 			if (!d.HoldPad("move_right", false))
 				return false;
 			const Stage possessed{"the bell's ghost takes hold of it",
-				[states] { return std::find(states->begin(), states->end(), 2) != states->end(); }, nullptr};
+				[noted] { return std::find(noted->states.begin(), noted->states.end(), 2) != noted->states.end(); },
+				nullptr};
 			if (!d.Reach(possessed))
 				return false;
 			// From rest, on its way, holding on: up to its first hold, as the
-			// watch saw them.
-			const std::optional<GhostStates> onItsWay = d.Probe<GhostStates>([states] {
-				return GhostStates(states->begin(), std::find(states->begin(), states->end(), 2) + 1);
+			// watch saw them. Straight from rest only from within its range
+			// (and a step's flight) of the bell.
+			const std::optional<BellsGhost> upToTheHold = d.Probe<BellsGhost>([noted] {
+				BellsGhost copy = *noted;
+				copy.states.erase(std::find(copy.states.begin(), copy.states.end(), 2) + 1, copy.states.end());
+				return copy;
 			});
-			if (!onItsWay)
+			if (!upToTheHold)
 				return false;
-			EXPECT_EQ(onItsWay->front(), 0) << "the bell's ghost as the player comes into the crypt";
-			EXPECT_TRUE(onItsWay->size() >= 2 && (*onItsWay)[onItsWay->size() - 2] == 1)
-				<< "the bell's ghost's states: " << ::testing::PrintToString(*onItsWay);
+			const GhostStates& onItsWay = upToTheHold->states;
+			EXPECT_EQ(onItsWay.front(), 0) << "the bell's ghost as the player comes into the crypt";
+			const bool fromItsWay = onItsWay.size() >= 2 && onItsWay[onItsWay.size() - 2] == 1;
+			const bool fromCloseBy = onItsWay.size() >= 2 && onItsWay[onItsWay.size() - 2] == 0 &&
+				upToTheHold->heldStraightFrom && *upToTheHold->heldStraightFrom < upToTheHold->possessRange + 10.0f;
+			EXPECT_TRUE(fromItsWay || fromCloseBy)
+				<< "the bell's ghost's states: " << ::testing::PrintToString(onItsWay) << ", straight from rest at "
+				<< upToTheHold->heldStraightFrom.value_or(-1.0f) << " from the bell";
 			// What the ringing shows, each seen at some update while it rings:
 			// the noise sends the other ghost after it for a few seconds, and
 			// every update is looked at until all three have been seen.
 			struct Ringing
 			{
 				bool alarm = false;
-				bool hidden = false;
+				// Every ghost of the crypt, and those seen hidden while the
+				// alarm rang.
+				std::set<EntityId> ghosts;
+				std::set<EntityId> hidden;
 				bool drawn = false;
 			};
 			const fpVector2 at = **bell;
 			d.Mark(BellRings);
 			auto seen = std::make_shared<Ringing>();
-			const Stage ringing{"the bell rings the alarm, its ghost hidden, another ghost drawn to the noise",
+			const Stage ringing{"the bell rings the alarm, every ghost hidden, another ghost drawn to the noise",
 				[at, seen] {
 					LevelState* level = Level();
 					const GhostComponent* ghost = GhostOf("bell");
 					if (level == nullptr || ghost == nullptr)
 						return false;
 					seen->alarm = seen->alarm || level->alarmState.on;
-					const VisualEffectComponent* effect = Of<VisualEffectComponent>(ghost->owner);
-					seen->hidden = seen->hidden || (effect != nullptr && effect->invisible);
 					for (Entity* entity : EntitiesOf("ghost"))
-						if (const GhostComponent* other = Of<GhostComponent>(entity);
-							other && other != ghost && std::isfinite(other->moveTarget.x) &&
-							std::fabs(other->moveTarget.x - at.x) < 240.0f && std::fabs(other->moveTarget.y - at.y) < 240.0f)
+					{
+						const GhostComponent* one = Of<GhostComponent>(entity);
+						if (one == nullptr)
+							continue;
+						seen->ghosts.insert(entity->id);
+						const VisualEffectComponent* effect = Of<VisualEffectComponent>(entity);
+						if (level->alarmState.on && effect != nullptr && effect->invisible)
+							seen->hidden.insert(entity->id);
+						if (one != ghost && std::isfinite(one->moveTarget.x) && std::fabs(one->moveTarget.x - at.x) < 240.0f &&
+							std::fabs(one->moveTarget.y - at.y) < 240.0f)
 							seen->drawn = true;
-					return seen->alarm && seen->hidden && seen->drawn;
+					}
+					return seen->alarm && seen->ghosts.size() >= 2 && seen->hidden == seen->ghosts && seen->drawn;
 				},
 				nullptr};
 			if (!d.Reach(ringing))
 			{
-				ADD_FAILURE() << "while the bell rang: alarm " << seen->alarm << ", its ghost hidden " << seen->hidden
-							  << ", another ghost drawn " << seen->drawn;
+				ADD_FAILURE() << "while the bell rang: alarm " << seen->alarm << ", ghosts hidden " << seen->hidden.size()
+							  << " of " << seen->ghosts.size() << ", another ghost drawn " << seen->drawn;
 				return false;
 			}
 			return StrikeUntil(d, "bell", "the bell struck", [] {
 				const PossessComponent* possess = Of<PossessComponent>(FirstOf("bell"));
 				return possess != nullptr && possess->ghostReleased && possess->ghost == 0;
 			});
+		}
+
+		// A bat within the pickaxe's reach, and which swing reaches it: up
+		// over the head, or forward to the side it is on. The player's
+		// position is at its feet; a bat's bounds reach 20 each way.
+		struct Swing
+		{
+			bool up = false;
+			bool right = false;
+		};
+
+		std::optional<Swing> BatInReach()
+		{
+			LevelState* level = Level();
+			const Entity* player = level != nullptr ? level->entitySystem.GetComponent<Entity>(level->playerId) : nullptr;
+			if (player == nullptr)
+				return std::nullopt;
+			// Not with the armour close, whose ghost a swing would cast out
+			// before the armour is to be struck.
+			if (const Entity* armour = FirstOf("armour"); armour != nullptr &&
+				std::fabs(armour->position.x - player->position.x) < 200.0f)
+				return std::nullopt;
+			for (Entity* bat : EntitiesOf("bat"))
+			{
+				const fpVector2 at = Middle(*bat);
+				const float dx = at.x - player->position.x;
+				const float dy = at.y - player->position.y;
+				if (std::fabs(dx) < 60.0f && dy > -190.0f && dy < -80.0f)
+					return Swing{true, dx > 0.0f};
+				if (std::fabs(dx) < 150.0f && dy > -110.0f && dy < 0.0f)
+					return Swing{false, dx > 0.0f};
+			}
+			return std::nullopt;
+		}
+
+		// Waits that many updates as a careful player does with the roost's
+		// bats about: whichever comes within reach is struck, and the
+		// player steps back to where it stood. False after a failure.
+		bool WaitStrikingBats(ProgramDriver& d, std::int64_t updates, float standX, const std::string& stage)
+		{
+			bool moved = false;
+			for (std::int64_t waited = 0; waited < updates;)
+			{
+				const std::optional<std::optional<Swing>> bat = d.Probe<std::optional<Swing>>(BatInReach);
+				if (!bat)
+					return false;
+				++waited;
+				if (!*bat)
+				{
+					if (!d.WaitUpdates(2))
+						return false;
+					waited += 2;
+					continue;
+				}
+				// Facing the bat is a tap towards it, a step or so.
+				const bool turned = (*bat)->up || d.PressPad((*bat)->right ? "move_right" : "move_left");
+				const bool swung = turned && ((*bat)->up
+						? d.HoldPad("move_up", true) && d.PressPad("tool_pickaxe") && d.HoldPad("move_up", false)
+						: d.PressPad("tool_pickaxe"));
+				if (!swung || !d.WaitUpdates(12))
+					return false;
+				waited += 20;
+				moved = moved || !(*bat)->up;
+			}
+			return !moved || StepTo(d, standX, stage, 40.0f);
 		}
 
 		// The armour's ghost takes it over once the alarm is quiet: it leaps
@@ -374,27 +498,51 @@ namespace vek::test
 				d.Fail("the armour", "no armour in the crypt");
 				return false;
 			}
-			if (!StepTo(d, (*armour)->x - 240.0f, "below the armour", 40.0f))
+			const float below = (*armour)->x - 240.0f;
+			if (!StepTo(d, below, "below the armour", 40.0f))
 				return false;
-			float fastestRise = 0.0f;
-			float limit = 0.0f;
-			// The limit holds from the step after the one it is set in.
-			int held = 0;
-			const Stage leapt{"the armour leaps at the player, held back", [&fastestRise, &limit, &held] {
-								  Entity* entity = FirstOf("armour");
-								  const MovementComponent* movement = Of<MovementComponent>(entity);
-								  const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
-								  if (movement == nullptr || physics == nullptr)
-									  return false;
-								  if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
-									  limit = movement->jumpVelocityLimit;
-								  if (limit > 0.0f && ++held > 1)
-									  fastestRise = std::max(fastestRise, -physics->motion.velocity.y);
-								  return limit > 0.0f && physics->motion.velocity.y > 0.0f;
-							  },
-				nullptr};
-			if (!d.Reach(leapt))
+			// Every update looked at while the player waits, striking the
+			// bats that come: the leap's rise, held from the step after the
+			// one its limit is set in.
+			struct Leap
+			{
+				float fastestRise = 0.0f;
+				float limit = 0.0f;
+				int held = 0;
+				bool leapt = false;
+			};
+			auto leap = std::make_shared<Leap>();
+			const std::shared_ptr<const void> watching = d.Watch([leap] {
+				Entity* entity = FirstOf("armour");
+				const MovementComponent* movement = Of<MovementComponent>(entity);
+				const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
+				if (leap->leapt || movement == nullptr || physics == nullptr)
+					return;
+				if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
+					leap->limit = movement->jumpVelocityLimit;
+				if (leap->limit > 0.0f && ++leap->held > 1)
+					leap->fastestRise = std::max(leap->fastestRise, -physics->motion.velocity.y);
+				leap->leapt = leap->limit > 0.0f && physics->motion.velocity.y > 0.0f;
+			});
+			const std::string leaping = "the armour leaps at the player, held back";
+			std::optional<Leap> seen;
+			for (int look = 0; look < 600; ++look)
+			{
+				seen = d.Probe<Leap>([leap] { return *leap; });
+				if (!seen || seen->leapt || !WaitStrikingBats(d, 15, below, "back below the armour"))
+					break;
+			}
+			if (!seen)
 				return false;
+			if (!seen->leapt)
+			{
+				if (!d.Failed())
+					d.Fail(leaping, "it never leapt at the player waiting below");
+				return false;
+			}
+			d.Mark(leaping);
+			const float fastestRise = seen->fastestRise;
+			const float limit = seen->limit;
 			EXPECT_LE(fastestRise, limit + 1.0f) << "the armour's rise over its limit";
 			// Its leaps go straight up and land it back on its shelf, out of
 			// the pickaxe's reach; only now and then does one bring it down.
@@ -409,7 +557,7 @@ namespace vek::test
 			for (int look = 0; look < 960 && !down; ++look)
 			{
 				const std::optional<bool> now = d.Probe<bool>(onTheFloor);
-				if (!now || (!*now && !d.WaitUpdates(15)))
+				if (!now || (!*now && !WaitStrikingBats(d, 15, below, "back below the armour")))
 					return false;
 				down = *now;
 			}
@@ -446,12 +594,15 @@ namespace vek::test
 		std::string WaterInView(const Screenshot& shot, const std::string& what, double least)
 		{
 			const double share = HueShare(shot, 48.0f, 104.0f, 190.0f);
+			ProgramDriver::Note(what + ": the water's hue covers " + std::to_string(share) + " of the view");
 			return share >= least ? std::string() : what + ": the water's hue covers " + std::to_string(share);
 		}
 		// The gallery's flood fills much of the view; the pool is three tiles
 		// of the view's hundred and more, partly dark and partly behind the
-		// player standing in it.
-		constexpr double FloodShare = 0.01;
+		// player standing in it. The flood's share lies well above what the
+		// pool's picture shows (about 0.045 against 0.015), so that a
+		// picture of the pool does not pass for one of the flood.
+		constexpr double FloodShare = 0.025;
 		constexpr double PoolShare = 0.003;
 
 		// The water's verdict on a picture.
@@ -627,6 +778,9 @@ namespace vek::test
 			if (!d.Reach(rising))
 				return false;
 			ExpectTheWater(*rose, "the rising flood");
+			if (!d.ExpectUnlikeTheStageBefore(rising.name,
+					[](const Screenshot& shot) { return WaterInView(shot, "the rising flood", FloodShare); }))
+				return false;
 			const auto began = std::chrono::steady_clock::now();
 			// The flood began to rise a little before it was seen rising: its
 			// way left from where it is now.
@@ -718,7 +872,7 @@ namespace vek::test
 	bool CrossTheCrypt(ProgramDriver& d, const std::string& hub, const std::vector<Hsv>& cryptTiles)
 	{
 		// From the first update in the crypt on.
-		auto bellsGhost = std::make_shared<GhostStates>();
+		auto bellsGhost = std::make_shared<BellsGhost>();
 		const std::shared_ptr<const void> watching = d.Watch([bellsGhost] { NoteTheBellsGhost(*bellsGhost); });
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
@@ -730,7 +884,7 @@ namespace vek::test
 				return share >= DarkTileShare ? std::string()
 										  : "the crypt's tiles cover " + std::to_string(share) + " of the view";
 			}};
-		if (!d.Reach(inside))
+		if (!d.Reach(inside) || !d.ExpectUnlikeTheStageBefore(inside.name, inside.look))
 			return false;
 		const Stage reached{"the chapel reached",
 			[] {
@@ -741,6 +895,12 @@ namespace vek::test
 			},
 			nullptr};
 		if (!d.Reach(reached))
+			return false;
+		// A new player looks round the dark crypt a while before going on:
+		// long enough, too, for the crypt's music to be heard on its own
+		// before the bell's alarm music joins it.
+		if (const std::optional<std::int64_t> arrived = d.WaveAt(InTheCrypt);
+			!arrived || !d.WaitForRecording(*arrived + CryptLookFrames, "the crypt's music"))
 			return false;
 		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, bellsGhost) || !MeetTheArmour(d))
 			return false;
@@ -756,7 +916,12 @@ namespace vek::test
 			return false;
 		}
 		constexpr std::int64_t Second = ProgramDriver::WaveRate;
-		if (!d.ExpectSound(*arrived, "music_chapel") || !d.ExpectSound(*rung, "music_alarm") ||
+		// The crypt's music anywhere up to the ringing, from which on the
+		// alarm's music plays over it: the bats' and the ghosts' cues and
+		// the hub's music fading out cover parts of it. The alarm's music
+		// fades in over the crypt's: it is looked for over the alarm's
+		// shortest ringing, eight seconds of the game's time.
+		if (!d.ExpectSound(*arrived, "music_chapel", *rung) || !d.ExpectSound(*rung, "music_alarm", *rung + 8 * Second) ||
 			!d.ExpectSound(*arrived, "bat_spawn", *arrived + 10 * Second) ||
 			!d.ExpectSound(*arrived, "ghost_possess", *rung + Second))
 			return false;
@@ -777,6 +942,9 @@ namespace vek::test
 		if (!d.Reach(wet))
 			return false;
 		ExpectTheWater(*pool, "the pool");
+		if (!d.ExpectUnlikeTheStageBefore(
+				wet.name, [](const Screenshot& shot) { return WaterInView(shot, "the pool", PoolShare); }))
+			return false;
 		if (!StepTo(d, PastThePoolX, "out of the pool", 40.0f))
 			return false;
 		// The shaft shuts the roost.

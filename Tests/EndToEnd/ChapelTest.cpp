@@ -54,7 +54,6 @@ namespace vek
 			const Outset outset = ReadNewGameOutset();
 			ProgramDriver::Options options;
 			options.documents = *folder / "Documents";
-			options.stageLimit = std::chrono::seconds(60);
 			ProgramDriver driver(options);
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 			const std::vector<Hsv> cryptTiles = CryptTileColours(driver);
@@ -65,13 +64,19 @@ namespace vek
 
 			std::vector<std::int32_t> phases;
 			std::int64_t continued = 0;
+			// The hub's door to the crypt offered the first time: the second
+			// trip's offer takes its mark's place later.
+			std::optional<std::int64_t> toTheCrypt;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
 				continued = d.WaveMark();
 				if (going())
+				{
 					CrossTheCrypt(d, outset.level, cryptTiles);
+					toTheCrypt = d.WaveAt("the door to_chapel offered");
+				}
 				if (going())
 					phases = BeatThePriest(d, arena);
 				if (going())
@@ -101,18 +106,23 @@ namespace vek
 			ExpectACleanLog(driver);
 
 			// Each sound is not in the stretch before its event, up to 20 s of
-			// it. A mark comes a little after what it marks: the crypt's
-			// sounds are not heard before the arrival in it, the hall's music
-			// and the Priest's shot not before the arrival in the hall (and
-			// the Priest shoots as soon as its fight begins), its hurt not
-			// before the fight.
-			const std::optional<std::int64_t> inTheCrypt = driver.WaveAt(InTheCrypt);
+			// it. A mark comes a little after what it marks, and under load
+			// an arrival's mark comes well after its level began to play: the
+			// crypt's sounds are not heard before its door was first offered, the
+			// hall's music and the Priest's shot not before the hall's door
+			// was (and the Priest shoots as soon as its fight begins), its
+			// hurt not before the arrival in the hall.
+			const std::optional<std::int64_t> toTheHall = driver.WaveAt("the door to_chapel_arena offered");
 			const std::optional<std::int64_t> inTheHall = driver.WaveAt("through the door to_chapel_arena into " + arena);
 			const std::optional<std::int64_t> fighting = driver.WaveAt(PriestFightBegins);
-			ASSERT_TRUE(inTheCrypt && inTheHall && fighting) << "an arrival or the fight was not marked";
+			ASSERT_TRUE(toTheCrypt && toTheHall && inTheHall && fighting) << "a door, an arrival or the fight was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
+			// From the game's continuing on, yet at least two seconds, longer
+			// than any of the cues: the walk from the hub's start to its door
+			// to the crypt can be shorter than that.
 			const auto before = [continued](std::int64_t event) {
-				return std::max(continued, event - 20 * std::int64_t(ProgramDriver::WaveRate));
+				constexpr std::int64_t Second = ProgramDriver::WaveRate;
+				return std::max<std::int64_t>(0, std::min(std::max(continued, event - 20 * Second), event - 2 * Second));
 			};
 			const struct
 			{
@@ -120,12 +130,12 @@ namespace vek
 				std::int64_t begin;
 				std::int64_t end;
 			} stretches[] = {
-				{"music_chapel", before(*inTheCrypt), *inTheCrypt},
-				{"music_alarm", before(*inTheCrypt), *inTheCrypt},
-				{"bat_spawn", before(*inTheCrypt), *inTheCrypt},
-				{"ghost_possess", before(*inTheCrypt), *inTheCrypt},
-				{"music_chapel_arena", before(*inTheHall), *inTheHall},
-				{"priest_shot", before(*inTheHall), *inTheHall},
+				{"music_chapel", before(*toTheCrypt), *toTheCrypt},
+				{"music_alarm", before(*toTheCrypt), *toTheCrypt},
+				{"bat_spawn", before(*toTheCrypt), *toTheCrypt},
+				{"ghost_possess", before(*toTheCrypt), *toTheCrypt},
+				{"music_chapel_arena", before(*toTheHall), *toTheHall},
+				{"priest_shot", before(*toTheHall), *toTheHall},
 				{"priest_hurt", *inTheHall, *fighting},
 			};
 			for (const auto& stretch : stretches)

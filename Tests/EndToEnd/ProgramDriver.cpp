@@ -336,6 +336,11 @@ namespace vek::test
 					Screenshot shot = ReadBackScreen();
 					std::string wrong = shared->look(shot);
 					std::lock_guard<std::mutex> guard(lock_);
+					if (wrong.empty())
+					{
+						judgedBefore_ = std::move(judged_);
+						judged_ = shot;
+					}
 					lastShot_ = std::move(shot);
 					return wrong;
 				},
@@ -619,6 +624,23 @@ namespace vek::test
 	{
 		std::lock_guard<std::mutex> guard(lock_);
 		return lastShot_;
+	}
+
+	bool ProgramDriver::ExpectUnlikeTheStageBefore(
+		const std::string& stage, const std::function<std::string(const Screenshot&)>& look)
+	{
+		const std::optional<std::string> verdict = Probe<std::string>([this, look] {
+			Screenshot before;
+			{
+				std::lock_guard<std::mutex> guard(lock_);
+				before = judgedBefore_;
+			}
+			return before.Empty() ? std::string("no picture judged before") : look(before);
+		});
+		if (!verdict)
+			return false;
+		EXPECT_NE(*verdict, "") << "the picture of the stage judged before \"" << stage << "\" passes its look too";
+		return true;
 	}
 
 	fs::path ProgramDriver::Documents() const

@@ -165,6 +165,12 @@ namespace vek::test
 		std::filesystem::path Documents() const;
 		// The last picture a stage read.
 		Screenshot LastScreenshot();
+		// Runs the look on the main thread over the picture that the judged
+		// stage before the last one passed with, and fails unless it finds
+		// something wrong there: a look that passes any picture of the game
+		// shows nothing. False when the program ended first.
+		bool ExpectUnlikeTheStageBefore(
+			const std::string& stage, const std::function<std::string(const Screenshot&)>& look);
 		bool Failed() const { return failed_; }
 
 		// Presses the action's key for a choice that ends the program (its
@@ -201,6 +207,9 @@ namespace vek::test
 		std::int64_t updates_ = 0;                  // guarded by lock_
 		bool ended_ = false;                        // guarded by lock_
 		Screenshot lastShot_;                       // guarded by lock_
+		// The pictures the last two stages with a look passed with.
+		Screenshot judged_;                         // guarded by lock_
+		Screenshot judgedBefore_;                   // guarded by lock_
 		int keptPictures_ = 0;
 		bool failed_ = false;
 		std::chrono::steady_clock::time_point start_;

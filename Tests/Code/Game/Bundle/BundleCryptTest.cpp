@@ -5,11 +5,13 @@
 #include "Game/Entities/PossessComponent.h"
 #include "Game/Entities/ScreenParticleEffectComponent.h"
 #include "Game/Entities/SpawnerComponent.h"
+#include "Game/Entities/VisualEffectComponent.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,67 @@ namespace vek::test
 			// unless its drift brought it to the bell before the wait ended.
 			EXPECT_TRUE(waiting == 0 || waiting >= 59 || wait > 0.0f) << waiting << " frames waiting";
 			EXPECT_GT(pulled, flying / 2) << "flying in " << flying << " frames, pulled in " << pulled;
+		}
+
+		// While the possessed bell rings the alarm, every ghost of the crypt
+		// hides, the one drawn to the noise too, so the player sees only
+		// what they make ring or move; once the ringing stops they show again.
+		TEST_F(BundleCryptTest, WhileTheBellRingsEveryGhostHides)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheCrypt(*ingame));
+			Step(*ingame, 30);
+			Entity* bell = OfKind(*ingame, "bell");
+			ASSERT_NE(bell, nullptr);
+			PlacePlayer(*ingame, {bell->position.x - 120.0f, 1320.0f});
+			LevelState& level = Level(*ingame);
+			const auto ghosts = [&level] {
+				std::vector<const GhostComponent*> all;
+				const ComponentListHandle list = level.entitySystem.GetAll<GhostComponent>();
+				for (const ComponentList::Entry& entry : *list)
+					all.push_back(&entry.Get<GhostComponent>());
+				return all;
+			};
+			const auto hidden = [](const GhostComponent& ghost) {
+				const VisualEffectComponent* effect = ghost.GetSiblingComponent<VisualEffectComponent>();
+				return effect != nullptr && effect->invisible;
+			};
+			std::set<EntityId> hiddenWhileRinging;
+			bool rang = false;
+			bool drawn = false;
+			int frame = 0;
+			for (; frame < 60 * 30 && !(rang && !level.alarmState.on); ++frame)
+			{
+				Step(*ingame, 1);
+				if (!level.alarmState.on)
+					continue;
+				rang = true;
+				for (const GhostComponent* ghost : ghosts())
+				{
+					if (hidden(*ghost))
+						hiddenWhileRinging.insert(ghost->owner->id);
+					drawn = drawn ||
+						(ghost != GhostOf(*ingame, "bell") && std::isfinite(ghost->moveTarget.x) &&
+							std::fabs(ghost->moveTarget.x - bell->position.x) < 240.0f);
+				}
+			}
+			ASSERT_TRUE(rang) << "the bell never rang";
+			EXPECT_TRUE(drawn) << "no ghost went after the noise";
+			const std::vector<const GhostComponent*> all = ghosts();
+			EXPECT_GE(all.size(), 2u);
+			for (const GhostComponent* ghost : all)
+			{
+				const PossessComponent* object =
+					level.entitySystem.GetComponent<PossessComponent>(ghost->possessTarget);
+				const std::string of = object != nullptr && object->owner && object->owner->definition
+					? object->owner->definition->name.ToStdString()
+					: "nothing";
+				EXPECT_EQ(hiddenWhileRinging.count(ghost->owner->id), 1u) << "the ghost of " << of << " while the bell rang";
+			}
+			// Quiet again, the hidden show themselves.
+			Step(*ingame, 60);
+			for (const GhostComponent* ghost : ghosts())
+				EXPECT_FALSE(hidden(*ghost)) << "a ghost still hidden a second after the ringing, frame " << frame;
 		}
 
 		// The armour's ghost takes it over with a player on the floor below
