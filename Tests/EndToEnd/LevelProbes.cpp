@@ -51,6 +51,15 @@ namespace vek::test
 		return all.empty() ? nullptr : all.front();
 	}
 
+	Entity* NearestOf(const char* definition, float x)
+	{
+		Entity* nearest = nullptr;
+		for (Entity* entity : EntitiesOf(definition))
+			if (nearest == nullptr || std::fabs(entity->position.x - x) < std::fabs(nearest->position.x - x))
+				nearest = entity;
+		return nearest;
+	}
+
 	Entity* NamedEntity(const char* name)
 	{
 		LevelState* level = Level();

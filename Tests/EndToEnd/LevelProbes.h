@@ -25,7 +25,10 @@ namespace vek::test
 	// The entities of a definition still in the level, in the table's order.
 	std::vector<Entity*> EntitiesOf(const char* definition);
 	Entity* FirstOf(const char* definition);
-	// The entity the level's patch names so; null when none is.
+	// The entity of the definition nearest to x; null when there is none.
+	Entity* NearestOf(const char* definition, float x);
+	// The entity the level's patch names so (one whose definition keeps
+	// its name); null when none is.
 	Entity* NamedEntity(const char* name);
 	Entity* ThePlayer();
 
