@@ -357,7 +357,7 @@ namespace vek::test
 
 	bool ThroughTheBelts(ProgramDriver& d, float windPace)
 	{
-		const float calm = PaceOver(d, CalmFrom, CalmTo, "east through the calm past the chasm");
+		const float calm = PaceOver(d, CalmFrom, CalmTo, InTheFoundryCalm);
 		if (d.Failed())
 			return false;
 		EXPECT_GT(windPace, 0.0f) << "the walk into the yard's wind was not timed";
@@ -402,7 +402,9 @@ namespace vek::test
 		// to a spot between the second and the waiting one, near enough to
 		// set it off; once that one has come down and drawn up, on under it.
 		// A walk, not a run: a run would slide on under the next ram.
-		const float lure = (second->x + near->x) * 0.5f;
+		// A walk slides on a little past where it is let go: it is let go
+		// short of the spot, so as not to end under the waiting ram.
+		const float lure = (second->x + near->x) * 0.5f - 30.0f;
 		if (!StepTo(d, first->x - 140.0f, "before the crushers", 20.0f) || !UntilDrawnUp(d, Crusher1) ||
 			!d.WaitUpdates(6) || !WalkTo(d, lure, 20.0f, "under the first two crushers") ||
 			!UntilDrawnUp(d, CrusherNear) || !d.WaitUpdates(15) ||

@@ -21,6 +21,7 @@ namespace vek::test
 	extern const char* const ColossusArena;
 	// The marks of the recording (ProgramDriver::WaveAt).
 	inline const std::string InTheFoundry = "in the foundry, its tiles in view";
+	inline const std::string InTheFoundryCalm = "east through the calm past the chasm";
 
 	// What the foundry's devices were left as, read on the main thread; none
 	// outside the foundry.

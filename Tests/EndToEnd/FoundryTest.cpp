@@ -79,8 +79,10 @@ namespace vek
 					},
 					nullptr}))
 					return;
-				const std::optional<std::int64_t> inTheFoundry = d.WaveAt(InTheFoundry);
-				if (!inTheFoundry || !d.ExpectSound(*inTheFoundry, "music_foundry"))
+				// The foundry's music, heard in the calm past the chasm, away
+				// from the yard's storm.
+				const std::optional<std::int64_t> inTheCalm = d.WaveAt(InTheFoundryCalm);
+				if (!inTheCalm || !d.ExpectSound(*inTheCalm, "music_foundry"))
 					return;
 				// Out through the arena's door: the foundry's state comes back
 				// from the snapshot the game took of it on leaving.
