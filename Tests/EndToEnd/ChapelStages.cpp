@@ -1,6 +1,7 @@
 #include "ChapelStages.h"
 
 #include "CaveStages.h"
+#include "LevelProbes.h"
 #include "SaveStages.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
@@ -75,49 +76,6 @@ namespace vek::test
 		// Not longer: the roost's bats find the player standing there.
 		constexpr std::int64_t CryptLookFrames = 4 * ProgramDriver::WaveRate;
 
-		LevelState* Level()
-		{
-			Ingame* game = PlayingGame();
-			return game != nullptr && game->GetGame() != nullptr ? &game->GetGame()->GetWorld().levelState : nullptr;
-		}
-
-		SimulatorCollection* Simulators()
-		{
-			Ingame* game = PlayingGame();
-			return game != nullptr && game->GetGame() != nullptr ? &game->GetGame()->GetSimulators() : nullptr;
-		}
-
-		// The entities of a definition, in the table's order.
-		std::vector<Entity*> EntitiesOf(const char* definition)
-		{
-			std::vector<Entity*> found;
-			LevelState* level = Level();
-			if (level == nullptr)
-				return found;
-			const ComponentListHandle all = level->entitySystem.GetAll<Entity>();
-			for (const ComponentList::Entry& entry : *all)
-			{
-				Entity& entity = entry.Get<Entity>();
-				if (entity.definition != nullptr && entity.definition->name.Equals(definition) && entity.removalCause == 0)
-					found.push_back(&entity);
-			}
-			return found;
-		}
-
-		Entity* FirstOf(const char* definition)
-		{
-			const std::vector<Entity*> all = EntitiesOf(definition);
-			return all.empty() ? nullptr : all.front();
-		}
-
-		fpVector2 Middle(const Entity& entity) { return entity.position + entity.bounds.Center(); }
-
-		template<class T>
-		T* Of(Entity* entity)
-		{
-			return entity != nullptr ? entity->GetComponentIfPresent<T>() : nullptr;
-		}
-
 		// The ghost of a possessable object; null when it has none.
 		GhostComponent* GhostOf(const char* object)
 		{
@@ -166,50 +124,6 @@ namespace vek::test
 				noted.fromTheBellAtRest = std::hypot(point.x - at.x, point.y - at.y);
 				noted.possessRange = ghost->definition != nullptr ? ghost->definition->possessRange : 0.0f;
 			}
-		}
-
-		// Steps towards the object, facing it, and swings the pickaxe until
-		// `done` holds; false after a failure.
-		bool StrikeUntil(ProgramDriver& d, const char* object, const std::string& stage, const std::function<bool()>& done)
-		{
-			int swings = 0;
-			for (int attempt = 0; attempt < 80; ++attempt)
-			{
-				const std::optional<bool> over = d.Probe<bool>(done);
-				if (!over)
-					return false;
-				if (*over)
-				{
-					d.Mark(stage + " after " + std::to_string(swings) + " swings and " + std::to_string(attempt) + " moves");
-					return true;
-				}
-				const std::optional<std::optional<fpVector2>> target = d.Probe<std::optional<fpVector2>>([object] {
-					const Entity* entity = FirstOf(object);
-					return entity ? std::optional<fpVector2>(Middle(*entity)) : std::nullopt;
-				});
-				const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-				if (!target || !player || !*player)
-					return false;
-				if (!*target)
-				{
-					d.Fail(stage, std::string("no ") + object + " in the level");
-					return false;
-				}
-				const float dx = (*target)->x - (*player)->x;
-				const std::string way = dx < 0.0f ? "move_left" : "move_right";
-				// A swing reaches what stands a little in front, not overhead.
-				if (std::fabs(dx) > 100.0f || std::fabs(dx) < 40.0f)
-				{
-					if (!StepTo(d, (*target)->x - (dx < 0.0f ? -70.0f : 70.0f), stage + ": up to the " + object, 15.0f))
-						return false;
-					continue;
-				}
-				++swings;
-				if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(20))
-					return false;
-			}
-			d.Fail(stage, std::string("the ") + object + " struck 80 times without effect");
-			return false;
 		}
 
 		// The nave's acolytes keep to their rounds; one close to the player
@@ -859,15 +773,7 @@ namespace vek::test
 		}
 	}
 
-	std::vector<Hsv> CryptTileColours(const ProgramDriver& driver)
-	{
-		std::vector<Hsv> colours;
-		for (const char* tile : {"ground", "rock", "bedrock"})
-			if (const std::optional<Hsv> colour =
-					TileColour(driver.Bundle() / "Tiles" / ChapelCrypt / (std::string(tile) + ".png")))
-				colours.push_back(*colour);
-		return colours;
-	}
+	std::vector<Hsv> CryptTileColours(const ProgramDriver& driver) { return LevelTileColours(driver, ChapelCrypt); }
 
 	bool CrossTheCrypt(ProgramDriver& d, const std::string& hub, const std::vector<Hsv>& cryptTiles)
 	{

@@ -432,6 +432,26 @@ namespace vek::test
 		return true;
 	}
 
+	bool ProgramDriver::HoldKey(const std::string& action, bool down)
+	{
+		const std::optional<SDL_Scancode> key = bindings_.Key(action);
+		if (!key)
+		{
+			Fail(action, "the controls bind no key to it");
+			return false;
+		}
+		if (down && !Focus())
+			return false;
+		const Uint32 type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		if (!PushKey(*key, down) ||
+			!WaitPumped([type] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) == 0; }))
+		{
+			Fail(action, "the program did not take the key");
+			return false;
+		}
+		return true;
+	}
+
 	bool ProgramDriver::PressPad(const std::string& action)
 	{
 		return HoldPad(action, true) && HoldPad(action, false);

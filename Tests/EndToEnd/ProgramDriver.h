@@ -114,6 +114,9 @@ namespace vek::test
 		bool PressPad(const std::string& action);
 		// The action's first pad button down (or up) until the program read it.
 		bool HoldPad(const std::string& action, bool down);
+		// The action's first key down (or up) until the program took it in:
+		// for an action that only a key or a stick binds, such as the run.
+		bool HoldKey(const std::string& action, bool down);
 		// Waits until that many more updates have run.
 		bool WaitUpdates(std::int64_t count);
 

@@ -599,6 +599,15 @@ namespace vek::test
 		return tiles;
 	}
 
+	std::vector<Hsv> LevelTileColours(const ProgramDriver& driver, const std::string& level)
+	{
+		std::vector<Hsv> colours;
+		for (const char* tile : {"ground", "rock", "bedrock"})
+			if (const std::optional<Hsv> colour = TileColour(driver.Bundle() / "Tiles" / level / (std::string(tile) + ".png")))
+				colours.push_back(*colour);
+		return colours;
+	}
+
 	bool NewGameToTheHub(ProgramDriver& driver, const Outset& outset, const std::vector<Hsv>& tiles,
 		Screenshot* mainMenuShot, Screenshot* hubShot)
 	{

@@ -39,6 +39,9 @@ namespace vek::test
 	std::optional<Hsv> TileColour(const std::filesystem::path& picture);
 	// The colours of the outset level's tiles in the driver's bundle.
 	std::vector<Hsv> TileColours(const ProgramDriver& driver, const Outset& outset);
+	// The colours of a level's own tiles (its "ground", "rock" and "bedrock"
+	// under Tiles/<level>/) in the driver's bundle.
+	std::vector<Hsv> LevelTileColours(const ProgramDriver& driver, const std::string& level);
 	// The share of the window in one of the tiles' hues.
 	double TileHueShare(const Screenshot& shot, const std::vector<Hsv>& tiles);
 	// The least share of the view the level's tiles cover at the outset.

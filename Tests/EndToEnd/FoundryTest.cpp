@@ -1,0 +1,111 @@
+#include "CaveStages.h"
+#include "FoundryStages.h"
+#include "Game/Entities/BossColossusComponent.h"
+#include "LevelProbes.h"
+#include "ProgramDriver.h"
+#include "SaveStages.h"
+#include "Stages.h"
+#include "Support/FrontEndStates.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+		using namespace test;
+
+		std::optional<fs::path> FolderOf(const char* variable)
+		{
+			const char* folder = std::getenv(variable);
+			if (folder == nullptr || folder[0] == '\0')
+				return std::nullopt;
+			return fs::path(folder);
+		}
+
+		// Goes on from the game the chapel's run saved in the hub (a copy of
+		// its folder), as a new user plays on: east through the foundry, yard,
+		// hall, belts and the furnace's door, into the Colossus's arena, where
+		// she waits; back out through the arena's door into the foundry,
+		// found as it was left, and the program left.
+		TEST(Foundry, ThroughTheFoundryToTheColossus)
+		{
+			const std::optional<fs::path> chapel = FolderOf("VEK_CHAPEL_FOLDER");
+			const std::optional<fs::path> folder = FolderOf("VEK_FOUNDRY_FOLDER");
+			if (!chapel || !folder)
+				GTEST_SKIP() << "runs as CTest's end_to_end_foundry, after end_to_end_chapel";
+			const SavedState saved = ReadSavedState(*chapel / "saved.txt");
+			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *chapel;
+			fs::remove_all(*folder);
+			fs::create_directories(folder->parent_path());
+			fs::copy(*chapel, *folder, fs::copy_options::recursive);
+			const Outset outset = ReadNewGameOutset();
+			ProgramDriver::Options options;
+			options.documents = *folder / "Documents";
+			options.stageLimit = std::chrono::seconds(60);
+			ProgramDriver driver(options);
+			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
+			const std::vector<Hsv> foundryTiles = LevelTileColours(driver, FoundryWorks);
+			const std::vector<Hsv> arenaTiles = LevelTileColours(driver, ColossusArena);
+			ASSERT_FALSE(foundryTiles.empty() || arenaTiles.empty()) << "the foundry's or the arena's tile pictures";
+
+			std::optional<FoundryView> left;
+			std::optional<FoundryView> revisited;
+			std::string quest;
+			const int code = driver.Run([&](ProgramDriver& d) {
+				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
+					return;
+				float windPace = 0.0f;
+				if (!IntoTheFoundry(d, outset.level, foundryTiles) || !ThroughTheYard(d, windPace) ||
+					!ThroughTheHall(d) || !ThroughTheBelts(d, windPace) || !ClearTheFurnaceDoor(d))
+					return;
+				left = d.Probe<std::optional<FoundryView>>(ReadFoundry).value_or(std::nullopt);
+				if (!IntoTheArena(d, arenaTiles))
+					return;
+				// She waits for the player to step onto her ledges.
+				if (!d.Reach({"the Colossus waiting in her arena", [] {
+						const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
+						return boss != nullptr && boss->script.phaseIndex == 0;
+					},
+					nullptr}))
+					return;
+				// The foundry's music, heard in the calm past the chasm, away
+				// from the yard's storm.
+				const std::optional<std::int64_t> inTheCalm = d.WaveAt(InTheFoundryCalm);
+				if (!inTheCalm || !d.ExpectSound(*inTheCalm, "music_foundry"))
+					return;
+				// Out through the arena's door: the foundry's state comes back
+				// from the snapshot the game took of it on leaving.
+				if (!ThroughTheDoor(d, ColossusArena, "from_foundry"))
+					return;
+				revisited = d.Probe<std::optional<FoundryView>>(ReadFoundry).value_or(std::nullopt);
+				const std::optional<std::optional<SavedState>> played = d.Probe<std::optional<SavedState>>(PlayedState);
+				if (played && *played && (*played)->count("quest quest_foundry"))
+					quest = (*played)->at("quest quest_foundry");
+				if (going())
+					QuitToTheMainMenu(d);
+				if (going())
+					LeaveTheProgram(d);
+			});
+			EXPECT_EQ(code, 0) << "the main menu's exit";
+			ASSERT_FALSE(driver.Failed());
+			ASSERT_TRUE(left && revisited) << "the foundry was not read as left and as found again";
+			EXPECT_TRUE(left->gateOpen && !left->beltOn && left->beltSpeedFactor == 0.0f && left->podiumUsed &&
+				left->podiumFronts == 1 && left->rubble == 0 && left->doorUnblocked)
+				<< "the foundry as it was left";
+			EXPECT_EQ(CompareFoundries(*left, *revisited), "") << "the foundry found again";
+			EXPECT_EQ(quest, "in_progress beat_colossus=0 clear_furnace_door=1") << "quest_foundry after the door";
+			ExpectACleanLog(driver);
+		}
+	}
+}
