@@ -269,6 +269,31 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "rubble.png");
 		}
+		// A cast ingot stood on end, the foundry's push block: rusted iron
+		// two tiles tall, banded at its top and foot, a rivet at each band's
+		// end.
+		bool WriteIngot(const std::filesystem::path& folder)
+		{
+			Image image(120, 240);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const bool band = (y >= 14 && y < 30) || (y >= h - 30 && y < h - 14);
+					const double pit = LatticeValue(x / 9, y / 9, 61u);
+					Rgba colour = band ? Scale(palette::Foundry.bedrock, 1.5) : palette::Rust;
+					if (!band && pit > 0.72)
+						colour = Scale(colour, 0.8);
+					const bool rivet = band && ((x >= 8 && x < 16) || (x >= w - 16 && x < w - 8)) &&
+						(y % 16 >= 4 && y % 16 < 12);
+					if (rivet)
+						colour = Scale(palette::Foundry.dirt, 0.9);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "ingot.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -278,6 +303,6 @@ namespace vek::texture_gen
 			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
-			WriteRubble(folder);
+			WriteRubble(folder) && WriteIngot(folder);
 	}
 }

@@ -6,6 +6,7 @@
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
@@ -113,6 +114,38 @@ namespace vek::test
 				Step(ingame, 60);
 				return body.position;
 			}
+
+			// A side blow of the pickaxe to the east, from where the feet are
+			// set down.
+			static void StrikeEast(Ingame& ingame, float x)
+			{
+				StandAt(ingame, x);
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				player->owner->direction = {1.0f, 0.0f};
+				ingame.GetGame()->GetSimulators().GetAttackSimulator().StartAttack(
+					*player->attack, InternString("pickaxe"), 0);
+				Step(ingame, 40);
+			}
+
+			// Hops the way given by the sign of `way`, a held jump each
+			// 40 frames, then lets go; where the feet come to rest.
+			static fpVector2 HopOn(Ingame& ingame, int way, int hops)
+			{
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				for (int hop = 0; hop < hops; ++hop)
+					for (int frame = 0; frame < 40; ++frame)
+					{
+						player->movement->moveInput = {way, 0};
+						player->movement->jumpInput = frame < 20;
+						player->playerMovement->jumpHeld = frame < 20;
+						Step(ingame, 1);
+					}
+				player->movement->moveInput = {0, 0};
+				player->movement->jumpInput = false;
+				player->playerMovement->jumpHeld = false;
+				Step(ingame, 30);
+				return player->owner->position;
+			}
 		};
 
 		// A run and a jump at the chasm end in it; fired ahead at the top of
@@ -137,7 +170,11 @@ namespace vek::test
 			EXPECT_GE(across.x, ChasmEast) << "the hook did not pull the player over";
 			EXPECT_NEAR(across.y, HallFloor, 2.0f) << "not on the far floor";
 
-			StandAt(*ingame, ChasmEast + 5 * TileSize);
+			// Coming back, the player strikes the ingot by the belts' wall
+			// out of the way, into the notch at the wall's foot.
+			StrikeEast(*ingame, 36 * TileSize - 50.0f);
+			Step(*ingame, 240);
+			StandAt(*ingame, ChasmEast + 2 * TileSize + 60.0f);
 			const fpVector2 back = RunAndJump(*ingame, -1, ChasmEast, 18, 40);
 			EXPECT_LE(back.x, ChasmWest) << "the hook did not pull the player back";
 			EXPECT_NEAR(back.y, HallFloor, 2.0f) << "not on the hall's floor";
@@ -179,7 +216,7 @@ namespace vek::test
 				player->movement->moveInput = {0, 0};
 				return player->owner->position.x - start;
 			};
-			const float calm = walk(36 * TileSize);
+			const float calm = walk(25 * TileSize);
 			const float windy = walk(9 * TileSize);
 			EXPECT_GT(calm, 250.0f);
 			EXPECT_LT(windy, calm * 0.8f);
@@ -282,7 +319,7 @@ namespace vek::test
 			}
 			EXPECT_GT(lowest, 1000.0f) << "the timed crusher never came down";
 
-			StandAt(*ingame, 36 * TileSize);
+			StandAt(*ingame, 35 * TileSize);
 			const float rest = waiting->position.y;
 			Step(*ingame, 120);
 			EXPECT_EQ(waiting->position.y, rest) << "the waiting crusher came down with no one near";
@@ -294,6 +331,43 @@ namespace vek::test
 				down = std::max(down, waiting->position.y);
 			}
 			EXPECT_GT(down, rest + 200.0f) << "the waiting crusher stayed up over the player";
+		}
+
+		// Past the chasm the belts' wall is too high to jump, and the ingot
+		// before it as high. One side blow of the pickaxe slides the ingot
+		// east until its ground ends, it shakes and drops into the notch at
+		// the wall's foot, and stands there a tile proud of the floor: hops
+		// east go up it and over the wall to the belts, and back west down
+		// the wall's east step and over the ingot again.
+		TEST_F(BundleFoundryTest, TheIngotStruckIntoTheNotchIsTheStepOverTheBeltsWall)
+		{
+			constexpr float NotchWest = 37 * TileSize;
+			constexpr float WallEast = 40 * TileSize;
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* ingot = OfKind(*ingame, "foundry_push_block");
+			ASSERT_NE(ingot, nullptr);
+			PushComponent* push = ingot->GetComponentIfPresent<PushComponent>();
+			ASSERT_NE(push, nullptr);
+
+			StandAt(*ingame, ingot->position.x - 110.0f);
+			EXPECT_LT(HopOn(*ingame, 1, 4).x, NotchWest) << "over the wall without the ingot";
+
+			StrikeEast(*ingame, ingot->position.x - 110.0f);
+			EXPECT_EQ(push->hitsTaken, 1);
+			Step(*ingame, 240);
+			EXPECT_NEAR(ingot->position.x, NotchWest + 60.0f, 2.0f) << "the ingot did not slide into the notch";
+			EXPECT_NEAR(ingot->position.y, HallFloor + TileSize, 2.0f) << "the ingot did not drop into the notch";
+			EXPECT_TRUE(push->grounded);
+
+			const fpVector2 over = HopOn(*ingame, 1, 6);
+			EXPECT_GT(over.x, WallEast) << "not over the wall";
+			EXPECT_NEAR(over.y, HallFloor, 2.0f);
+			const fpVector2 back = HopOn(*ingame, -1, 8);
+			EXPECT_LT(back.x, NotchWest) << "no way back west over the wall";
+			EXPECT_NEAR(back.y, HallFloor, 2.0f);
+			EXPECT_EQ(push->hitsTaken, 1);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// While the foundry's quest runs, rubble blocks the furnace's door and
