@@ -294,6 +294,33 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "ingot.png");
 		}
+		// The steam valve: an iron wheel of four spokes on the stub of a pipe
+		// that comes up out of the floor.
+		bool WriteValve(const std::filesystem::path& folder)
+		{
+			Image image(100, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double dx = x - 49.5;
+					const double dy = y - 44.5;
+					const double r = std::sqrt(dx * dx + dy * dy);
+					const bool rim = r >= 34.0 && r < 44.0;
+					const bool hub = r < 9.0;
+					const bool spoke = r < 36.0 && (std::fabs(dx) < 4.0 || std::fabs(dy) < 4.0);
+					const bool pipe = y >= 80 && std::fabs(dx) < 14.0;
+					if (rim || spoke)
+						image.Set(x, y, Lit(palette::IronFitting, x, y, w, h));
+					else if (hub)
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+					else if (pipe)
+						image.Set(x, y, Lit(palette::Rust, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "valve.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -303,6 +330,7 @@ namespace vek::texture_gen
 			WriteHookOnPodium(bundle / "Characters") &&
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
-			WriteRubble(folder) && WriteIngot(folder);
+			WriteRubble(folder) && WriteIngot(folder) &&
+			WriteValve(folder);
 	}
 }

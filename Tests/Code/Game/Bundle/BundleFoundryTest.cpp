@@ -4,6 +4,8 @@
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
+#include "Game/Entities/ForceGeneratorComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PushComponent.h"
@@ -115,13 +117,13 @@ namespace vek::test
 				return body.position;
 			}
 
-			// A side blow of the pickaxe to the east, from where the feet are
-			// set down.
-			static void StrikeEast(Ingame& ingame, float x)
+			// A side blow of the pickaxe the way given by the sign of `way`,
+			// from where the feet are set down.
+			static void Strike(Ingame& ingame, float x, int way = 1)
 			{
 				StandAt(ingame, x);
 				PlayerComponent* player = Level(ingame).GetPlayerComponent();
-				player->owner->direction = {1.0f, 0.0f};
+				player->owner->direction = {float(way), 0.0f};
 				ingame.GetGame()->GetSimulators().GetAttackSimulator().StartAttack(
 					*player->attack, InternString("pickaxe"), 0);
 				Step(ingame, 40);
@@ -172,7 +174,7 @@ namespace vek::test
 
 			// Coming back, the player strikes the ingot by the belts' wall
 			// out of the way, into the notch at the wall's foot.
-			StrikeEast(*ingame, 36 * TileSize - 50.0f);
+			Strike(*ingame, 36 * TileSize - 50.0f);
 			Step(*ingame, 240);
 			StandAt(*ingame, ChasmEast + 2 * TileSize + 60.0f);
 			const fpVector2 back = RunAndJump(*ingame, -1, ChasmEast, 18, 40);
@@ -353,7 +355,7 @@ namespace vek::test
 			StandAt(*ingame, ingot->position.x - 110.0f);
 			EXPECT_LT(HopOn(*ingame, 1, 4).x, NotchWest) << "over the wall without the ingot";
 
-			StrikeEast(*ingame, ingot->position.x - 110.0f);
+			Strike(*ingame, ingot->position.x - 110.0f);
 			EXPECT_EQ(push->hitsTaken, 1);
 			Step(*ingame, 240);
 			EXPECT_NEAR(ingot->position.x, NotchWest + 60.0f, 2.0f) << "the ingot did not slide into the notch";
@@ -367,6 +369,45 @@ namespace vek::test
 			EXPECT_LT(back.x, NotchWest) << "no way back west over the wall";
 			EXPECT_NEAR(back.y, HallFloor, 2.0f);
 			EXPECT_EQ(push->hitsTaken, 1);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The valve's updraft is off until the valve is struck from the
+		// shaft beside it; then the shaft lifts a player standing in it past
+		// the ledge over the fast belt, and a hop east sets the feet on it.
+		TEST_F(BundleFoundryTest, TheStruckValveLetsTheSteamLiftThePlayerToTheLedge)
+		{
+			constexpr float LedgeTop = 5 * TileSize;
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* valve = OfKind(*ingame, "foundry_valve");
+			Entity* shaft = OfKind(*ingame, "foundry_updraft");
+			ASSERT_TRUE(valve && shaft);
+			ForceGeneratorComponent* updraft = shaft->GetComponentIfPresent<ForceGeneratorComponent>();
+			InteractableComponent* wheel = valve->GetComponentIfPresent<InteractableComponent>();
+			ASSERT_TRUE(updraft && wheel);
+			EXPECT_FALSE(updraft->on);
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+
+			StandAt(*ingame, shaft->position.x);
+			Step(*ingame, 60);
+			EXPECT_NEAR(player->owner->position.y, HallFloor, 2.0f) << "the shut shaft lifts";
+
+			Strike(*ingame, shaft->position.x, -1);
+			EXPECT_TRUE(wheel->on);
+			EXPECT_TRUE(updraft->on);
+			float highest = HallFloor;
+			for (int frame = 0; frame < 180; ++frame)
+			{
+				Step(*ingame, 1);
+				highest = std::min(highest, player->owner->position.y);
+			}
+			EXPECT_LT(highest, LedgeTop) << "the steam did not lift the player past the ledge";
+			EXPECT_GT(highest, 3 * TileSize) << "the steam lifted the player into the roof";
+			const fpVector2 landed = HopOn(*ingame, 1, 1);
+			EXPECT_GT(landed.x, 54 * TileSize);
+			EXPECT_NEAR(landed.y, LedgeTop, 2.0f) << "not on the ledge";
+
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
