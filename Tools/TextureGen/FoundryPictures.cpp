@@ -321,6 +321,50 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "valve.png");
 		}
+		// The furnace behind the slow belt: a squat stack of fire brick
+		// under an iron hood, its mouth glowing from the lava at its heart.
+		bool WriteFurnace(const std::filesystem::path& folder)
+		{
+			Image image(120, 180);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The stack narrows to its chimney above the hood.
+					const bool chimney = y < 40 && x >= 42 && x < 78;
+					const bool hood = y >= 40 && y < 56 && x >= 4 && x < w - 4;
+					const bool body = y >= 56 && x >= 10 && x < w - 10;
+					if (!chimney && !hood && !body)
+						continue;
+					Rgba colour = palette::Foundry.rock;
+					if (hood)
+						colour = palette::IronFitting;
+					else
+					{
+						// Bricks in courses of 12, every other course offset.
+						const int row = y / 12;
+						const int column = (x + (row % 2) * 12) / 24;
+						const bool mortar = y % 12 == 0 || (x + (row % 2) * 12) % 24 == 0;
+						const double tone = 0.85 + 0.3 * LatticeValue(column, row, 67u);
+						colour = mortar ? Scale(palette::Foundry.bedrock, 1.2) : Scale(palette::Rust, tone);
+					}
+					// The mouth: an arch whose glow is brightest at its core.
+					const double mx = (x - 59.5) / 30.0;
+					const double my = (y - 150.0) / 40.0;
+					const double m = mx * mx + my * my;
+					if (body && y < 164 && (m < 1.0 || (y >= 150 && std::fabs(mx) < 1.0)))
+					{
+						const double heat = std::clamp(1.0 - m, 0.0, 1.0);
+						colour = Mix(palette::Lava, palette::LavaCore, heat);
+						image.Set(x, y, colour);
+						continue;
+					}
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "furnace.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -331,6 +375,6 @@ namespace vek::texture_gen
 			WritePodium(folder) && WriteRope(bundle / "Textures" / "Props") && WriteBelt(folder) &&
 			WriteBeltRoller(bundle / "Characters") && WriteCrusher(bundle / "Characters") &&
 			WriteRubble(folder) && WriteIngot(folder) &&
-			WriteValve(folder);
+			WriteValve(folder) && WriteFurnace(folder);
 	}
 }

@@ -5,6 +5,7 @@
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/ForceGeneratorComponent.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
@@ -408,6 +409,33 @@ namespace vek::test
 			EXPECT_GT(landed.x, 54 * TileSize);
 			EXPECT_NEAR(landed.y, LedgeTop, 2.0f) << "not on the ledge";
 
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The furnace's heat burns a player who stays by it, a little every
+		// second, and leaves one a few tiles off alone.
+		TEST_F(BundleFoundryTest, TheFurnaceBurnsWhoStaysNearIt)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* furnace = OfKind(*ingame, "foundry_furnace");
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 39 * TileSize);
+			ASSERT_TRUE(furnace && lever);
+			// The belt under it stopped, so that the player stays put.
+			Interact(*ingame, *lever);
+			Step(*ingame, 60);
+			const HealthComponent& health =
+				*Level(*ingame).GetPlayerComponent()->owner->GetComponentIfPresent<HealthComponent>();
+			const auto burnt = [&](float x) {
+				StandAt(*ingame, x);
+				const float before = health.health;
+				Step(*ingame, 180);
+				return before - health.health;
+			};
+			EXPECT_EQ(burnt(furnace->position.x - 3 * TileSize), 0.0f) << "burnt a few tiles off";
+			const float near = burnt(furnace->position.x + 60.0f);
+			EXPECT_GT(near, 0.0f) << "not burnt by the furnace";
+			EXPECT_LT(near, 20.0f) << "burnt more than a little a second";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
