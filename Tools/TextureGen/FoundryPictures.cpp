@@ -528,6 +528,103 @@ namespace vek::texture_gen
 			Outline(image);
 			return image.WritePng(folder / "mine.png");
 		}
+
+		// A cast ingot stood on end, the foundry's push block: rusted iron
+		// two tiles tall, banded at its top and foot, a rivet at each band's
+		// end.
+		bool WriteIngot(const std::filesystem::path& folder)
+		{
+			Image image(120, 240);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const bool band = (y >= 14 && y < 30) || (y >= h - 30 && y < h - 14);
+					const double pit = LatticeValue(x / 9, y / 9, 61u);
+					Rgba colour = band ? Scale(palette::Foundry.bedrock, 1.5) : palette::Rust;
+					if (!band && pit > 0.72)
+						colour = Scale(colour, 0.8);
+					const bool rivet = band && ((x >= 8 && x < 16) || (x >= w - 16 && x < w - 8)) &&
+						(y % 16 >= 4 && y % 16 < 12);
+					if (rivet)
+						colour = Scale(palette::Foundry.dirt, 0.9);
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "ingot.png");
+		}
+		// The steam valve: an iron wheel of four spokes on the stub of a pipe
+		// that comes up out of the floor.
+		bool WriteValve(const std::filesystem::path& folder)
+		{
+			Image image(100, 120);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					const double dx = x - 49.5;
+					const double dy = y - 44.5;
+					const double r = std::sqrt(dx * dx + dy * dy);
+					const bool rim = r >= 34.0 && r < 44.0;
+					const bool hub = r < 9.0;
+					const bool spoke = r < 36.0 && (std::fabs(dx) < 4.0 || std::fabs(dy) < 4.0);
+					const bool pipe = y >= 80 && std::fabs(dx) < 14.0;
+					if (rim || spoke)
+						image.Set(x, y, Lit(palette::IronFitting, x, y, w, h));
+					else if (hub)
+						image.Set(x, y, Lit(palette::Steel, x, y, w, h));
+					else if (pipe)
+						image.Set(x, y, Lit(palette::Rust, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "valve.png");
+		}
+		// The furnace behind the slow belt: a squat stack of fire brick
+		// under an iron hood, its mouth glowing from the lava at its heart.
+		bool WriteFurnace(const std::filesystem::path& folder)
+		{
+			Image image(120, 180);
+			const int w = image.Width();
+			const int h = image.Height();
+			for (int y = 0; y < h; ++y)
+				for (int x = 0; x < w; ++x)
+				{
+					// The stack narrows to its chimney above the hood.
+					const bool chimney = y < 40 && x >= 42 && x < 78;
+					const bool hood = y >= 40 && y < 56 && x >= 4 && x < w - 4;
+					const bool body = y >= 56 && x >= 10 && x < w - 10;
+					if (!chimney && !hood && !body)
+						continue;
+					Rgba colour = palette::Foundry.rock;
+					if (hood)
+						colour = palette::IronFitting;
+					else
+					{
+						// Bricks in courses of 12, every other course offset.
+						const int row = y / 12;
+						const int column = (x + (row % 2) * 12) / 24;
+						const bool mortar = y % 12 == 0 || (x + (row % 2) * 12) % 24 == 0;
+						const double tone = 0.85 + 0.3 * LatticeValue(column, row, 67u);
+						colour = mortar ? Scale(palette::Foundry.bedrock, 1.2) : Scale(palette::Rust, tone);
+					}
+					// The mouth: an arch whose glow is brightest at its core.
+					const double mx = (x - 59.5) / 30.0;
+					const double my = (y - 150.0) / 40.0;
+					const double m = mx * mx + my * my;
+					if (body && y < 164 && (m < 1.0 || (y >= 150 && std::fabs(mx) < 1.0)))
+					{
+						const double heat = std::clamp(1.0 - m, 0.0, 1.0);
+						colour = Mix(palette::Lava, palette::LavaCore, heat);
+						image.Set(x, y, colour);
+						continue;
+					}
+					image.Set(x, y, Lit(colour, x, y, w, h));
+				}
+			Outline(image);
+			return image.WritePng(folder / "furnace.png");
+		}
 	}
 
 	bool WriteFoundryPictures(const std::filesystem::path& bundle)
@@ -540,6 +637,7 @@ namespace vek::texture_gen
 			WriteRubble(folder) && WriteFuseBarrel(folder) && WriteTurretHousing(bundle / "Characters") &&
 			WriteTurretBarrel(bundle / "Characters") && WriteTurretShot(folder) &&
 			WriteDeflectOnPodium(bundle / "Characters") && WriteGuard(folder) && WriteFlare(folder) && WriteSlag(folder) &&
-			WriteCrate(folder) && WriteMine(folder);
+			WriteCrate(folder) && WriteMine(folder) && WriteIngot(folder) && WriteValve(folder) &&
+			WriteFurnace(folder);
 	}
 }

@@ -5,12 +5,15 @@
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
+#include "Game/Entities/ForceGeneratorComponent.h"
 #include "Game/Entities/FuseComponent.h"
 #include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
@@ -121,6 +124,38 @@ namespace vek::test
 				Step(ingame, 60);
 				return body.position;
 			}
+
+			// A side blow of the pickaxe the way given by the sign of `way`,
+			// from where the feet are set down.
+			static void Strike(Ingame& ingame, float x, int way = 1)
+			{
+				StandAt(ingame, x);
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				player->owner->direction = {float(way), 0.0f};
+				ingame.GetGame()->GetSimulators().GetAttackSimulator().StartAttack(
+					*player->attack, InternString("pickaxe"), 0);
+				Step(ingame, 40);
+			}
+
+			// Hops the way given by the sign of `way`, a held jump each
+			// 40 frames, then lets go; where the feet come to rest.
+			static fpVector2 HopOn(Ingame& ingame, int way, int hops)
+			{
+				PlayerComponent* player = Level(ingame).GetPlayerComponent();
+				for (int hop = 0; hop < hops; ++hop)
+					for (int frame = 0; frame < 40; ++frame)
+					{
+						player->movement->moveInput = {way, 0};
+						player->movement->jumpInput = frame < 20;
+						player->playerMovement->jumpHeld = frame < 20;
+						Step(ingame, 1);
+					}
+				player->movement->moveInput = {0, 0};
+				player->movement->jumpInput = false;
+				player->playerMovement->jumpHeld = false;
+				Step(ingame, 30);
+				return player->owner->position;
+			}
 		};
 
 		// A run and a jump at the chasm end in it; fired ahead at the top of
@@ -145,7 +180,11 @@ namespace vek::test
 			EXPECT_GE(across.x, ChasmEast) << "the hook did not pull the player over";
 			EXPECT_NEAR(across.y, HallFloor, 2.0f) << "not on the far floor";
 
-			StandAt(*ingame, ChasmEast + 5 * TileSize);
+			// Coming back, the player strikes the ingot by the belts' wall
+			// out of the way, into the notch at the wall's foot.
+			Strike(*ingame, 36 * TileSize - 50.0f);
+			Step(*ingame, 240);
+			StandAt(*ingame, ChasmEast + 2 * TileSize + 60.0f);
 			const fpVector2 back = RunAndJump(*ingame, -1, ChasmEast, 18, 40);
 			EXPECT_LE(back.x, ChasmWest) << "the hook did not pull the player back";
 			EXPECT_NEAR(back.y, HallFloor, 2.0f) << "not on the hall's floor";
@@ -187,7 +226,7 @@ namespace vek::test
 				player->movement->moveInput = {0, 0};
 				return player->owner->position.x - start;
 			};
-			const float calm = walk(36 * TileSize);
+			const float calm = walk(25 * TileSize);
 			const float windy = walk(9 * TileSize);
 			EXPECT_GT(calm, 250.0f);
 			EXPECT_LT(windy, calm * 0.8f);
@@ -290,7 +329,7 @@ namespace vek::test
 			}
 			EXPECT_GT(lowest, 1000.0f) << "the timed crusher never came down";
 
-			StandAt(*ingame, 36 * TileSize);
+			StandAt(*ingame, 35 * TileSize);
 			const float rest = waiting->position.y;
 			Step(*ingame, 120);
 			EXPECT_EQ(waiting->position.y, rest) << "the waiting crusher came down with no one near";
@@ -302,6 +341,109 @@ namespace vek::test
 				down = std::max(down, waiting->position.y);
 			}
 			EXPECT_GT(down, rest + 200.0f) << "the waiting crusher stayed up over the player";
+		}
+
+		// Past the chasm the belts' wall is too high to jump, and the ingot
+		// before it as high. One side blow of the pickaxe slides the ingot
+		// east until its ground ends, it shakes and drops into the notch at
+		// the wall's foot, and stands there a tile proud of the floor: hops
+		// east go up it and over the wall to the belts, and back west down
+		// the wall's east step and over the ingot again.
+		TEST_F(BundleFoundryTest, TheIngotStruckIntoTheNotchIsTheStepOverTheBeltsWall)
+		{
+			constexpr float NotchWest = 37 * TileSize;
+			constexpr float WallEast = 40 * TileSize;
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* ingot = OfKind(*ingame, "foundry_push_block");
+			ASSERT_NE(ingot, nullptr);
+			PushComponent* push = ingot->GetComponentIfPresent<PushComponent>();
+			ASSERT_NE(push, nullptr);
+
+			StandAt(*ingame, ingot->position.x - 110.0f);
+			EXPECT_LT(HopOn(*ingame, 1, 4).x, NotchWest) << "over the wall without the ingot";
+
+			Strike(*ingame, ingot->position.x - 110.0f);
+			EXPECT_EQ(push->hitsTaken, 1);
+			Step(*ingame, 240);
+			EXPECT_NEAR(ingot->position.x, NotchWest + 60.0f, 2.0f) << "the ingot did not slide into the notch";
+			EXPECT_NEAR(ingot->position.y, HallFloor + TileSize, 2.0f) << "the ingot did not drop into the notch";
+			EXPECT_TRUE(push->grounded);
+
+			const fpVector2 over = HopOn(*ingame, 1, 6);
+			EXPECT_GT(over.x, WallEast) << "not over the wall";
+			EXPECT_NEAR(over.y, HallFloor, 2.0f);
+			const fpVector2 back = HopOn(*ingame, -1, 8);
+			EXPECT_LT(back.x, NotchWest) << "no way back west over the wall";
+			EXPECT_NEAR(back.y, HallFloor, 2.0f);
+			EXPECT_EQ(push->hitsTaken, 1);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The valve's updraft is off until the valve is struck from the
+		// shaft beside it; then the shaft lifts a player standing in it past
+		// the ledge over the fast belt, and a hop east sets the feet on it.
+		TEST_F(BundleFoundryTest, TheStruckValveLetsTheSteamLiftThePlayerToTheLedge)
+		{
+			constexpr float LedgeTop = 5 * TileSize;
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* valve = OfKind(*ingame, "foundry_valve");
+			Entity* shaft = OfKind(*ingame, "foundry_updraft");
+			ASSERT_TRUE(valve && shaft);
+			ForceGeneratorComponent* updraft = shaft->GetComponentIfPresent<ForceGeneratorComponent>();
+			InteractableComponent* wheel = valve->GetComponentIfPresent<InteractableComponent>();
+			ASSERT_TRUE(updraft && wheel);
+			EXPECT_FALSE(updraft->on);
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+
+			StandAt(*ingame, shaft->position.x);
+			Step(*ingame, 60);
+			EXPECT_NEAR(player->owner->position.y, HallFloor, 2.0f) << "the shut shaft lifts";
+
+			Strike(*ingame, shaft->position.x, -1);
+			EXPECT_TRUE(wheel->on);
+			EXPECT_TRUE(updraft->on);
+			float highest = HallFloor;
+			for (int frame = 0; frame < 180; ++frame)
+			{
+				Step(*ingame, 1);
+				highest = std::min(highest, player->owner->position.y);
+			}
+			EXPECT_LT(highest, LedgeTop) << "the steam did not lift the player past the ledge";
+			EXPECT_GT(highest, 3 * TileSize) << "the steam lifted the player into the roof";
+			const fpVector2 landed = HopOn(*ingame, 1, 1);
+			EXPECT_GT(landed.x, 54 * TileSize);
+			EXPECT_NEAR(landed.y, LedgeTop, 2.0f) << "not on the ledge";
+
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The furnace's heat burns a player who stays by it, a little every
+		// second, and leaves one a few tiles off alone.
+		TEST_F(BundleFoundryTest, TheFurnaceBurnsWhoStaysNearIt)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* furnace = OfKind(*ingame, "foundry_furnace");
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 39 * TileSize);
+			ASSERT_TRUE(furnace && lever);
+			// The belt under it stopped, so that the player stays put.
+			Interact(*ingame, *lever);
+			Step(*ingame, 60);
+			const HealthComponent& health =
+				*Level(*ingame).GetPlayerComponent()->owner->GetComponentIfPresent<HealthComponent>();
+			const auto burnt = [&](float x) {
+				StandAt(*ingame, x);
+				const float before = health.health;
+				Step(*ingame, 180);
+				return before - health.health;
+			};
+			EXPECT_EQ(burnt(furnace->position.x - 3 * TileSize), 0.0f) << "burnt a few tiles off";
+			const float near = burnt(furnace->position.x + 60.0f);
+			EXPECT_GT(near, 0.0f) << "not burnt by the furnace";
+			EXPECT_LT(near, 20.0f) << "burnt more than a little a second";
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
 		// While the foundry's quest runs, rubble blocks the furnace's door.
