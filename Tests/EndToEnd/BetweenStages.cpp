@@ -301,9 +301,9 @@ namespace vek::test
 		return d.Reach({"the tube map closed", [] { return OpenGameMenus() == nullptr; }, nullptr});
 	}
 
-	bool IntoTheWaystation(ProgramDriver& d, const std::string& hub)
+	bool IntoTheWaystation(ProgramDriver& d, const std::string& hub, const std::string& door)
 	{
-		if (!ThroughTheDoor(d, hub, "to_waystation"))
+		if (!ThroughTheDoor(d, hub, door))
 			return false;
 		const Stage in{InTheWaystation,
 			[] { return PlayingIn(Waystation) && Named("archivist") != nullptr && PlayerMiddle().has_value(); },

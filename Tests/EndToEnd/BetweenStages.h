@@ -40,8 +40,9 @@ namespace vek::test
 	// In the hub: up to its tube, used, the tube map (map mode 1) on the
 	// screen, and closed again.
 	bool AtTheHubTube(ProgramDriver& d, const std::string& hub);
-	// From the hub through its door down into the waystation.
-	bool IntoTheWaystation(ProgramDriver& d, const std::string& hub);
+	// From the hub through one of its doors down into the waystation: the
+	// hall's, or the hollow's stair once it is open.
+	bool IntoTheWaystation(ProgramDriver& d, const std::string& hub, const std::string& door = "to_waystation");
 	// The archivist's first talk begins the tubes' quest; the podium gives
 	// the minimap, which frames itself on the HUD, and falls silent; his
 	// next talk begins the map quest, whose map travels to its marks, and

@@ -96,10 +96,10 @@ namespace vek
 			ExpectACleanLog(driver);
 		}
 
-		// A new process on that save: the game as it was left, and down in
-		// the waystation the minimap framed, the podium silent and used, the
-		// crystals and the beetles as many as before, each beetle in its
-		// zone.
+		// A new process on that save: the game as it was left, and down the
+		// stair it came up, open still, the waystation with the minimap
+		// framed, the podium silent and used, the crystals as they grew and
+		// the beetles as many as before, each in its zone.
 		TEST(Between, ANewProcessFindsTheWaystationAsItWasLeft)
 		{
 			const std::optional<fs::path> folder = FolderOf("VEK_BETWEEN_FOLDER");
@@ -117,7 +117,7 @@ namespace vek
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
 				if (going())
-					IntoTheWaystation(d, outset.level);
+					IntoTheWaystation(d, outset.level, "from_hollow");
 				if (going())
 					view = d.Probe<std::optional<WaystationView>>(ReadWaystation).value_or(std::nullopt);
 			});
