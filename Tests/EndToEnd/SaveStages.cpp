@@ -130,44 +130,46 @@ namespace vek::test
 			const fs::path log = d.LogFile();
 			return log.empty() ? fs::path() : log.parent_path() / name;
 		}
+	}
 
-		GameMenusUI* OpenGameMenus()
-		{
-			Ingame* game = PlayingGame();
-			if (game == nullptr)
-				return nullptr;
-			MenuHandler& menus = game->GetGame()->GetWorld().menus;
-			auto* shown = dynamic_cast<GameMenusUI*>(menus.gameMenus.get());
-			return menus.IsOpen() && shown != nullptr && shown->open ? shown : nullptr;
-		}
+	GameMenusUI* OpenGameMenus()
+	{
+		Ingame* game = PlayingGame();
+		if (game == nullptr)
+			return nullptr;
+		MenuHandler& menus = game->GetGame()->GetWorld().menus;
+		auto* shown = dynamic_cast<GameMenusUI*>(menus.gameMenus.get());
+		return menus.IsOpen() && shown != nullptr && shown->open ? shown : nullptr;
+	}
 
-		SystemMenuScreen* ShownSystemScreen()
-		{
-			GameMenusUI* menus = OpenGameMenus();
-			if (menus == nullptr || menus->currentScreen != GameMenus::System || !menus->systemScreen ||
-				!menus->systemScreen->active || menus->systemScreen->buttonList == nullptr)
-				return nullptr;
-			return menus->systemScreen.get();
-		}
+	SystemMenuScreen* ShownSystemScreen()
+	{
+		GameMenusUI* menus = OpenGameMenus();
+		if (menus == nullptr || menus->currentScreen != GameMenus::System || !menus->systemScreen ||
+			!menus->systemScreen->active || menus->systemScreen->buttonList == nullptr)
+			return nullptr;
+		return menus->systemScreen.get();
+	}
 
-		MapScreen* ShownMapScreen()
-		{
-			GameMenusUI* menus = OpenGameMenus();
-			if (menus == nullptr || menus->currentScreen != GameMenus::Map || !menus->mapScreen ||
-				!menus->mapScreen->active)
-				return nullptr;
-			return menus->mapScreen.get();
-		}
+	MapScreen* ShownMapScreen()
+	{
+		GameMenusUI* menus = OpenGameMenus();
+		if (menus == nullptr || menus->currentScreen != GameMenus::Map || !menus->mapScreen ||
+			!menus->mapScreen->active)
+			return nullptr;
+		return menus->mapScreen.get();
+	}
 
-		// The newest popup while the game waits for its answer.
-		const BasicPopup* AskedInTheGame()
-		{
-			if (PlayingGame() == nullptr || GetPopups().empty())
-				return nullptr;
-			const auto* popup = dynamic_cast<const BasicPopup*>(GetPopups().back().get());
-			return popup != nullptr && !popup->closed && popup->result == -1 && !popup->inputLocked ? popup : nullptr;
-		}
+	const BasicPopup* AskedInTheGame()
+	{
+		if (PlayingGame() == nullptr || GetPopups().empty())
+			return nullptr;
+		const auto* popup = dynamic_cast<const BasicPopup*>(GetPopups().back().get());
+		return popup != nullptr && !popup->closed && popup->result == -1 && !popup->inputLocked ? popup : nullptr;
+	}
 
+	namespace
+	{
 		// The index of the selected button, -1 for none.
 		int SelectedButton(const std::vector<std::shared_ptr<Button>>& buttons)
 		{

@@ -10,7 +10,11 @@
 
 namespace vek
 {
+	class BasicPopup;
+	class GameMenusUI;
+	class MapScreen;
 	class Persistent;
+	class SystemMenuScreen;
 }
 
 // Saving a game as a player does, leaving the program, and going on from
@@ -57,6 +61,14 @@ namespace vek::test
 	// A new process on the same save folder: the start-up screens, the main
 	// menu, the profile menu's saved slot continued, into the saved level
 	// with the saved state, on the HUD and in the save as the game reads it.
+	// The game menus while they are open, and their screens while shown;
+	// null otherwise. Main thread.
+	GameMenusUI* OpenGameMenus();
+	SystemMenuScreen* ShownSystemScreen();
+	MapScreen* ShownMapScreen();
+	// The newest popup while the game waits for its answer; null otherwise.
+	const BasicPopup* AskedInTheGame();
+
 	bool ContinueTheSavedGame(ProgramDriver& driver, const SavedState& saved, const std::vector<Hsv>& hubTiles,
 		const std::string& hub);
 }

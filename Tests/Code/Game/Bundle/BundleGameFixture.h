@@ -333,6 +333,18 @@ namespace vek::test
 			Step(ingame, 2);
 		}
 
+		// The stairs between the town and the waystation's hollow opened as
+		// the map's quest sequence opens them once it is closed.
+		static void OpenTheHollowStair(Ingame& ingame)
+		{
+			QuestSimulator& quests = ingame.GetGame()->GetSimulators().GetQuestSimulator();
+			const mapped_const_string_ref quest = InternString("quest_find_map");
+			if (ingame.GetPersistent()->questState.GetQuestStatus(quest) != QuestCompletionStatus::InProgress)
+				quests.BeginQuest(quest, false);
+			quests.AdvanceQuest(quest, false, mapped_const_string_ref());
+			Step(ingame, 2);
+		}
+
 		// What the test logged at WARNING or worse, but the missing pictures
 		// of effects: without a texture handler every picture is missing.
 		std::vector<std::string> ProblemsButPictures() const

@@ -236,6 +236,7 @@ namespace vek
 			ASSERT_TRUE(ingame->IsLoaded());
 			OpenTheArena(*ingame);
 			OpenTheVault(*ingame);
+			OpenTheHollowStair(*ingame);
 			std::vector<std::string> names;
 			for (Entity* door : Doors(*ingame))
 				names.push_back(door->GetComponentIfPresent<EditorComponent>()->name);

@@ -1,11 +1,14 @@
 #include "BundleGameFixture.h"
 
 #include "Game/Entities/ActorComponent.h"
+#include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
 #include "Game/Entities/TextComponent.h"
+#include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
+#include "Game/State/QuestState.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,41 @@ namespace vek
 			}
 			EXPECT_GT(crystals, 1u);
 			EXPECT_LE(crystals, 13u);
+			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
+		}
+
+		// The stair at the end of the hollow's crawl stays shut while the
+		// map's quest is under way and leads up to the town's stair down to
+		// it once it is done.
+		TEST_F(BundleWaystationTest, TheHollowsStairOpensOnceTheMapsQuestIsDone)
+		{
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = EnterWaystation();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			Entity* stair = Named(*ingame, "hollow_stair");
+			ASSERT_NE(stair, nullptr);
+			const DoorComponent* door = stair->GetComponentIfPresent<DoorComponent>();
+			ASSERT_NE(door, nullptr);
+			EXPECT_EQ(door->requiredQuest, "quest_find_map");
+			const mapped_const_string_ref quest = InternString("quest_find_map");
+			QuestSimulator& quests = ingame->GetGame()->GetSimulators().GetQuestSimulator();
+			quests.BeginQuest(quest, false);
+			const QuestState& state = ingame->GetPersistent()->questState;
+			ASSERT_EQ(state.GetQuestStatus(quest), QuestCompletionStatus::InProgress);
+			PlacePlayer(*ingame, stair->position);
+			EXPECT_FALSE(TakeDoor(*ingame, *stair)) << "used with the quest under way";
+			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "waystation");
+			EXPECT_EQ(log_.CountContaining("Can't interact with this switch right now"), 1u);
+			log_.Sink().Clear();
+
+			OpenTheHollowStair(*ingame);
+			ASSERT_EQ(state.GetQuestStatus(quest), QuestCompletionStatus::Completed);
+			ASSERT_TRUE(TakeDoor(*ingame, *stair)) << testing::PrintToString(log_.Problems());
+			EXPECT_EQ(ingame->GetPersistent()->level.ToStdString(), "townhub");
+			const Entity* there = Named(*ingame, "from_hollow");
+			ASSERT_NE(there, nullptr);
+			ASSERT_NE(Level(*ingame).GetPlayerComponent(), nullptr);
+			EXPECT_LT(Distance(Level(*ingame).GetPlayerComponent()->owner->position, there->position), 240.0f);
 			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
 		}
 	}

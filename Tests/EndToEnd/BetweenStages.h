@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ProgramDriver.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+// The world between the regions as a player goes through it: the town's
+// tube and its map, the waystation below the town with its archivist, the
+// minimap's podium and the map quest, the hollow past the gate with its
+// crystal and beetles, and the hollow's stair back up into the town. Each
+// stage starts where the one before left the player, steers by what the
+// probes read and leaves the driver failed, naming the stage, when what it
+// waits for never comes.
+namespace vek::test
+{
+	extern const char* const Waystation;
+	// The marks of the recording the way leaves (ProgramDriver::WaveAt).
+	inline const std::string InTheWaystation = "in the waystation";
+	inline const std::string AtThePodium = "at the podium";
+	inline const std::string PodiumUsed = "the podium's map taken";
+
+	// What the waystation keeps, read on the main thread in it: the
+	// crystals and their generations left, the beetles and whether each
+	// belongs to a zone, the podium's music and the minimap's doors that
+	// wait on a quest.
+	struct WaystationView
+	{
+		std::size_t crystals = 0;
+		bool generationsRight = true;
+		std::size_t beetles = 0;
+		bool beetlesZoned = true;
+		bool podiumMusic = false;
+		bool podiumUsed = false;
+		std::optional<std::size_t> questGatedPings;
+	};
+	std::optional<WaystationView> ReadWaystation();
+
+	// In the hub: up to its tube, used, the tube map (map mode 1) on the
+	// screen, and closed again.
+	bool AtTheHubTube(ProgramDriver& d, const std::string& hub);
+	// From the hub through one of its doors down into the waystation: the
+	// hall's, or the hollow's stair once it is open.
+	bool IntoTheWaystation(ProgramDriver& d, const std::string& hub, const std::string& door = "to_waystation");
+	// The archivist's first talk begins the tubes' quest; the podium gives
+	// the minimap, which frames itself on the HUD, and falls silent; his
+	// next talk begins the map quest, whose map travels to its marks, and
+	// once closed the quest is done.
+	bool TheArchivistAndThePodium(ProgramDriver& d);
+	// The wheel turned opens the gate; up the hollow's first step and
+	// down through it into the crawl under the shelf, where the crystal
+	// and the beetles are seen; along it to the stair, which the minimap now
+	// pings, and up it into the hub.
+	bool ThroughTheHollow(ProgramDriver& d, const std::string& hub);
+}

@@ -1,0 +1,139 @@
+#include "BetweenStages.h"
+#include "ProgramDriver.h"
+#include "SaveStages.h"
+#include "Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+		using namespace test;
+
+		// The folder of the saved game to go on from, VEK_RESUME_FOLDER, and
+		// this pair's own copy of it, VEK_BETWEEN_FOLDER.
+		std::optional<fs::path> FolderOf(const char* variable)
+		{
+			const char* folder = std::getenv(variable);
+			if (folder == nullptr || folder[0] == '\0')
+				return std::nullopt;
+			return fs::path(folder);
+		}
+
+		ProgramDriver::Options OnTheFolder(const fs::path& folder)
+		{
+			ProgramDriver::Options options;
+			options.documents = folder / "Documents";
+			options.stageLimit = std::chrono::seconds(60);
+			return options;
+		}
+
+		// What the way through the waystation leaves in the save, as the
+		// save stage wrote it down.
+		void ExpectTheWaystationKept(const SavedState& saved, const std::string& hub)
+		{
+			const auto line = [&saved](const std::string& key) { return saved.count(key) ? saved.at(key) : ""; };
+			EXPECT_EQ(line("level"), hub);
+			EXPECT_EQ(line("quest quest_find_map"), "completed");
+			EXPECT_NE(line("quest quest_tubes"), "") << "the tubes' quest begun";
+			EXPECT_TRUE(saved.count("visited " + std::string(Waystation))) << "the waystation's state is in the save";
+		}
+
+		// Goes on from the game the play-through saved after the Sentinel (a
+		// copy of its folder), as a new user plays on: the town's tube and
+		// its map; down into the waystation, where the archivist begins the
+		// tubes' quest, the podium gives the minimap and his map quest is
+		// done; the wheel opens the gate, the hollow's shelf is dug through
+		// into its crawl with the crystal and the beetles, and its stair,
+		// open now, leads up into the town, which saves. Then left.
+		TEST(Between, ThePlayerTakesTheMinimapInTheWaystationAndClimbsOutOfTheHollow)
+		{
+			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
+			const std::optional<fs::path> folder = FolderOf("VEK_BETWEEN_FOLDER");
+			if (!resume || !folder)
+				GTEST_SKIP() << "runs as CTest's end_to_end_between, after end_to_end_save";
+			const SavedState saved = ReadSavedState(*resume / "saved.txt");
+			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
+			fs::remove_all(*folder);
+			fs::create_directories(folder->parent_path());
+			fs::copy(*resume, *folder, fs::copy_options::recursive);
+			const fs::path snapshot = *folder / "saved.txt";
+			const Outset outset = ReadNewGameOutset();
+			ProgramDriver driver(OnTheFolder(*folder));
+			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
+
+			const int code = driver.Run([&](ProgramDriver& d) {
+				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
+					return;
+				if (going())
+					AtTheHubTube(d, outset.level);
+				if (going())
+					IntoTheWaystation(d, outset.level);
+				if (going())
+					TheArchivistAndThePodium(d);
+				if (going())
+					ThroughTheHollow(d, outset.level);
+				if (going())
+					SeeTheSave(d, outset.level, snapshot);
+				if (going())
+					QuitToTheMainMenu(d);
+				if (going())
+					LeaveTheProgram(d);
+			});
+			EXPECT_EQ(code, 0) << "the main menu's exit";
+			ASSERT_FALSE(driver.Failed());
+			ExpectTheWaystationKept(ReadSavedState(snapshot), outset.level);
+			ExpectACleanLog(driver);
+		}
+
+		// A new process on that save: the game as it was left, and down the
+		// stair it came up, open still, the waystation with the minimap
+		// framed, the podium silent and used, the crystals as they grew and
+		// the beetles as many as before, each in its zone.
+		TEST(Between, ANewProcessFindsTheWaystationAsItWasLeft)
+		{
+			const std::optional<fs::path> folder = FolderOf("VEK_BETWEEN_FOLDER");
+			if (!folder)
+				GTEST_SKIP() << "runs as CTest's end_to_end_between_continue, after end_to_end_between";
+			const SavedState saved = ReadSavedState(*folder / "saved.txt");
+			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *folder;
+			const Outset outset = ReadNewGameOutset();
+			ProgramDriver driver(OnTheFolder(*folder));
+			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
+
+			std::optional<WaystationView> view;
+			const int code = driver.Run([&](ProgramDriver& d) {
+				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
+					return;
+				if (going())
+					IntoTheWaystation(d, outset.level, "from_hollow");
+				if (going())
+					view = d.Probe<std::optional<WaystationView>>(ReadWaystation).value_or(std::nullopt);
+			});
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			ExpectTheWaystationKept(saved, outset.level);
+			ASSERT_TRUE(view) << "the waystation was not read";
+			EXPECT_FALSE(view->podiumMusic) << "the podium's music after the load";
+			EXPECT_TRUE(view->podiumUsed);
+			EXPECT_TRUE(view->questGatedPings.has_value()) << "the minimap after the load";
+			EXPECT_EQ(view->questGatedPings.value_or(1), 0u) << "doors the minimap keeps for a quest";
+			EXPECT_GE(view->crystals, 1u);
+			EXPECT_TRUE(view->generationsRight);
+			EXPECT_EQ(view->beetles, 3u) << "the beetles after the load";
+			EXPECT_TRUE(view->beetlesZoned);
+			ExpectACleanLog(driver);
+		}
+	}
+}
