@@ -586,7 +586,7 @@ namespace vek::test
 			EXPECT_TRUE(podium->GetComponentIfPresent<PodiumComponent>()->used);
 
 			StandAt(*ingame, held->position.x);
-			const float before = player->health->health;
+			float before = player->health->health;
 			AttackSimulator& attacks = ingame->GetGame()->GetSimulators().GetAttackSimulator();
 			EntitySystem& entities = Level(*ingame).entitySystem;
 			EntityId struck = 0;
@@ -594,12 +594,14 @@ namespace vek::test
 			{
 				StepAndPose(*ingame, 1);
 				// One falling straight at the player, within the upward swing's
-				// reach.
+				// reach; a shot aimed while the player was still arriving, which
+				// may strike from the side first, does not count against it.
 				const Entity* slug = OfKind(*ingame, "projectile_turret_shot");
 				if (slug == nullptr || player->owner->position.y - slug->position.y > 200.0f ||
 					std::fabs(slug->position.x - player->owner->position.x) > 30.0f)
 					continue;
 				struck = slug->id;
+				before = player->health->health;
 				player->owner->direction = {0.0f, -1.0f};
 				attacks.StartAttack(*player->attack, InternString("pickaxe"), 0);
 				StepAndPose(*ingame, 10);

@@ -416,6 +416,15 @@ namespace vek
 				if (!collectible.icon.empty())
 					files.insert(collectible.icon.ToStdString());
 			}
+			// The ability bar shows the abilities' own icons.
+			int abilities = 0;
+			for (const AbilityIconDefinition& ability : DefinitionTable<AbilityIconDefinition>::Instance())
+			{
+				++abilities;
+				EXPECT_FALSE(ability.image.empty()) << ability.name.c_str() << " has no image";
+				if (!ability.image.empty())
+					files.insert(ability.image.ToStdString());
+			}
 			ASSERT_FALSE(files.empty());
 			for (const std::string& path : files)
 			{
@@ -423,30 +432,6 @@ namespace vek
 				EXPECT_GT(picture.width, 0) << path << " is missing";
 				EXPECT_GT(OpaquePixels(picture, 0, 0, picture.width, picture.height), picture.width * picture.height / 4)
 					<< path << " is mostly transparent";
-			}
-
-			// The ability bar's images are pieces of the HUD's page, named in
-			// its description ("name = x y width height").
-			const std::string description = ReadText(fs::path(VEK_BUILT_BUNDLE_DIR) / "UI" / "ui" / "ui_0.txt");
-			const Picture page = Read("UI/ui/ui_0.png");
-			ASSERT_GT(page.width, 0);
-			int abilities = 0;
-			for (const AbilityIconDefinition& ability : DefinitionTable<AbilityIconDefinition>::Instance())
-			{
-				++abilities;
-				const std::string image = ability.image.ToStdString();
-				const std::regex piece("(^|\n)" + image + R"( = (\d+) (\d+) (\d+) (\d+))");
-				std::smatch found;
-				if (!std::regex_search(description, found, piece))
-				{
-					ADD_FAILURE() << "the HUD's page has no piece " << image;
-					continue;
-				}
-				const int x = std::stoi(found[2]);
-				const int y = std::stoi(found[3]);
-				const int w = std::stoi(found[4]);
-				const int h = std::stoi(found[5]);
-				EXPECT_GT(OpaquePixels(page, x, y, w, h), w * h / 4) << image << " is mostly transparent";
 			}
 			EXPECT_GT(abilities, 0);
 		}

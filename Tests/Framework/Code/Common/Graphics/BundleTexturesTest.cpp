@@ -48,11 +48,13 @@ namespace vek
 					// The pages of the button glyph sets, of the HUD's sheet, of the
 					// game menus, of the sell screen, of the minimap frame and of
 					// the talk box lie loose below UI/Buttons, UI/ui,
-					// UI/game_menus, UI/sell, UI/ui_minimap and UI/ui_talk.
+					// UI/game_menus, UI/sell, UI/ui_minimap and UI/ui_talk; the
+					// town notice's card is a picture of its own.
 					const std::string& physical = entry.second.physical->name;
 					if (physical.rfind("UI/Buttons/", 0) == 0 || physical.rfind("UI/ui/", 0) == 0 ||
 						physical.rfind("UI/game_menus/", 0) == 0 || physical.rfind("UI/sell/", 0) == 0 ||
-						physical.rfind("UI/ui_minimap/", 0) == 0 || physical.rfind("UI/ui_talk/", 0) == 0)
+						physical.rfind("UI/ui_minimap/", 0) == 0 || physical.rfind("UI/ui_talk/", 0) == 0 ||
+						physical == "UI/notice_town")
 						continue;
 					keys.insert(entry.first);
 					EXPECT_EQ(entry.second.physical, cursor.physical);
