@@ -2,6 +2,7 @@
 
 #include "CaveStages.h"
 #include "CharacterStages.h"
+#include "LevelProbes.h"
 #include "SaveStages.h"
 #include "Stages.h"
 
@@ -47,29 +48,6 @@ namespace vek::test
 
 	namespace
 	{
-		LevelState* Level()
-		{
-			Ingame* game = PlayingGame();
-			return game != nullptr && game->GetGame() != nullptr ? &game->GetGame()->GetWorld().levelState : nullptr;
-		}
-
-		// The live entities of a definition, in the table's order.
-		std::vector<Entity*> EntitiesOf(const char* definition)
-		{
-			std::vector<Entity*> found;
-			LevelState* level = Level();
-			if (level == nullptr)
-				return found;
-			const ComponentListHandle all = level->entitySystem.GetAll<Entity>();
-			for (const ComponentList::Entry& entry : *all)
-			{
-				Entity& entity = entry.Get<Entity>();
-				if (entity.definition != nullptr && entity.definition->name.Equals(definition) && entity.removalCause == 0)
-					found.push_back(&entity);
-			}
-			return found;
-		}
-
 		// The entity of the level that carries the editor name.
 		Entity* Named(const std::string& name)
 		{
@@ -84,12 +62,6 @@ namespace vek::test
 					return editor.owner;
 			}
 			return nullptr;
-		}
-
-		template<class T>
-		T* Of(Entity* entity)
-		{
-			return entity != nullptr ? entity->GetComponentIfPresent<T>() : nullptr;
 		}
 
 		fpRect WorldBounds(const Entity& entity)
