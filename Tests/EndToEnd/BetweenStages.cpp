@@ -4,9 +4,12 @@
 #include "CharacterStages.h"
 #include "LevelProbes.h"
 #include "SaveStages.h"
+#include "SoundMatcher.h"
 #include "Stages.h"
+#include "WaveRecording.h"
 
 #include "Common/EntitySystem/Entity.h"
+#include "Common/UserInterface/Label.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
 #include "Game/Core/GameWorld.h"
@@ -16,23 +19,32 @@
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
+#include "Game/Hud/MiniMapPainting.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/MinimapUI.h"
 #include "Game/Hud/WorldMapModel.h"
 #include "Game/Ingame.h"
+#include "Game/Menus/MenuHandler.h"
+#include "Game/Menus/Screens/CollectiblesScreen.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
 #include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/State/PlayerUpgrades.h"
+#include "Game/UI/BannerHandler.h"
 #include "Game/State/QuestState.h"
+#include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
 #include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +52,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vek::test
@@ -142,10 +155,12 @@ namespace vek::test
 
 		// A talk with the named speaker from its first line to its end,
 		// each line gone on from with the accept key. The lines read.
-		int TalkWith(ProgramDriver& d, const std::string& name)
+		int TalkWith(ProgramDriver& d, const std::string& name, const std::function<void(ProgramDriver&)>& during = {})
 		{
 			if (!UseNamed(d, name, Talking))
 				return 0;
+			if (during)
+				during(d);
 			int lines = 0;
 			for (int press = 0; press < 20; ++press)
 			{
@@ -209,6 +224,174 @@ namespace vek::test
 		{
 			MinimapUI* minimap = Minimap();
 			return minimap != nullptr ? dynamic_cast<MiniMapRenderer*>(minimap->GetMap()) : nullptr;
+		}
+
+		// The pause key pressed until the game menus open, as a player
+		// presses it again when the game was not yet free to pause.
+		bool PauseTheGame(ProgramDriver& d)
+		{
+			for (int press = 0; press < 20; ++press)
+			{
+				if (!d.Press("menu_pause") || !d.WaitUpdates(10))
+					return false;
+				if (d.Probe<bool>([] { return OpenGameMenus() != nullptr; }).value_or(false))
+					return true;
+			}
+			d.Fail("the game menus", "the pause key never opened them");
+			return false;
+		}
+
+		// Backed out of the game menus screen by screen.
+		void CloseTheMenus(ProgramDriver& d)
+		{
+			for (int press = 0; press < 5; ++press)
+			{
+				if (!d.Probe<bool>([] { return OpenGameMenus() != nullptr; }).value_or(true) ||
+					!d.Press("menu_cancel") || !d.WaitUpdates(10))
+					break;
+			}
+		}
+
+		// The minimap's pixel of a tile, as its texture is given it; none
+		// before its first paint or outside the grid.
+		std::optional<Color32> MinimapPixel(const iVector2& tile)
+		{
+			const MiniMapRenderer* renderer = MinimapRenderer();
+			const LevelState* level = Level();
+			if (renderer == nullptr || level == nullptr || renderer->GetPixels() == nullptr)
+				return std::nullopt;
+			const ByteGrid& grid = level->tileFlags;
+			if (tile.x < 0 || tile.y < 0 || tile.x >= grid.GetWidth() || tile.y >= grid.GetHeight())
+				return std::nullopt;
+			return renderer->GetPixels()[std::size_t(tile.x) + std::size_t(tile.y) * std::size_t(grid.GetWidth())];
+		}
+
+		bool SameColour(const std::optional<Color32>& pixel, const Color4& colour)
+		{
+			const Color32 want = colour.ToRGBA8();
+			return pixel && pixel->r == want.r && pixel->g == want.g && pixel->b == want.b;
+		}
+
+		iVector2 TileOf(const fpVector2& point)
+		{
+			return {int(std::floor(point.x / MiniMap::TileSize)), int(std::floor(point.y / MiniMap::TileSize))};
+		}
+
+		// The tiles under an entity's bounds.
+		std::vector<iVector2> TilesUnder(const Entity& entity)
+		{
+			const fpRect box = WorldBounds(entity);
+			std::vector<iVector2> tiles;
+			const iVector2 from = TileOf({box.x + 1.0f, box.y + 1.0f});
+			const iVector2 to = TileOf({box.x + box.width - 1.0f, box.y + box.height - 1.0f});
+			for (int y = from.y; y <= to.y; ++y)
+				for (int x = from.x; x <= to.x; ++x)
+					tiles.push_back({x, y});
+			return tiles;
+		}
+
+		// What the minimap paints where the player and the gate stand and
+		// on the level's ore, against the level's own colours: "" when the
+		// player's tile is open, every ore tile shows the resource colour
+		// and the gate's tiles the fog's while it is shut, the open colour
+		// once it is open.
+		std::string MinimapPaintWrong(bool gateOpen)
+		{
+			const LevelState* level = Level();
+			const LevelDefinition* definition = level != nullptr ? level->currentLevel : nullptr;
+			const std::optional<fpVector2> player = PlayerMiddle();
+			const Entity* gate = Named("hollow_gate");
+			if (definition == nullptr || !player || gate == nullptr || MinimapPixel(TileOf(*player)) == std::nullopt)
+				return "no minimap painted";
+			if (!SameColour(MinimapPixel(TileOf(*player)), definition->minimapOpenColor))
+				return "the player's tile not in the open colour";
+			const ByteGrid& flags = level->tileFlags;
+			int ore = 0;
+			for (int y = 0; y < flags.GetHeight(); ++y)
+				for (int x = 0; x < flags.GetWidth(); ++x)
+				{
+					const uint8_t flag = flags.Get(x, y, 0);
+					if ((flag & 0x80) == 0 || (flag & 0x4C) != 0)
+						continue;
+					++ore;
+					if (!SameColour(MinimapPixel({x, y}), definition->minimapResourceColor))
+						return "the ore at " + std::to_string(x) + ", " + std::to_string(y) + " not in the resource colour";
+				}
+			if (ore == 0)
+				return "no ore in the level";
+			for (const iVector2& tile : TilesUnder(*gate))
+			{
+				if (SolidTile(tile).value_or(true))
+					continue;
+				const Color4& want = gateOpen ? definition->minimapOpenColor : definition->minimapFOWColor;
+				if (!SameColour(MinimapPixel(tile), want))
+					return std::string("the gate's tile at ") + std::to_string(tile.x) + ", " + std::to_string(tile.y) +
+						(gateOpen ? " not open" : " not in the fog's colour");
+			}
+			return {};
+		}
+
+		// "" when the minimap on the screen shows its open colour: some of
+		// its pixels within a few steps of it.
+		std::string MinimapShowsOpen(const Screenshot& shot)
+		{
+			const MiniMapRenderer* map = MinimapRenderer();
+			const LevelState* level = Level();
+			if (map == nullptr || level == nullptr || level->currentLevel == nullptr)
+				return "no minimap";
+			const WindowRect r = CanvasToWindow(map->screenRect);
+			const Color32 open = level->currentLevel->minimapOpenColor.ToRGBA8();
+			int seen = 0;
+			for (int y = std::max(r.top, 0); y < std::min(r.bottom, shot.height); ++y)
+				for (int x = std::max(r.left, 0); x < std::min(r.right, shot.width); ++x)
+				{
+					const std::array<std::uint8_t, 3> pixel = shot.At(x, y);
+					if (std::abs(pixel[0] - open.r) <= 12 && std::abs(pixel[1] - open.g) <= 12 &&
+						std::abs(pixel[2] - open.b) <= 12)
+						++seen;
+				}
+			if (seen * 50 < r.Area())
+				return "the minimap's open colour on " + std::to_string(seen) + " of " + std::to_string(r.Area()) +
+					" pixels";
+			return {};
+		}
+
+		// Where each porter stands, resting one first.
+		std::optional<std::pair<float, float>> Porters()
+		{
+			const Entity* resting = Named("porter_resting");
+			const Entity* busy = Named("porter_busy");
+			if (resting == nullptr || busy == nullptr)
+				return std::nullopt;
+			return std::pair<float, float>{resting->position.x, busy->position.x};
+		}
+
+		// While a talk holds the hall the frozen porter stands where he is
+		// and the busy one walks on.
+		void WatchThePorters(ProgramDriver& d)
+		{
+			float restingMoved = 0.0f;
+			float busyMoved = 0.0f;
+			const std::optional<std::optional<std::pair<float, float>>> first =
+				d.Probe<std::optional<std::pair<float, float>>>(Porters);
+			if (!first || !*first)
+			{
+				ADD_FAILURE() << "no porters in the hall";
+				return;
+			}
+			for (int look = 0; look < 8; ++look)
+			{
+				if (!d.WaitUpdates(30))
+					return;
+				const auto now = d.Probe<std::optional<std::pair<float, float>>>(Porters).value_or(std::nullopt);
+				const auto talking = d.Probe<bool>(Talking).value_or(false);
+				if (!now || !talking)
+					break;
+				restingMoved = std::max(restingMoved, std::fabs(now->first - (*first)->first));
+				busyMoved = std::max(busyMoved, std::fabs(now->second - (*first)->second));
+			}
+			EXPECT_LT(restingMoved, 1.0f) << "the frozen porter walked during the talk";
+			EXPECT_GT(busyMoved, 10.0f) << "the busy porter stood during the talk";
 		}
 	}
 
@@ -287,7 +470,7 @@ namespace vek::test
 	{
 		// His first talk tells of the tubes and begins their quest; the
 		// waystation's own tube, seen on the way in, counts for it.
-		if (TalkWith(d, "archivist") < 2)
+		if (TalkWith(d, "archivist", WatchThePorters) < 2)
 		{
 			if (!d.Failed())
 				d.Fail("the archivist's talk", "fewer than two lines");
@@ -321,6 +504,13 @@ namespace vek::test
 			}};
 		if (!d.Reach(framed))
 			return false;
+		// Painted from the level's colours: open where the player is, the
+		// ore in the resource colour, the shut gate's tiles in the fog's.
+		const Stage painted{"the minimap painted",
+			[] { return MinimapPaintWrong(false) != "no minimap painted"; }, MinimapShowsOpen};
+		if (!d.Reach(painted))
+			return false;
+		EXPECT_EQ(d.Probe<std::string>([] { return MinimapPaintWrong(false); }).value_or("not read"), "");
 		const std::optional<std::optional<WaystationView>> after = d.Probe<std::optional<WaystationView>>(ReadWaystation);
 		if (!after || !*after)
 			return false;
@@ -371,6 +561,9 @@ namespace vek::test
 		};
 		if (!UseNamed(d, "hollow_wheel", gateOpen))
 			return false;
+		// The open gate's tiles are painted open.
+		if (!d.Reach({"the open gate on the minimap", [] { return MinimapPaintWrong(true).empty(); }, nullptr}))
+			return false;
 		// Past the gate up the first step, dug down through its far end
 		// into the crawl under the shelf (the rock here splits only up and
 		// down), and along the crawl to the crystal.
@@ -385,7 +578,19 @@ namespace vek::test
 		}
 		if (!StepTo(d, **crystalX - 5.0f * 120.0f, "on the hollow's first step", 40.0f))
 			return false;
+		// The dug tile is repainted open on the minimap the next frame.
+		const std::optional<std::optional<iVector2>> dug = d.Probe<std::optional<iVector2>>(TileUnderFeet);
 		DigDown(d);
+		if (!d.Failed() && dug && *dug && d.WaitUpdates(1))
+		{
+			const iVector2 tile = **dug;
+			EXPECT_TRUE(d.Probe<bool>([tile] {
+							 const LevelState* level = Level();
+							 return level != nullptr && level->currentLevel != nullptr &&
+								 SameColour(MinimapPixel(tile), level->currentLevel->minimapOpenColor);
+						 }).value_or(false))
+				<< "the dug tile " << tile.x << ", " << tile.y << " on the minimap a frame after";
+		}
 		if (d.Failed() || !StepTo(d, **crystalX - 120.0f, "in the hollow's crawl", 40.0f))
 			return false;
 		const HueBand crystalColour = BandOf(d, "Textures/Waystation/crystal.png");
@@ -425,10 +630,338 @@ namespace vek::test
 		EXPECT_TRUE((*view)->beetlesZoned) << "a beetle without its zone";
 		// The map quest done, the minimap pings the stair too.
 		EXPECT_EQ((*view)->questGatedPings.value_or(1), 0u) << "doors the minimap keeps for a quest";
-		if (!ListenForTheSave(d))
+		// The lantern found, back to the hall for the archivist's reward,
+		// and again through the hollow to its stair.
+		if (!IntoTheHollowsPocket(d) || !TheArchivistsReward(d) ||
+			!StepTo(d, **crystalX - 5.0f * 120.0f, "over the hollow's first step again", 40.0f) ||
+			!StepTo(d, **crystalX - 120.0f, "down in the hollow's crawl again", 40.0f) || !ListenForTheSave(d))
 			return false;
 		return ThroughTheDoor(d, Waystation, "hollow_stair") &&
 			d.Reach({"up the hollow's stair into " + hub, [hub] { return PlayingIn(hub) && PlayerMiddle().has_value(); },
 				nullptr});
+	}
+
+	namespace
+	{
+		MapScreen* TheMapScreen()
+		{
+			Ingame* game = PlayingGame();
+			if (game == nullptr)
+				return nullptr;
+			auto* menus = dynamic_cast<GameMenusUI*>(game->GetGame()->GetWorld().menus.gameMenus.get());
+			return menus != nullptr ? menus->mapScreen.get() : nullptr;
+		}
+
+		// "" when the normal map shows lines between used doors and only
+		// unlocked tubes, at the scale asked for.
+		std::string NormalMapWrong(float scale)
+		{
+			const MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->model)
+				return "no map shown";
+			const WorldMapModel& model = *screen->model;
+			if (model.GetMode() != MapScreen::NormalMap)
+				return "map mode " + std::to_string(model.GetMode());
+			if (model.GetScale() != scale)
+				return "scale " + std::to_string(model.GetScale());
+			if (model.GetConnections().empty())
+				return "no line between used doors";
+			// The map draws the unlocked tubes only: the town's and the
+			// waystation's, used; not yet those of the regions not reached.
+			const struct
+			{
+				const char* tube;
+				bool unlocked;
+			} tubes[] = {{"townhub_teleporter_01", true}, {"waystation_teleporter_01", true},
+				{"chapel_teleporter_01", false}, {"foundry_teleporter_01", false}};
+			for (const auto& tube : tubes)
+				if (model.IsTeleporterUnlocked(InternString(tube.tube)) != tube.unlocked)
+					return std::string(tube.tube) + (tube.unlocked ? " locked" : " unlocked");
+			return {};
+		}
+	}
+
+	bool TheNormalMap(ProgramDriver& d)
+	{
+		if (!PauseTheGame(d))
+			return false;
+		for (int press = 0; press < 5; ++press)
+		{
+			if (d.Probe<bool>([] { return ShownMapScreen() != nullptr; }).value_or(false) ||
+				!d.Press("menu_previous_tab"))
+				break;
+		}
+		const Stage map{"the normal map", [] { return ShownMapScreen() != nullptr; },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the normal map"); }};
+		if (!d.Reach(map))
+			return false;
+		EXPECT_EQ(d.Probe<std::string>([] { return NormalMapWrong(1.0f); }).value_or("not read"), "");
+		if (!d.Press("menu_map_zoom"))
+			return false;
+		const Stage zoomed{"the normal map zoomed out",
+			[] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->zoomedOut && screen->model && screen->model->GetScale() == 0.5f;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the zoomed-out map"); }};
+		if (!d.Reach(zoomed))
+			return false;
+		EXPECT_EQ(d.Probe<std::string>([] { return NormalMapWrong(0.5f); }).value_or("not read"), "");
+		CloseTheMenus(d);
+		return d.Reach({"the map closed, back at its scale",
+			[] {
+				const MapScreen* screen = TheMapScreen();
+				return OpenGameMenus() == nullptr && screen != nullptr && !screen->zoomedOut && screen->model &&
+					screen->model->GetScale() == 1.0f;
+			},
+			nullptr});
+	}
+
+	std::string KeptReturnTube()
+	{
+		Ingame* game = PlayingGame();
+		return game != nullptr && game->GetPersistent() ? game->GetPersistent()->returnTeleporter : std::string();
+	}
+
+	bool QuickJumpBetweenTubes(
+		ProgramDriver& d, const std::string& fromTube, const std::string& toLevel, const std::string& toTube)
+	{
+		if (!UseNamed(d, fromTube, [] { return ShownMapScreen() != nullptr; }))
+			return false;
+		const Stage map{"the tube map at " + fromTube,
+			[] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->GetMapMode() == MapScreen::TeleporterMap;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the tube map"); }};
+		if (!d.Reach(map))
+			return false;
+		// The first press glides the crosshair to the jump's tube, the
+		// second takes the player there.
+		if (!d.Press("menu_map_quick_jump"))
+			return false;
+		const Stage glide{"the crosshair gliding to " + toTube,
+			[toTube] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->model &&
+					((screen->snapping && screen->snapIsQuickJump && screen->snapTarget == InternString(toTube.c_str())) ||
+						screen->model->IsHovered(InternString(toTube.c_str())));
+			},
+			nullptr};
+		if (!d.Reach(glide))
+			return false;
+		const std::string entering = "into the tube at " + fromTube;
+		d.Mark(entering);
+		const std::int64_t entered = d.WaveMark();
+		if (!d.Press("menu_map_quick_jump"))
+			return false;
+		const Stage arrived{"out of the tube " + toTube + " in " + toLevel,
+			[toLevel, toTube] {
+				const Entity* tube = Named(toTube);
+				const std::optional<fpVector2> player = PlayerMiddle();
+				return PlayingIn(toLevel) && tube != nullptr && player && OpenGameMenus() == nullptr &&
+					std::fabs(player->x - tube->position.x) < 240.0f;
+			},
+			[toLevel](const Screenshot& shot) { return MiddleLit(shot, toLevel + " out of the tube"); }};
+		if (!d.Reach(arrived))
+			return false;
+		const std::string back = toTube == "townhub_teleporter_01" ? fromTube : toTube;
+		EXPECT_EQ(d.Probe<std::string>(KeptReturnTube).value_or(""), back) << "the hub's quick return";
+		return d.ExpectSound(entered, "player_enter_tube");
+	}
+
+	bool TheHumOnlyNear(ProgramDriver& d)
+	{
+		// Longer than two rounds of the 2 s loop, so that one whole round
+		// lies inside wherever it began.
+		constexpr std::int64_t Listen = 5 * ProgramDriver::WaveRate;
+		const auto xOf = [&d](const char* name) {
+			return d.Probe<std::optional<float>>([name] {
+						const Entity* entity = Named(name);
+						return entity ? std::optional<float>(entity->position.x) : std::nullopt;
+					}).value_or(std::nullopt);
+		};
+		const std::optional<float> generator = xOf("generator");
+		const std::optional<float> tube = xOf("waystation_teleporter_01");
+		if (!generator || !tube)
+		{
+			d.Fail("the generator's hum", "no generator or tube in the hall");
+			return false;
+		}
+		// Once it has faded in.
+		if (!StepTo(d, *generator, "by the generator", 40.0f) || !d.WaitUpdates(60))
+			return false;
+		const std::int64_t near = d.WaveMark();
+		if (!d.WaitForRecording(near + Listen, "the generator's hum") ||
+			!d.ExpectSound(near, "generator_hum", near + Listen))
+			return false;
+		// At the tube, well past the hum's range, it has faded out.
+		if (!StepTo(d, *tube, "at the tube, away from the generator", 40.0f) || !d.WaitUpdates(60))
+			return false;
+		const std::int64_t far = d.WaveMark();
+		if (!d.WaitForRecording(far + Listen, "the hall away from the generator"))
+			return false;
+		const SoundSearch search = d.Sounds().Find(ReadWave(d.WaveFile()), far, far + Listen, "generator_hum");
+		EXPECT_EQ(search.error, "");
+		EXPECT_FALSE(search.found) << "the generator's hum at the tube, " << std::fabs(*generator - *tube)
+								   << " away: score " << search.score << " over " << search.threshold;
+		return true;
+	}
+
+	namespace
+	{
+		const CollectibleEntry* Found(const char* collectible)
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() ? game->GetPersistent()->collectibles.Find(collectible)
+															: nullptr;
+		}
+
+		bool SecretBannerShown()
+		{
+			Ingame* game = PlayingGame();
+			const BannerHandler* banners = game != nullptr ? game->GetGame()->GetWorld().hud.bannerHandler.get() : nullptr;
+			return banners != nullptr && banners->IsBannerShown(InternString("banner_secret"));
+		}
+
+		CollectiblesScreen* ShownCollectibles()
+		{
+			GameMenusUI* menus = OpenGameMenus();
+			if (menus == nullptr || menus->currentScreen != GameMenus::Collectibles || !menus->collectiblesScreen ||
+				!menus->collectiblesScreen->active)
+				return nullptr;
+			return menus->collectiblesScreen.get();
+		}
+	}
+
+	bool IntoTheHollowsPocket(ProgramDriver& d)
+	{
+		// Under the pocket's near half, its floor dug from below: the dug
+		// tile opens onto the pocket, which the map then sees.
+		const std::optional<std::optional<fpVector2>> lantern = d.Probe<std::optional<fpVector2>>([] {
+			const Entity* find = Named("old_lantern");
+			return find ? std::optional<fpVector2>(find->position) : std::nullopt;
+		});
+		if (!lantern || !*lantern)
+		{
+			d.Fail("the hollow's pocket", "no lantern in the waystation");
+			return false;
+		}
+		if (!StepTo(d, (*lantern)->x, "under the hollow's pocket", 30.0f))
+			return false;
+		const iVector2 floor = TileOf({(*lantern)->x, (*lantern)->y + MiniMap::TileSize});
+		const std::int64_t digging = d.WaveMark();
+		bool open = false;
+		if (!d.HoldPad("move_up", true))
+			return false;
+		for (int swing = 0; swing < 20 && !open; ++swing)
+		{
+			if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+				return false;
+			open = !d.Probe<std::optional<bool>>([floor] { return SolidTile(floor); })
+						.value_or(std::nullopt)
+						.value_or(true);
+		}
+		if (!d.HoldPad("move_up", false))
+			return false;
+		if (!open)
+		{
+			d.Fail("the pocket's floor dug from below", "still solid after 20 swings");
+			return false;
+		}
+		const Stage secret{"the hollow's secret found",
+			[] { return Named("hollow_pocket_secret") == nullptr && SecretBannerShown(); },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the secret's banner"); }};
+		// Its cue, near two seconds long, began as the banner came.
+		if (!d.Reach(secret) || !d.ExpectSound(digging, "secret_area", d.WaveMark() + 5 * ProgramDriver::WaveRate / 2))
+			return false;
+		// Up into the pocket, where the lantern is taken.
+		for (int jump = 0; jump < 6; ++jump)
+		{
+			if (d.Probe<bool>([] { return Found("old_lantern") != nullptr; }).value_or(true))
+				break;
+			if (!d.HoldPad("jump", true) || !d.WaitUpdates(25) || !d.HoldPad("jump", false) || !d.WaitUpdates(30))
+				return false;
+		}
+		if (!d.Reach({"the old lantern taken", [] { return Found("old_lantern") != nullptr; }, nullptr}))
+			return false;
+		// The pause then opens on the collectibles, the lantern chosen and
+		// seen there, one of the game's finds counted.
+		if (!PauseTheGame(d))
+			return false;
+		const Stage tab{"the collectibles, the lantern on them",
+			[] {
+				const CollectiblesScreen* screen = ShownCollectibles();
+				const CollectibleEntry* entry = Found("old_lantern");
+				return screen != nullptr && entry != nullptr && (entry->flags & CollectibleEntry::Seen) != 0;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the collectibles"); }};
+		if (!d.Reach(tab))
+			return false;
+		EXPECT_EQ(d.Probe<std::string>([] {
+					   const CollectiblesScreen* screen = ShownCollectibles();
+					   return screen != nullptr && screen->totalLabel != nullptr && !screen->totalLabel->arguments.empty()
+						   ? screen->totalLabel->arguments[0]
+						   : std::string();
+				   }).value_or(""),
+			"1")
+			<< "the finds counted on the collectibles";
+		CloseTheMenus(d);
+		return d.Reach({"back in the pocket", [] { return OpenGameMenus() == nullptr; }, nullptr});
+	}
+
+	namespace
+	{
+		bool BannerShown(const char* banner)
+		{
+			Ingame* game = PlayingGame();
+			const BannerHandler* banners = game != nullptr ? game->GetGame()->GetWorld().hud.bannerHandler.get() : nullptr;
+			return banners != nullptr && banners->IsBannerShown(InternString(banner));
+		}
+
+		bool HasBlueprint(const char* upgrade)
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() &&
+				game->GetPersistent()->upgrades.blueprints.contains(InternString(upgrade));
+		}
+	}
+
+	bool TheArchivistsReward(ProgramDriver& d)
+	{
+		// Back from the hollow to the hall, where the find waits on his
+		// reward: his pointer on the minimap until he gives it.
+		const std::optional<std::optional<float>> archivist = d.Probe<std::optional<float>>([] {
+			const Entity* entity = Named("archivist");
+			return entity ? std::optional<float>(entity->position.x) : std::nullopt;
+		});
+		if (!archivist || !*archivist)
+		{
+			d.Fail("the archivist's reward", "no archivist in the hall");
+			return false;
+		}
+		const auto pointers = [] {
+			const MiniMapRenderer* map = MinimapRenderer();
+			return map != nullptr ? map->GetParticleCount() : std::size_t(0);
+		};
+		if (!StepTo(d, **archivist + 360.0f, "back in the hall", 60.0f) ||
+			!d.Reach({"the archivist's pointer on the minimap", [pointers] { return pointers() > 0; }, nullptr}))
+			return false;
+		const std::size_t waiting = d.Probe<std::size_t>(pointers).value_or(0);
+		if (TalkWith(d, "archivist") < 1)
+		{
+			if (!d.Failed())
+				d.Fail("the archivist's reward", "no line");
+			return false;
+		}
+		const Stage given{"the archivist's blueprint and its banner",
+			[] { return HasBlueprint("pickaxe.deep_bite") && BannerShown("banner_blueprint"); },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the blueprint's banner"); }};
+		if (!d.Reach(given))
+			return false;
+		EXPECT_FALSE(d.Probe<bool>([] { return HasBlueprint("lamp.increased_area"); }).value_or(true))
+			<< "the second find's blueprint after one find";
+		return d.Reach({"the archivist's pointer gone once he gave the reward",
+			[pointers, waiting] { return pointers() < waiting; }, nullptr});
 	}
 }

@@ -53,4 +53,25 @@ namespace vek::test
 	// and the beetles are seen; along it to the stair, which the minimap now
 	// pings, and up it into the hub.
 	bool ThroughTheHollow(ProgramDriver& d, const std::string& hub);
+	// The game menus' normal map: lines between the used doors, only the
+	// unlocked tubes, zoomed out to half and back at its scale once closed.
+	bool TheNormalMap(ProgramDriver& d);
+	// At a tube, its map and the quick jump: the first press glides the
+	// crosshair to the other tube, the second goes through the tubes there,
+	// heard entering them; the hub's quick return is then the tube that
+	// is not the hub's.
+	bool QuickJumpBetweenTubes(
+		ProgramDriver& d, const std::string& fromTube, const std::string& toLevel, const std::string& toTube);
+	// The hub's quick return as the game keeps it.
+	std::string KeptReturnTube();
+	// In the hall: by the generator its hum is heard; at the tube, past
+	// the hum's range, it is not.
+	bool TheHumOnlyNear(ProgramDriver& d);
+	// In the hollow's crawl: the pocket's floor dug from below finds its
+	// secret, banner and cue; the lantern in it taken, and the pause opens
+	// on the collectibles with the lantern seen and counted.
+	bool IntoTheHollowsPocket(ProgramDriver& d);
+	// Back in the hall with a find: the archivist's pointer waits on him
+	// until his talk gives the first find's blueprint, with its banner.
+	bool TheArchivistsReward(ProgramDriver& d);
 }

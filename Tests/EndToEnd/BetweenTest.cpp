@@ -82,9 +82,19 @@ namespace vek
 				if (going())
 					TheArchivistAndThePodium(d);
 				if (going())
+					TheHumOnlyNear(d);
+				// Up to the hub by the tubes' quick jump, and back by its
+				// quick return.
+				if (going())
+					QuickJumpBetweenTubes(d, "waystation_teleporter_01", outset.level, outset.level + "_teleporter_01");
+				if (going())
+					QuickJumpBetweenTubes(d, outset.level + "_teleporter_01", Waystation, "waystation_teleporter_01");
+				if (going())
 					ThroughTheHollow(d, outset.level);
 				if (going())
 					SeeTheSave(d, outset.level, snapshot);
+				if (going())
+					TheNormalMap(d);
 				if (going())
 					QuitToTheMainMenu(d);
 				if (going())
@@ -112,6 +122,7 @@ namespace vek
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 
 			std::optional<WaystationView> view;
+			std::string returnTube;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
@@ -119,7 +130,11 @@ namespace vek
 				if (going())
 					IntoTheWaystation(d, outset.level, "from_hollow");
 				if (going())
+					TheNormalMap(d);
+				if (going())
 					view = d.Probe<std::optional<WaystationView>>(ReadWaystation).value_or(std::nullopt);
+				if (going())
+					returnTube = d.Probe<std::string>(KeptReturnTube).value_or("");
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
@@ -133,6 +148,7 @@ namespace vek
 			EXPECT_TRUE(view->generationsRight);
 			EXPECT_EQ(view->beetles, 3u) << "the beetles after the load";
 			EXPECT_TRUE(view->beetlesZoned);
+			EXPECT_EQ(returnTube, "waystation_teleporter_01") << "the hub's quick return after the load";
 			ExpectACleanLog(driver);
 		}
 	}
