@@ -3,11 +3,13 @@
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/BehaviorDefinition.h"
+#include "Game/Definitions/CollectorDefinition.h"
 #include "Game/Definitions/Constants.h"
 #include "Game/Definitions/DeathCharacterComponentDefinition.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Entities/DeathCharacterComponent.h"
 #include "Game/Definitions/GameDefinitionTables.h"
+#include "Game/Definitions/PointerDefinition.h"
 #include "Game/Definitions/SecretAreaNotificationComponentDefinition.h"
 #include "Game/Entities/GameComponentTypes.h"
 #include "Game/Entities/SecretAreaNotificationComponent.h"
@@ -19,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -96,6 +99,21 @@ namespace vek
 			ASSERT_NE(hunt, nullptr);
 			EXPECT_FALSE(hunt->persistent);
 			EXPECT_EQ(hunt->stackSize, 40);
+
+			// A reward waiting on a collector shows on the minimap too: his
+			// pointer has a minimap effect the bundle holds.
+			const DefinitionTable<CollectorDefinition>& collectors = DefinitionTable<CollectorDefinition>::Instance();
+			ASSERT_GT(collectors.Size(), 0u);
+			for (std::size_t index = 0; index < collectors.Size(); ++index)
+			{
+				const CollectorDefinition& collector = collectors.At(index);
+				const PointerDefinition* pointer = DefinitionTable<PointerDefinition>::Instance().Find(collector.pointer);
+				ASSERT_NE(pointer, nullptr) << collector.pointer.c_str();
+				EXPECT_FALSE(pointer->minimapParticle.empty()) << collector.pointer.c_str();
+				EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(VEK_BUILT_BUNDLE_DIR) / "Effects" /
+					(pointer->minimapParticle.ToStdString() + ".pe")))
+					<< pointer->minimapParticle.c_str();
+			}
 
 			// A new game's player has no experience: level 1, each level above
 			// asking for more than the one below it.
