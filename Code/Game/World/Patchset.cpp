@@ -16,6 +16,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vek
 {
 	namespace
@@ -36,21 +40,116 @@ namespace vek
 			return true;
 		}
 
-		// The text of the Value of the entity's first Property whose Name is
-		// name (of a Property with several Names, any one); null when there
-		// is none. A walk over the entity's children: an XPath query for the
-		// same was most of the time of reading an entity.
-		const char* QueryPropertyValue(const pugi::xml_node& entity, const char* name)
+		// Whether the two texts are one. The names and words compared while
+		// reading are a few bytes long: a loop here is cheaper than a call to
+		// strcmp, which was a tenth of a load.
+		bool SameText(const char* a, const char* b)
 		{
-			for (const pugi::xml_node& property : entity.children("Property"))
-				for (const pugi::xml_node& key : property.children("Name"))
-					if (std::strcmp(key.child_value(), name) == 0)
-					{
-						if (const pugi::xml_node value = property.child("Value"))
-							return value.child_value();
-						break;
-					}
-			return nullptr;
+			while (*a == *b && *a != '\0')
+			{
+				++a;
+				++b;
+			}
+			return *a == *b;
+		}
+
+		// The first child of that name, as child(name) finds it (a text node
+		// has the name "", which no name sought is), and the next sibling of
+		// that name, as next_sibling(name) finds it.
+		pugi::xml_node ChildNamed(const pugi::xml_node& element, const char* name)
+		{
+			pugi::xml_node child = element.first_child();
+			while (child && !SameText(child.name(), name))
+				child = child.next_sibling();
+			return child;
+		}
+
+		pugi::xml_node NextNamed(const pugi::xml_node& node, const char* name)
+		{
+			pugi::xml_node sibling = node.next_sibling();
+			while (sibling && !SameText(sibling.name(), name))
+				sibling = sibling.next_sibling();
+			return sibling;
+		}
+
+		// The first child element of each of the names, as child(name) finds
+		// them, from one walk over the element's children: an entity's fields
+		// were each a walk from its first child, with a strcmp per sibling,
+		// and that was most of the time of reading an entity.
+		template<std::size_t N>
+		class FirstChildren
+		{
+		public:
+			FirstChildren(const pugi::xml_node& element, const char* const (&names)[N]) : element_(element), names_(names)
+			{
+				std::size_t left = N;
+				for (pugi::xml_node child = element.first_child(); child && left > 0; child = child.next_sibling())
+				{
+					// Text nodes have no name: "".
+					const char* name = child.name();
+					for (std::size_t i = 0; i < N; ++i)
+						if (name[0] == names[i][0] && !found_[i] && SameText(name, names[i]))
+						{
+							found_[i] = child;
+							--left;
+							break;
+						}
+				}
+			}
+
+			pugi::xml_node operator[](std::size_t i) const { return found_[i]; }
+
+			// The child, else what Xml::GetRequiredChild throws for it.
+			pugi::xml_node Required(std::size_t i) const
+			{
+				return found_[i] ? found_[i] : Xml::GetRequiredChild(element_, names_[i]);
+			}
+
+			const char* RequiredText(std::size_t i) const { return Required(i).child_value(); }
+
+			// As Xml::GetChildText: the text of the child's first node, else
+			// the default.
+			const char* Text(std::size_t i, const char* defaultValue) const
+			{
+				const pugi::xml_node text = found_[i].first_child();
+				const bool hasText = text && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata);
+				return hasText ? text.value() : defaultValue;
+			}
+
+		private:
+			pugi::xml_node element_;
+			const char* const (&names_)[N];
+			pugi::xml_node found_[N];
+		};
+
+		// For each name, the text of the Value of the first Property (from
+		// first on, a Property itself) that has a Value and a Name of that
+		// name (of a Property with several Names, any one); null when there is
+		// none. One walk over the properties for all the names.
+		template<std::size_t N>
+		void QueryPropertyValues(pugi::xml_node first, const char* const (&names)[N], const char* (&values)[N])
+		{
+			std::size_t left = N;
+			for (pugi::xml_node property = first; property && left > 0; property = NextNamed(property, "Property"))
+			{
+				pugi::xml_node value;
+				bool valueSought = false;
+				for (pugi::xml_node key = ChildNamed(property, "Name"); key; key = NextNamed(key, "Name"))
+					for (std::size_t i = 0; i < N; ++i)
+						if (!values[i] && SameText(key.child_value(), names[i]))
+						{
+							if (!valueSought)
+							{
+								value = ChildNamed(property, "Value");
+								valueSought = true;
+							}
+							if (value)
+							{
+								values[i] = value.child_value();
+								--left;
+							}
+						}
+			}
 		}
 
 		float ParseNumber(const char* text)
@@ -94,12 +193,30 @@ namespace vek
 			return true;
 		}
 
+#if defined(__SSE2__)
+		// Eight one-digit numbers and the spaces after them from the sixteen
+		// bytes at c, as ReadFourDigits reads four: half the steps of a row.
+		bool ReadEightDigits(const char* c, unsigned char* out)
+		{
+			const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+			const __m128i spaces = _mm_cmpeq_epi16(_mm_srli_epi16(bytes, 8), _mm_set1_epi16(' '));
+			// Below '0' is negative, above '9' more than 9.
+			const __m128i values = _mm_sub_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0xFF)), _mm_set1_epi16('0'));
+			const __m128i outside =
+				_mm_or_si128(_mm_cmplt_epi16(values, _mm_setzero_si128()), _mm_cmpgt_epi16(values, _mm_set1_epi16(9)));
+			if (_mm_movemask_epi8(_mm_andnot_si128(outside, spaces)) != 0xFFFF)
+				return false;
+			_mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(values, values));
+			return true;
+		}
+#endif
+
 		// Fills width bytes from a row of exactly width decimal numbers joined by
 		// single spaces, each kept modulo 256. False at the first fault; the
 		// numbers before it are stored. A level's every tile passes through
-		// here, nearly all of them one digit long: those go four at a time
-		// where a fifth number follows and the row has the bytes, the rest one
-		// by one.
+		// here, nearly all of them one digit long: those go eight or four at a
+		// time where one more number follows and the row has the bytes, the
+		// rest one by one.
 		bool ReadTileRow(const char* text, int32_t width, unsigned char* row)
 		{
 			const char* c = text;
@@ -107,6 +224,14 @@ namespace vek
 			// c is at the first byte of number k.
 			for (int32_t k = 0; k < width;)
 			{
+#if defined(__SSE2__)
+				if (k + 8 < width && end - c >= 16 && ReadEightDigits(c, row + k))
+				{
+					c += 16;
+					k += 8;
+					continue;
+				}
+#endif
 				if (k + 4 < width && end - c >= 8 && ReadFourDigits(c, row + k))
 				{
 					c += 8;
@@ -266,7 +391,7 @@ namespace vek
 				layer.tiles = std::make_shared<unsigned char[]>(std::size_t(width * height));
 
 				int64_t r = 0;
-				for (const pugi::xml_node& row : element.child("Tiles").children("Row"))
+				for (pugi::xml_node row = ChildNamed(element.child("Tiles"), "Row"); row; row = NextNamed(row, "Row"))
 				{
 					if (r >= height ||
 						!ReadTileRow(row.child_value(), int32_t(width), layer.tiles.get() + std::size_t(r * width)))
@@ -284,27 +409,42 @@ namespace vek
 				// Textures and rigid characters are numbered down from the count of
 				// the elements that are neither custom, shape nor script entities.
 				int32_t visualId = 0;
+				std::size_t customs = 0;
+				std::size_t shapes = 0;
+				std::size_t scripts = 0;
 				for (const pugi::xml_node& element : entities.children())
 				{
 					if (element.type() != pugi::node_element)
 						continue;
-					const std::string_view kind = element.name();
-					if (kind != "CustomEntity" && kind != "ShapeEntity" && kind != "ScriptEntity")
+					const char* const kind = element.name();
+					if (SameText(kind, "CustomEntity"))
+						++customs;
+					else if (SameText(kind, "ShapeEntity"))
+						++shapes;
+					else if (SameText(kind, "ScriptEntity"))
+						++scripts;
+					else
 						++visualId;
 				}
+				// Custom entities that are proxies, effects or sounds are counted
+				// too: room for a few more than needed, against a growth a few times.
+				layer.customEntities.reserve(layer.customEntities.size() + customs);
+				layer.shapeEntities.reserve(layer.shapeEntities.size() + shapes);
+				layer.scriptEntities.reserve(layer.scriptEntities.size() + scripts);
+				layer.visualEntities.reserve(layer.visualEntities.size() + std::size_t(visualId));
 
 				for (const pugi::xml_node& element : entities.children())
 				{
 					if (element.type() != pugi::node_element)
 						continue;
-					const std::string_view kind = element.name();
-					if (kind == "CustomEntity")
+					const char* const kind = element.name();
+					if (SameText(kind, "CustomEntity"))
 						ReadCustomEntity(patch, layer, element, offset);
-					else if (kind == "ShapeEntity")
+					else if (SameText(kind, "ShapeEntity"))
 						ReadShapeEntity(patch, layer, element, offset);
-					else if (kind == "ScriptEntity")
+					else if (SameText(kind, "ScriptEntity"))
 						ReadScriptEntity(layer, element, offset);
-					else if (kind == "TextureEntity" || kind == "RigidCharacterEntity")
+					else if (SameText(kind, "TextureEntity") || SameText(kind, "RigidCharacterEntity"))
 						ReadVisualEntity(layer, element, offset, visualId--);
 				}
 			}
@@ -312,84 +452,93 @@ namespace vek
 			void ReadCustomEntity(Patchset::Patch& patch, Patchset::Layer& layer, const pugi::xml_node& element,
 				const fpVector2& offset)
 			{
-				const uint32_t id = ReadRequiredId(element, "Id");
-				const std::string definition = Xml::GetRequiredChildText(element, "Definition");
+				enum { Id, Definition, Name, Position, Scale, Rotation, Property };
+				static constexpr const char* Names[] = {
+					"Id", "Definition", "Name", "Position", "Scale", "Rotation", "Property"};
+				const FirstChildren fields(element, Names);
+				const uint32_t id = Patchset::ParseId(fields.RequiredText(Id));
+				const char* const definition = fields.RequiredText(Definition);
 
-				if (definition == "player_proxy")
+				if (SameText(definition, "player_proxy"))
 				{
 					patch.playerProxyIds.push_back(id);
 				}
-				else if (definition == "buddy_proxy")
+				else if (SameText(definition, "buddy_proxy"))
 				{
 					patch.buddyProxyIds.push_back(id);
 				}
-				else if (definition == "particle_effect")
+				else if (SameText(definition, "particle_effect"))
 				{
-					const char* effect = QueryPropertyValue(element, "ParticleEffect");
+					static constexpr const char* PropertyNames[] = {"ParticleEffect", "Color"};
+					const char* values[2] = {};
+					QueryPropertyValues(fields[Property], PropertyNames, values);
+					const char* effect = values[0];
 					if (!effect || *effect == '\0')
 					{
 						VEK_LOG_WARNING(Head(patch, layer) << " has an unspecified ParticleEffect in particle_effect: "
-														   << Xml::GetRequiredChildText(element, "Name"));
+														   << fields.RequiredText(Name));
 						return;
 					}
 					Patchset::VisualEntity visual;
 					visual.kind = Patchset::VisualParticleEffect;
 					visual.asset = InternString(effect);
-					visual.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
-					visual.scale = Xml::GetChildVector2(element, "Scale", fpVector2::One());
-					visual.rotation = Xml::GetChildFloat(element, "Rotation", 0.0f);
-					if (const char* color = QueryPropertyValue(element, "Color"))
+					visual.position = Xml::GetVector2(fields.Required(Position), {}) + offset;
+					visual.scale = Xml::GetVector2(fields[Scale], fpVector2::One());
+					visual.rotation = Xml::GetFloat(fields[Rotation], 0.0f);
+					if (const char* color = values[1])
 						visual.color = ParseColor32(color);
 					layer.visualEntities.push_back(visual);
 				}
-				else if (definition == "ambient_sound")
+				else if (SameText(definition, "ambient_sound"))
 				{
+					static constexpr const char* PropertyNames[] = {"Cue", "Range", "Volume"};
+					const char* values[3] = {};
+					QueryPropertyValues(fields[Property], PropertyNames, values);
 					Patchset::AmbientSound sound;
-					const char* cue = QueryPropertyValue(element, "Cue");
-					sound.cue = InternString(cue ? cue : "");
-					const char* range = QueryPropertyValue(element, "Range");
-					sound.range = range ? ParseNumber(range) : 0.0f;
-					const char* volume = QueryPropertyValue(element, "Volume");
-					sound.volume = volume ? ParseNumber(volume) : 1.0f;
-					sound.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
+					sound.cue = InternString(values[0] ? values[0] : "");
+					sound.range = values[1] ? ParseNumber(values[1]) : 0.0f;
+					sound.volume = values[2] ? ParseNumber(values[2]) : 1.0f;
+					sound.position = Xml::GetVector2(fields.Required(Position), {}) + offset;
 					layer.ambientSounds.push_back(sound);
 					if (sound.cue.empty())
-						VEK_LOG_WARNING(Head(patch, layer) << " has unspecified Cue in ambient_sound: "
-														   << Xml::GetRequiredChildText(element, "Name"));
+						VEK_LOG_WARNING(Head(patch, layer)
+							<< " has unspecified Cue in ambient_sound: " << fields.RequiredText(Name));
 					if (!(sound.range > 0.0f))
-						VEK_LOG_WARNING(Head(patch, layer) << " has zero or negative Range in ambient_sound: "
-														   << Xml::GetRequiredChildText(element, "Name"));
+						VEK_LOG_WARNING(Head(patch, layer)
+							<< " has zero or negative Range in ambient_sound: " << fields.RequiredText(Name));
 				}
 				else
 				{
-					Patchset::CustomEntity entity;
-					entity.name = Xml::GetRequiredChildText(element, "Name");
+					Patchset::CustomEntity& entity = layer.customEntities.emplace_back();
+					entity.name = fields.RequiredText(Name);
 					entity.id = id;
-					entity.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
-					entity.scale = Xml::GetChildVector2(element, "Scale", fpVector2::One());
+					entity.position = Xml::GetVector2(fields.Required(Position), {}) + offset;
+					entity.scale = Xml::GetVector2(fields[Scale], fpVector2::One());
 					entity.depth = layer.depth;
-					entity.rotation = Xml::GetChildFloat(element, "Rotation", 0.0f);
+					entity.rotation = Xml::GetFloat(fields[Rotation], 0.0f);
 					entity.direction = FacingOf(entity.scale, entity.rotation);
-					entity.definition = InternStdString(definition);
-					ReadProperties(element, entity.properties);
-					layer.customEntities.push_back(std::move(entity));
+					entity.definition = InternString(definition);
+					ReadProperties(fields[Property], entity.properties);
 				}
 			}
 
 			void ReadShapeEntity(const Patchset::Patch& patch, Patchset::Layer& layer, const pugi::xml_node& element,
 				const fpVector2& offset)
 			{
+				enum { Name, Id, Position, Shape, ShapeDataValue };
+				static constexpr const char* Names[] = {"Name", "Id", "Position", "Shape", "ShapeDataValue"};
+				const FirstChildren fields(element, Names);
 				Patchset::ShapeEntity shape;
-				shape.name = Xml::GetRequiredChildText(element, "Name");
-				shape.id = ReadRequiredId(element, "Id");
-				shape.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
-				const std::string type = Xml::GetRequiredChildText(element, "Shape");
-				if (type == "Rectangle")
+				shape.name = fields.RequiredText(Name);
+				shape.id = Patchset::ParseId(fields.RequiredText(Id));
+				shape.position = Xml::GetVector2(fields.Required(Position), {}) + offset;
+				const char* const type = fields.RequiredText(Shape);
+				if (SameText(type, "Rectangle"))
 				{
 					shape.kind = Patchset::ShapeRectangle;
-					shape.size = Xml::GetRequiredChildVector2(element, "ShapeDataValue");
+					shape.size = Xml::GetVector2(fields.Required(ShapeDataValue), {});
 				}
-				else if (type != "Point")
+				else if (!SameText(type, "Point"))
 				{
 					// Kept as a point, so that its name and place are still known.
 					VEK_LOG_WARNING(Head(patch, layer) << " has an invalid ShapeEntity. Type: " << type);
@@ -399,61 +548,70 @@ namespace vek
 
 			void ReadScriptEntity(Patchset::Layer& layer, const pugi::xml_node& element, const fpVector2& offset)
 			{
-				Patchset::ScriptEntity script;
-				script.id = ReadRequiredId(element, "Id");
-				script.name = Xml::GetRequiredChildText(element, "Name");
-				script.definition = InternStdString(Xml::GetRequiredChildText(element, "Definition"));
-				script.area = ParseFpRect(Xml::GetRequiredChild(element, "Area").child_value());
+				enum { Id, Name, Definition, Area, Connections, Property };
+				static constexpr const char* Names[] = {"Id", "Name", "Definition", "Area", "Connections", "Property"};
+				const FirstChildren fields(element, Names);
+				Patchset::ScriptEntity& script = layer.scriptEntities.emplace_back();
+				script.id = Patchset::ParseId(fields.RequiredText(Id));
+				script.name = fields.RequiredText(Name);
+				script.definition = InternString(fields.RequiredText(Definition));
+				script.area = ParseFpRect(fields.RequiredText(Area));
 				script.area.x += offset.x;
 				script.area.y += offset.y;
-				for (const pugi::xml_node& connection : element.child("Connections").children("Connection"))
+				for (const pugi::xml_node& connection : fields[Connections].children("Connection"))
 					script.connections.push_back({Xml::GetRequiredChildText(connection, "SourceContact"),
 						Xml::GetRequiredChildText(connection, "TargetContact"),
 						static_cast<int32_t>(ReadRequiredId(connection, "TargetId"))});
-				ReadProperties(element, script.properties);
-				layer.scriptEntities.push_back(std::move(script));
+				ReadProperties(fields[Property], script.properties);
 			}
 
 			void ReadVisualEntity(Patchset::Layer& layer, const pugi::xml_node& element, const fpVector2& offset,
 				int32_t id)
 			{
+				enum { Position, Scale, Rotation, Color, Origin, Size, AssetName, RigidCharacter, Animation, TimeScale };
+				static constexpr const char* Names[] = {"Position", "Scale", "Rotation", "Color", "Origin", "Size",
+					"AssetName", "RigidCharacter", "Animation", "TimeScale"};
+				const FirstChildren fields(element, Names);
 				Patchset::VisualEntity visual;
 				visual.id = id;
-				visual.position = Xml::GetRequiredChildVector2(element, "Position") + offset;
-				visual.scale = Xml::GetChildVector2(element, "Scale", fpVector2::One());
-				visual.rotation = Xml::GetChildFloat(element, "Rotation", 0.0f);
-				if (const pugi::xml_node color = element.child("Color"))
+				visual.position = Xml::GetVector2(fields.Required(Position), {}) + offset;
+				visual.scale = Xml::GetVector2(fields[Scale], fpVector2::One());
+				visual.rotation = Xml::GetFloat(fields[Rotation], 0.0f);
+				if (const pugi::xml_node color = fields[Color])
 					visual.color = ParseColor32(color.child_value());
 
 				if (std::string_view(element.name()) == "TextureEntity")
 				{
 					visual.kind = Patchset::VisualTexture;
-					const fpRect origin = ParseFpRect(Xml::GetRequiredChild(element, "Origin").child_value());
-					const fpVector2 size = Xml::GetRequiredChildVector2(element, "Size");
+					const fpRect origin = ParseFpRect(fields.RequiredText(Origin));
+					const fpVector2 size = Xml::GetVector2(fields.Required(Size), {});
 					visual.pivot = {origin.x + size.x * origin.width, origin.y + size.y * origin.height};
-					std::string asset = Xml::GetRequiredChildText(element, "AssetName");
+					std::string asset = fields.RequiredText(AssetName);
 					RemoveExtension(asset);
 					visual.asset = InternStdString(ForwardSlashesInPlace(asset));
 				}
 				else
 				{
 					visual.kind = Patchset::VisualRigidCharacter;
-					visual.asset = InternStdString(ForwardSlashes(Xml::GetRequiredChildText(element, "RigidCharacter")));
-					visual.animation = InternString(Xml::GetChildText(element, "Animation", ""));
-					visual.timeScale = Xml::GetChildFloat(element, "TimeScale", 1.0f);
+					visual.asset = InternStdString(ForwardSlashes(fields.RequiredText(RigidCharacter)));
+					visual.animation = InternString(fields.Text(Animation, ""));
+					visual.timeScale = Xml::GetFloat(fields[TimeScale], 1.0f);
 				}
 				layer.visualEntities.push_back(visual);
 			}
 
-			void ReadProperties(const pugi::xml_node& element, PropertyMap& properties)
+			// The properties from the first (a Property itself, or null) on.
+			void ReadProperties(pugi::xml_node property, PropertyMap& properties)
 			{
-				for (const pugi::xml_node& property : element.children("Property"))
+				static constexpr const char* Names[] = {"Name", "Value"};
+				for (; property; property = NextNamed(property, "Property"))
 				{
-					const std::string name = Xml::GetRequiredChildText(property, "Name");
+					const FirstChildren fields(property, Names);
+					const char* const name = fields.RequiredText(0);
 					if (properties.Find(name))
 						VEK_LOG_WARNING(
 							"Patchset \"" << patchset_.path << "\" has a duplicate property \"" << name << "\"");
-					properties.Set(name, Variant(Xml::GetRequiredChildText(property, "Value")));
+					properties.Set(name, Variant(fields.RequiredText(1)));
 				}
 			}
 

@@ -26,6 +26,15 @@ namespace vek
 		}
 		ComponentMask& Reset(int32_t index) { return Set(index, false); }
 
+		// Calls visit(index) for each set bit, from the lowest index up.
+		template<class Visit>
+		void ForEachSet(const Visit& visit) const
+		{
+			for (int w = 0; w < WordCount; ++w)
+				for (uint32_t word = words_[w]; word != 0; word &= word - 1)
+					visit(int32_t(w * 32 + __builtin_ctz(word)));
+		}
+
 		bool Any() const { return (words_[0] | words_[1] | words_[2]) != 0; }
 		bool None() const { return !Any(); }
 		int32_t Count() const

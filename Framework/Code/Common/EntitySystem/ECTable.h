@@ -90,21 +90,19 @@ namespace vek
 
 		Map& GetComponents() { return components_; }
 
-		void Save(const std::vector<Entity*>& entities, OutputArchive& out, uint8_t saveKind) override
+		void Save(std::span<const EntityId> ids, OutputArchive& out, uint8_t saveKind) override
 		{
 			const uint32_t sectionStart = out.GetSize();
 			out.WriteTag("ECTa", 0);
 			out.WriteVarint(T::DataVersion);
 			bool wrote = false;
-			for (const Entity* entity : entities)
+			for (const EntityId id : ids)
 			{
-				if (!entity->components.Test(T::ComponentTypeIndex))
-					continue;
-				const T* component = FindComponent(entity->id);
+				const T* component = FindComponent(id);
 				if (component == nullptr)
 					continue;
 				const uint32_t idStart = out.GetSize();
-				out.WriteVarint(entity->id);
+				out.WriteVarint(id);
 				const uint32_t dataStart = out.GetSize();
 				component->SaveData(out, saveKind);
 				if (out.GetSize() == dataStart)

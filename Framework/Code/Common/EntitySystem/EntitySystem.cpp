@@ -81,6 +81,7 @@ namespace vek
 			slot.removed.Fire(*component);
 		}
 		removalQueue_.insert(removalQueue_.begin() + place, id);
+		queued_.Insert(id);
 	}
 
 	void EntitySystem::FlushRemovedEntities()
@@ -96,6 +97,9 @@ namespace vek
 			for (auto record = records.rbegin(); record != records.rend(); ++record)
 				slots_[record->type]->table->Remove(id);
 		}
+		// Clearing the set visits all its buckets: only when it holds ids.
+		if (!removalQueue_.empty())
+			queued_.clear();
 		removalQueue_.clear();
 	}
 
@@ -110,13 +114,25 @@ namespace vek
 	{
 		out.WriteTag("ECSD", 0);
 		out.WriteRaw1(saveKind);
+		// Each type's holders, in list order, from one pass over the
+		// entities: a pass of every type over the whole list read each
+		// entity's mask once per type, from memory once the list outgrew the
+		// cache, and more of a large save went on that than on the records.
+		holders_.resize(slots_.size());
+		for (std::vector<EntityId>& ids : holders_)
+			ids.clear();
+		for (const Entity* entity : entities)
+			entity->components.ForEachSet([&](int32_t index) {
+				if (std::size_t(index) < holders_.size())
+					holders_[std::size_t(index)].push_back(entity->id);
+			});
 		for (std::size_t i = 0; i < slots_.size(); ++i)
 		{
 			const uint32_t sizePlace = out.GetSize();
 			out.WriteRaw4(uint32_t(0));
 			out.WritePooledString(ECComponentType::GetType(static_cast<int32_t>(i)).name);
 			const uint32_t sectionStart = out.GetSize();
-			slots_[i]->table->Save(entities, out, saveKind);
+			slots_[i]->table->Save(holders_[i], out, saveKind);
 			if (out.GetSize() == sectionStart)
 				out.Truncate(sizePlace);
 			else
@@ -155,7 +171,7 @@ namespace vek
 
 	bool EntitySystem::IsQueuedForRemoval(EntityId id) const
 	{
-		return !removalQueue_.empty() && std::find(removalQueue_.begin(), removalQueue_.end(), id) != removalQueue_.end();
+		return !removalQueue_.empty() && queued_.contains(id);
 	}
 
 	bool EntitySystem::CheckConsistency(std::string* failure) const

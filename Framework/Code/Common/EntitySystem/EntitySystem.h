@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Containers/HashSetRH.h"
 #include "Common/EntitySystem/ComponentList.h"
 #include "Common/EntitySystem/ECTable.h"
 #include "Common/EntitySystem/Entity.h"
@@ -129,6 +130,12 @@ namespace vek
 	private:
 		std::vector<std::unique_ptr<ComponentTypeSlot>> slots_;
 		std::vector<EntityId> removalQueue_;
+		// The queue's ids, for the lookup every GetComponent makes: a search
+		// of the queue made removing a whole level's entities take time
+		// growing with the square of their number.
+		HashSetRH<EntityId> queued_;
+		// Save's lists of the entities of each type, kept for their room.
+		std::vector<std::vector<EntityId>> holders_;
 	};
 
 	template<class T>

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,11 @@ namespace vek
 		virtual std::size_t Remove(EntityId id) = 0;
 		virtual std::size_t Size() const = 0;
 
-		// Writes the type's "ECTa" section for those of the entities that have
-		// the component, in list order; writes nothing at all when no data
-		// came of it. An id is written only with data after it.
-		virtual void Save(const std::vector<Entity*>& entities, OutputArchive& out, uint8_t saveKind) = 0;
+		// Writes the type's "ECTa" section for the components of the ids (the
+		// saved entities whose mask has the type), in their order; writes
+		// nothing at all when no data came of it. An id is written only with
+		// data after it.
+		virtual void Save(std::span<const EntityId> ids, OutputArchive& out, uint8_t saveKind) = 0;
 		// Reads an "ECTa" section into the components that exist. Malformed
 		// data throws InputArchive::CorruptData; an error while reading one
 		// component's data is logged as ERROR and thrown on as

@@ -179,6 +179,17 @@ namespace vek
 				{"9 1", {"1 2 3 4  5 6 7 8 9"}, {1, 2, 3, 4, 0, 0, 0, 0, 0}, true},
 				{"9 1", {"1 2 x 4 5 6 7 8 9"}, {1, 2, 0, 0, 0, 0, 0, 0, 0}, true},
 				{"9 1", {"1 2 3 4 5 6 7:8 9"}, {1, 2, 3, 4, 5, 6, 7, 0, 0}, true},
+				// Eight at a time, twice, and faults in the high lanes of a block.
+				{"17 1", {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7},
+					false},
+				{"17 1", {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 / 7"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 0, 0},
+					true},
+				{"17 1", {"1 2 3 4 5 6 7 : 9 0 1 2 3 4 5 6 7"}, {1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+					true},
+				{"17 1", {"1 2 3 4 5 6 7 8\t9 0 1 2 3 4 5 6 7"}, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+					true},
+				{"17 1", {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 \xC3\xA9"},
+					{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 0, 0}, true},
 				// Sizes no editor writes: no tiles at all.
 				{"-3 2", {"1 2 3"}, {}, true},
 				{"3 -2", {}, {}, true},
@@ -291,6 +302,36 @@ namespace vek
 			EXPECT_EQ(layer.customEntities[1].direction, (fpVector2{-1.0f, 0.0f}));
 			EXPECT_EQ(layer.customEntities[2].direction, (fpVector2{1.0f, 0.0f}));
 			EXPECT_EQ(layer.customEntities[3].direction, (fpVector2{0.0f, 1.0f}));
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// Each field is read from the first element of its name, whatever
+		// stands before it, as a lookup of the child by name finds it.
+		TEST_F(PatchsetTest, TheFirstElementOfARepeatedFieldIsTheOneRead)
+		{
+			const Patchset::Layer& layer = LoadEntities(R"(
+				<CustomEntity>text<Position>1 2</Position><Id>7</Id><Definition>crate</Definition><Name>box</Name>
+					<Position>3 4</Position><Name>other</Name><Id>8</Id>
+					<Property><Name>Loot</Name><Name>Coal</Name><Value>gold</Value><Value>tin</Value></Property>
+				</CustomEntity>
+				<ShapeEntity><Name>zone</Name><Id>5</Id><Position>5 6</Position><Shape>Point</Shape>
+					<Shape>Rectangle</Shape><Position>7 8</Position></ShapeEntity>
+				<TextureEntity><Position>9 10</Position><Origin>0 0 0 0</Origin><Size>1 1</Size>
+					<AssetName>a.png</AssetName><AssetName>b.png</AssetName><Position>11 12</Position></TextureEntity>)");
+
+			ASSERT_EQ(layer.customEntities.size(), 1u);
+			const Patchset::CustomEntity& box = layer.customEntities[0];
+			EXPECT_EQ(box.name, "box");
+			EXPECT_EQ(box.id, 7u);
+			EXPECT_EQ(box.position, (fpVector2{1.0f, 2.0f}));
+			EXPECT_EQ(box.properties.Size(), 1u);
+			EXPECT_EQ(box.properties.GetString("Loot"), "gold");
+			ASSERT_EQ(layer.shapeEntities.size(), 1u);
+			EXPECT_EQ(layer.shapeEntities[0].kind, Patchset::ShapePoint);
+			EXPECT_EQ(layer.shapeEntities[0].position, (fpVector2{5.0f, 6.0f}));
+			ASSERT_EQ(layer.visualEntities.size(), 1u);
+			EXPECT_TRUE(layer.visualEntities[0].asset.Equals("a"));
+			EXPECT_EQ(layer.visualEntities[0].position, (fpVector2{9.0f, 10.0f}));
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 

@@ -169,7 +169,11 @@ namespace vek
 
 		float GetChildFloat(const pugi::xml_node& element, const char* name, const float& defaultValue)
 		{
-			const pugi::xml_node child = element.child(name);
+			return GetFloat(element.child(name), defaultValue);
+		}
+
+		float GetFloat(const pugi::xml_node& child, const float& defaultValue)
+		{
 			return child ? ParseLenientFloat(child.child_value()) : defaultValue;
 		}
 	}
@@ -222,7 +226,11 @@ namespace vek
 
 		fpVector2 GetChildVector2(const pugi::xml_node& element, const char* name, const fpVector2& defaultValue)
 		{
-			const pugi::xml_node child = element.child(name);
+			return GetVector2(element.child(name), defaultValue);
+		}
+
+		fpVector2 GetVector2(const pugi::xml_node& child, const fpVector2& defaultValue)
+		{
 			return child ? ParseLenientVector2(child.child_value()) : defaultValue;
 		}
 

@@ -126,6 +126,11 @@ namespace vek
 		// allows; a number that is not there reads 0.
 		fpVector2 GetChildVector2(const pugi::xml_node& element, const char* name, const fpVector2& defaultValue);
 		fpVector2 GetRequiredChildVector2(const pugi::xml_node& element, const char* name);
+		// The text of a child already found, read as GetChildFloat and
+		// GetChildVector2 read theirs; the default for a null node. For readers
+		// that find an element's children in one walk.
+		float GetFloat(const pugi::xml_node& child, const float& defaultValue);
+		fpVector2 GetVector2(const pugi::xml_node& child, const fpVector2& defaultValue);
 		// The current value when there is no such attribute.
 		fpVector2 GetAttributeVector2(const pugi::xml_node& element, const char* name, const fpVector2& current);
 

@@ -123,6 +123,31 @@ namespace vek::test
 		ExpectConsistent();
 	}
 
+	// The queue's ids are known until the flush and forgotten by it: an id
+	// taken again after it is a live entity's.
+	TEST_F(EntityLifeCycleTest, AFlushForgetsWhichIdsWereQueued)
+	{
+		const EntityId kept = spawner_.Spawn(*full_).id;
+		const EntityId removed = spawner_.Spawn(*full_).id;
+		system_->RemoveEntity(removed);
+		system_->RemoveEntity(removed);
+		EXPECT_TRUE(system_->IsQueuedForRemoval(removed));
+		EXPECT_FALSE(system_->IsQueuedForRemoval(kept));
+		EXPECT_EQ(system_->GetRemovalQueue(), (std::vector<EntityId>{removed}));
+
+		system_->FlushRemovedEntities();
+		EXPECT_FALSE(system_->IsQueuedForRemoval(removed));
+		Entity& again = *system_->CreateComponents(removed, *full_);
+		system_->FireComponentsAdded(again);
+		EXPECT_EQ(system_->GetComponent<Entity>(removed), &again);
+		// An empty queue's flush leaves the next removal to be seen.
+		system_->FlushRemovedEntities();
+		system_->RemoveEntity(kept);
+		EXPECT_TRUE(system_->IsQueuedForRemoval(kept));
+		EXPECT_FALSE(system_->IsQueuedForRemoval(removed));
+		ExpectConsistent();
+	}
+
 	// A flushed entity's components leave their storage for the next spawn:
 	// the new entity's components are where the old ones were, fresh and
 	// bound to it; the old ones were destroyed at the flush, once, and the
