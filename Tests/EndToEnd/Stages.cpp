@@ -485,12 +485,20 @@ namespace vek::test
 		if (!d.Reach(offered))
 			return false;
 		// A door opens only after a while in the level: press again until it
-		// does, as a player would.
-		for (int press = 0; press < 20; ++press)
+		// does, as a player would, and no more once it has: a press more
+		// could land in the next level, at its door back.
+		const auto taken = [level] {
+			const Ingame* game = PlayingGame();
+			return game == nullptr || !PlayingIn(level) ||
+				game->GetGame()->GetSimulators().GetPlayerSimulator().IsInputBlocked();
+		};
+		bool opened = d.Probe<bool>(taken).value_or(true);
+		for (int press = 0; press < 20 && !opened; ++press)
 		{
-			const std::optional<bool> left = d.Probe<bool>([level] { return !PlayingIn(level); });
-			if (!left || *left || !d.PressPad("interact") || !d.WaitUpdates(30))
+			if (!d.PressPad("interact"))
 				break;
+			for (int update = 0; update < 30 && !opened; ++update)
+				opened = !d.WaitUpdates(1) || d.Probe<bool>(taken).value_or(true);
 		}
 		const std::string to = graph->toLevel;
 		return d.Reach({"through the door " + door + " into " + to, [to] { return PlayingIn(to); }, nullptr});
