@@ -7,6 +7,7 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -45,6 +46,7 @@
 #include <deque>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace vek::test
 {
@@ -353,6 +355,203 @@ namespace vek::test
 				", the highest jump to y " + std::to_string(highest) + ", between x " + std::to_string(lowest) + " and " +
 				std::to_string(farthest) + "; " +
 				d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
+		return false;
+	}
+
+	namespace
+	{
+		// What the climb looks at each update.
+		struct Climber
+		{
+			fpVector2 middle;
+			float feet = 0.0f;
+			bool onGround = false;
+			// The way away from the wall the player presses against in the
+			// air; 0 off any wall.
+			int32_t wallSide = 0;
+		};
+
+		std::optional<Climber> ClimberNow()
+		{
+			const Ingame* game = PlayingGame();
+			const PlayerComponent* player = game != nullptr ? game->GetGame()->GetWorld().levelState.GetPlayerComponent() : nullptr;
+			const Entity* entity = player != nullptr ? player->owner : nullptr;
+			if (entity == nullptr || player->movement == nullptr || player->playerMovement == nullptr)
+				return std::nullopt;
+			return Climber{entity->position + entity->bounds.Center(),
+				entity->position.y + entity->bounds.y + entity->bounds.height, player->movement->onGround,
+				player->playerMovement->wallSide};
+		}
+
+		// The way up from where the player stands: of the columns it walks
+		// to along its floor, the one open highest above it, and the highest
+		// floor beside that shaft it can step out onto.
+		struct Shaft
+		{
+			int32_t column = 0;
+			// The top of the floor stepped out onto, and its side.
+			float ledge = 0.0f;
+			int32_t exit = 0;
+		};
+
+		std::optional<Shaft> ShaftUp()
+		{
+			const Ingame* game = PlayingGame();
+			const std::optional<Climber> climber = ClimberNow();
+			if (game == nullptr || !climber)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const int32_t width = level.tileFlags.GetWidth();
+			const int32_t height = level.tileFlags.GetHeight();
+			const auto open = [&](int32_t x, int32_t y) {
+				return x >= 0 && y >= 0 && x < width && y < height && !level.IsSolidTile(x, y);
+			};
+			const int32_t row = int32_t(std::floor((climber->feet - 1.0f) / TileSize));
+			const int32_t start = int32_t(std::floor(climber->middle.x / TileSize));
+			std::optional<Shaft> best;
+			int32_t bestTop = row;
+			for (const int32_t step : {1, -1})
+				for (int32_t x = start; open(x, row); x += step)
+				{
+					int32_t top = row;
+					while (open(x, top - 1))
+						--top;
+					for (int32_t y = top; y < row && (!best || top < bestTop); ++y)
+					{
+						const int32_t side = open(x + 1, y) && !open(x + 1, y + 1) ? 1
+							: open(x - 1, y) && !open(x - 1, y + 1)               ? -1
+																				  : 0;
+						if (side == 0)
+							continue;
+						best = Shaft{x, float(y + 1) * TileSize, side};
+						bestTop = top;
+					}
+				}
+			return best;
+		}
+
+		// Up a shaft one cell wide, as a player climbs it: a jump against one
+		// wall, then from wall to wall, the jump pressed anew after each one
+		// (a press in the air waits a moment for the wall) and the way
+		// turned as the player meets the next wall. Near the top, against
+		// the wall across from the ledge, it lets go: a jump within the
+		// wall's grace goes straight up, and the player comes down over
+		// the ledge on the `exit` side.
+		bool WallJumpUp(ProgramDriver& d, int32_t column, float ledge, int32_t exit, const std::string& stage)
+		{
+			const std::optional<bool> right = d.Probe<std::optional<bool>>([column] {
+				const std::optional<iVector2> under = TileUnderFeet();
+				return under ? SolidTile(iVector2{column + 1, under->y - 1}) : std::nullopt;
+			}).value_or(std::nullopt);
+			int32_t toward = right.value_or(true) ? 1 : -1;
+			const auto way = [](int32_t side) { return std::string(side > 0 ? "move_right" : "move_left"); };
+			const auto release = [&] { return d.HoldPad(way(toward), false) && d.HoldPad("jump", false); };
+			const auto jump = [&d] { return d.HoldPad("jump", false) && d.WaitUpdates(1) && d.HoldPad("jump", true); };
+			const auto onTheLedge = [&d, ledge] {
+				const std::optional<std::optional<Climber>> c = d.Probe<std::optional<Climber>>(ClimberNow);
+				return c && *c && (*c)->onGround && (*c)->feet <= ledge + 2.0f;
+			};
+			if (!d.HoldPad(way(toward), true) || !jump())
+				return false;
+			float highest = 1e9f;
+			int sincePress = 0;
+			std::string walls;
+			for (int update = 0; update < 1200; ++update, ++sincePress)
+			{
+				const std::optional<std::optional<Climber>> now = d.Probe<std::optional<Climber>>(ClimberNow);
+				if (!now || !*now)
+				{
+					release();
+					d.Fail(stage, "no player");
+					return false;
+				}
+				const Climber& c = **now;
+				highest = std::min(highest, c.feet);
+				// Risen past the ledge: over onto it while still rising.
+				if (c.feet < ledge - 8.0f)
+				{
+					if (exit != toward && (!d.HoldPad(way(toward), false) || !d.HoldPad(way(exit), true)))
+						return false;
+					toward = exit;
+					if (!d.WaitUpdates(30) || !release() || !d.Reach({stage + ", down again", OnGround, nullptr}))
+						return false;
+					if (onTheLedge())
+						return true;
+					walls += " (fell back)";
+					if (!d.HoldPad(way(toward), true) || !jump())
+						return false;
+					sincePress = 0;
+					continue;
+				}
+				if (exit != 0 && toward == -exit && c.wallSide == exit && !c.onGround && c.feet < ledge + 200.0f)
+				{
+					walls += " " + std::to_string(int(c.feet)) + " (let go)";
+					if (!d.HoldPad(way(toward), false) || !jump() || !d.WaitUpdates(8) || !d.HoldPad(way(exit), true))
+						return false;
+					toward = exit;
+					sincePress = 0;
+					// The rise and the fall onto the ledge take about 50 updates.
+					for (int rise = 0; rise < 90; ++rise)
+					{
+						if (onTheLedge())
+							return release();
+						if (!d.WaitUpdates(1))
+							return false;
+					}
+					continue;
+				}
+				// Against the wall ahead: the other one is next.
+				if (c.wallSide == -toward && !c.onGround)
+				{
+					walls += " " + std::to_string(int(c.feet));
+					if (!d.HoldPad(way(toward), false) || !d.HoldPad(way(-toward), true))
+						return false;
+					toward = -toward;
+				}
+				if (sincePress >= 4 && (c.onGround || c.wallSide != 0 || sincePress >= 10))
+				{
+					if (!jump())
+						return false;
+					sincePress = 0;
+				}
+				else if (!d.WaitUpdates(1))
+					return false;
+			}
+			release();
+			d.Fail(stage, "the feet got no higher than y " + std::to_string(highest) + " below the ledge at " +
+				std::to_string(ledge) + "; walls met with the feet at" + walls + "; " +
+				d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
+			return false;
+		}
+	}
+
+	bool ClimbTo(ProgramDriver& d, const fpVector2& goal, const std::string& stage)
+	{
+		const float goalFloor = (std::floor(goal.y / TileSize) + 1.0f) * TileSize;
+		for (int leg = 0; leg < 12; ++leg)
+		{
+			const std::optional<std::optional<Climber>> now = d.Probe<std::optional<Climber>>(ClimberNow);
+			if (!now || !*now)
+			{
+				d.Fail(stage, "no player");
+				return false;
+			}
+			// On the goal's floor or in a hole one cell deep in it: the walk
+			// there jumps out of such a hole by itself.
+			if ((*now)->feet <= goalFloor + TileSize + 2.0f)
+				return true;
+			const std::optional<std::optional<Shaft>> shaft = d.Probe<std::optional<Shaft>>(ShaftUp);
+			if (!shaft || !*shaft)
+			{
+				d.Fail(stage, "no shaft leads up from the feet at " + std::to_string((*now)->middle.x) + ", " +
+					std::to_string((*now)->feet));
+				return false;
+			}
+			if (!StepTo(d, ColumnMiddle((*shaft)->column), stage + ", at the foot of the shaft", 30.0f) ||
+				!WallJumpUp(d, (*shaft)->column, (*shaft)->ledge, (*shaft)->exit, stage + ", up the shaft"))
+				return false;
+		}
+		d.Fail(stage, "still below after 12 climbs");
 		return false;
 	}
 

@@ -34,6 +34,12 @@ namespace vek::test
 	// along open ground.
 	bool StepTo(ProgramDriver& driver, float x, const std::string& stage, float within);
 
+	// Up from a lower floor the player dug down to, by the open cells'
+	// way, each shaft climbed by jumps from wall to wall, until the feet are
+	// on the floor of the goal's cell or at most a cell below it (a hole the
+	// walk jumps out of); false after a failure naming the stage.
+	bool ClimbTo(ProgramDriver& driver, const fpVector2& goal, const std::string& stage);
+
 	// In the cave: to the nearest ore, dug out with the pickaxe, and what
 	// drops out of its tile seen arriving in the backpack.
 	void CollectOre(ProgramDriver& driver);

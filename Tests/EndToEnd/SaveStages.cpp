@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -346,20 +347,45 @@ namespace vek::test
 		const float doorX = door->at.x;
 		const std::string stage = "at the door from " + *level + " to " + hub;
 
-		// Carefully, as the cave's own walks: out of a hole the ore was dug
-		// from, up a step, and through a wall that a jump does not clear.
-		if (!StepTo(d, doorX, stage, 40.0f))
+		// Up from the floor the ore was found on, when it lay deeper than the
+		// door's; then carefully, as the cave's own walks: out of a hole the
+		// ore was dug from, up a step, and through a wall that a jump does
+		// not clear.
+		if (!ClimbTo(d, door->at, stage))
+			return;
+		// Where the ore was dug out from under the door, the door is used
+		// from the edge of the floor beside its shaft, within its reach.
+		const float standX = d.Probe<float>([doorX, doorY = door->at.y] {
+			const iVector2 cell{std::int32_t(std::floor(doorX / 120.0f)), std::int32_t(std::floor(doorY / 120.0f))};
+			if (SolidTile(iVector2{cell.x, cell.y + 1}).value_or(true))
+				return doorX;
+			for (const std::int32_t side : {1, -1})
+				if (!SolidTile(iVector2{cell.x + side, cell.y}).value_or(true) &&
+					SolidTile(iVector2{cell.x + side, cell.y + 1}).value_or(false))
+					return side > 0 ? float(cell.x + 1) * 120.0f + 15.0f : float(cell.x) * 120.0f - 15.0f;
+			return doorX;
+		}).value_or(doorX);
+		if (!StepTo(d, standX, stage, standX == doorX ? 40.0f : 12.0f))
 			return;
 		// A door is offered once the player has been a while in the level and
 		// stands on the ground in its reach; pressed until it opens.
+		// What held the player last, for the failure: the program is asked to
+		// quit once a stage fails, and cannot be probed after.
+		auto seen = std::make_shared<std::string>();
 		const Stage offered{"the door to " + hub + " offered",
-			[] {
+			[seen, doorX, doorY = door->at.y] {
 				Ingame* game = PlayingGame();
+				if (const std::optional<fpVector2> middle = PlayerMiddle())
+					*seen = "the player's middle at " + std::to_string(middle->x) + " " + std::to_string(middle->y) +
+						", the door at " + std::to_string(doorX) + " " + std::to_string(doorY) + ", " + WhatHoldsThePlayer();
 				return game != nullptr && game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget != 0;
 			},
 			nullptr};
 		if (!d.Reach(offered))
+		{
+			ADD_FAILURE() << *seen;
 			return;
+		}
 		const auto leftTheLevel = [&d, hub] {
 			return d.Probe<bool>([hub] { return PlayingGame() == nullptr || PlayingIn(hub); }).value_or(true);
 		};
