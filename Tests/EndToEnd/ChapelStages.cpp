@@ -102,9 +102,13 @@ namespace vek::test
 			float fromTheBellAtRest = 0.0f;
 			std::optional<float> heldStraightFrom;
 			float possessRange = 0.0f;
+			// The recording's frame at the update it first took hold: the
+			// alarm rings from then, though the ghost may take hold before
+			// the player comes to the bell.
+			std::optional<std::int64_t> heldAt;
 		};
 
-		void NoteTheBellsGhost(BellsGhost& noted)
+		void NoteTheBellsGhost(BellsGhost& noted, const ProgramDriver& d)
 		{
 			if (!PlayingIn(ChapelCrypt))
 				return;
@@ -115,6 +119,8 @@ namespace vek::test
 			GhostStates& states = noted.states;
 			if (ghost->possessState == 2 && !states.empty() && states.back() == 0 && !noted.heldStraightFrom)
 				noted.heldStraightFrom = noted.fromTheBellAtRest;
+			if (ghost->possessState == 2 && !noted.heldAt)
+				noted.heldAt = d.WaveMark();
 			if (states.empty() || states.back() != ghost->possessState)
 				states.push_back(ghost->possessState);
 			if (ghost->possessState == 0)
@@ -779,7 +785,7 @@ namespace vek::test
 	{
 		// From the first update in the crypt on.
 		auto bellsGhost = std::make_shared<BellsGhost>();
-		const std::shared_ptr<const void> watching = d.Watch([bellsGhost] { NoteTheBellsGhost(*bellsGhost); });
+		const std::shared_ptr<const void> watching = d.Watch([bellsGhost, &d] { NoteTheBellsGhost(*bellsGhost, d); });
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
 		const Stage inside{InTheCrypt, [] { return PlayingIn(ChapelCrypt); },
@@ -815,7 +821,14 @@ namespace vek::test
 		// possessions between it and the ringing. Each stretch is short: the
 		// matcher's search takes a while for each second of the recording.
 		const std::optional<std::int64_t> arrived = d.WaveAt(InTheCrypt);
-		const std::optional<std::int64_t> rung = d.WaveAt(BellRings);
+		// The ringing from the ghost's first hold, when the watch saw it:
+		// the mark after the walk to the bell comes late when it took hold
+		// before the player got there, the alarm's music played and gone.
+		const std::optional<std::optional<std::int64_t>> held =
+			d.Probe<std::optional<std::int64_t>>([bellsGhost] { return bellsGhost->heldAt; });
+		std::optional<std::int64_t> rung = d.WaveAt(BellRings);
+		if (rung && held && *held)
+			rung = std::min(*rung, **held);
 		if (!arrived || !rung)
 		{
 			d.Fail("the crypt's sounds", "the arrival or the ringing was not marked");

@@ -49,6 +49,10 @@ namespace vek::test
 		constexpr int MusicPool = 4;
 		// The rows of music a band's median is taken over, about 0.4 s.
 		constexpr int SteadyRows = 9;
+		// A row of the recording this many times the power of the compared
+		// stretch's median row, over the piece's bands, is another sound
+		// over the music, not the music.
+		constexpr double LoudRowPower = 4.0;
 		// The pitch steps across a cue's pitch range.
 		constexpr double PitchStep = 0.02;
 		// How much louder the music may sound, against the files' own levels,
@@ -786,36 +790,85 @@ namespace vek::test
 		// The best correlation of the stretch's rows [first, first + count)
 		// with the piece anywhere: each band less its mean over the rows
 		// compared (centre), or as it is, its steady sound (a drone, a pad)
-		// counted too.
+		// counted too. The rows far louder over the piece's bands than most
+		// of the stretch are left out on both sides: a cue played over the
+		// music (a ghost's wail, a blow) outlasts the steady median and
+		// would otherwise outweigh a quiet piece, a drone most of all.
 		double MatchPiece(const Features& stretch, std::int64_t first, std::int64_t count, const Features& piece,
 			const std::vector<int>& support, std::int64_t pieceRows, const std::vector<double>& sums,
 			const std::vector<double>& squares, bool centre)
 		{
 			if (support.empty())
 				return 0.0;
+			const std::size_t width = support.size();
+			// The rows kept, as runs [begin, end) of the compared rows.
+			std::vector<double> power(static_cast<std::size_t>(count), 0.0);
+			for (std::int64_t t = 0; t < count; ++t)
+				for (const int band : support)
+					power[static_cast<std::size_t>(t)] +=
+						double(stretch.Row(first + t)[band]) * stretch.Row(first + t)[band];
+			std::vector<double> sorted(power);
+			const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+			std::nth_element(sorted.begin(), middle, sorted.end());
+			const double loud = LoudRowPower * *middle;
+			std::vector<std::pair<std::int64_t, std::int64_t>> runs;
+			std::int64_t kept = 0;
+			for (std::int64_t t = 0; t < count; ++t)
+				if (loud <= 0.0 || power[static_cast<std::size_t>(t)] <= loud)
+				{
+					if (runs.empty() || runs.back().second != t)
+						runs.emplace_back(t, t);
+					runs.back().second = t + 1;
+					++kept;
+				}
+			if (kept < 2)
+				return 0.0;
+			// Each kept row less the band's mean over the kept rows.
+			std::vector<double> centred(static_cast<std::size_t>(count) * width, 0.0);
 			double norm = 0.0;
-			const std::vector<double> centred = Centred(stretch, first, count, support, norm, centre);
+			for (std::size_t s = 0; s < width; ++s)
+			{
+				double mean = 0.0;
+				for (const auto& [begin, end] : runs)
+					for (std::int64_t t = begin; t < end; ++t)
+						mean += stretch.Row(first + t)[support[s]];
+				mean = centre ? mean / double(kept) : 0.0;
+				for (const auto& [begin, end] : runs)
+					for (std::int64_t t = begin; t < end; ++t)
+					{
+						const double value = stretch.Row(first + t)[support[s]] - mean;
+						centred[static_cast<std::size_t>(t) * width + s] = value;
+						norm += value * value;
+					}
+			}
+			norm = std::sqrt(norm);
 			if (norm <= 0.0)
 				return 0.0;
-			const std::size_t width = support.size();
 			double best = 0.0;
 			for (std::int64_t at = 0; at < pieceRows && at + count <= piece.Rows(); ++at)
 			{
 				double dot = 0.0;
-				for (std::int64_t t = 0; t < count; ++t)
-				{
-					const float* row = piece.Row(at + t);
-					const double* mine = centred.data() + static_cast<std::size_t>(t) * width;
-					for (std::size_t s = 0; s < width; ++s)
-						dot += mine[s] * row[support[s]];
-				}
+				for (const auto& [begin, end] : runs)
+					for (std::int64_t t = begin; t < end; ++t)
+					{
+						const float* row = piece.Row(at + t);
+						const double* mine = centred.data() + static_cast<std::size_t>(t) * width;
+						for (std::size_t s = 0; s < width; ++s)
+							dot += mine[s] * row[support[s]];
+					}
 				double variance = 0.0;
-				const std::size_t low = static_cast<std::size_t>(at) * width;
-				const std::size_t high = static_cast<std::size_t>(at + count) * width;
 				for (std::size_t s = 0; s < width; ++s)
 				{
-					const double sum = sums[high + s] - sums[low + s];
-					variance += squares[high + s] - squares[low + s] - (centre ? sum * sum / double(count) : 0.0);
+					double sum = 0.0;
+					double square = 0.0;
+					for (const auto& [begin, end] : runs)
+					{
+						const std::size_t low = static_cast<std::size_t>(at + begin) * width + s;
+						const std::size_t high = static_cast<std::size_t>(at + end) * width + s;
+						sum += sums[high] - sums[low];
+						square += squares[high] - squares[low];
+					}
+					variance += square - (centre ? sum * sum / double(kept) : 0.0);
 				}
 				if (variance > 1e-12)
 					best = std::max(best, dot / (norm * std::sqrt(variance)));

@@ -29,7 +29,10 @@
 // the range. A piece of music loops and may be heard from any point of it:
 // stretches of the recording are looked for in the whole piece, across its
 // seam, and the piece must also match better than every other piece by its
-// whole sound, its steady parts (a drone, a pad) too.
+// whole sound, its steady parts (a drone, a pad) too. The windows of a
+// stretch far louder over the piece's bands than most of it hold another
+// sound over the music (a cue near the player) and are left out of the
+// comparison, so that a quiet piece is heard between the cues.
 //
 // A cue is weighed by the bands where it stands out of the music: a band
 // that the bundle's music fills strongly (a bass, a chord) against the cue's

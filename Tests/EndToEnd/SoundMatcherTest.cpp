@@ -418,6 +418,48 @@ namespace vek
 			}
 		}
 
+		// A crypt's music is a held chord that swells slowly, and a ghost's
+		// wail, far louder, sounds over it again and again, each outlasting
+		// the steady median: the drone is still heard between the wails,
+		// the wails alone are no music, and another piece under them is not
+		// taken for the drone.
+		TEST(SoundMatcher, FindsAQuietDroneBetweenTheLouderWailsOverIt)
+		{
+			SoundBook book;
+			book.AddMusic("drone", Render(8.0, [](double t) {
+				const double root = t < 4.0 ? 73.4 : 65.4;
+				const double swell = 0.65 + 0.35 * std::sin(2.0 * Pi * t / 8.0);
+				return 0.2 * swell * (Saw(root, t) + Saw(root * 1.5, t) + Saw(root * 2.38, t));
+			}));
+			book.AddMusic("groove", Groove());
+			const KnownSample wail = Chirp(440.0, 660.0, 0.9);
+			book.AddCue("wail", wail);
+			struct Case
+			{
+				const char* playing;
+				const char* sought;
+				bool found;
+			};
+			const Case cases[] = {
+				{"drone", "drone", true},
+				{"", "drone", false},
+				{"groove", "drone", false},
+				{"groove", "groove", true},
+			};
+			for (const Case& c : cases)
+			{
+				SCOPED_TRACE(std::string(c.sought) + " while " + (*c.playing ? c.playing : "no music") + " plays");
+				Mix mix(7.0);
+				if (*c.playing)
+					mix.Add(*book.Sample(c.playing), 0.0, 0.25, 1.0, 7.0, 1.0);
+				for (double at = 0.3; at < 6.5; at += 2.2)
+					mix.Add(wail, at, 0.8);
+				const SoundSearch search = book.Find(mix.Wave(), 0, Frame(7.0), c.sought);
+				EXPECT_EQ(search.error, "");
+				EXPECT_EQ(search.found, c.found) << search.score;
+			}
+		}
+
 		// In a cave the player digs on and on, and each swing and each hit
 		// is louder than the music under them: the cave's piece, faded in as
 		// the level starts, is still heard, and no other piece is.
