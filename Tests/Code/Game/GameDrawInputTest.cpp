@@ -4,6 +4,7 @@
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +342,42 @@ namespace vek
 			EXPECT_TRUE(std::filesystem::exists(save / session.GetFileName(0)));
 			EXPECT_FALSE(std::filesystem::exists(save / session.GetFileName(1)));
 			EXPECT_FALSE(std::filesystem::exists(save / (session.GetFileName(1) + ".backup")));
+		}
+
+		// The testers' keys act under an open popup as anywhere (a quick save
+		// of the death popup's wait); the switch list names every registered
+		// switch and a pick sets a one-shot or flips a toggle.
+		TEST_F(GameDrawInputTest, TheTestersKeysQuickSaveQuickLoadAndListTheSwitchesUnderAPopup)
+		{
+			if (!DebugToolsBuilt())
+				GTEST_SKIP() << "built without VEK_DEBUG_TOOLS";
+			game_.fakes.popup->open = true;
+			game_.fakes.popup->takesInput = true;
+			const auto press = [&](const char* action) {
+				UserInput input;
+				InputHandler::FindOrAddAction(input, action).flags |= ActionPressed;
+				game.HandleInput(input);
+			};
+			press("cheat_quicksave");
+			EXPECT_EQ(game.debug.stateSave, 1);
+			EXPECT_EQ(game.debug.stateLoad, 0);
+			press("cheat_quickload");
+			EXPECT_EQ(game.debug.stateLoad, 1);
+			game.debug = {};
+
+			game_.calls.Clear();
+			press("debug_switches");
+			EXPECT_TRUE(game_.calls.Contains("open debug list Debug Switches"));
+			const std::vector<std::string>& entries = game_.fakes.debug->listEntries;
+			for (const char* name : {"game cheats/stateSave", "game cheats/resetSaveGame", "game debug/hideHud"})
+				EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
+			ASSERT_TRUE(game_.fakes.debug->listPick);
+			EXPECT_TRUE(game_.fakes.debug->listPick("game cheats/stateLoad"));
+			EXPECT_EQ(game.debug.stateLoad, 1);
+			game_.fakes.debug->listPick("game debug/hideHud");
+			EXPECT_EQ(game.debug.hideHud, 1);
+			game_.fakes.debug->listPick("game debug/hideHud");
+			EXPECT_EQ(game.debug.hideHud, 0);
 		}
 	}
 }
