@@ -444,7 +444,7 @@ namespace vek::test
 		return true;
 	}
 
-	bool QuitToTheMainMenu(ProgramDriver& d)
+	bool AnswerASystemCommandYes(ProgramDriver& d, const std::string& command)
 	{
 		// The pause key opens the game menus once the player is free to move.
 		bool open = false;
@@ -492,9 +492,9 @@ namespace vek::test
 			const SystemMenuScreen* screen = ShownSystemScreen();
 			return screen != nullptr ? &screen->buttonList->buttons : nullptr;
 		};
-		if (!SelectByKey(d, "the system screen", "menu_system_exit", commands) || !d.Press("menu_accept"))
+		if (!SelectByKey(d, "the system screen", command, commands) || !d.Press("menu_accept"))
 			return false;
-		const Stage question{"the question to leave for the main menu",
+		const Stage question{"the question of " + command,
 			[] {
 				const BasicPopup* popup = AskedInTheGame();
 				return popup != nullptr && popup->buttonLabels.size() == 2;
@@ -502,9 +502,12 @@ namespace vek::test
 			[](const Screenshot& shot) { return MiddleLit(shot, "the question's card"); }};
 		// The game's popup host takes the question at its next update; "yes"
 		// is the first answer and the one selected.
-		if (!d.Reach(question) || !d.WaitUpdates(10) || !d.Press("menu_accept"))
-			return false;
-		return d.Reach(MainMenuStage);
+		return d.Reach(question) && d.WaitUpdates(10) && d.Press("menu_accept");
+	}
+
+	bool QuitToTheMainMenu(ProgramDriver& d)
+	{
+		return AnswerASystemCommandYes(d, "menu_system_exit") && d.Reach(MainMenuStage);
 	}
 
 	bool LeaveTheProgram(ProgramDriver& d)

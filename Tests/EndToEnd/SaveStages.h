@@ -50,8 +50,11 @@ namespace vek::test
 	// ListenForTheSave). The state saved is written to the snapshot file;
 	// false when a stage failed.
 	bool SeeTheSave(ProgramDriver& driver, const std::string& hub, const std::filesystem::path& snapshot);
-	// The game menus opened with the pause key, their system screen, its exit
-	// and the question's "yes", into the main menu.
+	// The game menus opened with the pause key, their system screen, the
+	// command (its text key, "menu_system_selfdestruct") and its question's
+	// "yes".
+	bool AnswerASystemCommandYes(ProgramDriver& driver, const std::string& command);
+	// The same with the exit, into the main menu.
 	bool QuitToTheMainMenu(ProgramDriver& driver);
 	// The main menu's exit: the program ends (the caller reads its exit code).
 	bool LeaveTheProgram(ProgramDriver& driver);
