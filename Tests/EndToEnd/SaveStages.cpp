@@ -178,30 +178,6 @@ namespace vek::test
 			return found == buttons.end() ? -1 : int(found - buttons.begin());
 		}
 
-		// Moves the selection down with the menu key, as a player reads the
-		// list, until the button with that text is the selected one of the
-		// list the probe reads (none while the list is not shown).
-		bool SelectByKey(ProgramDriver& d, const std::string& stage, const std::string& textKey,
-			const std::function<const std::vector<std::shared_ptr<Button>>*()>& list)
-		{
-			for (int press = 0; press < 12; ++press)
-			{
-				const std::optional<bool> selected = d.Probe<bool>([&] {
-					const std::vector<std::shared_ptr<Button>>* buttons = list();
-					const int index = buttons != nullptr ? SelectedButton(*buttons) : -1;
-					return index >= 0 && (*buttons)[std::size_t(index)]->textKey == textKey;
-				});
-				if (!selected)
-					break;
-				if (*selected)
-					return true;
-				if (!d.Press("menu_down"))
-					return false;
-			}
-			d.Fail(stage, textKey + " never selected");
-			return false;
-		}
-
 		std::string Number(float value)
 		{
 			return std::to_string(std::lround(value));
@@ -442,6 +418,27 @@ namespace vek::test
 		// the game as it is now.
 		WriteSavedState(snapshot, **played);
 		return true;
+	}
+
+	bool SelectByKey(ProgramDriver& d, const std::string& stage, const std::string& textKey,
+		const std::function<const std::vector<std::shared_ptr<Button>>*()>& list)
+	{
+		for (int press = 0; press < 12; ++press)
+		{
+			const std::optional<bool> selected = d.Probe<bool>([&] {
+				const std::vector<std::shared_ptr<Button>>* buttons = list();
+				const int index = buttons != nullptr ? SelectedButton(*buttons) : -1;
+				return index >= 0 && (*buttons)[std::size_t(index)]->textKey == textKey;
+			});
+			if (!selected)
+				break;
+			if (*selected)
+				return true;
+			if (!d.Press("menu_down"))
+				return false;
+		}
+		d.Fail(stage, textKey + " never selected");
+		return false;
 	}
 
 	bool AnswerASystemCommandYes(ProgramDriver& d, const std::string& command)
