@@ -84,20 +84,9 @@ namespace vek::test
 			return false;
 		}
 		void DrawMenu(DrawContext&) override { calls.Add("draw debug menu"); }
-		// Keeps the list and its pick instead of building a menu.
-		DebugListMenu* OpenDebugListMenu(const std::string& title, const std::vector<std::string>& entries,
-			PickCallback pick) override
-		{
-			calls.Add("open debug list " + title);
-			listEntries = entries;
-			listPick = std::move(pick);
-			return nullptr;
-		}
 
 		CallRecorder& calls;
 		bool menuOpen = false;
-		std::vector<std::string> listEntries;
-		PickCallback listPick;
 	};
 
 	class RecordingBirthSimulator : public BirthSimulator

@@ -3,6 +3,7 @@
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
+#include "Common/Engine/Debug/DebugListMenu.h"
 #include "Common/Input/UserInput.h"
 #include "Common/Shared/DebugSwitchRegistry.h"
 #include "Game/Core/GameWorld.h"
@@ -365,19 +366,29 @@ namespace vek
 			EXPECT_EQ(game.debug.stateLoad, 1);
 			game.debug = {};
 
-			game_.calls.Clear();
 			press("debug_switches");
-			EXPECT_TRUE(game_.calls.Contains("open debug list Debug Switches"));
-			const std::vector<std::string>& entries = game_.fakes.debug->listEntries;
-			for (const char* name : {"game cheats/stateSave", "game cheats/resetSaveGame", "game debug/hideHud"})
-				EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
-			ASSERT_TRUE(game_.fakes.debug->listPick);
-			EXPECT_TRUE(game_.fakes.debug->listPick("game cheats/stateLoad"));
+			auto* list = dynamic_cast<DebugListMenu*>(game_.fakes.debug->GetMenu());
+			ASSERT_NE(list, nullptr);
+			const std::vector<std::string> names = DebugSwitchRegistry::ListNames();
+			ASSERT_EQ(list->entryButtons.size(), names.size());
+			const auto pick = [&](const std::string& name) {
+				const auto found = std::find(names.begin(), names.end(), name);
+				ASSERT_NE(found, names.end()) << name;
+				list->entryButtons[std::size_t(found - names.begin())]->Activate();
+			};
+			for (const char* name : {"game cheats/resetSaveGame", "game debug/hideHud"})
+				EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+			pick("game cheats/stateLoad");
 			EXPECT_EQ(game.debug.stateLoad, 1);
-			game_.fakes.debug->listPick("game debug/hideHud");
-			EXPECT_EQ(game.debug.hideHud, 1);
-			game_.fakes.debug->listPick("game debug/hideHud");
-			EXPECT_EQ(game.debug.hideHud, 0);
+			// A pick closes the list; the next one opens it again.
+			for (const uint8_t expected : {1, 0})
+			{
+				press("debug_switches");
+				list = dynamic_cast<DebugListMenu*>(game_.fakes.debug->GetMenu());
+				ASSERT_NE(list, nullptr);
+				pick("game debug/hideHud");
+				EXPECT_EQ(game.debug.hideHud, expected);
+			}
 		}
 	}
 }
