@@ -9,10 +9,12 @@
 #include "Common/Graphics/TextureHandler.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
+#include "Common/System/SystemSwitches.h"
 #include "Common/Script/ScriptGraphState.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/Log.h"
 #include "Common/Shared/OutputArchive.h"
@@ -81,30 +83,34 @@ namespace vek
 {
 	namespace
 	{
-		// A declaration builds the entry's key and drops it: nothing registers
-		// the entry, so its byte keeps its default.
-		void DeclareDebugEntries()
+		// A declaration builds the entry's key; in a build with the debug
+		// tools the game's byte is registered under it while the game lives,
+		// elsewhere the key is dropped and the byte keeps its default.
+		void DeclareDebugEntries(Game::DebugCommands& debug, std::vector<std::shared_ptr<DebugSwitchRegistration>>& out)
 		{
+			using Commands = Game::DebugCommands;
 			static const struct
 			{
 				const char* group;
 				const char* name;
 				int32_t flag;
+				uint8_t Commands::* byte;
 			} entries[] = {
-				{"game cheats", "levels", DebugSwitchKey::OneShot},
-				{"game cheats", "outsets", DebugSwitchKey::OneShot},
-				{"game cheats", "stateSave", DebugSwitchKey::OneShot},
-				{"game cheats", "stateLoad", DebugSwitchKey::OneShot},
-				{"game cheats", "resetLevels", DebugSwitchKey::OneShot},
-				{"game cheats", "resetSaveGame", DebugSwitchKey::OneShot},
-				{"game debug", "visualizeLevelGraphData", DebugSwitchKey::Toggle},
-				{"game debug", "pathfindToLevel", DebugSwitchKey::OneShot},
-				{"game debug", "hideHud", DebugSwitchKey::Toggle},
+				{"game cheats", "levels", DebugSwitchKey::OneShot, &Commands::levels},
+				{"game cheats", "outsets", DebugSwitchKey::OneShot, &Commands::outsets},
+				{"game cheats", "stateSave", DebugSwitchKey::OneShot, &Commands::stateSave},
+				{"game cheats", "stateLoad", DebugSwitchKey::OneShot, &Commands::stateLoad},
+				{"game cheats", "resetLevels", DebugSwitchKey::OneShot, &Commands::resetLevels},
+				{"game cheats", "resetSaveGame", DebugSwitchKey::OneShot, &Commands::resetSaveGame},
+				{"game debug", "visualizeLevelGraphData", DebugSwitchKey::Toggle, &Commands::visualizeLevelGraphData},
+				{"game debug", "pathfindToLevel", DebugSwitchKey::OneShot, &Commands::pathfindToLevel},
+				{"game debug", "hideHud", DebugSwitchKey::Toggle, &Commands::hideHud},
 			};
 			for (const auto& entry : entries)
 			{
 				const DebugSwitchKey key(entry.flag, entry.name, entry.group);
-				(void)key;
+				if (DebugToolsBuilt())
+					out.push_back(std::make_shared<DebugSwitchRegistration>(key, debug.*entry.byte));
 			}
 		}
 
@@ -117,13 +123,16 @@ namespace vek
 		}
 
 		const char* const SnapshotFileName = "snapshot.arc";
+		// The game's cheat keys beside the system's "cheat_quicksave".
+		const char* const CheatQuickloadAction = "cheat_quickload";
+		const char* const DebugSwitchesAction = "debug_switches";
 	}
 
 	Game::Game(SystemComponents& systemComponents, EnvironmentFader& environmentFader,
 		std::shared_ptr<Persistent> persistent, bool loadedFromSave, std::shared_ptr<Snapshot> snapshot)
 		: loadedFromSave(loadedFromSave), systemComponents(systemComponents)
 	{
-		DeclareDebugEntries();
+		DeclareDebugEntries(debug, debugRegistrations);
 		// The level's debug shapes and texts live exactly as long as the game.
 		TextureHandler* textures = systemComponents.assetHandler
 			? dynamic_cast<TextureHandler*>(systemComponents.assetHandler->GetTextureCache())
@@ -615,6 +624,7 @@ namespace vek
 			debugSimulator.HandleMenuInput(input);
 			return true;
 		}
+		HandleDebugKeys(input);
 		TraceStep("input buttons");
 		if (world->hud.HandleButtonsInput(input))
 			return true;
@@ -632,6 +642,23 @@ namespace vek
 		if (TryOpenSystemMenu(input))
 			return true;
 		return simulators->HandleInput(input);
+	}
+
+	void Game::HandleDebugKeys(UserInput& input)
+	{
+		// Before every other consumer: the keys serve under a popup too (a
+		// quick save of the death popup's wait), and only the debug context
+		// binds them, so nothing else would take them.
+		if (InputHandler::WasActionPressed(input, System::CheatQuicksaveAction))
+			debug.stateSave = 1;
+		if (InputHandler::WasActionPressed(input, CheatQuickloadAction))
+			debug.stateLoad = 1;
+		if (InputHandler::WasActionPressed(input, DebugSwitchesAction))
+			simulators->GetDebugSimulator().OpenDebugListMenu("Debug Switches", DebugSwitchRegistry::ListNames(),
+				[](const std::string& entry) {
+					DebugSwitchRegistry::Trigger(entry);
+					return true;
+				});
 	}
 
 	bool Game::CanOpenSystemMenu()

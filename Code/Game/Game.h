@@ -10,6 +10,7 @@
 namespace vek
 {
 	class Audiolizer;
+	class DebugSwitchRegistration;
 	class EnvironmentFader;
 	class GenericBatch;
 	class GameComponents;
@@ -39,8 +40,9 @@ namespace vek
 	{
 	public:
 		// The game's debug commands and switches (groups "game cheats" and
-		// "game debug"). Plain bytes: declared, never registered, so each
-		// stays as code sets it; a command is cleared when acted on.
+		// "game debug"). Plain bytes, registered under their keys while the
+		// game lives in a build with the debug tools (else each stays as code
+		// sets it); a command is cleared when acted on.
 		struct DebugCommands
 		{
 			uint8_t levels = 0;
@@ -113,6 +115,10 @@ namespace vek
 		void ShowAreaBanner(bool stillFresh);
 		void ProcessDebugCommands();
 		bool TryOpenSystemMenu(UserInput& input);
+		// The testers' keys of "debug_controls.cfg": the quick save, the quick
+		// load and the list of every registered switch. Unbound without the
+		// debug tools.
+		void HandleDebugKeys(UserInput& input);
 		// The game menus are the active menu.
 		bool GameMenusActive() const;
 		// The game menus cover the world: it is neither stepped per frame nor
@@ -124,6 +130,7 @@ namespace vek
 		std::shared_ptr<GameComponents> components;
 		std::shared_ptr<PopupMenu> popup;
 		std::vector<EventConnection> connections;
+		std::vector<std::shared_ptr<DebugSwitchRegistration>> debugRegistrations;
 		std::unique_ptr<GameWorld> world;
 		std::unique_ptr<SimulatorCollection> simulators;
 		std::unique_ptr<Visualizer> visualizer;

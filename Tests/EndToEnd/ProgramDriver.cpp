@@ -123,6 +123,10 @@ namespace vek::test
 		for (const std::string& folder : options_.leftOut)
 			fs::remove_all(Bundle() / folder);
 		bindings_ = ControlBindings::Read(Bundle() / "Controls" / "default_controls.cfg");
+		// The testers' keys, which a build with the debug tools reads from the
+		// bundle alone; the player's bindings win where both name an action.
+		for (auto& [action, buttons] : ControlBindings::Read(Bundle() / "Controls" / "debug_controls.cfg").buttons)
+			bindings_.buttons.emplace(action, std::move(buttons));
 		// What the recording is searched for, read with the program's own
 		// readers before it starts (it mounts the bundle again itself).
 		sounds_ = ReadBundleSounds(Bundle(), work_ / "SoundBook", soundsError_);

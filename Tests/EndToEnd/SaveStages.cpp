@@ -179,30 +179,6 @@ namespace vek::test
 			return found == buttons.end() ? -1 : int(found - buttons.begin());
 		}
 
-		// Moves the selection down with the menu key, as a player reads the
-		// list, until the button with that text is the selected one of the
-		// list the probe reads (none while the list is not shown).
-		bool SelectByKey(ProgramDriver& d, const std::string& stage, const std::string& textKey,
-			const std::function<const std::vector<std::shared_ptr<Button>>*()>& list)
-		{
-			for (int press = 0; press < 12; ++press)
-			{
-				const std::optional<bool> selected = d.Probe<bool>([&] {
-					const std::vector<std::shared_ptr<Button>>* buttons = list();
-					const int index = buttons != nullptr ? SelectedButton(*buttons) : -1;
-					return index >= 0 && (*buttons)[std::size_t(index)]->textKey == textKey;
-				});
-				if (!selected)
-					break;
-				if (*selected)
-					return true;
-				if (!d.Press("menu_down"))
-					return false;
-			}
-			d.Fail(stage, textKey + " never selected");
-			return false;
-		}
-
 		std::string Number(float value)
 		{
 			return std::to_string(std::lround(value));
@@ -470,7 +446,28 @@ namespace vek::test
 		return true;
 	}
 
-	bool QuitToTheMainMenu(ProgramDriver& d)
+	bool SelectByKey(ProgramDriver& d, const std::string& stage, const std::string& textKey,
+		const std::function<const std::vector<std::shared_ptr<Button>>*()>& list)
+	{
+		for (int press = 0; press < 12; ++press)
+		{
+			const std::optional<bool> selected = d.Probe<bool>([&] {
+				const std::vector<std::shared_ptr<Button>>* buttons = list();
+				const int index = buttons != nullptr ? SelectedButton(*buttons) : -1;
+				return index >= 0 && (*buttons)[std::size_t(index)]->textKey == textKey;
+			});
+			if (!selected)
+				break;
+			if (*selected)
+				return true;
+			if (!d.Press("menu_down"))
+				return false;
+		}
+		d.Fail(stage, textKey + " never selected");
+		return false;
+	}
+
+	bool AnswerASystemCommandYes(ProgramDriver& d, const std::string& command)
 	{
 		// The pause key opens the game menus once the player is free to move.
 		bool open = false;
@@ -518,9 +515,9 @@ namespace vek::test
 			const SystemMenuScreen* screen = ShownSystemScreen();
 			return screen != nullptr ? &screen->buttonList->buttons : nullptr;
 		};
-		if (!SelectByKey(d, "the system screen", "menu_system_exit", commands) || !d.Press("menu_accept"))
+		if (!SelectByKey(d, "the system screen", command, commands) || !d.Press("menu_accept"))
 			return false;
-		const Stage question{"the question to leave for the main menu",
+		const Stage question{"the question of " + command,
 			[] {
 				const BasicPopup* popup = AskedInTheGame();
 				return popup != nullptr && popup->buttonLabels.size() == 2;
@@ -528,9 +525,12 @@ namespace vek::test
 			[](const Screenshot& shot) { return MiddleLit(shot, "the question's card"); }};
 		// The game's popup host takes the question at its next update; "yes"
 		// is the first answer and the one selected.
-		if (!d.Reach(question) || !d.WaitUpdates(10) || !d.Press("menu_accept"))
-			return false;
-		return d.Reach(MainMenuStage);
+		return d.Reach(question) && d.WaitUpdates(10) && d.Press("menu_accept");
+	}
+
+	bool QuitToTheMainMenu(ProgramDriver& d)
+	{
+		return AnswerASystemCommandYes(d, "menu_system_exit") && d.Reach(MainMenuStage);
 	}
 
 	bool LeaveTheProgram(ProgramDriver& d)

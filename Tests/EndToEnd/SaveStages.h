@@ -4,13 +4,17 @@
 #include "Stages.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vek
 {
 	class BasicPopup;
+	class Button;
 	class GameMenusUI;
 	class MapScreen;
 	class Persistent;
@@ -50,8 +54,16 @@ namespace vek::test
 	// ListenForTheSave). The state saved is written to the snapshot file;
 	// false when a stage failed.
 	bool SeeTheSave(ProgramDriver& driver, const std::string& hub, const std::filesystem::path& snapshot);
-	// The game menus opened with the pause key, their system screen, its exit
-	// and the question's "yes", into the main menu.
+	// Moves the selection down with the menu key, as a player reads the
+	// list, until the button with that text is the selected one of the
+	// list the probe reads (none while the list is not shown).
+	bool SelectByKey(ProgramDriver& driver, const std::string& stage, const std::string& textKey,
+		const std::function<const std::vector<std::shared_ptr<Button>>*()>& list);
+	// The game menus opened with the pause key, their system screen, the
+	// command (its text key, "menu_system_selfdestruct") and its question's
+	// "yes".
+	bool AnswerASystemCommandYes(ProgramDriver& driver, const std::string& command);
+	// The same with the exit, into the main menu.
 	bool QuitToTheMainMenu(ProgramDriver& driver);
 	// The main menu's exit: the program ends (the caller reads its exit code).
 	bool LeaveTheProgram(ProgramDriver& driver);

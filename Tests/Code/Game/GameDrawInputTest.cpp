@@ -3,7 +3,9 @@
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Viewport.h"
 #include "Common/Input/InputHandler.h"
+#include "Common/Engine/Debug/DebugListMenu.h"
 #include "Common/Input/UserInput.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Game.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -340,6 +343,52 @@ namespace vek
 			EXPECT_TRUE(std::filesystem::exists(save / session.GetFileName(0)));
 			EXPECT_FALSE(std::filesystem::exists(save / session.GetFileName(1)));
 			EXPECT_FALSE(std::filesystem::exists(save / (session.GetFileName(1) + ".backup")));
+		}
+
+		// The testers' keys act under an open popup as anywhere (a quick save
+		// of the death popup's wait); the switch list names every registered
+		// switch and a pick sets a one-shot or flips a toggle.
+		TEST_F(GameDrawInputTest, TheTestersKeysQuickSaveQuickLoadAndListTheSwitchesUnderAPopup)
+		{
+			if (!DebugToolsBuilt())
+				GTEST_SKIP() << "built without VEK_DEBUG_TOOLS";
+			game_.fakes.popup->open = true;
+			game_.fakes.popup->takesInput = true;
+			const auto press = [&](const char* action) {
+				UserInput input;
+				InputHandler::FindOrAddAction(input, action).flags |= ActionPressed;
+				game.HandleInput(input);
+			};
+			press("cheat_quicksave");
+			EXPECT_EQ(game.debug.stateSave, 1);
+			EXPECT_EQ(game.debug.stateLoad, 0);
+			press("cheat_quickload");
+			EXPECT_EQ(game.debug.stateLoad, 1);
+			game.debug = {};
+
+			press("debug_switches");
+			auto* list = dynamic_cast<DebugListMenu*>(game_.fakes.debug->GetMenu());
+			ASSERT_NE(list, nullptr);
+			const std::vector<std::string> names = DebugSwitchRegistry::ListNames();
+			ASSERT_EQ(list->entryButtons.size(), names.size());
+			const auto pick = [&](const std::string& name) {
+				const auto found = std::find(names.begin(), names.end(), name);
+				ASSERT_NE(found, names.end()) << name;
+				list->entryButtons[std::size_t(found - names.begin())]->Activate();
+			};
+			for (const char* name : {"game cheats/resetSaveGame", "game debug/hideHud"})
+				EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+			pick("game cheats/stateLoad");
+			EXPECT_EQ(game.debug.stateLoad, 1);
+			// A pick closes the list; the next one opens it again.
+			for (const uint8_t expected : {1, 0})
+			{
+				press("debug_switches");
+				list = dynamic_cast<DebugListMenu*>(game_.fakes.debug->GetMenu());
+				ASSERT_NE(list, nullptr);
+				pick("game debug/hideHud");
+				EXPECT_EQ(game.debug.hideHud, expected);
+			}
 		}
 	}
 }

@@ -2,6 +2,7 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/ExperienceDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
@@ -65,14 +66,21 @@ namespace vek
 			{"hideDieselBar", "game debug", Toggle, &Switches::hideDieselBar},
 		};
 
+		// The switches are process-wide, so their registrations are too.
 		void DeclareSwitches()
 		{
-			static const bool declared = [] {
+			static const std::vector<std::unique_ptr<DebugSwitchRegistration>> registrations = [] {
+				std::vector<std::unique_ptr<DebugSwitchRegistration>> out;
 				for (const SwitchEntry& entry : SwitchTable)
-					(void)DebugSwitchKey(entry.kind, entry.name, entry.group);
-				return true;
+				{
+					const DebugSwitchKey key(entry.kind, entry.name, entry.group);
+					if (DebugToolsBuilt())
+						out.push_back(
+							std::make_unique<DebugSwitchRegistration>(key, PlayerSimulator::debugSwitches.*entry.flag));
+				}
+				return out;
 			}();
-			(void)declared;
+			(void)registrations;
 		}
 
 		// A one-shot acts once: true when it was on, and it is off from now.

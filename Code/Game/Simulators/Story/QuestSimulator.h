@@ -7,12 +7,14 @@
 #include "Game/UI/ObjectiveList.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace vek
 {
+	class DebugSwitchRegistration;
 	class Entity;
 	class GameWorld;
 	class SimulatorCollection;
@@ -174,6 +176,8 @@ namespace vek
 		bool GameMenuOpen() const;
 
 		std::vector<EventConnection> connections_;
+		// "quests" under its key while this simulator lives (debug tools only).
+		std::shared_ptr<DebugSwitchRegistration> questsRegistration_;
 		// Reused from update to update.
 		std::vector<QuestPointerRequest> requests_;
 	};

@@ -1,4 +1,5 @@
 #include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Simulators/Debug/DebugSimulator.h"
 #include "Game/Simulators/Debug/QuestDebugMenu.h"
@@ -13,7 +14,8 @@ namespace vek
 	void QuestSimulator::ProcessDebugSwitches()
 	{
 		static const DebugSwitchKey questsKey(DebugSwitchKey::OneShot, "quests", "game cheats");
-		(void)questsKey;
+		if (DebugToolsBuilt() && !questsRegistration_)
+			questsRegistration_ = std::make_shared<DebugSwitchRegistration>(questsKey, debugSwitches.quests);
 		if (debugSwitches.quests == 0)
 			return;
 		debugSwitches.quests = 0;

@@ -124,6 +124,12 @@ namespace vek
 		return ReadTextFileLines(name_, lines_, FileHandler::RootPath::SaveData, false) > 0;
 	}
 
+	bool ConfigFile::ReadFromBundle(const std::string& folder)
+	{
+		lines_.clear();
+		return ReadTextFileLines(folder + "/" + name_, lines_, FileHandler::RootPath::Bundle, false) > 0;
+	}
+
 	bool ConfigFile::Save() const
 	{
 		std::string text;

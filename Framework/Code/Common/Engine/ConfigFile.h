@@ -38,6 +38,9 @@ namespace vek
 		// Replaces the lines by the user's copy in the save folder; true when it
 		// delivered at least one byte (the lines are empty otherwise).
 		bool Read();
+		// Replaces the lines by the bundle's own file of the name in the folder,
+		// never the user's copy; true when it delivered at least one byte.
+		bool ReadFromBundle(const std::string& folder);
 
 		// Writes the lines, joined by CR LF with nothing after the last, to the save
 		// folder with the safe write; false when that failed.

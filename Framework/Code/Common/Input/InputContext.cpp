@@ -51,6 +51,14 @@ namespace vek
 		AddDummyBindings();
 	}
 
+	void InputContext::LoadFromBundle()
+	{
+		config_ = std::make_shared<ConfigFile>(fileName_);
+		if (!config_->ReadFromBundle(DefaultsFolder))
+			VEK_LOG_WARNING("No " << DefaultsFolder << "/" << fileName_ << " in the bundle; nothing bound");
+		ParseConfig();
+	}
+
 	void InputContext::ParseConfig()
 	{
 		std::string key;

@@ -55,6 +55,11 @@ namespace vek
 		// button stays unbound. Then binds "dummy_camera_pan",
 		// "dummy_left_click" and "dummy_drag" to the three Dummy buttons.
 		void Load();
+		// Reads the bindings from the bundle's own file in "Controls" alone: no
+		// user copy, no defaults added, nothing written, so a tester's keys
+		// leave the save folder as it was. A missing file binds nothing
+		// (WARNING).
+		void LoadFromBundle();
 
 		// Binds one action to one button by name; ERROR "Unknown button: <name>"
 		// and nothing bound for a name that is no button. The same pair bound

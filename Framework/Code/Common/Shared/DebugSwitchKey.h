@@ -6,9 +6,11 @@
 namespace vek
 {
 	// The key of a debug switch: a program-wide bool, owned by the code that
-	// reads it, which starts off. Building the key is the whole declaration:
-	// nothing keeps a registry of keys, so no menu or command reaches a switch
-	// by its name and a switch changes only where code sets its bool.
+	// reads it, which starts off. Building the key is the whole declaration;
+	// only in a build with the debug tools does an owner also register its
+	// byte under the key (DebugSwitchRegistry.h), so that the testers' switch
+	// list reaches it by name. Otherwise a switch changes only where code sets
+	// its bool.
 	struct DebugSwitchKey
 	{
 		// A one-shot switch is an action: its reader turns it off again as it

@@ -1,6 +1,10 @@
 #include "Common/System/SystemSwitches.h"
 
 #include "Common/Shared/DebugSwitchKey.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
+
+#include <memory>
+#include <vector>
 
 namespace vek::System
 {
@@ -37,25 +41,36 @@ namespace vek::System
 	{
 		constexpr std::int32_t Toggle = DebugSwitchKey::Toggle;
 		constexpr std::int32_t OneShot = DebugSwitchKey::OneShot;
-		// Building the keys is the whole declaration: nothing keeps them.
-		const DebugSwitchKey keys[] = {
-			{Toggle, "slowMo", "system"},
-			{Toggle, "speedUp", "system"},
-			{Toggle, "still", "system"},
-			{OneShot, "step", "system"},
-			{OneShot, "crash", "system"},
-			{OneShot, "clearDebugDraw", "system"},
-			{Toggle, "hideLog", "system"},
-			{Toggle, "showFps", "perf"},
-			{Toggle, "instCounts", "perf"},
-			{OneShot, "resetAchievements", "system"},
-			{Toggle, "showAchievements", "system"},
-			{Toggle, "menuLayout", "system"},
-			{Toggle, "captureMode", "system"},
-			{Toggle, "captureModeKey", "system"},
-			{OneShot, "memoryProbe", "perf"},
+		using namespace Switches;
+		struct Declared
+		{
+			DebugSwitchKey key;
+			bool* flag;
 		};
-		static_cast<void>(keys);
+		// Building the keys is the whole declaration; a build with the debug
+		// tools keeps the flags under them for the rest of the run (they are
+		// program-wide, and a second declaration registers nothing more).
+		const Declared keys[] = {
+			{{Toggle, "slowMo", "system"}, &slowMo},
+			{{Toggle, "speedUp", "system"}, &speedUp},
+			{{Toggle, "still", "system"}, &still},
+			{{OneShot, "step", "system"}, &step},
+			{{OneShot, "crash", "system"}, &crash},
+			{{OneShot, "clearDebugDraw", "system"}, &clearDebugDraw},
+			{{Toggle, "hideLog", "system"}, &hideLog},
+			{{Toggle, "showFps", "perf"}, &showFps},
+			{{Toggle, "instCounts", "perf"}, &instCounts},
+			{{OneShot, "resetAchievements", "system"}, &resetAchievements},
+			{{Toggle, "showAchievements", "system"}, &showAchievements},
+			{{Toggle, "menuLayout", "system"}, &menuLayout},
+			{{Toggle, "captureMode", "system"}, &captureMode},
+			{{Toggle, "captureModeKey", "system"}, &captureModeKey},
+			{{OneShot, "memoryProbe", "perf"}, &memoryProbe},
+		};
+		static std::vector<std::unique_ptr<DebugSwitchRegistration>> registrations;
+		if (DebugToolsBuilt() && registrations.empty())
+			for (const Declared& declared : keys)
+				registrations.push_back(std::make_unique<DebugSwitchRegistration>(declared.key, *declared.flag));
 		if (declareGameDebugSwitches)
 			declareGameDebugSwitches();
 	}

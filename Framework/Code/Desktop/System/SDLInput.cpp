@@ -5,6 +5,7 @@
 #include "Common/Input/AxisEnum.h"
 #include "Common/Input/InputContext.h"
 #include "Common/Input/InputHandler.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
 #include "Common/Shared/Log.h"
 #include "Common/System/SystemEvents.h"
 
@@ -223,6 +224,15 @@ namespace vek
 		}
 		inputHandler_->SetButtonDisplayNames(std::move(names));
 
+		// The testers' keys lie under the player's: a key the player binds
+		// in "controls.cfg" stays the player's.
+		if (DebugToolsBuilt())
+		{
+			auto debugControls = std::make_shared<InputContext>("debug_controls", "debug_controls.cfg");
+			debugControls->LoadFromBundle();
+			inputHandler_->AddContext(debugControls);
+			inputHandler_->PushContext("debug_controls");
+		}
 		controls_ = std::make_shared<InputContext>("controls", "controls.cfg");
 		controls_->Load();
 		inputHandler_->AddContext(controls_);

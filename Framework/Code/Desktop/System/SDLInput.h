@@ -48,6 +48,8 @@ namespace vek
 		// Keeps the input handler; gives it the keys' labels in the keyboard's
 		// layout, the context "controls" from "controls.cfg" (pushed) and the
 		// rumble output; loads "gamepads.cfg" with its defaults in "Controls".
+		// With the debug tools the context "debug_controls" from the bundle's
+		// "Controls/debug_controls.cfg" is pushed first, under "controls".
 		void Init(const std::shared_ptr<InputHandler>& inputHandler);
 
 		// One SDL event; true when it was used.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -289,6 +290,29 @@ namespace vek
 
 			ASSERT_TRUE(context->Save());
 			EXPECT_EQ(Saved()[1], "jump = Key.Space");
+		}
+
+		// The testers' keys come from the bundle's file alone: a user copy in
+		// the save folder is not read, and nothing is written there.
+		TEST_F(InputContextTest, ABundleContextReadsTheBundlesFileAloneAndWritesNothing)
+		{
+			// The bundle's folder is listed when it is mounted: its files first.
+			root_.Write("Bundle/Controls/debug_controls.cfg",
+				"version = 1.0\n# keys\ncheat_quicksave = Key.F5\ndebug_switches = Key.F1, Key.F2\n");
+			test::MountControls(root_, "debug_controls", "version = 1.0\ncheat_quicksave = Key.F1\n");
+			root_.Write("Save/debug_controls.cfg", "version = 1.0\ncheat_quicksave = Key.F12\n");
+			InputContext context("debug_controls", "debug_controls.cfg");
+			context.LoadFromBundle();
+			EXPECT_EQ(Actions(context),
+				(Bindings{{"cheat_quicksave", {"Key.F5"}}, {"debug_switches", {"Key.F1", "Key.F2"}}}));
+			EXPECT_EQ(context.FindButtonActions(Dummy_MousePan), nullptr);
+			EXPECT_EQ(root_.Read("Save/debug_controls.cfg"), "version = 1.0\ncheat_quicksave = Key.F12\n");
+			EXPECT_FALSE(std::filesystem::exists(root_.Path() / "Save/controls.cfg"));
+
+			InputContext missing("nothing", "nothing.cfg");
+			missing.LoadFromBundle();
+			EXPECT_TRUE(missing.GetActionTable().empty());
+			EXPECT_TRUE(log_.Contains("WARNING: No Controls/nothing.cfg in the bundle; nothing bound"));
 		}
 	}
 }

@@ -1,0 +1,258 @@
+#include "CaveStages.h"
+#include "Common/Engine/Debug/DebugListMenu.h"
+#include "Common/Engine/Popup.h"
+#include "Common/Shared/DebugSwitchRegistry.h"
+#include "Common/Shared/Data/DefinitionTable.h"
+#include "Game/Definitions/LevelDefinition.h"
+#include "Game/Game.h"
+#include "Game/Ingame.h"
+#include "Game/Simulators/Debug/DebugSimulator.h"
+#include "Game/Simulators/Debug/ResourcesDebugMenu.h"
+#include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Sequences/SequenceDeath.h"
+#include "Game/State/Persistent.h"
+#include "Game/World/Level/LevelState.h"
+#include "LevelProbes.h"
+#include "SaveStages.h"
+#include "ProgramDriver.h"
+#include "Stages.h"
+#include "Support/FrontEndStates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vek
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+		using namespace test;
+
+		// The open debug menu of the game being played, null without one.
+		Menu* OpenDebugMenu()
+		{
+			SimulatorCollection* simulators = Simulators();
+			if (simulators == nullptr || !simulators->GetDebugSimulator().HasOpenMenu())
+				return nullptr;
+			return simulators->GetDebugSimulator().GetMenu();
+		}
+
+		// An open list walked down to the entry, as a tester does it, and the
+		// entry taken; the entries as the list was built from them.
+		bool PickEntry(ProgramDriver& d, const std::vector<std::string>& entries, const std::string& entry)
+		{
+			const auto found = std::find(entries.begin(), entries.end(), entry);
+			if (found == entries.end())
+			{
+				d.Fail("a debug list", entry + " is not listed");
+				return false;
+			}
+			for (auto steps = found - entries.begin(); steps > 0; --steps)
+				if (!d.Press("menu_down"))
+					return false;
+			return d.Press("menu_accept");
+		}
+
+		bool ListShown(ProgramDriver& d, const std::string& what)
+		{
+			return d.Reach({what, [] { return dynamic_cast<DebugListMenu*>(OpenDebugMenu()) != nullptr; }, nullptr});
+		}
+
+		// The tester's switch list opened with its key and the entry taken.
+		bool PickSwitch(ProgramDriver& d, const std::string& entry)
+		{
+			if (!d.Press("debug_switches") || !ListShown(d, "the switch list for " + entry))
+				return false;
+			// The list is the registry's names as they stand while it shows.
+			const std::optional<std::vector<std::string>> names =
+				d.Probe<std::vector<std::string>>([] { return DebugSwitchRegistry::ListNames(); });
+			return names && PickEntry(d, *names, entry);
+		}
+
+		// The level list of "game cheats/levels" and the level taken from it.
+		bool PickLevel(ProgramDriver& d, const std::string& level)
+		{
+			if (!PickSwitch(d, "game cheats/levels") || !ListShown(d, "the level list"))
+				return false;
+			const std::optional<std::vector<std::string>> levels = d.Probe<std::vector<std::string>>([] {
+				std::vector<std::string> names;
+				for (const LevelDefinition& definition : DefinitionTable<LevelDefinition>::Instance())
+					names.push_back(definition.name.ToStdString());
+				return names;
+			});
+			return levels && PickEntry(d, *levels, level);
+		}
+
+		std::string LevelName()
+		{
+			const LevelState* level = Level();
+			return level != nullptr && level->currentLevel != nullptr ? level->currentLevel->name.ToStdString() : "";
+		}
+
+		// The player's death waits for its popup's answer (state 5) and the
+		// popup is up.
+		bool DeathPopupWaits()
+		{
+			const LevelState* level = Level();
+			const BasicPopup* popup = AskedInTheGame();
+			if (level == nullptr || popup == nullptr || popup->buttonLabels.size() != 1)
+				return false;
+			for (const auto& sequence : level->activeSequences)
+				if (const auto* death = dynamic_cast<const SequenceDeath*>(sequence.get()); death && death->state == 5)
+					return true;
+			return false;
+		}
+
+		// The backpack's slots: what a death's penalty leaves.
+		std::vector<std::pair<std::string, int>> Backpack()
+		{
+			std::vector<std::pair<std::string, int>> slots;
+			const Ingame* game = PlayingGame();
+			if (game == nullptr || !game->GetPersistent())
+				return slots;
+			for (const ResourceSlot& slot : game->GetPersistent()->resourceInventory.slots)
+				slots.emplace_back(slot.name.ToStdString(), slot.count);
+			return slots;
+		}
+
+		// The save folder's files but the log and the quick save, with their
+		// bytes: what a quick save and load must leave alone.
+		std::map<std::string, std::string> SavedFiles(const fs::path& folder)
+		{
+			std::map<std::string, std::string> files;
+			std::error_code error;
+			for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+			{
+				const std::string name = it->path().filename().string();
+				if (name != "log.txt" && name != "snapshot.arc" && it->is_regular_file())
+					files[name] = ReadText(it->path());
+			}
+			return files;
+		}
+
+		std::uint32_t ReadUint32(const std::string& bytes, std::size_t at)
+		{
+			std::uint32_t value = 0;
+			for (std::size_t i = 0; i < 4; ++i)
+				value |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+			return value;
+		}
+
+		// A fresh game driven by the testers' keys alone (the driver writes no
+		// game state): the switch list's money and ore, then a quick save
+		// whose file has its head, a walk away and a quick load that puts the
+		// player back where the save was, with no save game written; the
+		// level list into the ore cave, a self-destruct and a quick save under
+		// the death popup, answered, and loaded: the popup again, and the
+		// backpack after it as after the first.
+		TEST(Debug, TheTestersKeysGiveMoneyAndOreQuickSaveAndLoadThePlaceAndADeath)
+		{
+			if (std::getenv("VEK_DEBUG_RUN") == nullptr)
+				GTEST_SKIP() << "runs as CTest's end_to_end_debug";
+			if (!DebugToolsBuilt())
+				GTEST_SKIP() << "built without VEK_DEBUG_TOOLS: no testers' keys";
+			const Outset outset = ReadNewGameOutset();
+			ASSERT_FALSE(outset.level.empty());
+			ProgramDriver driver({});
+			const std::vector<Hsv> tiles = TileColours(driver, outset);
+			ASSERT_FALSE(tiles.empty());
+
+			std::optional<fpVector2> savedAt;
+			std::vector<std::pair<std::string, int>> afterTheDeath;
+			std::vector<std::pair<std::string, int>> afterTheDeathAgain;
+			const int code = driver.Run([&](ProgramDriver& d) {
+				if (!StartANewGame(d, outset, tiles))
+					return;
+				const std::optional<int> money = d.Probe<std::optional<int>>([] { return Money(); }).value_or(std::nullopt);
+				ASSERT_TRUE(money.has_value());
+				if (!PickSwitch(d, "game cheats/giveMoney") ||
+					!d.Reach({"the money given", [&] { return Money() > *money; }, nullptr}))
+					return;
+
+				const std::optional<int> copper =
+					d.Probe<std::optional<int>>([] { return Carried("copper"); }).value_or(std::nullopt);
+				ASSERT_TRUE(copper.has_value());
+				// The resources' menu replaces the list; copper is its first row.
+				if (!PickSwitch(d, "game cheats/resources") ||
+					!d.Reach({"the resources' menu",
+						[] { return dynamic_cast<ResourcesDebugMenu*>(OpenDebugMenu()) != nullptr; }, nullptr}) ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"one copper more", [&] { return Carried("copper") == *copper + 1; }, nullptr}) ||
+					!d.Press("menu_cancel") || !d.Reach({"the menu closed", [] { return OpenDebugMenu() == nullptr; }, nullptr}))
+					return;
+
+				const fs::path folder = d.LogFile().parent_path();
+				const fs::path snapshot = folder / "snapshot.arc";
+				const std::map<std::string, std::string> before = SavedFiles(folder);
+				savedAt = d.Probe<std::optional<fpVector2>>([] { return PlayerMiddle(); }).value_or(std::nullopt);
+				ASSERT_TRUE(savedAt.has_value());
+				if (!d.Press("cheat_quicksave") ||
+					!d.Reach({"the quick save written", [&] { return fs::exists(snapshot) && fs::file_size(snapshot) > 9; },
+						nullptr}))
+					return;
+				const std::string bytes = ReadText(snapshot);
+				ASSERT_GT(bytes.size(), 9u);
+				EXPECT_EQ(bytes[0], 0) << "a quick save's kind";
+				const std::uint32_t size = ReadUint32(bytes, 1);
+				EXPECT_EQ(size, bytes.size() - 9);
+				EXPECT_LT(ReadUint32(bytes, 5), size) << "the level's part lies inside";
+
+				if (!WalkTo(d, savedAt->x + 360.0f, 40.0f, "away from the quick save"))
+					return;
+				if (!d.Press("cheat_quickload") ||
+					!d.Reach({"back where the quick save was",
+						[&] {
+							Ingame* game = PlayingGame();
+							const std::optional<fpVector2> at = PlayerMiddle();
+							return game != nullptr && game->GetGame() != nullptr && game->GetGame()->restoredFromSnapshot &&
+								at && std::fabs(at->x - savedAt->x) < 30.0f;
+						},
+						nullptr}))
+					return;
+				EXPECT_EQ(d.Probe<std::optional<int>>([] { return Carried("copper"); }).value_or(std::nullopt), *copper + 1)
+					<< "the ore given before the quick save";
+				EXPECT_EQ(SavedFiles(folder), before) << "a quick save and load write no save game";
+
+				// A quick save under the death popup: read back, the death shows
+				// its popup again and leads on as the first time did.
+				const std::string firstSave = ReadText(snapshot);
+				if (!PickLevel(d, "ore_cave") ||
+					!d.Reach({"in the ore cave", [] { return LevelName() == "ore_cave" && ThePlayer() != nullptr; }, nullptr}) ||
+					!AnswerASystemCommandYes(d, "menu_system_selfdestruct") ||
+					!d.Reach({"the death popup", DeathPopupWaits, nullptr}) || !d.Press("cheat_quicksave") ||
+					!d.Reach({"the quick save of the death", [&] { return ReadText(snapshot) != firstSave; }, nullptr}))
+					return;
+				const std::string deathSave = ReadText(snapshot);
+				EXPECT_NE(deathSave.find("SeSy"), std::string::npos) << "the sequences' part";
+				EXPECT_NE(deathSave.find("Death"), std::string::npos) << "the death in it";
+				const Stage backHome{"back in the hub", [&] { return LevelName() == outset.level && ThePlayer() != nullptr; },
+					nullptr};
+				if (!d.WaitUpdates(10) || !d.Press("menu_accept") || !d.Reach(backHome))
+					return;
+				afterTheDeath = d.Probe<std::vector<std::pair<std::string, int>>>(Backpack).value_or(afterTheDeath);
+				if (!d.Press("cheat_quickload") ||
+					!d.Reach({"the death popup again",
+						[] { return LevelName() == "ore_cave" && PlayingGame()->GetGame()->restoredFromSnapshot && DeathPopupWaits(); },
+						nullptr}) ||
+					!d.WaitUpdates(10) || !d.Press("menu_accept") || !d.Reach(backHome))
+					return;
+				afterTheDeathAgain = d.Probe<std::vector<std::pair<std::string, int>>>(Backpack).value_or(afterTheDeathAgain);
+			});
+			EXPECT_FALSE(afterTheDeath.empty());
+			EXPECT_EQ(afterTheDeathAgain, afterTheDeath) << "the death read back takes what the first one took";
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			ExpectACleanLog(driver);
+		}
+	}
+}
