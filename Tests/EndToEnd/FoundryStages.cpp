@@ -120,10 +120,16 @@ namespace vek::test
 				return false;
 			const Stage offered{"the " + std::string(what.name) + " offered",
 				[what] {
+					// The thing itself, or a part of it standing in front of
+					// it (a podium's front) that takes the press for it.
 					Ingame* game = PlayingGame();
 					const Entity* thing = what.Find();
-					return game != nullptr && thing != nullptr &&
-						game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget == thing->id;
+					if (game == nullptr || thing == nullptr)
+						return false;
+					const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
+					const Entity* offered =
+						target != 0 ? game->GetGame()->GetWorld().levelState.entitySystem.GetComponent<Entity>(target) : nullptr;
+					return offered != nullptr && std::fabs(offered->position.x - thing->position.x) < 60.0f;
 				},
 				nullptr};
 			if (!d.Reach(offered))
