@@ -108,7 +108,10 @@ namespace vek::test
 
 		// Up to the named thing until the game offers it, then the interact
 		// button pressed, as a player presses it, until `done` holds.
-		bool UseTheThing(ProgramDriver& d, const Thing& what, const std::string& stage, const std::function<bool()>& done)
+		// `aside`: where to stand from the thing's middle, away from a
+		// neighbour whose own reach would take the press.
+		bool UseTheThing(ProgramDriver& d, const Thing& what, const std::string& stage, const std::function<bool()>& done,
+			float aside = 0.0f)
 		{
 			const std::optional<fpVector2> at = Where(d, what);
 			if (!at)
@@ -116,7 +119,7 @@ namespace vek::test
 				d.Fail(stage, std::string("no ") + what.name + " in the level");
 				return false;
 			}
-			if (!StepTo(d, at->x, "up to the " + std::string(what.name), 20.0f))
+			if (!StepTo(d, at->x + aside, "up to the " + std::string(what.name), 15.0f))
 				return false;
 			const Stage offered{"the " + std::string(what.name) + " offered",
 				[what] {
@@ -675,13 +678,14 @@ namespace vek::test
 		if (!arrived || !stopped || !d.ExpectSound(*arrived, "sentinel_shot", *stopped))
 			return false;
 		// Back to the podium, out of the stopped turret's aim, for the swing
-		// that turns shots.
+		// that turns shots; on its west side, out of the lever's reach.
 		if (!UseTheThing(d, DeflectPodium, "the deflecting swing taken from its podium", [] {
 				const Ingame* game = PlayingGame();
 				const PodiumComponent* podium = Of<PodiumComponent>(DeflectPodium.Find());
 				return game != nullptr && podium != nullptr && podium->used &&
 					game->GetPersistent()->upgrades.HasUpgrade(InternString("pickaxe.deflect_projectiles"));
-			}))
+			},
+			-40.0f))
 			return false;
 		// At a run east, under the resting turret and past the sleeping
 		// guards, up to the barrel.
