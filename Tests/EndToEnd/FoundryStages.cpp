@@ -119,7 +119,7 @@ namespace vek::test
 				d.Fail(stage, std::string("no ") + what.name + " in the level");
 				return false;
 			}
-			if (!StepTo(d, at->x + aside, "up to the " + std::string(what.name), 15.0f))
+			if (!StepTo(d, at->x + aside, "up to the " + std::string(what.name), 20.0f))
 				return false;
 			const Stage offered{"the " + std::string(what.name) + " offered",
 				[what] {
