@@ -7,9 +7,16 @@
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/GateComponent.h"
+#include "Game/Entities/FuseComponent.h"
+#include "Game/Entities/HealthComponent.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/PushComponent.h"
 #include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/TextureOverlayComponent.h"
+#include "Game/Entities/TurretComponent.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
@@ -24,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <utility>
@@ -38,20 +46,24 @@ namespace vek::test
 		constexpr float TileSize = 120.0f;
 		// Where the feet stand on the foundry's floor.
 		constexpr float Floor = 10 * TileSize;
-		// The yard's stretch in the thick of the wind, and a calm one past
-		// the chasm, before the belts' lever; a walk's pace is taken over
-		// each.
+		// The yard's stretch in the thick of the wind, and a calm one in the
+		// hall, past its gate; a walk's pace is taken over each.
 		constexpr float WindFrom = 1100.0f;
 		constexpr float WindTo = 1900.0f;
-		constexpr float CalmFrom = 4300.0f;
-		constexpr float CalmTo = 4580.0f;
+		constexpr float CalmFrom = 3060.0f;
+		constexpr float CalmTo = 3420.0f;
 		// The chasm: the hall's floor ends at its west edge, the far lip
 		// starts at its east edge.
 		constexpr float ChasmWest = 30 * TileSize;
 		constexpr float ChasmEast = 34 * TileSize;
-		// The fast belt's end, and the floor past the pit after it.
+		// The fast belt's start and end, and the floor past the pit after it.
+		constexpr float FastBeltStart = 54 * TileSize;
 		constexpr float FastBeltEnd = 58 * TileSize + 90.0f;
 		constexpr float PastThePit = 61 * TileSize + 60.0f;
+		// The belts' wall's east face: past it the way goes down its step.
+		constexpr float WallEast = 39 * TileSize;
+		// Where the barrel's blast no longer reaches the player's middle.
+		constexpr float ClearOfTheBlast = 9150.0f;
 
 		// The foundry's things by their kind and where its patch puts them.
 		struct Thing
@@ -69,6 +81,14 @@ namespace vek::test
 		constexpr Thing Crusher1{"foundry_crusher", 5700.0f, "first crusher"};
 		constexpr Thing Crusher2{"foundry_crusher", 5940.0f, "second crusher"};
 		constexpr Thing CrusherNear{"foundry_crusher_near", 6180.0f, "waiting crusher"};
+		constexpr Thing Ingot{"foundry_push_block", 4380.0f, "ingot"};
+		constexpr Thing Crate{"foundry_crate", 7560.0f, "crate"};
+		constexpr Thing Mine{"foundry_mine", 7680.0f, "mine"};
+		constexpr Thing DeflectPodium{"deflect_podium", 7920.0f, "deflecting swing's podium"};
+		constexpr Thing TurretLever{"foundry_lever", 8040.0f, "turret's lever"};
+		constexpr Thing HeldTurret{"foundry_turret", 8280.0f, "first turret"};
+		constexpr Thing RestingTurret{"foundry_turret_resting", 8760.0f, "second turret"};
+		constexpr Thing Barrel{"foundry_fuse_barrel", 9540.0f, "fuse barrel"};
 
 		bool ObjectiveDone(const char* quest, const char* objective)
 		{
@@ -88,7 +108,10 @@ namespace vek::test
 
 		// Up to the named thing until the game offers it, then the interact
 		// button pressed, as a player presses it, until `done` holds.
-		bool UseTheThing(ProgramDriver& d, const Thing& what, const std::string& stage, const std::function<bool()>& done)
+		// `aside`: where to stand from the thing's middle, away from a
+		// neighbour whose own reach would take the press.
+		bool UseTheThing(ProgramDriver& d, const Thing& what, const std::string& stage, const std::function<bool()>& done,
+			float aside = 0.0f)
 		{
 			const std::optional<fpVector2> at = Where(d, what);
 			if (!at)
@@ -96,14 +119,20 @@ namespace vek::test
 				d.Fail(stage, std::string("no ") + what.name + " in the level");
 				return false;
 			}
-			if (!StepTo(d, at->x, "up to the " + std::string(what.name), 20.0f))
+			if (!StepTo(d, at->x + aside, "up to the " + std::string(what.name), 20.0f))
 				return false;
 			const Stage offered{"the " + std::string(what.name) + " offered",
 				[what] {
+					// The thing itself, or a part of it standing in front of
+					// it (a podium's front) that takes the press for it.
 					Ingame* game = PlayingGame();
 					const Entity* thing = what.Find();
-					return game != nullptr && thing != nullptr &&
-						game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget == thing->id;
+					if (game == nullptr || thing == nullptr)
+						return false;
+					const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
+					const Entity* offered =
+						target != 0 ? game->GetGame()->GetWorld().levelState.entitySystem.GetComponent<Entity>(target) : nullptr;
+					return offered != nullptr && std::fabs(offered->position.x - thing->position.x) < 60.0f;
 				},
 				nullptr};
 			if (!d.Reach(offered))
@@ -259,6 +288,75 @@ namespace vek::test
 					passed[thing.name] = true;
 					hit[thing.name] = hit[thing.name] || ram->position.y + ram->bounds.y + ram->bounds.height > head;
 				}
+				// The last updates near the rams, for a walk held there.
+				const PlayerComponent* body = Level()->GetPlayerComponent();
+				if (body == nullptr || body->movement == nullptr || body->physics == nullptr)
+					return;
+				std::string line = "x " + std::to_string(player->position.x) + " y " + std::to_string(player->position.y) +
+					" move " + std::to_string(body->movement->moveInput.x) + " v " +
+					std::to_string(body->physics->motion.velocity.x) + "," + std::to_string(body->physics->motion.velocity.y) +
+					" push " + std::to_string(body->physics->crusherPushTimer) + (body->movement->onGround ? " ground" : " air");
+				for (const Thing& thing : {Crusher1, Crusher2, CrusherNear})
+					line += " " + std::to_string(int(RamDown(thing)));
+				recent.push_back(line);
+				if (recent.size() > 40)
+					recent.erase(recent.begin());
+			}
+			std::vector<std::string> recent;
+		};
+
+		// Hops the way given ("move_left" or "move_right") until the middle
+		// is past x: each jump taken with the way let go, since a body
+		// pressed against a wall does not rise, the way pressed over the
+		// jump's full height and let go with it, so that the hop lands on
+		// the next ledge rather than walking on off it. Fails the stage when
+		// as many hops as given fell short.
+		bool HopPast(ProgramDriver& d, const std::string& way, float x, int hops, const std::string& stage)
+		{
+			const bool right = way == "move_right";
+			bool past = false;
+			for (int hop = 0; hop < hops && !past; ++hop)
+			{
+				if (!d.HoldPad("jump", true) || !d.WaitUpdates(8) || !d.HoldPad(way, true) || !d.WaitUpdates(16) ||
+					!d.HoldPad("jump", false) || !d.HoldPad(way, false) || !d.WaitUpdates(30))
+					return false;
+				const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!at || !*at)
+					return false;
+				past = right ? (*at)->x > x : (*at)->x < x;
+			}
+			if (!past)
+				d.Fail(stage, std::to_string(hops) + " hops fell short of x " + std::to_string(int(x)));
+			return past;
+		}
+
+		// One side blow of the pickaxe, facing the way given.
+		bool Swing(ProgramDriver& d, const std::string& way)
+		{
+			return d.PressPad(way) && d.PressPad("tool_pickaxe") && d.WaitUpdates(20);
+		}
+
+		float PlayerHealth()
+		{
+			LevelState* level = Level();
+			const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+			return player != nullptr && player->health != nullptr ? player->health->health : 0.0f;
+		}
+
+		// What the gallery's turrets did, of every update: whether the first
+		// aimed at the player, and whether any shot flew.
+		struct TurretsSeen
+		{
+			bool aimed = false;
+			bool shot = false;
+			void Note()
+			{
+				const LevelState* level = Level();
+				if (level == nullptr || !PlayingIn(FoundryWorks))
+					return;
+				if (const TurretComponent* turret = Of<TurretComponent>(HeldTurret.Find()))
+					aimed = aimed || (turret->active && turret->target == level->playerId);
+				shot = shot || !EntitiesOf("projectile_turret_shot").empty();
 			}
 		};
 	}
@@ -282,6 +380,17 @@ namespace vek::test
 		if (const BlockerComponent* blocker = Of<BlockerComponent>(NamedEntity("to_colossus")))
 			view.doorUnblocked = blocker->state == BlockerStateEnum::Unblocked;
 		view.crushers = int(EntitiesOf("foundry_crusher").size() + EntitiesOf("foundry_crusher_near").size());
+		view.barrels = int(EntitiesOf("foundry_fuse_barrel").size());
+		if (const TurretComponent* turret = Of<TurretComponent>(HeldTurret.Find()))
+			view.turretActive = turret->active;
+		if (Entity* ingot = Ingot.Find())
+		{
+			view.ingotX = ingot->position.x;
+			if (const PushComponent* push = Of<PushComponent>(ingot))
+				view.ingotHits = push->hitsTaken;
+		}
+		if (const PodiumComponent* podium = Of<PodiumComponent>(DeflectPodium.Find()))
+			view.deflectPodiumUsed = podium->used;
 		return view;
 	}
 
@@ -300,6 +409,11 @@ namespace vek::test
 		differs("the rubble", left.rubble, now.rubble);
 		differs("the furnace door unblocked", left.doorUnblocked, now.doorUnblocked);
 		differs("the crushers", left.crushers, now.crushers);
+		differs("the fuse barrels", left.barrels, now.barrels);
+		differs("the first turret active", left.turretActive, now.turretActive);
+		differs("the ingot's hits", left.ingotHits, now.ingotHits);
+		differs("the ingot's x", left.ingotX, now.ingotX);
+		differs("the deflecting podium used", left.deflectPodiumUsed, now.deflectPodiumUsed);
 		return wrong;
 	}
 
@@ -338,8 +452,13 @@ namespace vek::test
 		});
 	}
 
-	bool ThroughTheHall(ProgramDriver& d)
+	bool ThroughTheHall(ProgramDriver& d, float windPace)
 	{
+		const float calm = PaceOver(d, CalmFrom, CalmTo, InTheFoundryCalm);
+		if (d.Failed())
+			return false;
+		EXPECT_GT(windPace, 0.0f) << "the walk into the yard's wind was not timed";
+		EXPECT_LT(windPace, calm * 0.8f) << "the wind did not slow the walk (" << windPace << " against " << calm << ")";
 		const bool taken = UseTheThing(d, Podium, "the hook taken from its podium", [] {
 			const Ingame* game = PlayingGame();
 			const PodiumComponent* podium = Of<PodiumComponent>(Podium.Find());
@@ -355,31 +474,71 @@ namespace vek::test
 		return true;
 	}
 
-	bool ThroughTheBelts(ProgramDriver& d, float windPace)
+	bool OverTheBeltsWall(ProgramDriver& d)
 	{
-		const float calm = PaceOver(d, CalmFrom, CalmTo, InTheFoundryCalm);
-		if (d.Failed())
+		const std::optional<fpVector2> ingot = Where(d, Ingot);
+		if (!ingot)
+		{
+			d.Fail("the belts' wall", "no ingot before it");
 			return false;
-		EXPECT_GT(windPace, 0.0f) << "the walk into the yard's wind was not timed";
-		EXPECT_LT(windPace, calm * 0.8f) << "the wind did not slow the walk (" << windPace << " against " << calm << ")";
+		}
+		// Its foot stands where the notch's floor is, a tile down.
+		const float notch = ingot->x + TileSize;
+		// Clear of the ingot's west face, then one blow at it.
+		if (!StepTo(d, ingot->x - 110.0f, "before the ingot", 15.0f) || !Swing(d, "move_right"))
+			return false;
+		const Stage dropped{"the ingot struck into the notch", [notch] {
+								Entity* block = Ingot.Find();
+								const PushComponent* push = Of<PushComponent>(block);
+								return push != nullptr && push->hitsTaken == 1 && push->grounded &&
+									std::fabs(block->position.x - notch) < 4.0f &&
+									std::fabs(block->position.y - (Floor + TileSize)) < 4.0f;
+							},
+			nullptr};
+		if (!d.Reach(dropped))
+			return false;
+		// Up onto it and onto the wall, then down onto its step in short
+		// steps, not on past it onto the running belt below.
+		if (!HopPast(d, "move_right", WallEast - 80.0f, 6, "over the belts' wall"))
+			return false;
+		bool onTheStep = false;
+		for (int step = 0; step < 30 && !onTheStep; ++step)
+		{
+			if (!d.HoldPad("move_right", true) || !d.WaitUpdates(3) || !d.HoldPad("move_right", false) ||
+				!d.WaitUpdates(12))
+				return false;
+			const std::optional<std::optional<fpVector2>> feet = d.Probe<std::optional<fpVector2>>([] {
+				const Entity* player = ThePlayer();
+				return player ? std::optional<fpVector2>(player->position) : std::nullopt;
+			});
+			if (!feet || !*feet)
+				return false;
+			onTheStep = (*feet)->x > WallEast && std::fabs((*feet)->y - (Floor - TileSize)) < 2.0f;
+		}
+		if (!onTheStep)
+		{
+			d.Fail("down onto the wall's step", "thirty steps east did not end on it");
+			return false;
+		}
+		const std::optional<int> hits = d.Probe<int>([] {
+			const PushComponent* push = Of<PushComponent>(Ingot.Find());
+			return push != nullptr ? push->hitsTaken : -1;
+		});
+		EXPECT_EQ(hits.value_or(-1), 1) << "the ingot was struck again on the way over";
+		return true;
+	}
 
-		// Stood still on the slow belt, the player is carried east.
-		const std::optional<fpVector2> belt = Where(d, SlowBelt);
-		if (!belt || !WalkTo(d, belt->x, 20.0f, "onto the slow belt") || !d.WaitUpdates(20))
+	bool ThroughTheBelts(ProgramDriver& d)
+	{
+		// The slow belt runs until its lever, on the wall's step where the
+		// way over the wall comes down, stops it: slowed to a standstill.
+		const std::optional<bool> running = d.Probe<bool>([] {
+			const ConveyorComponent* conveyor = Of<ConveyorComponent>(SlowBelt.Find());
+			return conveyor != nullptr && conveyor->on && conveyor->strengthRamp > 0.0f;
+		});
+		if (!running)
 			return false;
-		const std::optional<std::optional<fpVector2>> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-		if (!before || !*before || !d.WaitUpdates(30))
-			return false;
-		const std::optional<std::optional<fpVector2>> after = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-		if (!after || !*after)
-			return false;
-		EXPECT_GT((*after)->x - (*before)->x, 60.0f) << "the slow belt did not carry the player standing on it";
-		// Its lever stops it: slowed to a standstill. Back past it at a run,
-		// which beats the belt, and up to it from the west, off the belt.
-		const std::optional<fpVector2> lever = Where(d, BeltLever);
-		if (!lever || !d.HoldKey("run", true) ||
-			!WalkTo(d, lever->x - 100.0f, 20.0f, "off the slow belt, back past its lever") || !d.HoldKey("run", false))
-			return false;
+		EXPECT_TRUE(*running) << "the slow belt was not running before its lever";
 		if (!UseTheThing(d, BeltLever, "the slow belt stopped", [] {
 				const ConveyorComponent* conveyor = Of<ConveyorComponent>(SlowBelt.Find());
 				return conveyor != nullptr && !conveyor->on && conveyor->strengthRamp == 0.0f;
@@ -409,7 +568,11 @@ namespace vek::test
 			!d.WaitUpdates(6) || !WalkTo(d, lure, 20.0f, "under the first two crushers") ||
 			!UntilDrawnUp(d, CrusherNear) || !d.WaitUpdates(15) ||
 			!WalkTo(d, near->x + 140.0f, 20.0f, "under the waiting crusher"))
+		{
+			for (const std::string& line : d.Probe<std::vector<std::string>>([rams] { return rams->recent; }).value_or(std::vector<std::string>{}))
+				std::cerr << "RAMS " << line << "\n";
 			return false;
+		}
 		const std::optional<std::pair<std::map<std::string, bool>, std::map<std::string, bool>>> seen =
 			d.Probe<std::pair<std::map<std::string, bool>, std::map<std::string, bool>>>(
 				[rams] { return std::make_pair(rams->passed, rams->hit); });
@@ -422,8 +585,17 @@ namespace vek::test
 				<< "the " << ram.name << " came down on the player";
 		}
 
-		// The fast belt carries the player to its end; a jump there clears
-		// the pit.
+		// Stood still on the fast belt, the player is carried east.
+		if (!WalkTo(d, FastBeltStart + 80.0f, 20.0f, "onto the fast belt"))
+			return false;
+		const std::optional<std::optional<fpVector2>> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+		if (!before || !*before || !d.WaitUpdates(30))
+			return false;
+		const std::optional<std::optional<fpVector2>> after = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+		if (!after || !*after)
+			return false;
+		EXPECT_GT((*after)->x - (*before)->x, 60.0f) << "the fast belt did not carry the player standing on it";
+		// It carries the player to its end; a jump there clears the pit.
 		for (int attempt = 0; attempt < 4; ++attempt)
 		{
 			if (!d.HoldPad("move_right", true))
@@ -463,52 +635,94 @@ namespace vek::test
 		return false;
 	}
 
-	bool ClearTheFurnaceDoor(ProgramDriver& d)
+	bool ThroughTheGallery(ProgramDriver& d)
 	{
-		const std::optional<GraphDoor> door = FindGraphDoor(FoundryWorks, "to_colossus");
-		if (!door)
+		auto turrets = std::make_shared<TurretsSeen>();
+		const std::shared_ptr<const void> keeping = d.Watch([turrets] { turrets->Note(); });
+		const std::optional<fpVector2> crate = Where(d, Crate);
+		const std::optional<fpVector2> barrel = Where(d, Barrel);
+		if (!crate || !barrel)
 		{
-			d.Fail("the furnace door", "the level graph has no door to_colossus");
+			d.Fail("the gallery", "no crate or no fuse barrel in it");
 			return false;
 		}
-		if (!WalkTo(d, door->at.x - 300.0f, 20.0f, "up to the furnace door"))
+		// The crate stands in the way: broken with a swing or two.
+		if (!StepTo(d, crate->x - 110.0f, "up to the crate", 15.0f))
 			return false;
-		const auto unblocked = [] {
-			const BlockerComponent* blocker = Of<BlockerComponent>(NamedEntity("to_colossus"));
-			return blocker != nullptr && blocker->state == BlockerStateEnum::Unblocked;
+		d.Mark(InTheGallery);
+		bool broken = false;
+		for (int swing = 0; swing < 6 && !broken; ++swing)
+			broken = Swing(d, "move_right") && d.Probe<bool>([] { return Crate.Find() == nullptr; }).value_or(false);
+		if (!broken)
+		{
+			d.Fail("the crate broken", "six swings left it standing");
+			return false;
+		}
+		// Past the mine at a run, which does not stay by it long enough to
+		// set it off, to the lever under the first turret's aim.
+		if (!d.HoldKey("run", true) || !StepTo(d, TurretLever.x, "past the mine to the turret's lever", 20.0f) ||
+			!d.HoldKey("run", false))
+			return false;
+		if (!UseTheThing(d, TurretLever, TurretStopped, [] {
+				const TurretComponent* turret = Of<TurretComponent>(HeldTurret.Find());
+				return turret != nullptr && !turret->active;
+			}))
+			return false;
+		const std::optional<TurretsSeen> seen = d.Probe<TurretsSeen>([turrets] { return *turrets; });
+		if (!seen)
+			return false;
+		EXPECT_TRUE(seen->aimed) << "the first turret never aimed at the player";
+		EXPECT_TRUE(seen->shot) << "no turret shot flew";
+		const std::optional<std::int64_t> arrived = d.WaveAt(InTheGallery);
+		const std::optional<std::int64_t> stopped = d.WaveAt(TurretStopped);
+		if (!arrived || !stopped || !d.ExpectSound(*arrived, "sentinel_shot", *stopped))
+			return false;
+		// Back to the podium, out of the stopped turret's aim, for the swing
+		// that turns shots; on its west side, out of the lever's reach.
+		if (!UseTheThing(d, DeflectPodium, "the deflecting swing taken from its podium", [] {
+				const Ingame* game = PlayingGame();
+				const PodiumComponent* podium = Of<PodiumComponent>(DeflectPodium.Find());
+				return game != nullptr && podium != nullptr && podium->used &&
+					game->GetPersistent()->upgrades.HasUpgrade(InternString("pickaxe.deflect_projectiles"));
+			},
+			-40.0f))
+			return false;
+		// At a run east, under the resting turret and past the sleeping
+		// guards, up to the barrel.
+		if (!d.HoldKey("run", true) || !StepTo(d, barrel->x - 100.0f, "past the guards up to the barrel", 15.0f) ||
+			!d.HoldKey("run", false))
+			return false;
+		const auto lit = [] {
+			const FuseComponent* fuse = Of<FuseComponent>(Barrel.Find());
+			return fuse != nullptr && fuse->triggered;
 		};
-		const std::optional<bool> open = d.Probe<bool>(unblocked);
-		if (!open)
-			return false;
-		EXPECT_FALSE(*open) << "no rubble held the furnace door while the foundry's quest runs";
-		// Up against the rubble, which stands in the way, and struck.
-		const std::optional<std::optional<fpVector2>> rubble = d.Probe<std::optional<fpVector2>>([] {
-			const Entity* entity = FirstOf("furnace_rubble");
-			return entity ? std::optional<fpVector2>(Middle(*entity)) : std::nullopt;
-		});
-		if (!*open)
+		bool burning = false;
+		for (int swing = 0; swing < 3 && !burning; ++swing)
+			burning = Swing(d, "move_right") && d.Probe<bool>(lit).value_or(false);
+		if (!burning)
 		{
-			if (!rubble || !*rubble)
-			{
-				d.Fail("the furnace door", "its blocker holds no rubble");
-				return false;
-			}
-			if (!WalkTo(d, (*rubble)->x - 100.0f, 20.0f, "up against the rubble"))
-				return false;
-			bool broken = false;
-			for (int swing = 0; swing < 30 && !broken; ++swing)
-			{
-				if (!d.PressPad("move_right") || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(20))
-					return false;
-				broken = d.Probe<bool>(unblocked).value_or(false);
-			}
-			if (!broken)
-			{
-				d.Fail("the rubble broken, the furnace door unblocked", "struck 30 times without effect");
-				return false;
-			}
-			d.Mark("the rubble broken, the furnace door unblocked");
+			d.Fail("the barrel's fuse lit", "three swings did not light it");
+			return false;
 		}
+		d.Mark(FuseLit);
+		// Its fuse burns three seconds: west at a run, out of its blast.
+		if (!d.HoldKey("run", true) || !WalkTo(d, ClearOfTheBlast, 20.0f, "west, clear of the barrel's blast") ||
+			!d.HoldKey("run", false))
+			return false;
+		const float before = d.Probe<float>(PlayerHealth).value_or(0.0f);
+		const Stage blown{"the barrel blown, the rubble gone and the furnace door unblocked", [] {
+							  const BlockerComponent* blocker = Of<BlockerComponent>(NamedEntity("to_colossus"));
+							  return Barrel.Find() == nullptr && EntitiesOf("furnace_rubble").empty() &&
+								  blocker != nullptr && blocker->state == BlockerStateEnum::Unblocked;
+						  },
+			nullptr};
+		if (!d.Reach(blown))
+			return false;
+		const float after = d.Probe<float>(PlayerHealth).value_or(0.0f);
+		EXPECT_GE(after, before) << "the blast reached the player who ran from it";
+		// Its countdown loop plays the storm's wind cue, heard all over the
+		// yard: nothing in the recording tells it apart, so it is not
+		// listened for.
 		return d.Reach({"clear_furnace_door done", [] { return ObjectiveDone("quest_foundry", "clear_furnace_door"); },
 			nullptr});
 	}

@@ -10,8 +10,9 @@
 
 // The foundry east of the town as a player crosses it, west to east: in
 // from the hub, through the yard's sandstorm to the hall's lever and gate,
-// the hook taken from its podium and thrown over the chasm, the belts and
-// crushers, and the rubble before the furnace's door broken; then out
+// the hook taken from its podium and thrown over the chasm, the belts'
+// wall, the belts and crushers, the gallery's turrets and guards, and the
+// rubble before the furnace's door blown away; then out
 // through the door into the Colossus's arena. One stage per part of the
 // foundry, each starting where the one before left the player; each leaves
 // the driver failed, naming what it waited for, when that never came.
@@ -21,7 +22,10 @@ namespace vek::test
 	extern const char* const ColossusArena;
 	// The marks of the recording (ProgramDriver::WaveAt).
 	inline const std::string InTheFoundry = "in the foundry, its tiles in view";
-	inline const std::string InTheFoundryCalm = "east through the calm past the chasm";
+	inline const std::string InTheFoundryCalm = "east through the hall's calm";
+	inline const std::string InTheGallery = "in the gallery, up to the crate";
+	inline const std::string TurretStopped = "the first turret stopped at its lever";
+	inline const std::string FuseLit = "the barrel's fuse lit";
 
 	// What the foundry's devices were left as, read on the main thread; none
 	// outside the foundry.
@@ -35,6 +39,11 @@ namespace vek::test
 		int rubble = 0;
 		bool doorUnblocked = false;
 		int crushers = 0;
+		int barrels = 0;
+		bool turretActive = true;
+		int ingotHits = 0;
+		float ingotX = 0.0f;
+		bool deflectPodiumUsed = false;
 	};
 	std::optional<FoundryView> ReadFoundry();
 	// "" when the foundry shows what it was left as, else what differs.
@@ -47,18 +56,25 @@ namespace vek::test
 	// hall's lever, which opens the gate. The walk's pace into the wind, in
 	// units a second, for ThroughTheBelts.
 	bool ThroughTheYard(ProgramDriver& d, float& windPace);
-	// The hall: through the open gate to the podium, whose hook is taken,
-	// and over the chasm with a run, a jump and the hook thrown at the rock
-	// over its far side.
-	bool ThroughTheHall(ProgramDriver& d);
-	// The belts: carried by the slow belt, which its lever stops; under the
-	// crushers while they are drawn up, the near one lured down first; off
-	// the fast belt's end over the pit. The walk in the calm is slower in
-	// the yard's wind than here.
-	bool ThroughTheBelts(ProgramDriver& d, float windPace);
-	// The furnace's door: its rubble broken with the pickaxe, which clears
-	// the quest's door objective.
-	bool ClearTheFurnaceDoor(ProgramDriver& d);
+	// The hall: through the open gate, a walk in its calm timed against the
+	// one into the yard's wind, to the podium, whose hook is taken, and over
+	// the chasm with a run, a jump and the hook thrown at the rock over its
+	// far side.
+	bool ThroughTheHall(ProgramDriver& d, float windPace);
+	// The belts' wall, too high to jump: the ingot before it struck once,
+	// so that it slides into the notch at the wall's foot, then hops up it
+	// and over the wall.
+	bool OverTheBeltsWall(ProgramDriver& d);
+	// The belts: the slow belt stopped at its lever; under the crushers
+	// while they are drawn up, the near one lured down first; carried by
+	// the fast belt and off its end over the pit.
+	bool ThroughTheBelts(ProgramDriver& d);
+	// The gallery: the crate in the way broken, past the mine at a walk,
+	// the first turret stopped at its lever, the podium's deflecting swing
+	// taken, past the sleeping guards while the second turret rests, the
+	// barrel by the furnace's door lit with a swing and run from; its blast
+	// breaks the rubble, which clears the quest's door objective.
+	bool ThroughTheGallery(ProgramDriver& d);
 	// Through the cleared door into the Colossus's arena, its tiles in view.
 	bool IntoTheArena(ProgramDriver& d, const std::vector<Hsv>& arenaTiles);
 }

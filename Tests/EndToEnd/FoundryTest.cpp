@@ -34,7 +34,8 @@ namespace vek
 
 		// Goes on from the game the chapel's run saved in the hub (a copy of
 		// its folder), as a new user plays on: east through the foundry, yard,
-		// hall, belts and the furnace's door, into the Colossus's arena, where
+		// hall, the belts' wall, belts and gallery to the furnace's door, into
+		// the Colossus's arena, where
 		// she waits; back out through the arena's door into the foundry,
 		// found as it was left, and the program left.
 		TEST(Foundry, ThroughTheFoundryToTheColossus)
@@ -67,7 +68,8 @@ namespace vek
 					return;
 				float windPace = 0.0f;
 				if (!IntoTheFoundry(d, outset.level, foundryTiles) || !ThroughTheYard(d, windPace) ||
-					!ThroughTheHall(d) || !ThroughTheBelts(d, windPace) || !ClearTheFurnaceDoor(d))
+					!ThroughTheHall(d, windPace) || !OverTheBeltsWall(d) || !ThroughTheBelts(d) ||
+					!ThroughTheGallery(d))
 					return;
 				left = d.Probe<std::optional<FoundryView>>(ReadFoundry).value_or(std::nullopt);
 				if (!IntoTheArena(d, arenaTiles))
@@ -79,8 +81,8 @@ namespace vek
 					},
 					nullptr}))
 					return;
-				// The foundry's music, heard in the calm past the chasm, away
-				// from the yard's storm.
+				// The foundry's music, heard in the hall's calm, away from the
+				// yard's storm.
 				const std::optional<std::int64_t> inTheCalm = d.WaveAt(InTheFoundryCalm);
 				if (!inTheCalm || !d.ExpectSound(*inTheCalm, "music_foundry"))
 					return;
@@ -101,7 +103,8 @@ namespace vek
 			ASSERT_FALSE(driver.Failed());
 			ASSERT_TRUE(left && revisited) << "the foundry was not read as left and as found again";
 			EXPECT_TRUE(left->gateOpen && !left->beltOn && left->beltSpeedFactor == 0.0f && left->podiumUsed &&
-				left->podiumFronts == 1 && left->rubble == 0 && left->doorUnblocked)
+				left->podiumFronts == 1 && left->rubble == 0 && left->doorUnblocked && left->barrels == 0 &&
+				!left->turretActive && left->ingotHits == 1 && left->deflectPodiumUsed)
 				<< "the foundry as it was left";
 			EXPECT_EQ(CompareFoundries(*left, *revisited), "") << "the foundry found again";
 			EXPECT_EQ(quest, "in_progress beat_colossus=0 clear_furnace_door=1") << "quest_foundry after the door";
