@@ -383,8 +383,12 @@ namespace vek
 			EXPECT_EQ(std::count(cues.begin(), cues.end(), "vault_bell"), 1) << "the vault's toll";
 			EXPECT_TRUE(GetPopups().empty()) << "no death notice in the vault";
 			EXPECT_EQ(surface(), FLT_MAX) << "back as at the checkpoint";
-
+			const Entity* back = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).playerId);
+			ASSERT_NE(back, nullptr);
+			const float keptX = back->position.x;
 			Step(*ingame, 60);
+			EXPECT_NEAR(back->position.x, keptX, 2.0f) << "back at rest, not walking out of the vault's door";
+
 			PlacePlayer(*ingame, {5600.0f, 1079.0f});
 			Step(*ingame, 10);
 			PlacePlayer(*ingame, {5820.0f, 1079.0f});
