@@ -14,6 +14,7 @@
 #include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/WispMovementComponent.h"
 #include "Game/Sequences/Sequence.h"
 #include "Game/Sequences/SequenceList.h"
 #include "Game/UI/ButtonsUI.h"
@@ -431,6 +432,12 @@ namespace vek
 			ASSERT_NE(teleporter, nullptr);
 			ASSERT_NE(lectern, nullptr);
 			EXPECT_FALSE(teleporter->GetComponentIfPresent<InteractableComponent>()->enabled);
+			const auto wisp = [&ingame]() -> const WispMovementComponent* {
+				const Entity* buddy = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).buddyId);
+				return buddy ? buddy->GetComponentIfPresent<WispMovementComponent>() : nullptr;
+			};
+			ASSERT_NE(wisp(), nullptr);
+			EXPECT_EQ(wisp()->state, WispState::Gone) << "no buddy in the vault before the reading";
 
 			PlacePlayer(*ingame, {6240.0f, 359.0f});
 			Step(*ingame, 10);
@@ -472,6 +479,9 @@ namespace vek
 			EXPECT_EQ(AchievementSystem::GetCounterState("quests_completed").value, counted + 1);
 			EXPECT_EQ(Level(*ingame).environmentRequest.environment, 1) << "vault_awake";
 			EXPECT_TRUE(teleporter->GetComponentIfPresent<InteractableComponent>()->enabled);
+			ASSERT_NE(wisp(), nullptr);
+			EXPECT_NE(wisp()->state, WispState::Gone) << "the buddy back";
+			EXPECT_EQ(wisp()->targetEntity, Level(*ingame).playerId) << "and following the player";
 
 			Interact(*ingame, *teleporter);
 			ASSERT_TRUE(StepUntilLoaded(*ingame, 60 * 10));
