@@ -294,6 +294,10 @@ namespace vek
 			VEK_LOG_WARNING("Snapshot failed to restore player, creating one at default location");
 			player.SpawnPlayerAndBuddy();
 		}
+		// The level was built again with its entrance, which asks for the walk
+		// out of an entry door; the player comes back where the snapshot had
+		// it, not through the door (a walk under way is in the sequences).
+		level.exitDoorRequest.pending = false;
 		// A checkpoint puts the player back at rest.
 		if (snapshot.kind == Snapshot::Checkpoint)
 		{

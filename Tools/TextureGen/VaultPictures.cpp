@@ -136,6 +136,68 @@ namespace vek::texture_gen
 			DrawOutline(image, palette::OutlineShade);
 			return image;
 		}
+
+		// The lectern at the shaft's top, 100 by 140: a slanted brass-edged
+		// board on an iron stand with a wide foot, an open book on the board.
+		Image Lectern()
+		{
+			Image image(100, 140);
+			for (int y = 0; y < 140; ++y)
+				for (int x = 0; x < 100; ++x)
+				{
+					// The board slopes down to the left: its top edge runs from
+					// (10, 40) to (90, 20).
+					const double top = 40.0 - (x - 10) * 0.25;
+					const bool board = x >= 10 && x < 90 && y >= top && y < top + 18.0;
+					const bool edge = board && (y < top + 3.0 || y >= top + 15.0);
+					const bool page = board && !edge && x >= 16 && x < 84 && std::abs(x - 50) > 1;
+					const bool line = page && int(y - top) % 4 == 1 && x % 17 > 2;
+					const bool stand = y >= 48 && y < 128 && std::abs(x - 50) <= 6;
+					const bool foot = y >= 128 && std::abs(x - 50) < 36 - (139 - y);
+					if (line)
+						image.Set(x, y, Scale(palette::VaultIron, 1.2));
+					else if (page)
+						image.Set(x, y, palette::VaultCard);
+					else if (edge || foot)
+						image.Set(x, y, Scale(palette::VaultBrass, x < 50 ? 1.15 : 0.95));
+					else if (board || stand)
+						image.Set(x, y, Scale(palette::VaultIron, x < 50 ? 1.3 : 1.0));
+				}
+			DrawOutline(image, palette::OutlineShade);
+			return image;
+		}
+
+		// The vault's own picture, shown on the black screen when it speaks
+		// and when the player dies in it, 256 by 256: a lamp-gold eye in
+		// brass rings on black, fading out to the edges.
+		Image VaultEye()
+		{
+			Image image(256, 256);
+			for (int y = 0; y < 256; ++y)
+				for (int x = 0; x < 256; ++x)
+				{
+					const double dx = x - 127.5;
+					const double dy = y - 127.5;
+					const double r = std::sqrt(dx * dx + dy * dy);
+					// The eye: the lens between two arcs, its pupil dark.
+					const double lid = 44.0 * (1.0 - (dx * dx) / (90.0 * 90.0));
+					const bool eye = std::abs(dx) < 90.0 && std::abs(dy) < lid;
+					const bool pupil = r < 16.0;
+					const bool iris = r < 34.0;
+					const bool ring = (r > 100.0 && r < 106.0) || (r > 116.0 && r < 119.0);
+					Rgba colour{0, 0, 0, 255};
+					if (pupil)
+						colour = Rgba{0, 0, 0, 255};
+					else if (eye && iris)
+						colour = Scale(palette::VaultLampOn, 1.0 - r / 60.0);
+					else if (eye)
+						colour = Scale(palette::VaultCard, 0.25);
+					else if (ring)
+						colour = Scale(palette::VaultBrass, 0.7);
+					image.Set(x, y, colour);
+				}
+			return image;
+		}
 	}
 
 	bool WriteVaultPictures(const std::filesystem::path& bundle)
@@ -143,6 +205,7 @@ namespace vek::texture_gen
 		const std::filesystem::path vault = bundle / "Textures" / "Vault";
 		return LeverRule().WritePng(bundle / "Textures" / "Popups" / "vault_levers.png") &&
 			Crank().WritePng(vault / "crank.png") && Plate().WritePng(vault / "plate.png") &&
-			Statue().WritePng(vault / "statue.png");
+			Statue().WritePng(vault / "statue.png") && Lectern().WritePng(vault / "lectern.png") &&
+			VaultEye().WritePng(vault / "zevivav.png");
 	}
 }

@@ -6,6 +6,10 @@
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
+#include "Game/Simulators/Story/ScriptSimulator.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/UI/BannerHandler.h"
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Game/Simulators/Level/TileAreaDamageRequest.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
 #include "Game/World/Tileset.h"
@@ -278,6 +282,50 @@ namespace vek::test
 			EXPECT_EQ(state.GetQuestStatus(quest), QuestCompletionStatus::Completed);
 			EXPECT_NE(Level(*ingame).entitySystem.GetComponent<Entity>(colossus->GetEntityId()), nullptr);
 			EXPECT_FALSE(ingame->GetGame()->GetWorld().hud.GetStatusUI().bossFight);
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+		// Her defeat ends the game: the player held, the last words typed
+		// on the black, her achievement and the finished game counted, then
+		// the end, which makes the game a finished one that goes on in the
+		// town and tells the front end it is over, once.
+		TEST_F(BundleColossusTest, HerDefeatEndsTheGame)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			ASSERT_NE(IntoTheArena(*ingame), nullptr);
+			int completed = 0;
+			const EventConnection ends = GameEvents::GameCompletedEvent.Connect([&completed] { ++completed; });
+			const int32_t finished = AchievementSystem::GetCounterState("games_finished").value;
+			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
+			BannerHandler& banners = *ingame->GetGame()->GetWorld().hud.bannerHandler;
+			simulators.GetScriptSimulator().Trigger(InternString("colossus_defeated"));
+			bool typed = false;
+			for (int frame = 0; frame < 60 * 40 && completed == 0; ++frame)
+			{
+				StepStood(*ingame);
+				typed = typed || banners.IsBannerShown(InternString("banner_zevivav_message"));
+				if (frame == 5)
+				{
+					EXPECT_TRUE(simulators.GetScriptSimulator().playerInputFrozen);
+				}
+			}
+			EXPECT_TRUE(typed) << "the last words typed out";
+			ASSERT_EQ(completed, 1);
+			const Persistent& persistent = *ingame->GetPersistent();
+			EXPECT_TRUE(persistent.header.postgame);
+			EXPECT_EQ(persistent.level.ToStdString(), "townhub");
+			EXPECT_TRUE(simulators.GetScriptSimulator().specialEvent) << "held for good";
+			const auto unlocked = [](const char* name) {
+				for (const auto& [key, state] : AchievementSystem::GetAchievementStates())
+					if (key == InternString(name))
+						return state.unlocked;
+				return false;
+			};
+			EXPECT_TRUE(unlocked("ach_defeat_colossus"));
+			EXPECT_EQ(AchievementSystem::GetCounterState("games_finished").value, finished + 1);
+			simulators.GetScriptSimulator().Trigger(InternString("colossus_defeated"));
+			StepStood(*ingame, 60 * 8);
+			EXPECT_EQ(completed, 1) << "ended once";
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}

@@ -166,6 +166,9 @@ namespace vek::test
 		}
 		~BundleGameFixture() override
 		{
+			// The popup list is the program's one: a popup a test leaves open
+			// would hold the next test's popups back.
+			GetPopups().clear();
 			SetGlobalRandom(previousRandom_);
 			SettingsHandler::SetInstance(nullptr);
 		}

@@ -1,5 +1,6 @@
 #include "BundleGameFixture.h"
 
+#include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Popup.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Entities/GateComponent.h"
@@ -9,6 +10,13 @@
 #include "Game/Simulators/Combat/DamageRequest.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
+#include "Game/UI/BannerHandler.h"
+#include "Game/Simulators/World/LiquidSimulator.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Entities/AttackComponent.h"
+#include "Game/Entities/WispMovementComponent.h"
+#include "Game/Sequences/Sequence.h"
+#include "Game/Sequences/SequenceList.h"
 #include "Game/UI/ButtonsUI.h"
 #include "Game/UI/GameUI.h"
 #include "Support/RecordingSoundPlayer.h"
@@ -17,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,6 +339,153 @@ namespace vek
 			Step(*ingame, 30);
 			EXPECT_EQ(Level(*ingame).entryKind, int32_t(LevelEntryReason::LoadCheckpoint));
 			EXPECT_EQ(amethysts(), 1);
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// The shaft: its mouth keeps a checkpoint; on its floor lava wells up
+		// and rises, and a player who stays is taken by it once, the vault's
+		// way (black on its picture, with its toll, no notice); back from the
+		// checkpoint the lava is gone. The vent then lifts the player up the
+		// shaft without a steam pack, the ledge at its top stops the lift,
+		// and out of the shaft the lava, welled up again, drains away.
+		TEST_F(BundleVaultTest, TheShaftsLavaTakesThePlayerOnceAndItsVentLiftsThePlayerOut)
+		{
+			components_.soundPlayer = sounds_;
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			ASSERT_FALSE(ingame->GetPersistent()->upgrades.HasUpgrade(InternString("steampack")));
+			PlacePlayer(*ingame, {5460.0f, 1079.0f});
+			Step(*ingame, 5);
+			ASSERT_NE(ingame->GetGame()->GetWorld().checkpointSnapshot, nullptr) << "kept at the mouth";
+			const auto surface = [&ingame] {
+				return ingame->GetGame()->GetSimulators().GetLiquidSimulator().GetHighestSurfaceY();
+			};
+			const auto running = [&ingame](const char* kind) {
+				return FindRunningSequence(Level(*ingame).activeSequences, kind) != nullptr;
+			};
+			EXPECT_EQ(surface(), FLT_MAX);
+
+			PlacePlayer(*ingame, {5600.0f, 1079.0f});
+			Step(*ingame, 60);
+			const float early = surface();
+			EXPECT_LT(early, 1080.0f) << "welled up";
+			int frames = 0;
+			while (!running("Death") && frames < 60 * 30)
+			{
+				Step(*ingame, 1);
+				++frames;
+			}
+			ASSERT_TRUE(running("Death")) << "the lava stood at " << surface();
+			EXPECT_LT(surface(), early) << "risen";
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 60 * 10));
+			EXPECT_EQ(Level(*ingame).entryKind, int32_t(LevelEntryReason::LoadCheckpoint));
+			const std::vector<std::string> cues = sounds_->Cues();
+			EXPECT_EQ(std::count(cues.begin(), cues.end(), "vault_bell"), 1) << "the vault's toll";
+			EXPECT_TRUE(GetPopups().empty()) << "no death notice in the vault";
+			EXPECT_EQ(surface(), FLT_MAX) << "back as at the checkpoint";
+			const Entity* back = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).playerId);
+			ASSERT_NE(back, nullptr);
+			const float keptX = back->position.x;
+			Step(*ingame, 60);
+			EXPECT_NEAR(back->position.x, keptX, 2.0f) << "back at rest, not walking out of the vault's door";
+
+			PlacePlayer(*ingame, {5600.0f, 1079.0f});
+			Step(*ingame, 10);
+			PlacePlayer(*ingame, {5820.0f, 1079.0f});
+			Step(*ingame, 3);
+			EXPECT_TRUE(running("SteamPack"));
+			const Entity* player = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).playerId);
+			ASSERT_NE(player, nullptr);
+			float highest = player->position.y;
+			for (int i = 0; i < 120; ++i)
+			{
+				Step(*ingame, 1);
+				highest = std::min(highest, player->position.y);
+			}
+			EXPECT_LT(highest, 400.0f) << "lifted up the shaft";
+			EXPECT_LT(surface(), 1080.0f) << "the lava wells up again below";
+			PlacePlayer(*ingame, {6000.0f, 359.0f});
+			Step(*ingame, 5);
+			EXPECT_FALSE(running("SteamPack")) << "stopped on the ledge";
+			PlacePlayer(*ingame, {6240.0f, 359.0f});
+			Step(*ingame, 60 * 6);
+			EXPECT_GE(surface(), 1075.0f) << "drained";
+			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
+		}
+
+		// The lectern, read: the vault speaks on a black screen, then the
+		// notice; after it the keeper's pick, tier three, in hand, the
+		// vault's other gifts, the quest done and counted, the vault lit
+		// another way, the buddy back; its teleporter shows and takes the
+		// player home.
+		TEST_F(BundleVaultTest, TheLecternGivesTheVaultsGiftsAndItsTeleporterTakesThePlayerHome)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			ASSERT_NE(ingame, nullptr);
+			GetPopups().clear();
+			SimulatorCollection& simulators = ingame->GetGame()->GetSimulators();
+			simulators.GetPlayerSimulator().GiveUpgrade(InternString("pickaxe"), 2, true);
+			Persistent& persistent = *ingame->GetPersistent();
+			Entity* teleporter = Named(*ingame, "vault_teleporter");
+			Entity* lectern = Named(*ingame, "vault_lectern");
+			ASSERT_NE(teleporter, nullptr);
+			ASSERT_NE(lectern, nullptr);
+			EXPECT_FALSE(teleporter->GetComponentIfPresent<InteractableComponent>()->enabled);
+			const auto wisp = [&ingame]() -> const WispMovementComponent* {
+				const Entity* buddy = Level(*ingame).entitySystem.GetComponent<Entity>(Level(*ingame).buddyId);
+				return buddy ? buddy->GetComponentIfPresent<WispMovementComponent>() : nullptr;
+			};
+			ASSERT_NE(wisp(), nullptr);
+			EXPECT_EQ(wisp()->state, WispState::Gone) << "no buddy in the vault before the reading";
+
+			PlacePlayer(*ingame, {6240.0f, 359.0f});
+			Step(*ingame, 10);
+			const int32_t counted = AchievementSystem::GetCounterState("quests_completed").value;
+			Interact(*ingame, *lectern);
+			ScriptSimulator& scripts = simulators.GetScriptSimulator();
+			BannerHandler& banners = *ingame->GetGame()->GetWorld().hud.bannerHandler;
+			bool typed = false;
+			int frames = 0;
+			while (GetPopups().empty() && frames < 60 * 40)
+			{
+				Step(*ingame, 1);
+				if (banners.IsBannerShown(InternString("banner_zevivav_message")))
+				{
+					typed = true;
+					EXPECT_TRUE(scripts.playerInputFrozen) << "held while it speaks";
+				}
+				++frames;
+			}
+			EXPECT_TRUE(typed) << "the message typed out";
+			ASSERT_EQ(GetPopups().size(), 1u) << "the lectern's notice";
+			EXPECT_FALSE(scripts.playerInputFrozen);
+			EXPECT_EQ(persistent.upgrades.GetTierByName(InternString("pickaxe")), 2) << "nothing before the notice";
+			GetPopups().clear();
+			Step(*ingame, 60);
+
+			EXPECT_EQ(persistent.upgrades.GetTierByName(InternString("pickaxe")), 3);
+			const PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			ASSERT_NE(player, nullptr);
+			EXPECT_EQ(player->holding.ToStdString(), "pickaxe");
+			const AttackComponent* attack = player->GetSiblingComponent<AttackComponent>();
+			ASSERT_NE(attack, nullptr);
+			const WeaponDefinition* held = attack->FindWeapon(InternString("pickaxe"));
+			ASSERT_NE(held, nullptr);
+			EXPECT_EQ(held->nameStringId.ToStdString(), "upgrade_pickaxe_3_name") << "the third tier's in hand";
+			EXPECT_EQ(persistent.upgrades.GetTierByName(InternString("pickaxe.deep_bite")), 1);
+			EXPECT_TRUE(persistent.upgrades.blueprints.contains(InternString("armor")));
+			EXPECT_EQ(persistent.questState.GetQuestStatus(InternString("quest_vault")), QuestCompletionStatus::Completed);
+			EXPECT_EQ(AchievementSystem::GetCounterState("quests_completed").value, counted + 1);
+			EXPECT_EQ(Level(*ingame).environmentRequest.environment, 1) << "vault_awake";
+			EXPECT_TRUE(teleporter->GetComponentIfPresent<InteractableComponent>()->enabled);
+			ASSERT_NE(wisp(), nullptr);
+			EXPECT_NE(wisp()->state, WispState::Gone) << "the buddy back";
+			EXPECT_EQ(wisp()->targetEntity, Level(*ingame).playerId) << "and following the player";
+
+			Interact(*ingame, *teleporter);
+			ASSERT_TRUE(StepUntilLoaded(*ingame, 60 * 10));
+			EXPECT_EQ(persistent.level.ToStdString(), "townhub");
 			EXPECT_THAT(ProblemsButPictures(), ::testing::IsEmpty());
 		}
 
