@@ -83,11 +83,9 @@ namespace vek::test
 		constexpr Thing CrusherNear{"foundry_crusher_near", 6180.0f, "waiting crusher"};
 		constexpr Thing Ingot{"foundry_push_block", 4380.0f, "ingot"};
 		constexpr Thing Crate{"foundry_crate", 7560.0f, "crate"};
-		constexpr Thing Mine{"foundry_mine", 7680.0f, "mine"};
 		constexpr Thing DeflectPodium{"deflect_podium", 7920.0f, "deflecting swing's podium"};
 		constexpr Thing TurretLever{"foundry_lever", 8040.0f, "turret's lever"};
 		constexpr Thing HeldTurret{"foundry_turret", 8280.0f, "first turret"};
-		constexpr Thing RestingTurret{"foundry_turret_resting", 8760.0f, "second turret"};
 		constexpr Thing Barrel{"foundry_fuse_barrel", 9540.0f, "fuse barrel"};
 
 		bool ObjectiveDone(const char* quest, const char* objective)

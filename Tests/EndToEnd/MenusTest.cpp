@@ -119,7 +119,7 @@ namespace vek
 					!d.Reach({"the flashing turned off", [] { return SettingOn("Game.DisableFlashing"); }, nullptr}))
 					return;
 				const auto watch = d.Watch([&noticeShown] {
-					for (const Notifications::Placed& placed : Notifications::Shown(fpRect(0, 0, 1280, 720), 0))
+					for (const Notifications::Placed& placed : Notifications::Shown(fpRect{0, 0, 1280, 720}, 0))
 						if (const auto* notice = dynamic_cast<const SaveNotification*>(placed.notification.get());
 							notice != nullptr && notice->GetTextKey() == "notification_saving_settings")
 							noticeShown = true;
