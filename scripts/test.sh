@@ -22,7 +22,24 @@ run_ctest() {
   if [[ "$dir" == *tsan* ]] && command -v setarch >/dev/null; then
     cmd=(setarch "$(uname -m)" -R "${cmd[@]}")
   fi
-  "${cmd[@]}"
+  if ! "${cmd[@]}"; then
+    failure_digest "$dir"
+    return 1
+  fi
+}
+
+# What CI shows of a red run is its end: there, each failed test's first
+# failure lines again, out of the long output above.
+failure_digest() {
+  local log=$1/Testing/Temporary/LastTest.log failed=$1/Testing/Temporary/LastTestsFailed.log
+  [[ -f "$log" && -f "$failed" ]] || return 0
+  echo "=== Why each test failed: its first failure lines ==="
+  while IFS=: read -r _ name; do
+    echo "--- $name"
+    awk -v t="Testing: $name" 'index($0, t) && length($0) == index($0, t) + length(t) - 1 {on = 1; next}
+      on && /^Test time/ {exit} on {print}' "$log" |
+      grep -a -m 6 -A 5 -E "Failure|FAILED|ERROR|FATAL|AddressSanitizer|runtime error|Timeout" | head -n 40 || true
+  done < "$failed"
 }
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
