@@ -7,7 +7,12 @@
 #include "Game/Game.h"
 #include "Game/Ingame.h"
 #include "Game/Simulators/Debug/DebugSimulator.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/ScrollArea.h"
+#include "Game/Simulators/Debug/QuestDebugMenu.h"
 #include "Game/Simulators/Debug/ResourcesDebugMenu.h"
+#include "Game/Simulators/Debug/UpgradesDebugMenu.h"
+#include "Game/State/QuestState.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Sequences/SequenceDeath.h"
 #include "Game/State/Persistent.h"
@@ -91,6 +96,117 @@ namespace vek
 				return names;
 			});
 			return levels && PickEntry(d, *levels, level);
+		}
+
+		// The button the keys would press now in an open debug menu: the
+		// menu's selected child, and inside a list the list's own.
+		const Button* FocusedButton(Menu& menu)
+		{
+			std::shared_ptr<MenuItem> item = menu.selection ? menu.selection->GetSelected() : nullptr;
+			while (item != nullptr)
+			{
+				if (const auto* button = dynamic_cast<const Button*>(item.get()))
+					return button;
+				const auto* area = dynamic_cast<const ScrollArea*>(item.get());
+				if (area == nullptr || !area->selection)
+					return nullptr;
+				item = area->selection->GetSelected();
+			}
+			return nullptr;
+		}
+
+		// The menu key that moves the focus towards the target as a tester
+		// steers by the screen: across to the target's list first, then up
+		// or down to its row, then along it; "" once it has the focus, "?"
+		// without a target or menu.
+		std::string TowardsTheButton(const std::function<const Button*(Menu&)>& locate)
+		{
+			Menu* menu = OpenDebugMenu();
+			const Button* target = menu != nullptr ? locate(*menu) : nullptr;
+			if (target == nullptr)
+				return "?";
+			const Button* focused = FocusedButton(*menu);
+			if (focused == target)
+				return "";
+			if (focused == nullptr)
+				return "menu_down";
+			const auto middle = [](const Button& button) {
+				return fpVector2{button.screenRect.x + button.screenRect.width / 2.0f,
+					button.screenRect.y + button.screenRect.height / 2.0f};
+			};
+			const fpVector2 from = middle(*focused);
+			const fpVector2 to = middle(*target);
+			const bool across = std::fabs(to.x - from.x) > 1.0f;
+			if (focused->parent != target->parent && across)
+				return to.x > from.x ? "menu_right" : "menu_left";
+			if (std::fabs(to.y - from.y) > 1.0f)
+				return to.y > from.y ? "menu_down" : "menu_up";
+			return to.x > from.x ? "menu_right" : "menu_left";
+		}
+
+		// The open debug menu's target button given the focus with the menu
+		// keys and pressed.
+		bool PressDebugButton(ProgramDriver& d, const std::string& what, const std::function<const Button*(Menu&)>& locate)
+		{
+			for (int press = 0; press < 60; ++press)
+			{
+				const std::optional<std::string> key = d.Probe<std::string>([locate] { return TowardsTheButton(locate); });
+				if (!key)
+					return false;
+				if (*key == "?")
+				{
+					if (!d.WaitUpdates(2))
+						return false;
+					continue;
+				}
+				if (key->empty())
+					return d.Press("menu_accept");
+				if (!d.Press(*key))
+					return false;
+			}
+			d.Fail(what, "never given the focus by the menu keys");
+			return false;
+		}
+
+		// The buttons under an item, in their order.
+		void CollectButtons(const MenuItem& item, std::vector<const Button*>& buttons)
+		{
+			for (const std::shared_ptr<MenuItem>& child : item.children)
+			{
+				if (child == nullptr || child->hidden)
+					continue;
+				if (const auto* button = dynamic_cast<const Button*>(child.get()))
+					buttons.push_back(button);
+				CollectButtons(*child, buttons);
+			}
+		}
+
+		// The button of that text on the row of the label that holds `row`.
+		const Button* OnTheRow(const MenuItem& list, const std::string& row, const std::string& text)
+		{
+			const Label* label = nullptr;
+			for (const std::shared_ptr<MenuItem>& child : list.children)
+				if (const auto* line = dynamic_cast<const Label*>(child.get());
+					line != nullptr && dynamic_cast<const Button*>(line) == nullptr &&
+					line->GetDisplayText().find(row) != std::string::npos)
+					label = line;
+			if (label == nullptr)
+				return nullptr;
+			std::vector<const Button*> buttons;
+			CollectButtons(list, buttons);
+			for (const Button* button : buttons)
+				if (button->GetDisplayText() == text &&
+					std::fabs(button->screenRect.y + button->screenRect.height / 2.0f -
+						(label->screenRect.y + label->screenRect.height / 2.0f)) < 2.0f)
+					return button;
+			return nullptr;
+		}
+
+		bool ObjectiveDone(const char* objective)
+		{
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() != nullptr &&
+				game->GetPersistent()->questState.IsObjectiveComplete(InternString("quest_main"), InternString(objective));
 		}
 
 		std::string LevelName()
@@ -177,6 +293,59 @@ namespace vek
 				ASSERT_TRUE(money.has_value());
 				if (!PickSwitch(d, "game cheats/giveMoney") ||
 					!d.Reach({"the money given", [&] { return Money() > *money; }, nullptr}))
+					return;
+
+				// The quest board: the main quest's talk and challenge cave
+				// completed; the upgrades' list: the pickaxe a tier up. With
+				// the money given that leaves the Sentinel.
+				if (!PickSwitch(d, "game cheats/quests") ||
+					!d.Reach({"the quest board",
+						[] {
+							auto* board = dynamic_cast<QuestDebugMenu*>(OpenDebugMenu());
+							return board != nullptr && board->selectedQuest == "quest_main" && !board->pageDirty;
+						},
+						nullptr}))
+					return;
+				for (const char* objective : {"talk_to_elder", "clear_trial_cave"})
+				{
+					const std::string row = std::string(objective) + " (";
+					if (!PressDebugButton(d, std::string("Complete on ") + objective,
+							[row](Menu& menu) -> const Button* {
+								auto* board = dynamic_cast<QuestDebugMenu*>(&menu);
+								return board != nullptr && !board->pageDirty ? OnTheRow(*board->questPage, row, "Complete")
+																			 : nullptr;
+							}) ||
+						!d.Reach({std::string(objective) + " completed", [objective] { return ObjectiveDone(objective); },
+							nullptr}))
+						return;
+				}
+				if (!d.Press("menu_cancel") || !d.Reach({"the board closed", [] { return OpenDebugMenu() == nullptr; }, nullptr}))
+					return;
+				const std::optional<int> pickaxe =
+					d.Probe<std::optional<int>>([] { return UpgradeTier("pickaxe"); }).value_or(std::nullopt);
+				ASSERT_TRUE(pickaxe.has_value());
+				if (!PickSwitch(d, "game cheats/upgrades") ||
+					!d.Reach({"the upgrades' list",
+						[] { return dynamic_cast<UpgradesDebugMenu*>(OpenDebugMenu()) != nullptr; }, nullptr}) ||
+					!PressDebugButton(d, "Tier+ on pickaxe",
+						[](Menu& menu) -> const Button* {
+							auto* list = dynamic_cast<UpgradesDebugMenu*>(&menu);
+							return list != nullptr ? OnTheRow(*list->upgradeList, "(pickaxe)", "Tier+") : nullptr;
+						}) ||
+					!d.Reach({"the pickaxe a tier up", [&] { return UpgradeTier("pickaxe") == *pickaxe + 1; }, nullptr}) ||
+					!d.Press("menu_cancel") || !d.Reach({"the list closed", [] { return OpenDebugMenu() == nullptr; }, nullptr}))
+					return;
+				const Stage lastObjective{"the main quest at beat_sentinel", [] {
+						const Ingame* game = PlayingGame();
+						if (game == nullptr || game->GetPersistent() == nullptr)
+							return false;
+						const QuestState& quests = game->GetPersistent()->questState;
+						return quests.GetQuestStatus(InternString("quest_main")) == QuestCompletionStatus::InProgress &&
+							ObjectiveDone("talk_to_elder") && ObjectiveDone("earn_money") && ObjectiveDone("better_pickaxe") &&
+							ObjectiveDone("clear_trial_cave") && !ObjectiveDone("beat_sentinel");
+					},
+					nullptr};
+				if (!d.Reach(lastObjective))
 					return;
 
 				const std::optional<int> copper =
