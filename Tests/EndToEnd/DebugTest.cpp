@@ -6,18 +6,20 @@
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
-#include "Game/Simulators/Debug/DebugSimulator.h"
 #include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/ScrollArea.h"
+#include "Game/Simulators/Debug/DebugSimulator.h"
 #include "Game/Simulators/Debug/QuestDebugMenu.h"
 #include "Game/Simulators/Debug/ResourcesDebugMenu.h"
 #include "Game/Simulators/Debug/UpgradesDebugMenu.h"
-#include "Game/State/QuestState.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Sequences/SequenceDeath.h"
 #include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
 #include "Game/World/Level/LevelState.h"
 #include "LevelProbes.h"
+#include "Menus/MenuLines.h"
+#include "QuestStages.h"
 #include "SaveStages.h"
 #include "ProgramDriver.h"
 #include "Stages.h"
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -264,6 +267,112 @@ namespace vek
 			return value;
 		}
 
+		std::string Differences(const SentinelView& saved, const SentinelView& loaded)
+		{
+			std::string wrong;
+			const auto differ = [&wrong](const std::string& what, double a, double b, double within) {
+				if (std::fabs(a - b) > within)
+					wrong += what + " " + std::to_string(b) + " (at the save " + std::to_string(a) + "); ";
+			};
+			differ("phase", saved.phase, loaded.phase, 0.0);
+			differ("step", saved.step, loaded.step, 0.0);
+			differ("health", saved.health, loaded.health, 0.0);
+			differ("window time", saved.windowTime, loaded.windowTime, 1e-4);
+			differ("player's health", saved.playerHealth, loaded.playerHealth, 0.0);
+			differ("player's x", saved.player.x, loaded.player.x, 0.5);
+			differ("player's y", saved.player.y, loaded.player.y, 0.5);
+			if (loaded.target == 0 || loaded.target != loaded.playerId)
+				wrong += "its target " + std::to_string(loaded.target) + " is not the player " +
+					std::to_string(loaded.playerId) + "; ";
+			return wrong;
+		}
+
+		bool DeathAnswered(ProgramDriver& d, const std::string& titleKey)
+		{
+			const Stage popup{"the death popup " + titleKey,
+				[titleKey] {
+					const BasicPopup* asked = AskedInTheGame();
+					return DeathPopupWaits() && asked->title == LineOf(titleKey);
+				},
+				nullptr};
+			return d.Reach(popup) && d.WaitUpdates(10) && d.Press("menu_accept");
+		}
+
+		// Once the Sentinel is hit in its third phase: a quick save with the
+		// world held still under the game menus, then a self-destruct that
+		// brings back the arena's checkpoint and, from it, a quick load that
+		// puts the fight back as it was saved, with no save game written.
+		FightTurn QuickSaveAndLoadTheFight(ProgramDriver& d, const SentinelView& view, const fs::path& folder,
+			float& phaseHealth, bool& done)
+		{
+			if (done || view.phase != 3)
+				return FightTurn::Go;
+			if (phaseHealth < 0.0f)
+				phaseHealth = view.health;
+			if (view.health >= phaseHealth)
+				return FightTurn::Go;
+			done = true;
+			const fs::path snapshot = folder / "snapshot.arc";
+			const std::string older = fs::exists(snapshot) ? ReadText(snapshot) : std::string();
+			const std::map<std::string, std::string> files = SavedFiles(folder);
+			if (!d.Press("menu_pause") ||
+				!d.Reach({"the game menus over the fight", [] { return OpenGameMenus() != nullptr; }, nullptr}))
+				return FightTurn::Stop;
+			const std::optional<std::optional<SentinelView>> saved = d.Probe<std::optional<SentinelView>>(ReadSentinel);
+			if (!saved || !*saved || !d.Press("cheat_quicksave") ||
+				!d.Reach({"the fight's quick save", [&] { return fs::exists(snapshot) && ReadText(snapshot) != older; },
+					nullptr}))
+				return FightTurn::Stop;
+			const std::optional<std::optional<SentinelView>> still = d.Probe<std::optional<SentinelView>>(ReadSentinel);
+			EXPECT_TRUE(still && *still && Differences(**saved, **still).empty())
+				<< "the fight held still under the menus: " << (still && *still ? Differences(**saved, **still) : "");
+			if (!d.Press("menu_cancel") ||
+				!d.Reach({"the menus closed over the fight", [] { return OpenGameMenus() == nullptr; }, nullptr}))
+				return FightTurn::Stop;
+
+			if (!AnswerASystemCommandYes(d, "menu_system_selfdestruct_checkpoint") ||
+				!DeathAnswered(d, "popup_died_checkpoint_title") ||
+				!d.Reach({"the arena's checkpoint", [] {
+						const std::optional<SentinelView> back = ReadSentinel();
+						return back && back->present && DeathPopupWaits() == false && ThePlayer() != nullptr &&
+							back->phase < 3;
+					},
+					nullptr}))
+				return FightTurn::Stop;
+			EXPECT_EQ(d.Probe<std::optional<SentinelView>>(ReadSentinel).value_or(std::nullopt).value_or(SentinelView{}).health,
+				43.0f)
+				<< "the Sentinel's health at the checkpoint";
+
+			// The first update of the game the quick load makes, before it
+			// steps: the fight as the file holds it.
+			struct Arrival
+			{
+				bool gone = false;
+				std::optional<SentinelView> view;
+			};
+			auto arrival = std::make_shared<Arrival>();
+			const std::shared_ptr<const void> watching = d.Watch([arrival] {
+				if (arrival->view)
+					return;
+				if (PlayingGame() == nullptr)
+					arrival->gone = true;
+				else if (arrival->gone)
+					arrival->view = ReadSentinel();
+			});
+			if (!d.Press("cheat_quickload") ||
+				!d.Reach({"the fight quick-loaded", [arrival] { return arrival->view.has_value(); }, nullptr}))
+				return FightTurn::Stop;
+			const std::optional<SentinelView> loaded = d.Probe<std::optional<SentinelView>>([arrival] { return arrival->view; })
+				.value_or(std::nullopt);
+			EXPECT_TRUE(loaded && loaded->present) << "the Sentinel after the quick load";
+			if (loaded && loaded->present)
+			{
+				EXPECT_EQ(Differences(**saved, *loaded), "") << "the fight as the quick save held it";
+			}
+			EXPECT_EQ(SavedFiles(folder), files) << "a quick save and load in the fight write no save game";
+			return FightTurn::Read;
+		}
+
 		// A fresh game driven by the testers' keys alone (the driver writes no
 		// game state): the switch list's money and ore, then a quick save
 		// whose file has its head, a walk away and a quick load that puts the
@@ -391,6 +500,22 @@ namespace vek
 				EXPECT_EQ(d.Probe<std::optional<int>>([] { return Carried("copper"); }).value_or(std::nullopt), *copper + 1)
 					<< "the ore given before the quick save";
 				EXPECT_EQ(SavedFiles(folder), before) << "a quick save and load write no save game";
+
+				// The Sentinel's fight, saved and loaded in its third phase,
+				// then fought to its end. The hub opens the arena's door as it
+				// is entered with the main quest that far.
+				float phaseHealth = -1.0f;
+				bool fightLoaded = false;
+				if (!PickLevel(d, outset.level) ||
+					!d.Reach({"the hub entered again", [&] { return LevelName() == outset.level && ThePlayer() != nullptr; },
+						nullptr}))
+					return;
+				BeatTheSentinel(d, outset.level, [&](ProgramDriver& driver, const SentinelView& view) {
+					return QuickSaveAndLoadTheFight(driver, view, folder, phaseHealth, fightLoaded);
+				});
+				if (d.Failed() || testing::Test::HasFatalFailure())
+					return;
+				EXPECT_TRUE(fightLoaded) << "the fight was hit in its third phase";
 
 				// A quick save under the death popup: read back, the death shows
 				// its popup again and leads on as the first time did.
