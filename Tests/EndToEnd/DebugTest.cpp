@@ -6,13 +6,20 @@
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
+#include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/ScrollArea.h"
 #include "Game/Simulators/Debug/DebugSimulator.h"
+#include "Game/Simulators/Debug/QuestDebugMenu.h"
 #include "Game/Simulators/Debug/ResourcesDebugMenu.h"
+#include "Game/Simulators/Debug/UpgradesDebugMenu.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Sequences/SequenceDeath.h"
 #include "Game/State/Persistent.h"
+#include "Game/State/QuestState.h"
 #include "Game/World/Level/LevelState.h"
 #include "LevelProbes.h"
+#include "Menus/MenuLines.h"
+#include "QuestStages.h"
 #include "SaveStages.h"
 #include "ProgramDriver.h"
 #include "Stages.h"
@@ -27,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,6 +101,117 @@ namespace vek
 			return levels && PickEntry(d, *levels, level);
 		}
 
+		// The button the keys would press now in an open debug menu: the
+		// menu's selected child, and inside a list the list's own.
+		const Button* FocusedButton(Menu& menu)
+		{
+			std::shared_ptr<MenuItem> item = menu.selection ? menu.selection->GetSelected() : nullptr;
+			while (item != nullptr)
+			{
+				if (const auto* button = dynamic_cast<const Button*>(item.get()))
+					return button;
+				const auto* area = dynamic_cast<const ScrollArea*>(item.get());
+				if (area == nullptr || !area->selection)
+					return nullptr;
+				item = area->selection->GetSelected();
+			}
+			return nullptr;
+		}
+
+		// The menu key that moves the focus towards the target as a tester
+		// steers by the screen: across to the target's list first, then up
+		// or down to its row, then along it; "" once it has the focus, "?"
+		// without a target or menu.
+		std::string TowardsTheButton(const std::function<const Button*(Menu&)>& locate)
+		{
+			Menu* menu = OpenDebugMenu();
+			const Button* target = menu != nullptr ? locate(*menu) : nullptr;
+			if (target == nullptr)
+				return "?";
+			const Button* focused = FocusedButton(*menu);
+			if (focused == target)
+				return "";
+			if (focused == nullptr)
+				return "menu_down";
+			const auto middle = [](const Button& button) {
+				return fpVector2{button.screenRect.x + button.screenRect.width / 2.0f,
+					button.screenRect.y + button.screenRect.height / 2.0f};
+			};
+			const fpVector2 from = middle(*focused);
+			const fpVector2 to = middle(*target);
+			const bool across = std::fabs(to.x - from.x) > 1.0f;
+			if (focused->parent != target->parent && across)
+				return to.x > from.x ? "menu_right" : "menu_left";
+			if (std::fabs(to.y - from.y) > 1.0f)
+				return to.y > from.y ? "menu_down" : "menu_up";
+			return to.x > from.x ? "menu_right" : "menu_left";
+		}
+
+		// The open debug menu's target button given the focus with the menu
+		// keys and pressed.
+		bool PressDebugButton(ProgramDriver& d, const std::string& what, const std::function<const Button*(Menu&)>& locate)
+		{
+			for (int press = 0; press < 60; ++press)
+			{
+				const std::optional<std::string> key = d.Probe<std::string>([locate] { return TowardsTheButton(locate); });
+				if (!key)
+					return false;
+				if (*key == "?")
+				{
+					if (!d.WaitUpdates(2))
+						return false;
+					continue;
+				}
+				if (key->empty())
+					return d.Press("menu_accept");
+				if (!d.Press(*key))
+					return false;
+			}
+			d.Fail(what, "never given the focus by the menu keys");
+			return false;
+		}
+
+		// The buttons under an item, in their order.
+		void CollectButtons(const MenuItem& item, std::vector<const Button*>& buttons)
+		{
+			for (const std::shared_ptr<MenuItem>& child : item.children)
+			{
+				if (child == nullptr || child->hidden)
+					continue;
+				if (const auto* button = dynamic_cast<const Button*>(child.get()))
+					buttons.push_back(button);
+				CollectButtons(*child, buttons);
+			}
+		}
+
+		// The button of that text on the row of the label that holds `row`.
+		const Button* OnTheRow(const MenuItem& list, const std::string& row, const std::string& text)
+		{
+			const Label* label = nullptr;
+			for (const std::shared_ptr<MenuItem>& child : list.children)
+				if (const auto* line = dynamic_cast<const Label*>(child.get());
+					line != nullptr && dynamic_cast<const Button*>(line) == nullptr &&
+					line->GetDisplayText().find(row) != std::string::npos)
+					label = line;
+			if (label == nullptr)
+				return nullptr;
+			std::vector<const Button*> buttons;
+			CollectButtons(list, buttons);
+			for (const Button* button : buttons)
+				if (button->GetDisplayText() == text &&
+					std::fabs(button->screenRect.y + button->screenRect.height / 2.0f -
+						(label->screenRect.y + label->screenRect.height / 2.0f)) < 2.0f)
+					return button;
+			return nullptr;
+		}
+
+		bool ObjectiveDone(const char* objective)
+		{
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() != nullptr &&
+				game->GetPersistent()->questState.IsObjectiveComplete(InternString("quest_main"), InternString(objective));
+		}
+
 		std::string LevelName()
 		{
 			const LevelState* level = Level();
@@ -148,6 +267,112 @@ namespace vek
 			return value;
 		}
 
+		std::string Differences(const SentinelView& saved, const SentinelView& loaded)
+		{
+			std::string wrong;
+			const auto differ = [&wrong](const std::string& what, double a, double b, double within) {
+				if (std::fabs(a - b) > within)
+					wrong += what + " " + std::to_string(b) + " (at the save " + std::to_string(a) + "); ";
+			};
+			differ("phase", saved.phase, loaded.phase, 0.0);
+			differ("step", saved.step, loaded.step, 0.0);
+			differ("health", saved.health, loaded.health, 0.0);
+			differ("window time", saved.windowTime, loaded.windowTime, 1e-4);
+			differ("player's health", saved.playerHealth, loaded.playerHealth, 0.0);
+			differ("player's x", saved.player.x, loaded.player.x, 0.5);
+			differ("player's y", saved.player.y, loaded.player.y, 0.5);
+			if (loaded.target == 0 || loaded.target != loaded.playerId)
+				wrong += "its target " + std::to_string(loaded.target) + " is not the player " +
+					std::to_string(loaded.playerId) + "; ";
+			return wrong;
+		}
+
+		bool DeathAnswered(ProgramDriver& d, const std::string& titleKey)
+		{
+			const Stage popup{"the death popup " + titleKey,
+				[titleKey] {
+					const BasicPopup* asked = AskedInTheGame();
+					return DeathPopupWaits() && asked->title == LineOf(titleKey);
+				},
+				nullptr};
+			return d.Reach(popup) && d.WaitUpdates(10) && d.Press("menu_accept");
+		}
+
+		// Once the Sentinel is hit in its third phase: a quick save with the
+		// world held still under the game menus, then a self-destruct that
+		// brings back the arena's checkpoint and, from it, a quick load that
+		// puts the fight back as it was saved, with no save game written.
+		FightTurn QuickSaveAndLoadTheFight(ProgramDriver& d, const SentinelView& view, const fs::path& folder,
+			float& phaseHealth, bool& done)
+		{
+			if (done || view.phase != 3)
+				return FightTurn::Go;
+			if (phaseHealth < 0.0f)
+				phaseHealth = view.health;
+			if (view.health >= phaseHealth)
+				return FightTurn::Go;
+			done = true;
+			const fs::path snapshot = folder / "snapshot.arc";
+			const std::string older = fs::exists(snapshot) ? ReadText(snapshot) : std::string();
+			const std::map<std::string, std::string> files = SavedFiles(folder);
+			if (!d.Press("menu_pause") ||
+				!d.Reach({"the game menus over the fight", [] { return OpenGameMenus() != nullptr; }, nullptr}))
+				return FightTurn::Stop;
+			const std::optional<std::optional<SentinelView>> saved = d.Probe<std::optional<SentinelView>>(ReadSentinel);
+			if (!saved || !*saved || !d.Press("cheat_quicksave") ||
+				!d.Reach({"the fight's quick save", [&] { return fs::exists(snapshot) && ReadText(snapshot) != older; },
+					nullptr}))
+				return FightTurn::Stop;
+			const std::optional<std::optional<SentinelView>> still = d.Probe<std::optional<SentinelView>>(ReadSentinel);
+			EXPECT_TRUE(still && *still && Differences(**saved, **still).empty())
+				<< "the fight held still under the menus: " << (still && *still ? Differences(**saved, **still) : "");
+			if (!d.Press("menu_cancel") ||
+				!d.Reach({"the menus closed over the fight", [] { return OpenGameMenus() == nullptr; }, nullptr}))
+				return FightTurn::Stop;
+
+			if (!AnswerASystemCommandYes(d, "menu_system_selfdestruct_checkpoint") ||
+				!DeathAnswered(d, "popup_died_checkpoint_title") ||
+				!d.Reach({"the arena's checkpoint", [] {
+						const std::optional<SentinelView> back = ReadSentinel();
+						return back && back->present && DeathPopupWaits() == false && ThePlayer() != nullptr &&
+							back->phase < 3;
+					},
+					nullptr}))
+				return FightTurn::Stop;
+			EXPECT_EQ(d.Probe<std::optional<SentinelView>>(ReadSentinel).value_or(std::nullopt).value_or(SentinelView{}).health,
+				43.0f)
+				<< "the Sentinel's health at the checkpoint";
+
+			// The first update of the game the quick load makes, before it
+			// steps: the fight as the file holds it.
+			struct Arrival
+			{
+				bool gone = false;
+				std::optional<SentinelView> view;
+			};
+			auto arrival = std::make_shared<Arrival>();
+			const std::shared_ptr<const void> watching = d.Watch([arrival] {
+				if (arrival->view)
+					return;
+				if (PlayingGame() == nullptr)
+					arrival->gone = true;
+				else if (arrival->gone)
+					arrival->view = ReadSentinel();
+			});
+			if (!d.Press("cheat_quickload") ||
+				!d.Reach({"the fight quick-loaded", [arrival] { return arrival->view.has_value(); }, nullptr}))
+				return FightTurn::Stop;
+			const std::optional<SentinelView> loaded = d.Probe<std::optional<SentinelView>>([arrival] { return arrival->view; })
+				.value_or(std::nullopt);
+			EXPECT_TRUE(loaded && loaded->present) << "the Sentinel after the quick load";
+			if (loaded && loaded->present)
+			{
+				EXPECT_EQ(Differences(**saved, *loaded), "") << "the fight as the quick save held it";
+			}
+			EXPECT_EQ(SavedFiles(folder), files) << "a quick save and load in the fight write no save game";
+			return FightTurn::Read;
+		}
+
 		// A fresh game driven by the testers' keys alone (the driver writes no
 		// game state): the switch list's money and ore, then a quick save
 		// whose file has its head, a walk away and a quick load that puts the
@@ -177,6 +402,59 @@ namespace vek
 				ASSERT_TRUE(money.has_value());
 				if (!PickSwitch(d, "game cheats/giveMoney") ||
 					!d.Reach({"the money given", [&] { return Money() > *money; }, nullptr}))
+					return;
+
+				// The quest board: the main quest's talk and challenge cave
+				// completed; the upgrades' list: the pickaxe a tier up. With
+				// the money given that leaves the Sentinel.
+				if (!PickSwitch(d, "game cheats/quests") ||
+					!d.Reach({"the quest board",
+						[] {
+							auto* board = dynamic_cast<QuestDebugMenu*>(OpenDebugMenu());
+							return board != nullptr && board->selectedQuest == "quest_main" && !board->pageDirty;
+						},
+						nullptr}))
+					return;
+				for (const char* objective : {"talk_to_elder", "clear_trial_cave"})
+				{
+					const std::string row = std::string(objective) + " (";
+					if (!PressDebugButton(d, std::string("Complete on ") + objective,
+							[row](Menu& menu) -> const Button* {
+								auto* board = dynamic_cast<QuestDebugMenu*>(&menu);
+								return board != nullptr && !board->pageDirty ? OnTheRow(*board->questPage, row, "Complete")
+																			 : nullptr;
+							}) ||
+						!d.Reach({std::string(objective) + " completed", [objective] { return ObjectiveDone(objective); },
+							nullptr}))
+						return;
+				}
+				if (!d.Press("menu_cancel") || !d.Reach({"the board closed", [] { return OpenDebugMenu() == nullptr; }, nullptr}))
+					return;
+				const std::optional<int> pickaxe =
+					d.Probe<std::optional<int>>([] { return UpgradeTier("pickaxe"); }).value_or(std::nullopt);
+				ASSERT_TRUE(pickaxe.has_value());
+				if (!PickSwitch(d, "game cheats/upgrades") ||
+					!d.Reach({"the upgrades' list",
+						[] { return dynamic_cast<UpgradesDebugMenu*>(OpenDebugMenu()) != nullptr; }, nullptr}) ||
+					!PressDebugButton(d, "Tier+ on pickaxe",
+						[](Menu& menu) -> const Button* {
+							auto* list = dynamic_cast<UpgradesDebugMenu*>(&menu);
+							return list != nullptr ? OnTheRow(*list->upgradeList, "(pickaxe)", "Tier+") : nullptr;
+						}) ||
+					!d.Reach({"the pickaxe a tier up", [&] { return UpgradeTier("pickaxe") == *pickaxe + 1; }, nullptr}) ||
+					!d.Press("menu_cancel") || !d.Reach({"the list closed", [] { return OpenDebugMenu() == nullptr; }, nullptr}))
+					return;
+				const Stage lastObjective{"the main quest at beat_sentinel", [] {
+						const Ingame* game = PlayingGame();
+						if (game == nullptr || game->GetPersistent() == nullptr)
+							return false;
+						const QuestState& quests = game->GetPersistent()->questState;
+						return quests.GetQuestStatus(InternString("quest_main")) == QuestCompletionStatus::InProgress &&
+							ObjectiveDone("talk_to_elder") && ObjectiveDone("earn_money") && ObjectiveDone("better_pickaxe") &&
+							ObjectiveDone("clear_trial_cave") && !ObjectiveDone("beat_sentinel");
+					},
+					nullptr};
+				if (!d.Reach(lastObjective))
 					return;
 
 				const std::optional<int> copper =
@@ -222,6 +500,22 @@ namespace vek
 				EXPECT_EQ(d.Probe<std::optional<int>>([] { return Carried("copper"); }).value_or(std::nullopt), *copper + 1)
 					<< "the ore given before the quick save";
 				EXPECT_EQ(SavedFiles(folder), before) << "a quick save and load write no save game";
+
+				// The Sentinel's fight, saved and loaded in its third phase,
+				// then fought to its end. The hub opens the arena's door as it
+				// is entered with the main quest that far.
+				float phaseHealth = -1.0f;
+				bool fightLoaded = false;
+				if (!PickLevel(d, outset.level) ||
+					!d.Reach({"the hub entered again", [&] { return LevelName() == outset.level && ThePlayer() != nullptr; },
+						nullptr}))
+					return;
+				BeatTheSentinel(d, outset.level, [&](ProgramDriver& driver, const SentinelView& view) {
+					return QuickSaveAndLoadTheFight(driver, view, folder, phaseHealth, fightLoaded);
+				});
+				if (d.Failed() || testing::Test::HasFatalFailure())
+					return;
+				EXPECT_TRUE(fightLoaded) << "the fight was hit in its third phase";
 
 				// A quick save under the death popup: read back, the death shows
 				// its popup again and leads on as the first time did.

@@ -252,6 +252,7 @@ namespace vek::test
 			return std::nullopt;
 		view.player = player->position + player->bounds.Center();
 		view.playerHealth = body->health->health;
+		view.playerId = level->playerId;
 		const ComponentListHandle bosses = level->entitySystem.GetAll<BossSentinelComponent>();
 		EntityId sentinel = 0;
 		for (const ComponentList::Entry& entry : *bosses)
@@ -269,6 +270,8 @@ namespace vek::test
 			view.bottom = entity->position.y + entity->bounds.y + entity->bounds.height;
 			view.shielded = boss.fight.shieldOn;
 			view.health = boss.health != nullptr ? boss.health->health : 0.0f;
+			view.target = boss.fight.target;
+			view.windowTime = boss.fight.windowTime;
 			break;
 		}
 		view.barVisible = PlayingGame()->GetGame()->GetWorld().hud.GetStatusUI().bossFight;
@@ -289,7 +292,8 @@ namespace vek::test
 		return view;
 	}
 
-	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub)
+	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub,
+		const std::function<FightTurn(ProgramDriver&, const SentinelView&)>& between)
 	{
 		std::vector<std::int32_t> phases;
 		const std::optional<GraphDoor> door = FindGraphDoor(hub, "to_arena");
@@ -298,9 +302,15 @@ namespace vek::test
 			d.Fail("the way to the arena", "no door to_arena in " + hub);
 			return phases;
 		}
-		const std::string arena = door->toLevel;
 		if (!ThroughTheDoor(d, hub, "to_arena"))
 			return phases;
+		return FightTheSentinel(d, door->toLevel, between);
+	}
+
+	std::vector<std::int32_t> FightTheSentinel(ProgramDriver& d, const std::string& arena,
+		const std::function<FightTurn(ProgramDriver&, const SentinelView&)>& between)
+	{
+		std::vector<std::int32_t> phases;
 		const std::optional<std::optional<SentinelView>> first = d.Probe<std::optional<SentinelView>>(ReadSentinel);
 		if (!first || !*first || !(*first)->present)
 		{
@@ -348,6 +358,14 @@ namespace vek::test
 			{
 				phases.push_back(view.phase);
 				d.Mark("sentinel phase " + std::to_string(view.phase));
+			}
+			if (between)
+			{
+				const FightTurn turn = between(d, view);
+				if (turn == FightTurn::Stop)
+					return phases;
+				if (turn == FightTurn::Read)
+					continue;
 			}
 			if (!barChecked && view.barVisible)
 			{

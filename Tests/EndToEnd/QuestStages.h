@@ -3,6 +3,7 @@
 #include "Common/Shared/Vector2.h"
 #include "ProgramDriver.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ namespace vek::test
 		fpVector2 player{0.0f, 0.0f};
 		// One of its shots is on its way and close to the player.
 		bool shotIncoming = false;
+		// Whom it fights, the player's id, and the time in its window.
+		std::uint32_t target = 0;
+		std::uint32_t playerId = 0;
+		float windowTime = 0.0f;
 	};
 	std::optional<SentinelView> ReadSentinel();
 
@@ -55,7 +60,20 @@ namespace vek::test
 	// boss bar on the screen, until it is removed; then the achievement
 	// "ach_defeat_totem" and the main quest's last objective. The phases
 	// seen, in order.
-	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub);
+	// `between`, when given, is asked before each move with the fight as
+	// it reads: Go on with the move, Read the fight again (it did something
+	// itself), or Stop.
+	enum class FightTurn
+	{
+		Go,
+		Read,
+		Stop,
+	};
+	std::vector<std::int32_t> BeatTheSentinel(ProgramDriver& d, const std::string& hub,
+		const std::function<FightTurn(ProgramDriver&, const SentinelView&)>& between = {});
+	// The same from the arrival in the arena.
+	std::vector<std::int32_t> FightTheSentinel(ProgramDriver& d, const std::string& arena,
+		const std::function<FightTurn(ProgramDriver&, const SentinelView&)>& between = {});
 
 	// What the HUD's objective list gets wrong about the main quest's
 	// objectives done so far, `done` in the quest's order: each objective's

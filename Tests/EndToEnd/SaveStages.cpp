@@ -467,7 +467,7 @@ namespace vek::test
 		return false;
 	}
 
-	bool AnswerASystemCommandYes(ProgramDriver& d, const std::string& command)
+	bool OpenTheSystemScreen(ProgramDriver& d)
 	{
 		// The pause key opens the game menus once the player is free to move.
 		bool open = false;
@@ -509,7 +509,12 @@ namespace vek::test
 				}
 				return std::string("no exit command");
 			}};
-		if (!d.Reach(system))
+		return d.Reach(system);
+	}
+
+	bool AnswerASystemCommandYes(ProgramDriver& d, const std::string& command)
+	{
+		if (!OpenTheSystemScreen(d))
 			return false;
 		const auto commands = []() -> const std::vector<std::shared_ptr<Button>>* {
 			const SystemMenuScreen* screen = ShownSystemScreen();

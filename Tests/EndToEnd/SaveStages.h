@@ -59,6 +59,9 @@ namespace vek::test
 	// list the probe reads (none while the list is not shown).
 	bool SelectByKey(ProgramDriver& driver, const std::string& stage, const std::string& textKey,
 		const std::function<const std::vector<std::shared_ptr<Button>>*()>& list);
+	// The game menus opened with the pause key and, tab by tab, their system
+	// screen, its commands on the screen.
+	bool OpenTheSystemScreen(ProgramDriver& driver);
 	// The game menus opened with the pause key, their system screen, the
 	// command (its text key, "menu_system_selfdestruct") and its question's
 	// "yes".

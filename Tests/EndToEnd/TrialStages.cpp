@@ -101,7 +101,7 @@ namespace vek::test
 		}
 	}
 
-	bool ClearTheTrialCave(ProgramDriver& d, const std::string& hub)
+	bool IntoTheTrialCave(ProgramDriver& d, const std::string& hub)
 	{
 		const std::optional<GraphDoor> door = FindGraphDoor(OreCave, TrialDoor);
 		if (!door)
@@ -109,20 +109,29 @@ namespace vek::test
 			d.Fail("the door " + std::string(TrialDoor), "the level graph has no such door in " + std::string(OreCave));
 			return false;
 		}
-		const std::optional<fpVector2> goal = FindGraphEntity(door->toLevel, TrialGoal);
-		if (!goal)
-		{
-			d.Fail("the trial's goal", "the level graph has no " + std::string(TrialGoal) + " in " + door->toLevel);
-			return false;
-		}
 		IntoTheCave(d, hub);
 		if (d.Failed())
 			return false;
-		if (!DownTo(d, door->at, "down to the door " + door->name) ||
-			!StepTo(d, door->at.x, "up to the door " + door->name, 40.0f) || !ThroughTheDoor(d, OreCave, door->name))
+		return DownTo(d, door->at, "down to the door " + door->name) &&
+			StepTo(d, door->at.x, "up to the door " + door->name, 40.0f) && ThroughTheDoor(d, OreCave, door->name);
+	}
+
+	bool DownToTheTrialGoal(ProgramDriver& d)
+	{
+		const std::optional<GraphDoor> door = FindGraphDoor(OreCave, TrialDoor);
+		const std::optional<fpVector2> goal = door ? FindGraphEntity(door->toLevel, TrialGoal) : std::nullopt;
+		if (!goal)
+		{
+			d.Fail("the trial's goal", "the level graph has no " + std::string(TrialGoal) + " behind " + TrialDoor);
 			return false;
-		if (!DownTo(d, *goal, "down to the " + std::string(TrialGoal)) ||
-			!StepTo(d, goal->x, "into the " + std::string(TrialGoal), 40.0f))
+		}
+		return DownTo(d, *goal, "down to the " + std::string(TrialGoal)) &&
+			StepTo(d, goal->x, "into the " + std::string(TrialGoal), 40.0f);
+	}
+
+	bool ClearTheTrialCave(ProgramDriver& d, const std::string& hub)
+	{
+		if (!IntoTheTrialCave(d, hub) || !DownToTheTrialGoal(d))
 			return false;
 		return d.Reach({"the objective list marks " + std::string(TrialObjective),
 			[] { return ObjectiveListMarks(TrialObjective); }, nullptr});

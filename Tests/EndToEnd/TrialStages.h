@@ -15,6 +15,10 @@ namespace vek::test
 	// through it, then down to the goal, until the objective list marks the
 	// main quest's "clear_trial_cave" done. False after a failure.
 	bool ClearTheTrialCave(ProgramDriver& driver, const std::string& hub);
+	// Its two halves: from the hub through the challenge cave's door, and
+	// from there down into its goal.
+	bool IntoTheTrialCave(ProgramDriver& driver, const std::string& hub);
+	bool DownToTheTrialGoal(ProgramDriver& driver);
 
 	// From the challenge cave's goal over its floor's right edge into the
 	// pit, and through the pit's "trial_exit" into the hub. False after a
