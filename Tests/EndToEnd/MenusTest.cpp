@@ -1,22 +1,49 @@
-#include "Common/Engine/Overlay/Notifications.h"
+#include "Common/Engine/Data/LocalizationHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
+#include "Common/Engine/Overlay/Notifications.h"
+#include "Common/Engine/Popup.h"
+#include "Common/Input/InputContext.h"
+#include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/Label.h"
+#include "Common/UserInterface/OptionsSlider.h"
+#include "Common/UserInterface/OptionsToggle.h"
+#include "Common/UserInterface/Slider.h"
+#include "Game/Core/GameWorld.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerComponent.h"
+#include "Game/Game.h"
+#include "Game/Ingame.h"
 #include "Game/UI/SaveNotification.h"
+#include "Game/World/Level/LevelState.h"
+#include "Menus/ContactMenu.h"
+#include "Menus/CreditsMenu.h"
+#include "Menus/ExtrasMenu.h"
 #include "Menus/MainMenu.h"
 #include "Menus/Menus.h"
 #include "Menus/OptionsMenu.h"
+#include "Menus/OptionValues.h"
+#include "Menus/PopupMenu.h"
+#include "Menus/ProfileMenu.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
 #include "Support/ProgramScreen.h"
+#include "WaveRecording.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,10 +75,340 @@ namespace vek
 			return settings != nullptr && settings->GetBool(name);
 		}
 
+		float SettingFloat(const char* name)
+		{
+			const SettingsHandler* settings = SettingsHandler::Instance();
+			return settings != nullptr ? settings->GetFloat(name) : -1.0f;
+		}
+
+		template<class T>
+		T* ShownMenu()
+		{
+			Menus* menus = ActiveMenus();
+			return menus != nullptr ? dynamic_cast<T*>(menus->currentMenu.get()) : nullptr;
+		}
+
+		// The main menu again, whichever of its buttons is selected.
+		const Stage BackInTheMainMenu{"back in the main menu", [] { return ShownMainMenu() != nullptr; },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the main menu"); }};
+
+		// The free key the jump is moved to, and the one it leaves.
+		constexpr SDL_Scancode NewJumpKey = SDL_SCANCODE_G;
+		constexpr SDL_Scancode OldJumpKey = SDL_SCANCODE_SPACE;
+		constexpr const char* NewJumpName = "Key.G";
+		constexpr float DefaultMusicVolume = 0.64f;
+		// How long the music is listened to on each side of a change.
+		constexpr double LevelSeconds = 4.0;
+
+		std::vector<std::string> JumpBindings()
+		{
+			std::vector<std::string> names;
+			const OptionsMenu* menu = ShownOptions();
+			if (const std::shared_ptr<InputContext> controls = menu != nullptr ? menu->Controls() : nullptr)
+				controls->GetButtonsForAction("jump", names);
+			return names;
+		}
+
+		// The signal averaged over blocks of `block` seconds: heard through a
+		// low-pass that makes a sub-sample shift of the mixer's resampling
+		// not matter, and small enough to line pieces up quickly.
+		std::vector<double> Blocks(const std::vector<float>& samples, int rate, std::int64_t first, std::int64_t count,
+			double block)
+		{
+			std::vector<double> blocks;
+			const double length = block * rate;
+			for (std::int64_t b = 0;; ++b)
+			{
+				const auto from = first + std::int64_t(double(b) * length);
+				const auto to = first + std::int64_t(double(b + 1) * length);
+				if (to > first + count || to > std::int64_t(samples.size()))
+					break;
+				double sum = 0.0;
+				for (std::int64_t i = from; i < to; ++i)
+					sum += samples[std::size_t(i)];
+				blocks.push_back(sum / double(to - from));
+			}
+			return blocks;
+		}
+
+		// The best line-up of the window with the looping piece near the
+		// place given (every place when `around` is none): the piece's block
+		// under the window's first and its score.
+		std::pair<std::size_t, double> LineUp(const std::vector<double>& window, const std::vector<double>& piece,
+			std::optional<std::size_t> around, std::size_t reach)
+		{
+			std::pair<std::size_t, double> best{0, -1.0};
+			const std::size_t n = piece.size();
+			const std::size_t tries = around ? 2 * reach + 1 : n;
+			for (std::size_t t = 0; t < tries; ++t)
+			{
+				const std::size_t offset = around ? (*around + n - reach + t) % n : t;
+				double cross = 0.0;
+				double energy = 0.0;
+				for (std::size_t i = 0; i < window.size(); ++i)
+				{
+					const double p = piece[(offset + i) % n];
+					cross += window[i] * p;
+					energy += p * p;
+				}
+				const double score = energy > 0.0 ? cross / std::sqrt(energy) : 0.0;
+				if (score > best.second)
+					best = {offset, score};
+			}
+			return best;
+		}
+
+		// How loud the looping piece sounds in the recording over [begin,
+		// end): the gain it is heard at where it lines up best. What else
+		// sounds (the cutscene's voice, the menus' own sounds) does not line
+		// up with the piece and adds next to nothing to it.
+		std::optional<double> PieceGain(
+			const WaveRecording& wave, const KnownSample& piece, std::int64_t begin, std::int64_t end)
+		{
+			if (wave.rate <= 0 || piece.rate <= 0 || piece.samples.empty() || end <= begin)
+				return std::nullopt;
+			constexpr double Coarse = 1.0 / 600.0;
+			constexpr double Fine = 1.0 / 2400.0;
+			constexpr std::size_t Ratio = 4;
+			const std::vector<double> pieceCoarse =
+				Blocks(piece.samples, piece.rate, 0, std::int64_t(piece.samples.size()), Coarse);
+			const std::vector<double> windowCoarse = Blocks(wave.samples, wave.rate, begin, end - begin, Coarse);
+			const std::vector<double> pieceFine =
+				Blocks(piece.samples, piece.rate, 0, std::int64_t(piece.samples.size()), Fine);
+			const std::vector<double> windowFine = Blocks(wave.samples, wave.rate, begin, end - begin, Fine);
+			if (pieceCoarse.empty() || windowCoarse.empty() || pieceFine.empty() || windowFine.empty())
+				return std::nullopt;
+			const std::size_t coarse = LineUp(windowCoarse, pieceCoarse, std::nullopt, 0).first;
+			const std::size_t fine = LineUp(windowFine, pieceFine, coarse * Ratio, 2 * Ratio).first;
+			double cross = 0.0;
+			double energy = 0.0;
+			for (std::size_t i = 0; i < windowFine.size(); ++i)
+			{
+				const double p = pieceFine[(fine + i) % pieceFine.size()];
+				cross += windowFine[i] * p;
+				energy += p * p;
+			}
+			return energy > 0.0 ? std::optional<double>(cross / energy) : std::nullopt;
+		}
+
+		// The menu theme as it sounds from now on: its gain over the next
+		// LevelSeconds, after a short pause for the last press's sound.
+		std::optional<double> ListenToTheMusic(ProgramDriver& d, const std::string& what)
+		{
+			const std::int64_t from = d.WaveMark() + ProgramDriver::WaveRate / 2;
+			const std::int64_t to = from + std::int64_t(LevelSeconds * ProgramDriver::WaveRate);
+			if (!d.WaitForRecording(to, what))
+				return std::nullopt;
+			const WaveRecording wave = ReadWave(d.WaveFile());
+			const KnownSample* theme = d.Sounds().Sample("menu_theme");
+			if (!wave.error.empty() || theme == nullptr)
+			{
+				d.Fail(what, wave.error.empty() ? "no menu theme in the bundle" : "the recording: " + wave.error);
+				return std::nullopt;
+			}
+			const std::optional<double> gain = PieceGain(wave, *theme, from, to);
+			if (!gain)
+				d.Fail(what, "nothing to line up");
+			return gain;
+		}
+
+		// The options' category of that description, from the list, with
+		// the focus taken into its panel.
+		bool IntoCategory(ProgramDriver& d, const std::string& descriptionKey)
+		{
+			const std::optional<std::int32_t> index = d.Probe<std::int32_t>([descriptionKey] {
+				const OptionsMenu* menu = ShownOptions();
+				if (menu == nullptr)
+					return -1;
+				for (std::size_t i = 0; i < menu->categories.size(); ++i)
+					if (menu->categories[i].descriptionKey == descriptionKey)
+						return std::int32_t(i);
+				return -1;
+			});
+			if (!index || *index < 0)
+			{
+				d.Fail("the category " + descriptionKey, "the options have no such category");
+				return false;
+			}
+			if (!d.Reach({"the list of categories",
+					[] { return ShownOptions() != nullptr && !ShownOptions()->optionsFocused; }, nullptr}))
+				return false;
+			for (int press = 0; press < 12; ++press)
+			{
+				const std::optional<std::int32_t> current =
+					d.Probe<std::int32_t>([] { return ShownOptions() != nullptr ? ShownOptions()->currentCategory : -1; });
+				if (!current)
+					return false;
+				if (*current == *index)
+					return d.Press("menu_accept") &&
+						d.Reach({"into " + descriptionKey,
+							[] { return ShownOptions() != nullptr && ShownOptions()->optionsFocused; }, nullptr});
+				if (!d.Press(*current < *index ? "menu_down" : "menu_up"))
+					return false;
+			}
+			d.Fail("the category " + descriptionKey, "never selected");
+			return false;
+		}
+
+		// Down (or up) the open category's options until the one of that
+		// description is selected.
+		bool ToOption(ProgramDriver& d, const std::string& descriptionKey, const char* way = "menu_down")
+		{
+			const auto selected = [descriptionKey] {
+				const OptionsMenu* menu = ShownOptions();
+				return menu != nullptr && menu->optionsFocused && menu->descriptionLabel != nullptr &&
+					menu->descriptionLabel->textKey == descriptionKey;
+			};
+			for (int press = 0; press < 12; ++press)
+			{
+				const std::optional<bool> there = d.Probe<bool>(selected);
+				if (!there)
+					return false;
+				if (*there)
+					return true;
+				if (!d.Press(way))
+					return false;
+			}
+			d.Fail("the option " + descriptionKey, "never selected");
+			return false;
+		}
+
+		// The whole of the last stage's picture judged again with the
+		// description lit.
+		std::string DescriptionLit(const Screenshot& shot)
+		{
+			return LitShare(shot, CanvasToWindow(ShownOptions()->descriptionLabel->screenRect), 40, "the description");
+		}
+
+		// The language of that file picked from the language category (the
+		// focus in it), through its waiting popup.
+		bool PickLanguage(ProgramDriver& d, const std::string& file, const char* way)
+		{
+			bool waited = false;
+			const auto watch = d.Watch([&waited] {
+				if (OptionValues::GetLanguageChange().popup != nullptr)
+					waited = true;
+			});
+			if (!ToOption(d, "language_description_" + file, way) || !d.Press("menu_accept"))
+				return false;
+			return d.Reach({"the language " + file,
+				[&waited, file] {
+					const LocalizationHandler* localization = LocalizationHandler::Instance();
+					const SettingsHandler* settings = SettingsHandler::Instance();
+					// The popup gone too: while it fades it still takes the keys.
+					const Menus* menus = ActiveMenus();
+					return waited && !OptionValues::GetLanguageChange().busy && menus != nullptr && menus->popupMenu && !menus->popupMenu->IsOpen() &&
+						GetPopups().empty() && localization != nullptr &&
+						localization->GetLanguage() == file && settings != nullptr &&
+						settings->GetString("Language.Custom") == file && ShownOptions() != nullptr;
+				},
+				[file](const Screenshot& shot) {
+					const Label* description = ShownOptions()->descriptionLabel;
+					if (description == nullptr || description->GetDisplayText().empty())
+						return std::string("no description shown in ") + file;
+					return DescriptionLit(shot);
+				}});
+		}
+
+		// The saved settings' file (the first under the folder); "" without it.
+		std::string SavedFile(const fs::path& documents, const std::string& name)
+		{
+			for (fs::recursive_directory_iterator it(documents), end; it != end; ++it)
+				if (it->path().filename() == name)
+					return ReadText(it->path());
+			return std::string();
+		}
+
+		// The line of settings.xml that names the setting; "" without it.
+		std::string SettingLine(const std::string& settings, const std::string& name)
+		{
+			const std::size_t at = settings.find("\"" + name + "\"");
+			if (at == std::string::npos)
+				return std::string();
+			const std::size_t begin = settings.rfind('\n', at) + 1;
+			return settings.substr(begin, settings.find('\n', at) - begin);
+		}
+
+		std::optional<float> SettingValue(const std::string& settings, const std::string& name)
+		{
+			const std::string line = SettingLine(settings, name);
+			const std::size_t at = line.find("Value=\"");
+			if (at == std::string::npos)
+				return std::nullopt;
+			try
+			{
+				return std::stof(line.substr(at + 7));
+			}
+			catch (const std::exception&)
+			{
+				return std::nullopt;
+			}
+		}
+
+		// What the menus' run leaves for the run after a restart: the level
+		// the music settled at and the volume it was set to.
+		constexpr const char* LevelsFile = "menus.txt";
+
+		// The player, standing in the level, leaves the ground at a press of
+		// the key (or not): true when it did as expected.
+		bool PressJumps(ProgramDriver& d, const std::function<bool()>& press, bool jumps, const std::string& what)
+		{
+			const auto standing = [] {
+				const Ingame* game = PlayingGame();
+				const PlayerComponent* player = game != nullptr ? game->GetGame()->GetWorld().levelState.GetPlayerComponent() : nullptr;
+				return player != nullptr && player->movement != nullptr && player->movement->onGround;
+			};
+			if (!d.Reach({what + ": standing", standing, nullptr}))
+				return false;
+			const std::optional<fpVector2> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle).value_or(std::nullopt);
+			float highest = before ? before->y : 0.0f;
+			const auto watch = d.Watch([&highest] {
+				if (const std::optional<fpVector2> middle = PlayerMiddle())
+					highest = std::min(highest, middle->y);
+			});
+			if (!before || !press() || !d.WaitUpdates(30))
+			{
+				d.Fail(what, "the key was not taken");
+				return false;
+			}
+			const std::optional<float> rise = d.Probe<float>([&highest, start = before->y] { return start - highest; });
+			if (!rise)
+				return false;
+			if (jumps != (*rise > 16.0f))
+			{
+				d.Fail(what, "the player rose " + std::to_string(*rise));
+				return false;
+			}
+			return true;
+		}
+
+		bool KeyJumps(ProgramDriver& d, SDL_Scancode key, bool jumps, const std::string& what)
+		{
+			return PressJumps(d, [&d, key] { return d.PressKey(key); }, jumps, what);
+		}
+
+		// The row of the options whose description that is, in any category;
+		// null when none is.
+		template<class T>
+		T* OptionRow(const std::string& descriptionKey)
+		{
+			OptionsMenu* menu = ShownOptions();
+			if (menu == nullptr)
+				return nullptr;
+			for (const OptionsCategory& category : menu->categories)
+				for (const std::shared_ptr<OptionsMenuItem>& item : category.items)
+					if (item->descriptionKey == descriptionKey)
+						return dynamic_cast<T*>(item.get());
+			return nullptr;
+		}
+
 		// The saved player's options from the main menu: each category,
-		// walked down the list, shows its own description; the game's first
-		// option, "menu_options_disable_flashing", turned on; closing shows
-		// the settings' save notice and "settings.xml" holds the option.
+		// walked down the list, shows its own description; the flashing
+		// turned off; the music turned down, and heard so at once; the
+		// language changed to "ja" and back, each through its waiting popup;
+		// the jump moved to a free key. Closing shows the settings' save
+		// notice and the files hold it all. The extras' contact page and
+		// credits; then the saved game, where the new key jumps.
 		TEST(Menus, EachOptionsCategoryDescribesItselfAndAChangedOptionIsSavedOnClosing)
 		{
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
@@ -62,12 +419,16 @@ namespace vek
 			fs::remove_all(*folder);
 			fs::create_directories(folder->parent_path());
 			fs::copy(*resume, *folder, fs::copy_options::recursive);
+			const SavedState saved = ReadSavedState(*folder / "saved.txt");
 			ProgramDriver::Options options;
 			options.documents = *folder / "Documents";
 			ProgramDriver driver(options);
 
 			std::vector<std::string> described;
 			bool noticeShown = false;
+			std::optional<double> loudBefore;
+			std::optional<double> loudAfter;
+			float volume = -1.0f;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto mainButtons = []() -> const std::vector<std::shared_ptr<Button>>* {
 					const MainMenu* main = ShownMainMenu();
@@ -91,33 +452,57 @@ namespace vek
 						return menu != nullptr && menu->currentCategory == std::int32_t(index) && !menu->optionsFocused &&
 							menu->descriptionLabel != nullptr && menu->descriptionLabel->textKey == key;
 					};
-					const auto lit = [](const Screenshot& shot) {
-						return LitShare(shot, CanvasToWindow(ShownOptions()->descriptionLabel->screenRect), 40,
-							"the category's description");
-					};
-					if (!d.Reach({"the description of " + keys[index], shows, lit}))
+					if (!d.Reach({"the description of " + keys[index], shows, DescriptionLit}))
 						return;
 					described.push_back(keys[index]);
 					if (index + 1 < keys.size() && !d.Press("menu_down"))
 						return;
 				}
-				for (std::size_t up = 1; up < keys.size(); ++up)
-					if (!d.Press("menu_up"))
-						return;
 				// Into the game's category, whose first option is the flashing.
-				if (!d.Reach({"the game's category again",
-						[] { return ShownOptions() != nullptr && ShownOptions()->currentCategory == 0; }, nullptr}) ||
-					!d.Press("menu_accept") ||
-					!d.Reach({"the flashing option",
-						[] {
-							const OptionsMenu* menu = ShownOptions();
-							return menu != nullptr && menu->optionsFocused && menu->descriptionLabel != nullptr &&
-								menu->descriptionLabel->textKey == "menu_options_disable_flashing_desc";
-						},
-						nullptr}) ||
-					!d.Press("menu_accept") ||
-					!d.Reach({"the flashing turned off", [] { return SettingOn("Game.DisableFlashing"); }, nullptr}))
+				if (!IntoCategory(d, "menu_options_category_game_desc") ||
+					!ToOption(d, "menu_options_disable_flashing_desc") || !d.Press("menu_accept") ||
+					!d.Reach({"the flashing turned off", [] { return SettingOn("Game.DisableFlashing"); }, nullptr}) ||
+					!d.Press("menu_cancel"))
 					return;
+
+				// The music turned down three steps: listened to before, with
+				// the menu's sounds faded, and after the last step.
+				if (!IntoCategory(d, "menu_options_category_sound_desc") ||
+					!ToOption(d, "menu_options_sound_music_desc"))
+					return;
+				loudBefore = ListenToTheMusic(d, "the menu theme before the change");
+				if (!loudBefore || !d.Press("menu_accept"))
+					return;
+				for (int step = 0; step < 3; ++step)
+					if (!d.Press("menu_left"))
+						return;
+				loudAfter = ListenToTheMusic(d, "the menu theme turned down");
+				volume = d.Probe<float>([] { return SettingFloat("MusicVolume"); }).value_or(-1.0f);
+				if (!loudAfter || !d.Press("menu_cancel") || !d.Press("menu_cancel"))
+					return;
+
+				// "ja" and back to "en", each through its waiting popup.
+				if (!IntoCategory(d, "menu_options_category_language_desc") || !PickLanguage(d, "ja", "menu_down") ||
+					!PickLanguage(d, "en", "menu_up") || !d.Press("menu_cancel"))
+					return;
+
+				// The jump moved to a key nothing else uses.
+				if (!IntoCategory(d, "menu_options_category_input_desc") || !ToOption(d, "menu_options_input_jump_desc") ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"the request for a key",
+						[] { return ShownOptions() != nullptr && ShownOptions()->modalMenu && ShownOptions()->capture; },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the request's card"); }}) ||
+					!d.PressKey(NewJumpKey) ||
+					!d.Reach({"the jump on the new key",
+						[] {
+							const std::vector<std::string> names = JumpBindings();
+							return ShownOptions() != nullptr && !ShownOptions()->modalMenu &&
+								std::count(names.begin(), names.end(), NewJumpName) == 1 &&
+								std::count(names.begin(), names.end(), "Key.Space") == 0;
+						},
+						nullptr}))
+					return;
+
 				const auto watch = d.Watch([&noticeShown] {
 					for (const Notifications::Placed& placed : Notifications::Shown(fpRect{0, 0, 1280, 720}, 0))
 						if (const auto* notice = dynamic_cast<const SaveNotification*>(placed.notification.get());
@@ -126,9 +511,48 @@ namespace vek
 				});
 				// The main menu comes back with the options button selected.
 				if (!d.Press("menu_cancel") || !d.Press("menu_cancel") ||
-					!d.Reach({"back in the main menu", [] { return ShownMainMenu() != nullptr; }, nullptr}) ||
-					!d.Reach({"the settings' save notice",
-						[&noticeShown] { return noticeShown; }, nullptr}))
+					!d.Reach(BackInTheMainMenu) ||
+					!d.Reach({"the settings' save notice", [&noticeShown] { return noticeShown; }, nullptr}))
+					return;
+
+				// The extras: the contact page and back, the credits, a press
+				// for the skip prompt and "skip".
+				const auto extrasButtons = []() -> const std::vector<std::shared_ptr<Button>>* {
+					const ExtrasMenu* extras = ShownMenu<ExtrasMenu>();
+					return extras != nullptr ? &extras->buttons : nullptr;
+				};
+				const Stage extras{"the extras", [] { return ShownMenu<ExtrasMenu>() != nullptr; }, nullptr};
+				if (!SelectByKey(d, "the main menu", "main_menu_extras", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach(extras) || !SelectByKey(d, "the extras", "menu_contact", extrasButtons) ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"the contact page", [] { return ShownMenu<ContactMenu>() != nullptr; },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the contact page"); }}) ||
+					!d.Press("menu_cancel") || !d.Reach(extras) ||
+					!SelectByKey(d, "the extras", "menu_credits", extrasButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"the credits scrolling",
+						[] {
+							const CreditsMenu* credits = ShownMenu<CreditsMenu>();
+							return credits != nullptr && credits->scroll > 0.0f && credits->skipTimer <= 0.0f;
+						},
+						[](const Screenshot& shot) { return MiddleLit(shot, "the credits"); }}) ||
+					!d.Press("menu_down") ||
+					!d.Reach({"the credits' skip prompt",
+						[] {
+							const CreditsMenu* credits = ShownMenu<CreditsMenu>();
+							return credits != nullptr && credits->skipTimer > 0.0f;
+						},
+						nullptr}) ||
+					!d.Press("skip") || !d.Reach(extras) || !d.Press("menu_cancel") || !d.Reach(BackInTheMainMenu))
+					return;
+
+				// The saved game, where the new key jumps.
+				const std::string level = saved.count("level") ? saved.at("level") : std::string();
+				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"the saved game in " + level, [level] { return PlayingIn(level); },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
+					!KeyJumps(d, NewJumpKey, true, "the new key in " + level) || !QuitToTheMainMenu(d))
 					return;
 				LeaveTheProgram(d);
 			});
@@ -136,15 +560,173 @@ namespace vek
 			ASSERT_FALSE(driver.Failed());
 			EXPECT_EQ(described.size(), 5u) << "the five categories, game to input";
 			EXPECT_TRUE(noticeShown);
-			std::string settings;
-			for (fs::recursive_directory_iterator it(*folder / "Documents"), end; it != end; ++it)
-				if (it->path().filename() == "settings.xml")
-					settings = ReadText(it->path());
-			const std::size_t line = settings.find("Game.DisableFlashing");
-			ASSERT_NE(line, std::string::npos) << "settings.xml holds the flashing option:\n" << settings;
-			const std::string rest = settings.substr(line, settings.find('\n', line) - line);
-			EXPECT_TRUE(rest.find("Value=\"1\"") != std::string::npos || rest.find("Value=\"true\"") != std::string::npos)
-				<< rest;
+			ASSERT_TRUE(loudBefore && loudAfter);
+			ASSERT_GT(*loudBefore, 0.0) << "no music heard in the options";
+			EXPECT_NEAR(volume, DefaultMusicVolume - 0.3f, 0.01f) << "three steps down";
+			const double expected = *loudBefore * volume / DefaultMusicVolume;
+			std::cout << "the menu theme's gain: " << *loudBefore << " at " << DefaultMusicVolume << ", " << *loudAfter
+					  << " at " << volume << "\n";
+			EXPECT_NEAR(*loudAfter, expected, 0.15 * expected)
+				<< "the music at " << *loudAfter << ", from " << *loudBefore << " at " << DefaultMusicVolume;
+			std::ofstream(*folder / LevelsFile) << "level\t" << *loudAfter << "\nvolume\t" << volume << "\n";
+
+			const std::string settings = SavedFile(*folder / "Documents", "settings.xml");
+			const std::string flashing = SettingLine(settings, "Game.DisableFlashing");
+			EXPECT_TRUE(flashing.find("Value=\"1\"") != std::string::npos || flashing.find("Value=\"true\"") != std::string::npos)
+				<< "settings.xml:\n" << settings;
+			EXPECT_NEAR(SettingValue(settings, "MusicVolume").value_or(-1.0f), volume, 0.001f) << settings;
+			EXPECT_NE(SettingLine(settings, "Language.Custom").find("\"en\""), std::string::npos) << settings;
+			const ControlBindings controls = ControlBindings::Read(driver.LogFile().parent_path() / "controls.cfg");
+			ASSERT_TRUE(controls.buttons.count("jump")) << "controls.cfg binds the jump";
+			EXPECT_EQ(controls.Key("jump"), std::optional<SDL_Scancode>(NewJumpKey));
+			EXPECT_EQ(controls.PadButton("jump"), std::optional<SDL_GameControllerButton>(SDL_CONTROLLER_BUTTON_A));
+			ExpectACleanLog(driver);
+		}
+
+		// What a file holds and when it was last written, to see that
+		// nothing wrote it.
+		struct FileState
+		{
+			std::string text;
+			fs::file_time_type written;
+			bool operator==(const FileState&) const = default;
+		};
+
+		FileState StateOf(const fs::path& file)
+		{
+			std::error_code error;
+			return {ReadText(file), fs::last_write_time(file, error)};
+		}
+
+		// A new process on the menus' run's folder: the menu theme at the
+		// level the music was left at; the options show what was stored, and
+		// closing them unchanged writes nothing; in the saved game the new key
+		// jumps, the old one not, and the pad still does; the options' reset
+		// brings back the music's and the jump's defaults.
+		TEST(Menus, ANewProcessKeepsTheStoredOptionsUntilTheyAreReset)
+		{
+			const std::optional<fs::path> folder = FolderOf("VEK_MENUS_FOLDER");
+			if (!folder || !FolderOf("VEK_MENUS_RESTART"))
+				GTEST_SKIP() << "runs as CTest's end_to_end_menus_restart, after end_to_end_menus";
+			const SavedState left = ReadSavedState(*folder / LevelsFile);
+			ASSERT_TRUE(left.count("level") && left.count("volume")) << "the menus' run left no " << LevelsFile;
+			const double storedLevel = std::stod(left.at("level"));
+			const float storedVolume = std::stof(left.at("volume"));
+			const SavedState saved = ReadSavedState(*folder / "saved.txt");
+			ProgramDriver::Options options;
+			options.documents = *folder / "Documents";
+			ProgramDriver driver(options);
+
+			std::optional<double> level;
+			bool noticeShown = false;
+			std::optional<FileState> settingsBefore;
+			std::optional<FileState> controlsBefore;
+			std::optional<FileState> settingsAfter;
+			std::optional<FileState> controlsAfter;
+			const auto watchNotice = [&driver, &noticeShown] {
+				return driver.Watch([&noticeShown] {
+					for (const Notifications::Placed& placed : Notifications::Shown(fpRect{0, 0, 1280, 720}, 0))
+						if (const auto* notice = dynamic_cast<const SaveNotification*>(placed.notification.get());
+							notice != nullptr && notice->GetTextKey() == "notification_saving_settings")
+							noticeShown = true;
+				});
+			};
+			const int code = driver.Run([&](ProgramDriver& d) {
+				const auto mainButtons = []() -> const std::vector<std::shared_ptr<Button>>* {
+					const MainMenu* main = ShownMainMenu();
+					return main != nullptr ? &main->buttons : nullptr;
+				};
+				const fs::path saveFolder = d.LogFile().parent_path();
+				if (!ThroughTheStartUpScreens(d) || !d.Reach(MainMenuStage))
+					return;
+				level = ListenToTheMusic(d, "the menu theme after the restart");
+				if (!level)
+					return;
+
+				// The stored values shown; closed unchanged.
+				settingsBefore = StateOf(saveFolder / "settings.xml");
+				controlsBefore = StateOf(saveFolder / "controls.cfg");
+				const auto openOptions = [&] {
+					return SelectByKey(d, "the main menu", "main_menu_options", mainButtons) && d.Press("menu_accept") &&
+						d.Reach({"the options", [] { return ShownOptions() != nullptr; }, nullptr});
+				};
+				if (!openOptions() ||
+					!d.Reach({"the stored options shown",
+						[] {
+							// A category's rows read their settings as it opens.
+							const OptionsToggle* flashing = OptionRow<OptionsToggle>("menu_options_disable_flashing_desc");
+							const std::vector<std::string> jump = JumpBindings();
+							return flashing != nullptr && flashing->button != nullptr && flashing->button->toggled &&
+								std::count(jump.begin(), jump.end(), NewJumpName) == 1;
+						},
+						[](const Screenshot& shot) { return MiddleLit(shot, "the options"); }}))
+					return;
+				if (!IntoCategory(d, "menu_options_category_sound_desc") ||
+					!d.Reach({"the music slider as stored",
+						[storedVolume] {
+							const OptionsMenu* menu = ShownOptions();
+							const OptionsSlider* music = OptionRow<OptionsSlider>("menu_options_sound_music_desc");
+							return menu != nullptr && menu->descriptionLabel != nullptr &&
+								menu->descriptionLabel->textKey == "menu_options_sound_music_desc" && music != nullptr &&
+								music->slider != nullptr && std::fabs(music->slider->value - storedVolume) < 0.01f;
+						},
+						DescriptionLit}))
+					return;
+				{
+					const auto watch = watchNotice();
+					if (!d.Press("menu_cancel") || !d.Press("menu_cancel") || !d.Reach(BackInTheMainMenu) ||
+						!d.WaitUpdates(60))
+						return;
+				}
+				settingsAfter = StateOf(saveFolder / "settings.xml");
+				controlsAfter = StateOf(saveFolder / "controls.cfg");
+
+				// The saved game: the new key jumps, the old one not, the pad does.
+				const std::string where = saved.count("level") ? saved.at("level") : std::string();
+				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"the saved game in " + where, [where] { return PlayingIn(where); },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
+					!KeyJumps(d, NewJumpKey, true, "the new key") || !KeyJumps(d, OldJumpKey, false, "the old key") ||
+					!PressJumps(d, [&d] { return d.PressPad("jump"); }, true, "the pad's jump") || !QuitToTheMainMenu(d))
+					return;
+
+				// The reset, "yes": the music and the jump as they came.
+				const auto watch = watchNotice();
+				if (!openOptions() || !d.Press("menu_discard") ||
+					!d.Reach({"the reset's question",
+						[] { return ShownPopupCard() != nullptr; },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the question"); }}) ||
+					!d.WaitUpdates(10) || !d.Press("menu_accept") ||
+					!d.Reach({"the options reset",
+						[] {
+							const std::vector<std::string> jump = JumpBindings();
+							const OptionsMenu* menu = ShownOptions();
+							return menu != nullptr && !menu->busy &&
+								std::fabs(SettingFloat("MusicVolume") - DefaultMusicVolume) < 0.001f &&
+								std::count(jump.begin(), jump.end(), "Key.Space") == 1 &&
+								std::count(jump.begin(), jump.end(), NewJumpName) == 0;
+						},
+						nullptr}) ||
+					!d.Press("menu_cancel") || !d.Press("menu_cancel") || !d.Reach(BackInTheMainMenu) ||
+					!d.Reach({"the settings' save notice", [&noticeShown] { return noticeShown; }, nullptr}))
+					return;
+				LeaveTheProgram(d);
+			});
+			EXPECT_EQ(code, 0);
+			ASSERT_FALSE(driver.Failed());
+			ASSERT_TRUE(level);
+			EXPECT_NEAR(*level, storedLevel, 0.15 * storedLevel) << "the menu theme at the stored level";
+			ASSERT_TRUE(settingsBefore && settingsAfter && controlsBefore && controlsAfter);
+			EXPECT_FALSE(settingsBefore->text.empty());
+			EXPECT_TRUE(*settingsAfter == *settingsBefore) << "closing the options unchanged wrote settings.xml";
+			EXPECT_TRUE(*controlsAfter == *controlsBefore) << "closing the options unchanged wrote controls.cfg";
+			const fs::path saveFolder = driver.LogFile().parent_path();
+			const std::string settings = ReadText(saveFolder / "settings.xml");
+			EXPECT_NEAR(SettingValue(settings, "MusicVolume").value_or(-1.0f), DefaultMusicVolume, 0.001f) << settings;
+			EXPECT_EQ(ControlBindings::Read(saveFolder / "controls.cfg").Key("jump"),
+				std::optional<SDL_Scancode>(OldJumpKey));
 			ExpectACleanLog(driver);
 		}
 	}

@@ -423,15 +423,22 @@ namespace vek::test
 			Fail(action, "the controls bind no key to it");
 			return false;
 		}
+		if (!PressKey(*key))
+		{
+			Fail(action, "the program did not take the key");
+			return false;
+		}
+		return true;
+	}
+
+	bool ProgramDriver::PressKey(SDL_Scancode key)
+	{
 		for (const bool down : {true, false})
 		{
 			const Uint32 type = down ? SDL_KEYDOWN : SDL_KEYUP;
-			if (!PushKey(*key, down) ||
+			if (!PushKey(key, down) ||
 				!WaitPumped([type] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) == 0; }))
-			{
-				Fail(action, "the program did not take the key");
 				return false;
-			}
 		}
 		return true;
 	}

@@ -179,6 +179,10 @@ namespace vek::test
 		// Presses the action's key for a choice that ends the program (its
 		// exit): true once the program has ended, within the stage limit.
 		bool PressToQuit(const std::string& action);
+		// Presses and releases that key, whatever the controls bind to it,
+		// as Press does: a key the player bound in the options, or one that
+		// must no longer do what it did.
+		bool PressKey(SDL_Scancode key);
 
 	private:
 		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);

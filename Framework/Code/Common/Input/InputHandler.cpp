@@ -12,6 +12,7 @@
 #include <numbers>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace vek
 {
@@ -25,6 +26,20 @@ namespace vek
 		bool IsAnalogueGamepadAxis(AxisEnum axis)
 		{
 			return axis >= Gamepad_AnalogueLeftX && axis <= Gamepad_TriggerRight;
+		}
+
+		// Whether the context binds an action to a direction of the pad's
+		// axis (of either axis of a stick, named by its x axis).
+		bool BindsOnPadAxis(const InputContext& context, AxisEnum axis)
+		{
+			std::vector<AxisEnum> axes{axis};
+			if (axis == Gamepad_AnalogueLeftX || axis == Gamepad_AnalogueRightX)
+				axes.push_back(static_cast<AxisEnum>(axis + 1));
+			for (const AxisEnum each : axes)
+				for (const float way : {-1.0f, 1.0f})
+					if (context.FindButtonActions(VirtualButtonForAxis(each, way)) != nullptr)
+						return true;
+			return false;
 		}
 	}
 
@@ -133,6 +148,11 @@ namespace vek
 		for (auto it = contexts_.rbegin(); it != contexts_.rend(); ++it)
 		{
 			const AnalogSensitivitySettings* settings = (*it)->FindSensitivity(axis);
+			// A context of keys alone (the testers' keys) neither shapes a
+			// stick nor takes it: else a pad lying still would count as used
+			// at every poll, under the player's dead zone too.
+			if (!settings && IsAnalogueGamepadAxis(axis) && !BindsOnPadAxis(**it, axis))
+				continue;
 			if (!settings)
 			{
 				factor = 1.0f;

@@ -66,8 +66,9 @@ namespace vek
 		void ButtonUp(ButtonEnum button);
 		void ButtonHeld(ButtonEnum button);
 		// One axis value of this poll, shaped by the sensitivity of the topmost
-		// context whose dead zone lets it through; false when no context took
-		// it, and then nothing changes.
+		// context whose dead zone lets it through (a context that neither binds
+		// a pad's stick or trigger nor sets its sensitivity passes it on);
+		// false when no context took it, and then nothing changes.
 		bool SetAxis(AxisEnum axis, float value);
 		// Both axes of one stick, with a radial dead zone; false as for SetAxis.
 		bool SetStick(AxisEnum xAxis, float x, AxisEnum yAxis, float y);

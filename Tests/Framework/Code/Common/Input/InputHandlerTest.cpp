@@ -315,6 +315,29 @@ namespace vek
 			EXPECT_FALSE(handler_.SetAxis(AxisEnum(42), 1.0f));
 		}
 
+		// The testers' keys sit in a context of their own, under the player's:
+		// a pad lying still or drifting inside the player's dead zone is taken
+		// by neither, so it never counts as used (the platform layer switches
+		// the input's family to the pad on what is taken).
+		TEST_F(InputHandlerTest, AContextOfKeysAloneTakesNoneOfThePadsAxes)
+		{
+			Push("testers", {{"cheat_quicksave", "Key.F5"}});
+			PushLoaded("controls",
+				"move_right = Gamepad.LeftStickRight\nrun = Gamepad.LeftTrigger\n"
+				"Sensitivity:Gamepad.AnalogueLeftX = 0.25, 0\nSensitivity:Gamepad.TriggerLeft = 0.1, 0\n");
+			EXPECT_FALSE(handler_.SetStick(Gamepad_AnalogueLeftX, 0.0f, Gamepad_AnalogueLeftY, 0.0f)) << "at rest";
+			EXPECT_FALSE(handler_.SetStick(Gamepad_AnalogueLeftX, 0.1f, Gamepad_AnalogueLeftY, 0.0f)) << "drifting";
+			EXPECT_EQ(handler_.GetInput().axes[Gamepad_AnalogueLeftX], 0.0f);
+			EXPECT_FALSE(handler_.SetAxis(Gamepad_TriggerLeft, 0.0f));
+			EXPECT_FALSE(handler_.SetStick(Gamepad_AnalogueRightX, 0.5f, Gamepad_AnalogueRightY, 0.0f))
+				<< "a stick nobody binds";
+			// Above them the keys hide nothing of the pad from the player's.
+			Push("testers", {});
+			EXPECT_TRUE(handler_.SetStick(Gamepad_AnalogueLeftX, 0.5f, Gamepad_AnalogueLeftY, 0.0f));
+			EXPECT_GT(handler_.GetInput().axes[Gamepad_AnalogueLeftX], 0.0f);
+			EXPECT_TRUE(handler_.SetAxis(Gamepad_TriggerLeft, 0.5f));
+		}
+
 		TEST_F(InputHandlerTest, FlavorChangeMarksTheActionsBoundOnTheNewFamily)
 		{
 			Push("controls", {{"jump", "Key.Space"}, {"jump", "Gamepad.A"}, {"menu_pause", "Key.Escape"},
