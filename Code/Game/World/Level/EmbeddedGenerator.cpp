@@ -109,9 +109,8 @@ namespace vek
 		// taken, and its tileset tile Solid and CanEmbed), so that the test of
 		// a candidate reads one array instead of hashing, and the scan of a
 		// row one byte per tile. What the run places goes into a list, in the
-		// order placed, and into the map only when the run is done: the map
-		// then grows once to its final size instead of rehashing every entry
-		// at each growth, and the run never reads it.
+		// order placed, and into the map only when the run is done, in one
+		// tight loop that the scatter's own work does not interleave.
 		class Scatter
 		{
 		public:
@@ -141,11 +140,13 @@ namespace vek
 			}
 
 			// Puts what the run placed into the map, in the order placed: a
-			// tile's first placing adds its key where it would have been added,
-			// a later one sets its name, as when each went in at once.
+			// tile's first placing adds its key, a later one sets its name, as
+			// when each went in at once. The map grows as it did then, not at
+			// once to its final size: its order of entries decides the order
+			// in which the level's resources become entities, which the game
+			// shows (the order a dug cluster's pickups arrive in).
 			void Finish()
 			{
-				embedded_.Reserve(uint32_t(placed_.size()));
 				for (const auto& [tile, name] : placed_)
 					embedded_[tile] = name;
 				placed_.clear();

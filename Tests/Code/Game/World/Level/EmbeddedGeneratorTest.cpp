@@ -212,12 +212,13 @@ namespace vek
 				bool mixed;
 				uint32_t seed;
 				uint64_t digest;
+				uint64_t order;
 			};
 			const Case cases[] = {
-				{"0 1", true, 1, 222207149481585925ull},
-				{"0 1", true, 2, 13542022378986790117ull},
-				{"0 1", false, 3, 14931156342039327384ull},
-				{"1 2", true, 4, 6693367145975001446ull},
+				{"0 1", true, 1, 222207149481585925ull, 16737672777669132021ull},
+				{"0 1", true, 2, 13542022378986790117ull, 2190979334926161330ull},
+				{"0 1", false, 3, 14931156342039327384ull, 15122313286785374714ull},
+				{"1 2", true, 4, 6693367145975001446ull, 11473695614661375008ull},
 			};
 			for (const Case& c : cases)
 			{
@@ -236,8 +237,14 @@ namespace vek
 				for (const auto& [tile, name] : Entries())
 					for (const char byte : std::to_string(tile.first) + "," + std::to_string(tile.second) + "=" + name + ";")
 						digest = (digest ^ uint8_t(byte)) * 1099511628211ull;
+				// The map's own order too: the level's resources become entities
+				// in it.
+				uint64_t order = 14695981039346656037ull;
+				for (const auto& [tile, name] : embedded_)
+					order = (order ^ uint64_t(uint32_t(tile.x) * 65599u + uint32_t(tile.y))) * 1099511628211ull;
 				EXPECT_GT(embedded_.size(), 100u) << c.seed;
 				EXPECT_EQ(digest, c.digest) << c.direction << " seed " << c.seed << " size " << embedded_.size();
+				EXPECT_EQ(order, c.order) << c.direction << " seed " << c.seed;
 			}
 		}
 
