@@ -1,5 +1,6 @@
 #include "Game/GameHooks.h"
 
+#include "Common/Audio/ISoundPlayer.h"
 #include "Common/Engine/AssetHandler.h"
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
@@ -129,7 +130,10 @@ namespace vek
 
 	void GameHookRegisterTypes()
 	{
-		const std::function<void()> postMenus = [] { PostToWorker(&LoadMenuDefinitions); };
+		const std::function<void()> postMenus = [] {
+			PostToWorker(&LoadMenuDefinitions);
+			PreloadGameWhileTheMenusShow();
+		};
 		const std::function<void()> postGame = [] { PostToWorker(&LoadGameDefinitions); };
 		RegisterState<Logos>(StateLogos);
 		RegisterState<GamepadInfo>(StateGamepadInfo);
@@ -302,6 +306,25 @@ namespace vek
 		state.gameDefinitionsLoaded = true;
 		for (std::int32_t group = 2; group <= 4; ++group)
 			DefinitionTableBase::LoadAll(group);
+	}
+
+	void PreloadGameWhileTheMenusShow()
+	{
+		if (WorkQueues::GetThreadedQueue() == nullptr)
+			return;
+		const SystemComponents* components = GetGameHookState().components;
+		std::function<void()> sounds;
+		if (components != nullptr && components->soundPlayer)
+			sounds = MakeLoadGroupJob(components->soundPlayer, "");
+		// From the main thread's next pump: the menus queue their own
+		// loading after this hook returns, and the worker keeps the order.
+		WorkQueues::RunOnMainThread([sounds] {
+			WorkQueues::RunOnWorker([sounds] {
+				LoadGameDefinitions();
+				if (sounds)
+					sounds();
+			});
+		});
 	}
 
 	GameHooks MakeGameHooks()

@@ -74,6 +74,14 @@ namespace vek
 	// 4), each loaded the first time only; jobs of the worker thread.
 	void LoadMenuDefinitions();
 	void LoadGameDefinitions();
+	// What the in-game screen loads first that no game changes: the game's
+	// definitions and the sounds of the in-game group. The menus' hook: from
+	// the main thread's next pump (after the menus have queued their own
+	// loading) a job of the worker, so that "new game" finds both ready; the
+	// in-game screen asks for them again, which then costs a look at what
+	// is loaded. Without a worker thread (a test driving a screen) nothing:
+	// the in-game screen loads them when it starts.
+	void PreloadGameWhileTheMenusShow();
 
 	// The hooks as the system takes them, the game's session maker among them.
 	GameHooks MakeGameHooks();

@@ -42,7 +42,9 @@ namespace vek
 
 	void Snapshot::Take(GameWorld& world, SimulatorCollection& simulators, int32_t takenKind)
 	{
-		OutputArchive out(1024);
+		// A level's next snapshot is about as large as its last: room for that
+		// at once, instead of growing through a dozen copies of the bytes.
+		OutputArchive out(std::max<uint32_t>(1024, size));
 		if (takenKind == QuickSave)
 			world.persistent->Write(out);
 		else

@@ -8,6 +8,7 @@
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/Xml.h"
 #include "Common/System/SystemComponents.h"
+#include "Common/Thread/WorkQueues.h"
 #include "Common/UserInterface/MenuTools.h"
 #include "Menus/FrontEndScreens.h"
 #include "Menus/Logos.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -232,6 +234,37 @@ namespace vek
 			EXPECT_EQ(ParsedRecords(), 2);
 			EXPECT_TRUE(GetGameHookState().menuDefinitionsLoaded);
 			EXPECT_FALSE(GetGameHookState().gameDefinitionsLoaded);
+			DefinitionTableBase::ClearRegistrations();
+		}
+
+		TEST_F(GameHooksTest, WithAWorkerTheMenusLoadTheGameDefinitionsBehindTheirOwnJobs)
+		{
+			const test::TempFolder root;
+			root.Write("Bundle/Definitions/counted.xml",
+				R"(<CountedDefinitions><Counted Name="a"/><Counted Name="b"/></CountedDefinitions>)");
+			FileHandler::Initialize(root.String() + "/Bundle", root.String() + "/Save");
+			DefinitionTable<CountedRecord> table("CountedDefinitions", "Counted", "@Name", "Definitions/counted.xml", 3);
+			DefinitionTableBase::ClearRegistrations();
+			table.Register();
+			ParsedRecords() = 0;
+
+			// Without a worker the in-game screen loads them itself.
+			PreloadGameWhileTheMenusShow();
+			EXPECT_EQ(ParsedRecords(), 0);
+
+			WorkQueues::Create();
+			PreloadGameWhileTheMenusShow();
+			// A job the menus queue after their hook runs before the preload.
+			std::promise<int> menusJob;
+			WorkQueues::RunOnWorker([&menusJob] { menusJob.set_value(ParsedRecords()); });
+			WorkQueues::GetMainThreadQueue()->Pump();
+			std::promise<void> done;
+			WorkQueues::RunOnWorker([&done] { done.set_value(); });
+			done.get_future().wait();
+			EXPECT_EQ(menusJob.get_future().get(), 0);
+			WorkQueues::Destroy();
+			EXPECT_EQ(ParsedRecords(), 2);
+			EXPECT_TRUE(GetGameHookState().gameDefinitionsLoaded);
 			DefinitionTableBase::ClearRegistrations();
 		}
 	}

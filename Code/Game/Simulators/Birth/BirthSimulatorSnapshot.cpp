@@ -53,6 +53,51 @@ namespace vek
 					finished.push_back(&ECComponentType::GetType(records[i].type));
 		}
 
+		// Which of a level's ids a list holds, asked once per placed-entity
+		// key. Ids are handed out counting up, so they mostly fit a bitmap a
+		// bit per id up to the largest, which is made in one pass; a list of
+		// ids spread much wider than its length is sorted instead.
+		class IdSet
+		{
+		public:
+			template<class Range, class IdOf>
+			IdSet(const Range& range, IdOf&& idOf)
+			{
+				EntityId largest = 0;
+				std::size_t count = 0;
+				for (const auto& item : range)
+				{
+					largest = std::max(largest, idOf(item));
+					++count;
+				}
+				if (uint64_t(largest) <= uint64_t(count) * 64 + 4096)
+				{
+					bits_.assign(std::size_t(largest / 64) + 1, 0);
+					for (const auto& item : range)
+					{
+						const EntityId id = idOf(item);
+						bits_[id / 64] |= uint64_t(1) << (id % 64);
+					}
+					return;
+				}
+				sorted_.reserve(count);
+				for (const auto& item : range)
+					sorted_.push_back(idOf(item));
+				std::sort(sorted_.begin(), sorted_.end());
+			}
+
+			bool Contains(EntityId id) const
+			{
+				if (!bits_.empty())
+					return id / 64 < bits_.size() && (bits_[id / 64] >> (id % 64) & 1) != 0;
+				return std::binary_search(sorted_.begin(), sorted_.end(), id);
+			}
+
+		private:
+			std::vector<uint64_t> bits_;
+			std::vector<EntityId> sorted_;
+		};
+
 		ComponentMask AllBits()
 		{
 			ComponentMask mask;
@@ -97,14 +142,10 @@ namespace vek
 
 		// The keys of the kept entities, in an order that depends on nothing
 		// but the keys, so that equal levels write equal bytes.
-		std::vector<EntityId> keptIds;
-		keptIds.reserve(kept.size());
-		for (const Entity* entity : kept)
-			keptIds.push_back(entity->id);
-		std::sort(keptIds.begin(), keptIds.end());
+		const IdSet keptIds(kept, [](const Entity* entity) { return entity->id; });
 		std::vector<PlacedKey> keys;
 		for (const auto& [key, id] : level.patchEntityIds)
-			if (std::binary_search(keptIds.begin(), keptIds.end(), id))
+			if (keptIds.Contains(id))
 				keys.push_back({key, id});
 		std::sort(keys.begin(), keys.end(), [](const PlacedKey& a, const PlacedKey& b) {
 			const std::string_view an(a.key.name.c_str());
@@ -218,11 +259,7 @@ namespace vek
 		// visit. Keys of entries not rebuilt here are dropped.
 		if (version >= FirstVersionWithKeys)
 		{
-			std::vector<EntityId> rebuiltIds;
-			rebuiltIds.reserve(rebuilt.size());
-			for (const Entity* entity : rebuilt)
-				rebuiltIds.push_back(entity->id);
-			std::sort(rebuiltIds.begin(), rebuiltIds.end());
+			const IdSet rebuiltIds(rebuilt, [](const Entity* entity) { return entity->id; });
 			const uint32_t keys = in.ReadCount(MinKeyBytes);
 			for (uint32_t k = 0; k < keys; ++k)
 			{
@@ -230,7 +267,7 @@ namespace vek
 				in.ReadPooledString(key.name);
 				key.id = in.ReadSignedVarint();
 				const EntityId id = in.ReadVarint();
-				if (std::binary_search(rebuiltIds.begin(), rebuiltIds.end(), id))
+				if (rebuiltIds.Contains(id))
 					level.patchEntityIds[key] = id;
 			}
 		}

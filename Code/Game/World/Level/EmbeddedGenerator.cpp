@@ -12,6 +12,7 @@
 #include "Game/World/Tileset.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,10 @@
 #include <map>
 #include <memory>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vek
 {
@@ -51,14 +56,13 @@ namespace vek
 		};
 
 		// Sets the resource at the tile, then grows its cluster one free
-		// 4-neighbour per step. free(tile) answers CanEmbed; mark(tile) is told
-		// of every tile set.
+		// 4-neighbour per step. free(tile) answers CanEmbed; set(tile) puts the
+		// resource's name at the tile and marks it taken.
 		// definition is the entity table's entry for the resource's name (null
 		// when there is none), looked up by the caller.
-		template<class Free, class Mark>
+		template<class Free, class Set>
 		void PlaceCluster(iVector2 tile, const EmbeddedGenerator::Resource& resource,
-			const EntityDefinition* definition, Random& random, EmbeddedTileMap& embedded, ClusterLists& lists,
-			Free&& free, Mark&& mark)
+			const EntityDefinition* definition, Random& random, ClusterLists& lists, Free&& free, Set&& set)
 		{
 			if (!definition)
 			{
@@ -71,8 +75,7 @@ namespace vek
 					"Entity " << resource.name << " specified in resource_table.xml is missing Embedded component.");
 				return;
 			}
-			embedded[tile] = resource.name;
-			mark(tile);
+			set(tile);
 			if (resource.clusterSize <= 1)
 				return;
 
@@ -94,8 +97,7 @@ namespace vek
 				for (const iVector2 candidate : frontier)
 					if (free(candidate))
 					{
-						embedded[candidate] = resource.name;
-						mark(candidate);
+						set(candidate);
 						cluster.push_back(candidate);
 						break;
 					}
@@ -103,9 +105,12 @@ namespace vek
 		}
 
 		// One run's scatter over the foreground. It keeps, beside the map, a
-		// byte per foreground tile for "taken" and a byte per tileset tile for
-		// "Solid and CanEmbed", so that the test of a candidate reads two
-		// arrays instead of hashing; both follow every change the run makes.
+		// byte per foreground tile that tells whether the tile is free (not
+		// taken, and its tileset tile Solid and CanEmbed), so that the test of
+		// a candidate reads one array instead of hashing, and the scan of a
+		// row one byte per tile. What the run places goes into a list, in the
+		// order placed, and into the map only when the run is done, in one
+		// tight loop that the scatter's own work does not interleave.
 		class Scatter
 		{
 		public:
@@ -114,13 +119,37 @@ namespace vek
 				: level_(level), definition_(definition), foreground_(foreground), embedded_(embedded), random_(random)
 			{
 				const std::vector<TilesetTile>& tiles = foreground.tileset->tiles;
-				embeddable_.assign(1024, 0);
-				for (std::size_t i = 0; i < tiles.size() && i < embeddable_.size(); ++i)
-					embeddable_[i] = tiles[i].solid && tiles[i].canEmbed;
-				taken_.assign(std::size_t(foreground.width) * std::size_t(foreground.height), 0);
+				uint8_t embeddable[1024] = {};
+				for (std::size_t i = 0; i < tiles.size() && i < std::size(embeddable); ++i)
+					embeddable[i] = tiles[i].solid && tiles[i].canEmbed;
+				const std::size_t count =
+					std::size_t(std::max(foreground.width, 0)) * std::size_t(std::max(foreground.height, 0));
+				state_ = std::make_unique_for_overwrite<uint8_t[]>(count);
+				// In a local: a byte store may change any member.
+				uint8_t* const state = state_.get();
+				const uint16_t* const cells = foreground.cells.get();
+				if (cells)
+					for (std::size_t i = 0; i < count; ++i)
+						state[i] = uint8_t(embeddable[cells[i] & 0x3FF] ^ 1);
+				else
+					std::fill_n(state, count, uint8_t(Taken));
 				rowTiles_.resize(std::size_t(std::max(foreground.width, 0)));
 				for (const auto& entry : embedded)
-					Mark(entry.first);
+					if (OnForeground(entry.first))
+						state[IndexOf(entry.first)] = Taken;
+			}
+
+			// Puts what the run placed into the map, in the order placed: a
+			// tile's first placing adds its key, a later one sets its name, as
+			// when each went in at once. The map grows as it did then, not at
+			// once to its final size: its order of entries decides the order
+			// in which the level's resources become entities, which the game
+			// shows (the order a dug cluster's pickups arrive in).
+			void Finish()
+			{
+				for (const auto& [tile, name] : placed_)
+					embedded_[tile] = name;
+				placed_.clear();
 			}
 
 			void ScatterSource(const LayerSource& source, ResourceTable& table)
@@ -238,13 +267,11 @@ namespace vek
 				const int64_t from = std::max<int64_t>(area.x, 0);
 				const int64_t to = std::min<int64_t>(int64_t(area.x) + area.width, foreground_.width);
 				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
-				// Kept in locals: the visit's appends could otherwise be taken to
-				// change them.
-				const uint8_t* const taken = taken_.data() + row;
-				const uint8_t* const embeddable = embeddable_.data();
-				const uint16_t* const cells = foreground_.cells.get() + row;
+				// Kept in a local: the visit's appends could otherwise be taken to
+				// change it.
+				const uint8_t* const state = state_.get() + row;
 				for (int64_t x = from; x < to; ++x)
-					if (!taken[x] && embeddable[cells[x] & 0x3FF])
+					if (state[x] == Free)
 						visit(iVector2{int32_t(x), y});
 			}
 
@@ -262,15 +289,13 @@ namespace vek
 				if (to <= from)
 					return 0;
 				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
-				const uint8_t* const taken = taken_.data() + row;
-				const uint8_t* const embeddable = embeddable_.data();
-				const uint16_t* const cells = foreground_.cells.get() + row;
+				const uint8_t* const state = state_.get() + row;
 				iVector2* const out = rowTiles_.data();
 				std::size_t found = 0;
 				for (int64_t x = from; x < to; ++x)
 				{
 					out[found] = iVector2{int32_t(x), y};
-					found += std::size_t((taken[x] ^ 1) & embeddable[cells[x] & 0x3FF]);
+					found += std::size_t(state[x] == Free);
 				}
 				return found;
 			}
@@ -280,14 +305,40 @@ namespace vek
 			std::size_t CollectFreeTiles(int32_t y, int64_t from, int64_t to, uint32_t* out) const
 			{
 				const std::size_t row = std::size_t(y) * std::size_t(foreground_.width);
-				const uint8_t* const taken = taken_.data() + row;
-				const uint8_t* const embeddable = embeddable_.data();
-				const uint16_t* const cells = foreground_.cells.get() + row;
+				const uint8_t* const state = state_.get() + row;
 				std::size_t found = 0;
-				for (int64_t x = from; x < to; ++x)
+				int64_t x = from;
+#if defined(__SSE2__)
+				// Sixteen tiles at a time: a block all free (inside rock) is
+				// written at once, one all taken skipped, and only a mixed one
+				// goes tile by tile, through the bits of its free tiles.
+				const __m128i taken = _mm_setzero_si128();
+				const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+				for (; x + 16 <= to; x += 16)
+				{
+					const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + x));
+					uint32_t free = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, taken)));
+					const uint32_t first = uint32_t(row + std::size_t(x));
+					if (free == 0xFFFF)
+					{
+						const __m128i indices = _mm_add_epi32(_mm_set1_epi32(int32_t(first)), steps);
+						const __m128i four = _mm_set1_epi32(4);
+						__m128i* const to4 = reinterpret_cast<__m128i*>(out + found);
+						_mm_storeu_si128(to4, indices);
+						_mm_storeu_si128(to4 + 1, _mm_add_epi32(indices, four));
+						_mm_storeu_si128(to4 + 2, _mm_add_epi32(indices, _mm_add_epi32(four, four)));
+						_mm_storeu_si128(to4 + 3, _mm_add_epi32(indices, _mm_set1_epi32(12)));
+						found += 16;
+						continue;
+					}
+					for (; free != 0; free &= free - 1)
+						out[found++] = first + uint32_t(std::countr_zero(free));
+				}
+#endif
+				for (; x < to; ++x)
 				{
 					out[found] = uint32_t(row + std::size_t(x));
-					found += std::size_t((taken[x] ^ 1) & embeddable[cells[x] & 0x3FF]);
+					found += std::size_t(state[x] == Free);
 				}
 				return found;
 			}
@@ -303,25 +354,26 @@ namespace vek
 				return {int32_t(index % width), int32_t(index / width)};
 			}
 
-			bool Free(iVector2 tile) const
+			bool OnForeground(iVector2 tile) const
 			{
-				if (tile.x < 0 || tile.y < 0 || tile.x >= foreground_.width || tile.y >= foreground_.height)
-					return false;
-				const std::size_t index = std::size_t(tile.y) * std::size_t(foreground_.width) + std::size_t(tile.x);
-				return !taken_[index] && embeddable_[foreground_.cells[index] & 0x3FF];
+				return tile.x >= 0 && tile.y >= 0 && tile.x < foreground_.width && tile.y < foreground_.height;
 			}
 
-			void Mark(iVector2 tile)
+			bool IsFree(iVector2 tile) const { return OnForeground(tile) && state_[IndexOf(tile)] == Free; }
+
+			// The name at the tile from now on; the tile is taken.
+			void Set(iVector2 tile, const mapped_const_string_ref& name)
 			{
-				if (tile.x >= 0 && tile.y >= 0 && tile.x < foreground_.width && tile.y < foreground_.height)
-					taken_[std::size_t(tile.y) * std::size_t(foreground_.width) + std::size_t(tile.x)] = 1;
+				placed_.emplace_back(tile, name);
+				if (OnForeground(tile))
+					state_[IndexOf(tile)] = Taken;
 			}
 
 			void Place(iVector2 tile, const EmbeddedGenerator::Resource& resource)
 			{
 				PlaceCluster(
-					tile, resource, DefinitionOf(resource.name), random_, embedded_, clusterLists_,
-					[this](iVector2 t) { return Free(t); }, [this](iVector2 t) { Mark(t); });
+					tile, resource, DefinitionOf(resource.name), random_, clusterLists_,
+					[this](iVector2 t) { return IsFree(t); }, [&](iVector2 t) { Set(t, resource.name); });
 			}
 
 			// The entity table's entry for a resource name. A run places
@@ -375,7 +427,7 @@ namespace vek
 					const iVector2 tile = candidates_[std::size_t(i)];
 					candidates_[std::size_t(i)] = candidates_.back();
 					candidates_.pop_back();
-					if (!Free(tile))
+					if (!IsFree(tile))
 						continue;
 					Place(tile, {resource.name, resource.clusterSize});
 					++placed;
@@ -387,8 +439,16 @@ namespace vek
 			const TilemapLayer& foreground_;
 			EmbeddedTileMap& embedded_;
 			Random& random_;
-			std::vector<uint8_t> embeddable_;
-			std::vector<uint8_t> taken_;
+			// What a foreground tile is to the run: free, or taken (in the map
+			// already, placed by the run, or not Solid and CanEmbed).
+			enum : uint8_t
+			{
+				Free = 0,
+				Taken = 1,
+			};
+			std::unique_ptr<uint8_t[]> state_;
+			// Every placing of the run, in order, tiles placed twice twice.
+			std::vector<std::pair<iVector2, mapped_const_string_ref>> placed_;
 			// One tier's candidates as foreground tile indices, half the bytes
 			// of positions: a level's every free tile passes through these
 			// lists. Written past their size and then counted, so a row goes
@@ -507,8 +567,9 @@ namespace vek
 	{
 		ClusterLists lists;
 		PlaceCluster(
-			tile, resource, DefinitionTable<EntityDefinition>::Instance().Find(resource.name), random, embedded, lists,
-			[&](iVector2 t) { return CanEmbed(foreground, embedded, t); }, [](iVector2) {});
+			tile, resource, DefinitionTable<EntityDefinition>::Instance().Find(resource.name), random, lists,
+			[&](iVector2 t) { return CanEmbed(foreground, embedded, t); },
+			[&](iVector2 t) { embedded[t] = resource.name; });
 	}
 
 	void EmbeddedGenerator::Generate(const LevelTilemap& level, EmbeddedTileMap& embedded)
@@ -552,6 +613,7 @@ namespace vek
 			for (const LayerSource& source : foreground->sources)
 				if (source.entry)
 					scatter.ScatterSource(source, resources);
+			scatter.Finish();
 		}
 		ResolvePlaceholders(level, *definition, *table, embedded);
 

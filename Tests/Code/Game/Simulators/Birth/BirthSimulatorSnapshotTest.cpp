@@ -122,30 +122,38 @@ namespace vek::test
 				// The entry of the temporary entity is skipped, and its key with it.
 				{EntitySelection::AllEntities, EntitySelection::PersistentOnly, false},
 			};
+			// Ids from 1, across a 64-bit word's end, and far beyond the
+			// number of entities.
 			for (const Case& c : cases)
-			{
-				// A kept entity under two keys (a combined region's members), a
-				// temporary one and one excluded from every section.
-				EmptyLevel();
-				Level().patchEntityIds.clear();
-				const EntityId kept = Spawn("el_plain")->id;
-				const EntityId temporary = Spawn("el_temp")->id;
-				Entity* excluded = Spawn("el_plain");
-				excluded->excludeFromSnapshot = true;
-				Level().patchEntityIds[east7] = kept;
-				Level().patchEntityIds[east9] = kept;
-				Level().patchEntityIds[east8] = temporary;
-				Level().patchEntityIds[west7] = excluded->id;
-				const Bytes bytes = Save(c.saved);
+				for (const uint32_t counter : {0u, 62u, 4000000000u})
+				{
+					// A kept entity under two keys (a combined region's members), a
+					// temporary one and one excluded from every section; a key of an
+					// id no entity has.
+					EmptyLevel();
+					Level().patchEntityIds.clear();
+					System().lastId = counter;
+					const EntityId kept = Spawn("el_plain")->id;
+					const EntityId temporary = Spawn("el_temp")->id;
+					Entity* excluded = Spawn("el_plain");
+					excluded->excludeFromSnapshot = true;
+					Level().patchEntityIds[east7] = kept;
+					Level().patchEntityIds[east9] = kept;
+					Level().patchEntityIds[east8] = temporary;
+					Level().patchEntityIds[west7] = excluded->id;
+					const LevelState::NameIdKey west8{InternString("west"), 8};
+					Level().patchEntityIds[west8] = excluded->id + 1000;
+					const Bytes bytes = Save(c.saved);
 
-				EmptyLevel();
-				Level().patchEntityIds.clear();
-				Load(bytes, c.loaded);
-				EXPECT_EQ(Level().GetPatchEntityId(east7), kept);
-				EXPECT_EQ(Level().GetPatchEntityId(east9), kept);
-				EXPECT_EQ(Level().GetPatchEntityId(east8), c.temporaryKept ? temporary : 0u);
-				EXPECT_EQ(Level().GetPatchEntityId(west7), 0u);
-			}
+					EmptyLevel();
+					Level().patchEntityIds.clear();
+					Load(bytes, c.loaded);
+					EXPECT_EQ(Level().GetPatchEntityId(east7), kept);
+					EXPECT_EQ(Level().GetPatchEntityId(east9), kept);
+					EXPECT_EQ(Level().GetPatchEntityId(east8), c.temporaryKept ? temporary : 0u);
+					EXPECT_EQ(Level().GetPatchEntityId(west7), 0u);
+					EXPECT_EQ(Level().GetPatchEntityId(west8), 0u);
+				}
 		}
 
 		TEST_F(BirthSimulatorSnapshotTest, FinishedComponentsAreNamedAndStayFinished)

@@ -185,6 +185,69 @@ namespace vek
 			EXPECT_EQ(Entries(), first);
 		}
 
+		// A level of mixed rock, bedrock and air over several depth tiers, with
+		// clusters, a resource placed by hand and a tile taken beforehand: the
+		// tiles and names a seed gives, as a digest of the ordered entries. A
+		// change of the scatter's order of random numbers, of its candidates or
+		// of its clusters changes the digest; a faster scatter must not.
+		TEST_F(EmbeddedGeneratorTest, ASeedGivesTheSameLevelAsBefore)
+		{
+			// Mixed rock, bedrock and air; or rock wider than a block of the
+			// row scan, with an air pocket.
+			const auto rowsOf = [](bool mixed) {
+				std::vector<std::string> rows;
+				for (int32_t r = 0; r < 40; ++r)
+				{
+					std::string row;
+					for (int32_t k = 0; k < 37; ++k)
+						row += mixed ? "11311115"[std::size_t((r * 7 + k * 3 + r * k) % 8)]
+									 : (r > 10 && r < 20 && k > 20 && k < 30 ? '5' : '1');
+					rows.push_back(row);
+				}
+				return rows;
+			};
+			struct Case
+			{
+				const char* direction;
+				bool mixed;
+				uint32_t seed;
+				uint64_t digest;
+				uint64_t order;
+			};
+			const Case cases[] = {
+				{"0 1", true, 1, 222207149481585925ull, 16737672777669132021ull},
+				{"0 1", true, 2, 13542022378986790117ull, 2190979334926161330ull},
+				{"0 1", false, 3, 14931156342039327384ull, 15122313286785374714ull},
+				{"1 2", true, 4, 6693367145975001446ull, 11473695614661375008ull},
+			};
+			for (const Case& c : cases)
+			{
+				embedded_.clear();
+				GenerateLevel(rowsOf(c.mixed),
+					std::string("<ResourceGroup>clusters</ResourceGroup><DepthTierLength>6</DepthTierLength>"
+								"<DepthDirection>") +
+						c.direction + "</DepthDirection><ResourceDensity Constant=\"0.05\" Linear=\"0.03\"/>",
+					std::string("DepthDirection=\"") + c.direction +
+						"\"><PlacedResource Name=\"eg_gem\" Center=\"0.5\" Range=\"3\" Count=\"6\" "
+						"ClusterSize=\"2\"/></Patch>");
+				embedded_[iVector2{0, 0}] = InternString("eg_gem");
+				random_.Seed(c.seed);
+				Scatter();
+				uint64_t digest = 14695981039346656037ull;
+				for (const auto& [tile, name] : Entries())
+					for (const char byte : std::to_string(tile.first) + "," + std::to_string(tile.second) + "=" + name + ";")
+						digest = (digest ^ uint8_t(byte)) * 1099511628211ull;
+				// The map's own order too: the level's resources become entities
+				// in it.
+				uint64_t order = 14695981039346656037ull;
+				for (const auto& [tile, name] : embedded_)
+					order = (order ^ uint64_t(uint32_t(tile.x) * 65599u + uint32_t(tile.y))) * 1099511628211ull;
+				EXPECT_GT(embedded_.size(), 100u) << c.seed;
+				EXPECT_EQ(digest, c.digest) << c.direction << " seed " << c.seed << " size " << embedded_.size();
+				EXPECT_EQ(order, c.order) << c.direction << " seed " << c.seed;
+			}
+		}
+
 		TEST_F(EmbeddedGeneratorTest, WithoutTilesetTableOrGroupNothingIsScattered)
 		{
 			GenerateLevel({"11"}, "<ResourceGroup>nogroup</ResourceGroup><ResourceDensity Constant=\"5\"/>", "/>");
