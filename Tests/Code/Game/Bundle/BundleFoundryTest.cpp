@@ -16,6 +16,7 @@
 #include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
@@ -612,6 +613,31 @@ namespace vek::test
 			EXPECT_LT(physics->motion.velocity.y, 0.0f) << "the shot still falls";
 			EXPECT_EQ(player->health->health, before);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The turret's lever stands just east of the deflect podium: a player
+		// anywhere on the podium's plinth is offered the podium, and only one
+		// at the lever the lever, which would switch the turret back on.
+		TEST_F(BundleFoundryTest, ThePlayerOnTheDeflectPodiumIsOfferedItNotTheTurretsLever)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* podium = OfKind(*ingame, "deflect_podium");
+			ASSERT_NE(podium, nullptr);
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", podium->position.x);
+			ASSERT_TRUE(lever && lever->position.x > podium->position.x) << "the turret's lever";
+			const PlayerSimulator& players = ingame->GetGame()->GetSimulators().GetPlayerSimulator();
+			const struct
+			{
+				float x;
+				const Entity* offered;
+			} stands[] = {{podium->position.x - 60.0f, podium}, {podium->position.x, podium},
+				{podium->position.x + 60.0f, podium}, {lever->position.x, lever}};
+			for (const auto& stand : stands)
+			{
+				StandAt(*ingame, stand.x);
+				EXPECT_EQ(players.interactTarget, stand.offered->id) << "standing at " << stand.x;
+			}
 		}
 
 		// The gallery's guards sleep shelled until the bell is struck: no
