@@ -262,6 +262,19 @@ namespace vek::test
 			};
 			EXPECT_GT(carried(41 * TileSize), 100.0f) << "the slow belt carries nothing";
 
+			// Carried to the running belt's east end, a walker who turns back
+			// west gets back onto it and on past the furnace, whose heat
+			// burns without throwing the walker back east.
+			Step(*ingame, 180);
+			const float end = player->owner->position.x;
+			for (int frame = 0; frame < 120; ++frame)
+			{
+				player->movement->moveInput = {-1, 0};
+				Step(*ingame, 1);
+			}
+			player->movement->moveInput = {0, 0};
+			EXPECT_LT(player->owner->position.x, end - 60.0f) << "held at the belt's end, " << end;
+
 			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 39 * TileSize);
 			ASSERT_NE(lever, nullptr);
 			Interact(*ingame, *lever);
