@@ -16,7 +16,7 @@
 #include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
-#include "Game/Simulators/Player/PlayerSimulator.h"
+#include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
@@ -629,8 +629,9 @@ namespace vek::test
 		}
 
 		// The turret's lever stands just east of the deflect podium: a player
-		// anywhere on the podium's plinth is offered the podium, and only one
-		// at the lever the lever, which would switch the turret back on.
+		// anywhere on the podium's plinth is offered the podium, not the
+		// lever, which would switch the turret back on, and a player at the
+		// lever the lever, not the podium.
 		TEST_F(BundleFoundryTest, ThePlayerOnTheDeflectPodiumIsOfferedItNotTheTurretsLever)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
@@ -639,17 +640,28 @@ namespace vek::test
 			ASSERT_NE(podium, nullptr);
 			Entity* lever = NearestOfKind(*ingame, "foundry_lever", podium->position.x);
 			ASSERT_TRUE(lever && lever->position.x > podium->position.x) << "the turret's lever";
-			const PlayerSimulator& players = ingame->GetGame()->GetSimulators().GetPlayerSimulator();
+			InteractableSimulator& interactables = ingame->GetGame()->GetSimulators().GetInteractableSimulator();
 			const struct
 			{
 				float x;
-				const Entity* offered;
-			} stands[] = {{podium->position.x - 60.0f, podium}, {podium->position.x, podium},
-				{podium->position.x + 60.0f, podium}, {lever->position.x, lever}};
+				Entity* offered;
+				Entity* other;
+			} stands[] = {{podium->position.x - 60.0f, podium, lever}, {podium->position.x, podium, lever},
+				{podium->position.x + 60.0f, podium, lever}, {lever->position.x - 20.0f, lever, podium},
+				{lever->position.x, lever, podium}, {lever->position.x + 20.0f, lever, podium}};
 			for (const auto& stand : stands)
 			{
 				StandAt(*ingame, stand.x);
-				EXPECT_EQ(players.interactTarget, stand.offered->id) << "standing at " << stand.x;
+				const Entity& body = *Level(*ingame).GetPlayerComponent()->owner;
+				const fpRect reach{body.position.x + body.bounds.x, body.position.y + body.bounds.y, body.bounds.width,
+					body.bounds.height};
+				EXPECT_EQ(interactables.FindBestInteractable(reach), stand.offered->id) << "standing at " << stand.x;
+				// Which of two in reach is offered is the order they were
+				// made in: the other must be out of reach, not just behind.
+				InteractableComponent& offered = *stand.offered->GetComponentIfPresent<InteractableComponent>();
+				offered.enabled = false;
+				EXPECT_NE(interactables.FindBestInteractable(reach), stand.other->id) << "standing at " << stand.x;
+				offered.enabled = true;
 			}
 		}
 
