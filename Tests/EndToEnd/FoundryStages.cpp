@@ -117,28 +117,30 @@ namespace vek::test
 				d.Fail(stage, std::string("no ") + what.name + " in the level");
 				return false;
 			}
-			if (!StepTo(d, at->x + aside, "up to the " + std::string(what.name), 20.0f))
-				return false;
-			const Stage offered{"the " + std::string(what.name) + " offered",
-				[what] {
-					// The thing itself, or a part of it standing in front of
-					// it (a podium's front) that takes the press for it.
-					Ingame* game = PlayingGame();
-					const Entity* thing = what.Find();
-					if (game == nullptr || thing == nullptr)
-						return false;
-					const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
-					const Entity* offered =
-						target != 0 ? game->GetGame()->GetWorld().levelState.entitySystem.GetComponent<Entity>(target) : nullptr;
-					return offered != nullptr && std::fabs(offered->position.x - thing->position.x) < 60.0f;
-				},
-				nullptr};
-			if (!d.Reach(offered))
-				return false;
+			const auto isOffered = [what] {
+				// The thing itself, or a part of it standing in front of it
+				// (a podium's front) that takes the press for it.
+				Ingame* game = PlayingGame();
+				const Entity* thing = what.Find();
+				if (game == nullptr || thing == nullptr)
+					return false;
+				const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
+				const Entity* offered =
+					target != 0 ? game->GetGame()->GetWorld().levelState.entitySystem.GetComponent<Entity>(target) : nullptr;
+				return offered != nullptr && std::fabs(offered->position.x - thing->position.x) < 60.0f;
+			};
+			const Stage offered{"the " + std::string(what.name) + " offered", isOffered, nullptr};
+			// Pressed only while it is the thing offered: a shot's knock may
+			// have moved the player off it, into what stands beside it.
 			for (int press = 0; press < 10; ++press)
 			{
 				const std::optional<bool> over = d.Probe<bool>(done);
-				if (!over || *over || !d.PressPad("interact") || !d.WaitUpdates(30))
+				if (!over || *over)
+					break;
+				if (!d.Probe<bool>(isOffered).value_or(false) &&
+					(!StepTo(d, at->x + aside, "up to the " + std::string(what.name), 20.0f) || !d.Reach(offered)))
+					return false;
+				if (!d.PressPad("interact") || !d.WaitUpdates(30))
 					break;
 			}
 			return d.Reach({stage, done, nullptr});

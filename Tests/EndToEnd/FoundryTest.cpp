@@ -7,6 +7,7 @@
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,6 +110,8 @@ namespace vek
 			EXPECT_EQ(CompareFoundries(*left, *revisited), "") << "the foundry found again";
 			EXPECT_EQ(quest, "in_progress beat_colossus=0 clear_furnace_door=1") << "quest_foundry after the door";
 			ExpectACleanLog(driver);
+			// The podiums' gain banners among them: each text fitted its label.
+			EXPECT_THAT(LogLines(driver.LogFile(), "Could not display full string"), testing::IsEmpty());
 		}
 	}
 }

@@ -206,6 +206,9 @@ namespace vek
 			component.resting = false;
 
 		component.forceGeneratorCountdown = std::max(component.forceGeneratorCountdown - dt, 0.0f);
+		// A crusher's shove wears off: while its time lasts the body slides
+		// free of its speed caps and friction.
+		component.crusherPushTimer = std::max(component.crusherPushTimer - dt, 0.0f);
 		if (component.bounceCooldown > 0.0f)
 			component.bounceCooldown -= dt;
 		component.declumpTimer -= dt;

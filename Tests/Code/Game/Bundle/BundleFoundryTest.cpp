@@ -16,6 +16,7 @@
 #include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TurretComponent.h"
 #include "Game/Simulators/Combat/AttackSimulator.h"
+#include "Game/Simulators/Interactable/InteractableSimulator.h"
 #include "Game/Simulators/RigidCharacter/RigidCharacterSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
@@ -260,6 +261,19 @@ namespace vek::test
 				return player->owner->position.x - start;
 			};
 			EXPECT_GT(carried(41 * TileSize), 100.0f) << "the slow belt carries nothing";
+
+			// Carried to the running belt's east end, a walker who turns back
+			// west gets back onto it and on past the furnace, whose heat
+			// burns without throwing the walker back east.
+			Step(*ingame, 180);
+			const float end = player->owner->position.x;
+			for (int frame = 0; frame < 120; ++frame)
+			{
+				player->movement->moveInput = {-1, 0};
+				Step(*ingame, 1);
+			}
+			player->movement->moveInput = {0, 0};
+			EXPECT_LT(player->owner->position.x, end - 60.0f) << "held at the belt's end, " << end;
 
 			Entity* lever = NearestOfKind(*ingame, "foundry_lever", 39 * TileSize);
 			ASSERT_NE(lever, nullptr);
@@ -612,6 +626,43 @@ namespace vek::test
 			EXPECT_LT(physics->motion.velocity.y, 0.0f) << "the shot still falls";
 			EXPECT_EQ(player->health->health, before);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// The turret's lever stands just east of the deflect podium: a player
+		// anywhere on the podium's plinth is offered the podium, not the
+		// lever, which would switch the turret back on, and a player at the
+		// lever the lever, not the podium.
+		TEST_F(BundleFoundryTest, ThePlayerOnTheDeflectPodiumIsOfferedItNotTheTurretsLever)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(IntoTheFoundry(*ingame));
+			Entity* podium = OfKind(*ingame, "deflect_podium");
+			ASSERT_NE(podium, nullptr);
+			Entity* lever = NearestOfKind(*ingame, "foundry_lever", podium->position.x);
+			ASSERT_TRUE(lever && lever->position.x > podium->position.x) << "the turret's lever";
+			InteractableSimulator& interactables = ingame->GetGame()->GetSimulators().GetInteractableSimulator();
+			const struct
+			{
+				float x;
+				Entity* offered;
+				Entity* other;
+			} stands[] = {{podium->position.x - 60.0f, podium, lever}, {podium->position.x, podium, lever},
+				{podium->position.x + 60.0f, podium, lever}, {lever->position.x - 20.0f, lever, podium},
+				{lever->position.x, lever, podium}, {lever->position.x + 20.0f, lever, podium}};
+			for (const auto& stand : stands)
+			{
+				StandAt(*ingame, stand.x);
+				const Entity& body = *Level(*ingame).GetPlayerComponent()->owner;
+				const fpRect reach{body.position.x + body.bounds.x, body.position.y + body.bounds.y, body.bounds.width,
+					body.bounds.height};
+				EXPECT_EQ(interactables.FindBestInteractable(reach), stand.offered->id) << "standing at " << stand.x;
+				// Which of two in reach is offered is the order they were
+				// made in: the other must be out of reach, not just behind.
+				InteractableComponent& offered = *stand.offered->GetComponentIfPresent<InteractableComponent>();
+				offered.enabled = false;
+				EXPECT_NE(interactables.FindBestInteractable(reach), stand.other->id) << "standing at " << stand.x;
+				offered.enabled = true;
+			}
 		}
 
 		// The gallery's guards sleep shelled until the bell is struck: no

@@ -77,6 +77,25 @@ namespace vek
 			EXPECT_NEAR(crate.position.y, 820.0f, 1.0f);
 		}
 
+		// A crusher's shove is a charge that wears off: while it lasts the body
+		// is free of its speed caps and floor friction, so a charge that never
+		// runs out leaves a once-shoved walker sliding for good.
+		TEST_F(PhysicsSimulatorTest, TheStepRunsTheImpactChargeAndTheFieldCountdownDownToZero)
+		{
+			Entity& body = level.Spawn(
+				Mover("shoved", CollisionType::Actor, CollisionType::Hard, Box), {600.0f, 300.0f});
+			PhysicsComponent& c = Of(body);
+			c.crusherPushTimer = 0.5f;
+			c.forceGeneratorCountdown = 0.25f;
+			level.Step(0.125f);
+			EXPECT_FLOAT_EQ(c.crusherPushTimer, 0.375f);
+			EXPECT_FLOAT_EQ(c.forceGeneratorCountdown, 0.125f);
+			for (int i = 0; i < 8; ++i)
+				level.Step(0.125f);
+			EXPECT_EQ(c.crusherPushTimer, 0.0f) << "the charge stops at 0";
+			EXPECT_EQ(c.forceGeneratorCountdown, 0.0f);
+		}
+
 		// The splash on entering: only when falling in, and only after being
 		// out of liquids for the enter cooldown.
 		TEST_F(PhysicsSimulatorTest, EnterEffectNeedsAFallAndTheCooldown)
