@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,6 +86,9 @@ namespace vek
 			ASSERT_TRUE(arenaDoor) << "no door to_arena in " << outset.level;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				// A careful new player lives through the demo: a death is its
+				// own failure, not a stage that never comes after it.
+				const std::shared_ptr<const void> alive = FailOnThePlayersDeath(d);
 				if (!StartANewGame(d, outset, tiles))
 					return;
 				// The demo played through as the main quest leads: the elder,
