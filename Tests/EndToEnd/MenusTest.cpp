@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,14 +25,6 @@ namespace vek
 	{
 		namespace fs = std::filesystem;
 		using namespace test;
-
-		std::optional<fs::path> FolderOf(const char* variable)
-		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
 
 		// The options screen of the front end while it is the menus' screen.
 		OptionsMenu* ShownOptions()
@@ -59,12 +50,8 @@ namespace vek
 			if (!resume || !folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_menus, after end_to_end_save";
 			ASSERT_TRUE(fs::exists(*resume / "Documents")) << "nothing saved in " << *resume;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*resume, *folder, fs::copy_options::recursive);
-			ProgramDriver::Options options;
-			options.documents = *folder / "Documents";
-			ProgramDriver driver(options);
+			CopyTheSavedFolder(*resume, *folder);
+			ProgramDriver driver(OnTheFolder(*folder));
 
 			std::vector<std::string> described;
 			bool noticeShown = false;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -35,24 +34,9 @@ namespace vek
 		// CTest gives the pair it runs one after the other (the first sets up
 		// what the second needs); run alone, each skips. The folder holds the
 		// program's documents folder and the snapshot of what was saved.
-		std::optional<fs::path> SharedFolder()
-		{
-			const char* folder = std::getenv("VEK_RESUME_FOLDER");
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
-
-		ProgramDriver::Options OnTheFolder(const fs::path& folder)
-		{
-			ProgramDriver::Options options;
-			options.documents = folder / "Documents";
-			return options;
-		}
-
 		TEST(Save, ANewPlayerPlaysTheDemoThroughThenSavesOnTheWayBackAndLeaves)
 		{
-			const std::optional<fs::path> folder = SharedFolder();
+			const std::optional<fs::path> folder = FolderOf("VEK_RESUME_FOLDER");
 			if (!folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_save, before end_to_end_continue";
 			fs::remove_all(*folder);
@@ -237,7 +221,7 @@ namespace vek
 
 		TEST(Save, ANewProcessContinuesTheSavedGameAsItWasLeft)
 		{
-			const std::optional<fs::path> folder = SharedFolder();
+			const std::optional<fs::path> folder = FolderOf("VEK_RESUME_FOLDER");
 			if (!folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_continue, after end_to_end_save";
 			const SavedState saved = ReadSavedState(*folder / "saved.txt");
