@@ -727,6 +727,58 @@ namespace vek::test
 		}
 	}
 
+	namespace
+	{
+		// What the fight looks at before each move: where the crawler is
+		// from the player, which way it walks, the player's facing and the
+		// health of both.
+		struct Fight
+		{
+			bool crawler = false;
+			float dx = 0.0f;
+			float dy = 0.0f;
+			// -1 left, 1 right, 0 standing.
+			int32_t walking = 0;
+			int32_t facing = 0;
+			float health = 0.0f;
+			float crawlerHealth = -1.0f;
+		};
+
+		std::optional<Fight> FightNow()
+		{
+			GameWorld* world = World();
+			const PlayerComponent* player = world != nullptr ? world->levelState.GetPlayerComponent() : nullptr;
+			const Entity* body = player != nullptr ? player->owner : nullptr;
+			if (body == nullptr || player->health == nullptr)
+				return std::nullopt;
+			Fight fight;
+			fight.facing = body->direction.x < 0.0f ? -1 : 1;
+			fight.health = player->health->health;
+			if (const Entity* crawler = Crawler())
+			{
+				const fpVector2 from = body->position + body->bounds.Center();
+				const fpVector2 to = crawler->position + crawler->bounds.Center();
+				fight.crawler = true;
+				fight.dx = to.x - from.x;
+				fight.dy = to.y - from.y;
+				const MovementComponent* walk = crawler->GetComponentIfPresent<MovementComponent>();
+				fight.walking = walk != nullptr ? walk->moveInput.x : 0;
+				fight.crawlerHealth = CrawlerHealth();
+			}
+			return fight;
+		}
+
+		// The crawler's touch hurts while the two bodies overlap: their
+		// middles closer than the half widths, 30 and 40. The pickaxe's
+		// forward box spans 20 to 130 past the player's middle and strikes
+		// the crawler's body out to 170; the player swings from between,
+		// with room for the crawler's step during the swing.
+		constexpr float ClearOfTheTouch = 100.0f;
+		constexpr float WithinTheSwing = 150.0f;
+		// A swing's wind-up, blow and cooldown, in updates.
+		constexpr int SwingUpdates = 36;
+	}
+
 	void KillTheCrawler(ProgramDriver& d)
 	{
 		const std::optional<int> experience = d.Probe<int>(Experience);
@@ -735,42 +787,67 @@ namespace vek::test
 			return;
 		if (!*found)
 			return d.Fail("the crawler", "no creature in the level drops anything");
-		// What the last few tries saw, for a failure to tell: the distance
-		// to the crawler and its health.
+		// What the last few looks saw, for a failure to tell: the crawler
+		// from the player, its health and the player's.
 		std::deque<std::string> trail;
 		bool gone = false;
 		// The ichor's pixels around the crawler as the player came up to it;
 		// -1 before.
 		int ichorBefore = -1;
-		for (int attempt = 0; attempt < 120 && !gone; ++attempt)
+		const auto way = [](float dx) { return std::string(dx < 0.0f ? "move_left" : "move_right"); };
+		// A careful player's fight: out of the crawler's reach but within the
+		// pickaxe's, facing it, one swing at a time, and a step back whenever
+		// it comes too close.
+		for (int look = 0; look < 300 && !gone; ++look)
 		{
-			const std::optional<std::optional<fpVector2>> crawler = d.Probe<std::optional<fpVector2>>(CrawlerMiddle);
-			const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-			if (!crawler || !player || !*player)
+			const std::optional<std::optional<Fight>> now = d.Probe<std::optional<Fight>>(FightNow);
+			if (!now || !*now)
 				return;
-			if (!*crawler)
+			const Fight& f = **now;
+			if (!f.crawler)
 			{
 				gone = true;
 				break;
 			}
-			const float dx = (*crawler)->x - (*player)->x;
-			const float dy = (*crawler)->y - (*player)->y;
-			trail.push_back(std::to_string(int(dx)) + "," + std::to_string(int(dy)) + " health " +
-				std::to_string(int(d.Probe<float>(CrawlerHealth).value_or(-1.0f))));
+			trail.push_back(std::to_string(int(f.dx)) + "," + std::to_string(int(f.dy)) + " health " +
+				std::to_string(int(f.crawlerHealth)) + " (the player's " + std::to_string(int(f.health)) + ")");
 			if (trail.size() > 6)
 				trail.pop_front();
-			// Close enough, facing it, the swing reaches it; otherwise a
-			// few steps towards it first, with a jump when the steps did not
-			// move the player (a ledge's lip in the way).
-			const std::string way = dx < 0.0f ? "move_left" : "move_right";
-			if (std::fabs(dx) > 90.0f)
+			const float gap = std::fabs(f.dx);
+			const std::string toward = way(f.dx);
+			const std::string away = way(-f.dx);
+			if (gap < ClearOfTheTouch && std::fabs(f.dy) < 120.0f)
 			{
-				if (!d.HoldPad(way, true) || !d.WaitUpdates(std::fabs(dx) > 300.0f ? 20 : 6))
+				// Too close: a step back; against a wall behind, where no
+				// step gets clear, the swing comes at once.
+				const std::optional<std::optional<fpVector2>> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!d.HoldPad(away, true) || !d.WaitUpdates(8) || !d.HoldPad(away, false))
+					return;
+				const std::optional<std::optional<fpVector2>> after = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				const bool cornered = before && *before && after && *after && std::fabs((*after)->x - (*before)->x) < 4.0f;
+				if (!cornered)
+					continue;
+			}
+			else if (gap > WithinTheSwing || std::fabs(f.dy) >= 120.0f)
+			{
+				// Walking towards the player on its floor, it comes into
+				// reach by itself.
+				if (std::fabs(f.dy) < 120.0f && gap < 400.0f && f.walking != 0 && (f.walking < 0) == (f.dx > 0.0f))
+				{
+					if (!d.WaitUpdates(3))
+						return;
+					continue;
+				}
+				// A few steps towards it, with a jump when the steps did not
+				// move the player (a ledge's lip in the way).
+				const std::optional<std::optional<fpVector2>> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!d.HoldPad(toward, true) || !d.WaitUpdates(gap > 300.0f ? 20 : 4))
 					return;
 				const std::optional<std::optional<fpVector2>> moved = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-				if (moved && *moved && std::fabs((*moved)->x - (*player)->x) < 2.0f && !d.PressPad("jump"))
+				if (before && *before && moved && *moved && std::fabs((*moved)->x - (*before)->x) < 2.0f &&
+					!d.PressPad("jump"))
 					return;
-				if (!d.HoldPad(way, false))
+				if (!d.HoldPad(toward, false))
 					return;
 				continue;
 			}
@@ -792,15 +869,31 @@ namespace vek::test
 						}}))
 					return;
 			}
-			if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(25))
+			// Facing it (a tap turns the player), the swing; then its
+			// cooldown waited out, watching for the crawler coming close.
+			if ((f.facing < 0) != (f.dx < 0.0f) && !d.PressPad(toward))
 				return;
+			if (!d.PressPad("tool_pickaxe"))
+				return;
+			for (int waited = 0; waited < SwingUpdates; waited += 2)
+			{
+				if (!d.WaitUpdates(2))
+					return;
+				const std::optional<std::optional<Fight>> during = d.Probe<std::optional<Fight>>(FightNow);
+				if (!during || !*during)
+					return;
+				// The blow is struck within the first updates; after it, a
+				// crawler closing in is stepped away from at once.
+				if (!(*during)->crawler || (waited >= 12 && std::fabs((*during)->dx) < ClearOfTheTouch))
+					break;
+			}
 		}
 		if (!gone)
 		{
 			std::string seen;
 			for (const std::string& line : trail)
 				seen += (seen.empty() ? "" : "; ") + line;
-			return d.Fail("the crawler dead", "still there after 120 tries (crawler from the player, x,y and its health: " + seen + ")");
+			return d.Fail("the crawler dead", "still there after 300 looks (the crawler from the player, x,y and its health: " + seen + ")");
 		}
 		// Its end is drawn: on a frame after its removal its burst of ichor
 		// flies where it stood.
