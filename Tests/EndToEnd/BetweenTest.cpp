@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,20 +18,10 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
-		// The folder of the saved game to go on from, VEK_RESUME_FOLDER, and
-		// this pair's own copy of it, VEK_BETWEEN_FOLDER.
-		std::optional<fs::path> FolderOf(const char* variable)
+		// The pair's stages come quickly: a minute each at most.
+		ProgramDriver::Options WithinAMinute(const fs::path& folder)
 		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
-
-		ProgramDriver::Options OnTheFolder(const fs::path& folder)
-		{
-			ProgramDriver::Options options;
-			options.documents = folder / "Documents";
+			ProgramDriver::Options options = OnTheFolder(folder);
 			options.stageLimit = std::chrono::seconds(60);
 			return options;
 		}
@@ -57,18 +46,18 @@ namespace vek
 		// open now, leads up into the town, which saves. Then left.
 		TEST(Between, ThePlayerTakesTheMinimapInTheWaystationAndClimbsOutOfTheHollow)
 		{
+			// The folder of the saved game to go on from, and this pair's own
+			// copy of it.
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
 			const std::optional<fs::path> folder = FolderOf("VEK_BETWEEN_FOLDER");
 			if (!resume || !folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_between, after end_to_end_save";
 			const SavedState saved = ReadSavedState(*resume / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*resume, *folder, fs::copy_options::recursive);
+			CopyTheSavedFolder(*resume, *folder);
 			const fs::path snapshot = *folder / "saved.txt";
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver driver(OnTheFolder(*folder));
+			ProgramDriver driver(WithinAMinute(*folder));
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 
 			const int code = driver.Run([&](ProgramDriver& d) {
@@ -118,7 +107,7 @@ namespace vek
 			const SavedState saved = ReadSavedState(*folder / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *folder;
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver driver(OnTheFolder(*folder));
+			ProgramDriver driver(WithinAMinute(*folder));
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 
 			std::optional<WaystationView> view;

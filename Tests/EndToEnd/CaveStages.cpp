@@ -8,6 +8,7 @@
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -55,6 +56,8 @@ namespace vek::test
 		constexpr float TileSize = 120.0f;
 		// The hardest tile the first pickaxe breaks.
 		constexpr int32_t FirstPickaxeHardness = 2;
+		// The longest tunnel dug sideways to an ore, in tiles.
+		constexpr int32_t MaxTunnel = 6;
 		// Anywhere in a cell's middle, clear of its walls.
 		constexpr float WithinACell = 50.0f;
 		// About how far the player slides on after a run at full speed.
@@ -232,11 +235,26 @@ namespace vek::test
 		const auto standable = [&](const iVector2& cell) {
 			return reached.contains({cell.x, cell.y}) && level.IsSolidTile(cell.x, cell.y + 1);
 		};
+		const auto breakable = [&](const iVector2& t) {
+			const TilesetTile* kind = tiles.FindTileKind(t);
+			return level.IsSolidTile(t.x, t.y) && kind != nullptr && kind->hardness <= FirstPickaxeHardness;
+		};
+		// A level tunnel from the stand to the ore: every tile between
+		// breakable, the floor under the way solid, so that the player digs
+		// along it and never falls.
+		const auto tunnel = [&](const iVector2& stand, const iVector2& tile) {
+			const int32_t way = tile.x > stand.x ? 1 : -1;
+			for (int32_t x = stand.x; x != tile.x; x += way)
+				if ((x != stand.x && !breakable(iVector2{x, tile.y})) || !level.IsSolidTile(x, tile.y + 1))
+					return false;
+			return true;
+		};
 		std::optional<OreTarget> best;
 		// Ore in a wall beside a floor first (digging it leaves no hole to
-		// climb out of), then the highest, then the nearest.
+		// climb out of), the nearest tunnel's first; then the highest, then
+		// the nearest.
 		const auto rank = [&](const OreTarget& t) {
-			return std::tuple(t.stand.y != t.tile.y, t.tile.y, std::abs(t.stand.x - under->x));
+			return std::tuple(t.stand.y != t.tile.y, std::abs(t.tile.x - t.stand.x), t.tile.y, std::abs(t.stand.x - under->x));
 		};
 		for (const auto& [tile, type] : level.tileTable)
 		{
@@ -251,6 +269,15 @@ namespace vek::test
 				if (standable(stand) && (!best || rank(target) < rank(*best)))
 					best = target;
 			}
+			// Deeper in the wall, dug to along a tunnel: a player digs
+			// sideways before it digs down.
+			for (const int32_t way : {1, -1})
+				for (int32_t length = 2; length <= MaxTunnel; ++length)
+				{
+					const OreTarget target{tile, iVector2{tile.x - way * length, tile.y}, type.ToStdString()};
+					if (standable(target.stand) && tunnel(target.stand, tile) && (!best || rank(target) < rank(*best)))
+						best = target;
+				}
 		}
 		return best;
 	}
@@ -392,7 +419,44 @@ namespace vek::test
 			// The top of the floor stepped out onto, and its side.
 			float ledge = 0.0f;
 			int32_t exit = 0;
+			// A step one cell up beside the column (a stair's next step, the
+			// lip of a hole), which a jump onto it climbs.
+			bool step = false;
 		};
+
+		// Of the columns the player walks to along its floor, the nearest
+		// with a step up beside it and room above, the goal's side first.
+		std::optional<Shaft> StepUp(float goalX)
+		{
+			const Ingame* game = PlayingGame();
+			const std::optional<Climber> climber = ClimberNow();
+			if (game == nullptr || !climber)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const int32_t width = level.tileFlags.GetWidth();
+			const int32_t height = level.tileFlags.GetHeight();
+			const auto open = [&](int32_t x, int32_t y) {
+				return x >= 0 && y >= 0 && x < width && y < height && !level.IsSolidTile(x, y);
+			};
+			const int32_t row = int32_t(std::floor((climber->feet - 1.0f) / TileSize));
+			const int32_t start = int32_t(std::floor(climber->middle.x / TileSize));
+			const int32_t towardGoal = goalX < climber->middle.x ? -1 : 1;
+			std::optional<Shaft> best;
+			const auto rank = [&](const Shaft& shaft) {
+				return std::tuple(shaft.exit != towardGoal, std::abs(shaft.column - start));
+			};
+			for (const int32_t way : {1, -1})
+				for (int32_t x = start; open(x, row); x += way)
+					for (const int32_t side : {1, -1})
+					{
+						if (!open(x, row - 1) || !open(x + side, row - 1) || open(x + side, row))
+							continue;
+						const Shaft step{x, float(row) * TileSize, side, true};
+						if (!best || rank(step) < rank(*best))
+							best = step;
+					}
+			return best;
+		}
 
 		std::optional<Shaft> ShaftUp()
 		{
@@ -525,10 +589,42 @@ namespace vek::test
 		}
 	}
 
+	namespace
+	{
+		// Onto the step beside, as a player climbs a stair: a jump with the
+		// way held, until the feet stand on its top; false once three jumps
+		// did not get there, or after a failure.
+		bool HopOnto(ProgramDriver& d, float top, int32_t side, bool& failed)
+		{
+			const std::string way = side > 0 ? "move_right" : "move_left";
+			for (int jump = 0; jump < 3; ++jump)
+			{
+				if (!d.HoldPad(way, true) || !d.HoldPad("jump", true) || !d.WaitUpdates(16) ||
+					!d.HoldPad("jump", false))
+					return !(failed = true);
+				bool up = false;
+				for (int fall = 0; fall < 60 && !up; ++fall)
+				{
+					const std::optional<std::optional<Climber>> c = d.Probe<std::optional<Climber>>(ClimberNow);
+					if (!c || !*c || !d.WaitUpdates(1))
+						return !(failed = true);
+					up = (*c)->onGround && (*c)->feet <= top + 2.0f;
+				}
+				if (!d.HoldPad(way, false))
+					return !(failed = true);
+				if (up)
+					return true;
+				if (!d.WaitUpdates(10))
+					return !(failed = true);
+			}
+			return false;
+		}
+	}
+
 	bool ClimbTo(ProgramDriver& d, const fpVector2& goal, const std::string& stage)
 	{
 		const float goalFloor = (std::floor(goal.y / TileSize) + 1.0f) * TileSize;
-		for (int leg = 0; leg < 12; ++leg)
+		for (int leg = 0; leg < 24; ++leg)
 		{
 			const std::optional<std::optional<Climber>> now = d.Probe<std::optional<Climber>>(ClimberNow);
 			if (!now || !*now)
@@ -540,6 +636,20 @@ namespace vek::test
 			// there jumps out of such a hole by itself.
 			if ((*now)->feet <= goalFloor + TileSize + 2.0f)
 				return true;
+			// Up a stair the ore's digging left, step by step; where no step
+			// leads up (or a jump does not climb it), up a shaft.
+			const std::optional<std::optional<Shaft>> step =
+				d.Probe<std::optional<Shaft>>([x = goal.x] { return StepUp(x); });
+			if (step && *step)
+			{
+				bool failed = false;
+				if (!StepTo(d, ColumnMiddle((*step)->column), stage + ", at the foot of a step", 30.0f))
+					return false;
+				if (HopOnto(d, (*step)->ledge, (*step)->exit, failed))
+					continue;
+				if (failed)
+					return false;
+			}
 			const std::optional<std::optional<Shaft>> shaft = d.Probe<std::optional<Shaft>>(ShaftUp);
 			if (!shaft || !*shaft)
 			{
@@ -551,8 +661,80 @@ namespace vek::test
 				!WallJumpUp(d, (*shaft)->column, (*shaft)->ledge, (*shaft)->exit, stage + ", up the shaft"))
 				return false;
 		}
-		d.Fail(stage, "still below after 12 climbs");
+		d.Fail(stage, "still below after 24 climbs");
 		return false;
+	}
+
+	namespace
+	{
+		// Before a dig down: in a hole with no floor beside to step back up
+		// onto, the wall beside dug out first, and the dig made from there,
+		// as a player digs a stair rather than a shaft it cannot climb out
+		// of. The stair goes down away from the way in (its first door), so
+		// that the way back climbs it towards the door. False after a failure.
+		bool StepAsideToDigDown(ProgramDriver& d)
+		{
+			struct Beside
+			{
+				iVector2 cell;
+				// Open beside, with a floor: a step back up from the hole.
+				bool stepBack = false;
+				// Where the stair goes on: the side away from the door first,
+				// of the walls the first pickaxe breaks.
+				std::vector<int32_t> sides;
+			};
+			const std::optional<std::optional<Beside>> beside = d.Probe<std::optional<Beside>>([]() -> std::optional<Beside> {
+				const Ingame* game = PlayingGame();
+				const std::optional<iVector2> under = TileUnderFeet();
+				const LevelDefinition* current = game ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
+				if (!under || current == nullptr)
+					return std::nullopt;
+				const LevelSimulator& tiles = game->GetGame()->GetSimulators().GetLevelSimulator();
+				const iVector2 cell{under->x, under->y - 1};
+				const auto solid = [](int32_t x, int32_t y) { return SolidTile(iVector2{x, y}).value_or(true); };
+				Beside found{cell, false, {}};
+				for (const int32_t side : {1, -1})
+					found.stepBack = found.stepBack || (!solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1));
+				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
+				const int32_t away = !doors.empty() && doors.front().at.x > ColumnMiddle(cell.x) ? -1 : 1;
+				for (const int32_t side : {away, -away})
+				{
+					const TilesetTile* kind = tiles.FindTileKind(iVector2{cell.x + side, cell.y});
+					if (solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1) &&
+						(kind == nullptr || kind->hardness <= FirstPickaxeHardness))
+						found.sides.push_back(side);
+				}
+				return found;
+			});
+			if (!beside)
+				return false;
+			if (!*beside || (*beside)->stepBack || (*beside)->sides.empty())
+				return true;
+			const int32_t side = (*beside)->sides.front();
+			const iVector2 wall{(*beside)->cell.x + side, (*beside)->cell.y};
+			const std::string way = side > 0 ? "move_right" : "move_left";
+			const auto solid = [&d, wall] {
+				return d.Probe<std::optional<bool>>([wall] { return SolidTile(wall); }).value_or(std::nullopt).value_or(true);
+			};
+			if (!d.HoldPad(way, true))
+				return false;
+			bool dug = !solid();
+			for (int swing = 0; swing < 40 && !dug; ++swing)
+			{
+				if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+					return false;
+				dug = !solid();
+			}
+			if (!d.HoldPad(way, false))
+				return false;
+			return !dug || StepTo(d, ColumnMiddle(wall.x), "the stair's next step", WithinACell);
+		}
+	}
+
+	void DigAStairDown(ProgramDriver& d)
+	{
+		if (StepAsideToDigDown(d))
+			DigDown(d);
 	}
 
 	void CollectOre(ProgramDriver& d)
@@ -564,10 +746,11 @@ namespace vek::test
 		std::optional<std::optional<OreTarget>> found = d.Probe<std::optional<OreTarget>>(NearestOre);
 		// The cave is made anew each game: where no ore lies within reach of
 		// the floor the player stands on, the player digs down, as a player
-		// would, and looks again from the floor below.
+		// would, by a stair it can climb back up, and looks again from the
+		// floor below.
 		for (int floor = 0; floor < 6 && found && !*found; ++floor)
 		{
-			DigDown(d);
+			DigAStairDown(d);
 			if (d.Failed() || !d.Reach(standing))
 				return;
 			found = d.Probe<std::optional<OreTarget>>(NearestOre);
@@ -584,6 +767,31 @@ namespace vek::test
 		if (!StepTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
 			return;
 		const bool below = ore.stand.y != ore.tile.y;
+		// Along a tunnel, each tile before the ore dug and stepped into.
+		for (int32_t x = ore.stand.x + (ore.tile.x > ore.stand.x ? 1 : -1); !below && x != ore.tile.x;
+			 x += ore.tile.x > ore.stand.x ? 1 : -1)
+		{
+			const iVector2 tile{x, ore.tile.y};
+			const std::string way = ore.tile.x < ore.stand.x ? "move_left" : "move_right";
+			const auto wall = [&d, tile] {
+				return d.Probe<std::optional<bool>>([tile] { return SolidTile(tile); }).value_or(std::nullopt).value_or(true);
+			};
+			if (!d.HoldPad(way, true))
+				return;
+			bool open = !wall();
+			for (int swing = 0; swing < 40 && !open; ++swing)
+			{
+				if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+					return;
+				open = !wall();
+			}
+			if (!d.HoldPad(way, false))
+				return;
+			if (!open)
+				return d.Fail("the tunnel to the " + where, "tile " + std::to_string(x) + " still solid after 40 swings");
+			if (!StepTo(d, ColumnMiddle(x), "along the tunnel to the " + where, WithinACell))
+				return;
+		}
 		const auto solid = [&d, tile = ore.tile] {
 			return d.Probe<std::optional<bool>>([tile] { return SolidTile(tile); }).value_or(std::nullopt).value_or(true);
 		};
@@ -727,6 +935,58 @@ namespace vek::test
 		}
 	}
 
+	namespace
+	{
+		// What the fight looks at before each move: where the crawler is
+		// from the player, which way it walks, the player's facing and the
+		// health of both.
+		struct Fight
+		{
+			bool crawler = false;
+			float dx = 0.0f;
+			float dy = 0.0f;
+			// -1 left, 1 right, 0 standing.
+			int32_t walking = 0;
+			int32_t facing = 0;
+			float health = 0.0f;
+			float crawlerHealth = -1.0f;
+		};
+
+		std::optional<Fight> FightNow()
+		{
+			GameWorld* world = World();
+			const PlayerComponent* player = world != nullptr ? world->levelState.GetPlayerComponent() : nullptr;
+			const Entity* body = player != nullptr ? player->owner : nullptr;
+			if (body == nullptr || player->health == nullptr)
+				return std::nullopt;
+			Fight fight;
+			fight.facing = body->direction.x < 0.0f ? -1 : 1;
+			fight.health = player->health->health;
+			if (const Entity* crawler = Crawler())
+			{
+				const fpVector2 from = body->position + body->bounds.Center();
+				const fpVector2 to = crawler->position + crawler->bounds.Center();
+				fight.crawler = true;
+				fight.dx = to.x - from.x;
+				fight.dy = to.y - from.y;
+				const MovementComponent* walk = crawler->GetComponentIfPresent<MovementComponent>();
+				fight.walking = walk != nullptr ? walk->moveInput.x : 0;
+				fight.crawlerHealth = CrawlerHealth();
+			}
+			return fight;
+		}
+
+		// The crawler's touch hurts while the two bodies overlap: their
+		// middles closer than the half widths, 30 and 40. The pickaxe's
+		// forward box spans 20 to 130 past the player's middle and strikes
+		// the crawler's body out to 170; the player swings from between,
+		// with room for the crawler's step during the swing.
+		constexpr float ClearOfTheTouch = 100.0f;
+		constexpr float WithinTheSwing = 150.0f;
+		// A swing's wind-up, blow and cooldown, in updates.
+		constexpr int SwingUpdates = 36;
+	}
+
 	void KillTheCrawler(ProgramDriver& d)
 	{
 		const std::optional<int> experience = d.Probe<int>(Experience);
@@ -735,42 +995,67 @@ namespace vek::test
 			return;
 		if (!*found)
 			return d.Fail("the crawler", "no creature in the level drops anything");
-		// What the last few tries saw, for a failure to tell: the distance
-		// to the crawler and its health.
+		// What the last few looks saw, for a failure to tell: the crawler
+		// from the player, its health and the player's.
 		std::deque<std::string> trail;
 		bool gone = false;
 		// The ichor's pixels around the crawler as the player came up to it;
 		// -1 before.
 		int ichorBefore = -1;
-		for (int attempt = 0; attempt < 120 && !gone; ++attempt)
+		const auto way = [](float dx) { return std::string(dx < 0.0f ? "move_left" : "move_right"); };
+		// A careful player's fight: out of the crawler's reach but within the
+		// pickaxe's, facing it, one swing at a time, and a step back whenever
+		// it comes too close.
+		for (int look = 0; look < 300 && !gone; ++look)
 		{
-			const std::optional<std::optional<fpVector2>> crawler = d.Probe<std::optional<fpVector2>>(CrawlerMiddle);
-			const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-			if (!crawler || !player || !*player)
+			const std::optional<std::optional<Fight>> now = d.Probe<std::optional<Fight>>(FightNow);
+			if (!now || !*now)
 				return;
-			if (!*crawler)
+			const Fight& f = **now;
+			if (!f.crawler)
 			{
 				gone = true;
 				break;
 			}
-			const float dx = (*crawler)->x - (*player)->x;
-			const float dy = (*crawler)->y - (*player)->y;
-			trail.push_back(std::to_string(int(dx)) + "," + std::to_string(int(dy)) + " health " +
-				std::to_string(int(d.Probe<float>(CrawlerHealth).value_or(-1.0f))));
+			trail.push_back(std::to_string(int(f.dx)) + "," + std::to_string(int(f.dy)) + " health " +
+				std::to_string(int(f.crawlerHealth)) + " (the player's " + std::to_string(int(f.health)) + ")");
 			if (trail.size() > 6)
 				trail.pop_front();
-			// Close enough, facing it, the swing reaches it; otherwise a
-			// few steps towards it first, with a jump when the steps did not
-			// move the player (a ledge's lip in the way).
-			const std::string way = dx < 0.0f ? "move_left" : "move_right";
-			if (std::fabs(dx) > 90.0f)
+			const float gap = std::fabs(f.dx);
+			const std::string toward = way(f.dx);
+			const std::string away = way(-f.dx);
+			if (gap < ClearOfTheTouch && std::fabs(f.dy) < 120.0f)
 			{
-				if (!d.HoldPad(way, true) || !d.WaitUpdates(std::fabs(dx) > 300.0f ? 20 : 6))
+				// Too close: a step back; against a wall behind, where no
+				// step gets clear, the swing comes at once.
+				const std::optional<std::optional<fpVector2>> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!d.HoldPad(away, true) || !d.WaitUpdates(8) || !d.HoldPad(away, false))
+					return;
+				const std::optional<std::optional<fpVector2>> after = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				const bool cornered = before && *before && after && *after && std::fabs((*after)->x - (*before)->x) < 4.0f;
+				if (!cornered)
+					continue;
+			}
+			else if (gap > WithinTheSwing || std::fabs(f.dy) >= 120.0f)
+			{
+				// Walking towards the player on its floor, it comes into
+				// reach by itself.
+				if (std::fabs(f.dy) < 120.0f && gap < 400.0f && f.walking != 0 && (f.walking < 0) == (f.dx > 0.0f))
+				{
+					if (!d.WaitUpdates(3))
+						return;
+					continue;
+				}
+				// A few steps towards it, with a jump when the steps did not
+				// move the player (a ledge's lip in the way).
+				const std::optional<std::optional<fpVector2>> before = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!d.HoldPad(toward, true) || !d.WaitUpdates(gap > 300.0f ? 20 : 4))
 					return;
 				const std::optional<std::optional<fpVector2>> moved = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-				if (moved && *moved && std::fabs((*moved)->x - (*player)->x) < 2.0f && !d.PressPad("jump"))
+				if (before && *before && moved && *moved && std::fabs((*moved)->x - (*before)->x) < 2.0f &&
+					!d.PressPad("jump"))
 					return;
-				if (!d.HoldPad(way, false))
+				if (!d.HoldPad(toward, false))
 					return;
 				continue;
 			}
@@ -792,15 +1077,31 @@ namespace vek::test
 						}}))
 					return;
 			}
-			if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(25))
+			// Facing it (a tap turns the player), the swing; then its
+			// cooldown waited out, watching for the crawler coming close.
+			if ((f.facing < 0) != (f.dx < 0.0f) && !d.PressPad(toward))
 				return;
+			if (!d.PressPad("tool_pickaxe"))
+				return;
+			for (int waited = 0; waited < SwingUpdates; waited += 2)
+			{
+				if (!d.WaitUpdates(2))
+					return;
+				const std::optional<std::optional<Fight>> during = d.Probe<std::optional<Fight>>(FightNow);
+				if (!during || !*during)
+					return;
+				// The blow is struck within the first updates; after it, a
+				// crawler closing in is stepped away from at once.
+				if (!(*during)->crawler || (waited >= 12 && std::fabs((*during)->dx) < ClearOfTheTouch))
+					break;
+			}
 		}
 		if (!gone)
 		{
 			std::string seen;
 			for (const std::string& line : trail)
 				seen += (seen.empty() ? "" : "; ") + line;
-			return d.Fail("the crawler dead", "still there after 120 tries (crawler from the player, x,y and its health: " + seen + ")");
+			return d.Fail("the crawler dead", "still there after 300 looks (the crawler from the player, x,y and its health: " + seen + ")");
 		}
 		// Its end is drawn: on a frame after its removal its burst of ichor
 		// flies where it stood.

@@ -40,6 +40,12 @@ namespace vek::test
 	// walk jumps out of); false after a failure naming the stage.
 	bool ClimbTo(ProgramDriver& driver, const fpVector2& goal, const std::string& stage);
 
+	// Down one floor with the pickaxe as a player digs a stair: from a hole
+	// with no floor beside to step back up onto, the wall beside dug out
+	// and the dig made from there, away from the level's first door (the
+	// way in), so that the way back up climbs towards it step by step.
+	void DigAStairDown(ProgramDriver& driver);
+
 	// In the cave: to the nearest ore, dug out with the pickaxe, and what
 	// drops out of its tile seen arriving in the backpack.
 	void CollectOre(ProgramDriver& driver);

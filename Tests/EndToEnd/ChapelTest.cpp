@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,16 +22,6 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
-		// The folder of the saved game to go on from, VEK_RESUME_FOLDER, and
-		// this test's own copy of it, VEK_CHAPEL_FOLDER.
-		std::optional<fs::path> FolderOf(const char* variable)
-		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
-
 		// Goes on from the game the play-through saved after the Sentinel (a
 		// copy of its folder, which the next process of that pair still needs
 		// as it was), as a new user plays on: from the hub across the chapel's
@@ -41,20 +30,18 @@ namespace vek
 		// was left, and home, saved once more and left.
 		TEST(Chapel, ThePlayerCrossesTheCryptBeatsThePriestAndComesBackToTheHub)
 		{
+			// The folder of the saved game to go on from, and this test's own
+			// copy of it.
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
 			const std::optional<fs::path> folder = FolderOf("VEK_CHAPEL_FOLDER");
 			if (!resume || !folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_chapel, after end_to_end_save";
 			const SavedState saved = ReadSavedState(*resume / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*resume, *folder, fs::copy_options::recursive);
+			CopyTheSavedFolder(*resume, *folder);
 			const fs::path snapshot = *folder / "saved.txt";
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver::Options options;
-			options.documents = *folder / "Documents";
-			ProgramDriver driver(options);
+			ProgramDriver driver(OnTheFolder(*folder));
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 			const std::vector<Hsv> cryptTiles = CryptTileColours(driver);
 			ASSERT_FALSE(cryptTiles.empty()) << "the crypt's tile pictures";

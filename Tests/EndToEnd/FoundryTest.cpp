@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,14 +23,6 @@ namespace vek
 	{
 		namespace fs = std::filesystem;
 		using namespace test;
-
-		std::optional<fs::path> FolderOf(const char* variable)
-		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
 
 		// Goes on from the game the chapel's run saved in the hub (a copy of
 		// its folder), as a new user plays on: east through the foundry, yard,
@@ -47,12 +38,9 @@ namespace vek
 				GTEST_SKIP() << "runs as CTest's end_to_end_foundry, after end_to_end_chapel";
 			const SavedState saved = ReadSavedState(*chapel / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *chapel;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*chapel, *folder, fs::copy_options::recursive);
+			CopyTheSavedFolder(*chapel, *folder);
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver::Options options;
-			options.documents = *folder / "Documents";
+			ProgramDriver::Options options = OnTheFolder(*folder);
 			options.stageLimit = std::chrono::seconds(60);
 			ProgramDriver driver(options);
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);

@@ -54,14 +54,6 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
-		std::optional<fs::path> FolderOf(const char* variable)
-		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
-
 		// The options screen of the front end while it is the menus' screen.
 		OptionsMenu* ShownOptions()
 		{
@@ -416,13 +408,9 @@ namespace vek
 			if (!resume || !folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_menus, after end_to_end_save";
 			ASSERT_TRUE(fs::exists(*resume / "Documents")) << "nothing saved in " << *resume;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*resume, *folder, fs::copy_options::recursive);
+			CopyTheSavedFolder(*resume, *folder);
 			const SavedState saved = ReadSavedState(*folder / "saved.txt");
-			ProgramDriver::Options options;
-			options.documents = *folder / "Documents";
-			ProgramDriver driver(options);
+			ProgramDriver driver(OnTheFolder(*folder));
 
 			std::vector<std::string> described;
 			bool noticeShown = false;
@@ -613,9 +601,7 @@ namespace vek
 			const double storedLevel = std::stod(left.at("level"));
 			const float storedVolume = std::stof(left.at("volume"));
 			const SavedState saved = ReadSavedState(*folder / "saved.txt");
-			ProgramDriver::Options options;
-			options.documents = *folder / "Documents";
-			ProgramDriver driver(options);
+			ProgramDriver driver(OnTheFolder(*folder));
 
 			std::optional<double> level;
 			bool noticeShown = false;

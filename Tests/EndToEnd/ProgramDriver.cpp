@@ -217,6 +217,8 @@ namespace vek::test
 
 	void ProgramDriver::Finish()
 	{
+		// The program is let go of as after any run, also after an alarm.
+		alarmBypass_ = true;
 		const std::optional<bool> asked = Probe<bool>(
 			[this] {
 				pad_.reset();
@@ -237,6 +239,8 @@ namespace vek::test
 
 	bool ProgramDriver::Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit)
 	{
+		if (Alarmed())
+			return false;
 		auto done = std::make_shared<bool>(false);
 		std::unique_lock<std::mutex> lock(lock_);
 		if (ended_)
@@ -302,12 +306,62 @@ namespace vek::test
 		return held;
 	}
 
+	std::shared_ptr<const void> ProgramDriver::FailWhen(const std::string& stage, std::function<std::string()> check)
+	{
+		return Watch([this, stage, check = std::move(check)] {
+			{
+				std::lock_guard<std::mutex> guard(lock_);
+				if (!alarm_.empty())
+					return;
+			}
+			std::string wrong = check();
+			if (wrong.empty())
+				return;
+			{
+				std::lock_guard<std::mutex> guard(lock_);
+				alarm_ = std::move(wrong);
+				alarmStage_ = stage;
+			}
+			changed_.notify_all();
+		});
+	}
+
+	bool ProgramDriver::Alarmed()
+	{
+		// The report's own probe, and the finish's, go through.
+		if (alarmBypass_)
+			return false;
+		std::string stage;
+		std::string message;
+		{
+			std::lock_guard<std::mutex> guard(lock_);
+			if (alarm_.empty())
+				return false;
+			stage = alarmStage_;
+			message = alarm_;
+		}
+		if (!alarmReported_)
+		{
+			alarmReported_ = true;
+			alarmBypass_ = true;
+			Fail(stage, message);
+			alarmBypass_ = false;
+		}
+		return true;
+	}
+
 	bool ProgramDriver::WaitUpdates(std::int64_t count)
 	{
-		std::unique_lock<std::mutex> lock(lock_);
-		const std::int64_t until = updates_ + count;
-		changed_.wait_for(lock, options_.stageLimit, [&] { return updates_ >= until || ended_; });
-		return updates_ >= until;
+		if (Alarmed())
+			return false;
+		bool reached = false;
+		{
+			std::unique_lock<std::mutex> lock(lock_);
+			const std::int64_t until = updates_ + count;
+			changed_.wait_for(lock, options_.stageLimit, [&] { return updates_ >= until || ended_ || !alarm_.empty(); });
+			reached = updates_ >= until;
+		}
+		return !Alarmed() && reached;
 	}
 
 	bool ProgramDriver::Reach(const Stage& stage)
@@ -322,6 +376,8 @@ namespace vek::test
 		std::string last = "its condition never held";
 		while (std::chrono::steady_clock::now() < deadline)
 		{
+			if (Alarmed())
+				return false;
 			const std::optional<std::optional<std::string>> verdict = Probe<std::optional<std::string>>(
 				[this, shared, keepEvery]() -> std::optional<std::string> {
 					KeepFocus();
@@ -376,6 +432,9 @@ namespace vek::test
 	void ProgramDriver::Fail(const std::string& stage, const std::string& message)
 	{
 		failed_ = true;
+		// After an alarm, what the script left unfinished failed for its sake.
+		if (alarmReported_ && !alarmBypass_)
+			return;
 		std::ostringstream report;
 		report << "stage \"" << stage << "\": " << message;
 		// The window as it is now, when the program still updates; else the

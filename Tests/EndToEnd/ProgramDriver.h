@@ -101,6 +101,14 @@ namespace vek::test
 		// only a moment is seen while the script walks or waits. What it
 		// notes is read back with a probe.
 		[[nodiscard]] std::shared_ptr<const void> Watch(std::function<void()> read);
+		// Runs the check on the main thread at every update for as long as
+		// the returned handle is kept, for what must not happen while the
+		// script plays on (the player's death). The first time it says what
+		// went wrong ("" while all is well), the run fails with that as the
+		// stage's failure, and every probe, wait and press after returns
+		// false: the script winds down, the failures of the stages it leaves
+		// unfinished not reported over the cause.
+		[[nodiscard]] std::shared_ptr<const void> FailWhen(const std::string& stage, std::function<std::string()> check);
 		// Probes once per update until the stage is reached and its picture
 		// passes, the window given the focus again whenever it lost it; false
 		// after a failure that names the stage.
@@ -186,6 +194,9 @@ namespace vek::test
 
 	private:
 		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);
+		// True once a FailWhen check tripped, its failure reported at the
+		// first call on the script's side. Called without lock_ held.
+		bool Alarmed();
 		// At every update on the main thread, before the game's own step.
 		void Serve();
 		bool PushKey(SDL_Scancode scancode, bool down);
@@ -213,6 +224,13 @@ namespace vek::test
 		std::vector<std::shared_ptr<const std::function<void()>>> watching_;
 		std::int64_t updates_ = 0;                  // guarded by lock_
 		bool ended_ = false;                        // guarded by lock_
+		// What a FailWhen check found, and its stage; empty while none did.
+		std::string alarm_;                         // guarded by lock_
+		std::string alarmStage_;                    // guarded by lock_
+		// The script's own: the alarm reported; probes let through after it
+		// (its report's, the finish's).
+		bool alarmReported_ = false;
+		bool alarmBypass_ = false;
 		Screenshot lastShot_;                       // guarded by lock_
 		// The pictures the last two stages with a look passed with.
 		Screenshot judged_;                         // guarded by lock_

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -304,6 +305,28 @@ namespace vek::test
 				state[line.substr(0, tab)] = line.substr(tab + 1);
 		}
 		return state;
+	}
+
+	std::optional<fs::path> FolderOf(const char* variable)
+	{
+		const char* folder = std::getenv(variable);
+		if (folder == nullptr || folder[0] == '\0')
+			return std::nullopt;
+		return fs::path(folder);
+	}
+
+	ProgramDriver::Options OnTheFolder(const fs::path& folder)
+	{
+		ProgramDriver::Options options;
+		options.documents = folder / "Documents";
+		return options;
+	}
+
+	void CopyTheSavedFolder(const fs::path& saved, const fs::path& copy)
+	{
+		fs::remove_all(copy);
+		fs::create_directories(copy.parent_path());
+		fs::copy(saved, copy, fs::copy_options::recursive);
 	}
 
 	// Walks to the door of the current level that leads into the hub and

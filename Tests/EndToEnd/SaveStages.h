@@ -43,6 +43,18 @@ namespace vek::test
 	void WriteSavedState(const std::filesystem::path& file, const SavedState& state);
 	SavedState ReadSavedState(const std::filesystem::path& file);
 
+	// The folder named by the environment variable; none when it is unset
+	// or empty. CTest names the folders of the runs that go on from one
+	// another's saves; a run without its folders skips.
+	std::optional<std::filesystem::path> FolderOf(const char* variable);
+	// A driver's options for a program that saves in the folder, and goes
+	// on from what it holds: the documents folder inside it.
+	ProgramDriver::Options OnTheFolder(const std::filesystem::path& folder);
+	// A run's own copy of the saved folder it goes on from: what `copy` held
+	// removed, then `saved` copied into it whole, so that the other runs
+	// that go on from the same folder find it as it was left.
+	void CopyTheSavedFolder(const std::filesystem::path& saved, const std::filesystem::path& copy);
+
 	// From a level with a door to the hub back through it, steering by the
 	// probes (a jump where the way is blocked), into the hub.
 	void BackToTheHub(ProgramDriver& driver, const std::string& hub);

@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,24 +34,9 @@ namespace vek
 		// CTest gives the pair it runs one after the other (the first sets up
 		// what the second needs); run alone, each skips. The folder holds the
 		// program's documents folder and the snapshot of what was saved.
-		std::optional<fs::path> SharedFolder()
-		{
-			const char* folder = std::getenv("VEK_RESUME_FOLDER");
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
-
-		ProgramDriver::Options OnTheFolder(const fs::path& folder)
-		{
-			ProgramDriver::Options options;
-			options.documents = folder / "Documents";
-			return options;
-		}
-
 		TEST(Save, ANewPlayerPlaysTheDemoThroughThenSavesOnTheWayBackAndLeaves)
 		{
-			const std::optional<fs::path> folder = SharedFolder();
+			const std::optional<fs::path> folder = FolderOf("VEK_RESUME_FOLDER");
 			if (!folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_save, before end_to_end_continue";
 			fs::remove_all(*folder);
@@ -85,6 +70,9 @@ namespace vek
 			ASSERT_TRUE(arenaDoor) << "no door to_arena in " << outset.level;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				// A careful new player lives through the demo: a death is its
+				// own failure, not a stage that never comes after it.
+				const std::shared_ptr<const void> alive = FailOnThePlayersDeath(d);
 				if (!StartANewGame(d, outset, tiles))
 					return;
 				// The demo played through as the main quest leads: the elder,
@@ -233,7 +221,7 @@ namespace vek
 
 		TEST(Save, ANewProcessContinuesTheSavedGameAsItWasLeft)
 		{
-			const std::optional<fs::path> folder = SharedFolder();
+			const std::optional<fs::path> folder = FolderOf("VEK_RESUME_FOLDER");
 			if (!folder)
 				GTEST_SKIP() << "runs as CTest's end_to_end_continue, after end_to_end_save";
 			const SavedState saved = ReadSavedState(*folder / "saved.txt");

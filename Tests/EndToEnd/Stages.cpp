@@ -2,6 +2,7 @@
 #include "CaveStages.h"
 
 #include "Common/EntitySystem/Entity.h"
+#include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/System/Core/System.h"
 #include "Common/System/Core/SystemStates.h"
 #include "Common/UserInterface/Button.h"
@@ -11,6 +12,7 @@
 #include "Game/Core/GameEvents.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -530,6 +533,60 @@ namespace vek::test
 		if (game == nullptr)
 			return std::nullopt;
 		return game->GetGame()->GetWorld().levelState.IsSolidTile(tile.x, tile.y);
+	}
+
+	std::shared_ptr<const void> FailOnThePlayersDeath(ProgramDriver& d)
+	{
+		// The main thread's own: the player's entity and its hits counted
+		// so far, and the last few hits told.
+		struct Seen
+		{
+			EntityId player = 0;
+			std::int32_t hits = 0;
+			std::deque<std::string> told;
+		};
+		auto seen = std::make_shared<Seen>();
+		return d.FailWhen("the player alive", [seen]() -> std::string {
+			const Ingame* game = PlayingGame();
+			if (game == nullptr)
+				return {};
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const PlayerComponent* player = level.GetPlayerComponent();
+			const Entity* body = level.entitySystem.GetComponent<Entity>(level.playerId);
+			if (player == nullptr || player->health == nullptr || body == nullptr)
+				return {};
+			const HealthComponent& health = *player->health;
+			const fpVector2 middle = body->position + body->bounds.Center();
+			const std::string place = std::to_string(std::lround(middle.x)) + ", " +
+				std::to_string(std::lround(middle.y)) + " in " +
+				(level.currentLevel != nullptr ? level.currentLevel->name.c_str() : "no level");
+			// Each level makes the player anew.
+			if (seen->player != level.playerId)
+			{
+				seen->player = level.playerId;
+				seen->hits = health.hitCount;
+			}
+			if (health.hitCount != seen->hits)
+			{
+				seen->hits = health.hitCount;
+				const Entity* by =
+					health.lastAttacker != 0 ? level.entitySystem.GetComponent<Entity>(health.lastAttacker) : nullptr;
+				const std::string what = by != nullptr && by->definition != nullptr ? by->definition->name.c_str()
+					: health.lastAttacker != 0                                      ? "a removed entity"
+																					: "no one";
+				const std::string type = health.lastDamageType.empty() ? "" : std::string(" (") + health.lastDamageType.c_str() + ")";
+				seen->told.push_back("by " + what + type + " at " + place + ", health " +
+					std::to_string(std::lround(health.health)) + " left");
+				if (seen->told.size() > 6)
+					seen->told.pop_front();
+			}
+			if (health.health >= 0.00001f)
+				return {};
+			std::string hits;
+			for (const std::string& hit : seen->told)
+				hits += (hits.empty() ? "" : "; ") + hit;
+			return "the player died at " + place + "; its last hits: " + (hits.empty() ? "none seen" : hits);
+		});
 	}
 
 	// On the cave's ground, the pickaxe swung down with the pad, as a player

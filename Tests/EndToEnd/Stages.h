@@ -4,6 +4,7 @@
 #include "ProgramDriver.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ namespace vek::test
 	// The tile the player stands on: the one under the middle of the feet.
 	std::optional<iVector2> TileUnderFeet();
 	std::optional<bool> SolidTile(const iVector2& tile);
+
+	// For a run in which no stage means the player to die: while the
+	// returned handle is kept, the run fails as soon as the player's health
+	// runs out, naming where it died and its last hits (each with what dealt
+	// it, where the player stood and the health left).
+	[[nodiscard]] std::shared_ptr<const void> FailOnThePlayersDeath(ProgramDriver& driver);
 
 	// The log's lines that hold the text.
 	std::vector<std::string> LogLines(const std::filesystem::path& log, const std::string& text);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,14 +17,6 @@ namespace vek
 	{
 		namespace fs = std::filesystem;
 		using namespace test;
-
-		std::optional<fs::path> FolderOf(const char* variable)
-		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
 
 		// The saved game continued: on the system screen in the hub the
 		// difficulty made easy (backing out of the first question keeps it),
@@ -42,13 +33,9 @@ namespace vek
 				GTEST_SKIP() << "runs as CTest's end_to_end_system, after end_to_end_save";
 			const SavedState saved = ReadSavedState(*resume / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*resume, *folder, fs::copy_options::recursive);
+			CopyTheSavedFolder(*resume, *folder);
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver::Options options;
-			options.documents = *folder / "Documents";
-			ProgramDriver driver(options);
+			ProgramDriver driver(OnTheFolder(*folder));
 			const std::vector<Hsv> tiles = TileColours(driver, outset);
 			const fs::path state = driver.Work() / "state.txt";
 
