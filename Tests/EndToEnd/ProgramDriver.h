@@ -180,6 +180,14 @@ namespace vek::test
 		// exit): true once the program has ended, within the stage limit.
 		bool PressToQuit(const std::string& action);
 
+		// The mouse moved to a window pixel, as a player's mouse moves it:
+		// its motion pushed into SDL until the program took it in.
+		bool MoveMouse(int x, int y);
+		// The left button clicked where the mouse is, press and release
+		// pushed together as a quick click gives them, until the program
+		// took both in.
+		bool Click();
+
 	private:
 		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);
 		// At every update on the main thread, before the game's own step.
