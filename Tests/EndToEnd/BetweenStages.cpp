@@ -19,12 +19,14 @@
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
+#include "Game/Definitions/AudioComponentDefinition.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
 #include "Game/Hud/MiniMapPainting.h"
 #include "Game/Hud/MiniMapRenderer.h"
 #include "Game/Hud/MinimapUI.h"
 #include "Game/Hud/WorldMapModel.h"
+#include "Game/Hud/WorldMapRenderer.h"
 #include "Game/Ingame.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/Screens/CollectiblesScreen.h"
@@ -632,7 +634,10 @@ namespace vek::test
 		EXPECT_EQ((*view)->questGatedPings.value_or(1), 0u) << "doors the minimap keeps for a quest";
 		// The lantern found, back to the hall for the archivist's reward,
 		// and again through the hollow to its stair.
-		if (!IntoTheHollowsPocket(d) || !TheArchivistsReward(d) ||
+		if (!IntoTheHollowsPocket(d))
+			return false;
+		EXPECT_EQ(SecretsOnTheMap(d).value_or(-1), 50) << "the waystation's secrets with the lantern found";
+		if (!TheArchivistsReward(d) ||
 			!StepTo(d, **crystalX - 5.0f * 120.0f, "over the hollow's first step again", 40.0f) ||
 			!StepTo(d, **crystalX - 120.0f, "down in the hollow's crawl again", 40.0f) || !ListenForTheSave(d))
 			return false;
@@ -963,5 +968,156 @@ namespace vek::test
 			<< "the second find's blueprint after one find";
 		return d.Reach({"the archivist's pointer gone once he gave the reward",
 			[pointers, waiting] { return pointers() < waiting; }, nullptr});
+	}
+
+	std::optional<int> SecretsOnTheMap(ProgramDriver& d)
+	{
+		if (!PauseTheGame(d))
+			return std::nullopt;
+		for (int press = 0; press < 5; ++press)
+		{
+			if (d.Probe<bool>([] { return ShownMapScreen() != nullptr; }).value_or(false) ||
+				!d.Press("menu_previous_tab"))
+				break;
+		}
+		const Stage map{"the map's secrets in the waystation",
+			[] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->secretsLabel != nullptr &&
+					screen->secretsLabel->arguments.size() > 1;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the map"); }};
+		if (!d.Reach(map))
+			return std::nullopt;
+		const std::optional<std::string> shown = d.Probe<std::string>([] {
+			const MapScreen* screen = ShownMapScreen();
+			return screen != nullptr && screen->secretsLabel != nullptr && screen->secretsLabel->arguments.size() > 1
+				? screen->secretsLabel->arguments[1]
+				: std::string();
+		});
+		CloseTheMenus(d);
+		if (!shown || !d.Reach({"the map closed", [] { return OpenGameMenus() == nullptr; }, nullptr}))
+			return std::nullopt;
+		char* end = nullptr;
+		const long percent = std::strtol(shown->c_str(), &end, 10);
+		if (shown->empty() || *end != '\0')
+		{
+			d.Fail("the map's secrets in the waystation", "the label's count \"" + *shown + "\" is no number");
+			return std::nullopt;
+		}
+		return int(percent);
+	}
+
+	namespace
+	{
+		const char* const Arena = "sentinel_arena";
+		const char* const ArenaTube = "arena_teleporter_01";
+
+		// The window pixel at the middle of a tube's icon on the shown tube
+		// map, when the icon lies inside the map's area; none otherwise.
+		std::optional<std::pair<int, int>> TubeIconOnTheMap(const std::string& tube)
+		{
+			MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->model || screen->mapArea == nullptr)
+				return std::nullopt;
+			const WorldMapModel& model = *screen->model;
+			for (const WorldMapModel::TeleporterItem& item : model.GetTeleporters())
+			{
+				if (item.name != InternString(tube.c_str()))
+					continue;
+				const fpVector2 corner = screen->mapArea->GetDrawOffset() + item.position - model.GetTubePivot();
+				const fpVector2 middle = corner + model.GetTubeSize() * 0.5f;
+				const fpRect& area = screen->mapArea->screenRect;
+				if (middle.x < area.x || middle.y < area.y || middle.x >= area.x + area.width ||
+					middle.y >= area.y + area.height)
+					return std::nullopt;
+				return CanvasToWindow(middle);
+			}
+			return std::nullopt;
+		}
+	}
+
+	bool TheArenaTubeAndTheMouse(ProgramDriver& d, const std::string& hub)
+	{
+		const std::string hubTube = hub + "_teleporter_01";
+		if (!ThroughTheDoor(d, hub, "to_arena") ||
+			!d.Reach({"in the arena", [] { return PlayingIn(Arena) && PlayerMiddle().has_value(); }, nullptr}))
+			return false;
+		// Its tube used, the arena's is unlocked and its quick jump goes to
+		// the hub's, which then returns to it.
+		if (!QuickJumpBetweenTubes(d, ArenaTube, hub, hubTube))
+			return false;
+		if (!UseNamed(d, hubTube, [] { return ShownMapScreen() != nullptr; }))
+			return false;
+		const Stage map{"the hub's tube map, still",
+			[] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->GetMapMode() == MapScreen::TeleporterMap && !screen->snapping &&
+					!screen->panController.IsMoving();
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the tube map"); }};
+		if (!d.Reach(map) || !d.WaitUpdates(30))
+			return false;
+		const std::optional<std::optional<std::pair<int, int>>> icon =
+			d.Probe<std::optional<std::pair<int, int>>>([] { return TubeIconOnTheMap(ArenaTube); });
+		if (!icon || !*icon)
+		{
+			d.Fail("the arena's tube under the mouse", "its icon is not inside the tube map");
+			return false;
+		}
+		// The mouse over the arena's icon and clicked: the tube there is
+		// taken, heard entering it.
+		const std::int64_t entered = d.WaveMark();
+		if (!d.MoveMouse((*icon)->first, (*icon)->second) || !d.WaitUpdates(10) || !d.Click())
+			return false;
+		const Stage arrived{"out of the arena's tube, picked by the mouse",
+			[] {
+				const Entity* tube = Named(ArenaTube);
+				const std::optional<fpVector2> player = PlayerMiddle();
+				return PlayingIn(Arena) && tube != nullptr && player && OpenGameMenus() == nullptr &&
+					std::fabs(player->x - tube->position.x) < 240.0f;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the arena out of the tube"); }};
+		if (!d.Reach(arrived) || !d.ExpectSound(entered, "player_enter_tube"))
+			return false;
+		return QuickJumpBetweenTubes(d, ArenaTube, hub, hubTube);
+	}
+
+	bool TheMusicBoxOnlyNear(ProgramDriver& d)
+	{
+		const std::optional<std::optional<fpVector2>> podium = d.Probe<std::optional<fpVector2>>([] {
+			const Entity* entity = Named("minimap_podium");
+			return entity ? std::optional<fpVector2>(entity->position) : std::nullopt;
+		});
+		const std::optional<std::optional<float>> reach = d.Probe<std::optional<float>>([] {
+			const AudioComponent* audio = Of<AudioComponent>(Named("minimap_podium"));
+			return audio != nullptr && audio->definition != nullptr && !audio->definition->music.cue.empty()
+				? std::optional<float>(audio->definition->music.outerRange)
+				: std::nullopt;
+		});
+		if (!podium || !*podium || !reach || !*reach)
+		{
+			d.Fail("the podium's music box", "no podium with music in the hall");
+			return false;
+		}
+		// By the podium, once the level's music has given way to it.
+		if (!StepTo(d, (*podium)->x, "by the podium's music box", 60.0f) || !d.WaitUpdates(120))
+			return false;
+		const std::int64_t near = d.WaveMark();
+		if (!d.ExpectSound(near, "music_musicbox"))
+			return false;
+		// Past its range, back towards the hall's door, once it has faded.
+		const float away = (*podium)->x - **reach - 180.0f;
+		if (!StepTo(d, away, "past the music box's range", 60.0f) || !d.WaitUpdates(180))
+			return false;
+		constexpr std::int64_t Listen = std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
+		const std::int64_t far = d.WaveMark();
+		if (!d.WaitForRecording(far + Listen, "the hall past the music box's range"))
+			return false;
+		const SoundSearch search = d.Sounds().Find(ReadWave(d.WaveFile()), far, far + Listen, "music_musicbox");
+		EXPECT_EQ(search.error, "");
+		EXPECT_FALSE(search.found) << "the music box " << (*podium)->x - away << " from the podium, its range "
+								   << **reach << ": score " << search.score << " over " << search.threshold;
+		return true;
 	}
 }

@@ -74,4 +74,16 @@ namespace vek::test
 	// Back in the hall with a find: the archivist's pointer waits on him
 	// until his talk gives the first find's blueprint, with its banner.
 	bool TheArchivistsReward(ProgramDriver& d);
+	// The map's count of the waystation's secrets found, in per cent, as
+	// the game menus' map tab shows it there: the pause opened, the map
+	// read and the menus closed again. None after a failure.
+	std::optional<int> SecretsOnTheMap(ProgramDriver& d);
+	// Through the hub's door into the arena, whose tube's quick jump takes
+	// the player to the hub's; at the hub's tube the mouse picks the
+	// arena's on the map and goes through, and the arena's quick jump
+	// returns to the hub.
+	bool TheArenaTubeAndTheMouse(ProgramDriver& d, const std::string& hub);
+	// In the hall before the podium is used: its music box is heard by
+	// it, in place of the level's own music, and not from past its range.
+	bool TheMusicBoxOnlyNear(ProgramDriver& d);
 }

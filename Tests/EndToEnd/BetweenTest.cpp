@@ -67,7 +67,11 @@ namespace vek
 				if (going())
 					AtTheHubTube(d, outset.level);
 				if (going())
+					TheArenaTubeAndTheMouse(d, outset.level);
+				if (going())
 					IntoTheWaystation(d, outset.level);
+				if (going())
+					TheMusicBoxOnlyNear(d);
 				if (going())
 					TheArchivistAndThePodium(d);
 				if (going())
@@ -111,6 +115,7 @@ namespace vek
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 
 			std::optional<WaystationView> view;
+			std::optional<int> secrets;
 			std::string returnTube;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
@@ -118,6 +123,8 @@ namespace vek
 					return;
 				if (going())
 					IntoTheWaystation(d, outset.level, "from_hollow");
+				if (going())
+					secrets = SecretsOnTheMap(d);
 				if (going())
 					TheNormalMap(d);
 				if (going())
@@ -138,6 +145,7 @@ namespace vek
 			EXPECT_EQ(view->beetles, 3u) << "the beetles after the load";
 			EXPECT_TRUE(view->beetlesZoned);
 			EXPECT_EQ(returnTube, "waystation_teleporter_01") << "the hub's quick return after the load";
+			EXPECT_EQ(secrets.value_or(-1), 50) << "the waystation's secrets after the load";
 			ExpectACleanLog(driver);
 		}
 	}

@@ -770,4 +770,44 @@ namespace vek::test
 		Fail(action, "the program stopped updating without ending");
 		return false;
 	}
+
+	bool ProgramDriver::MoveMouse(int x, int y)
+	{
+		SDL_Event event{};
+		event.type = SDL_MOUSEMOTION;
+		event.motion.x = x;
+		event.motion.y = y;
+		if (!Focus() || SDL_PushEvent(&event) != 1 ||
+			!WaitPumped([] { return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) == 0; }))
+		{
+			Fail("the mouse moved", "the program did not take its motion");
+			return false;
+		}
+		return true;
+	}
+
+	bool ProgramDriver::Click()
+	{
+		SDL_Event event{};
+		event.button.button = SDL_BUTTON_LEFT;
+		event.button.clicks = 1;
+		for (const bool down : {true, false})
+		{
+			event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+			event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+			if (SDL_PushEvent(&event) != 1)
+			{
+				Fail("the mouse clicked", "SDL refused the button's event");
+				return false;
+			}
+		}
+		if (!WaitPumped([] {
+				return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP) == 0;
+			}))
+		{
+			Fail("the mouse clicked", "the program did not take the click");
+			return false;
+		}
+		return true;
+	}
 }

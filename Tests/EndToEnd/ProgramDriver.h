@@ -192,6 +192,14 @@ namespace vek::test
 		// must no longer do what it did.
 		bool PressKey(SDL_Scancode key);
 
+		// The mouse moved to a window pixel, as a player's mouse moves it:
+		// its motion pushed into SDL until the program took it in.
+		bool MoveMouse(int x, int y);
+		// The left button clicked where the mouse is, press and release
+		// pushed together as a quick click gives them, until the program
+		// took both in.
+		bool Click();
+
 	private:
 		bool Post(const std::function<void()>& job, std::chrono::steady_clock::duration limit);
 		// True once a FailWhen check tripped, its failure reported at the

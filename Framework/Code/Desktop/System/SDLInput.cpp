@@ -285,7 +285,13 @@ namespace vek
 			if (button == Button_None)
 				return false;
 			inputHandler_->SetInputFlavor(InputFlavor_MouseAndKeyboard);
-			HandleButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+			const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+			if (down)
+				unseenPresses_.push_back(button);
+			if (!down && std::find(unseenPresses_.begin(), unseenPresses_.end(), button) != unseenPresses_.end())
+				heldBackReleases_.push_back(button);
+			else
+				HandleButton(button, down);
 			mouseIdleTimer_ = MouseIdleSeconds;
 			return true;
 		}
@@ -428,6 +434,9 @@ namespace vek
 
 	void SDLInput::Update(float step)
 	{
+		for (const ButtonEnum button : dueReleases_)
+			HandleButton(button, false);
+		dueReleases_.clear();
 		int keyCount = 0;
 		const Uint8* keys = SDL_GetKeyboardState(&keyCount);
 		for (int scancode = 0; keys && scancode < std::min(keyCount, ScancodeCount); ++scancode)
@@ -502,6 +511,8 @@ namespace vek
 		mouseIdleTimer_ = std::max(mouseIdleTimer_ - step, 0.0f);
 
 		inputHandler_->Update(step);
+		unseenPresses_.clear();
+		dueReleases_.swap(heldBackReleases_);
 		// A wheel notch counts for the one update after it.
 		inputHandler_->SetAxis(Mouse_Wheel, 0.0f);
 	}

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vek
 {
@@ -93,6 +94,14 @@ namespace vek
 		float mouseX_ = 0.0f;
 		float mouseY_ = 0.0f;
 		float mouseIdleTimer_ = 0.0f;
+		// A click quicker than an update, its press and release between two
+		// updates, is seen pressed in one update and released in the next, as
+		// a slower click is: what is picked on release (a map's tube) needs
+		// the press seen first. The presses no update has seen yet, the
+		// releases held back behind them, and those the next update makes.
+		std::vector<ButtonEnum> unseenPresses_;
+		std::vector<ButtonEnum> heldBackReleases_;
+		std::vector<ButtonEnum> dueReleases_;
 	};
 
 	// The program's SDL input layer.

@@ -1,3 +1,4 @@
+#include "Common/Input/InputContext.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
 #include "Desktop/System/EventPump.h"
@@ -228,6 +229,56 @@ namespace vek
 			input_->Update(0.5f);
 			EXPECT_EQ(wheels_, (std::vector<float>{1.0f, 0.0f}));
 			EXPECT_EQ(input_->GetMouseIdleTimer(), SDLInput::MouseIdleSeconds - 1.0f);
+		}
+
+		// The left button as each update saw it: pressed, held, released.
+		struct LeftButton
+		{
+			bool pressed;
+			bool down;
+			bool released;
+			bool operator==(const LeftButton&) const = default;
+		};
+
+		TEST_F(SDLInputTest, AClickQuickerThanAnUpdateIsPressedInOneAndReleasedInTheNext)
+		{
+			Start();
+			auto mouse = std::make_shared<InputContext>("mouse", "mouse.cfg");
+			mouse->Bind("mouse_left", "Mouse_Left");
+			handler_->AddContext(mouse);
+			handler_->PushContext("mouse");
+			std::vector<LeftButton> seen;
+			const EventConnection watching = handler_->GetInputEvent().Connect(
+				[&seen](UserInput& input) { seen.push_back({input.leftPressed, input.leftDown, input.leftReleased}); });
+			const auto button = [](Uint32 type) {
+				SDL_Event event{};
+				event.type = type;
+				event.button.button = SDL_BUTTON_LEFT;
+				event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+				return event;
+			};
+			const struct
+			{
+				const char* click;
+				std::vector<Uint32> beforeFirst;
+				std::vector<Uint32> beforeSecond;
+			} clicks[] = {
+				{"down and up between two updates", {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}, {}},
+				{"down before one update, up before the next", {SDL_MOUSEBUTTONDOWN}, {SDL_MOUSEBUTTONUP}},
+			};
+			for (const auto& click : clicks)
+			{
+				seen.clear();
+				for (const Uint32 type : click.beforeFirst)
+					EXPECT_TRUE(input_->HandleEvent(button(type)));
+				input_->Update(0.1f);
+				for (const Uint32 type : click.beforeSecond)
+					EXPECT_TRUE(input_->HandleEvent(button(type)));
+				input_->Update(0.1f);
+				input_->Update(0.1f);
+				EXPECT_EQ(seen, (std::vector<LeftButton>{{true, true, false}, {false, false, true}, {false, false, false}}))
+					<< click.click;
+			}
 		}
 
 		TEST_F(SDLInputTest, FocusEventsReachTheEventsAndTheInputLayer)
