@@ -474,6 +474,7 @@ namespace vek
 			ASSERT_NE(held, nullptr);
 			EXPECT_EQ(held->nameStringId.ToStdString(), "upgrade_pickaxe_3_name") << "the third tier's in hand";
 			EXPECT_EQ(persistent.upgrades.GetTierByName(InternString("pickaxe.deep_bite")), 1);
+			EXPECT_EQ(persistent.cogs - persistent.upgrades.cogsInUse, 0) << "the slotted bite's cog given with it";
 			EXPECT_TRUE(persistent.upgrades.blueprints.contains(InternString("armor")));
 			EXPECT_EQ(persistent.questState.GetQuestStatus(InternString("quest_vault")), QuestCompletionStatus::Completed);
 			EXPECT_EQ(AchievementSystem::GetCounterState("quests_completed").value, counted + 1);
