@@ -9,6 +9,7 @@
 #include "Game/Entities/LightComponent.h"
 #include "Game/Simulators/Combat/DamageRequest.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/UI/BannerHandler.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
@@ -483,6 +484,14 @@ namespace vek
 			ASSERT_NE(wisp(), nullptr);
 			EXPECT_NE(wisp()->state, WispState::Gone) << "the buddy back";
 			EXPECT_EQ(wisp()->targetEntity, Level(*ingame).playerId) << "and following the player";
+			const ConversationSimulator& talks = simulators.GetConversationSimulator();
+			bool offered = false;
+			for (int frame = 0; frame < 60 * 5 && !offered; ++frame)
+			{
+				Step(*ingame, 1);
+				offered = talks.offerAvailable && talks.offeredConversation == InternString("buddy_vault");
+			}
+			EXPECT_TRUE(offered) << "the buddy offers its talk";
 
 			Interact(*ingame, *teleporter);
 			ASSERT_TRUE(StepUntilLoaded(*ingame, 60 * 10));
