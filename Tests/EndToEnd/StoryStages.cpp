@@ -472,6 +472,7 @@ namespace vek::test
 					std::optional<fpVector2> player;
 					float guardianHealth = -1.0f;
 					float playerHealth = -1.0f;
+					bool inTheVault = false;
 				};
 				const std::optional<Seen> seen = d.Probe<Seen>([] {
 					Seen now;
@@ -483,11 +484,19 @@ namespace vek::test
 					}
 					now.player = PlayerMiddle();
 					now.playerHealth = HealthOf(ThePlayer());
+					now.inTheVault = PlayingIn(Vault);
 					return now;
 				});
 				if (!seen || !seen->player)
 				{
 					d.Fail("the guardian beaten", "no player; the fight so far: " + Joined(trail));
+					return false;
+				}
+				// A death before the shaft's checkpoint starts the player
+				// over in the town, where no guardian is either.
+				if (!seen->inTheVault)
+				{
+					d.Fail("the guardian beaten", "the player is no longer in the vault; the fight so far: " + Joined(trail));
 					return false;
 				}
 				if (!seen->guardian)

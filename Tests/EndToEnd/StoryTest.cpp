@@ -139,7 +139,17 @@ namespace vek
 				Print("script node kinds", noted->kinds);
 				Print("evaluated", noted->evaluated);
 				Print("sequences", noted->sequences);
+				EXPECT_EQ(noted->evaluated, noted->kinds) << "a kind in the scripts that no later wave ran";
+				for (const char* kind : {"And", "Or", "Not", "Xor", "Toggle", "Once", "Delay", "Cooldown", "Alternate",
+						 "Always", "Comment", "SettingEquals", "SettingIncrease", "SettingSet", "ZevivavMessage",
+						 "AutoSteampack", "ForegroundLiquid", "BuddyConversation", "PayForPriceListItem"})
+					EXPECT_TRUE(noted->kinds.count(kind)) << kind << " in the entered levels' scripts";
+				for (const char* sequence :
+					{"Death", "SteamPack", "WalkTo", "conversation", "enter_door", "exit_door", "zevivav_teleport"})
+					EXPECT_TRUE(noted->sequences.count(sequence)) << "the sequence " << sequence << " at the list's front";
 			}
+			else
+				ADD_FAILURE() << "the story's notes were not read";
 			EXPECT_EQ(code, 0) << "the main menu's exit";
 			ASSERT_FALSE(driver.Failed());
 			const SavedState left = ReadSavedState(snapshot);
