@@ -4,6 +4,8 @@
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
 #include "Common/UserInterface/MenuTools.h"
+#include "Game/Definitions/CollectibleDefinition.h"
+#include "Game/Definitions/Constants.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Definitions/ResourceDefinition.h"
 #include "Game/Definitions/ResourceTableDefinition.h"
@@ -80,6 +82,22 @@ namespace vek
 
 		// Held, the run button takes a player with the running boots clearly
 		// further in a second than the walk does.
+		// The end's secrets percentage counts against the world's secrets: the
+		// areas' counts the map shows add up to it, and so do the collectibles
+		// that count as secrets, each of which one area holds.
+		TEST_F(BundleBalanceTest, TheGamesSecretTotalIsEveryAreasSecrets)
+		{
+			ASSERT_NE(Constants::Current, nullptr);
+			int areas = 0;
+			for (const auto& [area, secrets] : Constants::Current->secretsPerArea)
+				areas += secrets;
+			int collectibles = 0;
+			for (const auto& record : DefinitionTable<CollectibleDefinition>::Instance().GetRecords())
+				collectibles += static_cast<const CollectibleDefinition&>(*record).countsAsSecret ? 1 : 0;
+			EXPECT_EQ(Constants::Current->totalSecretCountInGame, areas);
+			EXPECT_EQ(Constants::Current->totalSecretCountInGame, collectibles);
+		}
+
 		TEST_F(BundleBalanceTest, TheRunCoversMoreGroundThanTheWalkInASecond)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();

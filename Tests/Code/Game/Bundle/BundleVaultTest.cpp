@@ -9,6 +9,7 @@
 #include "Game/Entities/LightComponent.h"
 #include "Game/Simulators/Combat/DamageRequest.h"
 #include "Game/Simulators/Combat/HealthSimulator.h"
+#include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/UI/BannerHandler.h"
 #include "Game/Simulators/World/LiquidSimulator.h"
@@ -474,6 +475,7 @@ namespace vek
 			ASSERT_NE(held, nullptr);
 			EXPECT_EQ(held->nameStringId.ToStdString(), "upgrade_pickaxe_3_name") << "the third tier's in hand";
 			EXPECT_EQ(persistent.upgrades.GetTierByName(InternString("pickaxe.deep_bite")), 1);
+			EXPECT_EQ(persistent.cogs - persistent.upgrades.cogsInUse, 0) << "the slotted bite's cog given with it";
 			EXPECT_TRUE(persistent.upgrades.blueprints.contains(InternString("armor")));
 			EXPECT_EQ(persistent.questState.GetQuestStatus(InternString("quest_vault")), QuestCompletionStatus::Completed);
 			EXPECT_EQ(AchievementSystem::GetCounterState("quests_completed").value, counted + 1);
@@ -482,6 +484,14 @@ namespace vek
 			ASSERT_NE(wisp(), nullptr);
 			EXPECT_NE(wisp()->state, WispState::Gone) << "the buddy back";
 			EXPECT_EQ(wisp()->targetEntity, Level(*ingame).playerId) << "and following the player";
+			const ConversationSimulator& talks = simulators.GetConversationSimulator();
+			bool offered = false;
+			for (int frame = 0; frame < 60 * 5 && !offered; ++frame)
+			{
+				Step(*ingame, 1);
+				offered = talks.offerAvailable && talks.offeredConversation == InternString("buddy_vault");
+			}
+			EXPECT_TRUE(offered) << "the buddy offers its talk";
 
 			Interact(*ingame, *teleporter);
 			ASSERT_TRUE(StepUntilLoaded(*ingame, 60 * 10));
