@@ -392,8 +392,11 @@ namespace vek::test
 				restingMoved = std::max(restingMoved, std::fabs(now->first - (*first)->first));
 				busyMoved = std::max(busyMoved, std::fabs(now->second - (*first)->second));
 			}
+			// The busy one picks a new spot within its round every second
+			// or two, now and then one a few steps off: any walk shows it
+			// is not held; the frozen one stands exactly still.
 			EXPECT_LT(restingMoved, 1.0f) << "the frozen porter walked during the talk";
-			EXPECT_GT(busyMoved, 10.0f) << "the busy porter stood during the talk";
+			EXPECT_GT(busyMoved, 2.0f) << "the busy porter stood during the talk";
 		}
 	}
 

@@ -2,6 +2,7 @@
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
+#include "SystemStages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,18 @@ namespace vek
 			ProgramDriver::Options options = OnTheFolder(folder);
 			options.stageLimit = std::chrono::seconds(60);
 			return options;
+		}
+
+		// West to the vault's door, through the scene it starts, if any.
+		bool ThroughTheVaultsScene(ProgramDriver& d, const std::string& hub)
+		{
+			const std::optional<GraphDoor> door = FindGraphDoor(hub, "to_vault");
+			if (!door)
+			{
+				d.Fail("the vault's door", "no door to_vault in " + hub);
+				return false;
+			}
+			return WalkThroughAnyScene(d, door->at.x, "towards the vault's door");
 		}
 
 		// What the way through the waystation leaves in the save, as the
@@ -68,6 +81,12 @@ namespace vek
 					AtTheHubTube(d, outset.level);
 				if (going())
 					TheArenaTubeAndTheMouse(d, outset.level);
+				// The elder's scene at the vault's door, a few steps west of
+				// the waystation's, takes a player who walks that far; met
+				// first, as a new player would, it cannot catch the walk to
+				// the door.
+				if (going())
+					ThroughTheVaultsScene(d, outset.level);
 				if (going())
 					IntoTheWaystation(d, outset.level);
 				if (going())
