@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -22,20 +21,10 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
-		// The folder of the saved game to go on from, VEK_RESUME_FOLDER, and
-		// this pair's own copy of it, VEK_STORY_FOLDER.
-		std::optional<fs::path> FolderOf(const char* variable)
+		// The pair's stages come quickly: a minute each at most.
+		ProgramDriver::Options WithinAMinute(const fs::path& folder)
 		{
-			const char* folder = std::getenv(variable);
-			if (folder == nullptr || folder[0] == '\0')
-				return std::nullopt;
-			return fs::path(folder);
-		}
-
-		ProgramDriver::Options OnTheFolder(const fs::path& folder)
-		{
-			ProgramDriver::Options options;
-			options.documents = folder / "Documents";
+			ProgramDriver::Options options = OnTheFolder(folder);
 			options.stageLimit = std::chrono::seconds(60);
 			return options;
 		}
@@ -82,15 +71,10 @@ namespace vek
 				GTEST_SKIP() << "runs as CTest's end_to_end_story, after end_to_end_save";
 			const SavedState saved = ReadSavedState(*resume / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *resume;
-			fs::remove_all(*folder);
-			fs::create_directories(folder->parent_path());
-			fs::copy(*resume, *folder, fs::copy_options::recursive);
-			fs::permissions(*folder, fs::perms::owner_write, fs::perm_options::add);
-			for (const fs::directory_entry& entry : fs::recursive_directory_iterator(*folder))
-				fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+			CopyTheSavedFolder(*resume, *folder);
 			const fs::path snapshot = *folder / "saved.txt";
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver driver(OnTheFolder(*folder));
+			ProgramDriver driver(WithinAMinute(*folder));
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 			const auto notes = std::make_shared<StoryNotes>();
 			std::optional<StoryNotes> noted;
@@ -169,7 +153,7 @@ namespace vek
 			const SavedState saved = ReadSavedState(*folder / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *folder;
 			const Outset outset = ReadNewGameOutset();
-			ProgramDriver driver(OnTheFolder(*folder));
+			ProgramDriver driver(WithinAMinute(*folder));
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 			std::optional<VaultGifts> gifts;
 			const int code = driver.Run([&](ProgramDriver& d) {
