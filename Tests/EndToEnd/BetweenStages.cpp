@@ -112,48 +112,7 @@ namespace vek::test
 			return game != nullptr ? game->GetGame()->GetWorld().hud.minimapUI.get() : nullptr;
 		}
 
-		// The entity the interact button would use now, by its editor name.
-		std::string Offered()
-		{
-			Ingame* game = PlayingGame();
-			LevelState* level = Level();
-			if (game == nullptr || level == nullptr)
-				return {};
-			const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
-			const EditorComponent* editor = target != 0 ? level->entitySystem.GetComponent<EditorComponent>(target) : nullptr;
-			return editor != nullptr ? editor->name : std::string();
-		}
 
-		// Up to the named entity until the interact button offers it, then
-		// pressed until `done` holds; false after a failure.
-		bool UseNamed(ProgramDriver& d, const std::string& name, const std::function<bool()>& done, float from = 0.0f)
-		{
-			const std::optional<std::optional<float>> x = d.Probe<std::optional<float>>([name] {
-				const Entity* entity = Named(name);
-				return entity ? std::optional<float>(entity->position.x) : std::nullopt;
-			});
-			if (!x || !*x)
-			{
-				d.Fail("at the " + name, "no " + name + " in the level");
-				return false;
-			}
-			if (!StepTo(d, **x + from, "at the " + name, 40.0f))
-				return false;
-			if (!d.Reach({"the " + name + " offered", [name] { return Offered() == name; }, nullptr}))
-				return false;
-			for (int press = 0; press < 20; ++press)
-			{
-				const std::optional<bool> over = d.Probe<bool>(done);
-				if (!over)
-					return false;
-				if (*over)
-					return true;
-				if (!d.PressPad("interact") || !d.WaitUpdates(30))
-					return false;
-			}
-			d.Fail("the " + name + " used", "pressed 20 times without effect");
-			return false;
-		}
 
 		// A talk with the named speaker from its first line to its end,
 		// each line gone on from with the accept key. The lines read.

@@ -1,5 +1,6 @@
 #include "CaveStages.h"
 #include "CharacterStages.h"
+#include "LevelProbes.h"
 
 #include "Common/EntitySystem/Entity.h"
 #include "Common/UserInterface/CircularBar.h"
@@ -9,6 +10,7 @@
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Definitions/LevelDefinition.h"
+#include "Game/Entities/EditorComponent.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -90,18 +92,6 @@ namespace vek::test
 		{
 			const Ingame* game = PlayingGame();
 			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
-		}
-
-		// The workbench's screen while the game menus show it.
-		ToolsScreen* ShownTools()
-		{
-			GameWorld* world = World();
-			if (world == nullptr || !world->menus.IsOpen())
-				return nullptr;
-			auto* menus = dynamic_cast<GameMenusUI*>(world->menus.activeMenu.get());
-			if (menus == nullptr || !menus->toolsScreen || menus->GetCurrentScreen() != menus->toolsScreen)
-				return nullptr;
-			return menus->toolsScreen.get();
 		}
 
 		// The x of the entity's place in the level's part of the level graph.
@@ -280,6 +270,57 @@ namespace vek::test
 				}
 		}
 		return best;
+	}
+
+	ToolsScreen* ShownTools()
+	{
+		GameWorld* world = World();
+		if (world == nullptr || !world->menus.IsOpen())
+			return nullptr;
+		auto* menus = dynamic_cast<GameMenusUI*>(world->menus.activeMenu.get());
+		if (menus == nullptr || !menus->toolsScreen || menus->GetCurrentScreen() != menus->toolsScreen)
+			return nullptr;
+		return menus->toolsScreen.get();
+	}
+
+	std::string Offered()
+	{
+		Ingame* game = PlayingGame();
+		LevelState* level = Level();
+		if (game == nullptr || level == nullptr)
+			return {};
+		const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
+		const EditorComponent* editor = target != 0 ? level->entitySystem.GetComponent<EditorComponent>(target) : nullptr;
+		return editor != nullptr ? editor->name : std::string();
+	}
+
+	bool UseNamed(ProgramDriver& d, const std::string& name, const std::function<bool()>& done, float from)
+	{
+		const std::optional<std::optional<float>> x = d.Probe<std::optional<float>>([name] {
+			const Entity* entity = NamedEntity(name.c_str());
+			return entity ? std::optional<float>(entity->position.x) : std::nullopt;
+		});
+		if (!x || !*x)
+		{
+			d.Fail("at the " + name, "no " + name + " in the level");
+			return false;
+		}
+		if (!StepTo(d, **x + from, "at the " + name, 40.0f))
+			return false;
+		if (!d.Reach({"the " + name + " offered", [name] { return Offered() == name; }, nullptr}))
+			return false;
+		for (int press = 0; press < 20; ++press)
+		{
+			const std::optional<bool> over = d.Probe<bool>(done);
+			if (!over)
+				return false;
+			if (*over)
+				return true;
+			if (!d.PressPad("interact") || !d.WaitUpdates(30))
+				return false;
+		}
+		d.Fail("the " + name + " used", "pressed 20 times without effect");
+		return false;
 	}
 
 	bool StepTo(ProgramDriver& d, float x, const std::string& stage, float within)

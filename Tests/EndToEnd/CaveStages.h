@@ -3,14 +3,30 @@
 #include "Common/Shared/Vector2.h"
 #include "ProgramDriver.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 // What a player does in the cave below the town: digs out ore and carries
 // it off, then goes back up through the door to the town. Each stage starts
 // wherever the one before left the player in the cave.
+namespace vek
+{
+	class ToolsScreen;
+}
+
 namespace vek::test
 {
+	// The workbench's screen while the game menus show it; null otherwise.
+	ToolsScreen* ShownTools();
+
+	// The editor name of the entity the interact button would use now.
+	std::string Offered();
+
+	// Up to the named entity (`from` beside it) until the interact button
+	// offers it, then pressed until `done` holds; false after a failure.
+	bool UseNamed(ProgramDriver& driver, const std::string& name, const std::function<bool()>& done, float from = 0.0f);
+
 	// How many of the resource the backpack holds; none outside a game.
 	std::optional<int> Carried(const std::string& resource);
 

@@ -106,54 +106,6 @@ namespace vek::test
 			return level != nullptr && FindRunningSequence(level->activeSequences, sequence) != nullptr;
 		}
 
-		// The editor name of the entity the interact button would use now.
-		std::string Offered()
-		{
-			Ingame* game = PlayingGame();
-			LevelState* level = Level();
-			if (game == nullptr || level == nullptr)
-				return {};
-			const EntityId target = game->GetGame()->GetSimulators().GetPlayerSimulator().interactTarget;
-			const EditorComponent* editor = target != 0 ? level->entitySystem.GetComponent<EditorComponent>(target) : nullptr;
-			return editor != nullptr ? editor->name : std::string();
-		}
-
-		std::optional<float> XOf(ProgramDriver& d, const std::string& name)
-		{
-			const std::optional<std::optional<float>> x = d.Probe<std::optional<float>>([name] {
-				const Entity* entity = NamedEntity(name.c_str());
-				return entity ? std::optional<float>(entity->position.x) : std::nullopt;
-			});
-			if (!x || !*x)
-			{
-				d.Fail("at the " + name, "no " + name + " in the level");
-				return std::nullopt;
-			}
-			return *x;
-		}
-
-		// Up to the named entity until the interact button offers it, then
-		// pressed until `done` holds; false after a failure.
-		bool UseNamed(ProgramDriver& d, const std::string& name, const std::function<bool()>& done)
-		{
-			const std::optional<float> x = XOf(d, name);
-			if (!x || !StepTo(d, *x, "at the " + name, 40.0f))
-				return false;
-			if (!d.Reach({"the " + name + " offered", [name] { return Offered() == name; }, nullptr}))
-				return false;
-			for (int press = 0; press < 20; ++press)
-			{
-				const std::optional<bool> over = d.Probe<bool>(done);
-				if (!over)
-					return false;
-				if (*over)
-					return true;
-				if (!d.PressPad("interact") || !d.WaitUpdates(30))
-					return false;
-			}
-			d.Fail("the " + name + " used", "pressed 20 times without effect");
-			return false;
-		}
 
 		// Every line of the running talk gone on from with the accept key.
 		bool TalkThrough(ProgramDriver& d, const std::string& talk)
@@ -294,16 +246,6 @@ namespace vek::test
 
 	namespace
 	{
-		ToolsScreen* ShownTools()
-		{
-			GameWorld* world = World();
-			if (world == nullptr || !world->menus.IsOpen())
-				return nullptr;
-			auto* menus = dynamic_cast<GameMenusUI*>(world->menus.activeMenu.get());
-			if (menus == nullptr || !menus->toolsScreen || menus->GetCurrentScreen() != menus->toolsScreen)
-				return nullptr;
-			return menus->toolsScreen.get();
-		}
 
 		bool TutorialRunning()
 		{
