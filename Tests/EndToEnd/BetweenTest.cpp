@@ -90,8 +90,6 @@ namespace vek
 				if (going())
 					IntoTheWaystation(d, outset.level);
 				if (going())
-					TheMusicBoxOnlyNear(d);
-				if (going())
 					TheArchivistAndThePodium(d);
 				if (going())
 					TheHumOnlyNear(d);
