@@ -32,12 +32,12 @@ namespace vek
 		// axis (of either axis of a stick, named by its x axis).
 		bool BindsOnPadAxis(const InputContext& context, AxisEnum axis)
 		{
-			std::vector<AxisEnum> axes{axis};
-			if (axis == Gamepad_AnalogueLeftX || axis == Gamepad_AnalogueRightX)
-				axes.push_back(static_cast<AxisEnum>(axis + 1));
-			for (const AxisEnum each : axes)
+			// Asked for every pad axis each update: no allocation here.
+			const bool stick = axis == Gamepad_AnalogueLeftX || axis == Gamepad_AnalogueRightX;
+			const AxisEnum axes[2] = {axis, static_cast<AxisEnum>(axis + 1)};
+			for (int i = 0; i < (stick ? 2 : 1); ++i)
 				for (const float way : {-1.0f, 1.0f})
-					if (context.FindButtonActions(VirtualButtonForAxis(each, way)) != nullptr)
+					if (context.FindButtonActions(VirtualButtonForAxis(axes[i], way)) != nullptr)
 						return true;
 			return false;
 		}
