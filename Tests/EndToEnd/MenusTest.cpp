@@ -9,6 +9,7 @@
 #include "Common/UserInterface/OptionsToggle.h"
 #include "Common/UserInterface/Slider.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
@@ -150,15 +151,13 @@ namespace vek
 			return best;
 		}
 
-		// How loud the looping piece sounds in the recording over [begin,
-		// end): the gain it is heard at where it lines up best. What else
-		// sounds (the cutscene's voice, the menus' own sounds) does not line
-		// up with the piece and adds next to nothing to it.
-		std::optional<double> PieceGain(
+		// How loud the looping piece sounds in one stretch of the recording:
+		// the gain it is heard at where it lines up best. What else sounds
+		// (the cutscene's voice, the menus' own sounds) does not line up with
+		// the piece and adds next to nothing to it.
+		std::optional<double> StretchGain(
 			const WaveRecording& wave, const KnownSample& piece, std::int64_t begin, std::int64_t end)
 		{
-			if (wave.rate <= 0 || piece.rate <= 0 || piece.samples.empty() || end <= begin)
-				return std::nullopt;
 			constexpr double Coarse = 1.0 / 600.0;
 			constexpr double Fine = 1.0 / 2400.0;
 			constexpr std::size_t Ratio = 4;
@@ -183,10 +182,43 @@ namespace vek
 			return energy > 0.0 ? std::optional<double>(cross / energy) : std::nullopt;
 		}
 
+		// How loud the looping piece sounds over [begin, end): the median of
+		// its gain in half-second stretches, each lined up on its own. When
+		// the program stalls under load the stream can pause and come back
+		// later in the piece; one line-up over the whole window then matches
+		// only part of it and reads the music too quiet, a stretch does not.
+		std::optional<double> PieceGain(
+			const WaveRecording& wave, const KnownSample& piece, std::int64_t begin, std::int64_t end)
+		{
+			if (wave.rate <= 0 || piece.rate <= 0 || piece.samples.empty() || end <= begin)
+				return std::nullopt;
+			const std::int64_t stretch = wave.rate / 2;
+			std::vector<double> gains;
+			for (std::int64_t from = begin; from + stretch <= end; from += stretch)
+				if (const std::optional<double> gain = StretchGain(wave, piece, from, from + stretch))
+					gains.push_back(*gain);
+			if (gains.empty())
+				return std::nullopt;
+			std::sort(gains.begin(), gains.end());
+			const std::size_t middle = gains.size() / 2;
+			return gains.size() % 2 == 1 ? gains[middle] : (gains[middle - 1] + gains[middle]) / 2.0;
+		}
+
 		// The menu theme as it sounds from now on: its gain over the next
-		// LevelSeconds, after a short pause for the last press's sound.
+		// LevelSeconds, after a short pause for the last press's sound. The
+		// movie behind the menus plays the theme a little louder until its
+		// loop begins (about nine seconds in), so each listen waits for the
+		// loop: one before it and one in it would differ by their levels.
 		std::optional<double> ListenToTheMusic(ProgramDriver& d, const std::string& what)
 		{
+			if (!d.Reach({"the menu movie's loop for " + what,
+					[] {
+						const Menus* menus = ActiveMenus();
+						return menus != nullptr && menus->cutscenePlayer != nullptr &&
+							menus->cutscenePlayer->segmentStarted;
+					},
+					nullptr}))
+				return std::nullopt;
 			const std::int64_t from = d.WaveMark() + ProgramDriver::WaveRate / 2;
 			const std::int64_t to = from + std::int64_t(LevelSeconds * ProgramDriver::WaveRate);
 			if (!d.WaitForRecording(to, what))
@@ -625,9 +657,6 @@ namespace vek
 				const fs::path saveFolder = d.LogFile().parent_path();
 				if (!ThroughTheStartUpScreens(d) || !d.Reach(MainMenuStage))
 					return;
-				level = ListenToTheMusic(d, "the menu theme after the restart");
-				if (!level)
-					return;
 
 				// The stored values shown; closed unchanged.
 				settingsBefore = StateOf(saveFolder / "settings.xml");
@@ -657,6 +686,11 @@ namespace vek
 								music->slider != nullptr && std::fabs(music->slider->value - storedVolume) < 0.01f;
 						},
 						DescriptionLit}))
+					return;
+				// Heard where the menus' run heard it, at the options' music
+				// slider.
+				level = ListenToTheMusic(d, "the menu theme after the restart");
+				if (!level)
 					return;
 				{
 					const auto watch = watchNotice();
