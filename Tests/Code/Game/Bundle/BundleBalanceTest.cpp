@@ -98,6 +98,15 @@ namespace vek
 			EXPECT_EQ(Constants::Current->totalSecretCountInGame, collectibles);
 		}
 
+		// The collectibles screen and the profile's slot count the artifacts
+		// found against every artifact the world holds.
+		TEST_F(BundleBalanceTest, TheGamesCollectibleTotalIsEveryCollectible)
+		{
+			ASSERT_NE(Constants::Current, nullptr);
+			EXPECT_EQ(Constants::Current->totalCollectibleCountInGame,
+				static_cast<std::int32_t>(DefinitionTable<CollectibleDefinition>::Instance().GetRecords().size()));
+		}
+
 		TEST_F(BundleBalanceTest, TheRunCoversMoreGroundThanTheWalkInASecond)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
