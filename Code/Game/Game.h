@@ -97,6 +97,8 @@ namespace vek
 
 		GameWorld& GetWorld() { return *world; }
 		SimulatorCollection& GetSimulators() { return *simulators; }
+		// The in-game popup host, whose menu shows the popup in front.
+		const PopupMenu* GetPopupHost() const { return popup.get(); }
 
 		DebugCommands debug;
 		// Copied from the in-game state before every update.

@@ -85,12 +85,6 @@ namespace vek::test
 				entity.bounds.height};
 		}
 
-		bool Talking()
-		{
-			Ingame* game = PlayingGame();
-			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
-		}
-
 		std::optional<QuestCompletionStatus> QuestStatus(const char* quest)
 		{
 			Ingame* game = PlayingGame();

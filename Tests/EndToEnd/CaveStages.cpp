@@ -88,12 +88,6 @@ namespace vek::test
 			return world != nullptr ? dynamic_cast<const TalkBox*>(world->hud.talkUI.box.get()) : nullptr;
 		}
 
-		bool Talking()
-		{
-			const Ingame* game = PlayingGame();
-			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
-		}
-
 		// The x of the entity's place in the level's part of the level graph.
 		// Where the level graph puts the entity, or the door, of that name.
 		std::optional<float> GraphX(const std::string& level, const std::string& entity)
@@ -151,6 +145,12 @@ namespace vek::test
 			const MenuItem* money = status.GetMenu() ? status.GetMenu()->FindChildPtr("money") : nullptr;
 			return ItemLit(shot, money != nullptr ? money->FindChildPtr("label_money") : nullptr, "the money label");
 		}
+	}
+
+	bool Talking()
+	{
+		const Ingame* game = PlayingGame();
+		return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
 	}
 
 	std::string WhatHoldsThePlayer()

@@ -20,6 +20,8 @@ namespace vek::test
 	// The workbench's screen while the game menus show it; null otherwise.
 	ToolsScreen* ShownTools();
 
+	// A talk is running (a conversation, with or without its box shown).
+	bool Talking();
 	// The editor name of the entity the interact button would use now.
 	std::string Offered();
 

@@ -25,6 +25,7 @@
 #include "Menus/OptionValues.h"
 #include "Menus/PopupMenu.h"
 #include "Menus/ProfileMenu.h"
+#include "NoticeStages.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
@@ -432,7 +433,8 @@ namespace vek
 		// language changed to "ja" and back, each through its waiting popup;
 		// the jump moved to a free key. Closing shows the settings' save
 		// notice and the files hold it all. The extras' contact page and
-		// credits; then the saved game, where the new key jumps.
+		// credits; then the saved game, where the new key jumps and the
+		// town's notice board is read.
 		TEST(Menus, EachOptionsCategoryDescribesItselfAndAChangedOptionIsSavedOnClosing)
 		{
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
@@ -565,14 +567,14 @@ namespace vek
 					!d.Press("skip") || !d.Reach(extras) || !d.Press("menu_cancel") || !d.Reach(BackInTheMainMenu))
 					return;
 
-				// The saved game, where the new key jumps.
+				// The saved game, where the new key jumps; the notice read.
 				const std::string level = saved.count("level") ? saved.at("level") : std::string();
 				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
 					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
 					!d.Press("menu_accept") ||
 					!d.Reach({"the saved game in " + level, [level] { return PlayingIn(level); },
 						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
-					!KeyJumps(d, NewJumpKey, true, "the new key in " + level) || !QuitToTheMainMenu(d))
+					!KeyJumps(d, NewJumpKey, true, "the new key in " + level) || !ReadTheNotice(d) || !QuitToTheMainMenu(d))
 					return;
 				LeaveTheProgram(d);
 			});

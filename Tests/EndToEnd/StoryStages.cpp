@@ -67,12 +67,6 @@ namespace vek::test
 			return all;
 		}
 
-		bool Talking()
-		{
-			const Ingame* game = PlayingGame();
-			return game != nullptr && game->GetGame()->GetSimulators().GetConversationSimulator().IsConversationRunning();
-		}
-
 		// The running script holds the player's input.
 		bool InputHeld()
 		{
