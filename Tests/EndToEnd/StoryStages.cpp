@@ -18,6 +18,8 @@
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/InteractableComponent.h"
 #include "Game/Entities/LightComponent.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
 #include "Game/Ingame.h"
 #include "Game/Menus/MenuHandler.h"
@@ -395,34 +397,70 @@ namespace vek::test
 			return health != nullptr ? health->health : -1.0f;
 		}
 
-		// Close in, swing, and step back out of its touch, as a player
-		// fights what hurts on contact; until it is gone.
+		bool OnTheGround()
+		{
+			GameWorld* world = World();
+			const PlayerComponent* player = world != nullptr ? world->levelState.GetPlayerComponent() : nullptr;
+			return player != nullptr && player->movement != nullptr && player->movement->onGround;
+		}
+
+		// What the fight reads of the two at an update.
+		struct FightSeen
+		{
+			std::optional<fpVector2> guardian;
+			std::optional<fpVector2> player;
+			float guardianHealth = -1.0f;
+			float playerHealth = -1.0f;
+			float facing = 0.0f;
+			bool grounded = false;
+			bool inTheVault = false;
+		};
+
+		FightSeen SeeTheFight()
+		{
+			FightSeen now;
+			const Entity* guardian = FirstOf("vault_guardian");
+			if (guardian != nullptr)
+			{
+				now.guardian = Middle(*guardian);
+				now.guardianHealth = HealthOf(guardian);
+			}
+			const Entity* player = ThePlayer();
+			now.player = PlayerMiddle();
+			now.playerHealth = HealthOf(player);
+			now.facing = player != nullptr ? player->direction.x : 0.0f;
+			now.grounded = OnTheGround();
+			now.inTheVault = PlayingIn(Vault);
+			return now;
+		}
+
+		// The guardian patrols a short stretch of its hall and hurts only by
+		// touch; the pickaxe reaches farther than its touch. So, as a player
+		// learns to: stand off at the pickaxe's reach, swing when facing it
+		// on the ground, step back whenever it comes too near or is thrown up
+		// (it falls where it rose), and never back east into the shaft's
+		// mouth, whose checkpoint and lava are for after the fight.
 		bool BeatTheGuardian(ProgramDriver& d)
 		{
+			// Centre to centre: its touch begins at 86 (half its 112 and
+			// half the player's 60 wide), the swing reaches to 186 (130 past
+			// the player's middle, and its half). The player swings from
+			// between Near and Far, with room for the driver's lag and the
+			// guardian's walk of 2 a step; a tap of a direction corrects
+			// within that, a hold only from well outside it.
+			constexpr float TooNear = 105.0f;
+			constexpr float Near = 120.0f;
+			constexpr float Standoff = 150.0f;
+			constexpr float Far = 175.0f;
+			constexpr float FarOff = 260.0f;
+			// About what the player walks in a step at full speed.
+			constexpr float Stride = 6.0f;
+			constexpr float WestmostStand = 3840.0f;
+			constexpr float EastmostStand = 5300.0f;
 			std::deque<std::string> trail;
-			for (int attempt = 0; attempt < 150; ++attempt)
+			for (int attempt = 0; attempt < 600; ++attempt)
 			{
-				struct Seen
-				{
-					std::optional<fpVector2> guardian;
-					std::optional<fpVector2> player;
-					float guardianHealth = -1.0f;
-					float playerHealth = -1.0f;
-					bool inTheVault = false;
-				};
-				const std::optional<Seen> seen = d.Probe<Seen>([] {
-					Seen now;
-					const Entity* guardian = FirstOf("vault_guardian");
-					if (guardian != nullptr)
-					{
-						now.guardian = Middle(*guardian);
-						now.guardianHealth = HealthOf(guardian);
-					}
-					now.player = PlayerMiddle();
-					now.playerHealth = HealthOf(ThePlayer());
-					now.inTheVault = PlayingIn(Vault);
-					return now;
-				});
+				const std::optional<FightSeen> seen = d.Probe<FightSeen>(SeeTheFight);
 				if (!seen || !seen->player)
 				{
 					d.Fail("the guardian beaten", "no player; the fight so far: " + Joined(trail));
@@ -438,24 +476,67 @@ namespace vek::test
 				if (!seen->guardian)
 					return true;
 				const float dx = seen->guardian->x - seen->player->x;
-				trail.push_back(std::to_string(int(dx)) + "," + std::to_string(int(seen->guardian->y - seen->player->y)) +
+				const float gap = std::fabs(dx);
+				// Thrown up by a hit, its middle rises above the player's.
+				const bool aloft = seen->guardian->y - seen->player->y < 10.0f;
+				const bool towardIsLeft = dx < 0.0f;
+				const std::string toward = towardIsLeft ? "move_left" : "move_right";
+				const std::string away = towardIsLeft ? "move_right" : "move_left";
+				const bool cornered = towardIsLeft ? seen->player->x > EastmostStand : seen->player->x < WestmostStand;
+				std::string act;
+				bool done = true;
+				if ((gap < Near || (aloft && gap < Standoff)) && !cornered)
+				{
+					act = "back";
+					if (gap < TooNear || aloft)
+					{
+						const int steps = std::clamp(int((Standoff - gap) / Stride), 2, 20);
+						done = d.HoldPad(away, true) && d.WaitUpdates(steps) && d.HoldPad(away, false) && d.WaitUpdates(4);
+					}
+					else
+						done = d.PressPad(away) && d.WaitUpdates(2);
+				}
+				else if (gap < Near)
+				{
+					// Its back to the shaft or the far wall: over it.
+					act = "over";
+					done = d.HoldPad(toward, true) && d.PressPad("jump") && d.WaitUpdates(30) && d.HoldPad(toward, false) &&
+						d.WaitUpdates(10);
+				}
+				else if (gap > FarOff)
+				{
+					act = "in";
+					const int steps = std::clamp(int((gap - FarOff + Standoff) / (2.0f * Stride)), 1, 20);
+					done = d.HoldPad(toward, true) && d.WaitUpdates(steps) && d.HoldPad(toward, false) && d.WaitUpdates(4);
+				}
+				else if (gap > Far)
+				{
+					act = "nearer";
+					done = d.PressPad(toward) && d.WaitUpdates(2);
+				}
+				else if (aloft || !seen->grounded)
+				{
+					act = "wait";
+					done = d.WaitUpdates(3);
+				}
+				else if ((seen->facing < 0.0f) != towardIsLeft)
+				{
+					act = "turn";
+					done = d.PressPad(toward);
+				}
+				else
+				{
+					act = "swing";
+					done = d.PressPad("tool_pickaxe") && d.WaitUpdates(12);
+				}
+				if (!done)
+					return false;
+				trail.push_back(act + " " + std::to_string(int(dx)) + "," + std::to_string(int(seen->guardian->y - seen->player->y)) +
 					" health " + std::to_string(int(seen->guardianHealth)) + "/" + std::to_string(int(seen->playerHealth)));
 				if (trail.size() > 60)
 					trail.pop_front();
-				const std::string way = dx < 0.0f ? "move_left" : "move_right";
-				const std::string back = dx < 0.0f ? "move_right" : "move_left";
-				if (std::fabs(dx) > 110.0f)
-				{
-					if (!d.HoldPad(way, true) || !d.WaitUpdates(std::fabs(dx) > 300.0f ? 15 : 4) || !d.HoldPad(way, false))
-						return false;
-					continue;
-				}
-				if (!d.PressPad(way) || !d.PressPad("tool_pickaxe") || !d.WaitUpdates(10))
-					return false;
-				if (!d.HoldPad(back, true) || !d.WaitUpdates(12) || !d.HoldPad(back, false) || !d.WaitUpdates(10))
-					return false;
 			}
-			d.Fail("the guardian beaten", "still there after 150 tries: " + Joined(trail));
+			d.Fail("the guardian beaten", "still there after 600 moves: " + Joined(trail));
 			return false;
 		}
 	}
