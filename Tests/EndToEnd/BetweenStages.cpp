@@ -768,7 +768,7 @@ namespace vek::test
 		const std::int64_t far = d.WaveMark();
 		if (!d.WaitForRecording(far + Listen, "the hall away from the generator"))
 			return false;
-		const SoundSearch search = d.Sounds().Find(ReadWave(d.WaveFile()), far, far + Listen, "generator_hum");
+		const SoundSearch search = d.FindSound(ReadWave(d.WaveFile()), far, far + Listen, "generator_hum");
 		EXPECT_EQ(search.error, "");
 		EXPECT_FALSE(search.found) << "the generator's hum at the tube, " << std::fabs(*generator - *tube)
 								   << " away: score " << search.score << " over " << search.threshold;
