@@ -762,7 +762,7 @@ namespace vek::test
 		const std::int64_t far = d.WaveMark();
 		if (!d.WaitForRecording(far + Listen, "the hall away from the generator"))
 			return false;
-		const SoundSearch search = d.Sounds().Find(ReadWave(d.WaveFile()), far, far + Listen, "generator_hum");
+		const SoundSearch search = d.FindSound(ReadWave(d.WaveFile()), far, far + Listen, "generator_hum");
 		EXPECT_EQ(search.error, "");
 		EXPECT_FALSE(search.found) << "the generator's hum at the tube, " << std::fabs(*generator - *tube)
 								   << " away: score " << search.score << " over " << search.threshold;
@@ -1037,5 +1037,43 @@ namespace vek::test
 		if (!d.Reach(arrived) || !d.ExpectSound(entered, "player_enter_tube"))
 			return false;
 		return QuickJumpBetweenTubes(d, ArenaTube, hub, hubTube);
+	}
+
+	bool TheMusicBoxOnlyNear(ProgramDriver& d)
+	{
+		const std::optional<std::optional<fpVector2>> podium = d.Probe<std::optional<fpVector2>>([] {
+			const Entity* entity = Named("minimap_podium");
+			return entity ? std::optional<fpVector2>(entity->position) : std::nullopt;
+		});
+		const std::optional<std::optional<float>> reach = d.Probe<std::optional<float>>([] {
+			const AudioComponent* audio = Of<AudioComponent>(Named("minimap_podium"));
+			return audio != nullptr && audio->definition != nullptr && !audio->definition->music.cue.empty()
+				? std::optional<float>(audio->definition->music.outerRange)
+				: std::nullopt;
+		});
+		if (!podium || !*podium || !reach || !*reach)
+		{
+			d.Fail("the podium's music box", "no podium with music in the hall");
+			return false;
+		}
+		// By the podium, once the level's music has given way to it.
+		if (!StepTo(d, (*podium)->x, "by the podium's music box", 60.0f) || !d.WaitUpdates(120))
+			return false;
+		const std::int64_t near = d.WaveMark();
+		if (!d.ExpectSound(near, "music_musicbox"))
+			return false;
+		// Past its range, back towards the hall's door, once it has faded.
+		const float away = (*podium)->x - **reach - 180.0f;
+		if (!StepTo(d, away, "past the music box's range", 60.0f) || !d.WaitUpdates(180))
+			return false;
+		constexpr std::int64_t Listen = std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
+		const std::int64_t far = d.WaveMark();
+		if (!d.WaitForRecording(far + Listen, "the hall past the music box's range"))
+			return false;
+		const SoundSearch search = d.FindSound(ReadWave(d.WaveFile()), far, far + Listen, "music_musicbox");
+		EXPECT_EQ(search.error, "");
+		EXPECT_FALSE(search.found) << "the music box " << (*podium)->x - away << " from the podium, its range "
+								   << **reach << ": score " << search.score << " over " << search.threshold;
+		return true;
 	}
 }

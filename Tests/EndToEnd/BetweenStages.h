@@ -83,4 +83,7 @@ namespace vek::test
 	// arena's on the map and goes through, and the arena's quick jump
 	// returns to the hub.
 	bool TheArenaTubeAndTheMouse(ProgramDriver& d, const std::string& hub);
+	// In the hall before the podium is used: its music box is heard by
+	// it, in place of the level's own music, and not from past its range.
+	bool TheMusicBoxOnlyNear(ProgramDriver& d);
 }

@@ -90,6 +90,8 @@ namespace vek
 				if (going())
 					IntoTheWaystation(d, outset.level);
 				if (going())
+					TheMusicBoxOnlyNear(d);
+				if (going())
 					TheArchivistAndThePodium(d);
 				if (going())
 					TheHumOnlyNear(d);

@@ -127,7 +127,7 @@ namespace vek
 			};
 			for (const auto& stretch : stretches)
 			{
-				const SoundSearch search = driver.Sounds().Find(wave, stretch.begin, stretch.end, stretch.sound);
+				const SoundSearch search = driver.FindSound(wave, stretch.begin, stretch.end, stretch.sound);
 				EXPECT_EQ(search.error, "") << stretch.sound;
 				EXPECT_FALSE(search.found) << stretch.sound << " sounds before its event";
 			}

@@ -100,7 +100,7 @@ namespace vek
 			};
 			for (const auto& scene : before)
 			{
-				const SoundSearch search = driver.Sounds().Find(wave, scene.begin, scene.end, scene.sound);
+				const SoundSearch search = driver.FindSound(wave, scene.begin, scene.end, scene.sound);
 				EXPECT_EQ(search.error, "") << scene.sound;
 				EXPECT_FALSE(search.found) << scene.sound << " passes for the scene before";
 			}

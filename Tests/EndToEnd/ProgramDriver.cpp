@@ -667,7 +667,7 @@ namespace vek::test
 			Fail(what, "the wave file is recorded at " + std::to_string(wave.rate) + " frames a second");
 			return false;
 		}
-		const SoundSearch search = sounds_.Find(wave, after, end, name);
+		const SoundSearch search = FindSound(wave, after, end, name);
 		if (search.found)
 			return true;
 		std::ostringstream message;
@@ -680,6 +680,20 @@ namespace vek::test
 					<< search.threshold << " needed)";
 		Fail(what, message.str());
 		return false;
+	}
+
+	SoundSearch ProgramDriver::FindSound(
+		const WaveRecording& wave, std::int64_t begin, std::int64_t end, const std::string& name) const
+	{
+		const SoundSearch search = sounds_.Find(wave, begin, end, name);
+		std::ostringstream line;
+		line << "[ sound    ] " << name << (search.found ? " found" : " not found") << " from "
+			 << double(begin) / WaveRate << " s to " << double(end) / WaveRate << " s: " << search.score << " against "
+			 << search.threshold << " (" << std::showpos << search.score - search.threshold << std::noshowpos << ")";
+		if (!search.error.empty())
+			line << ": " << search.error;
+		std::cout << line.str() << std::endl;
+		return search;
 	}
 
 	bool ProgramDriver::KeepFocus()

@@ -156,6 +156,11 @@ namespace vek::test
 		// given): a cue, heard once the event before the call has been mixed,
 		// or a piece of music, over MusicSpan after the mark without an end.
 		bool ExpectSound(std::int64_t after, const std::string& name, std::optional<std::int64_t> before = std::nullopt);
+		// The book's search for the sound over [begin, end) of the recording,
+		// its score and the threshold it is held to written to the output:
+		// how close a run's checks come to their thresholds shows there.
+		SoundSearch FindSound(
+			const WaveRecording& wave, std::int64_t begin, std::int64_t end, const std::string& name) const;
 		// Until the wave file holds that many frames; a failure that names
 		// what waited when the recording stops short.
 		bool WaitForRecording(std::int64_t frames, const std::string& what);

@@ -187,7 +187,7 @@ namespace vek
 			ASSERT_TRUE(home && menu && beaten && inTheTrial && *home > *beaten)
 				<< "the challenge cave's arrival or the way back from the arena was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
-			const SoundSearch hub = driver.Sounds().Find(wave, *home, *menu, "music_townhub");
+			const SoundSearch hub = driver.FindSound(wave, *home, *menu, "music_townhub");
 			EXPECT_TRUE(hub.found) << "the hub's music after the fight, from " << wave.Seconds(*home) << " s to "
 								   << wave.Seconds(*menu) << " s: " << hub.error << " (the best match " << hub.score
 								   << " at " << wave.Seconds(hub.at) << " s)";
@@ -213,7 +213,7 @@ namespace vek
 				stretches.push_back({cue, backInTheHub, selling});
 			for (const Stretch& stretch : stretches)
 			{
-				const SoundSearch search = driver.Sounds().Find(wave, stretch.begin, stretch.end, stretch.sound);
+				const SoundSearch search = driver.FindSound(wave, stretch.begin, stretch.end, stretch.sound);
 				EXPECT_EQ(search.error, "") << stretch.sound;
 				EXPECT_FALSE(search.found) << stretch.sound << " sounds before its event";
 			}

@@ -216,6 +216,9 @@ namespace vek
 				const SoundSearch there = book.Find(wave, Frame(p.at - 0.25), Frame(p.at + p.seconds + 0.25), p.name);
 				EXPECT_EQ(there.error, "");
 				EXPECT_TRUE(there.found) << "best " << there.score;
+				// Each cue's threshold and its score here, to hold a run's
+				// scores against when a sound of the book changes.
+				std::cout << p.name << ": " << there.score << " against " << there.threshold << "\n";
 				EXPECT_NEAR(wave.Seconds(there.at), p.at, 0.02);
 				const double before = i > 0 ? placed[i - 1].at - 0.1 : 0.0;
 				const SoundSearch earlier = book.Find(wave, Frame(before), Frame(p.at), p.name);
