@@ -9,6 +9,7 @@
 #include "Common/UserInterface/OptionsToggle.h"
 #include "Common/UserInterface/Slider.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/CutscenePlayer/CutscenePlayer.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
@@ -184,9 +185,20 @@ namespace vek
 		}
 
 		// The menu theme as it sounds from now on: its gain over the next
-		// LevelSeconds, after a short pause for the last press's sound.
+		// LevelSeconds, after a short pause for the last press's sound. The
+		// movie plays the theme at its own volume until its loop begins and
+		// at the loop's after: it is heard only once the loop has begun, so
+		// that two levels differ by the setting alone.
 		std::optional<double> ListenToTheMusic(ProgramDriver& d, const std::string& what)
 		{
+			if (!d.Reach({"the movie's loop, for " + what,
+					[] {
+						const Menus* menus = ActiveMenus();
+						const CutscenePlayer* movie = menus != nullptr ? menus->cutscenePlayer.get() : nullptr;
+						return movie != nullptr && movie->loopStart > 0.0f && movie->time >= movie->loopStart;
+					},
+					nullptr}))
+				return std::nullopt;
 			const std::int64_t from = d.WaveMark() + ProgramDriver::WaveRate / 2;
 			const std::int64_t to = from + std::int64_t(LevelSeconds * ProgramDriver::WaveRate);
 			if (!d.WaitForRecording(to, what))
