@@ -24,7 +24,9 @@
 #include "Menus/OptionsMenu.h"
 #include "Menus/OptionValues.h"
 #include "Menus/PopupMenu.h"
+#include "Menus/PopupMenuMessage.h"
 #include "Menus/ProfileMenu.h"
+#include "Menus/ProfileSlot.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
@@ -406,13 +408,94 @@ namespace vek
 			return nullptr;
 		}
 
+		// The profile menu's selection moved with the menu keys to the slot.
+		bool ToSlot(ProgramDriver& d, std::int32_t slot)
+		{
+			for (int press = 0; press < 6; ++press)
+			{
+				const std::optional<std::int32_t> at = d.Probe<std::int32_t>([] {
+					const ProfileMenu* menu = ShownProfileMenu();
+					return menu != nullptr ? menu->GetSelectedSlot() : -1;
+				});
+				if (!at)
+					return false;
+				if (*at == slot)
+					return true;
+				if (*at < 0 || !d.Press(*at < slot ? "menu_down" : "menu_up"))
+					break;
+			}
+			d.Fail("the slot " + std::to_string(slot + 1), "never selected");
+			return false;
+		}
+
+		const Label* SlotLabel(const ProfileMenu& menu, std::size_t slot, const char* name)
+		{
+			return slot < menu.slots.size() ? dynamic_cast<const Label*>(menu.slots[slot]->FindChildPtr(name)) : nullptr;
+		}
+
+		// The pixels of a slot's title that its white letters cover (its panel
+		// behind is lit too, but darker); -1 without it.
+		int SlotTitleLit(const Screenshot& shot, const ProfileMenu& menu, std::size_t slot)
+		{
+			const Label* header = SlotLabel(menu, slot, "label_header");
+			if (header == nullptr || header->hidden)
+				return -1;
+			const WindowRect r = CanvasToWindow(header->screenRect);
+			int letters = 0;
+			for (int y = std::max(r.top, 0); y < std::min(r.bottom, shot.height); ++y)
+				for (int x = std::max(r.left, 0); x < std::min(r.right, shot.width); ++x)
+				{
+					const auto c = shot.At(x, y);
+					letters += std::min({c[0], c[1], c[2]}) > 170 ? 1 : 0;
+				}
+			return letters;
+		}
+
+		// What the slots tell a player, as on the screen: a saved slot its
+		// number, its play time and its money, an empty one that it is empty;
+		// "" when each slot says what it should.
+		std::string SlotsAsSeen(const Screenshot& shot, const std::vector<bool>& saved)
+		{
+			const ProfileMenu* menu = ShownProfileMenu();
+			const LocalizationHandler* localization = LocalizationHandler::Instance();
+			if (menu == nullptr || localization == nullptr || menu->slots.size() != saved.size())
+				return "no profile menu of " + std::to_string(saved.size()) + " slots";
+			for (std::size_t slot = 0; slot < saved.size(); ++slot)
+			{
+				const std::string name = "slot " + std::to_string(slot + 1);
+				const Label* header = SlotLabel(*menu, slot, "label_header");
+				const Label* time = SlotLabel(*menu, slot, "label_time");
+				const Label* money = SlotLabel(*menu, slot, "label_money");
+				if (header == nullptr || time == nullptr || money == nullptr)
+					return name + " lacks its labels";
+				const std::string title = saved[slot]
+					? localization->GetString("menu_profile_header") + " " + std::to_string(slot + 1)
+					: localization->GetString("menu_profile_slot_empty_header");
+				if (header->GetDisplayText() != title)
+					return name + " is titled \"" + header->GetDisplayText() + "\", not \"" + title + "\"";
+				const std::string shown = time->GetDisplayText();
+				const bool clock = shown.size() == 8 && shown[2] == ':' && shown[5] == ':';
+				if (clock != saved[slot])
+					return name + " shows \"" + shown + "\" for its play time";
+				if (money->hidden == saved[slot])
+					return name + (saved[slot] ? " hides its money" : " shows money");
+				if (const std::string dark = LitShare(shot, CanvasToWindow(header->screenRect), 60, name + "'s title");
+					!dark.empty())
+					return dark;
+			}
+			return {};
+		}
+
 		// The saved player's options from the main menu: each category,
 		// walked down the list, shows its own description; the flashing
 		// turned off; the music turned down, and heard so at once; the
 		// language changed to "ja" and back, each through its waiting popup;
 		// the jump moved to a free key. Closing shows the settings' save
 		// notice and the files hold it all. The extras' contact page and
-		// credits; then the saved game, where the new key jumps.
+		// credits; then the saved game, where the new key jumps. A new game in
+		// the second slot, saved on coming back into the hub; the profile
+		// menu shows both slots, and the second is erased through its
+		// question, whose "yes" waits 2 s, leaving the first as it was.
 		TEST(Menus, EachOptionsCategoryDescribesItselfAndAChangedOptionIsSavedOnClosing)
 		{
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
@@ -429,6 +512,20 @@ namespace vek
 			std::optional<double> loudBefore;
 			std::optional<double> loudAfter;
 			float volume = -1.0f;
+			const Outset outset = ReadNewGameOutset();
+			// The first slot's files as the first game left them, and after
+			// the second slot's erase.
+			std::vector<std::string> firstSlotBefore;
+			std::vector<std::string> firstSlotAfter;
+			const std::vector<std::string> firstSlotFiles{"savegame_000.dat", "savegame_000.dat.backup"};
+			const auto firstSlot = [&firstSlotFiles](const fs::path& saveFolder) {
+				std::vector<std::string> bytes;
+				for (const std::string& name : firstSlotFiles)
+					bytes.push_back(fs::exists(saveFolder / name) ? ReadText(saveFolder / name) : std::string());
+				return bytes;
+			};
+			bool yesLockedAtTwo = false;
+			bool erased = false;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto mainButtons = []() -> const std::vector<std::shared_ptr<Button>>* {
 					const MainMenu* main = ShownMainMenu();
@@ -554,10 +651,120 @@ namespace vek
 						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
 					!KeyJumps(d, NewJumpKey, true, "the new key in " + level) || !QuitToTheMainMenu(d))
 					return;
+
+				// A new game in the second slot. The first level of a new game
+				// saves nothing on entry: the save comes on entering the hub
+				// again, through the door from the cave.
+				const fs::path saveFolder = d.LogFile().parent_path();
+				firstSlotBefore = firstSlot(saveFolder);
+				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
+					!ToSlot(d, 1) || !d.Press("menu_accept") ||
+					!d.Reach({"the new game's difficulty", [] { return ShownPopupCard() != nullptr; }, nullptr}) ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"the second slot's new game in " + outset.level,
+						[&outset] { return PlayingIn(outset.level); },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
+					!ListenForTheSave(d))
+					return;
+				IntoTheCave(d, outset.level);
+				if (d.Failed())
+					return;
+				BackToTheHub(d, outset.level);
+				if (d.Failed() || testing::Test::HasFatalFailure() ||
+					!SeeTheSave(d, outset.level, *folder / "second_slot.txt") || !QuitToTheMainMenu(d))
+					return;
+				// A slot saved more than once keeps the save before the last
+				// beside it; the erase takes both.
+				const fs::path second = saveFolder / "savegame_001.dat";
+				std::error_code copied;
+				fs::copy_file(second, saveFolder / "savegame_001.dat.backup", fs::copy_options::overwrite_existing, copied);
+				if (copied)
+				{
+					d.Fail("the second slot's backup", copied.message());
+					return;
+				}
+
+				// Both slots as a player sees them; the second's question,
+				// its "yes" held for its first 2 s, then "yes".
+				int firstTitle = -1;
+				int secondTitle = -1;
+				const auto withTitles = [&firstTitle, &secondTitle](const Screenshot& shot, const std::vector<bool>& saved) {
+					const ProfileMenu* menu = ShownProfileMenu();
+					firstTitle = SlotTitleLit(shot, *menu, 0);
+					secondTitle = SlotTitleLit(shot, *menu, 1);
+					return SlotsAsSeen(shot, saved);
+				};
+				const auto yesButton = []() -> const Button* {
+					const PopupMenuMessage* card = ShownPopupCard();
+					return card != nullptr && card->buttonMenu ? card->buttonMenu->yesButton.get() : nullptr;
+				};
+				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"both slots saved",
+						[] { return ShownProfileMenu() != nullptr && ShownProfileMenu()->slotHasSave == 0b011u; }, nullptr}) ||
+					!ToSlot(d, 1) || !d.WaitUpdates(30) ||
+					!d.Reach({"both slots as a player sees them", [] { return ShownProfileMenu() != nullptr; },
+						[&withTitles, &firstTitle, &secondTitle](const Screenshot& shot) {
+							const std::string wrong = withTitles(shot, {true, true, false});
+							return !wrong.empty() || (firstTitle > 0 && secondTitle > 0) ? wrong
+																						 : std::string("no letters in the titles");
+						}}) ||
+					!d.Press("menu_discard") ||
+					!d.Reach({"the erase question, its yes held",
+						[&yesButton, &yesLockedAtTwo] {
+							const Button* yes = yesButton();
+							if (yes == nullptr || !yes->frozen)
+								return false;
+							const std::string text = yes->GetDisplayText();
+							yesLockedAtTwo = text.size() > 4 && text.compare(text.size() - 4, 4, " (2)") == 0;
+							return true;
+						},
+						[](const Screenshot& shot) { return MiddleLit(shot, "the question"); }}) ||
+					!d.Reach({"the erase question's yes free",
+						[&yesButton, &second] {
+							const Button* yes = yesButton();
+							return yes != nullptr && !yes->frozen && fs::exists(second);
+						},
+						nullptr}) ||
+					!d.Press("menu_accept"))
+					return;
+				// The titles on the screen once the question has gone: the
+				// erased slot's changed, the first's not.
+				const int savedTitle = secondTitle;
+				const int firstSaved = firstTitle;
+				if (!d.Reach({"the second slot erased",
+						[&second] {
+							const ProfileMenu* menu = ShownProfileMenu();
+							const Menus* menus = ActiveMenus();
+							return menu != nullptr && menu->slotHasSave == 0b001u && ShownPopupCard() == nullptr &&
+								GetPopups().empty() && menus != nullptr && (!menus->popupMenu || !menus->popupMenu->IsOpen()) &&
+								!fs::exists(second) && !fs::exists(second.string() + ".backup");
+						},
+						[&](const Screenshot& shot) {
+							const std::string wrong = withTitles(shot, {true, false, false});
+							if (!wrong.empty())
+								return wrong;
+							if (secondTitle <= 0 || std::abs(secondTitle - savedTitle) <= savedTitle / 20 ||
+								std::abs(firstTitle - firstSaved) > std::max(firstSaved / 20, 4))
+								return "the first's letters cover " + std::to_string(firstSaved) + " then " +
+									std::to_string(firstTitle) + " pixels, the second's " + std::to_string(savedTitle) +
+									" then " + std::to_string(secondTitle);
+							return std::string();
+						}}))
+					return;
+				erased = true;
+				firstSlotAfter = firstSlot(saveFolder);
+				if (!d.Press("menu_cancel") || !d.Reach(BackInTheMainMenu))
+					return;
 				LeaveTheProgram(d);
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
+			EXPECT_TRUE(yesLockedAtTwo) << "the erase's yes showed no 2 s countdown";
+			EXPECT_TRUE(erased);
+			ASSERT_EQ(firstSlotBefore.size(), firstSlotFiles.size());
+			EXPECT_FALSE(firstSlotBefore[0].empty()) << "the first slot had no save";
+			EXPECT_TRUE(firstSlotAfter == firstSlotBefore) << "the erase of the second slot touched the first";
 			EXPECT_EQ(described.size(), 5u) << "the five categories, game to input";
 			EXPECT_TRUE(noticeShown);
 			ASSERT_TRUE(loudBefore && loudAfter);
@@ -680,10 +887,11 @@ namespace vek
 				controlsAfter = StateOf(saveFolder / "controls.cfg");
 
 				// The saved game: the new key jumps, the old one not, the pad does.
+				// The menus' run played the second slot last, and erased it.
 				const std::string where = saved.count("level") ? saved.at("level") : std::string();
 				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
 					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
-					!d.Press("menu_accept") ||
+					!ToSlot(d, 0) || !d.Press("menu_accept") ||
 					!d.Reach({"the saved game in " + where, [where] { return PlayingIn(where); },
 						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
 					!KeyJumps(d, NewJumpKey, true, "the new key") || !KeyJumps(d, OldJumpKey, false, "the old key") ||
