@@ -4,6 +4,7 @@
 #include "Common/Engine/Popup.h"
 #include "Common/Input/InputContext.h"
 #include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/DynamicButtonList.h"
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/OptionsSlider.h"
 #include "Common/UserInterface/OptionsToggle.h"
@@ -13,6 +14,8 @@
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Ingame.h"
 #include "Game/UI/SaveNotification.h"
 #include "Game/World/Level/LevelState.h"
@@ -57,11 +60,37 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
-		// The options screen of the front end while it is the menus' screen.
+		// The options screen of the front end while it is the menus' screen,
+		// or the game menus' while they show it.
 		OptionsMenu* ShownOptions()
 		{
-			Menus* menus = ActiveMenus();
-			return menus != nullptr ? dynamic_cast<OptionsMenu*>(menus->currentMenu.get()) : nullptr;
+			if (Menus* menus = ActiveMenus())
+				return dynamic_cast<OptionsMenu*>(menus->currentMenu.get());
+			GameMenusUI* game = OpenGameMenus();
+			return game != nullptr ? game->optionsMenu.get() : nullptr;
+		}
+
+		// How far the world behind the game menus is darkened (0 to 1); -1
+		// outside a game.
+		float WorldDim()
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr ? game->GetGame()->GetWorld().levelState.menuFade : -1.0f;
+		}
+
+		// The picture's mean brightness, every fourth pixel of every fourth row.
+		double Brightness(const Screenshot& shot)
+		{
+			double sum = 0.0;
+			int count = 0;
+			for (int y = 0; y < shot.height; y += 4)
+				for (int x = 0; x < shot.width; x += 4)
+				{
+					const auto c = shot.At(x, y);
+					sum += (c[0] + c[1] + c[2]) / 3.0;
+					++count;
+				}
+			return count > 0 ? sum / count : 0.0;
 		}
 
 		bool SettingOn(const char* name)
@@ -808,8 +837,9 @@ namespace vek
 		// A new process on the menus' run's folder: the menu theme at the
 		// level the music was left at; the options show what was stored, and
 		// closing them unchanged writes nothing; in the saved game the new key
-		// jumps, the old one not, and the pad still does; the options' reset
-		// brings back the music's and the jump's defaults.
+		// jumps, the old one not, and the pad still does; the game's options
+		// leave the world undimmed while a video option is selected; the
+		// options' reset brings back the music's and the jump's defaults.
 		TEST(Menus, ANewProcessKeepsTheStoredOptionsUntilTheyAreReset)
 		{
 			const std::optional<fs::path> folder = FolderOf("VEK_MENUS_FOLDER");
@@ -895,7 +925,57 @@ namespace vek
 					!d.Reach({"the saved game in " + where, [where] { return PlayingIn(where); },
 						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
 					!KeyJumps(d, NewJumpKey, true, "the new key") || !KeyJumps(d, OldJumpKey, false, "the old key") ||
-					!PressJumps(d, [&d] { return d.PressPad("jump"); }, true, "the pad's jump") || !QuitToTheMainMenu(d))
+					!PressJumps(d, [&d] { return d.PressPad("jump"); }, true, "the pad's jump"))
+					return;
+
+				// The game's options: the world behind them dimmed while the
+				// focus is in the list of categories, shown undimmed while a
+				// video option is selected, so that its effect is seen.
+				const auto systemCommands = []() -> const std::vector<std::shared_ptr<Button>>* {
+					const SystemMenuScreen* screen = ShownSystemScreen();
+					return screen != nullptr ? &screen->buttonList->buttons : nullptr;
+				};
+				double dimmed = -1.0;
+				double undimmed = -1.0;
+				double dimmedAgain = -1.0;
+				const auto inTheList = [] {
+					const OptionsMenu* menu = ShownOptions();
+					return menu != nullptr && !menu->optionsFocused && WorldDim() >= 1.0f;
+				};
+				if (!OpenTheSystemScreen(d) ||
+					!SelectByKey(d, "the system screen", "menu_system_options", systemCommands) || !d.Press("menu_accept") ||
+					!d.Reach({"the game's options, the world dimmed", inTheList,
+						[&dimmed](const Screenshot& shot) {
+							dimmed = Brightness(shot);
+							return MiddleLit(shot, "the options");
+						}}) ||
+					!IntoCategory(d, "menu_options_category_video_desc") ||
+					!d.Reach({"a video option selected, the world undimmed",
+						[] {
+							const OptionsMenu* menu = ShownOptions();
+							return menu != nullptr && menu->optionsFocused && !menu->WantsWorldDimmed() && WorldDim() <= 0.0f;
+						},
+						[&undimmed, &dimmed](const Screenshot& shot) {
+							undimmed = Brightness(shot);
+							return undimmed > dimmed * 1.1 ? std::string()
+														   : "the world as bright as " + std::to_string(undimmed) + ", dimmed " +
+									std::to_string(dimmed);
+						}}) ||
+					!d.Press("menu_cancel") ||
+					!d.Reach({"the focus in the list again, the world dimmed", inTheList,
+						[&dimmedAgain, &undimmed](const Screenshot& shot) {
+							dimmedAgain = Brightness(shot);
+							return dimmedAgain * 1.1 < undimmed ? std::string()
+																: "the world as bright as " + std::to_string(dimmedAgain) +
+									", undimmed " + std::to_string(undimmed);
+						}}) ||
+					!d.Press("menu_cancel") ||
+					!d.Reach({"the system screen again", [] { return ShownSystemScreen() != nullptr && ShownOptions() == nullptr; },
+						nullptr}))
+					return;
+				std::cout << "the world behind the game's options: " << dimmed << " dimmed, " << undimmed
+						  << " with a video option selected, " << dimmedAgain << " dimmed again\n";
+				if (!QuitToTheMainMenu(d))
 					return;
 
 				// The reset, "yes": the music and the jump as they came.
