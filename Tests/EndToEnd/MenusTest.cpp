@@ -4,6 +4,7 @@
 #include "Common/Engine/Popup.h"
 #include "Common/Input/InputContext.h"
 #include "Common/UserInterface/Button.h"
+#include "Common/UserInterface/DynamicButtonList.h"
 #include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/OptionsSlider.h"
 #include "Common/UserInterface/OptionsToggle.h"
@@ -13,6 +14,8 @@
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Game.h"
+#include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/SystemMenuScreen.h"
 #include "Game/Ingame.h"
 #include "Game/UI/SaveNotification.h"
 #include "Game/World/Level/LevelState.h"
@@ -24,8 +27,10 @@
 #include "Menus/OptionsMenu.h"
 #include "Menus/OptionValues.h"
 #include "Menus/PopupMenu.h"
+#include "Menus/PopupMenuMessage.h"
 #include "Menus/ProfileMenu.h"
 #include "NoticeStages.h"
+#include "Menus/ProfileSlot.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
@@ -56,11 +61,37 @@ namespace vek
 		namespace fs = std::filesystem;
 		using namespace test;
 
-		// The options screen of the front end while it is the menus' screen.
+		// The options screen of the front end while it is the menus' screen,
+		// or the game menus' while they show it.
 		OptionsMenu* ShownOptions()
 		{
-			Menus* menus = ActiveMenus();
-			return menus != nullptr ? dynamic_cast<OptionsMenu*>(menus->currentMenu.get()) : nullptr;
+			if (Menus* menus = ActiveMenus())
+				return dynamic_cast<OptionsMenu*>(menus->currentMenu.get());
+			GameMenusUI* game = OpenGameMenus();
+			return game != nullptr ? game->optionsMenu.get() : nullptr;
+		}
+
+		// How far the world behind the game menus is darkened (0 to 1); -1
+		// outside a game.
+		float WorldDim()
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr ? game->GetGame()->GetWorld().levelState.menuFade : -1.0f;
+		}
+
+		// The picture's mean brightness, every fourth pixel of every fourth row.
+		double Brightness(const Screenshot& shot)
+		{
+			double sum = 0.0;
+			int count = 0;
+			for (int y = 0; y < shot.height; y += 4)
+				for (int x = 0; x < shot.width; x += 4)
+				{
+					const auto c = shot.At(x, y);
+					sum += (c[0] + c[1] + c[2]) / 3.0;
+					++count;
+				}
+			return count > 0 ? sum / count : 0.0;
 		}
 
 		bool SettingOn(const char* name)
@@ -207,16 +238,16 @@ namespace vek
 
 		// The menu theme as it sounds from now on: its gain over the next
 		// LevelSeconds, after a short pause for the last press's sound. The
-		// movie behind the menus plays the theme a little louder until its
-		// loop begins (about nine seconds in), so each listen waits for the
-		// loop: one before it and one in it would differ by their levels.
+		// movie plays the theme at its own volume until its loop begins and
+		// at the loop's after: it is heard only once the loop has begun, so
+		// that two levels differ by the setting alone.
 		std::optional<double> ListenToTheMusic(ProgramDriver& d, const std::string& what)
 		{
-			if (!d.Reach({"the menu movie's loop for " + what,
+			if (!d.Reach({"the movie's loop, for " + what,
 					[] {
 						const Menus* menus = ActiveMenus();
-						return menus != nullptr && menus->cutscenePlayer != nullptr &&
-							menus->cutscenePlayer->segmentStarted;
+						const CutscenePlayer* movie = menus != nullptr ? menus->cutscenePlayer.get() : nullptr;
+						return movie != nullptr && movie->loopStart > 0.0f && movie->time >= movie->loopStart;
 					},
 					nullptr}))
 				return std::nullopt;
@@ -427,6 +458,84 @@ namespace vek
 			return nullptr;
 		}
 
+		// The profile menu's selection moved with the menu keys to the slot.
+		bool ToSlot(ProgramDriver& d, std::int32_t slot)
+		{
+			for (int press = 0; press < 6; ++press)
+			{
+				const std::optional<std::int32_t> at = d.Probe<std::int32_t>([] {
+					const ProfileMenu* menu = ShownProfileMenu();
+					return menu != nullptr ? menu->GetSelectedSlot() : -1;
+				});
+				if (!at)
+					return false;
+				if (*at == slot)
+					return true;
+				if (*at < 0 || !d.Press(*at < slot ? "menu_down" : "menu_up"))
+					break;
+			}
+			d.Fail("the slot " + std::to_string(slot + 1), "never selected");
+			return false;
+		}
+
+		const Label* SlotLabel(const ProfileMenu& menu, std::size_t slot, const char* name)
+		{
+			return slot < menu.slots.size() ? dynamic_cast<const Label*>(menu.slots[slot]->FindChildPtr(name)) : nullptr;
+		}
+
+		// The pixels of a slot's title that its white letters cover (its panel
+		// behind is lit too, but darker); -1 without it.
+		int SlotTitleLit(const Screenshot& shot, const ProfileMenu& menu, std::size_t slot)
+		{
+			const Label* header = SlotLabel(menu, slot, "label_header");
+			if (header == nullptr || header->hidden)
+				return -1;
+			const WindowRect r = CanvasToWindow(header->screenRect);
+			int letters = 0;
+			for (int y = std::max(r.top, 0); y < std::min(r.bottom, shot.height); ++y)
+				for (int x = std::max(r.left, 0); x < std::min(r.right, shot.width); ++x)
+				{
+					const auto c = shot.At(x, y);
+					letters += std::min({c[0], c[1], c[2]}) > 170 ? 1 : 0;
+				}
+			return letters;
+		}
+
+		// What the slots tell a player, as on the screen: a saved slot its
+		// number, its play time and its money, an empty one that it is empty;
+		// "" when each slot says what it should.
+		std::string SlotsAsSeen(const Screenshot& shot, const std::vector<bool>& saved)
+		{
+			const ProfileMenu* menu = ShownProfileMenu();
+			const LocalizationHandler* localization = LocalizationHandler::Instance();
+			if (menu == nullptr || localization == nullptr || menu->slots.size() != saved.size())
+				return "no profile menu of " + std::to_string(saved.size()) + " slots";
+			for (std::size_t slot = 0; slot < saved.size(); ++slot)
+			{
+				const std::string name = "slot " + std::to_string(slot + 1);
+				const Label* header = SlotLabel(*menu, slot, "label_header");
+				const Label* time = SlotLabel(*menu, slot, "label_time");
+				const Label* money = SlotLabel(*menu, slot, "label_money");
+				if (header == nullptr || time == nullptr || money == nullptr)
+					return name + " lacks its labels";
+				const std::string title = saved[slot]
+					? localization->GetString("menu_profile_header") + " " + std::to_string(slot + 1)
+					: localization->GetString("menu_profile_slot_empty_header");
+				if (header->GetDisplayText() != title)
+					return name + " is titled \"" + header->GetDisplayText() + "\", not \"" + title + "\"";
+				const std::string shown = time->GetDisplayText();
+				const bool clock = shown.size() == 8 && shown[2] == ':' && shown[5] == ':';
+				if (clock != saved[slot])
+					return name + " shows \"" + shown + "\" for its play time";
+				if (money->hidden == saved[slot])
+					return name + (saved[slot] ? " hides its money" : " shows money");
+				if (const std::string dark = LitShare(shot, CanvasToWindow(header->screenRect), 60, name + "'s title");
+					!dark.empty())
+					return dark;
+			}
+			return {};
+		}
+
 		// The saved player's options from the main menu: each category,
 		// walked down the list, shows its own description; the flashing
 		// turned off; the music turned down, and heard so at once; the
@@ -434,7 +543,10 @@ namespace vek
 		// the jump moved to a free key. Closing shows the settings' save
 		// notice and the files hold it all. The extras' contact page and
 		// credits; then the saved game, where the new key jumps and the
-		// town's notice board is read.
+		// town's notice board is read. A new game in the second slot, saved
+		// on coming back into the hub; the profile menu shows both slots, and
+		// the second is erased through its question, whose "yes" waits 2 s,
+		// leaving the first as it was.
 		TEST(Menus, EachOptionsCategoryDescribesItselfAndAChangedOptionIsSavedOnClosing)
 		{
 			const std::optional<fs::path> resume = FolderOf("VEK_RESUME_FOLDER");
@@ -451,6 +563,20 @@ namespace vek
 			std::optional<double> loudBefore;
 			std::optional<double> loudAfter;
 			float volume = -1.0f;
+			const Outset outset = ReadNewGameOutset();
+			// The first slot's files as the first game left them, and after
+			// the second slot's erase.
+			std::vector<std::string> firstSlotBefore;
+			std::vector<std::string> firstSlotAfter;
+			const std::vector<std::string> firstSlotFiles{"savegame_000.dat", "savegame_000.dat.backup"};
+			const auto firstSlot = [&firstSlotFiles](const fs::path& saveFolder) {
+				std::vector<std::string> bytes;
+				for (const std::string& name : firstSlotFiles)
+					bytes.push_back(fs::exists(saveFolder / name) ? ReadText(saveFolder / name) : std::string());
+				return bytes;
+			};
+			bool yesLockedAtTwo = false;
+			bool erased = false;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto mainButtons = []() -> const std::vector<std::shared_ptr<Button>>* {
 					const MainMenu* main = ShownMainMenu();
@@ -576,10 +702,120 @@ namespace vek
 						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
 					!KeyJumps(d, NewJumpKey, true, "the new key in " + level) || !ReadTheNotice(d) || !QuitToTheMainMenu(d))
 					return;
+
+				// A new game in the second slot. The first level of a new game
+				// saves nothing on entry: the save comes on entering the hub
+				// again, through the door from the cave.
+				const fs::path saveFolder = d.LogFile().parent_path();
+				firstSlotBefore = firstSlot(saveFolder);
+				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
+					!ToSlot(d, 1) || !d.Press("menu_accept") ||
+					!d.Reach({"the new game's difficulty", [] { return ShownPopupCard() != nullptr; }, nullptr}) ||
+					!d.Press("menu_accept") ||
+					!d.Reach({"the second slot's new game in " + outset.level,
+						[&outset] { return PlayingIn(outset.level); },
+						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
+					!ListenForTheSave(d))
+					return;
+				IntoTheCave(d, outset.level);
+				if (d.Failed())
+					return;
+				BackToTheHub(d, outset.level);
+				if (d.Failed() || testing::Test::HasFatalFailure() ||
+					!SeeTheSave(d, outset.level, *folder / "second_slot.txt") || !QuitToTheMainMenu(d))
+					return;
+				// A slot saved more than once keeps the save before the last
+				// beside it; the erase takes both.
+				const fs::path second = saveFolder / "savegame_001.dat";
+				std::error_code copied;
+				fs::copy_file(second, saveFolder / "savegame_001.dat.backup", fs::copy_options::overwrite_existing, copied);
+				if (copied)
+				{
+					d.Fail("the second slot's backup", copied.message());
+					return;
+				}
+
+				// Both slots as a player sees them; the second's question,
+				// its "yes" held for its first 2 s, then "yes".
+				int firstTitle = -1;
+				int secondTitle = -1;
+				const auto withTitles = [&firstTitle, &secondTitle](const Screenshot& shot, const std::vector<bool>& saved) {
+					const ProfileMenu* menu = ShownProfileMenu();
+					firstTitle = SlotTitleLit(shot, *menu, 0);
+					secondTitle = SlotTitleLit(shot, *menu, 1);
+					return SlotsAsSeen(shot, saved);
+				};
+				const auto yesButton = []() -> const Button* {
+					const PopupMenuMessage* card = ShownPopupCard();
+					return card != nullptr && card->buttonMenu ? card->buttonMenu->yesButton.get() : nullptr;
+				};
+				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
+					!d.Reach({"both slots saved",
+						[] { return ShownProfileMenu() != nullptr && ShownProfileMenu()->slotHasSave == 0b011u; }, nullptr}) ||
+					!ToSlot(d, 1) || !d.WaitUpdates(30) ||
+					!d.Reach({"both slots as a player sees them", [] { return ShownProfileMenu() != nullptr; },
+						[&withTitles, &firstTitle, &secondTitle](const Screenshot& shot) {
+							const std::string wrong = withTitles(shot, {true, true, false});
+							return !wrong.empty() || (firstTitle > 0 && secondTitle > 0) ? wrong
+																						 : std::string("no letters in the titles");
+						}}) ||
+					!d.Press("menu_discard") ||
+					!d.Reach({"the erase question, its yes held",
+						[&yesButton, &yesLockedAtTwo] {
+							const Button* yes = yesButton();
+							if (yes == nullptr || !yes->frozen)
+								return false;
+							const std::string text = yes->GetDisplayText();
+							yesLockedAtTwo = text.size() > 4 && text.compare(text.size() - 4, 4, " (2)") == 0;
+							return true;
+						},
+						[](const Screenshot& shot) { return MiddleLit(shot, "the question"); }}) ||
+					!d.Reach({"the erase question's yes free",
+						[&yesButton, &second] {
+							const Button* yes = yesButton();
+							return yes != nullptr && !yes->frozen && fs::exists(second);
+						},
+						nullptr}) ||
+					!d.Press("menu_accept"))
+					return;
+				// The titles on the screen once the question has gone: the
+				// erased slot's changed, the first's not.
+				const int savedTitle = secondTitle;
+				const int firstSaved = firstTitle;
+				if (!d.Reach({"the second slot erased",
+						[&second] {
+							const ProfileMenu* menu = ShownProfileMenu();
+							const Menus* menus = ActiveMenus();
+							return menu != nullptr && menu->slotHasSave == 0b001u && ShownPopupCard() == nullptr &&
+								GetPopups().empty() && menus != nullptr && (!menus->popupMenu || !menus->popupMenu->IsOpen()) &&
+								!fs::exists(second) && !fs::exists(second.string() + ".backup");
+						},
+						[&](const Screenshot& shot) {
+							const std::string wrong = withTitles(shot, {true, false, false});
+							if (!wrong.empty())
+								return wrong;
+							if (secondTitle <= 0 || std::abs(secondTitle - savedTitle) <= savedTitle / 20 ||
+								std::abs(firstTitle - firstSaved) > std::max(firstSaved / 20, 4))
+								return "the first's letters cover " + std::to_string(firstSaved) + " then " +
+									std::to_string(firstTitle) + " pixels, the second's " + std::to_string(savedTitle) +
+									" then " + std::to_string(secondTitle);
+							return std::string();
+						}}))
+					return;
+				erased = true;
+				firstSlotAfter = firstSlot(saveFolder);
+				if (!d.Press("menu_cancel") || !d.Reach(BackInTheMainMenu))
+					return;
 				LeaveTheProgram(d);
 			});
 			EXPECT_EQ(code, 0);
 			ASSERT_FALSE(driver.Failed());
+			EXPECT_TRUE(yesLockedAtTwo) << "the erase's yes showed no 2 s countdown";
+			EXPECT_TRUE(erased);
+			ASSERT_EQ(firstSlotBefore.size(), firstSlotFiles.size());
+			EXPECT_FALSE(firstSlotBefore[0].empty()) << "the first slot had no save";
+			EXPECT_TRUE(firstSlotAfter == firstSlotBefore) << "the erase of the second slot touched the first";
 			EXPECT_EQ(described.size(), 5u) << "the five categories, game to input";
 			EXPECT_TRUE(noticeShown);
 			ASSERT_TRUE(loudBefore && loudAfter);
@@ -623,8 +859,9 @@ namespace vek
 		// A new process on the menus' run's folder: the menu theme at the
 		// level the music was left at; the options show what was stored, and
 		// closing them unchanged writes nothing; in the saved game the new key
-		// jumps, the old one not, and the pad still does; the options' reset
-		// brings back the music's and the jump's defaults.
+		// jumps, the old one not, and the pad still does; the game's options
+		// leave the world undimmed while a video option is selected; the
+		// options' reset brings back the music's and the jump's defaults.
 		TEST(Menus, ANewProcessKeepsTheStoredOptionsUntilTheyAreReset)
 		{
 			const std::optional<fs::path> folder = FolderOf("VEK_MENUS_FOLDER");
@@ -704,14 +941,65 @@ namespace vek
 				controlsAfter = StateOf(saveFolder / "controls.cfg");
 
 				// The saved game: the new key jumps, the old one not, the pad does.
+				// The menus' run played the second slot last, and erased it.
 				const std::string where = saved.count("level") ? saved.at("level") : std::string();
 				if (!SelectByKey(d, "the main menu", "main_menu_start", mainButtons) || !d.Press("menu_accept") ||
 					!d.Reach({"the profile menu", [] { return ShownProfileMenu() != nullptr; }, nullptr}) ||
-					!d.Press("menu_accept") ||
+					!ToSlot(d, 0) || !d.Press("menu_accept") ||
 					!d.Reach({"the saved game in " + where, [where] { return PlayingIn(where); },
 						[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}) ||
 					!KeyJumps(d, NewJumpKey, true, "the new key") || !KeyJumps(d, OldJumpKey, false, "the old key") ||
-					!PressJumps(d, [&d] { return d.PressPad("jump"); }, true, "the pad's jump") || !QuitToTheMainMenu(d))
+					!PressJumps(d, [&d] { return d.PressPad("jump"); }, true, "the pad's jump"))
+					return;
+
+				// The game's options: the world behind them dimmed while the
+				// focus is in the list of categories, shown undimmed while a
+				// video option is selected, so that its effect is seen.
+				const auto systemCommands = []() -> const std::vector<std::shared_ptr<Button>>* {
+					const SystemMenuScreen* screen = ShownSystemScreen();
+					return screen != nullptr ? &screen->buttonList->buttons : nullptr;
+				};
+				double dimmed = -1.0;
+				double undimmed = -1.0;
+				double dimmedAgain = -1.0;
+				const auto inTheList = [] {
+					const OptionsMenu* menu = ShownOptions();
+					return menu != nullptr && !menu->optionsFocused && WorldDim() >= 1.0f;
+				};
+				if (!OpenTheSystemScreen(d) ||
+					!SelectByKey(d, "the system screen", "menu_system_options", systemCommands) || !d.Press("menu_accept") ||
+					!d.Reach({"the game's options, the world dimmed", inTheList,
+						[&dimmed](const Screenshot& shot) {
+							dimmed = Brightness(shot);
+							return MiddleLit(shot, "the options");
+						}}) ||
+					!IntoCategory(d, "menu_options_category_video_desc") ||
+					!d.Reach({"a video option selected, the world undimmed",
+						[] {
+							const OptionsMenu* menu = ShownOptions();
+							return menu != nullptr && menu->optionsFocused && !menu->WantsWorldDimmed() && WorldDim() <= 0.0f;
+						},
+						[&undimmed, &dimmed](const Screenshot& shot) {
+							undimmed = Brightness(shot);
+							return undimmed > dimmed * 1.1 ? std::string()
+														   : "the world as bright as " + std::to_string(undimmed) + ", dimmed " +
+									std::to_string(dimmed);
+						}}) ||
+					!d.Press("menu_cancel") ||
+					!d.Reach({"the focus in the list again, the world dimmed", inTheList,
+						[&dimmedAgain, &undimmed](const Screenshot& shot) {
+							dimmedAgain = Brightness(shot);
+							return dimmedAgain * 1.1 < undimmed ? std::string()
+																: "the world as bright as " + std::to_string(dimmedAgain) +
+									", undimmed " + std::to_string(undimmed);
+						}}) ||
+					!d.Press("menu_cancel") ||
+					!d.Reach({"the system screen again", [] { return ShownSystemScreen() != nullptr && ShownOptions() == nullptr; },
+						nullptr}))
+					return;
+				std::cout << "the world behind the game's options: " << dimmed << " dimmed, " << undimmed
+						  << " with a video option selected, " << dimmedAgain << " dimmed again\n";
+				if (!QuitToTheMainMenu(d))
 					return;
 
 				// The reset, "yes": the music and the jump as they came.

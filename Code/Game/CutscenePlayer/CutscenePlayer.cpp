@@ -380,6 +380,12 @@ namespace vek
 			}
 		}
 		soundVolume = ReadSettingFloat("SoundVolume", 1.0f);
+		// The options' slider changes the setting while the menu's movie
+		// plays behind them: the player hears it at once, not at the next cue.
+		if (SettingsHandler* settings = SettingsHandler::Instance())
+			soundVolumeChange_ = settings->GetChangeEvent("SoundVolume").Connect([this](const Variant& value) {
+				OnSoundVolumeChanged(value.ToFloat().value_or(soundVolume));
+			});
 		subtitlesEnabled = ReadSettingBool("Game.Subtitles", true);
 		if (IMusicPlayer* voice = Voice())
 			voice->Stop(soundCues.empty() ? 1.0f : std::min(soundCues.front().time, 1.0f));
@@ -404,6 +410,7 @@ namespace vek
 			for (IMusicPlayer* player : {Music(), Voice()})
 				if (player != nullptr)
 					player->SetVolume(1.0f, false);
+			voiceAtSoundVolume = false;
 			Finished.Fire();
 			return;
 		}
@@ -595,9 +602,19 @@ namespace vek
 			{
 				voice->SetVolume(soundVolume, true);
 				voice->Switch(cue.name, 0, TrackFadeSeconds);
+				voiceAtSoundVolume = true;
 			}
 			cue.played = true;
 		}
+	}
+
+	void CutscenePlayer::OnSoundVolumeChanged(float volume)
+	{
+		soundVolume = volume;
+		if (!voiceAtSoundVolume)
+			return;
+		if (IMusicPlayer* voice = Voice())
+			voice->SetVolume(soundVolume, true);
 	}
 
 	void CutscenePlayer::UpdateSubtitles()

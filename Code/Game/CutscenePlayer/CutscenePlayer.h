@@ -138,7 +138,12 @@ namespace vek
 		float time = 0.0f;
 		float promptTimer = 0.0f;
 		float promptAlpha = 0.0f;
+		// The "SoundVolume" setting, followed while the cutscene plays so that
+		// a change in the options reaches a voice already speaking.
 		float soundVolume = 1.0f;
+		// The voice player holds the sound volume: a cue has set it since the
+		// beginning, and the end has not yet put it back to 1.
+		bool voiceAtSoundVolume = false;
 		bool subtitlesEnabled = true;
 		// The key of the subtitle on screen; empty for none.
 		std::string shownSubtitleKey;
@@ -212,7 +217,10 @@ namespace vek
 		IMusicPlayer* Music() const;
 		IMusicPlayer* Voice() const;
 
+		void OnSoundVolumeChanged(float volume);
+
 		EffectMaker effectMaker_;
 		std::shared_ptr<ParticleManager> particles_;
+		EventConnection soundVolumeChange_;
 	};
 }

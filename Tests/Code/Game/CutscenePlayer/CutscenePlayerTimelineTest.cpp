@@ -1,6 +1,7 @@
 #include "Game/CutscenePlayer/CutscenePlayer.h"
 
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/UpdateContext.h"
 #include "Common/Graphics/DrawContext.h"
 #include "Common/Graphics/Sprite.h"
@@ -254,6 +255,39 @@ namespace vek
 											   : voiceAtEnd_,
 				(std::vector<std::string>{"stop 0", "volume 1 0"}));
 			EXPECT_EQ(events_.back(), "finished");
+		}
+
+		// The options' sound slider is live: a voice already speaking takes the
+		// new volume at once, a voice not yet started takes it at its cue, and
+		// the ended cutscene leaves its reset voice alone.
+		TEST_F(CutsceneTimelineTest, AChangedSoundVolumeReachesTheVoiceAtOnceWhileACueSpeaks)
+		{
+			SettingsHandler settings;
+			settings.Register("SoundVolume", "", Variant(0.8f), SettingsHandler::Persistent, SettingsHandler::Public);
+			SettingsHandler::SetInstance(&settings);
+			struct Restore
+			{
+				~Restore() { SettingsHandler::SetInstance(nullptr); }
+			} restore;
+
+			definition_.entries.push_back(Entry("cue", "a"));
+			WriteMovie(60, {{10, "cue"}});
+			std::unique_ptr<CutscenePlayer> player = Start();
+			voice_->Take();
+			settings.Set("SoundVolume", Variant(0.6f));
+			EXPECT_EQ(voice_->Take(), std::vector<std::string>{}) << "no cue has spoken yet";
+			Run(*player, 0.2f);
+			EXPECT_EQ(voice_->Take(), (std::vector<std::string>{"volume 0.6 1", "switch a 0 0.1"}));
+			settings.Set("SoundVolume", Variant(0.25f));
+			EXPECT_EQ(voice_->Take(), (std::vector<std::string>{"volume 0.25 1"}));
+
+			player->Finish(0.0f);
+			Run(*player, Step);
+			voice_->Take();
+			settings.Set("SoundVolume", Variant(0.5f));
+			EXPECT_EQ(voice_->Take(), std::vector<std::string>{}) << "the end put the voice back to 1";
+			player.reset();
+			settings.Set("SoundVolume", Variant(0.4f));
 		}
 
 		TEST_F(CutsceneTimelineTest, SubtitlesFollowEachOtherAndTheEarlierOfTwoOverlappingWins)

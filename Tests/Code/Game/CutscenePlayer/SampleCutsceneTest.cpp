@@ -34,6 +34,30 @@ namespace vek
 			return text.str();
 		}
 
+		// A loop segment whose music is the track already playing keeps that
+		// track as it was started: a movie that reaches its loop on its
+		// opening track must start it looping, or the menu behind it falls
+		// silent once the track has played through.
+		TEST(SampleCutscene, AMovieThatLoopsOnItsOpeningTrackStartsItLooping)
+		{
+			pugi::xml_document document;
+			ASSERT_TRUE(document.load_file((SourceRoot + "Definitions/cutscenes.xml").c_str()));
+			int checked = 0;
+			for (const pugi::xml_node& node : document.document_element().children("CutsceneDefinition"))
+			{
+				CutsceneDefinition definition;
+				definition.name = InternString(node.child_value("Name"));
+				definition.Parse(node);
+				const bool otherMusicFirst = !definition.credits.music.empty() || !definition.ranking.music.empty();
+				if (definition.music.empty() || definition.loop.music != definition.music.ToStdString() || otherMusicFirst)
+					continue;
+				++checked;
+				EXPECT_TRUE(definition.looping) << definition.name.c_str() << " plays " << definition.music.c_str()
+												<< " once and then loops on it";
+			}
+			EXPECT_GT(checked, 0) << "the menu's movie loops on its opening track";
+		}
+
 		// The demo's own cutscene record over its own movie: every tag it names
 		// is on the movie, so the timeline comes out whole and without warnings.
 		TEST(SampleCutscene, TheMainMenuMovieBuildsItsWholeTimeline)
