@@ -346,6 +346,30 @@ namespace vek::test
 				d.HoldPad("jump", false) && d.HoldPad(way, false);
 		}
 
+		// Short taps the way given while the feet stand at the ledge's
+		// height, until they have gone over its edge.
+		bool TapOffTheLedge(ProgramDriver& d, const std::string& way, float ledge)
+		{
+			const auto onIt = [ledge] {
+				LevelState* level = Level();
+				const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+				const Entity* player = ThePlayer();
+				return player != nullptr && body != nullptr && body->movement != nullptr && body->movement->onGround &&
+					std::fabs(player->position.y - ledge) < 2.0f;
+			};
+			for (int tap = 0; tap < 60; ++tap)
+			{
+				const std::optional<bool> still = d.Probe<bool>(onIt);
+				if (!still)
+					return false;
+				if (!*still)
+					return true;
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(1) || !d.HoldPad(way, false) || !d.WaitUpdates(4))
+					return false;
+			}
+			return true;
+		}
+
 		// Holds the way until the player's feet pass x (or the player is in
 		// the air, having walked off an edge), then lets go: a walk of
 		// whatever length the frames make of it, stopped by where the
@@ -547,7 +571,7 @@ namespace vek::test
 		constexpr float WallTop = Floor - 2 * TileSize;
 		constexpr float StepTop = Floor - TileSize;
 		constexpr float StepEast = WallEast + TileSize;
-		// The player's half width: the feet leave a ledge once past its
+		// The player's half width: the feet stand on a ledge until past its
 		// edge by that much.
 		constexpr float HalfWidth = 30.0f;
 		std::string trail;
@@ -563,7 +587,8 @@ namespace vek::test
 			trail += std::to_string(int(feet->x)) + "," + std::to_string(int(feet->y)) + " ";
 			const auto at = [&feet](float y) { return std::fabs(feet->y - y) < 2.0f; };
 			bool moved = false;
-			if (at(StepTop) && feet->x > WallEast && feet->x < StepEast)
+			// On the step while any of the feet's span is on it.
+			if (at(StepTop) && feet->x > WallEast - HalfWidth && feet->x < StepEast + HalfWidth)
 			{
 				d.Mark("on the belts' wall's step, at rest at " + trail);
 				const std::optional<int> hits = d.Probe<int>([] {
@@ -574,9 +599,11 @@ namespace vek::test
 				return true;
 			}
 			if (at(WallTop))
-				// On the wall: walked east off its edge, down onto the step.
-				moved = WalkUntil(d, "move_right", WallEast + HalfWidth);
-			else if (feet->x >= StepEast)
+				// On the wall: east in short taps until over its edge, so
+				// that the player drops slowly onto the step below and not
+				// on over it onto the belt, as a walk off it does.
+				moved = TapOffTheLedge(d, "move_right", WallTop);
+			else if (at(Floor) && feet->x >= StepEast)
 				// On past the step, on the belt below it: back west against
 				// the belt to the step's face, and up onto it.
 				moved = WalkUntil(d, "move_left", StepEast + HalfWidth + 20.0f) && Hop(d, "move_left");
