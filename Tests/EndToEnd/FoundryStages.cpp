@@ -347,8 +347,10 @@ namespace vek::test
 		}
 
 		// Short taps the way given while the feet stand at the ledge's
-		// height, until they have gone over its edge.
-		bool TapOffTheLedge(ProgramDriver& d, const std::string& way, float ledge)
+		// height, until they have gone over its edge; then, in the air, the
+		// other way held until the player lands, so that the drop comes
+		// down close under the edge, not far on past it.
+		bool TapOffTheLedge(ProgramDriver& d, const std::string& way, const std::string& back, float ledge)
 		{
 			const auto onIt = [ledge] {
 				LevelState* level = Level();
@@ -363,7 +365,24 @@ namespace vek::test
 				if (!still)
 					return false;
 				if (!*still)
-					return true;
+				{
+					if (!d.HoldPad(back, true))
+						return false;
+					const auto landed = [] {
+						LevelState* level = Level();
+						const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+						return body == nullptr || body->movement == nullptr || body->movement->onGround;
+					};
+					for (int update = 0; update < 60; ++update)
+					{
+						const std::optional<bool> down = d.Probe<bool>(landed);
+						if (!down)
+							return false;
+						if (*down)
+							break;
+					}
+					return d.HoldPad(back, false);
+				}
 				if (!d.HoldPad(way, true) || !d.WaitUpdates(1) || !d.HoldPad(way, false) || !d.WaitUpdates(4))
 					return false;
 			}
@@ -599,10 +618,11 @@ namespace vek::test
 				return true;
 			}
 			if (at(WallTop))
-				// On the wall: east in short taps until over its edge, so
-				// that the player drops slowly onto the step below and not
-				// on over it onto the belt, as a walk off it does.
-				moved = TapOffTheLedge(d, "move_right", WallTop);
+				// On the wall: east in short taps until over its edge and
+				// held back in the drop, so that the player comes down on
+				// the step below and not on over it onto the belt, as a
+				// walk off it does.
+				moved = TapOffTheLedge(d, "move_right", "move_left", WallTop);
 			else if (at(Floor) && feet->x >= StepEast)
 				// On past the step, on the belt below it: back west against
 				// the belt to the step's face, and up onto it.
