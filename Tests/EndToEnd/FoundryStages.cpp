@@ -305,29 +305,115 @@ namespace vek::test
 			std::vector<std::string> recent;
 		};
 
-		// Hops the way given ("move_left" or "move_right") until the middle
-		// is past x: each jump taken with the way let go, since a body
-		// pressed against a wall does not rise, the way pressed over the
-		// jump's full height and let go with it, so that the hop lands on
-		// the next ledge rather than walking on off it. Fails the stage when
-		// as many hops as given fell short.
-		bool HopPast(ProgramDriver& d, const std::string& way, float x, int hops, const std::string& stage)
+		// Where the feet stand once the player has come to rest: on the
+		// ground and not sliding, or on the ground a half second while a
+		// running belt carries it. None when the player never landed.
+		std::optional<fpVector2> SettledFeet(ProgramDriver& d)
+		{
+			const auto feet = [] {
+				LevelState* level = Level();
+				const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+				const Entity* player = ThePlayer();
+				return player != nullptr && body != nullptr && body->movement != nullptr && body->movement->onGround
+					? std::optional<fpVector2>(player->position)
+					: std::nullopt;
+			};
+			std::optional<fpVector2> last;
+			for (int update = 0, still = 0, grounded = 0; update < 300; ++update)
+			{
+				const std::optional<std::optional<fpVector2>> now = d.Probe<std::optional<fpVector2>>(feet);
+				if (!now)
+					return std::nullopt;
+				still = *now && last && std::fabs((*now)->x - last->x) < 0.5f ? still + 1 : 0;
+				grounded = *now ? grounded + 1 : 0;
+				if (still >= 3 || grounded >= 30)
+					return *now;
+				last = *now;
+				if (!d.WaitUpdates(1))
+					return std::nullopt;
+			}
+			return std::nullopt;
+		}
+
+		// One hop the way given ("move_left" or "move_right"): the jump
+		// taken with the way let go, since a body pressed against a wall
+		// does not rise, the way pressed over the jump's full height and let
+		// go with it, so that the hop lands on the next ledge rather than
+		// walking on off it.
+		bool Hop(ProgramDriver& d, const std::string& way)
+		{
+			return d.HoldPad("jump", true) && d.WaitUpdates(8) && d.HoldPad(way, true) && d.WaitUpdates(16) &&
+				d.HoldPad("jump", false) && d.HoldPad(way, false);
+		}
+
+		// Short taps the way given while the feet stand at the ledge's
+		// height, until they have gone over its edge; then, in the air, the
+		// other way held until the player lands, so that the drop comes
+		// down close under the edge, not far on past it.
+		bool TapOffTheLedge(ProgramDriver& d, const std::string& way, const std::string& back, float ledge)
+		{
+			const auto onIt = [ledge] {
+				LevelState* level = Level();
+				const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+				const Entity* player = ThePlayer();
+				return player != nullptr && body != nullptr && body->movement != nullptr && body->movement->onGround &&
+					std::fabs(player->position.y - ledge) < 2.0f;
+			};
+			for (int tap = 0; tap < 60; ++tap)
+			{
+				const std::optional<bool> still = d.Probe<bool>(onIt);
+				if (!still)
+					return false;
+				if (!*still)
+				{
+					if (!d.HoldPad(back, true))
+						return false;
+					const auto landed = [] {
+						LevelState* level = Level();
+						const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+						return body == nullptr || body->movement == nullptr || body->movement->onGround;
+					};
+					for (int update = 0; update < 60; ++update)
+					{
+						const std::optional<bool> down = d.Probe<bool>(landed);
+						if (!down)
+							return false;
+						if (*down)
+							break;
+					}
+					return d.HoldPad(back, false);
+				}
+				if (!d.HoldPad(way, true) || !d.WaitUpdates(1) || !d.HoldPad(way, false) || !d.WaitUpdates(4))
+					return false;
+			}
+			return true;
+		}
+
+		// Holds the way until the player's feet pass x (or the player is in
+		// the air, having walked off an edge), then lets go: a walk of
+		// whatever length the frames make of it, stopped by where the
+		// player is, not by a count of updates.
+		bool WalkUntil(ProgramDriver& d, const std::string& way, float x)
 		{
 			const bool right = way == "move_right";
-			bool past = false;
-			for (int hop = 0; hop < hops && !past; ++hop)
+			if (!d.HoldPad(way, true))
+				return false;
+			bool there = false;
+			for (int update = 0; update < 300 && !there; ++update)
 			{
-				if (!d.HoldPad("jump", true) || !d.WaitUpdates(8) || !d.HoldPad(way, true) || !d.WaitUpdates(16) ||
-					!d.HoldPad("jump", false) || !d.HoldPad(way, false) || !d.WaitUpdates(30))
+				const std::optional<bool> past = d.Probe<bool>([right, x] {
+					LevelState* level = Level();
+					const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+					const Entity* player = ThePlayer();
+					if (player == nullptr || body == nullptr || body->movement == nullptr)
+						return true;
+					return !body->movement->onGround || (right ? player->position.x > x : player->position.x < x);
+				});
+				if (!past)
 					return false;
-				const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
-				if (!at || !*at)
-					return false;
-				past = right ? (*at)->x > x : (*at)->x < x;
+				there = *past;
 			}
-			if (!past)
-				d.Fail(stage, std::to_string(hops) + " hops fell short of x " + std::to_string(int(x)));
-			return past;
+			return d.HoldPad(way, false);
 		}
 
 		// One side blow of the pickaxe, facing the way given.
@@ -497,35 +583,58 @@ namespace vek::test
 			nullptr};
 		if (!d.Reach(dropped))
 			return false;
-		// Up onto it and onto the wall, then down onto its step in short
-		// steps, not on past it onto the running belt below.
-		if (!HopPast(d, "move_right", WallEast - 80.0f, 6, "over the belts' wall"))
-			return false;
-		bool onTheStep = false;
-		for (int step = 0; step < 30 && !onTheStep; ++step)
+		// Up onto it and onto the wall, then down onto its step, not on past
+		// it onto the running belt below. Each move is chosen by where the
+		// player stands once at rest, as a player looks before the next
+		// one: a hop or a walk may come out longer or shorter than meant.
+		constexpr float WallTop = Floor - 2 * TileSize;
+		constexpr float StepTop = Floor - TileSize;
+		constexpr float StepEast = WallEast + TileSize;
+		// The player's half width: the feet stand on a ledge until past its
+		// edge by that much.
+		constexpr float HalfWidth = 30.0f;
+		std::string trail;
+		for (int move = 0; move < 24; ++move)
 		{
-			if (!d.HoldPad("move_right", true) || !d.WaitUpdates(3) || !d.HoldPad("move_right", false) ||
-				!d.WaitUpdates(12))
+			const std::optional<fpVector2> feet = SettledFeet(d);
+			if (!feet)
+			{
+				if (!d.Failed())
+					d.Fail("down onto the wall's step", "the player never came to rest; " + trail);
 				return false;
-			const std::optional<std::optional<fpVector2>> feet = d.Probe<std::optional<fpVector2>>([] {
-				const Entity* player = ThePlayer();
-				return player ? std::optional<fpVector2>(player->position) : std::nullopt;
-			});
-			if (!feet || !*feet)
+			}
+			trail += std::to_string(int(feet->x)) + "," + std::to_string(int(feet->y)) + " ";
+			const auto at = [&feet](float y) { return std::fabs(feet->y - y) < 2.0f; };
+			bool moved = false;
+			// On the step while any of the feet's span is on it.
+			if (at(StepTop) && feet->x > WallEast - HalfWidth && feet->x < StepEast + HalfWidth)
+			{
+				d.Mark("on the belts' wall's step, at rest at " + trail);
+				const std::optional<int> hits = d.Probe<int>([] {
+					const PushComponent* push = Of<PushComponent>(Ingot.Find());
+					return push != nullptr ? push->hitsTaken : -1;
+				});
+				EXPECT_EQ(hits.value_or(-1), 1) << "the ingot was struck again on the way over";
+				return true;
+			}
+			if (at(WallTop))
+				// On the wall: east in short taps until over its edge and
+				// held back in the drop, so that the player comes down on
+				// the step below and not on over it onto the belt, as a
+				// walk off it does.
+				moved = TapOffTheLedge(d, "move_right", "move_left", WallTop);
+			else if (at(Floor) && feet->x >= StepEast)
+				// On past the step, on the belt below it: back west against
+				// the belt to the step's face, and up onto it.
+				moved = WalkUntil(d, "move_left", StepEast + HalfWidth + 20.0f) && Hop(d, "move_left");
+			else
+				// West of the wall, on the floor or the ingot: up a ledge.
+				moved = Hop(d, "move_right");
+			if (!moved)
 				return false;
-			onTheStep = (*feet)->x > WallEast && std::fabs((*feet)->y - (Floor - TileSize)) < 2.0f;
 		}
-		if (!onTheStep)
-		{
-			d.Fail("down onto the wall's step", "thirty steps east did not end on it");
-			return false;
-		}
-		const std::optional<int> hits = d.Probe<int>([] {
-			const PushComponent* push = Of<PushComponent>(Ingot.Find());
-			return push != nullptr ? push->hitsTaken : -1;
-		});
-		EXPECT_EQ(hits.value_or(-1), 1) << "the ingot was struck again on the way over";
-		return true;
+		d.Fail("down onto the wall's step", "24 moves did not end on it; at rest at " + trail);
+		return false;
 	}
 
 	bool ThroughTheBelts(ProgramDriver& d)

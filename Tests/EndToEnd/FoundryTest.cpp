@@ -35,7 +35,7 @@ namespace vek
 			const std::optional<fs::path> chapel = FolderOf("VEK_CHAPEL_FOLDER");
 			const std::optional<fs::path> folder = FolderOf("VEK_FOUNDRY_FOLDER");
 			if (!chapel || !folder)
-				GTEST_SKIP() << "runs by hand with VEK_CHAPEL_FOLDER and VEK_FOUNDRY_FOLDER, after end_to_end_chapel";
+				GTEST_SKIP() << "runs as CTest's end_to_end_foundry, after end_to_end_chapel";
 			const SavedState saved = ReadSavedState(*chapel / "saved.txt");
 			ASSERT_FALSE(saved.empty()) << "nothing saved in " << *chapel;
 			CopyTheSavedFolder(*chapel, *folder);
