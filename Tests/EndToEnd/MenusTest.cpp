@@ -2,6 +2,9 @@
 #include "Common/Engine/Data/SettingsHandler.h"
 #include "Common/Engine/Overlay/Notifications.h"
 #include "Common/Engine/Popup.h"
+#include "Common/Shared/Timer.h"
+#include "Common/System/SystemComponents.h"
+#include "Game/SaveSlots/GameSession.h"
 #include "Common/Input/InputContext.h"
 #include "Common/UserInterface/Button.h"
 #include "Common/UserInterface/DynamicButtonList.h"
@@ -720,6 +723,18 @@ namespace vek
 					return;
 				IntoTheCave(d, outset.level);
 				if (d.Failed())
+					return;
+				// A save within 2 s of the last one is dropped, and leaving
+				// the town may have saved: the player looks round the cave
+				// until the hub's entry save can be written.
+				if (!d.Reach({"a while in the cave",
+						[] {
+							const SystemComponents* components = Notifications::GetSystemComponents();
+							const GameSession* session = components != nullptr ? components->gameSession : nullptr;
+							return session != nullptr &&
+								GetElapsedSeconds() - session->GetLastSaveTime() > GameSession::SaveInterval + 0.5;
+						},
+						nullptr}))
 					return;
 				BackToTheHub(d, outset.level);
 				if (d.Failed() || testing::Test::HasFatalFailure() ||
