@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -16,11 +17,16 @@ namespace vek
 {
 	namespace detail
 	{
-		// Ids are spread well enough to be their own hashes.
+		// Ids are spread well enough to be their own hashes. Being noexcept
+		// (and cheap), the hash is not stored in each node: the standard map
+		// would keep it after the component, in another cache line than the
+		// key, and a lookup in a large table would miss the cache twice on
+		// the node it finds.
 		struct EntityIdHash
 		{
-			std::size_t operator()(EntityId id) const { return id; }
+			std::size_t operator()(EntityId id) const noexcept { return id; }
 		};
+		static_assert(std::is_nothrow_invocable_v<const EntityIdHash&, EntityId>, "keeps the hash out of the nodes");
 
 		// The messages of the section reader, which belong to no one type.
 		void LogComponentWithoutEntity(EntityId id, const mapped_const_string_ref& typeName);
