@@ -55,12 +55,17 @@ namespace vek
 		IEntityComponent* Add(EntityId id, const IDefinition* definition, EntitySystem* system) override
 		{
 			T* component = nullptr;
-			if (!spareNodes_.empty() && components_.find(id) == components_.end())
+			if (!spareNodes_.empty())
 			{
+				// One lookup: a taken id hands the node back, to stay spare.
 				typename Map::node_type& node = spareNodes_.back();
 				node.key() = id;
-				component = &components_.insert(std::move(node)).position->second;
-				spareNodes_.pop_back();
+				auto inserted = components_.insert(std::move(node));
+				component = &inserted.position->second;
+				if (inserted.inserted)
+					spareNodes_.pop_back();
+				else
+					node = std::move(inserted.node);
 			}
 			else
 				component = &components_.try_emplace(id).first->second;
