@@ -5,6 +5,7 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
@@ -107,23 +108,36 @@ namespace vek
 			out.WriteTag("ECTa", 0);
 			out.WriteVarint(T::DataVersion);
 			bool wrote = false;
-			for (const EntityId id : ids)
+			// The components of a block of holders are found before any of them
+			// is written. In a large level each lies in a node of its own, far
+			// from the last: lookups that do not wait for one another's writes
+			// miss the cache together instead of one after another.
+			constexpr std::size_t blockSize = 16;
+			const T* found[blockSize];
+			for (std::size_t start = 0; start < ids.size(); start += blockSize)
 			{
-				const T* component = FindComponent(id);
-				if (component == nullptr)
-					continue;
-				const uint32_t idStart = out.GetSize();
-				out.WriteVarint(id);
-				const uint32_t dataStart = out.GetSize();
-				component->SaveData(out, saveKind);
-				if (out.GetSize() == dataStart)
+				const std::size_t count = std::min(blockSize, ids.size() - start);
+				for (std::size_t i = 0; i < count; ++i)
+					found[i] = FindComponent(ids[start + i]);
+				for (std::size_t i = 0; i < count; ++i)
 				{
-					// A type without snapshot data: its id goes too, so that no
-					// section lists an id that is not followed by its data.
-					out.Truncate(idStart);
-					break;
+					const T* component = found[i];
+					if (component == nullptr)
+						continue;
+					const uint32_t idStart = out.GetSize();
+					out.WriteVarint(ids[start + i]);
+					const uint32_t dataStart = out.GetSize();
+					component->SaveData(out, saveKind);
+					if (out.GetSize() == dataStart)
+					{
+						// A type without snapshot data: its id goes too, so that no
+						// section lists an id that is not followed by its data.
+						out.Truncate(idStart);
+						start = ids.size();
+						break;
+					}
+					wrote = true;
 				}
-				wrote = true;
 			}
 			if (wrote)
 				out.WriteVarint(0);
