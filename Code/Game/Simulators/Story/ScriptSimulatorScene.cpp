@@ -323,7 +323,9 @@ namespace vek
 		LevelState::AudioRequest request;
 		request.cue = InternString(sound->sound.c_str());
 		request.volume = sound->volume;
-		request.pitch = sound->pitch;
+		// A node given no pitch holds 0, which would hold the voice still and
+		// silent: it plays at the cue's own pitch.
+		request.pitch = sound->pitch > 0.0f ? sound->pitch : 1.0f;
 		request.positional = sound->noPosition ? 0 : 1;
 		if (!sound->noPosition)
 			request.position = sound->position;

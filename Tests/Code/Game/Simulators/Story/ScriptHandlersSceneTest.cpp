@@ -1,5 +1,7 @@
 #include "Code/Game/Simulators/Story/ScriptHandlerFixture.h"
 #include "Common/Engine/Popup.h"
+#include "Common/Shared/Data/PropertyMap.h"
+#include "Common/Shared/Variant.h"
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/WispMovementComponent.h"
 #include "Game/UI/GameUI.h"
@@ -147,6 +149,19 @@ namespace vek::test
 			EXPECT_EQ(Level().audioRequests[0].pitch, 1.5f);
 			EXPECT_EQ(Level().audioRequests[1].positional, 1);
 			EXPECT_EQ(Level().audioRequests[1].position.x, 3.0f);
+		}
+
+		TEST_F(ScriptHandlersSceneTest, ASoundGivenNoPitchPlaysAtItsCuesOwnPitch)
+		{
+			// As a level's script reads it: a cue and nothing else.
+			auto& sound = Make<ScriptNodeSound>("Sound");
+			PropertyMap properties;
+			properties.Set("Sound", Variant(std::string("sh_bell")));
+			sound.ReadParameters(properties);
+			EXPECT_TRUE(Run(sound));
+			ASSERT_EQ(Level().audioRequests.size(), 1u);
+			EXPECT_EQ(Level().audioRequests[0].cue, InternString("sh_bell"));
+			EXPECT_EQ(Level().audioRequests[0].pitch, 1.0f);
 		}
 
 		TEST_F(ScriptHandlersSceneTest, WispNodesTakeTheBuddyAndLogMissingTargets)
