@@ -326,7 +326,10 @@ namespace vek::test
 			return false;
 		if (!AnswerThePopup(d, "the card of the levers' rule"))
 			return false;
-		return d.Reach({"the vault's first visit counted", [] { return SettingOf("Story.VaultVisits") == 1; }, nullptr});
+		if (!d.Reach({"the vault's first visit counted", [] { return SettingOf("Story.VaultVisits") == 1; }, nullptr}))
+			return false;
+		// The vault's own piece, not the caves' the town's ore cave plays.
+		return d.ExpectSound(d.WaveMark(), "music_vault");
 	}
 
 	bool ThePlateStartsTheVaultOver(ProgramDriver& d)
@@ -353,10 +356,12 @@ namespace vek::test
 
 	bool TheCrankLightsTheLamps(ProgramDriver& d)
 	{
+		const std::int64_t before = d.WaveMark();
 		for (int pull = 1; pull <= 4; ++pull)
 			if (!UseNamed(d, "vault_crank", [pull] { return LampsLit() == pull; }) || !d.WaitUpdates(60))
 				return false;
-		return true;
+		// Each pull's ratchet clicks as the crank springs back.
+		return d.ExpectSound(before, "vault_crank");
 	}
 
 	bool TheLeversOpenTheGate(ProgramDriver& d)
@@ -366,13 +371,19 @@ namespace vek::test
 			if (InteractableOn("vault_bell"))
 				*rung = true;
 		});
+		const std::int64_t before = d.WaveMark();
 		if (!UseNamed(d, "lever_a", [] { return InteractableOn("lever_a"); }))
 			return false;
 		if (!d.Reach({"the bell rung by the levers apart", [rung] { return *rung; }, nullptr}))
 			return false;
 		if (!UseNamed(d, "lever_b", [] { return InteractableOn("lever_b"); }))
 			return false;
-		return d.Reach({"the gate open by the levers", GateOpen, nullptr});
+		if (!d.Reach({"the gate open by the levers", GateOpen, nullptr}))
+			return false;
+		// The bell rings again every two seconds while only one lever is up,
+		// each toll into the hum of the one before; the last, once both are
+		// up, is heard whole.
+		return d.WaitUpdates(170) && d.ExpectSound(before, "vault_bell");
 	}
 
 	bool TheRubbleFalls(ProgramDriver& d)
