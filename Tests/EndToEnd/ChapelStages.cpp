@@ -404,10 +404,37 @@ namespace vek::test
 			return !moved || StepTo(d, standX, stage, 40.0f);
 		}
 
+		// The armour's first leap, looked at every update from the arrival in
+		// the crypt on: its ghost may take it over and bring it down while
+		// the player is still at the bell, and a leap missed then never comes
+		// again from the floor. Its rise is held from the step after the one
+		// its limit is set in.
+		struct ArmoursLeap
+		{
+			float fastestRise = 0.0f;
+			float limit = 0.0f;
+			int held = 0;
+			bool leapt = false;
+		};
+
+		void NoteTheArmoursLeap(ArmoursLeap& leap)
+		{
+			Entity* entity = FirstOf("armour");
+			const MovementComponent* movement = Of<MovementComponent>(entity);
+			const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
+			if (leap.leapt || movement == nullptr || physics == nullptr)
+				return;
+			if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
+				leap.limit = movement->jumpVelocityLimit;
+			if (leap.limit > 0.0f && ++leap.held > 1)
+				leap.fastestRise = std::max(leap.fastestRise, -physics->motion.velocity.y);
+			leap.leapt = leap.limit > 0.0f && physics->motion.velocity.y > 0.0f;
+		}
+
 		// The armour's ghost takes it over once the alarm is quiet: it leaps
 		// down at the player below with its rise held back; struck, its ghost
 		// lets go.
-		bool MeetTheArmour(ProgramDriver& d)
+		bool MeetTheArmour(ProgramDriver& d, const std::shared_ptr<ArmoursLeap>& leap)
 		{
 			const std::optional<std::optional<fpVector2>> armour = d.Probe<std::optional<fpVector2>>([] {
 				const Entity* entity = FirstOf("armour");
@@ -421,34 +448,11 @@ namespace vek::test
 			const float below = (*armour)->x - 240.0f;
 			if (!StepTo(d, below, "below the armour", 40.0f))
 				return false;
-			// Every update looked at while the player waits, striking the
-			// bats that come: the leap's rise, held from the step after the
-			// one its limit is set in.
-			struct Leap
-			{
-				float fastestRise = 0.0f;
-				float limit = 0.0f;
-				int held = 0;
-				bool leapt = false;
-			};
-			auto leap = std::make_shared<Leap>();
-			const std::shared_ptr<const void> watching = d.Watch([leap] {
-				Entity* entity = FirstOf("armour");
-				const MovementComponent* movement = Of<MovementComponent>(entity);
-				const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
-				if (leap->leapt || movement == nullptr || physics == nullptr)
-					return;
-				if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
-					leap->limit = movement->jumpVelocityLimit;
-				if (leap->limit > 0.0f && ++leap->held > 1)
-					leap->fastestRise = std::max(leap->fastestRise, -physics->motion.velocity.y);
-				leap->leapt = leap->limit > 0.0f && physics->motion.velocity.y > 0.0f;
-			});
 			const std::string leaping = "the armour leaps at the player, held back";
-			std::optional<Leap> seen;
+			std::optional<ArmoursLeap> seen;
 			for (int look = 0; look < 600; ++look)
 			{
-				seen = d.Probe<Leap>([leap] { return *leap; });
+				seen = d.Probe<ArmoursLeap>([leap] { return *leap; });
 				if (!seen || seen->leapt || !WaitStrikingBats(d, 15, below, "back below the armour"))
 					break;
 			}
@@ -785,7 +789,11 @@ namespace vek::test
 	{
 		// From the first update in the crypt on.
 		auto bellsGhost = std::make_shared<BellsGhost>();
-		const std::shared_ptr<const void> watching = d.Watch([bellsGhost, &d] { NoteTheBellsGhost(*bellsGhost, d); });
+		auto armoursLeap = std::make_shared<ArmoursLeap>();
+		const std::shared_ptr<const void> watching = d.Watch([bellsGhost, armoursLeap, &d] {
+			NoteTheBellsGhost(*bellsGhost, d);
+			NoteTheArmoursLeap(*armoursLeap);
+		});
 		if (!ThroughTheDoor(d, hub, HubDoor))
 			return false;
 		const Stage inside{InTheCrypt, [] { return PlayingIn(ChapelCrypt); },
@@ -814,7 +822,7 @@ namespace vek::test
 		if (const std::optional<std::int64_t> arrived = d.WaveAt(InTheCrypt);
 			!arrived || !d.WaitForRecording(*arrived + CryptLookFrames, "the crypt's music"))
 			return false;
-		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, bellsGhost) || !MeetTheArmour(d))
+		if (!MeetAnAcolyte(d) || !WatchTheBats(d) || !RingAndSilenceTheBell(d, bellsGhost) || !MeetTheArmour(d, armoursLeap))
 			return false;
 		// The crypt's music from the arrival, the alarm's from the ringing;
 		// the roost's first bats within seconds of the arrival, the ghosts'
