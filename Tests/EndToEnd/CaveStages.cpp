@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iostream>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -1425,11 +1426,13 @@ namespace vek::test
 			!TakeTheAnswer(d, "vendor's wares", "vendor_option_cog"))
 			return;
 		const int paid = *money - *price;
-		d.Reach({"a spare cog bought for " + std::to_string(*price),
-			[paid, want = *cogs + 1] {
-				return Money().value_or(-1) == paid && OwnedCogs().value_or(-1) == want && !Talking();
-			},
-			[paid](const Screenshot& shot) { return HudShows(shot, "money", paid); }});
+		if (d.Reach({"a spare cog bought for " + std::to_string(*price),
+				[paid, want = *cogs + 1] {
+					return Money().value_or(-1) == paid && OwnedCogs().value_or(-1) == want && !Talking();
+				},
+				[paid](const Screenshot& shot) { return HudShows(shot, "money", paid); }}))
+			std::cout << "a spare cog bought for " << *price << ": money " << *money << " to " << paid << ", cogs "
+					  << *cogs << " to " << *cogs + 1 << "\n";
 	}
 
 	void SlotTheTownPortal(ProgramDriver& d, const std::string& hub)
@@ -1451,13 +1454,15 @@ namespace vek::test
 			const ToolsScreen* tools = ShownTools();
 			return tools != nullptr && tools->tab == 1 && tools->atWorkbench;
 		};
-		// The story may show the cogs' tutorial card first.
-		if (!d.Reach({"the workbench's cogs", [cogsShown] { return cogsShown() || AskedInTheGame() != nullptr; },
-				nullptr}))
+		// The story may show the cogs' tutorial card over them, a moment
+		// after they open.
+		if (!d.Reach({"the workbench's cogs open", cogsShown, nullptr}) || !d.WaitUpdates(30))
 			return;
-		if (d.Probe<bool>([] { return AskedInTheGame() != nullptr; }).value_or(false) &&
-			!AnswerThePopup(d, "the cogs' tutorial card"))
+		const bool card = d.Probe<bool>([] { return AskedInTheGame() != nullptr; }).value_or(false);
+		if (card && !AnswerThePopup(d, "the cogs' tutorial card"))
 			return;
+		std::cout << "the workbench's cogs " << (card ? "under the cogs' tutorial card" : "without a tutorial") << ", "
+				  << *free << " free cogs\n";
 		if (!d.Reach({"the workbench's cogs", [cogsShown] { return cogsShown() && AskedInTheGame() == nullptr; },
 				[](const Screenshot& shot) { return MiddleLit(shot, "the cogs"); }}))
 			return;

@@ -423,7 +423,9 @@ namespace vek::test
 			d.Fail("the town portal", "the player is in the restart level " + *restart + " already");
 			return false;
 		}
-		if (!PressTheTownPortal(d) ||
+		// The portal opens only under a player on the ground.
+		if (!d.Reach({"standing in " + from, [] { return StandingAt().has_value(); }, nullptr}) ||
+			!PressTheTownPortal(d) ||
 			!d.Reach({"the town portal's question", [] { return Asked("popup_town_portal_title", 2); },
 				[](const Screenshot& shot) { return MiddleLit(shot, "the town portal's question"); }}))
 			return false;
