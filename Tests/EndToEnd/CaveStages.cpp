@@ -4,6 +4,7 @@
 
 #include "Common/EntitySystem/Entity.h"
 #include "Common/UserInterface/CircularBar.h"
+#include "Common/UserInterface/Label.h"
 #include "Common/UserInterface/Menu.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/MovementComponent.h"
@@ -11,6 +12,7 @@
 #include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/EditorComponent.h"
+#include "Game/Definitions/PriceListDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
 #include "Common/Shared/Data/DefinitionTable.h"
@@ -25,6 +27,7 @@
 #include "Game/Ingame.h"
 #include "Game/Menus/MenuHandler.h"
 #include "Game/Menus/Screens/GameMenusUI.h"
+#include "Game/Menus/Screens/CogSlotButton.h"
 #include "Game/Menus/Screens/ToolsRowButton.h"
 #include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
@@ -38,6 +41,7 @@
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/World/Tileset.h"
+#include "SaveStages.h"
 #include "Stages.h"
 #include "Support/FrontEndStates.h"
 #include "VekPaths.h"
@@ -47,6 +51,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iostream>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -877,6 +882,12 @@ namespace vek::test
 			}
 			return wanted;
 		});
+		if (goal)
+			CollectOreWorth(d, *goal);
+	}
+
+	void CollectOreWorth(ProgramDriver& d, int goal)
+	{
 		const auto worth = [&d] {
 			return d.Probe<int>([] {
 				const Ingame* game = PlayingGame();
@@ -885,18 +896,16 @@ namespace vek::test
 					: 0;
 			});
 		};
-		if (!goal)
-			return;
 		// Each ore is worth something; a backpack of six stacks holds more
 		// than the goal long before this many.
-		for (int ore = 0; ore < 24 && worth().value_or(0) < *goal; ++ore)
+		for (int ore = 0; ore < 24 && worth().value_or(0) < goal; ++ore)
 		{
 			CollectOre(d);
 			if (d.Failed() || testing::Test::HasFatalFailure())
 				return;
 		}
-		if (worth().value_or(0) < *goal)
-			d.Fail("ore worth " + std::to_string(*goal), "the backpack holds " + std::to_string(worth().value_or(0)));
+		if (worth().value_or(0) < goal)
+			d.Fail("ore worth " + std::to_string(goal), "the backpack holds " + std::to_string(worth().value_or(0)));
 	}
 
 	namespace
@@ -1179,7 +1188,82 @@ namespace vek::test
 		d.Reach({"experience for the crawler", [had = *experience] { return Experience() > had; }, nullptr});
 	}
 
+	namespace
+	{
+		// The index of the answer of that text key among the talk box's
+		// answers, and of the selected one; -1 for none.
+		std::pair<int, int> AnswerAndSelected(const std::string& answer)
+		{
+			const TalkBox* box = ShownTalkBox();
+			std::pair<int, int> at{-1, -1};
+			if (box == nullptr)
+				return at;
+			const std::vector<std::shared_ptr<Button>>& buttons = box->GetChoiceButtons();
+			for (std::size_t i = 0; i < buttons.size(); ++i)
+			{
+				const auto* text = dynamic_cast<const Label*>(buttons[i]->FindChildPtr("label_text"));
+				if (text != nullptr && text->textKey == answer)
+					at.first = int(i);
+				if (buttons[i]->selected)
+					at.second = int(i);
+			}
+			return at;
+		}
+
+		// The talk's answers fully shown and taking the keys; the one of that
+		// text key (the first for "") selected with the menu key and taken.
+		bool TakeTheAnswer(ProgramDriver& d, const std::string& who, const std::string& answer)
+		{
+			const Stage answers{"the " + who + "'s answers",
+				[answer] {
+					const TalkBox* box = ShownTalkBox();
+					return Talking() && box != nullptr && box->GetChoiceFrame() && box->GetChoiceFrame()->IsFullyShown() &&
+						box->GetChoiceDelay() <= 0.0f && !box->GetChoiceButtons().empty() &&
+						(answer.empty() || AnswerAndSelected(answer).first >= 0);
+				},
+				[answer](const Screenshot& shot) {
+					const TalkBox& box = *ShownTalkBox();
+					const int index = answer.empty() ? 0 : AnswerAndSelected(answer).first;
+					const std::string lit =
+						ItemLit(shot, box.GetChoiceButtons()[std::size_t(index)].get(), "the answer " + answer);
+					if (lit.empty())
+						return lit;
+					const WindowRect r = CanvasToWindow(box.GetChoiceButtons()[std::size_t(index)]->screenRect);
+					const std::optional<fpVector2> at = PlayerMiddle();
+					return lit + " at " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (the player at " +
+						(at ? std::to_string(at->x) : std::string("?")) + ")";
+				}};
+			if (!d.Reach(answers))
+				return false;
+			if (!answer.empty())
+				for (int press = 0;; ++press)
+				{
+					const std::optional<std::pair<int, int>> at = d.Probe<std::pair<int, int>>([answer] {
+						return AnswerAndSelected(answer);
+					});
+					if (!at)
+						return false;
+					if (at->first == at->second)
+						break;
+					if (press >= 6)
+					{
+						d.Fail("the answer " + answer, "never selected");
+						return false;
+					}
+					if (!d.Press("menu_down"))
+						return false;
+				}
+			return d.Press("menu_accept");
+		}
+	}
+
 	bool TalkAndTakeTheFirstAnswer(ProgramDriver& d, const std::string& hub, const std::string& entity)
+	{
+		return TalkAndTakeTheAnswer(d, hub, entity, "");
+	}
+
+	bool TalkAndTakeTheAnswer(
+		ProgramDriver& d, const std::string& hub, const std::string& entity, const std::string& answer)
 	{
 		const std::optional<float> x = GraphX(hub, entity);
 		if (!x)
@@ -1197,23 +1281,7 @@ namespace vek::test
 			if (!talking || *talking || !d.PressPad("interact") || !d.WaitUpdates(30))
 				break;
 		}
-		const Stage answers{"the " + entity + "'s answers",
-			[] {
-				const TalkBox* box = ShownTalkBox();
-				return Talking() && box != nullptr && box->GetChoiceFrame() && box->GetChoiceFrame()->IsFullyShown() &&
-					box->GetChoiceDelay() <= 0.0f && !box->GetChoiceButtons().empty();
-			},
-			[](const Screenshot& shot) {
-				const TalkBox& box = *ShownTalkBox();
-				const std::string lit = ItemLit(shot, box.GetChoiceButtons().front().get(), "the first answer");
-				if (lit.empty())
-					return lit;
-				const WindowRect r = CanvasToWindow(box.GetChoiceButtons().front()->screenRect);
-				const std::optional<fpVector2> at = PlayerMiddle();
-				return lit + " at " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (the player at " +
-					(at ? std::to_string(at->x) : std::string("?")) + ")";
-			}};
-		return d.Reach(answers) && d.Press("menu_accept");
+		return TakeTheAnswer(d, entity, answer);
 	}
 
 	void SellAtTheVendor(ProgramDriver& d, const std::string& hub)
@@ -1304,5 +1372,143 @@ namespace vek::test
 			return;
 		d.Reach({"back in play in " + hub, [hub] { return PlayingIn(hub) && ShownTools() == nullptr && !Talking(); },
 			[](const Screenshot& shot) { return MoneyLabelLit(shot); }});
+	}
+
+	namespace
+	{
+		std::optional<int> OwnedCogs()
+		{
+			const Ingame* game = PlayingGame();
+			if (game == nullptr || !game->GetPersistent())
+				return std::nullopt;
+			return game->GetPersistent()->cogs;
+		}
+
+		// "" when the HUD's label of that panel ("money", "cogs") shows the
+		// number and some of it is lit.
+		std::string HudShows(const Screenshot& shot, const char* panel, int number)
+		{
+			GameWorld* world = World();
+			StatusUI& status = world->hud.GetStatusUI();
+			const MenuItem* part = status.GetMenu() ? status.GetMenu()->FindChildPtr(panel) : nullptr;
+			const auto* label =
+				dynamic_cast<const Label*>(part != nullptr ? part->FindChildPtr("label_" + std::string(panel)) : nullptr);
+			if (label == nullptr)
+				return std::string("no ") + panel + " label on the HUD";
+			if (label->GetDisplayText().find(std::to_string(number)) == std::string::npos)
+				return std::string("the HUD's ") + panel + " reads \"" + label->GetDisplayText() + "\", not " +
+					std::to_string(number);
+			return ItemLit(shot, label, std::string("the HUD's ") + panel);
+		}
+	}
+
+	std::optional<int> SpareCogPrice()
+	{
+		const Ingame* game = PlayingGame();
+		const PriceListDefinition* list = DefinitionTable<PriceListDefinition>::Instance().Find(InternString("spare_cog"));
+		if (game == nullptr || !game->GetPersistent() || list == nullptr)
+			return std::nullopt;
+		const std::optional<int32_t> price =
+			list->GetNextPrice(game->GetPersistent()->GetPriceListPurchases(InternString("spare_cog")));
+		return price ? std::optional<int>(*price) : std::nullopt;
+	}
+
+	void BuyASpareCog(ProgramDriver& d, const std::string& hub)
+	{
+		const std::optional<int> money = d.Probe<std::optional<int>>(Money).value_or(std::nullopt);
+		const std::optional<int> cogs = d.Probe<std::optional<int>>(OwnedCogs).value_or(std::nullopt);
+		const std::optional<int> price = d.Probe<std::optional<int>>(SpareCogPrice).value_or(std::nullopt);
+		if (!money || !cogs || !price)
+			return d.Fail("a spare cog to buy", "no game or no next price of the spare cog");
+		if (*money < *price)
+			return d.Fail("a spare cog to buy", std::to_string(*money) + " money for a price of " + std::to_string(*price));
+		if (!TalkAndTakeTheAnswer(d, hub, "vendor", "vendor_option_buy") ||
+			!TakeTheAnswer(d, "vendor's wares", "vendor_option_cog"))
+			return;
+		const int paid = *money - *price;
+		if (d.Reach({"a spare cog bought for " + std::to_string(*price),
+				[paid, want = *cogs + 1] {
+					return Money().value_or(-1) == paid && OwnedCogs().value_or(-1) == want && !Talking();
+				},
+				[paid](const Screenshot& shot) { return HudShows(shot, "money", paid); }}))
+			std::cout << "a spare cog bought for " << *price << ": money " << *money << " to " << paid << ", cogs "
+					  << *cogs << " to " << *cogs + 1 << "\n";
+	}
+
+	void SlotTheTownPortal(ProgramDriver& d, const std::string& hub)
+	{
+		const char* const upgrade = "backpack";
+		const char* const cog = "backpack.town_portal";
+		const std::optional<int> tier = d.Probe<std::optional<int>>([cog] { return UpgradeTier(cog); }).value_or(std::nullopt);
+		const std::optional<int> free = d.Probe<int>([] {
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent()
+				? game->GetPersistent()->cogs - game->GetPersistent()->upgrades.cogsInUse
+				: -1;
+		});
+		if (!tier || *tier != 0 || !free || *free < 1)
+			return d.Fail("a town portal to slot", "the cog slotted already, or no free cog");
+		if (!TalkAndTakeTheAnswer(d, hub, "workbench", "workbench_option_cogs"))
+			return;
+		const auto cogsShown = [] {
+			const ToolsScreen* tools = ShownTools();
+			return tools != nullptr && tools->tab == 1 && tools->atWorkbench;
+		};
+		// The story may show the cogs' tutorial card over them, a moment
+		// after they open.
+		if (!d.Reach({"the workbench's cogs open", cogsShown, nullptr}) || !d.WaitUpdates(30))
+			return;
+		const bool card = d.Probe<bool>([] { return AskedInTheGame() != nullptr; }).value_or(false);
+		if (card && !AnswerThePopup(d, "the cogs' tutorial card"))
+			return;
+		std::cout << "the workbench's cogs " << (card ? "under the cogs' tutorial card" : "without a tutorial") << ", "
+				  << *free << " free cogs\n";
+		if (!d.Reach({"the workbench's cogs", [cogsShown] { return cogsShown() && AskedInTheGame() == nullptr; },
+				[](const Screenshot& shot) { return MiddleLit(shot, "the cogs"); }}))
+			return;
+		// Down the rows to the backpack's, then right along its slots to the
+		// town portal's, as a player picks it.
+		const auto onRow = [upgrade] {
+			const ToolsScreen* screen = ShownTools();
+			if (screen == nullptr || screen->rowIndex < 0 || std::size_t(screen->rowIndex) >= screen->rows.size())
+				return false;
+			const ToolsRowButton& selected = *screen->rows[std::size_t(screen->rowIndex)];
+			return selected.definition != nullptr && selected.definition->name == InternString(upgrade);
+		};
+		const auto onSlot = [cog] {
+			const ToolsScreen* screen = ShownTools();
+			const CogSlotButton* slot = screen != nullptr ? screen->GetSelectedCogSlot() : nullptr;
+			return slot != nullptr && slot->cog != nullptr && slot->cog->name == InternString(cog);
+		};
+		for (int move = 0; move < 24; ++move)
+		{
+			const std::optional<std::pair<bool, bool>> at =
+				d.Probe<std::pair<bool, bool>>([&onRow, &onSlot] { return std::pair<bool, bool>{onRow(), onSlot()}; });
+			if (!at)
+				return;
+			if (at->second)
+				break;
+			if (!d.Press(at->first ? "menu_right" : "menu_down"))
+				return;
+		}
+		const Stage selected{"the town portal's slot selected",
+			[onSlot] {
+				const ToolsScreen* screen = ShownTools();
+				const CogSlotButton* slot = screen != nullptr ? screen->GetSelectedCogSlot() : nullptr;
+				return onSlot() && !slot->filled && !slot->locked && !slot->frozen;
+			},
+			[](const Screenshot& shot) { return ItemLit(shot, ShownTools()->GetSelectedCogSlot(), "the town portal's slot"); }};
+		if (!d.Reach(selected) || !d.Press("menu_accept"))
+			return;
+		if (!d.Reach({"the town portal slotted",
+				[cog, onSlot] {
+					const ToolsScreen* screen = ShownTools();
+					return onSlot() && screen->GetSelectedCogSlot()->filled && UpgradeTier(cog).value_or(0) == 1;
+				},
+				nullptr}) ||
+			!d.Press("menu_cancel"))
+			return;
+		d.Reach({"back in play in " + hub, [hub] { return PlayingIn(hub) && ShownTools() == nullptr && !Talking(); },
+			[left = *free - 1](const Screenshot& shot) { return HudShows(shot, "cogs", left); }});
 	}
 }

@@ -71,6 +71,9 @@ namespace vek::test
 	// trip: one ore after another until what the backpack holds is worth
 	// the money objective of the main quest and the next pickaxe both.
 	void CollectOreForTheFirstUpgrade(ProgramDriver& driver);
+	// Ore dug out and carried, one after another, until what the backpack
+	// holds and the money are worth at least `goal` together.
+	void CollectOreWorth(ProgramDriver& driver, int goal);
 
 	// In the cave: the creature that drops something faced and struck with
 	// the pickaxe until it dies, and what it drops taken, walking through it.
@@ -88,6 +91,10 @@ namespace vek::test
 	// entity, a talk started with the interact button, and its first answer
 	// taken once the answers show. False after a failure naming the stage.
 	bool TalkAndTakeTheFirstAnswer(ProgramDriver& driver, const std::string& hub, const std::string& entity);
+	// The same with the answer of that text key, the selection moved down
+	// to it with the menu key before it is taken.
+	bool TalkAndTakeTheAnswer(
+		ProgramDriver& driver, const std::string& hub, const std::string& entity, const std::string& answer);
 
 	// At the vendor: everything carried sold, the sell screen seen on the
 	// way, the money up by the sold resources' worth.
@@ -95,4 +102,16 @@ namespace vek::test
 	// At the workbench: the upgrades' screen opened and the pickaxe's next
 	// tier bought, its price off the money; then back in play.
 	void BuyTheNextPickaxe(ProgramDriver& driver, const std::string& hub);
+	// The vendor's next price for a spare cog; none outside a game or once
+	// its price list is used up. Main thread.
+	std::optional<int> SpareCogPrice();
+	// At the vendor: its wares asked for and a spare cog bought, the next
+	// price of its price list off the money (on the HUD too) and one cog
+	// more; then back in play.
+	void BuyASpareCog(ProgramDriver& driver, const std::string& hub);
+	// At the workbench, its cogs (through the cogs' tutorial card when the
+	// story shows it): the backpack's row, its town portal's slot selected
+	// and seen, a cog fitted into it; the upgrade at tier 1, one free cog
+	// fewer on the HUD; then back in play.
+	void SlotTheTownPortal(ProgramDriver& driver, const std::string& hub);
 }

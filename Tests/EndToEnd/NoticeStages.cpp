@@ -20,11 +20,17 @@ namespace vek::test
 {
 	namespace
 	{
+		// The game's popup host; null outside a game.
+		const PopupMenu* PopupHost()
+		{
+			auto* game = dynamic_cast<Ingame*>(System::GetActiveScreen());
+			return game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetPopupHost() : nullptr;
+		}
+
 		// The image popup the game's popup host shows; null otherwise.
 		PopupImageMenu* ShownImagePopup()
 		{
-			auto* game = dynamic_cast<Ingame*>(System::GetActiveScreen());
-			const PopupMenu* host = game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetPopupHost() : nullptr;
+			const PopupMenu* host = PopupHost();
 			return host != nullptr ? dynamic_cast<PopupImageMenu*>(host->popupMenu.get()) : nullptr;
 		}
 
@@ -36,8 +42,21 @@ namespace vek::test
 			std::string title;
 			std::int32_t revealState = 0;
 			std::string page;
-			bool answered = false;
-			std::int32_t result = -1;
+		};
+
+		// Lets go of the held record on the main thread, however the stage ends.
+		struct ReleaseOnTheMainThread
+		{
+			ProgramDriver& driver;
+			PopupPtr& record;
+			~ReleaseOnTheMainThread()
+			{
+				if (record)
+					driver.Probe<bool>([this] {
+						record.reset();
+						return true;
+					});
+			}
 		};
 
 		NoticeView ReadNotice()
@@ -56,17 +75,15 @@ namespace vek::test
 				view.revealState = notice->description->revealState;
 				view.page = notice->description->rawText;
 			}
-			if (notice->popup)
-			{
-				view.answered = notice->popup->closed;
-				view.result = notice->popup->result;
-			}
 			return view;
 		}
 	}
 
 	bool ReadTheNotice(ProgramDriver& d)
 	{
+		// Taken and let go on the main thread, which owns the popups.
+		PopupPtr record;
+		const ReleaseOnTheMainThread release{d, record};
 		if (!UseNamed(d, "notice_board", [] { return ShownImagePopup() != nullptr; }))
 			return false;
 		if (!d.Reach({"the notice's picture and title",
@@ -96,8 +113,22 @@ namespace vek::test
 				d.Fail("page " + std::to_string(pages) + " of the notice", "it does not open with \"" + ellipsis + "\"");
 				return false;
 			}
-			const std::optional<NoticeView> before = d.Probe<NoticeView>(ReadNotice);
-			if (!before || !d.Press("menu_accept"))
+			// The record of the popup the host shows, held from before the
+			// press: the host lets go of it as the card closes, and its
+			// answer is read from it after.
+			const std::optional<NoticeView> before = d.Probe<NoticeView>([&record] {
+				const PopupMenu* host = PopupHost();
+				record = host != nullptr && ShownImagePopup() != nullptr ? host->popup : PopupPtr();
+				return ReadNotice();
+			});
+			if (!before)
+				return false;
+			if (!record)
+			{
+				d.Fail("page " + std::to_string(pages) + " of the notice", "the popup host holds no popup for the card");
+				return false;
+			}
+			if (!d.Press("menu_accept"))
 				return false;
 			if (before->revealState == 2)
 				break;
@@ -118,12 +149,9 @@ namespace vek::test
 			return false;
 		}
 		// The answer closes the card and ends the talk it belongs to.
-		return d.Reach({"the notice answered with 0",
-				   [] {
-					   const PopupImageMenu* notice = ShownImagePopup();
-					   return notice == nullptr || (notice->popup && notice->popup->closed && notice->popup->result == 0);
-				   },
-				   nullptr}) &&
+		const bool answered = d.Reach({"the notice answered with 0",
+			[&record] { return record && record->closed && record->result == 0; }, nullptr});
+		return answered &&
 			d.Reach({"the talk over", [] { return ShownImagePopup() == nullptr && !Talking(); }, nullptr});
 	}
 }

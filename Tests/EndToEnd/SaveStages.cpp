@@ -170,6 +170,28 @@ namespace vek::test
 		return popup != nullptr && !popup->closed && popup->result == -1 && !popup->inputLocked ? popup : nullptr;
 	}
 
+	bool AnswerThePopup(ProgramDriver& d, const std::string& what)
+	{
+		const Stage asked{what, [] { return AskedInTheGame() != nullptr; },
+			[what](const Screenshot& shot) { return MiddleLit(shot, what); }};
+		if (!d.Reach(asked))
+			return false;
+		// A card that has just come up waits a moment before it takes
+		// the key: pressed again, as a player would.
+		for (int press = 0; press < 10; ++press)
+		{
+			const std::optional<bool> open = d.Probe<bool>([] { return AskedInTheGame() != nullptr; });
+			if (!open)
+				return false;
+			if (!*open)
+				return true;
+			if (!d.Press("menu_accept") || !d.WaitUpdates(30))
+				return false;
+		}
+		d.Fail(what + " answered", "accepted 10 times without effect");
+		return false;
+	}
+
 	namespace
 	{
 		// The index of the selected button, -1 for none.

@@ -95,6 +95,9 @@ namespace vek::test
 	MapScreen* ShownMapScreen();
 	// The newest popup while the game waits for its answer; null otherwise.
 	const BasicPopup* AskedInTheGame();
+	// The popup the game waits on, judged by its picture, answered with the
+	// accept key (pressed again while the new card does not take it yet).
+	bool AnswerThePopup(ProgramDriver& driver, const std::string& what);
 
 	bool ContinueTheSavedGame(ProgramDriver& driver, const SavedState& saved, const std::vector<Hsv>& hubTiles,
 		const std::string& hub);

@@ -120,30 +120,6 @@ namespace vek::test
 			return false;
 		}
 
-		// The popup the game waits on, judged by its picture, answered with
-		// the accept key.
-		bool AnswerThePopup(ProgramDriver& d, const std::string& what)
-		{
-			const Stage asked{what, [] { return AskedInTheGame() != nullptr; },
-				[what](const Screenshot& shot) { return MiddleLit(shot, what); }};
-			if (!d.Reach(asked))
-				return false;
-			// A card that has just come up waits a moment before it takes
-			// the key: pressed again, as a player would.
-			for (int press = 0; press < 10; ++press)
-			{
-				const std::optional<bool> open = d.Probe<bool>([] { return AskedInTheGame() != nullptr; });
-				if (!open)
-					return false;
-				if (!*open)
-					return true;
-				if (!d.Press("menu_accept") || !d.WaitUpdates(30))
-					return false;
-			}
-			d.Fail(what + " answered", "accepted 10 times without effect");
-			return false;
-		}
-
 		// "" when a strip along the window's top is dark, as the letterbox's
 		// bar covers it (its picture is nearly black, not quite).
 		std::string TopBarDark(const Screenshot& shot)
