@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -986,25 +988,15 @@ namespace vek::test
 			}
 			return true;
 		};
-		// What the fight did, of every update: her states, a rush, a rocket
-		// turned by a swing.
+		// Her states in the fight, of every update: a fall lasts a moment.
 		struct Diary
 		{
 			std::set<std::int32_t> states;
-			bool rushed = false;
-			bool turned = false;
 			void Note()
 			{
 				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
-				if (boss == nullptr || !PlayingIn(ColossusArena))
-					return;
-				if (boss->script.phaseIndex >= 1)
+				if (boss != nullptr && PlayingIn(ColossusArena) && boss->script.phaseIndex >= 1)
 					states.insert(boss->stage);
-				rushed = rushed || (boss->moveTarget.x != 0.0f || boss->moveTarget.y != 0.0f);
-				for (Entity* shot : EntitiesOf("projectile_colossus_rocket"))
-					if (const ProjectileComponent* rocket = Of<ProjectileComponent>(shot);
-						rocket != nullptr && rocket->deflected && rocket->deflectFlag)
-						turned = true;
 			}
 		};
 		auto diary = std::make_shared<Diary>();
@@ -1150,10 +1142,45 @@ namespace vek::test
 		if (!noted)
 			return false;
 		seen.states = noted->states;
-		seen.rushed = noted->rushed;
-		seen.turned = noted->turned;
 		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
 			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached");
 		return !d.Failed();
+	}
+}
+
+namespace vek::test
+{
+	namespace
+	{
+		// Rows 0 to 11 of the arena's tile map, a bit a column: solid.
+		std::array<std::uint32_t, 12> SolidRows()
+		{
+			std::array<std::uint32_t, 12> rows{};
+			LevelState* level = Level();
+			if (level == nullptr || !PlayingIn(ColossusArena))
+				return rows;
+			for (std::int32_t y = 0; y < 12; ++y)
+				for (std::int32_t x = 0; x < 24; ++x)
+					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
+			return rows;
+		}
+
+	}
+
+	bool LedgesGrowBack(ProgramDriver& d)
+	{
+		const std::optional<std::array<std::uint32_t, 12>> rows = d.Probe<std::array<std::uint32_t, 12>>(SolidRows);
+		if (!rows)
+			return false;
+		// A row that gained three tiles or more: a ledge, not a stray tile.
+		return d.Reach({"a ledge grown back in the Colossus's arena",
+			[rows = *rows] {
+				const std::array<std::uint32_t, 12> now = SolidRows();
+				for (std::size_t y = 0; y < now.size(); ++y)
+					if (std::popcount(now[y] & ~rows[y]) >= 3)
+						return true;
+				return false;
+			},
+			nullptr});
 	}
 }
