@@ -41,8 +41,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace vek::test
@@ -873,6 +873,9 @@ namespace vek::test
 		constexpr std::int32_t InLava = 2;
 		constexpr std::int32_t Recovering = 3;
 
+		// The fight as a player sees it, read on the main thread: her phase,
+		// state and hull, the player's feet and health, the nearest rocket
+		// still flying at the player.
 		struct ColossusView
 		{
 			bool present = false;
@@ -888,9 +891,9 @@ namespace vek::test
 			bool onHer = false;
 			bool barVisible = false;
 			std::optional<fpVector2> rocket;
-			// Row 8 and 9 of the tile map, west to east: where feet can stand.
+			// The ledges' row of the tile map, a bit a column from the west:
+			// solid.
 			std::uint32_t ledgeRow = 0;
-			std::uint32_t platformRow = 0;
 		};
 
 		std::optional<ColossusView> ReadColossus()
@@ -911,10 +914,7 @@ namespace vek::test
 				view.velocity = body->physics->motion.velocity;
 			view.barVisible = game->GetGame()->GetWorld().hud.GetStatusUI().bossFight;
 			for (std::int32_t x = 0; x < 24; ++x)
-			{
 				view.ledgeRow |= level.IsSolidTile(x, 8) ? 1u << x : 0u;
-				view.platformRow |= level.IsSolidTile(x, 9) ? 1u << x : 0u;
-			}
 			Entity* her = FirstOf("colossus");
 			const BossColossusComponent* boss = Of<BossColossusComponent>(her);
 			if (boss != nullptr)
@@ -953,8 +953,10 @@ namespace vek::test
 		{
 			char line[256];
 			std::snprintf(line, sizeof line,
-				"phase %d step %d state %d box %.0f,%.0f lost %.0f feet %.0f,%.0f v %.0f,%.0f hp %.0f %s%s rocket %s ledge %06x",
-				v.phase, v.step, v.state, v.box.x, v.box.y, v.lost, v.feet.x, v.feet.y, v.velocity.x, v.velocity.y, v.playerHealth,
+				"phase %d step %d state %d box %.0f,%.0f lost %.0f feet %.0f,%.0f v %.0f,%.0f hp %.0f %s%s rocket %s "
+				"ledge %06x",
+				v.phase, v.step, v.state, v.box.x, v.box.y, v.lost, v.feet.x, v.feet.y, v.velocity.x, v.velocity.y,
+				v.playerHealth,
 				v.onGround ? "ground" : "air", v.onHer ? " on her" : "",
 				v.rocket ? (std::to_string(int(v.rocket->x)) + "," + std::to_string(int(v.rocket->y))).c_str() : "-",
 				v.ledgeRow);
@@ -1098,7 +1100,8 @@ namespace vek::test
 					// Low beside the player.
 					swing = herMiddle < v.feet.x ? "move_left" : "move_right";
 				else
-					goal = std::clamp(herMiddle, PlatformEast - 110.0f, std::min(PlatformEast + 200.0f, safeRight - 40.0f));
+					goal = std::clamp(
+						herMiddle, PlatformEast - 110.0f, std::min(PlatformEast + 200.0f, safeRight - 40.0f));
 			}
 			else if (v.state == InLava)
 			{

@@ -104,7 +104,8 @@ namespace vek
 			EXPECT_EQ(fight.phases, (std::vector<std::int32_t>{0, 1, 2})) << "her phases in order";
 			EXPECT_TRUE(fight.barDrawn) << "her boss bar was not drawn";
 			EXPECT_TRUE(fight.states.count(1) && fight.states.count(2)) << "she never fell into the lava";
-			EXPECT_THAT(LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
+			EXPECT_THAT(
+				LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
 			ASSERT_FALSE(driver.Failed());
 			ASSERT_TRUE(left && revisited) << "the foundry was not read as left and as found again";
 			EXPECT_TRUE(left->gateOpen && !left->beltOn && left->beltSpeedFactor == 0.0f && left->podiumUsed &&
