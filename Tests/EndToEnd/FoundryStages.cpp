@@ -2,8 +2,10 @@
 
 #include "CaveStages.h"
 #include "LevelProbes.h"
+#include "QuestStages.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/BlockerComponent.h"
+#include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
 #include "Game/Entities/CrusherComponent.h"
 #include "Game/Entities/GateComponent.h"
@@ -13,6 +15,7 @@
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PodiumComponent.h"
+#include "Game/Entities/ProjectileComponent.h"
 #include "Game/Entities/PushComponent.h"
 #include "Game/Entities/RopeComponent.h"
 #include "Game/Entities/TextureOverlayComponent.h"
@@ -23,17 +26,23 @@
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/State/Persistent.h"
 #include "Game/State/QuestState.h"
+#include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
 #include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace vek::test
@@ -840,11 +849,341 @@ namespace vek::test
 	{
 		if (!ThroughTheDoor(d, FoundryWorks, "to_colossus"))
 			return false;
-		return d.Reach({"in the Colossus's arena, its tiles in view", [] { return PlayingIn(ColossusArena); },
+		return d.Reach({InTheArena, [] { return PlayingIn(ColossusArena); },
 			[arenaTiles](const Screenshot& shot) {
 				const double share = TileHueShare(shot, arenaTiles);
 				return share >= TileShare ? std::string()
 										  : "the arena's tiles cover " + std::to_string(share) + " of the view";
 			}});
+	}
+}
+
+namespace vek::test
+{
+	namespace
+	{
+		// The arena's floors: the door's platform in bedrock at the west end,
+		// and the first ledge beside it, a tile higher, over the lava.
+		constexpr float PlatformTop = 9 * TileSize;
+		constexpr float PlatformEast = 3 * TileSize;
+		constexpr float LedgeTop = 8 * TileSize;
+		// Her states.
+		constexpr std::int32_t Active = 0;
+		constexpr std::int32_t Falling = 1;
+		constexpr std::int32_t InLava = 2;
+		constexpr std::int32_t Recovering = 3;
+
+		// The fight as a player sees it, read on the main thread: her phase,
+		// state and hull, the player's feet and health, the nearest rocket
+		// still flying at the player.
+		struct ColossusView
+		{
+			bool present = false;
+			std::int32_t phase = 0;
+			std::int32_t step = -1;
+			std::int32_t state = 0;
+			fpRect box;
+			float lost = 0.0f;
+			fpVector2 feet;
+			fpVector2 velocity;
+			float playerHealth = 0.0f;
+			bool onGround = false;
+			bool onHer = false;
+			bool barVisible = false;
+			std::optional<fpVector2> rocket;
+			// The ledges' row of the tile map, a bit a column from the west:
+			// solid.
+			std::uint32_t ledgeRow = 0;
+		};
+
+		std::optional<ColossusView> ReadColossus()
+		{
+			Ingame* game = PlayingGame();
+			if (game == nullptr || !PlayingIn(ColossusArena))
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			const Entity* player = level.entitySystem.GetComponent<Entity>(level.playerId);
+			const PlayerComponent* body = level.GetPlayerComponent();
+			if (player == nullptr || body == nullptr || body->health == nullptr)
+				return std::nullopt;
+			ColossusView view;
+			view.feet = player->position;
+			view.playerHealth = body->health->health;
+			view.onGround = body->movement != nullptr && body->movement->onGround;
+			if (body->physics != nullptr)
+				view.velocity = body->physics->motion.velocity;
+			view.barVisible = game->GetGame()->GetWorld().hud.GetStatusUI().bossFight;
+			for (std::int32_t x = 0; x < 24; ++x)
+				view.ledgeRow |= level.IsSolidTile(x, 8) ? 1u << x : 0u;
+			Entity* her = FirstOf("colossus");
+			const BossColossusComponent* boss = Of<BossColossusComponent>(her);
+			if (boss != nullptr)
+			{
+				view.present = true;
+				view.phase = boss->script.phaseIndex;
+				view.step = boss->script.stepIndex;
+				view.state = boss->stage;
+				view.box = {her->position.x + her->bounds.x, her->position.y + her->bounds.y, her->bounds.width,
+					her->bounds.height};
+				if (boss->health != nullptr && boss->health->definition != nullptr)
+					view.lost = boss->health->definition->health - boss->health->health;
+				// Standing on her back.
+				view.onHer = view.onGround && std::fabs(view.feet.y - view.box.y) < 12.0f &&
+					view.feet.x > view.box.x - 20.0f && view.feet.x < view.box.x + view.box.width + 20.0f;
+			}
+			const fpVector2 middle = Middle(*player);
+			float nearest = 1e9f;
+			for (Entity* shot : EntitiesOf("projectile_colossus_rocket"))
+			{
+				const ProjectileComponent* projectile = Of<ProjectileComponent>(shot);
+				if (projectile == nullptr || projectile->deflected)
+					continue;
+				const fpVector2 at = Middle(*shot);
+				const float distance = (at - middle).Length();
+				if (distance < nearest)
+				{
+					nearest = distance;
+					view.rocket = at;
+				}
+			}
+			return view;
+		}
+
+		std::string Describe(const ColossusView& v)
+		{
+			char line[256];
+			std::snprintf(line, sizeof line,
+				"phase %d step %d state %d box %.0f,%.0f lost %.0f feet %.0f,%.0f v %.0f,%.0f hp %.0f %s%s rocket %s "
+				"ledge %06x",
+				v.phase, v.step, v.state, v.box.x, v.box.y, v.lost, v.feet.x, v.feet.y, v.velocity.x, v.velocity.y,
+				v.playerHealth,
+				v.onGround ? "ground" : "air", v.onHer ? " on her" : "",
+				v.rocket ? (std::to_string(int(v.rocket->x)) + "," + std::to_string(int(v.rocket->y))).c_str() : "-",
+				v.ledgeRow);
+			return line;
+		}
+	}
+
+	bool FightTheColossus(ProgramDriver& d, std::int32_t untilPhase, ColossusFight& seen)
+	{
+		std::string held;
+		const auto hold = [&d, &held](const std::string& way) {
+			if (way == held)
+				return true;
+			if (!held.empty() && !d.HoldPad(held, false))
+				return false;
+			held = way;
+			return way.empty() || d.HoldPad(way, true);
+		};
+		const auto landed = [&d] {
+			for (int update = 0; update < 60; ++update)
+			{
+				const std::optional<bool> down = d.Probe<bool>([] {
+					LevelState* level = Level();
+					const PlayerComponent* body = level != nullptr ? level->GetPlayerComponent() : nullptr;
+					return body == nullptr || body->movement == nullptr || body->movement->onGround;
+				});
+				if (!down)
+					return false;
+				if (*down)
+					return true;
+			}
+			return true;
+		};
+		// Her states in the fight, of every update: a fall lasts a moment.
+		struct Diary
+		{
+			std::set<std::int32_t> states;
+			void Note()
+			{
+				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
+				if (boss != nullptr && PlayingIn(ColossusArena) && boss->script.phaseIndex >= 1)
+					states.insert(boss->stage);
+			}
+		};
+		auto diary = std::make_shared<Diary>();
+		const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
+		std::deque<std::string> trail;
+		std::int32_t phase = -1;
+		for (int move = 0; move < 3000 && !d.Failed(); ++move)
+		{
+			const std::optional<std::optional<ColossusView>> read = d.Probe<std::optional<ColossusView>>(ReadColossus);
+			if (!read || !*read || !(*read)->present)
+			{
+				d.Fail("the Colossus's fight", "the Colossus was not read in her arena");
+				return false;
+			}
+			const ColossusView& v = **read;
+			trail.push_back(Describe(v));
+			if (trail.size() > 12)
+				trail.pop_front();
+			if (v.playerHealth <= 0.0f)
+			{
+				std::string told;
+				for (const std::string& line : trail)
+					told += "\n  " + line;
+				d.Fail("the Colossus's fight", "the player died in her phase " + std::to_string(v.phase) + ":" + told);
+				return false;
+			}
+			if (v.phase != phase)
+			{
+				phase = v.phase;
+				seen.phases.push_back(phase);
+				d.Mark("colossus phase " + std::to_string(phase));
+			}
+			// Once there, home to the door's platform.
+			const bool over = v.phase >= untilPhase && v.step == -1;
+			if (over && v.onGround && std::fabs(v.feet.y - PlatformTop) < 2.0f && v.feet.x < PlatformEast - 30.0f)
+				break;
+			if (v.barVisible && !seen.barDrawn && v.phase >= 1)
+			{
+				if (!hold("") ||
+					!d.Reach({"the boss bar on the screen in the Colossus's fight",
+						[] {
+							const std::optional<ColossusView> now = ReadColossus();
+							return now && now->barVisible;
+						},
+						BossBarDrawn}))
+					return false;
+				seen.barDrawn = true;
+				continue;
+			}
+			const float herMiddle = v.box.x + v.box.width * 0.5f;
+			const float herBottom = v.box.y + v.box.height;
+			// Ground runs on from the door's platform over what is left of
+			// the first ledge: away from it is the lava.
+			float safeRight = PlatformEast;
+			for (std::int32_t column = 3; column < 7 && (v.ledgeRow >> column & 1u) != 0; ++column)
+				safeRight = float(column + 1) * TileSize;
+			if (v.feet.y > PlatformTop + 10.0f && !v.onHer)
+			{
+				// In the lava: out onto the door's platform, the jump taken
+				// with the way let go, since a body pressed against the
+				// platform's side does not rise.
+				if (!hold(v.feet.x > PlatformEast + 120.0f ? "move_left" : "") || !d.HoldPad("jump", true) ||
+					!d.WaitUpdates(8) || !hold("move_left") || !d.WaitUpdates(16) || !d.HoldPad("jump", false) ||
+					!hold("") || !d.WaitUpdates(4))
+					return false;
+				continue;
+			}
+			if (v.onHer && (v.step != -1 || v.state == Recovering || over))
+			{
+				// Her window is over: back onto the ledge, or the platform,
+				// with a jump before she rises.
+				if (!hold("move_left") || !d.HoldPad("jump", true) || !d.WaitUpdates(24) ||
+					!d.HoldPad("jump", false) || !landed() || !hold(""))
+					return false;
+				continue;
+			}
+			// Where to stand, and what to strike.
+			float goal = PlatformEast - 60.0f;
+			std::string swing;
+			if (v.phase == 0)
+				goal = PlatformEast + 60.0f;
+			else if (over || v.step != -1 || v.state == Recovering || v.state == Falling)
+				goal = PlatformEast - 110.0f;
+			else if (v.state == Active)
+			{
+				const fpVector2 middle{v.feet.x, v.feet.y - 55.0f};
+				if (v.rocket && (*v.rocket - middle).Length() < 140.0f)
+					// A rocket close: turned back the way she is.
+					swing = herBottom < v.feet.y - 150.0f && std::fabs(herMiddle - v.feet.x) < 200.0f
+						? "move_up"
+						: (herMiddle < v.feet.x ? "move_left" : "move_right");
+				else if (std::fabs(herMiddle - v.feet.x) < 150.0f && herBottom > v.feet.y - 330.0f &&
+					herBottom < v.feet.y - 100.0f)
+					// Overhead, within a jump's reach.
+					swing = "jump";
+				else if (herBottom > v.feet.y - 100.0f && v.box.y < v.feet.y &&
+					(std::fabs(v.box.x - (v.feet.x + 30.0f)) < 90.0f ||
+						std::fabs(v.feet.x - 30.0f - (v.box.x + v.box.width)) < 90.0f))
+					// Low beside the player.
+					swing = herMiddle < v.feet.x ? "move_left" : "move_right";
+				else
+					goal = std::clamp(
+						herMiddle, PlatformEast - 110.0f, std::min(PlatformEast + 200.0f, safeRight - 40.0f));
+			}
+			else if (v.state == InLava)
+			{
+				if (v.onHer)
+					swing = "move_down";
+				else
+					goal = herMiddle;
+			}
+			if (!swing.empty())
+			{
+				if (!hold(""))
+					return false;
+				if (swing == "jump")
+				{
+					// Up at her from the top of a jump.
+					if (!d.HoldPad("jump", true) || !d.WaitUpdates(14) || !d.HoldPad("move_up", true) ||
+						!d.PressPad("tool_pickaxe") || !d.HoldPad("move_up", false) || !d.HoldPad("jump", false) ||
+						!landed())
+						return false;
+				}
+				else if (!d.HoldPad(swing, true) || !d.PressPad("tool_pickaxe") || !d.HoldPad(swing, false) ||
+					!d.WaitUpdates(8))
+					return false;
+				continue;
+			}
+			const float dx = goal - v.feet.x;
+			const std::string way = std::fabs(dx) < 25.0f ? "" : (dx > 0.0f ? "move_right" : "move_left");
+			if (!hold(way))
+				return false;
+			// The first ledge, a tile above the platform, is hopped onto.
+			const bool up = way == "move_right" && v.onGround && v.feet.y > LedgeTop + 2.0f &&
+				v.feet.x > PlatformEast - 60.0f && v.feet.x < PlatformEast;
+			if (up && (!d.HoldPad("jump", true) || !d.WaitUpdates(16) || !d.HoldPad("jump", false)))
+				return false;
+			if (!d.WaitUpdates(2))
+				return false;
+		}
+		if (!hold(""))
+			return false;
+		const std::optional<Diary> noted = d.Probe<Diary>([diary] { return *diary; });
+		if (!noted)
+			return false;
+		seen.states = noted->states;
+		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
+			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached");
+		return !d.Failed();
+	}
+}
+
+namespace vek::test
+{
+	namespace
+	{
+		// Rows 0 to 11 of the arena's tile map, a bit a column: solid.
+		std::array<std::uint32_t, 12> SolidRows()
+		{
+			std::array<std::uint32_t, 12> rows{};
+			LevelState* level = Level();
+			if (level == nullptr || !PlayingIn(ColossusArena))
+				return rows;
+			for (std::int32_t y = 0; y < 12; ++y)
+				for (std::int32_t x = 0; x < 24; ++x)
+					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
+			return rows;
+		}
+
+	}
+
+	bool LedgesGrowBack(ProgramDriver& d)
+	{
+		const std::optional<std::array<std::uint32_t, 12>> rows = d.Probe<std::array<std::uint32_t, 12>>(SolidRows);
+		if (!rows)
+			return false;
+		// A row that gained three tiles or more: a ledge, not a stray tile.
+		return d.Reach({"a ledge grown back in the Colossus's arena",
+			[rows = *rows] {
+				const std::array<std::uint32_t, 12> now = SolidRows();
+				for (std::size_t y = 0; y < now.size(); ++y)
+					if (std::popcount(now[y] & ~rows[y]) >= 3)
+						return true;
+				return false;
+			},
+			nullptr});
 	}
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace vek::test
 	inline const std::string InTheGallery = "in the gallery, up to the crate";
 	inline const std::string TurretStopped = "the first turret stopped at its lever";
 	inline const std::string FuseLit = "the barrel's fuse lit";
+	inline const std::string InTheArena = "in the Colossus's arena, its tiles in view";
 
 	// What the foundry's devices were left as, read on the main thread; none
 	// outside the foundry.
@@ -77,4 +79,20 @@ namespace vek::test
 	bool ThroughTheGallery(ProgramDriver& d);
 	// Through the cleared door into the Colossus's arena, its tiles in view.
 	bool IntoTheArena(ProgramDriver& d, const std::vector<Hsv>& arenaTiles);
+	// What the Colossus's fight showed.
+	struct ColossusFight
+	{
+		std::vector<std::int32_t> phases;
+		std::set<std::int32_t> states;
+		bool barDrawn = false;
+	};
+	// The Colossus's fight from her arena's door, as a player fights her:
+	// from the door's platform and the ledge beside it, her rockets struck
+	// back and her hull struck from below until she falls; in the lava,
+	// from her back, and back onto the ledge before she rises. Until her
+	// phase `untilPhase` has begun (its steps done); false after a failure.
+	bool FightTheColossus(ProgramDriver& d, std::int32_t untilPhase, ColossusFight& seen);
+	// From the door's platform: a ledge grows back in the tile map as her
+	// fight resets the ground.
+	bool LedgesGrowBack(ProgramDriver& d);
 }

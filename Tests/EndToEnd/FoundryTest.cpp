@@ -27,9 +27,10 @@ namespace vek
 		// Goes on from the game the chapel's run saved in the hub (a copy of
 		// its folder), as a new user plays on: east through the foundry, yard,
 		// hall, the belts' wall, belts and gallery to the furnace's door, into
-		// the Colossus's arena, where
-		// she waits; back out through the arena's door into the foundry,
-		// found as it was left, and the program left.
+		// the Colossus's arena, where she waits; her fight fought from the
+		// door's side into her second phase, and a ledge she smashed seen
+		// grown back; out through the arena's door into the foundry, found
+		// as it was left, and the program left.
 		TEST(Foundry, ThroughTheFoundryToTheColossus)
 		{
 			const std::optional<fs::path> chapel = FolderOf("VEK_CHAPEL_FOLDER");
@@ -51,6 +52,7 @@ namespace vek
 			std::optional<FoundryView> left;
 			std::optional<FoundryView> revisited;
 			std::string quest;
+			ColossusFight fight;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
@@ -69,6 +71,14 @@ namespace vek
 						return boss != nullptr && boss->script.phaseIndex == 0;
 					},
 					nullptr}))
+					return;
+				const std::optional<std::int64_t> arrived = d.WaveAt(InTheArena);
+				if (!FightTheColossus(d, 2, fight) || !LedgesGrowBack(d))
+					return;
+				// The arena's music, and her roar as her fight opens.
+				const std::optional<std::int64_t> fighting = d.WaveAt("colossus phase 1");
+				if (!arrived || !fighting || !d.ExpectSound(*arrived, "music_arena") ||
+					!d.ExpectSound(*fighting, "boss_colossus_roar"))
 					return;
 				// The foundry's music, heard in the hall's calm, away from the
 				// yard's storm.
@@ -89,6 +99,13 @@ namespace vek
 					LeaveTheProgram(d);
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
+			// Knocked down from the air into the lava and struck there until
+			// her second phase began.
+			EXPECT_EQ(fight.phases, (std::vector<std::int32_t>{0, 1, 2})) << "her phases in order";
+			EXPECT_TRUE(fight.barDrawn) << "her boss bar was not drawn";
+			EXPECT_TRUE(fight.states.count(1) && fight.states.count(2)) << "she never fell into the lava";
+			EXPECT_THAT(
+				LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
 			ASSERT_FALSE(driver.Failed());
 			ASSERT_TRUE(left && revisited) << "the foundry was not read as left and as found again";
 			EXPECT_TRUE(left->gateOpen && !left->beltOn && left->beltSpeedFactor == 0.0f && left->podiumUsed &&
