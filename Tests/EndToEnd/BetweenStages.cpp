@@ -1024,46 +1024,85 @@ namespace vek::test
 			return chain;
 		}
 
-		// Jumps towards x until the feet stand on a floor at most at `top`
-		// (a step up at a time); false after a failure.
-		bool HopUpTo(ProgramDriver& d, float x, float top, const std::string& stage)
+		// Where the player stands: its middle's x, its feet, and whether
+		// they are on the ground.
+		struct Stance
 		{
-			const auto feet = [&d] {
-				return d.Probe<std::optional<std::pair<float, bool>>>([]() -> std::optional<std::pair<float, bool>> {
-							const Entity* player = ThePlayer();
-							const PlayerComponent* component = Level() ? Level()->GetPlayerComponent() : nullptr;
-							if (player == nullptr || component == nullptr || component->movement == nullptr)
-								return std::nullopt;
-							return std::pair<float, bool>{
-								player->position.y + player->bounds.y + player->bounds.height, component->movement->onGround};
-						})
-					.value_or(std::nullopt);
+			float x = 0.0f;
+			float feet = 0.0f;
+			bool onGround = false;
+		};
+
+		std::optional<Stance> StanceNow()
+		{
+			LevelState* level = Level();
+			const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+			const Entity* entity = player != nullptr ? player->owner : nullptr;
+			if (entity == nullptr || player->movement == nullptr)
+				return std::nullopt;
+			return Stance{Middle(*entity).x, entity->position.y + entity->bounds.y + entity->bounds.height,
+				player->movement->onGround};
+		}
+
+		// The top of the first solid tile of the column from the row down;
+		// none when the column is open to the level's foot.
+		std::optional<float> FloorTop(int column, int fromRow)
+		{
+			const LevelState* level = Level();
+			if (level == nullptr)
+				return std::nullopt;
+			for (int row = fromRow; row < level->tileFlags.GetHeight(); ++row)
+				if (SolidTile({column, row}).value_or(false))
+					return float(row) * MiniMap::TileSize;
+			return std::nullopt;
+		}
+
+		// A hop onto the floor of a column, as a player hops up a ledge:
+		// up first, clear of the wall, then across until the middle is over
+		// the column, and down onto it; again from where it landed when it
+		// missed, every other time pressed across from the start, sliding up
+		// the wall (under a low ceiling the jump clears the ledge only for a
+		// moment at its top). False after a failure.
+		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage)
+		{
+			const float middle = (float(column) + 0.5f) * MiniMap::TileSize;
+			const auto on = [middle, top](const Stance& s) {
+				return s.onGround && std::fabs(s.feet - top) < 3.0f && std::fabs(s.x - middle) < MiniMap::TileSize / 2.0f;
 			};
-			for (int hop = 0; hop < 6; ++hop)
+			std::optional<Stance> now;
+			for (int hop = 0; hop < 8; ++hop)
 			{
-				const std::optional<std::pair<float, bool>> now = feet();
-				const std::optional<fpVector2> middle = d.Probe<std::optional<fpVector2>>(PlayerMiddle).value_or(std::nullopt);
-				if (!now || !middle)
+				now = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+				if (!now)
 					break;
-				if (now->second && now->first <= top + 2.0f)
+				if (on(*now))
 					return true;
-				const std::string way = middle->x < x ? "move_right" : "move_left";
-				if (!d.HoldPad(way, true) || !d.HoldPad("jump", true) || !d.WaitUpdates(16) || !d.HoldPad("jump", false))
+				const bool right = now->x < middle;
+				const std::string way = right ? "move_right" : "move_left";
+				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
+				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
 					return false;
-				for (int fall = 0; fall < 60; ++fall)
+				for (int across = 0; across < 60; ++across)
 				{
-					const std::optional<std::pair<float, bool>> landed = feet();
-					if (!landed || (landed->second && fall > 2) || !d.WaitUpdates(1))
+					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+					if (!air || (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f) || !d.WaitUpdates(1))
 						break;
 				}
-				if (!d.HoldPad(way, false) || !d.WaitUpdates(10))
+				if (!d.HoldPad(way, false) || !d.HoldPad("jump", false))
+					return false;
+				for (int fall = 0; fall < 90; ++fall)
+				{
+					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+					if (!air || air->onGround || !d.WaitUpdates(1))
+						break;
+				}
+				if (!d.WaitUpdates(10))
 					return false;
 			}
-			const std::optional<std::pair<float, bool>> now = feet();
-			if (now && now->second && now->first <= top + 2.0f)
-				return true;
-			d.Fail(stage, "the feet stayed at " + (now ? std::to_string(now->first) : std::string("nothing")) +
-					", not up at " + std::to_string(top));
+			d.Fail(stage,
+				"not on the floor at " + std::to_string(top) + " over x " + std::to_string(middle) +
+					(now ? ": the middle at " + std::to_string(now->x) + ", the feet at " + std::to_string(now->feet)
+						 : std::string()));
 			return false;
 		}
 	}
@@ -1082,14 +1121,32 @@ namespace vek::test
 		}
 		EXPECT_EQ((*before)->standing, (*before)->links.size()) << "links broken before the chain was struck";
 		EXPECT_GT((*before)->marks, 0u) << "no marks on the chain's links";
-		// Onto the first step, over the hole dug in it and up the ledges to
-		// the shelf under the chain, where the compass lies above it.
+		// From the floor before the first step, hop by hop over the hole
+		// dug in it and up the ledges to the shelf under the chain, where the
+		// compass lies above it: each column on the way whose floor under the
+		// chain is higher than the last one's.
 		const int chainRow = (*before)->links.front().y;
-		const float shelf = float(chainRow + 2) * MiniMap::TileSize;
-		const float stepX = (*before)->box.x - MiniMap::TileSize / 2.0f;
-		if (!StepTo(d, stepX, "on the hollow's first step, below the shelf", 30.0f) ||
-			!HopUpTo(d, (*compass)->x, shelf, "up onto the shelf under the chain") ||
-			!StepTo(d, (*compass)->x, "under the compass on the shelf", 20.0f))
+		const int first = (*before)->links.front().x;
+		const int compassColumn = int(std::floor((*compass)->x / MiniMap::TileSize));
+		const std::optional<std::vector<std::pair<int, float>>> ledges = d.Probe<std::vector<std::pair<int, float>>>(
+			[first, compassColumn, chainRow] {
+				std::vector<std::pair<int, float>> found;
+				for (int column = first - 1; column <= compassColumn; ++column)
+				{
+					const std::optional<float> top = FloorTop(column, chainRow + 1);
+					if (top && (found.empty() || *top < found.back().second))
+						found.push_back({column, *top});
+				}
+				return found;
+			});
+		if (!ledges || ledges->empty() ||
+			!StepTo(d, (float(first) - 1.5f) * MiniMap::TileSize, "before the hollow's first step", 40.0f))
+			return false;
+		for (const auto& [column, top] : *ledges)
+			if (!HopOnto(d, column, top, "up the ledge in column " + std::to_string(column) + " to the shelf"))
+				return false;
+		const float shelf = ledges->back().second;
+		if (!StepTo(d, (*compass)->x, "under the compass on the shelf", 20.0f))
 			return false;
 		const HueBand jade = BandOf(d, "Tiles/waystation/snakestone.png");
 		const auto seen = std::make_shared<int>(0);
