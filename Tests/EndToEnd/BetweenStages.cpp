@@ -1198,9 +1198,9 @@ namespace vek::test
 			}};
 		if (!d.Reach(broken))
 			return false;
-		// Nothing holds the compass up now: it falls to the shelf, where it
-		// is taken.
-		for (int look = 0; look < 6; ++look)
+		// Nothing holds the compass up now: the player under it jumps up
+		// into its niche and takes it.
+		for (int jump = 0; jump < 6; ++jump)
 		{
 			if (d.Probe<bool>([] { return Found("brass_compass") != nullptr; }).value_or(true))
 				break;
@@ -1208,7 +1208,8 @@ namespace vek::test
 				const Entity* find = Named("brass_compass");
 				return find ? std::optional<float>(find->position.x) : std::nullopt;
 			});
-			if (!d.WaitUpdates(30) || (at && *at && !StepTo(d, **at, "to the fallen compass", 20.0f)))
+			if ((at && *at && !StepTo(d, **at, "under the compass's niche", 20.0f)) || !d.HoldPad("jump", true) ||
+				!d.WaitUpdates(20) || !d.HoldPad("jump", false) || !d.WaitUpdates(40))
 				return false;
 		}
 		if (!d.Reach({"the brass compass taken", [] { return Found("brass_compass") != nullptr; }, nullptr}))
