@@ -17,9 +17,13 @@
 #include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GateComponent.h"
+#include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
 #include "Game/Definitions/AudioComponentDefinition.h"
+#include "Game/Definitions/CollectorDefinition.h"
+#include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
 #include "Game/Hud/MiniMapPainting.h"
@@ -32,6 +36,7 @@
 #include "Game/Menus/Screens/CollectiblesScreen.h"
 #include "Game/Menus/Screens/GameMenusUI.h"
 #include "Game/Menus/Screens/MapScreen.h"
+#include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
@@ -41,6 +46,7 @@
 #include "Game/State/QuestState.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
+#include "Game/World/Tileset.h"
 #include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
@@ -386,7 +392,20 @@ namespace vek::test
 		const PodiumComponent* used = Of<PodiumComponent>(podium);
 		view.podiumUsed = used != nullptr && used->used;
 		if (const MiniMapRenderer* renderer = MinimapRenderer(); renderer != nullptr && Minimap()->IsVisible())
+		{
 			view.questGatedPings = renderer->GetQuestGatedPingCount();
+			view.mapPointers = renderer->GetParticleCount();
+		}
+		const Ingame* game = PlayingGame();
+		if (game != nullptr && game->GetPersistent())
+		{
+			const Persistent& state = *game->GetPersistent();
+			for (const CollectibleEntry& entry : state.collectibles.entries)
+				view.findsSeen += (entry.flags & CollectibleEntry::Seen) != 0 ? 1 : 0;
+			if (const CollectorDefinition* archivist = DefinitionTable<CollectorDefinition>::Instance().Find(InternString("archivist")))
+				for (const CollectorReward& reward : archivist->rewards)
+					view.blueprints += state.upgrades.blueprints.contains(reward.blueprint) ? 1 : 0;
+		}
 		return view;
 	}
 
@@ -588,14 +607,32 @@ namespace vek::test
 		EXPECT_TRUE((*view)->beetlesZoned) << "a beetle without its zone";
 		// The map quest done, the minimap pings the stair too.
 		EXPECT_EQ((*view)->questGatedPings.value_or(1), 0u) << "doors the minimap keeps for a quest";
-		// The lantern found, back to the hall for the archivist's reward,
-		// and again through the hollow to its stair.
+		// The lantern found, back to the hall for the archivist's reward;
+		// the compass, then his second; and again through the hollow to
+		// its stair.
 		if (!IntoTheHollowsPocket(d))
 			return false;
 		EXPECT_EQ(SecretsOnTheMap(d).value_or(-1), 50) << "the waystation's secrets with the lantern found";
-		if (!TheArchivistsReward(d) ||
+		if (!TheArchivistsReward(d, "pickaxe.deep_bite", "lamp.increased_area"))
+			return false;
+		// Up on the shelf the chain broken for the compass, the other find,
+		// and back to the hall for its reward.
+		if (!TheChainAndTheCompass(d))
+			return false;
+		EXPECT_EQ(SecretsOnTheMap(d).value_or(-1), 100) << "the waystation's secrets with both finds";
+		if (!TheArchivistsReward(d, "lamp.increased_area", nullptr) ||
 			!StepTo(d, **crystalX - 5.0f * 120.0f, "over the hollow's first step again", 40.0f) ||
-			!StepTo(d, **crystalX - 120.0f, "down in the hollow's crawl again", 40.0f) || !ListenForTheSave(d))
+			!StepTo(d, **crystalX - 120.0f, "down in the hollow's crawl again", 40.0f))
+			return false;
+		// By now the crystal has spread into the rock round it, never past
+		// the reach of its two generations.
+		const std::optional<std::optional<WaystationView>> grown = d.Probe<std::optional<WaystationView>>(ReadWaystation);
+		if (!grown || !*grown)
+			return false;
+		EXPECT_GT((*grown)->crystals, 1u) << "the crystal never spread";
+		EXPECT_LE((*grown)->crystals, 13u);
+		EXPECT_TRUE((*grown)->generationsRight) << "a grown crystal's generations left against its distance";
+		if (!ListenForTheSave(d))
 			return false;
 		return ThroughTheDoor(d, Waystation, "hollow_stair") &&
 			d.Reach({"up the hollow's stair into " + hub, [hub] { return PlayingIn(hub) && PlayerMiddle().has_value(); },
@@ -793,6 +830,34 @@ namespace vek::test
 				return nullptr;
 			return menus->collectiblesScreen.get();
 		}
+
+		// Once a find is taken the pause opens on the collectibles, the find
+		// chosen and seen there, the game's finds counted; then back in play.
+		bool TheFindOnTheCollectibles(ProgramDriver& d, const char* find, const std::string& counted)
+		{
+			if (!PauseTheGame(d))
+				return false;
+			const Stage tab{std::string("the collectibles, ") + find + " on them",
+				[find] {
+					const CollectiblesScreen* screen = ShownCollectibles();
+					const CollectibleEntry* entry = Found(find);
+					return screen != nullptr && entry != nullptr && (entry->flags & CollectibleEntry::Seen) != 0;
+				},
+				[](const Screenshot& shot) { return MiddleLit(shot, "the collectibles"); }};
+			if (!d.Reach(tab))
+				return false;
+			EXPECT_EQ(d.Probe<std::string>([] {
+						   const CollectiblesScreen* screen = ShownCollectibles();
+						   return screen != nullptr && screen->totalLabel != nullptr &&
+								   !screen->totalLabel->arguments.empty()
+							   ? screen->totalLabel->arguments[0]
+							   : std::string();
+					   }).value_or(""),
+				counted)
+				<< "the finds counted on the collectibles with " << find;
+			CloseTheMenus(d);
+			return d.Reach({"back in play from the collectibles", [] { return OpenGameMenus() == nullptr; }, nullptr});
+		}
 	}
 
 	bool IntoTheHollowsPocket(ProgramDriver& d)
@@ -846,29 +911,7 @@ namespace vek::test
 		}
 		if (!d.Reach({"the old lantern taken", [] { return Found("old_lantern") != nullptr; }, nullptr}))
 			return false;
-		// The pause then opens on the collectibles, the lantern chosen and
-		// seen there, one of the game's finds counted.
-		if (!PauseTheGame(d))
-			return false;
-		const Stage tab{"the collectibles, the lantern on them",
-			[] {
-				const CollectiblesScreen* screen = ShownCollectibles();
-				const CollectibleEntry* entry = Found("old_lantern");
-				return screen != nullptr && entry != nullptr && (entry->flags & CollectibleEntry::Seen) != 0;
-			},
-			[](const Screenshot& shot) { return MiddleLit(shot, "the collectibles"); }};
-		if (!d.Reach(tab))
-			return false;
-		EXPECT_EQ(d.Probe<std::string>([] {
-					   const CollectiblesScreen* screen = ShownCollectibles();
-					   return screen != nullptr && screen->totalLabel != nullptr && !screen->totalLabel->arguments.empty()
-						   ? screen->totalLabel->arguments[0]
-						   : std::string();
-				   }).value_or(""),
-			"1")
-			<< "the finds counted on the collectibles";
-		CloseTheMenus(d);
-		return d.Reach({"back in the pocket", [] { return OpenGameMenus() == nullptr; }, nullptr});
+		return TheFindOnTheCollectibles(d, "old_lantern", "1");
 	}
 
 	namespace
@@ -888,7 +931,7 @@ namespace vek::test
 		}
 	}
 
-	bool TheArchivistsReward(ProgramDriver& d)
+	bool TheArchivistsReward(ProgramDriver& d, const char* blueprint, const char* notYet)
 	{
 		// Back from the hollow to the hall, where the find waits on his
 		// reward: his pointer on the minimap until he gives it.
@@ -915,15 +958,263 @@ namespace vek::test
 				d.Fail("the archivist's reward", "no line");
 			return false;
 		}
-		const Stage given{"the archivist's blueprint and its banner",
-			[] { return HasBlueprint("pickaxe.deep_bite") && BannerShown("banner_blueprint"); },
+		const Stage given{std::string("the archivist's blueprint ") + blueprint + " and its banner",
+			[blueprint] { return HasBlueprint(blueprint) && BannerShown("banner_blueprint"); },
 			[](const Screenshot& shot) { return MiddleLit(shot, "the blueprint's banner"); }};
 		if (!d.Reach(given))
 			return false;
-		EXPECT_FALSE(d.Probe<bool>([] { return HasBlueprint("lamp.increased_area"); }).value_or(true))
-			<< "the second find's blueprint after one find";
+		if (notYet != nullptr)
+		{
+			EXPECT_FALSE(d.Probe<bool>([notYet] { return HasBlueprint(notYet); }).value_or(true))
+				<< "the next reward's blueprint " << notYet << " with this one";
+		}
 		return d.Reach({"the archivist's pointer gone once he gave the reward",
 			[pointers, waiting] { return pointers() < waiting; }, nullptr});
+	}
+
+	namespace
+	{
+		// The snakestone chain as the level holds it: its links (a broken
+		// link keeps its kind in the layer), how many still stand, the marks
+		// on their sides, and the world box round the links with the marks
+		// below them.
+		struct ChainView
+		{
+			std::vector<iVector2> links;
+			std::size_t standing = 0;
+			std::size_t marks = 0;
+			fpRect box;
+		};
+
+		std::optional<ChainView> ReadChain()
+		{
+			LevelState* level = Level();
+			SimulatorCollection* simulators = Simulators();
+			if (level == nullptr || simulators == nullptr)
+				return std::nullopt;
+			const LevelSimulator& tiles = simulators->GetLevelSimulator();
+			ChainView chain;
+			const ByteGrid& grid = level->tileFlags;
+			for (int y = 0; y < grid.GetHeight(); ++y)
+				for (int x = 0; x < grid.GetWidth(); ++x)
+				{
+					const TilesetTile* kind = tiles.FindTileKind({x, y});
+					if (kind == nullptr || kind->specialTile != SpecialTileSnake)
+						continue;
+					chain.links.push_back({x, y});
+					chain.standing += SolidTile({x, y}).value_or(false) ? 1 : 0;
+				}
+			chain.marks = EntitiesOf("tile_snake").size();
+			if (chain.links.empty())
+				return chain;
+			int left = chain.links.front().x, right = left, top = chain.links.front().y, bottom = top;
+			for (const iVector2& link : chain.links)
+			{
+				left = std::min(left, link.x);
+				right = std::max(right, link.x);
+				top = std::min(top, link.y);
+				bottom = std::max(bottom, link.y);
+			}
+			// A mark sits on the side of its link, half of it over the open
+			// tile beside.
+			const float mark = 24.0f;
+			chain.box = {float(left) * MiniMap::TileSize - mark, float(top) * MiniMap::TileSize,
+				float(right - left + 1) * MiniMap::TileSize + 2.0f * mark,
+				float(bottom - top + 1) * MiniMap::TileSize + mark};
+			return chain;
+		}
+
+		// Where the player stands: its middle's x, its feet, and whether
+		// they are on the ground.
+		struct Stance
+		{
+			float x = 0.0f;
+			float feet = 0.0f;
+			bool onGround = false;
+		};
+
+		std::optional<Stance> StanceNow()
+		{
+			LevelState* level = Level();
+			const PlayerComponent* player = level != nullptr ? level->GetPlayerComponent() : nullptr;
+			const Entity* entity = player != nullptr ? player->owner : nullptr;
+			if (entity == nullptr || player->movement == nullptr)
+				return std::nullopt;
+			return Stance{Middle(*entity).x, entity->position.y + entity->bounds.y + entity->bounds.height,
+				player->movement->onGround};
+		}
+
+		// The top of the first solid tile of the column from the row down;
+		// none when the column is open to the level's foot.
+		std::optional<float> FloorTop(int column, int fromRow)
+		{
+			const LevelState* level = Level();
+			if (level == nullptr)
+				return std::nullopt;
+			for (int row = fromRow; row < level->tileFlags.GetHeight(); ++row)
+				if (SolidTile({column, row}).value_or(false))
+					return float(row) * MiniMap::TileSize;
+			return std::nullopt;
+		}
+
+		// A hop onto the floor of a column, as a player hops up a ledge:
+		// up first, clear of the wall, then across until the middle is over
+		// the column, and down onto it; again from where it landed when it
+		// missed, every other time pressed across from the start, sliding up
+		// the wall (under a low ceiling the jump clears the ledge only for a
+		// moment at its top). False after a failure.
+		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage)
+		{
+			const float middle = (float(column) + 0.5f) * MiniMap::TileSize;
+			const auto on = [middle, top](const Stance& s) {
+				return s.onGround && std::fabs(s.feet - top) < 3.0f && std::fabs(s.x - middle) < MiniMap::TileSize / 2.0f;
+			};
+			std::optional<Stance> now;
+			for (int hop = 0; hop < 8; ++hop)
+			{
+				now = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+				if (!now)
+					break;
+				if (on(*now))
+					return true;
+				const bool right = now->x < middle;
+				const std::string way = right ? "move_right" : "move_left";
+				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
+				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
+					return false;
+				for (int across = 0; across < 60; ++across)
+				{
+					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+					if (!air || (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f) || !d.WaitUpdates(1))
+						break;
+				}
+				if (!d.HoldPad(way, false) || !d.HoldPad("jump", false))
+					return false;
+				for (int fall = 0; fall < 90; ++fall)
+				{
+					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+					if (!air || air->onGround || !d.WaitUpdates(1))
+						break;
+				}
+				if (!d.WaitUpdates(10))
+					return false;
+			}
+			d.Fail(stage,
+				"not on the floor at " + std::to_string(top) + " over x " + std::to_string(middle) +
+					(now ? ": the middle at " + std::to_string(now->x) + ", the feet at " + std::to_string(now->feet)
+						 : std::string()));
+			return false;
+		}
+	}
+
+	bool TheChainAndTheCompass(ProgramDriver& d)
+	{
+		const std::optional<std::optional<ChainView>> before = d.Probe<std::optional<ChainView>>(ReadChain);
+		const std::optional<std::optional<fpVector2>> compass = d.Probe<std::optional<fpVector2>>([] {
+			const Entity* find = Named("brass_compass");
+			return find ? std::optional<fpVector2>(find->position) : std::nullopt;
+		});
+		if (!before || !*before || (*before)->links.empty() || !compass || !*compass)
+		{
+			d.Fail("the snakestone chain", "no chain or no compass in the waystation");
+			return false;
+		}
+		EXPECT_EQ((*before)->standing, (*before)->links.size()) << "links broken before the chain was struck";
+		EXPECT_GT((*before)->marks, 0u) << "no marks on the chain's links";
+		// From the floor before the first step, hop by hop over the hole
+		// dug in it and up the ledges to the shelf under the chain, where the
+		// compass lies above it: each column on the way whose floor under the
+		// chain is higher than the last one's.
+		const int chainRow = (*before)->links.front().y;
+		const int first = (*before)->links.front().x;
+		const int compassColumn = int(std::floor((*compass)->x / MiniMap::TileSize));
+		const std::optional<std::vector<std::pair<int, float>>> ledges = d.Probe<std::vector<std::pair<int, float>>>(
+			[first, compassColumn, chainRow] {
+				std::vector<std::pair<int, float>> found;
+				for (int column = first - 1; column <= compassColumn; ++column)
+				{
+					const std::optional<float> top = FloorTop(column, chainRow + 1);
+					if (top && (found.empty() || *top < found.back().second))
+						found.push_back({column, *top});
+				}
+				return found;
+			});
+		if (!ledges || ledges->empty() ||
+			!StepTo(d, (float(first) - 1.5f) * MiniMap::TileSize, "before the hollow's first step", 40.0f))
+			return false;
+		for (const auto& [column, top] : *ledges)
+			if (!HopOnto(d, column, top, "up the ledge in column " + std::to_string(column) + " to the shelf"))
+				return false;
+		const float shelf = ledges->back().second;
+		if (!StepTo(d, (*compass)->x, "under the compass on the shelf", 20.0f))
+			return false;
+		const HueBand jade = BandOf(d, "Tiles/waystation/snakestone.png");
+		const auto seen = std::make_shared<int>(0);
+		const Stage under{"the snakestone chain and its marks over the player",
+			[shelf] {
+				const std::optional<iVector2> feet = TileUnderFeet();
+				return feet && float(feet->y) * MiniMap::TileSize == shelf;
+			},
+			[jade, seen](const Screenshot& shot) -> std::string {
+				const std::optional<ChainView> chain = ReadChain();
+				const std::optional<WindowRect> r = chain ? WorldToWindow(chain->box) : std::nullopt;
+				if (!r)
+					return "the chain out of the view";
+				*seen = PixelsInBand(shot, *r, jade);
+				if (*seen * 8 < r->Area())
+					return "the chain's jade on " + std::to_string(*seen) + " of " + std::to_string(r->Area()) +
+						" pixels";
+				return {};
+			}};
+		if (!d.Reach(under))
+			return false;
+		// A link struck from below, the open side it splits on: its break
+		// runs along the chain, which falls with every mark on it.
+		const auto standing = [&d] {
+			return d.Probe<std::optional<ChainView>>(ReadChain).value_or(std::nullopt).value_or(ChainView{{}, 1, 1, {}});
+		};
+		if (!d.HoldPad("move_up", true))
+			return false;
+		for (int swing = 0; swing < 30 && standing().standing == (*before)->links.size(); ++swing)
+			if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+				return false;
+		if (!d.HoldPad("move_up", false))
+			return false;
+		const Stage broken{"the chain broken, its marks gone",
+			[] {
+				const std::optional<ChainView> chain = ReadChain();
+				return chain && chain->standing == 0 && chain->marks == 0;
+			},
+			[jade, seen](const Screenshot& shot) -> std::string {
+				const std::optional<ChainView> chain = ReadChain();
+				const std::optional<WindowRect> r = chain ? WorldToWindow(chain->box) : std::nullopt;
+				if (!r)
+					return "the chain's place out of the view";
+				const int left = PixelsInBand(shot, *r, jade);
+				if (left * 5 > *seen)
+					return "the chain's jade still on " + std::to_string(left) + " pixels, " + std::to_string(*seen) +
+						" before it broke";
+				return {};
+			}};
+		if (!d.Reach(broken))
+			return false;
+		// Nothing holds the compass up now: the player under it jumps up
+		// into its niche and takes it.
+		for (int jump = 0; jump < 6; ++jump)
+		{
+			if (d.Probe<bool>([] { return Found("brass_compass") != nullptr; }).value_or(true))
+				break;
+			const std::optional<std::optional<float>> at = d.Probe<std::optional<float>>([] {
+				const Entity* find = Named("brass_compass");
+				return find ? std::optional<float>(find->position.x) : std::nullopt;
+			});
+			if ((at && *at && !StepTo(d, **at, "under the compass's niche", 20.0f)) || !d.HoldPad("jump", true) ||
+				!d.WaitUpdates(20) || !d.HoldPad("jump", false) || !d.WaitUpdates(40))
+				return false;
+		}
+		if (!d.Reach({"the brass compass taken", [] { return Found("brass_compass") != nullptr; }, nullptr}))
+			return false;
+		return TheFindOnTheCollectibles(d, "brass_compass", "2");
 	}
 
 	std::optional<int> SecretsOnTheMap(ProgramDriver& d)

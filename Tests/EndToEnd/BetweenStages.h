@@ -23,8 +23,9 @@ namespace vek::test
 
 	// What the waystation keeps, read on the main thread in it: the
 	// crystals and their generations left, the beetles and whether each
-	// belongs to a zone, the podium's music and the minimap's doors that
-	// wait on a quest.
+	// belongs to a zone, the podium's music, the minimap's doors that wait
+	// on a quest and the pointers it shows, the finds the collectibles
+	// screen has shown and the archivist's blueprints held.
 	struct WaystationView
 	{
 		std::size_t crystals = 0;
@@ -34,6 +35,9 @@ namespace vek::test
 		bool podiumMusic = false;
 		bool podiumUsed = false;
 		std::optional<std::size_t> questGatedPings;
+		std::size_t mapPointers = 0;
+		std::size_t findsSeen = 0;
+		std::size_t blueprints = 0;
 	};
 	std::optional<WaystationView> ReadWaystation();
 
@@ -72,8 +76,15 @@ namespace vek::test
 	// on the collectibles with the lantern seen and counted.
 	bool IntoTheHollowsPocket(ProgramDriver& d);
 	// Back in the hall with a find: the archivist's pointer waits on him
-	// until his talk gives the first find's blueprint, with its banner.
-	bool TheArchivistsReward(ProgramDriver& d);
+	// until his talk gives the find's blueprint, with its banner, and not
+	// yet the next reward's (when named).
+	bool TheArchivistsReward(ProgramDriver& d, const char* blueprint, const char* notYet);
+	// From the hall past the hollow's first step up onto the shelf, under
+	// the snakestone chain: a link struck from below breaks the whole chain
+	// and the marks on its links; the compass it held is taken with a jump
+	// up into its niche, and the pause opens on it among the collectibles,
+	// two finds counted.
+	bool TheChainAndTheCompass(ProgramDriver& d);
 	// The map's count of the waystation's secrets found, in per cent, as
 	// the game menus' map tab shows it there: the pause opened, the map
 	// read and the menus closed again. None after a failure.

@@ -55,8 +55,10 @@ namespace vek
 		// its map; down into the waystation, where the archivist begins the
 		// tubes' quest, the podium gives the minimap and his map quest is
 		// done; the wheel opens the gate, the hollow's shelf is dug through
-		// into its crawl with the crystal and the beetles, and its stair,
-		// open now, leads up into the town, which saves. Then left.
+		// into its crawl with the crystal and the beetles; the pocket's
+		// lantern and the compass under the snakestone chain each earn the
+		// archivist's reward, and the hollow's stair, open now, leads up into
+		// the town, which saves. Then left.
 		TEST(Between, ThePlayerTakesTheMinimapInTheWaystationAndClimbsOutOfTheHollow)
 		{
 			// The folder of the saved game to go on from, and this pair's own
@@ -120,8 +122,10 @@ namespace vek
 
 		// A new process on that save: the game as it was left, and down the
 		// stair it came up, open still, the waystation with the minimap
-		// framed, the podium silent and used, the crystals as they grew and
-		// the beetles as many as before, each in its zone.
+		// framed and no reward waiting on it, the podium silent and used,
+		// both finds seen, both blueprints and all its secrets kept, the
+		// crystals as they grew and the beetles as many as before, each in
+		// its zone.
 		TEST(Between, ANewProcessFindsTheWaystationAsItWasLeft)
 		{
 			const std::optional<fs::path> folder = FolderOf("VEK_BETWEEN_FOLDER");
@@ -159,12 +163,16 @@ namespace vek
 			EXPECT_TRUE(view->podiumUsed);
 			EXPECT_TRUE(view->questGatedPings.has_value()) << "the minimap after the load";
 			EXPECT_EQ(view->questGatedPings.value_or(1), 0u) << "doors the minimap keeps for a quest";
-			EXPECT_GE(view->crystals, 1u);
+			EXPECT_GT(view->crystals, 1u) << "the grown crystals after the load";
+			EXPECT_LE(view->crystals, 13u);
 			EXPECT_TRUE(view->generationsRight);
 			EXPECT_EQ(view->beetles, 3u) << "the beetles after the load";
 			EXPECT_TRUE(view->beetlesZoned);
+			EXPECT_EQ(view->findsSeen, 2u) << "the finds seen on the collectibles after the load";
+			EXPECT_EQ(view->blueprints, 2u) << "the archivist's blueprints after the load";
+			EXPECT_EQ(view->mapPointers, 0u) << "a reward pointer on the minimap with both rewards given";
 			EXPECT_EQ(returnTube, "waystation_teleporter_01") << "the hub's quick return after the load";
-			EXPECT_EQ(secrets.value_or(-1), 50) << "the waystation's secrets after the load";
+			EXPECT_EQ(secrets.value_or(-1), 100) << "the waystation's secrets after the load";
 			ExpectACleanLog(driver);
 		}
 	}
