@@ -1063,6 +1063,9 @@ namespace vek::test
 		// missed, every other time pressed across from the start, sliding up
 		// the wall (under a low ceiling the jump clears the ledge only for a
 		// moment at its top). False after a failure.
+		// Updates a jump is held for its full rise.
+		constexpr int JumpHeld = 24;
+
 		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage)
 		{
 			const float middle = (float(column) + 0.5f) * MiniMap::TileSize;
@@ -1082,13 +1085,24 @@ namespace vek::test
 				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
 				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
 					return false;
+				// The jump is held to its top whenever the step across ends:
+				// let go early, it falls short of a ledge two tiles up.
+				bool moving = true;
 				for (int across = 0; across < 60; ++across)
 				{
 					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
-					if (!air || (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f) || !d.WaitUpdates(1))
+					if (!air)
+						break;
+					if (moving && (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f))
+					{
+						if (!d.HoldPad(way, false))
+							return false;
+						moving = false;
+					}
+					if ((!moving && across >= JumpHeld) || !d.WaitUpdates(1))
 						break;
 				}
-				if (!d.HoldPad(way, false) || !d.HoldPad("jump", false))
+				if ((moving && !d.HoldPad(way, false)) || !d.HoldPad("jump", false))
 					return false;
 				for (int fall = 0; fall < 90; ++fall)
 				{
