@@ -21,10 +21,16 @@ namespace vek
 		position_ = start < end ? start : end;
 	}
 
-	void InputArchive::FailAtEnd()
+	const unsigned char* InputArchive::Take(uint64_t n)
 	{
-		failed_ = true;
-		throw CorruptData("Unexpected end of stream");
+		if (failed_ || n > GetRemaining())
+		{
+			failed_ = true;
+			throw CorruptData("Unexpected end of stream");
+		}
+		const unsigned char* at = data_ + position_;
+		position_ += static_cast<uint32_t>(n);
+		return at;
 	}
 
 	void InputArchive::ReadBytes(uint32_t count, void* dest)
@@ -34,7 +40,7 @@ namespace vek
 			std::memcpy(dest, from, count);
 	}
 
-	uint32_t InputArchive::ReadLongVarint()
+	uint32_t InputArchive::ReadVarint()
 	{
 		// A varint ends or fails its range check by its fifth byte, so with eight
 		// bytes left it cannot run past the end: its groups are taken out of one
