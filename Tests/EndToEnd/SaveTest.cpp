@@ -139,8 +139,16 @@ namespace vek
 				inTheTrial = d.WaveAt("through the door to_trial into trial_cave");
 				if (going() && !inTheTrial)
 					return d.Fail("the challenge cave's mark", "the way into the challenge cave was not marked");
+				// Heard over the stay: the piece fades in as the player
+				// digs on at once, and a few seconds of swings and pickups
+				// near the door may cover it.
 				if (going())
-					d.ExpectSound(*inTheTrial, "music_trial");
+				{
+					const std::int64_t least =
+						*inTheTrial + std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
+					d.ExpectSound(*inTheTrial, "music_trial",
+						std::max(least, d.WaveAt("the objective list marks clear_trial_cave").value_or(least)));
+				}
 				if (going())
 					ObjectivesDoneInOrder(d, {"talk_to_elder", "earn_money", "better_pickaxe", "clear_trial_cave"});
 				if (going())

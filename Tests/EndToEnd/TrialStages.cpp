@@ -154,13 +154,18 @@ namespace vek::test
 			return false;
 		}
 		const Footing& floor = **read;
+		// A step into the goal may carry the player over its edge already:
+		// then the floor under the feet is the pit's, and its edge a wall.
+		const std::optional<fpVector2> goal = FindGraphEntity(door->toLevel, TrialGoal);
+		const bool down = goal && floor.under.y > RowOf(goal->y) + 1;
 		const std::int32_t pit = floor.right + 1;
-		if (!StepTo(d, ColumnMiddle(pit), "into the pit past the " + std::string(TrialGoal), InTheColumn) ||
-			!d.Reach({"down in the pit", [below = floor.under.y] {
-						  const std::optional<Footing> now = ReadFooting();
-						  return now && now->under.y > below;
-					  },
-				nullptr}))
+		if (!down &&
+			(!StepTo(d, ColumnMiddle(pit), "into the pit past the " + std::string(TrialGoal), InTheColumn) ||
+				!d.Reach({"down in the pit", [below = floor.under.y] {
+							  const std::optional<Footing> now = ReadFooting();
+							  return now && now->under.y > below;
+						  },
+					nullptr})))
 			return false;
 		return ThroughTheDoor(d, door->toLevel, TrialExit) &&
 			d.Reach({"home in " + hub + " from the trial", [hub] { return PlayingIn(hub); }, nullptr});
