@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <memory>
 #include <string>
 
 namespace vek::test
@@ -152,10 +154,21 @@ namespace vek::test
 		};
 		bool barChecked[2] = {false, false};
 		bool hurt = false;
-		int orbsAtTen = 0;
+		// The orbs are counted every update: a player beside the Priest
+		// picks them up within a few.
+		const auto orbsAtTen = std::make_shared<int>(0);
+		const std::shared_ptr<const void> countingOrbs = d.Watch([orbsAtTen] {
+			const std::optional<PriestView> view = ReadPriest();
+			if (view && view->present && view->lost >= 10.0f && view->lost < 16.0f)
+				*orbsAtTen = std::max(*orbsAtTen, view->orbs);
+		});
 		// The weapons are judged on a second reading in a phase: the first
 		// update of a phase still switches them by the one before.
 		std::int32_t readings = 0;
+		// The fight's last turns, told if the player dies: how each hit
+		// found it.
+		std::deque<std::string> turns;
+		float lastHealth = (*first)->playerHealth;
 		for (int move = 0; move < 900 && !d.Failed(); ++move)
 		{
 			const std::optional<std::optional<PriestView>> read = d.Probe<std::optional<PriestView>>(ReadPriest);
@@ -165,9 +178,25 @@ namespace vek::test
 				return phases;
 			}
 			const PriestView& view = **read;
+			if (view.playerHealth != lastHealth || turns.empty())
+			{
+				turns.push_back("move " + std::to_string(move) + ": health " + std::to_string(int(view.playerHealth)) +
+					", phase " + std::to_string(view.phase) + " step " + std::to_string(view.step) + ", lost " +
+					std::to_string(int(view.lost)) + ", the player at " + std::to_string(int(view.player.x)) + "," +
+					std::to_string(int(view.player.y)) + ", the Priest " + std::to_string(int(view.left)) + "-" +
+					std::to_string(int(view.right)) + (view.teleporting ? " teleporting" : ""));
+				if (turns.size() > 40)
+					turns.pop_front();
+				lastHealth = view.playerHealth;
+			}
 			if (view.playerHealth <= 0.0f)
 			{
-				d.Fail("the Priest's fight", "the player died in phase " + std::to_string(view.phase));
+				std::string told;
+				for (const std::string& turn : turns)
+					told += "\n  " + turn;
+				d.Fail("the Priest's fight",
+					"the player died in phase " + std::to_string(view.phase) + ", having come into the arena with " +
+						std::to_string(int((*first)->playerHealth)) + " health; the fight's last turns:" + told);
 				return phases;
 			}
 			if (phases.empty() || phases.back() != view.phase)
@@ -182,8 +211,6 @@ namespace vek::test
 				hurt = true;
 				d.Mark(PriestFirstHurt);
 			}
-			if (view.lost >= 10.0f && view.lost < 16.0f)
-				orbsAtTen = std::max(orbsAtTen, view.orbs);
 			if (view.phase >= 3)
 				break;
 			if (view.step == -1 && readings > 1 && (view.phase == 1 || view.phase == 2) &&
@@ -268,8 +295,9 @@ namespace vek::test
 			d.Fail("the Priest's combat phases", "still in them after the fight's moves");
 			return phases;
 		}
-		if (orbsAtTen != 4)
-			d.Fail("the Priest's first phase", "its end left " + std::to_string(orbsAtTen) + " orbs, not 4");
+		const int orbs = d.Probe<int>([orbsAtTen] { return *orbsAtTen; }).value_or(0);
+		if (orbs != 4)
+			d.Fail("the Priest's first phase", "its end left " + std::to_string(orbs) + " orbs, not 4");
 		for (const std::int32_t phase : {1, 2})
 			if (!barChecked[phase - 1])
 				d.Fail("the Priest's fight", "no boss bar looked at in its phase " + std::to_string(phase));

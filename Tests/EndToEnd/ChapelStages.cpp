@@ -491,13 +491,24 @@ namespace vek::test
 				return false;
 			}
 			d.Mark("the armour down on the floor");
-			const std::optional<EntityId> ghost = d.Probe<EntityId>([] {
+			// A possession lasts a while: come down long before the player
+			// got here, the armour may stand empty until a ghost takes it
+			// again. It is struck only with a ghost in it.
+			const auto possessedBy = [] {
 				const PossessComponent* possess = Of<PossessComponent>(FirstOf("armour"));
 				return possess != nullptr ? possess->ghost : EntityId(0);
-			});
+			};
+			std::optional<EntityId> ghost;
+			for (int look = 0; look < 960; ++look)
+			{
+				ghost = d.Probe<EntityId>(possessedBy);
+				if (!ghost || *ghost != 0 || !WaitStrikingBats(d, 15, below, "back below the armour"))
+					break;
+			}
 			if (!ghost || *ghost == 0)
 			{
-				d.Fail("the armour's ghost", "the armour has none before it is struck");
+				if (!d.Failed())
+					d.Fail("the armour's ghost", "no ghost took the armour again on the floor");
 				return false;
 			}
 			return StrikeUntil(d, "armour", "the armour struck", [id = *ghost] {
