@@ -162,7 +162,9 @@ namespace vek
 				if (going() && (!inTheArena || !fighting || !stomping || !beaten))
 					return d.Fail("the fight's marks", "the arena's arrival, the fight or its end was not marked");
 				if (going())
-					d.ExpectSound(*inTheArena, "music_arena");
+					d.ExpectSound(*inTheArena, "music_arena",
+						std::max(*inTheArena + std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate),
+							*fighting));
 				if (going())
 					d.ExpectSound(*fighting, "sentinel_shot");
 				if (going())
