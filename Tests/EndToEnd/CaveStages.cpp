@@ -1402,37 +1402,66 @@ namespace vek::test
 		}
 	}
 
-	std::optional<int> SpareCogPrice()
+	std::optional<int> NextPrice(const std::string& priceList)
 	{
 		const Ingame* game = PlayingGame();
-		const PriceListDefinition* list = DefinitionTable<PriceListDefinition>::Instance().Find(InternString("spare_cog"));
+		const mapped_const_string_ref name = InternString(priceList.c_str());
+		const PriceListDefinition* list = DefinitionTable<PriceListDefinition>::Instance().Find(name);
 		if (game == nullptr || !game->GetPersistent() || list == nullptr)
 			return std::nullopt;
-		const std::optional<int32_t> price =
-			list->GetNextPrice(game->GetPersistent()->GetPriceListPurchases(InternString("spare_cog")));
+		const std::optional<int32_t> price = list->GetNextPrice(game->GetPersistent()->GetPriceListPurchases(name));
 		return price ? std::optional<int>(*price) : std::nullopt;
+	}
+
+	std::optional<int> SpareCogPrice() { return NextPrice("spare_cog"); }
+
+	bool BuyFromTheVendor(ProgramDriver& d, const std::string& hub, const std::string& ware,
+		const std::string& priceList, const std::string& what)
+	{
+		const std::optional<int> money = d.Probe<std::optional<int>>(Money).value_or(std::nullopt);
+		const std::optional<int> price =
+			d.Probe<std::optional<int>>([priceList] { return NextPrice(priceList); }).value_or(std::nullopt);
+		const auto bought = [priceList] {
+			const Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent()
+				? game->GetPersistent()->GetPriceListPurchases(InternString(priceList.c_str()))
+				: -1;
+		};
+		const std::optional<int> before = d.Probe<int>(bought);
+		if (!money || !price || !before)
+		{
+			d.Fail(what + " to buy", "no game or no next price in " + priceList);
+			return false;
+		}
+		if (*money < *price)
+		{
+			d.Fail(what + " to buy", std::to_string(*money) + " money for a price of " + std::to_string(*price));
+			return false;
+		}
+		if (!TalkAndTakeTheAnswer(d, hub, "vendor", "vendor_option_buy") ||
+			!TakeTheAnswer(d, "vendor's wares", ware))
+			return false;
+		const int paid = *money - *price;
+		if (!d.Reach({what + " bought for " + std::to_string(*price),
+				[paid, bought, after = *before + 1] {
+					return Money().value_or(-1) == paid && bought() == after && !Talking();
+				},
+				[paid](const Screenshot& shot) { return HudShows(shot, "money", paid); }}))
+			return false;
+		std::cout << what << " bought for " << *price << ": money " << *money << " to " << paid << "\n";
+		return true;
 	}
 
 	void BuyASpareCog(ProgramDriver& d, const std::string& hub)
 	{
-		const std::optional<int> money = d.Probe<std::optional<int>>(Money).value_or(std::nullopt);
 		const std::optional<int> cogs = d.Probe<std::optional<int>>(OwnedCogs).value_or(std::nullopt);
-		const std::optional<int> price = d.Probe<std::optional<int>>(SpareCogPrice).value_or(std::nullopt);
-		if (!money || !cogs || !price)
-			return d.Fail("a spare cog to buy", "no game or no next price of the spare cog");
-		if (*money < *price)
-			return d.Fail("a spare cog to buy", std::to_string(*money) + " money for a price of " + std::to_string(*price));
-		if (!TalkAndTakeTheAnswer(d, hub, "vendor", "vendor_option_buy") ||
-			!TakeTheAnswer(d, "vendor's wares", "vendor_option_cog"))
+		if (!cogs)
+			return d.Fail("a spare cog to buy", "no game");
+		if (!BuyFromTheVendor(d, hub, "vendor_option_cog", "spare_cog", "a spare cog"))
 			return;
-		const int paid = *money - *price;
-		if (d.Reach({"a spare cog bought for " + std::to_string(*price),
-				[paid, want = *cogs + 1] {
-					return Money().value_or(-1) == paid && OwnedCogs().value_or(-1) == want && !Talking();
-				},
-				[paid](const Screenshot& shot) { return HudShows(shot, "money", paid); }}))
-			std::cout << "a spare cog bought for " << *price << ": money " << *money << " to " << paid << ", cogs "
-					  << *cogs << " to " << *cogs + 1 << "\n";
+		const std::optional<int> now = d.Probe<std::optional<int>>(OwnedCogs).value_or(std::nullopt);
+		if (!now || *now != *cogs + 1)
+			d.Fail("a spare cog bought", "cogs " + std::to_string(*cogs) + " to " + (now ? std::to_string(*now) : "?"));
 	}
 
 	void SlotTheTownPortal(ProgramDriver& d, const std::string& hub)

@@ -102,9 +102,15 @@ namespace vek::test
 	// At the workbench: the upgrades' screen opened and the pickaxe's next
 	// tier bought, its price off the money; then back in play.
 	void BuyTheNextPickaxe(ProgramDriver& driver, const std::string& hub);
-	// The vendor's next price for a spare cog; none outside a game or once
-	// its price list is used up. Main thread.
+	// The vendor's next price in that price list; none outside a game or
+	// once the list is used up. Main thread.
+	std::optional<int> NextPrice(const std::string& priceList);
 	std::optional<int> SpareCogPrice();
+	// At the vendor: its wares asked for and that one bought, the next price
+	// of its price list off the money (on the HUD too) and the list's count
+	// of purchases one up; then back in play.
+	bool BuyFromTheVendor(ProgramDriver& driver, const std::string& hub, const std::string& ware,
+		const std::string& priceList, const std::string& what);
 	// At the vendor: its wares asked for and a spare cog bought, the next
 	// price of its price list off the money (on the HUD too) and one cog
 	// more; then back in play.
