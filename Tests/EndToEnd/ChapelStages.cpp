@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -409,12 +410,17 @@ namespace vek::test
 		// the player is still at the bell, and a leap missed then never comes
 		// again from the floor. Its rise is held from the step after the one
 		// its limit is set in.
+		// Its ghost is kept too: a swing at a bat may catch the armour in a
+		// leap, which shakes the ghost off before the player means to.
 		struct ArmoursLeap
 		{
 			float fastestRise = 0.0f;
 			float limit = 0.0f;
 			int held = 0;
 			bool leapt = false;
+			EntityId ghost = 0;
+			bool released = false;
+			bool hurt = false;
 		};
 
 		void NoteTheArmoursLeap(ArmoursLeap& leap)
@@ -422,6 +428,14 @@ namespace vek::test
 			Entity* entity = FirstOf("armour");
 			const MovementComponent* movement = Of<MovementComponent>(entity);
 			const PhysicsComponent* physics = Of<PhysicsComponent>(entity);
+			if (const PossessComponent* possess = Of<PossessComponent>(entity))
+			{
+				if (possess->ghost != 0)
+					leap.ghost = possess->ghost;
+				leap.released = possess->ghostReleased;
+			}
+			if (const HealthComponent* health = Of<HealthComponent>(entity); health && health->definition)
+				leap.hurt = leap.hurt || health->health < health->definition->health;
 			if (leap.leapt || movement == nullptr || physics == nullptr)
 				return;
 			if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
@@ -491,31 +505,31 @@ namespace vek::test
 				return false;
 			}
 			d.Mark("the armour down on the floor");
-			// A possession lasts a while: come down long before the player
-			// got here, the armour may stand empty until a ghost takes it
-			// again. It is struck only with a ghost in it.
-			const auto possessedBy = [] {
+			const std::optional<ArmoursLeap> now = d.Probe<ArmoursLeap>([leap] { return *leap; });
+			const std::optional<EntityId> ghost = d.Probe<EntityId>([] {
 				const PossessComponent* possess = Of<PossessComponent>(FirstOf("armour"));
 				return possess != nullptr ? possess->ghost : EntityId(0);
-			};
-			std::optional<EntityId> ghost;
-			for (int look = 0; look < 960; ++look)
-			{
-				ghost = d.Probe<EntityId>(possessedBy);
-				if (!ghost || *ghost != 0 || !WaitStrikingBats(d, 15, below, "back below the armour"))
-					break;
-			}
-			if (!ghost || *ghost == 0)
-			{
-				if (!d.Failed())
-					d.Fail("the armour's ghost", "no ghost took the armour again on the floor");
+			});
+			if (!ghost || !now)
 				return false;
-			}
-			return StrikeUntil(d, "armour", "the armour struck", [id = *ghost] {
+			const auto letGo = [](EntityId id) {
 				LevelState* level = Level();
 				const GhostComponent* loose = level ? level->entitySystem.GetComponent<GhostComponent>(id) : nullptr;
 				return loose != nullptr && loose->possessTarget == 0;
-			});
+			};
+			if (*ghost == 0)
+			{
+				// Struck already, by a swing at a bat as it came down: its
+				// ghost must have let go all the same.
+				if (!now->released || !now->hurt || now->ghost == 0)
+				{
+					d.Fail("the armour's ghost", "the armour has none before it is struck");
+					return false;
+				}
+				std::cout << "the armour was struck before it came to rest, by a swing at a bat\n";
+				return d.Reach({"the armour's ghost let go", [id = now->ghost, letGo] { return letGo(id); }, nullptr});
+			}
+			return StrikeUntil(d, "armour", "the armour struck", [id = *ghost, letGo] { return letGo(id); });
 		}
 
 		// The share of the window in the colour's hue.
