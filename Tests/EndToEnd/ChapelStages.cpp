@@ -410,8 +410,9 @@ namespace vek::test
 		// the player is still at the bell, and a leap missed then never comes
 		// again from the floor. Its rise is held from the step after the one
 		// its limit is set in.
-		// Its ghost is kept too: a swing at a bat may catch the armour in a
-		// leap, which shakes the ghost off before the player means to.
+		// Its ghost is kept too: a swing at a bat, or a bat, may catch the
+		// armour in a leap, which shakes the ghost off before the player
+		// means to.
 		struct ArmoursLeap
 		{
 			float fastestRise = 0.0f;
@@ -421,6 +422,8 @@ namespace vek::test
 			EntityId ghost = 0;
 			bool released = false;
 			bool hurt = false;
+			// What struck it first: "player" or the attacker's definition.
+			std::string struckBy;
 		};
 
 		void NoteTheArmoursLeap(ArmoursLeap& leap)
@@ -434,8 +437,18 @@ namespace vek::test
 					leap.ghost = possess->ghost;
 				leap.released = possess->ghostReleased;
 			}
-			if (const HealthComponent* health = Of<HealthComponent>(entity); health && health->definition)
-				leap.hurt = leap.hurt || health->health < health->definition->health;
+			if (const HealthComponent* health = Of<HealthComponent>(entity);
+				health && health->definition && !leap.hurt && health->health < health->definition->health)
+			{
+				leap.hurt = true;
+				LevelState* level = Level();
+				const Entity* attacker =
+					level != nullptr ? level->entitySystem.GetComponent<Entity>(health->lastAttacker) : nullptr;
+				leap.struckBy = attacker == nullptr ? "something gone"
+					: health->lastAttacker == level->playerId ? "player"
+					: attacker->definition != nullptr     ? attacker->definition->name.ToStdString()
+														  : "something";
+			}
 			if (leap.leapt || movement == nullptr || physics == nullptr)
 				return;
 			if (movement->jumpVelocityLimit < MovementComponent::NoJumpVelocityLimit)
@@ -519,14 +532,15 @@ namespace vek::test
 			};
 			if (*ghost == 0)
 			{
-				// Struck already, by a swing at a bat as it came down: its
-				// ghost must have let go all the same.
+				// Struck already as it came down, by a swing at a bat or by
+				// a bat: its ghost must have let go all the same.
 				if (!now->released || !now->hurt || now->ghost == 0)
 				{
 					d.Fail("the armour's ghost", "the armour has none before it is struck");
 					return false;
 				}
-				std::cout << "the armour was struck before it came to rest, by a swing at a bat\n";
+				std::cout << "the armour was struck before it came to rest, by "
+						  << (now->struckBy == "player" ? "the player's swing at a bat" : now->struckBy) << "\n";
 				return d.Reach({"the armour's ghost let go", [id = now->ghost, letGo] { return letGo(id); }, nullptr});
 			}
 			return StrikeUntil(d, "armour", "the armour struck", [id = *ghost, letGo] { return letGo(id); });
