@@ -155,12 +155,18 @@ namespace vek
 		// The compass lies in its niche on the snakestone chain. One link
 		// broken from the shelf below brings the whole chain down, and the
 		// compass, held up by nothing, sinks through the gap onto the shelf,
-		// where it stays for the player to take.
+		// where it stays for the player to take: also once the waystation
+		// was left and entered again, and the compass rebuilt from what the
+		// level kept of it.
 		TEST_F(BundleWaystationTest, TheCompassSinksOntoTheShelfOnceItsChainIsBroken)
 		{
 			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = EnterWaystation();
 			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 60);
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			Step(*ingame, 60);
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_waystation"));
 			Entity* compass = Named(*ingame, "brass_compass");
 			ASSERT_NE(compass, nullptr);
 			LevelSimulator& tiles = ingame->GetGame()->GetSimulators().GetLevelSimulator();
