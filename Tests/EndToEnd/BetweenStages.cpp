@@ -1086,14 +1086,19 @@ namespace vek::test
 				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
 					return false;
 				// The jump is held to its top whenever the step across ends:
-				// let go early, it falls short of a ledge two tiles up.
+				// let go early, it falls short of a ledge two tiles up. The
+				// step ends once the middle is 10 units over the column's near
+				// edge: the slide after it carries the player on towards the
+				// middle, and a release that comes late, on a busy machine,
+				// still leaves it on a ledge one tile wide.
+				constexpr float Over = MiniMap::TileSize / 2.0f - 10.0f;
 				bool moving = true;
 				for (int across = 0; across < 60; ++across)
 				{
 					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
 					if (!air)
 						break;
-					if (moving && (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f))
+					if (moving && (right ? air->x >= middle - Over : air->x <= middle + Over))
 					{
 						if (!d.HoldPad(way, false))
 							return false;
