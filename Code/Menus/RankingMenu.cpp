@@ -21,6 +21,16 @@ namespace vek
 	namespace
 	{
 		const char* const MedalSprites[] = {"ranking_bronze", "ranking_silver", "ranking_gold"};
+
+		// The net worth with its sign in front, appended rather than added:
+		// GCC 12 at -O3 takes a literal put before a temporary string for an
+		// overlapping copy.
+		std::string Money(std::int32_t amount)
+		{
+			std::string text = "$";
+			text += std::to_string(amount);
+			return text;
+		}
 	}
 
 	std::string RankingMenu::FormatSecretShare(std::int32_t found, std::int32_t total)
@@ -56,7 +66,7 @@ namespace vek
 				constants.rankPlayTime, "panel_playtime_icon", "ach_speedrunner"},
 			{"label_deaths_value", std::to_string(header.deaths), header.deaths, constants.rankDeaths,
 				"panel_deaths_icon", "ach_survivor"},
-			{"label_networth_value", "$" + std::to_string(header.netWorth), header.netWorth, constants.rankNetWorth,
+			{"label_networth_value", Money(header.netWorth), header.netWorth, constants.rankNetWorth,
 				"panel_networth_icon", "ach_networth"},
 			{"label_secrets_value", FormatSecretShare(header.secretsTotal, constants.totalSecretCountInGame),
 				header.secretsTotal, constants.rankSecrets, "panel_secrets_icon", "ach_explorer"},

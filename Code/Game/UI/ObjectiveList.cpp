@@ -25,6 +25,15 @@ namespace vek
 			MenuItem* inner = list.FindChildPtr("inner");
 			return inner ? inner->FindChildPtr(name) : nullptr;
 		}
+
+		// Appended after the line break rather than added to it: GCC 12 at
+		// -O3 takes a literal put before a string for an overlapping copy.
+		std::string OnANewLine(const std::string& text)
+		{
+			std::string line(1, '\n');
+			line += text;
+			return line;
+		}
 	}
 
 	ObjectiveList::ObjectiveList(MenuComponents& components, MenuItem* parent, const MenuProperties& properties,
@@ -69,7 +78,7 @@ namespace vek
 			boost::format format(line);
 			format.exceptions(boost::io::all_error_bits ^ (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
 			format % current % required % state;
-			return "\n" + format.str();
+			return OnANewLine(format.str());
 		}
 		catch (const boost::io::format_error&)
 		{
@@ -77,7 +86,7 @@ namespace vek
 			// written, and the log names it once.
 			if (badFormats_.insert(textKey.c_str()).second)
 				VEK_LOG_WARNING("Objective text is not a valid format: " << textKey.c_str());
-			return "\n" + line;
+			return OnANewLine(line);
 		}
 	}
 

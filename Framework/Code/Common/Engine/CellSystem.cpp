@@ -38,9 +38,19 @@ namespace vek
 
 		std::string Describe(const CellRegistration& r)
 		{
-			return "(" + std::to_string(r.firstColumn) + ", " + std::to_string(r.firstRow) + ", "
-				+ std::to_string(r.columnCount) + " x " + std::to_string(r.rowCount)
-				+ (r.inOutsideCell ? ", outside" : "") + (r.inHugeCell ? ", huge" : "") + ")";
+			// Appended piece by piece into one string: a chain of operator+ on
+			// short literals trips GCC 12's overlap warning at -O3.
+			std::string text = "(";
+			text.append(std::to_string(r.firstColumn)).append(", ");
+			text.append(std::to_string(r.firstRow)).append(", ");
+			text.append(std::to_string(r.columnCount)).append(" x ");
+			text.append(std::to_string(r.rowCount));
+			if (r.inOutsideCell)
+				text.append(", outside");
+			if (r.inHugeCell)
+				text.append(", huge");
+			text.append(")");
+			return text;
 		}
 
 		// The object's first entry goes; the later ones move down, so that

@@ -5,10 +5,12 @@
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/OutputArchive.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -16,11 +18,16 @@ namespace vek
 {
 	namespace detail
 	{
-		// Ids are spread well enough to be their own hashes.
+		// Ids are spread well enough to be their own hashes. Being noexcept
+		// (and cheap), the hash is not stored in each node: the standard map
+		// would keep it after the component, in another cache line than the
+		// key, and a lookup in a large table would miss the cache twice on
+		// the node it finds.
 		struct EntityIdHash
 		{
-			std::size_t operator()(EntityId id) const { return id; }
+			std::size_t operator()(EntityId id) const noexcept { return id; }
 		};
+		static_assert(std::is_nothrow_invocable_v<const EntityIdHash&, EntityId>, "keeps the hash out of the nodes");
 
 		// The messages of the section reader, which belong to no one type.
 		void LogComponentWithoutEntity(EntityId id, const mapped_const_string_ref& typeName);
@@ -49,12 +56,17 @@ namespace vek
 		IEntityComponent* Add(EntityId id, const IDefinition* definition, EntitySystem* system) override
 		{
 			T* component = nullptr;
-			if (!spareNodes_.empty() && components_.find(id) == components_.end())
+			if (!spareNodes_.empty())
 			{
+				// One lookup: a taken id hands the node back, to stay spare.
 				typename Map::node_type& node = spareNodes_.back();
 				node.key() = id;
-				component = &components_.insert(std::move(node)).position->second;
-				spareNodes_.pop_back();
+				auto inserted = components_.insert(std::move(node));
+				component = &inserted.position->second;
+				if (inserted.inserted)
+					spareNodes_.pop_back();
+				else
+					node = std::move(inserted.node);
 			}
 			else
 				component = &components_.try_emplace(id).first->second;
@@ -96,23 +108,36 @@ namespace vek
 			out.WriteTag("ECTa", 0);
 			out.WriteVarint(T::DataVersion);
 			bool wrote = false;
-			for (const EntityId id : ids)
+			// The components of a block of holders are found before any of them
+			// is written. In a large level each lies in a node of its own, far
+			// from the last: lookups that do not wait for one another's writes
+			// miss the cache together instead of one after another.
+			constexpr std::size_t blockSize = 16;
+			const T* found[blockSize];
+			for (std::size_t start = 0; start < ids.size(); start += blockSize)
 			{
-				const T* component = FindComponent(id);
-				if (component == nullptr)
-					continue;
-				const uint32_t idStart = out.GetSize();
-				out.WriteVarint(id);
-				const uint32_t dataStart = out.GetSize();
-				component->SaveData(out, saveKind);
-				if (out.GetSize() == dataStart)
+				const std::size_t count = std::min(blockSize, ids.size() - start);
+				for (std::size_t i = 0; i < count; ++i)
+					found[i] = FindComponent(ids[start + i]);
+				for (std::size_t i = 0; i < count; ++i)
 				{
-					// A type without snapshot data: its id goes too, so that no
-					// section lists an id that is not followed by its data.
-					out.Truncate(idStart);
-					break;
+					const T* component = found[i];
+					if (component == nullptr)
+						continue;
+					const uint32_t idStart = out.GetSize();
+					out.WriteVarint(ids[start + i]);
+					const uint32_t dataStart = out.GetSize();
+					component->SaveData(out, saveKind);
+					if (out.GetSize() == dataStart)
+					{
+						// A type without snapshot data: its id goes too, so that no
+						// section lists an id that is not followed by its data.
+						out.Truncate(idStart);
+						start = ids.size();
+						break;
+					}
+					wrote = true;
 				}
-				wrote = true;
 			}
 			if (wrote)
 				out.WriteVarint(0);

@@ -35,15 +35,19 @@ namespace vek
 
 	Entity* EntitySystem::CreateComponents(EntityId id, const EntityDefinition& definition)
 	{
+		Entity* entity = nullptr;
 		for (std::size_t i = 0; i < definition.records.size(); ++i)
 		{
 			const ComponentRecord& record = definition.records[i];
 			// The first record is the entity record, which takes the entity
 			// definition itself.
 			const IDefinition* bound = i == 0 ? &definition : record.definition.get();
-			slots_[record.type]->table->Add(id, bound, this);
+			IEntityComponent* added = slots_[record.type]->table->Add(id, bound, this);
+			if (record.type == Entity::ComponentTypeIndex)
+				entity = static_cast<Entity*>(added);
 		}
-		Entity* entity = GetComponent<Entity>(id);
+		if (entity == nullptr)
+			entity = GetComponent<Entity>(id);
 		entity->keepAlive = entity->components;
 		entity->keepAlive.Reset(0);
 		return entity;
@@ -54,7 +58,10 @@ namespace vek
 		for (const ComponentRecord& record : entity.definition->records)
 		{
 			ComponentTypeSlot& slot = *slots_[record.type];
-			if (IEntityComponent* component = slot.table->Find(entity.id))
+			// The entity record is the entity itself: no lookup for it.
+			IEntityComponent* component =
+				record.type == Entity::ComponentTypeIndex ? &entity : slot.table->Find(entity.id);
+			if (component != nullptr)
 				slot.added.Fire(*component);
 		}
 	}

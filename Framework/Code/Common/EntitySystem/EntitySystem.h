@@ -55,7 +55,7 @@ namespace vek
 		// entity record. The id must be neither in use nor queued for removal.
 		Entity* CreateComponents(EntityId id, const EntityDefinition& definition);
 		// Fires each component's added event in the definition's order, the
-		// entity record's first.
+		// entity record's first. entity is this system's own record of it.
 		void FireComponentsAdded(Entity& entity);
 		// Fires the removed events in reverse order, the entity record's last,
 		// and queues the id; a listener's removals queue behind it. An unknown

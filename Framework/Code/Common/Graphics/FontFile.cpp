@@ -114,8 +114,11 @@ namespace vek
 
 	std::vector<unsigned char> WriteFontFileData(const FontFileData& data)
 	{
-		std::vector<unsigned char> out;
-		out.insert(out.end(), {'V', 'F', 'N', 'T'});
+		// The whole file's size up front: the writes never grow the vector,
+		// and GCC 12 at -O3 no longer sees a copy into an empty one.
+		std::vector<unsigned char> out{'V', 'F', 'N', 'T'};
+		out.reserve(4 + 2 + 4 + 2 + data.pageName.size() + 2 + data.glyphs.size() * sizeof(FontGlyph) + 4 +
+			data.kerning.size() * sizeof(FontKerningPair));
 		Append(out, data.lineHeight, 2);
 		Append(out, data.defaultCode, 4);
 		Append(out, data.pageName.size(), 2);

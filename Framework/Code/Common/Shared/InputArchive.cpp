@@ -21,16 +21,10 @@ namespace vek
 		position_ = start < end ? start : end;
 	}
 
-	const unsigned char* InputArchive::Take(uint64_t n)
+	void InputArchive::FailAtEnd()
 	{
-		if (failed_ || n > GetRemaining())
-		{
-			failed_ = true;
-			throw CorruptData("Unexpected end of stream");
-		}
-		const unsigned char* at = data_ + position_;
-		position_ += static_cast<uint32_t>(n);
-		return at;
+		failed_ = true;
+		throw CorruptData("Unexpected end of stream");
 	}
 
 	void InputArchive::ReadBytes(uint32_t count, void* dest)
@@ -40,7 +34,7 @@ namespace vek
 			std::memcpy(dest, from, count);
 	}
 
-	uint32_t InputArchive::ReadVarint()
+	uint32_t InputArchive::ReadLongVarint()
 	{
 		// A varint ends or fails its range check by its fifth byte, so with eight
 		// bytes left it cannot run past the end: its groups are taken out of one

@@ -135,7 +135,14 @@ namespace vek
 
 		// Unsigned LEB128 of at most 5 bytes; more than 32 bits throws "Size invalid
 		// or out of range".
-		uint32_t ReadVarint();
+		uint32_t ReadVarint()
+		{
+			// Most varints are one byte (ids, counts, versions, lengths): those
+			// inline, the rest through the general reader.
+			if (!failed_ && position_ < size_ && data_[position_] < 0x80) [[likely]]
+				return data_[position_++];
+			return ReadLongVarint();
+		}
 		// Sign in bit 0 of the first byte (a negative value is stored as its
 		// complement), then 6 and 7-bit groups; more than 32 bits throws "Variable
 		// byte integer invalid or out of range".
@@ -205,7 +212,17 @@ namespace vek
 
 		// The next n bytes, or "Unexpected end of stream" (setting failed) when they
 		// are not all there or the archive has failed already.
-		const unsigned char* Take(uint64_t n);
+		const unsigned char* Take(uint64_t n)
+		{
+			if (failed_ || n > GetRemaining()) [[unlikely]]
+				FailAtEnd();
+			const unsigned char* at = data_ + position_;
+			position_ += static_cast<uint32_t>(n);
+			return at;
+		}
+		// Marks the archive failed and throws the end-of-stream error.
+		[[noreturn]] void FailAtEnd();
+		uint32_t ReadLongVarint();
 
 		// The fields of a pooled string: its length and where its characters start
 		// in the buffer, all checked but for NULs among the characters.

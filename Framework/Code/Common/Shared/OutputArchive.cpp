@@ -135,24 +135,8 @@ namespace vek
 		std::memcpy(buffer_->data + position, &value, 4);
 	}
 
-	void OutputArchive::WriteVarint(uint32_t value)
+	void OutputArchive::WriteVarintMakingRoom(uint32_t value)
 	{
-		// With room for the longest varint in a block of its own, the archive
-		// writes the bytes in place.
-		Buffer& b = *buffer_;
-		if (!b.owner && b.capacity - b.size >= 5)
-		{
-			unsigned char* at = b.data + b.size;
-			uint32_t n = 0;
-			while (value > 127)
-			{
-				at[n++] = static_cast<unsigned char>((value & 0x7F) | 0x80);
-				value >>= 7;
-			}
-			at[n++] = static_cast<unsigned char>(value);
-			b.size += n;
-			return;
-		}
 		unsigned char bytes[5];
 		uint32_t n = 0;
 		while (value > 127)

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -51,7 +52,26 @@ namespace vek
 
 		// Unsigned LEB128: 7 bits a byte, lowest group first, bit 7 on every byte
 		// but the last; at most 5 bytes.
-		void WriteVarint(uint32_t value);
+		void WriteVarint(uint32_t value)
+		{
+			// With room for the longest varint in a block of its own, the archive
+			// writes the bytes in place, inline: saves write several a record.
+			Buffer& b = *buffer_;
+			if (!b.owner && b.capacity - b.size >= 5) [[likely]]
+			{
+				unsigned char* at = b.data + b.size;
+				uint32_t n = 0;
+				while (value > 127)
+				{
+					at[n++] = static_cast<unsigned char>((value & 0x7F) | 0x80);
+					value >>= 7;
+				}
+				at[n++] = static_cast<unsigned char>(value);
+				b.size += n;
+				return;
+			}
+			WriteVarintMakingRoom(value);
+		}
 		// Bit 0 of the first byte is the sign (a negative value is stored as its
 		// complement), bits 1 to 6 the low six bits, bit 7 more; then 7-bit groups.
 		void WriteSignedVarint(int32_t value);
@@ -190,6 +210,7 @@ namespace vek
 			}
 		};
 
+		void WriteVarintMakingRoom(uint32_t value);
 		// Grows (or takes a shared block over) so that count more bytes fit.
 		void EnsureRoom(uint64_t count);
 		// hash: HashRange of the characters (or the interned string's hash word);
@@ -201,6 +222,15 @@ namespace vek
 		{
 			static_assert(sizeof(T) == N, "the value must have the size of the write");
 			static_assert(std::is_trivially_copyable_v<T>, "raw writes copy bytes");
+			// In place while the block is the archive's own and has room; the
+			// bytes go past the written ones, so the value cannot overlap them.
+			Buffer& b = *buffer_;
+			if (!b.owner && b.capacity - b.size >= N) [[likely]]
+			{
+				std::memcpy(b.data + b.size, &value, N);
+				b.size += N;
+				return;
+			}
 			WriteBytes(&value, N);
 		}
 

@@ -198,7 +198,17 @@ namespace vek
 				const auto count = static_cast<std::ptrdiff_t>(item.children.size());
 				next = reverse ? count - 1 : 0;
 				end = reverse ? -1 : count;
+				// The item lists its walks, on the stack, until each one's
+				// destructor takes it off again; GCC 12 at -O3 sees only the
+				// store of a local's address, not that restore.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 				item.walks_ = this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 			}
 			~ChildWalk()
 			{

@@ -187,6 +187,31 @@ namespace vek::test
 		EXPECT_EQ(GammaComponent::Destroyed().size(), 1u);
 	}
 
+	TEST_F(EntityLifeCycleTest, AddingATakenIdKeepsItsComponentAndTheSpareStorage)
+	{
+		Entity& kept = spawner_.Spawn(*full_);
+		Entity& gone = spawner_.Spawn(*full_);
+		const AlphaComponent* freed = gone.GetComponentIfPresent<AlphaComponent>();
+		spawner_.Remove(gone.id, 0);
+		system_->FlushRemovedEntities();
+
+		AlphaComponent* existing = kept.GetComponentIfPresent<AlphaComponent>();
+		existing->value = 5;
+		const IDefinition* alphaDefinition = nullptr;
+		for (const ComponentRecord& record : full_->records)
+			if (record.type == AlphaComponent::ComponentTypeIndex)
+				alphaDefinition = record.definition.get();
+		ECTable<AlphaComponent>& alphas = system_->GetTable<AlphaComponent>();
+		EXPECT_EQ(alphas.Add(kept.id, alphaDefinition, system_.get()), existing);
+		EXPECT_EQ(existing->value, 5);
+		EXPECT_EQ(alphas.Size(), 1u);
+
+		// The freed storage is still there for the next new entity.
+		Entity& next = spawner_.Spawn(*full_);
+		EXPECT_EQ(next.GetComponentIfPresent<AlphaComponent>(), freed);
+		ExpectConsistent();
+	}
+
 	TEST_F(EntityLifeCycleTest, AnEntityOfTheRecordAloneKeepsNothingAlive)
 	{
 		auto bare = Define("bare", {});

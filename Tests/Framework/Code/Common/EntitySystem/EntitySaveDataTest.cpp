@@ -119,6 +119,16 @@ namespace vek::test
 		expectedTail.insert(expectedTail.end(), {0, 0, 0, 0});
 		ASSERT_GE(saved.size(), expectedTail.size());
 		EXPECT_EQ(Bytes(saved.end() - expectedTail.size(), saved.end()), expectedTail);
+		// However many holders follow the silent one, none of them is written.
+		std::vector<Entity*> many{&a, &b};
+		for (EntityId id = 6; id < 46; ++id)
+		{
+			many.push_back(&spawner_.Spawn(*withDelta, {}, id));
+			system_.GetComponent<DeltaComponent>(id)->value = 9;
+		}
+		const Bytes longer = Save(many);
+		ASSERT_GE(longer.size(), expectedTail.size());
+		EXPECT_EQ(Bytes(longer.end() - expectedTail.size(), longer.end()), expectedTail);
 
 		system_.GetComponent<DeltaComponent>(3)->value = 0;
 		EXPECT_EQ(LoadError(saved), "");

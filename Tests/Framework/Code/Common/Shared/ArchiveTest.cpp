@@ -71,6 +71,13 @@ namespace vek
 			OutputArchive out(0);
 			out.WriteVarint(c.value);
 			EXPECT_EQ(BytesOf(out), c.bytes) << c.value;
+			// The same bytes when they are written in place, after others, with
+			// room to spare: saves written either way read back alike.
+			OutputArchive roomy(64);
+			roomy.WriteRaw1(uint8_t(0xAA));
+			roomy.WriteVarint(c.value);
+			roomy.WriteRaw4(uint32_t(0x01020304));
+			EXPECT_EQ(BytesOf(roomy), Concat({{0xAA}, c.bytes, {0x04, 0x03, 0x02, 0x01}})) << c.value;
 			InputArchive in = ArchiveOf(c.bytes);
 			EXPECT_EQ(in.ReadVarint(), c.value);
 			EXPECT_EQ(in.GetPosition(), c.bytes.size()) << c.value;
