@@ -29,7 +29,13 @@ namespace vek::SoundSynth
 			out.push_back(static_cast<unsigned char>(value >> 8));
 		}
 
-		void PutTag(std::vector<unsigned char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+		// Byte by byte: GCC 12 at -O3 takes a range insert into a vector
+		// still empty for an overflowing copy.
+		void PutTag(std::vector<unsigned char>& out, const char* tag)
+		{
+			for (int i = 0; i < 4; ++i)
+				out.push_back(static_cast<unsigned char>(tag[i]));
+		}
 
 		void AppendPage(std::vector<unsigned char>& out, const ogg_page& page)
 		{
