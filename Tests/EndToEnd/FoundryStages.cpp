@@ -1146,7 +1146,12 @@ namespace vek::test
 			return false;
 		seen.states = noted->states;
 		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
-			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached");
+		{
+			std::string told;
+			for (const std::string& line : trail)
+				told += "\n  " + line;
+			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached:" + told);
+		}
 		return !d.Failed();
 	}
 }
