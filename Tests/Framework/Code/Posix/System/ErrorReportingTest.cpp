@@ -95,10 +95,14 @@ namespace vek
 		}
 
 		volatile int divisor = 0;
+		// Stored where the optimiser must keep it: a quotient nobody reads
+		// would let an optimised build leave the division out.
+		volatile int quotient = 0;
 
 		__attribute__((no_sanitize("integer-divide-by-zero"))) int DivideByZero()
 		{
-			return 100 / divisor;
+			quotient = 100 / divisor;
+			return quotient;
 		}
 
 		// Deep enough to run off the end of any thread's stack.
