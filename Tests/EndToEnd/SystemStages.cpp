@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <utility>
 #include <stdexcept>
@@ -403,6 +404,7 @@ namespace vek::test
 			d.Fail("still in " + level + " after the town portal's card", "the level is " + d.Probe<std::string>(PlayedLevel).value_or("?"));
 			return false;
 		}
+		std::cout << "the town portal refused in " << level << ", the player still there" << std::endl;
 		return true;
 	}
 
@@ -432,8 +434,11 @@ namespace vek::test
 		EXPECT_EQ(d.Probe<std::string>(FocusedAnswer).value_or("?"), "yes") << "the town portal's question opens on yes";
 		if (!d.WaitUpdates(10) || !d.Press("menu_accept"))
 			return false;
-		return d.Reach({"home by the town portal in " + *restart,
-			[level = *restart] { return PlayingIn(level) && ThePlayer() != nullptr && OpenGameMenus() == nullptr; },
-			[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }});
+		if (!d.Reach({"home by the town portal in " + *restart,
+				[level = *restart] { return PlayingIn(level) && ThePlayer() != nullptr && OpenGameMenus() == nullptr; },
+				[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}))
+			return false;
+		std::cout << "home by the town portal from " << from << " to " << *restart << std::endl;
+		return true;
 	}
 }
