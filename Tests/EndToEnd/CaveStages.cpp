@@ -396,6 +396,9 @@ namespace vek::test
 		float highest = 1e9f;
 		float lowest = 1e9f;
 		float farthest = -1e9f;
+		// Where the last short tap started from; far off after a walk.
+		constexpr float NoTap = -1e9f;
+		float tappedFrom = NoTap;
 		for (int leg = 0; leg < 40; ++leg)
 		{
 			// Looked at once the player stands still: a slide would carry it
@@ -424,11 +427,24 @@ namespace vek::test
 			// past the point after the button is let go.
 			if (const float near = std::fabs((*at)->x - x); near < SlideAfterARun)
 			{
+				// A tap that did not move the player met the side of a hole
+				// (or a step) just short of the point: hopped over instead,
+				// the way held.
+				if (std::fabs(tappedFrom - (*at)->x) < 0.5f)
+				{
+					if (!d.HoldPad(way, true) || !d.HoldPad("jump", true) || !d.WaitUpdates(16) ||
+						!d.HoldPad("jump", false) || !d.WaitUpdates(8) || !d.HoldPad(way, false))
+						return false;
+					tappedFrom = NoTap;
+					continue;
+				}
+				tappedFrom = (*at)->x;
 				const auto hold = std::int64_t(std::clamp(near / 40.0f, 2.0f, 4.0f));
 				if (!d.HoldPad(way, true) || !d.WaitUpdates(hold) || !d.HoldPad(way, false))
 					return false;
 				continue;
 			}
+			tappedFrom = NoTap;
 			if (!d.HoldPad(way, true))
 				return false;
 			// Until the middle is there or past it; a wall in the way (the
