@@ -943,9 +943,11 @@ namespace vek::test
 				"still solid after 80 swings: " +
 					d.Probe<std::string>([tile = ore.tile] { return TileAndPickaxe(tile); }).value_or("?") + "; " +
 					d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
-		// Below, the player falls into the hole onto what dropped out of it;
-		// beside, it walks into the hole.
-		if (!below && !StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, WithinACell))
+		// Beside, the player walks into the hole. Below, it falls into the
+		// hole onto what dropped out of it, unless it stood so far to one
+		// side that its body still rests on the floor beside: then it steps
+		// over the hole's middle, within its own half width.
+		if (!StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, below ? 30.0f : WithinACell))
 			return;
 		d.Reach({"the " + where + " in the backpack",
 			[resource = ore.resource, had = **before] { return Carried(resource).value_or(0) > had; }, nullptr});
