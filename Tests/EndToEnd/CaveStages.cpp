@@ -15,6 +15,8 @@
 #include "Game/Definitions/PriceListDefinition.h"
 #include "Game/Definitions/QuestDefinition.h"
 #include "Game/Definitions/UpgradeDefinition.h"
+#include "Game/Definitions/WeaponDefinition.h"
+#include "Game/Entities/AttackComponent.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Entities/DropComponent.h"
 #include "Game/Entities/HealthComponent.h"
@@ -31,6 +33,7 @@
 #include "Game/Menus/Screens/ToolsRowButton.h"
 #include "Game/Menus/Screens/ToolsScreen.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Level/TileDamageRequest.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
@@ -61,8 +64,6 @@ namespace vek::test
 	namespace
 	{
 		constexpr float TileSize = 120.0f;
-		// The hardest tile the first pickaxe breaks.
-		constexpr int32_t FirstPickaxeHardness = 2;
 		// The longest tunnel dug sideways to an ore, in tiles.
 		constexpr int32_t MaxTunnel = 6;
 		// Anywhere in a cell's middle, clear of its walls.
@@ -71,6 +72,61 @@ namespace vek::test
 		constexpr float SlideAfterARun = 60.0f;
 
 		float ColumnMiddle(int32_t x) { return float(x) * TileSize + TileSize / 2.0f; }
+
+		// The pickaxe the player swings now, with every upgrade on it; null
+		// outside a game.
+		const WeaponDefinition* ThePickaxe()
+		{
+			const Ingame* game = PlayingGame();
+			const PlayerComponent* player = game != nullptr ? game->GetGame()->GetWorld().levelState.GetPlayerComponent() : nullptr;
+			return player != nullptr && player->attack != nullptr ? player->attack->FindWeapon(InternString("pickaxe"))
+																  : nullptr;
+		}
+
+		// Whether the player's pickaxe, swung `swing` (one step left, right,
+		// up or down) from the cell before the tile, breaks the tile once
+		// that cell is open, as the game judges a hit: hard enough for the
+		// tile, a single-hit tile only as such, and a fissured tile only
+		// through an open side. Where that cell is still solid (deeper in a
+		// tunnel), a fissured tile counts as unbreakable: which of its sides
+		// will be open is not known yet. Main thread.
+		bool PickaxeBreaks(const iVector2& tile, const iVector2& swing)
+		{
+			const Ingame* game = PlayingGame();
+			const WeaponDefinition* pickaxe = ThePickaxe();
+			if (game == nullptr || pickaxe == nullptr)
+				return false;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			LevelSimulator& tiles = game->GetGame()->GetSimulators().GetLevelSimulator();
+			const TilesetTile* kind = tiles.FindTileKind(tile);
+			if (kind == nullptr || !level.IsSolidTile(tile.x, tile.y))
+				return false;
+			const bool fromOpen = !level.IsSolidTile(tile.x - swing.x, tile.y - swing.y);
+			TileDamageRequest request;
+			request.damage = pickaxe->tileDamage;
+			request.direction = fpVector2{float(swing.x), float(swing.y)};
+			request.hitPosition = fpVector2{ColumnMiddle(tile.x), ColumnMiddle(tile.y)};
+			// Without a source the game leaves the fissure's sides out.
+			request.sourceId = fromOpen ? level.playerId : 0;
+			return tiles.CanDamageTile(tile, request) && (fromOpen || kind->fissure == FissureDisabled);
+		}
+
+		// The tile's kind and what the pickaxe breaks, for a failure.
+		std::string TileAndPickaxe(const iVector2& tile)
+		{
+			const Ingame* game = PlayingGame();
+			const TilesetTile* kind = game != nullptr ? game->GetGame()->GetSimulators().GetLevelSimulator().FindTileKind(tile) : nullptr;
+			const WeaponDefinition* pickaxe = ThePickaxe();
+			std::string text = "tile " + std::to_string(tile.x) + ", " + std::to_string(tile.y);
+			if (kind != nullptr)
+				text.append(" is \"").append(kind->name.ToStdString()).append("\" of hardness ")
+					.append(std::to_string(kind->hardness)).append(", fissure ").append(std::to_string(kind->fissure));
+			else
+				text.append(" is no tile");
+			text.append("; the pickaxe breaks hardness ")
+				.append(pickaxe != nullptr ? std::to_string(pickaxe->tileDamage.tileHardness) : std::string("?"));
+			return text;
+		}
 
 		bool OnGround()
 		{
@@ -209,38 +265,40 @@ namespace vek::test
 		if (game == nullptr || !under)
 			return std::nullopt;
 		LevelState& level = game->GetGame()->GetWorld().levelState;
-		const LevelSimulator& tiles = game->GetGame()->GetSimulators().GetLevelSimulator();
 		const int32_t width = level.tileFlags.GetWidth();
 		const int32_t height = level.tileFlags.GetHeight();
 		const auto open = [&](const iVector2& t) {
 			return t.x >= 0 && t.y >= 0 && t.x < width && t.y < height && !level.IsSolidTile(t.x, t.y);
 		};
-		// The open cells the player reaches from where it stands.
-		std::set<std::pair<int32_t, int32_t>> reached;
-		std::deque<iVector2> next{iVector2{under->x, under->y - 1}};
-		while (!next.empty())
-		{
-			const iVector2 cell = next.front();
-			next.pop_front();
-			if (!open(cell) || !reached.insert({cell.x, cell.y}).second)
-				continue;
-			for (const iVector2 step : {iVector2{1, 0}, iVector2{-1, 0}, iVector2{0, 1}, iVector2{0, -1}})
-				next.push_back({cell.x + step.x, cell.y + step.y});
-		}
-		const auto standable = [&](const iVector2& cell) {
-			return reached.contains({cell.x, cell.y}) && level.IsSolidTile(cell.x, cell.y + 1);
+		// The floor the player walks along (a walk only goes sideways,
+		// jumping out of holes one cell deep): the player's row, or the row
+		// above while it stands in such a hole, as far each way as its cells
+		// are open over solid ground or over a hole of one cell. Open cells
+		// on other floors may join it through shafts and stairs dug before,
+		// in this game or an earlier one; a stand there is not reached.
+		const auto solid = [&](int32_t x, int32_t y) { return !open(iVector2{x, y}); };
+		const auto walked = [&](int32_t x, int32_t y) {
+			return open(iVector2{x, y}) && (solid(x, y + 1) || (open(iVector2{x, y + 1}) && solid(x, y + 2)));
 		};
-		const auto breakable = [&](const iVector2& t) {
-			const TilesetTile* kind = tiles.FindTileKind(t);
-			return level.IsSolidTile(t.x, t.y) && kind != nullptr && kind->hardness <= FirstPickaxeHardness;
+		iVector2 cell{under->x, under->y - 1};
+		if (solid(cell.x - 1, cell.y) && solid(cell.x + 1, cell.y) && open(iVector2{cell.x, cell.y - 1}) &&
+			(walked(cell.x - 1, cell.y - 1) || walked(cell.x + 1, cell.y - 1)))
+			--cell.y;
+		std::set<int32_t> floor{cell.x};
+		for (const int32_t way : {1, -1})
+			for (int32_t x = cell.x + way; walked(x, cell.y); x += way)
+				floor.insert(x);
+		const auto standable = [&](const iVector2& stand) {
+			return stand.y == cell.y && floor.contains(stand.x) && level.IsSolidTile(stand.x, stand.y + 1);
 		};
 		// A level tunnel from the stand to the ore: every tile between
-		// breakable, the floor under the way solid, so that the player digs
-		// along it and never falls.
+		// broken by the pickaxe swung along it, the floor under the way
+		// solid, so that the player digs along it and never falls.
 		const auto tunnel = [&](const iVector2& stand, const iVector2& tile) {
 			const int32_t way = tile.x > stand.x ? 1 : -1;
 			for (int32_t x = stand.x; x != tile.x; x += way)
-				if ((x != stand.x && !breakable(iVector2{x, tile.y})) || !level.IsSolidTile(x, tile.y + 1))
+				if ((x != stand.x && !PickaxeBreaks(iVector2{x, tile.y}, iVector2{way, 0})) ||
+					!level.IsSolidTile(x, tile.y + 1))
 					return false;
 			return true;
 		};
@@ -251,17 +309,19 @@ namespace vek::test
 		const auto rank = [&](const OreTarget& t) {
 			return std::tuple(t.stand.y != t.tile.y, std::abs(t.tile.x - t.stand.x), t.tile.y, std::abs(t.stand.x - under->x));
 		};
+		// Only ore the pickaxe breaks as it is swung from the stand: the
+		// cave is made anew each game, and some of it lies in tiles the
+		// player's pickaxe does not break yet.
 		for (const auto& [tile, type] : level.tileTable)
 		{
-			const TilesetTile* kind = tiles.FindTileKind(tile);
-			if (type.empty() || !level.IsSolidTile(tile.x, tile.y) || kind == nullptr ||
-				kind->hardness > FirstPickaxeHardness)
+			if (type.empty() || !level.IsSolidTile(tile.x, tile.y))
 				continue;
 			for (const iVector2 stand : {iVector2{tile.x - 1, tile.y}, iVector2{tile.x + 1, tile.y},
 					 iVector2{tile.x, tile.y - 1}})
 			{
 				const OreTarget target{tile, stand, type.ToStdString()};
-				if (standable(stand) && (!best || rank(target) < rank(*best)))
+				if (standable(stand) && PickaxeBreaks(tile, iVector2{tile.x - stand.x, tile.y - stand.y}) &&
+					(!best || rank(target) < rank(*best)))
 					best = target;
 			}
 			// Deeper in the wall, dug to along a tunnel: a player digs
@@ -270,7 +330,8 @@ namespace vek::test
 				for (int32_t length = 2; length <= MaxTunnel; ++length)
 				{
 					const OreTarget target{tile, iVector2{tile.x - way * length, tile.y}, type.ToStdString()};
-					if (standable(target.stand) && tunnel(target.stand, tile) && (!best || rank(target) < rank(*best)))
+					if (standable(target.stand) && tunnel(target.stand, tile) && PickaxeBreaks(tile, iVector2{way, 0}) &&
+						(!best || rank(target) < rank(*best)))
 						best = target;
 				}
 		}
@@ -335,6 +396,9 @@ namespace vek::test
 		float highest = 1e9f;
 		float lowest = 1e9f;
 		float farthest = -1e9f;
+		// Where the last short tap started from; far off after a walk.
+		constexpr float NoTap = -1e9f;
+		float tappedFrom = NoTap;
 		for (int leg = 0; leg < 40; ++leg)
 		{
 			// Looked at once the player stands still: a slide would carry it
@@ -363,11 +427,24 @@ namespace vek::test
 			// past the point after the button is let go.
 			if (const float near = std::fabs((*at)->x - x); near < SlideAfterARun)
 			{
+				// A tap that did not move the player met the side of a hole
+				// (or a step) just short of the point: hopped over instead,
+				// the way held.
+				if (std::fabs(tappedFrom - (*at)->x) < 0.5f)
+				{
+					if (!d.HoldPad(way, true) || !d.HoldPad("jump", true) || !d.WaitUpdates(16) ||
+						!d.HoldPad("jump", false) || !d.WaitUpdates(8) || !d.HoldPad(way, false))
+						return false;
+					tappedFrom = NoTap;
+					continue;
+				}
+				tappedFrom = (*at)->x;
 				const auto hold = std::int64_t(std::clamp(near / 40.0f, 2.0f, 4.0f));
 				if (!d.HoldPad(way, true) || !d.WaitUpdates(hold) || !d.HoldPad(way, false))
 					return false;
 				continue;
 			}
+			tappedFrom = NoTap;
 			if (!d.HoldPad(way, true))
 				return false;
 			// Until the middle is there or past it; a wall in the way (the
@@ -735,7 +812,6 @@ namespace vek::test
 				const LevelDefinition* current = game ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
 				if (!under || current == nullptr)
 					return std::nullopt;
-				const LevelSimulator& tiles = game->GetGame()->GetSimulators().GetLevelSimulator();
 				const iVector2 cell{under->x, under->y - 1};
 				const auto solid = [](int32_t x, int32_t y) { return SolidTile(iVector2{x, y}).value_or(true); };
 				Beside found{cell, false, {}};
@@ -744,12 +820,8 @@ namespace vek::test
 				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
 				const int32_t away = !doors.empty() && doors.front().at.x > ColumnMiddle(cell.x) ? -1 : 1;
 				for (const int32_t side : {away, -away})
-				{
-					const TilesetTile* kind = tiles.FindTileKind(iVector2{cell.x + side, cell.y});
-					if (solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1) &&
-						(kind == nullptr || kind->hardness <= FirstPickaxeHardness))
+					if (solid(cell.x + side, cell.y + 1) && PickaxeBreaks(iVector2{cell.x + side, cell.y}, iVector2{side, 0}))
 						found.sides.push_back(side);
-				}
 				return found;
 			});
 			if (!beside)
@@ -812,6 +884,15 @@ namespace vek::test
 
 		if (!StepTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
 			return;
+		// Where it stands is where it digs from: a stand on another floor
+		// would have the swings miss the tunnel and the ore.
+		if (!d.Reach({"standing beside the " + where, OnGround, nullptr}))
+			return;
+		const std::optional<iVector2> feet = d.Probe<std::optional<iVector2>>(TileUnderFeet).value_or(std::nullopt);
+		if (!feet || feet->y != ore.stand.y + 1)
+			return d.Fail("standing beside the " + where,
+				"the stand is " + std::to_string(ore.stand.x) + ", " + std::to_string(ore.stand.y) + ", the feet on " +
+					(feet ? std::to_string(feet->x) + ", " + std::to_string(feet->y) : std::string("nothing")));
 		const bool below = ore.stand.y != ore.tile.y;
 		// Along a tunnel, each tile before the ore dug and stepped into.
 		for (int32_t x = ore.stand.x + (ore.tile.x > ore.stand.x ? 1 : -1); !below && x != ore.tile.x;
@@ -834,7 +915,9 @@ namespace vek::test
 			if (!d.HoldPad(way, false))
 				return;
 			if (!open)
-				return d.Fail("the tunnel to the " + where, "tile " + std::to_string(x) + " still solid after 40 swings");
+				return d.Fail("the tunnel to the " + where,
+					"still solid after 40 swings: " + d.Probe<std::string>([tile] { return TileAndPickaxe(tile); }).value_or("?") +
+						"; " + d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
 			if (!StepTo(d, ColumnMiddle(x), "along the tunnel to the " + where, WithinACell))
 				return;
 		}
@@ -856,10 +939,15 @@ namespace vek::test
 		if (!d.HoldPad(way, false))
 			return;
 		if (!dug)
-			return d.Fail("the " + where + " dug out", "still solid after 80 swings");
-		// Below, the player falls into the hole onto what dropped out of it;
-		// beside, it walks into the hole.
-		if (!below && !StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, WithinACell))
+			return d.Fail("the " + where + " dug out",
+				"still solid after 80 swings: " +
+					d.Probe<std::string>([tile = ore.tile] { return TileAndPickaxe(tile); }).value_or("?") + "; " +
+					d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
+		// Beside, the player walks into the hole. Below, it falls into the
+		// hole onto what dropped out of it, unless it stood so far to one
+		// side that its body still rests on the floor beside: then it steps
+		// over the hole's middle, within its own half width.
+		if (!StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, below ? 30.0f : WithinACell))
 			return;
 		d.Reach({"the " + where + " in the backpack",
 			[resource = ore.resource, had = **before] { return Carried(resource).value_or(0) > had; }, nullptr});
@@ -896,16 +984,21 @@ namespace vek::test
 					: 0;
 			});
 		};
+		const int before = worth().value_or(0);
 		// Each ore is worth something; a backpack of six stacks holds more
 		// than the goal long before this many.
-		for (int ore = 0; ore < 24 && worth().value_or(0) < goal; ++ore)
+		int dug = 0;
+		for (; dug < 24 && worth().value_or(0) < goal; ++dug)
 		{
 			CollectOre(d);
 			if (d.Failed() || testing::Test::HasFatalFailure())
 				return;
 		}
-		if (worth().value_or(0) < goal)
-			d.Fail("ore worth " + std::to_string(goal), "the backpack holds " + std::to_string(worth().value_or(0)));
+		const int after = worth().value_or(0);
+		if (after < goal)
+			return d.Fail("ore worth " + std::to_string(goal), "the backpack holds " + std::to_string(after));
+		std::cout << "ore worth " << goal << ": money and backpack " << before << ", " << dug << " ore dug, then " << after
+				  << std::endl;
 	}
 
 	namespace

@@ -33,8 +33,9 @@ namespace vek::test
 	std::optional<int> Carried(const std::string& resource);
 
 	// The ore nearest to dig from where the player is: buried in solid
-	// ground beside or right below a floor that the player reaches without
-	// digging; one in a wall first, then the highest, then the nearest.
+	// ground beside or right below the floor the player walks along
+	// without digging or climbing, in a tile the player's pickaxe breaks
+	// from there; one in a wall first, then the highest, then the nearest.
 	// Read on the main thread; none when the level holds no such ore.
 	struct OreTarget
 	{

@@ -9,6 +9,7 @@
 #include "Common/UserInterface/DynamicButtonList.h"
 #include "Common/UserInterface/Label.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Definitions/LevelDefinition.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
@@ -31,6 +32,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iostream>
 #include <memory>
 #include <utility>
 #include <stdexcept>
@@ -155,24 +158,42 @@ namespace vek::test
 		return world->persistent->header.deaths;
 	}
 
+	namespace
+	{
+		// The current profile's save read with the game's own reader, then
+		// what `read` takes of it; none when it does not open or parse.
+		template<class T>
+		std::optional<T> FromTheSave(const std::function<T(const Persistent&)>& read)
+		{
+			const SystemComponents* components = Notifications::GetSystemComponents();
+			GameSession* session = components != nullptr ? components->gameSession : nullptr;
+			std::shared_ptr<InputArchive> archive;
+			if (session == nullptr || !OpenSaveFile(session->GetFileName(session->GetCurrentProfile()), archive))
+				return std::nullopt;
+			try
+			{
+				Persistent saved;
+				saved.Read(*archive);
+				return read(saved);
+			}
+			catch (const std::runtime_error& error)
+			{
+				ADD_FAILURE() << "the save does not parse: " << error.what();
+				return std::nullopt;
+			}
+		}
+	}
+
 	std::optional<bool> SavedEasyMode()
 	{
-		const SystemComponents* components = Notifications::GetSystemComponents();
-		GameSession* session = components != nullptr ? components->gameSession : nullptr;
-		std::shared_ptr<InputArchive> archive;
-		if (session == nullptr || !OpenSaveFile(session->GetFileName(session->GetCurrentProfile()), archive))
-			return std::nullopt;
-		try
-		{
-			Persistent saved;
-			saved.Read(*archive);
-			return saved.header.easyMode;
-		}
-		catch (const std::runtime_error& error)
-		{
-			ADD_FAILURE() << "the save does not parse: " << error.what();
-			return std::nullopt;
-		}
+		return FromTheSave<bool>([](const Persistent& saved) { return saved.header.easyMode; });
+	}
+
+	std::optional<std::int32_t> SavedUpgradeTier(const std::string& upgrade)
+	{
+		return FromTheSave<std::int32_t>([&upgrade](const Persistent& saved) {
+			return saved.upgrades.GetTierByName(InternString(upgrade.c_str()));
+		});
 	}
 
 	bool ChooseTheEasyDifficulty(ProgramDriver& d)
@@ -329,6 +350,95 @@ namespace vek::test
 		EXPECT_LT(std::fabs(back.y - entered.y), 30.0f) << "the player back where " << level << " was entered";
 		EXPECT_EQ(d.Probe<std::optional<std::int32_t>>(PlayedDeaths).value_or(std::nullopt), *deaths + 1)
 			<< "the death counted";
+		return true;
+	}
+
+	namespace
+	{
+		// The town portal's command pressed, enabled and described.
+		bool PressTheTownPortal(ProgramDriver& d)
+		{
+			const std::string command = "menu_system_town_portal";
+			if (!OpenTheSystemScreen(d) || !SelectByKey(d, "the system screen", command, Commands))
+				return false;
+			if (!d.Reach({command + " enabled and described",
+					[command] {
+						const SystemMenuScreen* screen = ShownSystemScreen();
+						const std::shared_ptr<Button> button = Command(command);
+						return screen != nullptr && button != nullptr && !button->frozen && button->selected &&
+							screen->descHeaderLabel != nullptr && screen->descHeaderLabel->textKey == command;
+					},
+					[](const Screenshot& shot) {
+						return LitShare(shot, CanvasToWindow(ShownSystemScreen()->descriptionLabel->screenRect), 40,
+							"the town portal's description");
+					}}))
+				return false;
+			return d.Press("menu_accept");
+		}
+
+		std::string PlayedLevel()
+		{
+			const GameWorld* world = PlayedWorld();
+			return world != nullptr && world->levelState.currentLevel != nullptr
+				? std::string(world->levelState.currentLevel->name.c_str())
+				: std::string();
+		}
+	}
+
+	bool TheTownPortalRefused(ProgramDriver& d, const std::string& level)
+	{
+		if (!PressTheTownPortal(d))
+			return false;
+		const Stage refused{"the town portal refused in " + level,
+			[] { return Asked("popup_town_portal_disabled_title", 1); },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the town portal's card"); }};
+		if (!d.Reach(refused) || !d.WaitUpdates(10) || !d.Press("menu_accept") || !d.Reach(ScreenBack) ||
+			!CloseTheGameMenus(d))
+			return false;
+		// Nothing else came of it: the player plays on where it was.
+		if (!d.WaitUpdates(30))
+			return false;
+		const std::optional<bool> stayed = d.Probe<bool>([level] { return PlayingIn(level) && NoPopup(); });
+		if (!stayed || !*stayed)
+		{
+			d.Fail("still in " + level + " after the town portal's card", "the level is " + d.Probe<std::string>(PlayedLevel).value_or("?"));
+			return false;
+		}
+		std::cout << "the town portal refused in " << level << ", the player still there" << std::endl;
+		return true;
+	}
+
+	bool TheTownPortalHome(ProgramDriver& d)
+	{
+		const std::optional<std::string> restart = d.Probe<std::string>([] {
+			const GameWorld* world = PlayedWorld();
+			return world != nullptr && world->persistent ? std::string(world->persistent->restartLevel.c_str()) : std::string();
+		});
+		if (!restart || restart->empty())
+		{
+			d.Fail("the town portal", "the game has no restart level");
+			return false;
+		}
+		const std::string from = d.Probe<std::string>(PlayedLevel).value_or("");
+		if (from == *restart)
+		{
+			d.Fail("the town portal", "the player is in the restart level " + *restart + " already");
+			return false;
+		}
+		// The portal opens only under a player on the ground.
+		if (!d.Reach({"standing in " + from, [] { return StandingAt().has_value(); }, nullptr}) ||
+			!PressTheTownPortal(d) ||
+			!d.Reach({"the town portal's question", [] { return Asked("popup_town_portal_title", 2); },
+				[](const Screenshot& shot) { return MiddleLit(shot, "the town portal's question"); }}))
+			return false;
+		EXPECT_EQ(d.Probe<std::string>(FocusedAnswer).value_or("?"), "yes") << "the town portal's question opens on yes";
+		if (!d.WaitUpdates(10) || !d.Press("menu_accept"))
+			return false;
+		if (!d.Reach({"home by the town portal in " + *restart,
+				[level = *restart] { return PlayingIn(level) && ThePlayer() != nullptr && OpenGameMenus() == nullptr; },
+				[](const Screenshot& shot) { return MiddleLit(shot, "the level"); }}))
+			return false;
+		std::cout << "home by the town portal from " << from << " to " << *restart << std::endl;
 		return true;
 	}
 }

@@ -20,6 +20,8 @@ namespace vek::test
 	// The same read from the current profile's save file with the game's
 	// own reader; none when it does not open or parse. Main thread.
 	std::optional<bool> SavedEasyMode();
+	// The tier of that upgrade in the same save; none as above.
+	std::optional<std::int32_t> SavedUpgradeTier(const std::string& upgrade);
 
 	// On the system screen: the difficulty's question opens on the
 	// difficulty the game has ("difficulty_normal"), backing out of it keeps
@@ -49,4 +51,14 @@ namespace vek::test
 	// level is as it was at the checkpoint: the dug tile solid again, the
 	// player at rest where the level was entered, one death more counted.
 	bool SelfDestructBackToTheCheckpoint(ProgramDriver& driver, const std::string& level);
+
+	// On the system screen, the town portal bought: its command enabled and
+	// pressed; where the level does not let the player leave that way, the
+	// card that says so ("popup_town_portal_disabled_title") answered and
+	// the game menus closed, the player still in the level.
+	bool TheTownPortalRefused(ProgramDriver& driver, const std::string& level);
+	// The same where the level lets the player go: its question
+	// ("popup_town_portal_title") answered "yes" and the game's restart
+	// level reached, the player in it.
+	bool TheTownPortalHome(ProgramDriver& driver);
 }
