@@ -1,7 +1,11 @@
+#include "CaveStages.h"
+#include "Game/Ingame.h"
+#include "Game/State/Persistent.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
 #include "StoryStages.h"
+#include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,31 @@ namespace vek
 					TheSceneAtTheVaultsDoor(d, outset.level);
 				if (going())
 					TheCogsTutorial(d, outset.level);
+				// Then oil for the vault's dark (not before the scene, which
+				// a walk west past the vault's door would start), paid for
+				// with what the last trip brought home, and with a little more
+				// ore when that falls short.
+				const std::optional<int> oil =
+					d.Probe<std::optional<int>>([] { return NextPrice("lamp_oil"); }).value_or(std::nullopt);
+				const std::optional<int> worth = d.Probe<int>([] {
+					const Ingame* game = PlayingGame();
+					return game != nullptr && game->GetPersistent()
+						? game->GetPersistent()->resourceInventory.GetTotalValue() + game->GetPersistent()->money
+						: 0;
+				});
+				ASSERT_TRUE(oil && worth) << "no price for lamp oil";
+				if (going() && *worth < *oil)
+				{
+					IntoTheCave(d, outset.level);
+					if (going())
+						CollectOreWorth(d, *oil);
+					if (going())
+						BackToTheHub(d, outset.level);
+				}
+				if (going())
+					SellAtTheVendor(d, outset.level);
+				if (going())
+					BuyFromTheVendor(d, outset.level, "vendor_option_lamp_oil", "lamp_oil", "lamp oil");
 				if (going())
 					IntoTheVault(d, outset.level);
 				if (going())

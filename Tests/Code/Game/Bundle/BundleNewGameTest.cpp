@@ -1054,14 +1054,14 @@ namespace vek
 			profile.money = 60;
 			profile.lamp = 0.0f;
 			EXPECT_EQ(trade({1, 0}), 2);
-			EXPECT_EQ(profile.money, 10) << "the first lamp oil costs 50";
-			EXPECT_GE(framesShowing("-50"), 60) << "the purchase's answer";
+			EXPECT_EQ(profile.money, 30) << "the first lamp oil costs 30";
+			EXPECT_GE(framesShowing("-30"), 60) << "the purchase's answer";
 			EXPECT_GT(profile.lamp, 0.0f);
 			EXPECT_EQ(profile.GetPriceListPurchases(InternString("lamp_oil")), 1);
 
-			// The second costs 80.
+			// The second costs 60.
 			EXPECT_EQ(trade({1, 0}), 3) << "greeting, offer, and the vendor's refusal";
-			EXPECT_EQ(profile.money, 10);
+			EXPECT_EQ(profile.money, 30);
 			EXPECT_EQ(profile.GetPriceListPurchases(InternString("lamp_oil")), 1);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
