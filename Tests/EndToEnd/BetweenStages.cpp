@@ -1057,12 +1057,13 @@ namespace vek::test
 			return std::nullopt;
 		}
 
-		// A hop onto the floor of a column, as a player hops up a ledge:
-		// up first, clear of the wall, then across until the middle is over
-		// the column, and down onto it; again from where it landed when it
-		// missed, every other time pressed across from the start, sliding up
-		// the wall (under a low ceiling the jump clears the ledge only for a
-		// moment at its top). False after a failure.
+		// A hop onto the floor of a column, as a player hops up a ledge
+		// (the ledges climb eastwards): up first, clear of the wall, then
+		// across until the middle is over the column, and down onto it;
+		// again from where it landed when it missed, every other time
+		// pressed across from the start, sliding up the wall (under a low
+		// ceiling the jump clears the ledge only for a moment at its top).
+		// False after a failure.
 		// Updates a jump is held for its full rise.
 		constexpr int JumpHeld = 24;
 
@@ -1080,6 +1081,18 @@ namespace vek::test
 					break;
 				if (on(*now))
 					return true;
+				// Fallen to the floor under a ledge one tile wide: its
+				// underside would stop a jump from there, so the player first
+				// steps out from under it, on the side the ledges climb
+				// towards (the one behind has the lower steps in the way).
+				if (now->onGround && now->feet > top + MiniMap::TileSize &&
+					std::fabs(now->x - middle) < MiniMap::TileSize)
+				{
+					const float out = middle + 1.4f * MiniMap::TileSize;
+					if (!StepTo(d, out, stage + ": out from under the ledge", 30.0f))
+						return false;
+					continue;
+				}
 				const bool right = now->x < middle;
 				const std::string way = right ? "move_right" : "move_left";
 				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
