@@ -57,6 +57,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1057,17 +1058,17 @@ namespace vek::test
 			return std::nullopt;
 		}
 
-		// A hop onto the floor of a column, as a player hops up a ledge
-		// (the ledges climb eastwards): up first, clear of the wall, then
-		// across until the middle is over the column, and down onto it;
-		// again from where it landed when it missed, every other time
-		// pressed across from the start, sliding up the wall (under a low
-		// ceiling the jump clears the ledge only for a moment at its top).
-		// False after a failure.
+		// A hop onto the floor of a column, as a player hops up a ledge:
+		// up first, clear of the wall, then across until the middle is over
+		// the column, and down onto it; again from where it landed when it
+		// missed, every other time pressed across from the start, sliding up
+		// the wall (under a low ceiling the jump clears the ledge only for a
+		// moment at its top). False when it never got there (said as a
+		// failure only when `tell`) or after a failure.
 		// Updates a jump is held for its full rise.
 		constexpr int JumpHeld = 24;
 
-		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage)
+		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage, bool tell)
 		{
 			const float middle = (float(column) + 0.5f) * MiniMap::TileSize;
 			const auto on = [middle, top](const Stance& s) {
@@ -1081,18 +1082,6 @@ namespace vek::test
 					break;
 				if (on(*now))
 					return true;
-				// Fallen to the floor under a ledge one tile wide: its
-				// underside would stop a jump from there, so the player first
-				// steps out from under it, on the side the ledges climb
-				// towards (the one behind has the lower steps in the way).
-				if (now->onGround && now->feet > top + MiniMap::TileSize &&
-					std::fabs(now->x - middle) < MiniMap::TileSize)
-				{
-					const float out = middle + 1.4f * MiniMap::TileSize;
-					if (!StepTo(d, out, stage + ": out from under the ledge", 30.0f))
-						return false;
-					continue;
-				}
 				const bool right = now->x < middle;
 				const std::string way = right ? "move_right" : "move_left";
 				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
@@ -1126,10 +1115,11 @@ namespace vek::test
 				if (!d.WaitUpdates(10))
 					return false;
 			}
-			d.Fail(stage,
-				"not on the floor at " + std::to_string(top) + " over x " + std::to_string(middle) +
-					(now ? ": the middle at " + std::to_string(now->x) + ", the feet at " + std::to_string(now->feet)
-						 : std::string()));
+			if (tell)
+				d.Fail(stage,
+					"not on the floor at " + std::to_string(top) + " over x " + std::to_string(middle) +
+						(now ? ": the middle at " + std::to_string(now->x) + ", the feet at " + std::to_string(now->feet)
+							 : std::string()));
 			return false;
 		}
 	}
@@ -1166,12 +1156,31 @@ namespace vek::test
 				}
 				return found;
 			});
-		if (!ledges || ledges->empty() ||
-			!StepTo(d, (float(first) - 1.5f) * MiniMap::TileSize, "before the hollow's first step", 40.0f))
+		if (!ledges || ledges->empty())
 			return false;
-		for (const auto& [column, top] : *ledges)
-			if (!HopOnto(d, column, top, "up the ledge in column " + std::to_string(column) + " to the shelf"))
+		// A hop that falls to the hall's floor under a higher ledge is not
+		// made good from there: as a player would, the climb starts over
+		// from before the first step.
+		bool climbed = false;
+		for (int climb = 0; climb < 3 && !climbed; ++climb)
+		{
+			if (climb > 0)
+				std::cout << "the climb to the shelf starts over, attempt " << climb + 1 << "\n";
+			if (!StepTo(d, (float(first) - 1.5f) * MiniMap::TileSize, "before the hollow's first step", 40.0f))
 				return false;
+			climbed = true;
+			for (const auto& [column, top] : *ledges)
+				if (!HopOnto(d, column, top, "up the ledge in column " + std::to_string(column) + " to the shelf",
+						climb == 2))
+				{
+					climbed = false;
+					break;
+				}
+			if (!climbed && d.Failed())
+				return false;
+		}
+		if (!climbed)
+			return false;
 		const float shelf = ledges->back().second;
 		if (!StepTo(d, (*compass)->x, "under the compass on the shelf", 20.0f))
 			return false;
