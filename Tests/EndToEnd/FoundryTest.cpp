@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -81,9 +82,14 @@ namespace vek
 					!d.ExpectSound(*fighting, "boss_colossus_roar"))
 					return;
 				// The foundry's music, heard in the hall's calm, away from the
-				// yard's storm.
+				// yard's storm: over the whole walk to the podium, as the
+				// storm's last gusts and the steps may cover a few seconds.
 				const std::optional<std::int64_t> inTheCalm = d.WaveAt(InTheFoundryCalm);
-				if (!inTheCalm || !d.ExpectSound(*inTheCalm, "music_foundry"))
+				if (!inTheCalm)
+					return;
+				const std::int64_t least = *inTheCalm + std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
+				if (!d.ExpectSound(*inTheCalm, "music_foundry",
+						std::max(least, d.WaveAt("the hook taken from its podium").value_or(least))))
 					return;
 				// Out through the arena's door: the foundry's state comes back
 				// from the snapshot the game took of it on leaving.
