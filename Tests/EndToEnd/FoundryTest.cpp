@@ -82,8 +82,8 @@ namespace vek
 					!d.ExpectSound(*fighting, "boss_colossus_roar"))
 					return;
 				// The foundry's music, heard in the hall's calm, away from the
-				// yard's storm: over the whole walk to the podium, as the
-				// storm's last gusts and the steps may cover a few seconds.
+				// yard's storm: over the whole walk to the podium, as over a
+				// few seconds another piece of music may sound as much like it.
 				const std::optional<std::int64_t> inTheCalm = d.WaveAt(InTheFoundryCalm);
 				if (!inTheCalm)
 					return;
