@@ -31,10 +31,11 @@ namespace
 		rig::Character character;
 		character.textures = {"t"};
 		for (int i = 0; i < boneCount; ++i)
-			character.bones.push_back({"b" + std::to_string(i), static_cast<uint16_t>(i == 0 ? 0 : (i - 1) / 2)});
+			character.bones.push_back(
+				{std::string("b").append(std::to_string(i)), static_cast<uint16_t>(i == 0 ? 0 : (i - 1) / 2)});
 		for (int i = 0; i < partCount; ++i)
-			character.parts.push_back(
-				{"p" + std::to_string(i), static_cast<uint16_t>(i % boneCount), 0, {1, 0, 0, 1, 2, 1}});
+			character.parts.push_back({std::string("p").append(std::to_string(i)), static_cast<uint16_t>(i % boneCount),
+				0, {1, 0, 0, 1, 2, 1}});
 		for (const char* name : {"one", "two", "three"})
 		{
 			rig::Animation animation{name, {}};

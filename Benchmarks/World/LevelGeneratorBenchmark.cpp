@@ -51,7 +51,7 @@ namespace
 		{
 			text += "<Row>";
 			for (int k = 0; k < PatchWidth; ++k)
-				text += (k ? " " : "") + std::to_string((r * 7 + k * 3 + seed) % 11 % 6);
+				text.append(k ? " " : "").append(std::to_string((r * 7 + k * 3 + seed) % 11 % 6));
 			text += "</Row>";
 		}
 		return text + "</Tiles></TileLayer>";
@@ -81,7 +81,10 @@ namespace
 		static Holder holder;
 	}
 
-	std::string PatchId(int column, int row) { return "p" + std::to_string(row * Columns + column); }
+	std::string PatchId(int column, int row)
+	{
+		return std::string("p").append(std::to_string(row * Columns + column));
+	}
 
 	// The bundle, the tables and the cached patchsets of the level. Made and
 	// destroyed inside each run of a benchmark, so nothing of it outlives the

@@ -68,7 +68,7 @@ namespace vek
 		float overrideTransitionTime = -1.0f;
 		// Ambient light by depth, largest depth first, never empty: a "Light" of
 		// a depth already listed updates that entry.
-		std::vector<Light> lights{Light{}};
+		std::vector<Light> lights = std::vector<Light>(1);
 		// In document order; a record's "Backdrop" elements replace its
 		// template's all together.
 		std::vector<Backdrop> backdrops;

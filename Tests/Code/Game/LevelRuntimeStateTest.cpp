@@ -52,12 +52,12 @@ namespace vek::test
 
 			static Bytes Floats(std::initializer_list<float> values)
 			{
-				Bytes bytes;
+				Bytes bytes(values.size() * 4);
+				std::size_t at = 0;
 				for (float value : values)
 				{
-					unsigned char raw[4];
-					std::memcpy(raw, &value, 4);
-					bytes.insert(bytes.end(), raw, raw + 4);
+					std::memcpy(bytes.data() + at, &value, 4);
+					at += 4;
 				}
 				return bytes;
 			}

@@ -231,6 +231,9 @@ namespace vek::test
 			Persistent::WriteHeader(header, out);
 			const Bytes body = BytesOf(out);
 			std::vector<unsigned char> file = {'Q', 'M', '2', 'S', 1, 0, 0, 0, 0};
+			// Room first: growing the nine-byte header trips GCC 12's bounds
+			// warnings at -O3.
+			file.reserve(file.size() + body.size());
 			file.insert(file.end(), body.begin(), body.end());
 			const auto crc = static_cast<std::uint32_t>(crc32(0L, file.data() + 9, static_cast<uInt>(file.size() - 9)));
 			std::memcpy(file.data() + 5, &crc, 4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/Containers/NodePool.h"
 #include "Common/EntitySystem/Entity.h"
 #include "Common/EntitySystem/IECTable.h"
 #include "Common/Shared/InputArchive.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,7 +38,11 @@ namespace vek
 	}
 
 	// The components of type T by value in the nodes of a hash map, so that
-	// neither inserting nor rehashing moves one. A removed component's node
+	// neither inserting nor rehashing moves one. The nodes come from a pool of
+	// the table's own: a type's components made one after another lie side by
+	// side, and the save's and the load's walk over a large level's table
+	// reads memory in order instead of one node per entity among all the
+	// entity's other components. A removed component's node
 	// is kept, holding a fresh default-constructed T, and the next Add takes
 	// it instead of a new one: entities that come and go every few frames
 	// (shots, effects) then cost the heap nothing once their peak count was
@@ -49,9 +55,16 @@ namespace vek
 	class ECTable : public IECTable
 	{
 	public:
-		using Map = std::unordered_map<EntityId, T, detail::EntityIdHash>;
+		using Map = std::unordered_map<EntityId, T, detail::EntityIdHash, std::equal_to<EntityId>,
+			NodePoolAllocator<std::pair<const EntityId, T>>>;
 
-		ECTable() : components_(11) { components_.max_load_factor(1.0f); }
+		ECTable()
+			: pool_(std::make_unique<NodePool>(sizeof(typename Map::value_type))),
+			  components_(11, detail::EntityIdHash{}, std::equal_to<EntityId>{},
+				  typename Map::allocator_type(pool_.get()))
+		{
+			components_.max_load_factor(1.0f);
+		}
 
 		IEntityComponent* Add(EntityId id, const IDefinition* definition, EntitySystem* system) override
 		{
@@ -194,6 +207,8 @@ namespace vek
 		}
 
 	private:
+		// Before the map and the spare nodes, which give their nodes back to it.
+		std::unique_ptr<NodePool> pool_;
 		Map components_;
 		// Removed components' nodes, each holding a default-constructed T.
 		std::vector<typename Map::node_type> spareNodes_;

@@ -393,7 +393,9 @@ namespace vek::test
 			for (const auto& c : cases)
 			{
 				LogCapture log;
-				std::vector<ComponentRecord> records{Health(10.0f)};
+				std::vector<ComponentRecord> records;
+				records.reserve(2);
+				records.push_back(Health(10.0f));
 				if (c.flyer)
 					records.push_back(Plain<FlyMovementComponent, FlyMovementComponentDefinition>());
 				Entity& turner

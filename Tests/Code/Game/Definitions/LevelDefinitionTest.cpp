@@ -128,8 +128,9 @@ namespace vek
 					fields[i] == &LevelDefinition::saveOnEnter || fields[i] == &LevelDefinition::hasPhysicalBounds;
 				EXPECT_EQ(plain.*fields[i], expected);
 				// The element flips this field alone.
-				const std::string element =
-					"<" + std::string(names[i]) + ">" + (expected ? "false" : "true") + "</" + names[i] + ">";
+				std::string element = "<";
+				element.append(names[i]).append(">").append(expected ? "false" : "true");
+				element.append("</").append(names[i]).append(">");
 				const LevelDefinition flipped = ParseLevel(element);
 				for (std::size_t j = 0; j < std::size(fields); ++j)
 					EXPECT_EQ(flipped.*fields[j], i == j ? !(plain.*fields[j]) : plain.*fields[j]) << names[j];

@@ -52,6 +52,9 @@ namespace vek
 		Bytes SaveFileOf(const Bytes& body, unsigned char version = 1)
 		{
 			Bytes file = {'Q', 'M', '2', 'S', version, 0, 0, 0, 0};
+			// Room first: growing the nine-byte header trips GCC 12's bounds
+			// warnings at -O3.
+			file.reserve(file.size() + body.size());
 			file.insert(file.end(), body.begin(), body.end());
 			const std::uint32_t crc = ZlibCrc(file, 9);
 			std::memcpy(file.data() + 5, &crc, 4);
@@ -308,6 +311,7 @@ namespace vek
 		{
 			const Bytes sound = SaveFileOf(HeaderBody(5.0));
 			Bytes changed = sound;
+			ASSERT_GT(changed.size(), 9u) << "a body to change";
 			changed.back() ^= 0x01;
 			Bytes otherTag = sound;
 			otherTag[3] = 'X';

@@ -375,7 +375,7 @@ namespace vek
 				for (size_t i = 0; i < 8; ++i)
 				{
 					tiles.tiles[i].fringe = fringes[i];
-					tiles.tiles[i].name = InternString(("t" + std::to_string(i)).c_str());
+					tiles.tiles[i].name = InternString(std::string("t").append(std::to_string(i)).c_str());
 					tiles.tiles[i].index = int32_t(i);
 					tiles.tileIndices[tiles.tiles[i].name] = int32_t(i);
 				}

@@ -260,10 +260,11 @@ namespace vek
 				spawnSound->cue = InternString("pop");
 				spawnSound->volume = c.volume;
 				spawnSound->pitch = 1.25f;
-				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types{
-					{SpawnSoundComponent::ComponentTypeIndex, spawnSound}};
+				std::vector<std::pair<int32_t, std::shared_ptr<const IDefinition>>> types;
+				types.reserve(2);
+				types.emplace_back(SpawnSoundComponent::ComponentTypeIndex, spawnSound);
 				if (c.withAudio)
-					types.push_back({AudioComponent::ComponentTypeIndex, Definition()});
+					types.emplace_back(AudioComponent::ComponentTypeIndex, Definition());
 				Entity& entity = Spawn(types, {1.0f, 0.0f}, [](Entity& e) { e.position = {40.0f, 50.0f}; });
 				const std::vector<LevelState::AudioRequest>& requests = Level().audioRequests;
 				ASSERT_EQ(requests.size(), c.requests) << c.volume;

@@ -108,7 +108,7 @@ namespace vek::test
 			{
 				text += "<Row>";
 				for (std::size_t k = 0; k < row.size(); ++k)
-					text += (k ? " " : "") + std::to_string(row[k] - '0');
+					text.append(k ? " " : "").append(std::to_string(row[k] - '0'));
 				text += "</Row>";
 			}
 			return text + "</Tiles><Entities>" + layer.entities + "</Entities></TileLayer>";

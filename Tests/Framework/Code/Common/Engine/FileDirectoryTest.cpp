@@ -256,8 +256,9 @@ namespace vek
 			std::vector<std::string> expected;
 			for (int i = 0; i < 3000; ++i)
 			{
-				const std::string key = "f" + std::to_string(i % 7) + "/s" + std::to_string(i % 5) + "/n" +
-					std::to_string(i) + ".txt";
+				std::string key = "f";
+				key.append(std::to_string(i % 7)).append("/s").append(std::to_string(i % 5));
+				key.append("/n").append(std::to_string(i)).append(".txt");
 				directory.AddFile("/disk/" + key, key, false);
 				if (i % 7 == 3 && i % 5 == 1)
 					expected.push_back(key);

@@ -125,7 +125,7 @@ namespace vek::test
 			{"97 types", [](BareList& l) {
 				 l.Add("Entity", {});
 				 for (int i = 1; i < 97; ++i)
-					 l.Add(("T" + std::to_string(i)).c_str(), {"Entity"});
+					 l.Add(std::string("T").append(std::to_string(i)).c_str(), {"Entity"});
 			 },
 				"Too many component types: 97"},
 		};
@@ -144,7 +144,7 @@ namespace vek::test
 		BareList full;
 		full.Add("Entity", {});
 		for (int i = 1; i < 96; ++i)
-			full.Add(("T" + std::to_string(i)).c_str(), {"Entity"});
+			full.Add(std::string("T").append(std::to_string(i)).c_str(), {"Entity"});
 		EXPECT_NO_THROW(ECComponentType::FinalizeRegistration());
 		EXPECT_EQ(ECComponentType::GetTypeCount(), 96);
 		// Before the list's index variables go.

@@ -176,7 +176,7 @@ namespace vek::test
 			const auto withChildren = [](int count) {
 				std::string children;
 				for (int i = 0; i < count; ++i)
-					children += EffectXml("c" + std::to_string(i), Param("EmitterSpawnRate", "5"));
+					children += EffectXml(std::string("c").append(std::to_string(i)), Param("EmitterSpawnRate", "5"));
 				return EffectXml("parent", Param("EmitterSpawnRate", "5"), "<Children>" + children + "</Children>");
 			};
 			Write("Effects/a.pe", withChildren(1));

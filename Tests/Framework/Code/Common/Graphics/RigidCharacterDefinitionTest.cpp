@@ -248,7 +248,7 @@ namespace vek
 			character.bones.clear();
 			character.bones.push_back({"root", 0});
 			for (uint16_t i = 1; i < 70; ++i)
-				character.bones.push_back({"b" + std::to_string(i), static_cast<uint16_t>(i - 1)});
+				character.bones.push_back({std::string("b").append(std::to_string(i)), static_cast<uint16_t>(i - 1)});
 			character.bones.push_back({"b1", 0});  // a later bone of the same name
 			character.animations[0].frames.resize(1);
 			const auto d = Load(character);

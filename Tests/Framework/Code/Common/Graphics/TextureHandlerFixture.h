@@ -17,6 +17,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,9 +55,11 @@ namespace vek::test
 		void WritePng(const std::string& name, std::uint32_t width, std::uint32_t height,
 			std::vector<std::uint8_t> rgba = {200, 100, 50, 255})
 		{
-			std::vector<std::uint8_t> bytes;
-			for (std::uint32_t i = 0; i < width * height; ++i)
-				bytes.insert(bytes.end(), rgba.begin(), rgba.end());
+			// Sized once and filled: growing it pixel by pixel trips GCC 12's
+			// overflow warning at -O3.
+			std::vector<std::uint8_t> bytes(std::size_t(width) * height * rgba.size());
+			for (std::size_t at = 0; at < bytes.size(); at += rgba.size())
+				std::copy(rgba.begin(), rgba.end(), bytes.begin() + std::ptrdiff_t(at));
 			Write(name + ".png", EncodePng(PngImage::FromBytes(width, height, PngColor::RGBA, bytes)));
 		}
 

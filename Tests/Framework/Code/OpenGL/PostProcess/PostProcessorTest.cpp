@@ -438,10 +438,13 @@ namespace vek
 			EXPECT_FALSE(PostProcessor::Exists());
 			EXPECT_THROW(PostProcessor::Instance(), std::logic_error);
 			PostProcessor::Create(SystemComponents{});
-			const PostProcessor* first = &PostProcessor::Instance();
+			// The old one is freed before the new one is made, so the new one may
+			// reuse its address: its state, not its address, tells them apart.
+			PostProcessor::Instance().SetBlurAmount(0.5f);
+			ASSERT_FLOAT_EQ(PostProcessor::Instance().Private().blurAmount, 0.5f);
 			PostProcessor::Create(SystemComponents{});
 			EXPECT_TRUE(PostProcessor::Exists());
-			EXPECT_NE(&PostProcessor::Instance(), first);
+			EXPECT_FLOAT_EQ(PostProcessor::Instance().Private().blurAmount, 0.0f) << "a fresh post-processor";
 			PostProcessor::Destroy();
 			EXPECT_FALSE(PostProcessor::Exists());
 		}
