@@ -909,7 +909,10 @@ namespace vek::test
 			// must match better than any other piece both by them and by
 			// its whole sound, steady parts too: two tunes may share a few
 			// notes over a short stretch, hardly their drone or their
-			// chords as well.
+			// chords as well. A piece whose changes match less than half
+			// as well shares no notes worth the doubt, and its whole sound
+			// is not weighed: a steady hum or rush of the level under a
+			// quiet tune may match one piece's drone as well as the tune's.
 			const double mine = score(name, first, true);
 			if (mine > search.score)
 			{
@@ -922,7 +925,10 @@ namespace vek::test
 			bool best = true;
 			for (const auto& [other, sound] : sounds_)
 				if (best && sound.music && other != name)
-					best = score(other, first, true) < mine && score(other, first, false) < whole;
+				{
+					const double theirs = score(other, first, true);
+					best = theirs < mine && (theirs < mine * MusicDoubt || score(other, first, false) < whole);
+				}
 			if (best)
 			{
 				search.found = true;

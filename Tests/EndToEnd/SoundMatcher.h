@@ -81,6 +81,9 @@ namespace vek::test
 	constexpr double CueFloor = 0.6;
 	// The least correlation that counts as a piece of music found.
 	constexpr double MusicMatch = 0.45;
+	// Another piece whose changes match at least this share of the found
+	// piece's score must also sound less like the stretch as a whole.
+	constexpr double MusicDoubt = 0.5;
 
 	class SoundBook
 	{

@@ -463,6 +463,41 @@ namespace vek
 			}
 		}
 
+		// A music box's tune by its podium, over the hall's steady rush (no
+		// piece of music, nor any cue): the tune is heard, not the drone
+		// the rush sounds more like as a whole, and with the tune gone
+		// neither is.
+		TEST(SoundMatcher, FindsAQuietTuneOverASteadyRushLikeAnotherPiecesDrone)
+		{
+			SoundBook book;
+			const double notes[] = {1046.5, 1318.5, 1568.0, 1318.5, 1174.7, 1568.0, 2093.0, 1760.0};
+			book.AddMusic("tune", Render(4.0, [&](double t) {
+				const double since = std::fmod(t, 0.5);
+				const double note = notes[static_cast<int>(t / 0.5) % 8];
+				return 0.4 * (std::sin(2.0 * Pi * note * t) + 0.3 * std::sin(2.0 * Pi * 3.0 * note * t)) *
+					Decay(since, 5.0);
+			}));
+			book.AddMusic("drone", FilteredNoise(
+				8.0, 21, [](double) { return 1800.0; }, [](double t) { return 0.5 + 0.1 * std::sin(Pi * t / 4.0); }));
+			book.AddMusic("groove", Groove());
+			const KnownSample rush = FilteredNoise(
+				7.0, 22, [](double) { return 2000.0; }, [](double) { return 0.6; });
+			for (const bool tune : {true, false})
+			{
+				SCOPED_TRACE(tune ? "the tune over the rush" : "the rush alone");
+				Mix mix(7.0);
+				mix.Add(rush, 0.0, 1.0);
+				if (tune)
+					mix.Add(*book.Sample("tune"), 0.0, 0.3, 1.0, 7.0);
+				const WaveRecording wave = mix.Wave();
+				for (const char* name : {"tune", "drone", "groove"})
+				{
+					const SoundSearch search = book.Find(wave, 0, Frame(7.0), name);
+					EXPECT_EQ(search.found, tune && std::string(name) == "tune") << name << ": " << search.score;
+				}
+			}
+		}
+
 		// In a cave the player digs on and on, and each swing and each hit
 		// is louder than the music under them: the cave's piece, faded in as
 		// the level starts, is still heard, and no other piece is.
