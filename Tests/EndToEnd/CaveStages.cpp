@@ -261,6 +261,11 @@ namespace vek::test
 		return count;
 	}
 
+	namespace
+	{
+		std::optional<CaveMap> ReadCaveMap();
+	}
+
 	std::optional<OreTarget> NearestOre()
 	{
 		const Ingame* game = PlayingGame();
@@ -309,13 +314,13 @@ namespace vek::test
 					return false;
 			return true;
 		};
-		std::optional<OreTarget> best;
 		// Ore in a wall beside a floor first (digging it leaves no hole to
 		// climb out of), the nearest tunnel's first; then the highest, then
 		// the nearest.
 		const auto rank = [&](const OreTarget& t) {
 			return std::tuple(t.stand.y != t.tile.y, std::abs(t.tile.x - t.stand.x), t.tile.y, std::abs(t.stand.x - under->x));
 		};
+		std::vector<OreTarget> found;
 		// Only ore the pickaxe breaks as it is swung from the stand: the
 		// cave is made anew each game, and some of it lies in tiles the
 		// player's pickaxe does not break yet.
@@ -326,7 +331,6 @@ namespace vek::test
 			for (const iVector2 stand : {iVector2{tile.x - 1, tile.y}, iVector2{tile.x + 1, tile.y},
 					 iVector2{tile.x, tile.y - 1}})
 			{
-				const OreTarget target{tile, stand, type.ToStdString()};
 				// Ore right below is dug only where the hole it leaves has
 				// solid ground and a floor beside to hop back up onto: a
 				// deeper shaft has no way up but a climb from wall to wall.
@@ -334,9 +338,8 @@ namespace vek::test
 				if (below && (open(iVector2{tile.x, tile.y + 1}) ||
 								 (!walkedBeside(stand.x - 1, stand.y) && !walkedBeside(stand.x + 1, stand.y))))
 					continue;
-				if (standable(stand) && PickaxeBreaks(tile, iVector2{tile.x - stand.x, tile.y - stand.y}) &&
-					(!best || rank(target) < rank(*best)))
-					best = target;
+				if (standable(stand) && PickaxeBreaks(tile, iVector2{tile.x - stand.x, tile.y - stand.y}))
+					found.push_back(OreTarget{tile, stand, type.ToStdString()});
 			}
 			// Deeper in the wall, dug to along a tunnel: a player digs
 			// sideways before it digs down.
@@ -344,12 +347,35 @@ namespace vek::test
 				for (int32_t length = 2; length <= MaxTunnel; ++length)
 				{
 					const OreTarget target{tile, iVector2{tile.x - way * length, tile.y}, type.ToStdString()};
-					if (standable(target.stand) && tunnel(target.stand, tile) && PickaxeBreaks(tile, iVector2{way, 0}) &&
-						(!best || rank(target) < rank(*best)))
-						best = target;
+					if (standable(target.stand) && tunnel(target.stand, tile) && PickaxeBreaks(tile, iVector2{way, 0}))
+						found.push_back(target);
 				}
 		}
-		return best;
+		std::stable_sort(found.begin(), found.end(), [&rank](const OreTarget& a, const OreTarget& b) { return rank(a) < rank(b); });
+		// The cave keeps what every trip dug: ore whose digging would
+		// leave no way back to the way in is left where it is. A way home
+		// by steps first, then one up a shaft; where none is left already,
+		// the first ore.
+		const std::optional<CaveMap> map = ReadCaveMap();
+		const std::vector<GraphDoor> doors = level.currentLevel != nullptr ? GraphDoors(level.currentLevel->name.c_str())
+																			: std::vector<GraphDoor>{};
+		if (map && !doors.empty())
+		{
+			const CaveGoal home = AtTheCell(iVector2{int32_t(std::floor(doors.front().at.x / TileSize)),
+				int32_t(std::floor(doors.front().at.y / TileSize))});
+			for (const bool climbs : {false, true})
+				for (const OreTarget& target : found)
+				{
+					std::vector<iVector2> dug;
+					for (int32_t x = target.stand.x; x != target.tile.x; x += target.tile.x > target.stand.x ? 1 : -1)
+						if (x != target.stand.x)
+							dug.push_back(iVector2{x, target.tile.y});
+					dug.push_back(target.tile);
+					if (WayLeftAfterDigging(*map, dug, target.tile, home, climbs))
+						return target;
+				}
+		}
+		return found.empty() ? std::nullopt : std::optional<OreTarget>(found.front());
 	}
 
 	ToolsScreen* ShownTools()
@@ -853,17 +879,8 @@ namespace vek::test
 
 	bool ClimbTo(ProgramDriver& d, const fpVector2& goal, const std::string& stage)
 	{
-		// The goal's cell; where ore was dug from under it, a cell beside it
-		// on its floor, else the hole under it.
 		const iVector2 cell{int32_t(std::floor(goal.x / TileSize)), int32_t(std::floor(goal.y / TileSize))};
-		return GoThroughTheCave(d,
-			[cell](const CaveMap& map, const iVector2& at) {
-				if (map.Floor(cell.x, cell.y))
-					return at.x == cell.x && at.y == cell.y;
-				if (map.Floor(cell.x - 1, cell.y) || map.Floor(cell.x + 1, cell.y))
-					return at.y == cell.y && std::abs(at.x - cell.x) == 1;
-				return at.x == cell.x && at.y == cell.y + 1;
-			},
+		return GoThroughTheCave(d, AtTheCell(cell),
 			"the cell " + std::to_string(cell.x) + ", " + std::to_string(cell.y), stage);
 	}
 
@@ -882,8 +899,12 @@ namespace vek::test
 				// Open beside, with a floor: a step back up from the hole.
 				bool stepBack = false;
 				// Where the stair goes on: the side away from the door first,
-				// of the walls the first pickaxe breaks.
+				// of the walls the first pickaxe breaks; a side whose dig
+				// down leaves a way back up before one whose does not.
 				std::vector<int32_t> sides;
+				// The dig right here leaves a way back up by steps.
+				bool wayBack = false;
+				bool sideWayBack = false;
 			};
 			const std::optional<std::optional<Beside>> beside = d.Probe<std::optional<Beside>>([]() -> std::optional<Beside> {
 				const Ingame* game = PlayingGame();
@@ -898,14 +919,30 @@ namespace vek::test
 					found.stepBack = found.stepBack || (!solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1));
 				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
 				const int32_t away = !doors.empty() && doors.front().at.x > ColumnMiddle(cell.x) ? -1 : 1;
+				const std::optional<CaveMap> map = ReadCaveMap();
+				if (!map)
+					return std::nullopt;
+				found.wayBack = ClimbsBackAfterDigging(*map, cell, iVector2{cell.x, cell.y + 1});
 				for (const int32_t side : {away, -away})
 					if (solid(cell.x + side, cell.y + 1) && PickaxeBreaks(iVector2{cell.x + side, cell.y}, iVector2{side, 0}))
-						found.sides.push_back(side);
+					{
+						CaveMap aside = *map;
+						aside.tiles[std::size_t(cell.y * aside.width + cell.x + side)] = 0;
+						const bool back =
+							ClimbsBackAfterDigging(aside, iVector2{cell.x + side, cell.y}, iVector2{cell.x + side, cell.y + 1});
+						found.sides.insert(back && !found.sideWayBack ? found.sides.begin() : found.sides.end(), side);
+						found.sideWayBack = found.sideWayBack || back;
+					}
 				return found;
 			});
 			if (!beside)
 				return false;
-			if (!*beside || (*beside)->stepBack || (*beside)->sides.empty())
+			// Dug right here from beside a floor, unless that leaves no way
+			// back up and a step aside does.
+			if (!*beside || (*beside)->sides.empty() ||
+				((*beside)->stepBack && ((*beside)->wayBack || !(*beside)->sideWayBack)))
+				return true;
+			if ((*beside)->wayBack && !(*beside)->sideWayBack)
 				return true;
 			const int32_t side = (*beside)->sides.front();
 			const iVector2 wall{(*beside)->cell.x + side, (*beside)->cell.y};

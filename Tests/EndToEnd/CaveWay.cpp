@@ -1,6 +1,7 @@
 #include "CaveWay.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <queue>
 #include <utility>
@@ -40,7 +41,7 @@ namespace vek::test
 	}
 
 	std::vector<Leg> PlanTheWay(
-		const CaveMap& map, const iVector2& start, const CaveGoal& goal, const RefusedLegs& refused)
+		const CaveMap& map, const iVector2& start, const CaveGoal& goal, const RefusedLegs& refused, bool climbs)
 	{
 		const auto index = [&map](const iVector2& c) { return std::size_t(c.y * map.width + c.x); };
 		const auto inside = [&map](const iVector2& c) { return c.x >= 0 && c.y >= 0 && c.x < map.width && c.y < map.height; };
@@ -100,7 +101,7 @@ namespace vek::test
 			}
 			// Up a shaft one cell wide, walled on both sides up to the
 			// floor stepped out onto at its top.
-			for (int32_t up = 2; map.Open(c.x, c.y - up) && map.Solid(c.x - 1, c.y - up + 1) &&
+			for (int32_t up = 2; climbs && map.Open(c.x, c.y - up) && map.Solid(c.x - 1, c.y - up + 1) &&
 				 map.Solid(c.x + 1, c.y - up + 1);
 				 ++up)
 				for (const int32_t s : {1, -1})
@@ -114,5 +115,35 @@ namespace vek::test
 			legs.push_back(came[index(c)]);
 		std::reverse(legs.begin(), legs.end());
 		return legs;
+	}
+
+	CaveGoal AtTheCell(const iVector2& cell)
+	{
+		return [cell](const CaveMap& map, const iVector2& at) {
+			if (map.Floor(cell.x, cell.y))
+				return at.x == cell.x && at.y == cell.y;
+			if (map.Floor(cell.x - 1, cell.y) || map.Floor(cell.x + 1, cell.y))
+				return at.y == cell.y && std::abs(at.x - cell.x) == 1;
+			return at.x == cell.x && at.y == cell.y + 1;
+		};
+	}
+
+	bool WayLeftAfterDigging(
+		const CaveMap& map, const std::vector<iVector2>& tiles, const iVector2& into, const CaveGoal& goal, bool climbs)
+	{
+		CaveMap dug = map;
+		for (const iVector2& tile : tiles)
+			if (tile.x >= 0 && tile.y >= 0 && tile.x < dug.width && tile.y < dug.height)
+				dug.tiles[std::size_t(tile.y * dug.width + tile.x)] = 0;
+		iVector2 landing = into;
+		while (landing.y < dug.height && !dug.Floor(landing.x, landing.y))
+			++landing.y;
+		return landing.y < dug.height && (goal(dug, landing) || !PlanTheWay(dug, landing, goal, {}, climbs).empty());
+	}
+
+	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile)
+	{
+		return WayLeftAfterDigging(
+			map, {tile}, tile, [row = from.y](const CaveMap&, const iVector2& at) { return at.y <= row; }, false);
 	}
 }

@@ -67,8 +67,26 @@ namespace vek::test
 
 	// The cheapest legs from the cell to one for which `goal` holds; none
 	// when no way leads there (or the player is there already). A climb
-	// costs the most, after a dig; a refused leg is left out.
-	std::vector<Leg> PlanTheWay(const CaveMap& map, const iVector2& start, const CaveGoal& goal, const RefusedLegs& refused);
+	// costs the most, after a dig, and is left out without `climbs`; a
+	// refused leg is left out.
+	std::vector<Leg> PlanTheWay(const CaveMap& map, const iVector2& start, const CaveGoal& goal, const RefusedLegs& refused,
+		bool climbs = true);
+
+	// Whether, once the tile below the cell is dug out from it, the player
+	// lands where a way leads back up to the cell's row by steps, not up a
+	// shaft: a dig down must never leave it in a hole with no way up.
+	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile);
+
+	// Where the player stands to use what is in that cell (a door): the
+	// cell itself; where ore was dug from under it, a cell beside it on its
+	// floor, else the hole under it.
+	CaveGoal AtTheCell(const iVector2& cell);
+
+	// Whether a way still leads to the goal once the tiles are dug out, from
+	// where the player comes to rest as it steps into (or falls down from)
+	// the cell `into`; up a shaft too with `climbs`.
+	bool WayLeftAfterDigging(
+		const CaveMap& map, const std::vector<iVector2>& tiles, const iVector2& into, const CaveGoal& goal, bool climbs);
 
 	// The tiles around a cell, row by row, for a failure: "#" solid, "."
 	// open, "P" the cell.

@@ -89,4 +89,36 @@ namespace vek::test
 		const Drawn hole = Draw({".......", "P.....G", "XXX.XXX", "XXX.XXX", "XXXXXXX"});
 		EXPECT_EQ(Way(hole, {{2, 1, 4, 1, int(Move::Leap)}}), "walk 1,1 walk 2,1 drop 3,3 climb 4,1 walk 5,1 walk 6,1");
 	}
+
+	TEST(CaveWay, ADigDownLeavesAWayBackUpOnlyAsAStairStep)
+	{
+		// "P" digs the tile below it.
+		const std::vector<Case> cases{
+			{"beside a floor, the hole one cell deep: hopped out of", {"......", "..P...", "XXXXXX", "XXXXXX"}, "yes"},
+			{"in a hole one cell deep: a shaft two cells deep, climbed only from wall to wall",
+				{"......", "......", "XXPXXX", "XXXXXX", "XXXXXX"}, "no"},
+			{"over a cave below, open to its walls: a fall with no wall to climb",
+				{"......", "..P...", "XXXXXX", "X....X", "X....X", "XXXXXX"}, "no"},
+		};
+		for (const Case& c : cases)
+		{
+			const Drawn drawn = Draw(c.rows);
+			EXPECT_EQ(ClimbsBackAfterDigging(drawn.map, drawn.player, {drawn.player.x, drawn.player.y + 1}) ? "yes" : "no",
+				std::string(c.way))
+				<< c.what;
+		}
+	}
+
+	TEST(CaveWay, OreWhoseDiggingTakesAwayAStepHomeIsLeft)
+	{
+		// The player in the hole at the stair's foot, ore in both its sides:
+		// the left one is the floor of the step home.
+		const Drawn stair = Draw({"XXXXXX", "G..XXX", "XX..XX", "XX#P#X", "XXXXXX"});
+		const CaveGoal home = AtTheCell(stair.goal);
+		for (const bool climbs : {false, true})
+		{
+			EXPECT_FALSE(WayLeftAfterDigging(stair.map, {{2, 3}}, {2, 3}, home, climbs));
+			EXPECT_TRUE(WayLeftAfterDigging(stair.map, {{4, 3}}, {4, 3}, home, climbs));
+		}
+	}
 }
