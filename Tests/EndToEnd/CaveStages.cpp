@@ -582,11 +582,18 @@ namespace vek::test
 		// the ledge on the `exit` side.
 		bool WallJumpUp(ProgramDriver& d, int32_t column, float ledge, int32_t exit, const std::string& stage)
 		{
-			const std::optional<bool> right = d.Probe<std::optional<bool>>([column] {
+			// The walls beside the player's own cell: none where the shaft
+			// starts over a chamber, which a jump straight up leaves first.
+			const std::optional<std::pair<bool, bool>> walls = d.Probe<std::optional<std::pair<bool, bool>>>([column] {
 				const std::optional<iVector2> under = TileUnderFeet();
-				return under ? SolidTile(iVector2{column + 1, under->y - 1}) : std::nullopt;
+				if (!under)
+					return std::optional<std::pair<bool, bool>>();
+				return std::optional<std::pair<bool, bool>>(std::pair<bool, bool>{
+					SolidTile(iVector2{column - 1, under->y - 1}).value_or(true),
+					SolidTile(iVector2{column + 1, under->y - 1}).value_or(true)});
 			}).value_or(std::nullopt);
-			int32_t toward = right.value_or(true) ? 1 : -1;
+			const bool overAChamber = walls && !walls->first && !walls->second;
+			int32_t toward = !walls || walls->second ? 1 : -1;
 			const auto way = [](int32_t side) { return std::string(side > 0 ? "move_right" : "move_left"); };
 			const auto release = [&] { return d.HoldPad(way(toward), false) && d.HoldPad("jump", false); };
 			const auto jump = [&d] { return d.HoldPad("jump", false) && d.WaitUpdates(1) && d.HoldPad("jump", true); };
@@ -594,11 +601,12 @@ namespace vek::test
 				const std::optional<std::optional<Climber>> c = d.Probe<std::optional<Climber>>(ClimberNow);
 				return c && *c && (*c)->onGround && (*c)->feet <= ledge + 2.0f;
 			};
-			if (!d.HoldPad(way(toward), true) || !jump())
+			if (overAChamber ? !jump() || !d.WaitUpdates(10) || !d.HoldPad(way(toward), true)
+							 : !d.HoldPad(way(toward), true) || !jump())
 				return false;
 			float highest = 1e9f;
 			int sincePress = 0;
-			std::string walls;
+			std::string met;
 			for (int update = 0; update < 1200; ++update, ++sincePress)
 			{
 				const std::optional<std::optional<Climber>> now = d.Probe<std::optional<Climber>>(ClimberNow);
@@ -620,7 +628,7 @@ namespace vek::test
 						return false;
 					if (onTheLedge())
 						return true;
-					walls += " (fell back)";
+					met += " (fell back)";
 					if (!d.HoldPad(way(toward), true) || !jump())
 						return false;
 					sincePress = 0;
@@ -628,7 +636,7 @@ namespace vek::test
 				}
 				if (exit != 0 && toward == -exit && c.wallSide == exit && !c.onGround && c.feet < ledge + 200.0f)
 				{
-					walls += " " + std::to_string(int(c.feet)) + " (let go)";
+					met += " " + std::to_string(int(c.feet)) + " (let go)";
 					if (!d.HoldPad(way(toward), false) || !jump() || !d.WaitUpdates(8) || !d.HoldPad(way(exit), true))
 						return false;
 					toward = exit;
@@ -646,7 +654,7 @@ namespace vek::test
 				// Against the wall ahead: the other one is next.
 				if (c.wallSide == -toward && !c.onGround)
 				{
-					walls += " " + std::to_string(int(c.feet));
+					met += " " + std::to_string(int(c.feet));
 					if (!d.HoldPad(way(toward), false) || !d.HoldPad(way(-toward), true))
 						return false;
 					toward = -toward;
@@ -662,7 +670,7 @@ namespace vek::test
 			}
 			release();
 			d.Fail(stage, "the feet got no higher than y " + std::to_string(highest) + " below the ledge at " +
-				std::to_string(ledge) + "; walls met with the feet at" + walls + "; " +
+				std::to_string(ledge) + "; walls met with the feet at" + met + "; " +
 				d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
 			return false;
 		}
@@ -900,49 +908,51 @@ namespace vek::test
 				bool stepBack = false;
 				// Where the stair goes on: the side away from the door first,
 				// of the walls the first pickaxe breaks; a side whose dig
-				// down leaves a way back up before one whose does not.
+				// down leaves a better way back up before one whose does not.
 				std::vector<int32_t> sides;
-				// The dig right here leaves a way back up by steps.
-				bool wayBack = false;
-				bool sideWayBack = false;
+				// How good the way back up is after a dig right here and
+				// after the best side's: 2 by steps, 1 up a shaft, 0 none.
+				int here = 0;
+				int aside = 0;
 			};
 			const std::optional<std::optional<Beside>> beside = d.Probe<std::optional<Beside>>([]() -> std::optional<Beside> {
 				const Ingame* game = PlayingGame();
 				const std::optional<iVector2> under = TileUnderFeet();
 				const LevelDefinition* current = game ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
-				if (!under || current == nullptr)
+				const std::optional<CaveMap> map = ReadCaveMap();
+				if (!under || current == nullptr || !map)
 					return std::nullopt;
 				const iVector2 cell{under->x, under->y - 1};
 				const auto solid = [](int32_t x, int32_t y) { return SolidTile(iVector2{x, y}).value_or(true); };
-				Beside found{cell, false, {}};
+				const auto wayBack = [&cell](const CaveMap& dug, const iVector2& from) {
+					return ClimbsBackAfterDigging(dug, from, iVector2{from.x, from.y + 1}, false) ? 2
+						: ClimbsBackAfterDigging(dug, from, iVector2{from.x, from.y + 1}, true)  ? 1
+																								 : 0;
+				};
+				Beside found{cell, false, {}, wayBack(*map, cell), 0};
 				for (const int32_t side : {1, -1})
 					found.stepBack = found.stepBack || (!solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1));
 				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
 				const int32_t away = !doors.empty() && doors.front().at.x > ColumnMiddle(cell.x) ? -1 : 1;
-				const std::optional<CaveMap> map = ReadCaveMap();
-				if (!map)
-					return std::nullopt;
-				found.wayBack = ClimbsBackAfterDigging(*map, cell, iVector2{cell.x, cell.y + 1});
 				for (const int32_t side : {away, -away})
 					if (solid(cell.x + side, cell.y + 1) && PickaxeBreaks(iVector2{cell.x + side, cell.y}, iVector2{side, 0}))
 					{
-						CaveMap aside = *map;
-						aside.tiles[std::size_t(cell.y * aside.width + cell.x + side)] = 0;
-						const bool back =
-							ClimbsBackAfterDigging(aside, iVector2{cell.x + side, cell.y}, iVector2{cell.x + side, cell.y + 1});
-						found.sides.insert(back && !found.sideWayBack ? found.sides.begin() : found.sides.end(), side);
-						found.sideWayBack = found.sideWayBack || back;
+						CaveMap dug = *map;
+						dug.tiles[std::size_t(cell.y * dug.width + cell.x + side)] = 0;
+						const int back = wayBack(dug, iVector2{cell.x + side, cell.y});
+						found.sides.insert(back > found.aside ? found.sides.begin() : found.sides.end(), side);
+						found.aside = std::max(found.aside, back);
 					}
 				return found;
 			});
 			if (!beside)
 				return false;
-			// Dug right here from beside a floor, unless that leaves no way
-			// back up and a step aside does.
-			if (!*beside || (*beside)->sides.empty() ||
-				((*beside)->stepBack && ((*beside)->wayBack || !(*beside)->sideWayBack)))
-				return true;
-			if ((*beside)->wayBack && !(*beside)->sideWayBack)
+			// Dug right here from beside a floor (a hole one cell deep), or
+			// from a hole with no wall beside to dig, unless a step aside
+			// leaves a better way back up; aside where that is better, or
+			// as good from a hole with no floor beside.
+			if (!*beside || (*beside)->sides.empty() || (*beside)->here > (*beside)->aside ||
+				((*beside)->stepBack && (*beside)->here == (*beside)->aside))
 				return true;
 			const int32_t side = (*beside)->sides.front();
 			const iVector2 wall{(*beside)->cell.x + side, (*beside)->cell.y};
@@ -987,6 +997,9 @@ namespace vek::test
 			DigAStairDown(d);
 			if (d.Failed() || !d.Reach(standing))
 				return;
+			const std::optional<iVector2> feet = d.Probe<std::optional<iVector2>>(TileUnderFeet).value_or(std::nullopt);
+			std::cout << "no ore within reach: a stair dug down to "
+					  << (feet ? std::to_string(feet->x) + ", " + std::to_string(feet->y - 1) : std::string("?")) << "\n";
 			found = d.Probe<std::optional<OreTarget>>(NearestOre);
 		}
 		if (!found || !*found)
@@ -1065,6 +1078,7 @@ namespace vek::test
 		// hole onto what dropped out of it, unless it stood so far to one
 		// side that its body still rests on the floor beside: then it steps
 		// over the hole's middle, within its own half width.
+		std::cout << "the " << where << " dug from " << ore.stand.x << ", " << ore.stand.y << "\n";
 		if (!StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, below ? 30.0f : WithinACell))
 			return;
 		d.Reach({"the " + where + " in the backpack",

@@ -15,12 +15,18 @@ namespace vek::test
 
 	std::string TilesAround(const CaveMap& map, const iVector2& at)
 	{
-		std::string text = "the tiles from " + std::to_string(at.x - 4) + ", " + std::to_string(at.y - 4) +
+		// A small map whole, rows 9 wide around the cell of a larger one.
+		const bool whole = map.width <= 40 && map.height <= 40;
+		const int32_t left = whole ? 0 : at.x - 4;
+		const int32_t right = whole ? map.width - 1 : at.x + 4;
+		const int32_t top = whole ? 0 : at.y - 4;
+		const int32_t bottom = whole ? map.height - 1 : at.y + 2;
+		std::string text = "the tiles from " + std::to_string(left) + ", " + std::to_string(top) +
 			" (# solid, P the player's cell " + std::to_string(at.x) + ", " + std::to_string(at.y) + "):";
-		for (int32_t y = at.y - 4; y <= at.y + 2; ++y)
+		for (int32_t y = top; y <= bottom; ++y)
 		{
 			text += " ";
-			for (int32_t x = at.x - 4; x <= at.x + 4; ++x)
+			for (int32_t x = left; x <= right; ++x)
 				text += x == at.x && y == at.y ? 'P' : map.Solid(x, y) ? '#' : '.';
 		}
 		return text;
@@ -100,13 +106,23 @@ namespace vek::test
 					offer(Move::Hop, {x + s, y - 1}, s, 3);
 			}
 			// Up a shaft one cell wide, walled on both sides up to the
-			// floor stepped out onto at its top.
-			for (int32_t up = 2; climbs && map.Open(c.x, c.y - up) && map.Solid(c.x - 1, c.y - up + 1) &&
-				 map.Solid(c.x + 1, c.y - up + 1);
-				 ++up)
+			// floor stepped out onto at its top. Its first cell may open
+			// to the sides (a shaft over a chamber): a jump reaches the
+			// walls above it.
+			bool overAChamber = false;
+			for (int32_t up = 2; climbs && map.Open(c.x, c.y - up); ++up)
+			{
+				const int32_t row = c.y - up + 1;
+				const bool walled = map.Solid(c.x - 1, row) && map.Solid(c.x + 1, row);
+				if (!walled && up > 2)
+					break;
+				overAChamber = overAChamber || !walled;
+				if (!walled)
+					continue;
 				for (const int32_t s : {1, -1})
 					if (map.Floor(c.x + s, c.y - up))
-						offer(Move::Climb, {c.x + s, c.y - up}, s, 8 + 2 * up);
+						offer(Move::Climb, {c.x + s, c.y - up}, s, 8 + 2 * up + (overAChamber ? 6 : 0));
+			}
 		}
 		if (!reached)
 			return {};
@@ -141,9 +157,9 @@ namespace vek::test
 		return landing.y < dug.height && (goal(dug, landing) || !PlanTheWay(dug, landing, goal, {}, climbs).empty());
 	}
 
-	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile)
+	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile, bool climbs)
 	{
 		return WayLeftAfterDigging(
-			map, {tile}, tile, [row = from.y](const CaveMap&, const iVector2& at) { return at.y <= row; }, false);
+			map, {tile}, tile, [row = from.y](const CaveMap&, const iVector2& at) { return at.y <= row; }, climbs);
 	}
 }

@@ -73,9 +73,10 @@ namespace vek::test
 		bool climbs = true);
 
 	// Whether, once the tile below the cell is dug out from it, the player
-	// lands where a way leads back up to the cell's row by steps, not up a
-	// shaft: a dig down must never leave it in a hole with no way up.
-	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile);
+	// lands where a way leads back up to the cell's row by steps (up a
+	// shaft too with `climbs`): a dig down must never leave it in a hole
+	// with no way up.
+	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile, bool climbs);
 
 	// Where the player stands to use what is in that cell (a door): the
 	// cell itself; where ore was dug from under it, a cell beside it on its
@@ -88,7 +89,7 @@ namespace vek::test
 	bool WayLeftAfterDigging(
 		const CaveMap& map, const std::vector<iVector2>& tiles, const iVector2& into, const CaveGoal& goal, bool climbs);
 
-	// The tiles around a cell, row by row, for a failure: "#" solid, "."
-	// open, "P" the cell.
+	// The tiles around a cell (all of a small map), row by row, for a
+	// failure: "#" solid, "." open, "P" the cell.
 	std::string TilesAround(const CaveMap& map, const iVector2& at);
 }

@@ -68,6 +68,8 @@ namespace vek::test
 				{"XXXXX", "G..XX", "XX.XX", "XXPXX", "XXXXX"}, "climb 1,1 walk 0,1"},
 			{"a walled shaft three cells deep", {"XXXXX", "G..XX", "XX.XX", "XX.XX", "XXPXX", "XXXXX"},
 				"climb 1,1 walk 0,1"},
+			{"a walled shaft over a chamber: jumped into from below, then climbed",
+				{"XXXXXXX", "G..XXXX", "XX.XXXX", "X.....X", "X..P..X", "XXXXXXX"}, "walk 2,4 climb 1,1 walk 0,1"},
 			{"a hole in the floor: leapt over, not fallen into",
 				{".......", "P.....G", "XXX.XXX", "XXX.XXX", "XXXXXXX"},
 				"walk 1,1 walk 2,1 leap 4,1 walk 5,1 walk 6,1"},
@@ -103,7 +105,9 @@ namespace vek::test
 		for (const Case& c : cases)
 		{
 			const Drawn drawn = Draw(c.rows);
-			EXPECT_EQ(ClimbsBackAfterDigging(drawn.map, drawn.player, {drawn.player.x, drawn.player.y + 1}) ? "yes" : "no",
+			EXPECT_EQ(ClimbsBackAfterDigging(drawn.map, drawn.player, {drawn.player.x, drawn.player.y + 1}, false)
+					? "yes"
+					: "no",
 				std::string(c.way))
 				<< c.what;
 		}
