@@ -264,6 +264,13 @@ namespace vek::test
 	namespace
 	{
 		std::optional<CaveMap> ReadCaveMap();
+		std::optional<iVector2> StandingCell(const CaveMap& map);
+
+		// Where the player stands to go through the door.
+		CaveGoal HomeOf(const GraphDoor& door)
+		{
+			return AtTheCell(iVector2{int32_t(std::floor(door.at.x / TileSize)), int32_t(std::floor(door.at.y / TileSize))});
+		}
 	}
 
 	std::optional<OreTarget> NearestOre()
@@ -361,8 +368,7 @@ namespace vek::test
 																			: std::vector<GraphDoor>{};
 		if (map && !doors.empty())
 		{
-			const CaveGoal home = AtTheCell(iVector2{int32_t(std::floor(doors.front().at.x / TileSize)),
-				int32_t(std::floor(doors.front().at.y / TileSize))});
+			const CaveGoal home = HomeOf(doors.front());
 			for (const bool climbs : {false, true})
 				for (const OreTarget& target : found)
 				{
@@ -899,7 +905,7 @@ namespace vek::test
 		// as a player digs a stair rather than a shaft it cannot climb out
 		// of. The stair goes down away from the way in (its first door), so
 		// that the way back climbs it towards the door. False after a failure.
-		bool StepAsideToDigDown(ProgramDriver& d)
+		bool StepAsideToDigDown(ProgramDriver& d, bool& noWayBack)
 		{
 			struct Beside
 			{
@@ -924,15 +930,19 @@ namespace vek::test
 					return std::nullopt;
 				const iVector2 cell{under->x, under->y - 1};
 				const auto solid = [](int32_t x, int32_t y) { return SolidTile(iVector2{x, y}).value_or(true); };
-				const auto wayBack = [&cell](const CaveMap& dug, const iVector2& from) {
-					return ClimbsBackAfterDigging(dug, from, iVector2{from.x, from.y + 1}, false) ? 2
-						: ClimbsBackAfterDigging(dug, from, iVector2{from.x, from.y + 1}, true)  ? 1
-																								 : 0;
+				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
+				if (doors.empty())
+					return std::nullopt;
+				const CaveGoal home = HomeOf(doors.front());
+				const auto wayBack = [&home](const CaveMap& dug, const iVector2& from) {
+					const iVector2 below{from.x, from.y + 1};
+					return WayLeftAfterDigging(dug, {below}, below, home, false) ? 2
+						: WayLeftAfterDigging(dug, {below}, below, home, true)  ? 1
+																				 : 0;
 				};
 				Beside found{cell, false, {}, wayBack(*map, cell), 0};
 				for (const int32_t side : {1, -1})
 					found.stepBack = found.stepBack || (!solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1));
-				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
 				const int32_t away = !doors.empty() && doors.front().at.x > ColumnMiddle(cell.x) ? -1 : 1;
 				for (const int32_t side : {away, -away})
 					if (solid(cell.x + side, cell.y + 1) && PickaxeBreaks(iVector2{cell.x + side, cell.y}, iVector2{side, 0}))
@@ -947,6 +957,11 @@ namespace vek::test
 			});
 			if (!beside)
 				return false;
+			if (*beside && (*beside)->here == 0 && (*beside)->aside == 0)
+			{
+				noWayBack = true;
+				return false;
+			}
 			// Dug right here from beside a floor (a hole one cell deep), or
 			// from a hole with no wall beside to dig, unless a step aside
 			// leaves a better way back up; aside where that is better, or
@@ -975,9 +990,61 @@ namespace vek::test
 		}
 	}
 
+	namespace
+	{
+		// Of the cells in reach, the nearest from which a dig down leaves a
+		// way home: by steps first, then up a walled shaft. Main thread.
+		std::optional<iVector2> StairSpot()
+		{
+			const std::optional<CaveMap> map = ReadCaveMap();
+			const LevelState* level = Level();
+			const std::optional<iVector2> start = map ? StandingCell(*map) : std::nullopt;
+			if (!start || level == nullptr || level->currentLevel == nullptr)
+				return std::nullopt;
+			const std::vector<GraphDoor> doors = GraphDoors(level->currentLevel->name.c_str());
+			if (doors.empty())
+				return std::nullopt;
+			const CaveGoal home = HomeOf(doors.front());
+			// The way's search sees every cell in reach, the nearest first.
+			std::vector<iVector2> cells;
+			PlanTheWay(*map, *start, [&cells](const CaveMap&, const iVector2& at) {
+				cells.push_back(at);
+				return false;
+			}, {});
+			for (const bool climbs : {false, true})
+				for (const iVector2& cell : cells)
+				{
+					const iVector2 below{cell.x, cell.y + 1};
+					if (PickaxeBreaks(below, iVector2{0, 1}) && WayLeftAfterDigging(*map, {below}, below, home, climbs))
+						return cell;
+				}
+			return std::nullopt;
+		}
+	}
+
 	void DigAStairDown(ProgramDriver& d)
 	{
-		if (StepAsideToDigDown(d))
+		bool noWayBack = false;
+		if (StepAsideToDigDown(d, noWayBack))
+			return DigDown(d);
+		if (!noWayBack || d.Failed())
+			return;
+		// No dig down from here leaves a way home: from another cell in
+		// reach, as a player looks for firmer ground.
+		const std::optional<std::optional<iVector2>> spot = d.Probe<std::optional<iVector2>>(StairSpot);
+		if (!spot)
+			return;
+		if (!*spot)
+			return d.Fail("a stair down", "no dig down from a cell in reach leaves a way home; " +
+				d.Probe<std::string>([] {
+					const std::optional<CaveMap> map = ReadCaveMap();
+					const std::optional<iVector2> at = map ? StandingCell(*map) : std::nullopt;
+					return map && at ? TilesAround(*map, *at) : std::string();
+				}).value_or(""));
+		std::cout << "a stair down from " << (*spot)->x << ", " << (*spot)->y << "\n";
+		if (GoThroughTheCave(d, [at = **spot](const CaveMap&, const iVector2& c) { return c.x == at.x && c.y == at.y; },
+				"the cell " + std::to_string((*spot)->x) + ", " + std::to_string((*spot)->y), "to firmer ground for a stair down") &&
+			StepTo(d, ColumnMiddle((*spot)->x), "to firmer ground for a stair down", WithinACell))
 			DigDown(d);
 	}
 

@@ -105,24 +105,16 @@ namespace vek::test
 				if (map.Open(x, y - 1) && map.Floor(x + s, y - 1))
 					offer(Move::Hop, {x + s, y - 1}, s, 3);
 			}
-			// Up a shaft one cell wide, walled on both sides up to the
-			// floor stepped out onto at its top. Its first cell may open
-			// to the sides (a shaft over a chamber): a jump reaches the
-			// walls above it.
-			bool overAChamber = false;
-			for (int32_t up = 2; climbs && map.Open(c.x, c.y - up); ++up)
-			{
-				const int32_t row = c.y - up + 1;
-				const bool walled = map.Solid(c.x - 1, row) && map.Solid(c.x + 1, row);
-				if (!walled && up > 2)
-					break;
-				overAChamber = overAChamber || !walled;
-				if (!walled)
-					continue;
+			// Up a shaft one cell wide, walled on both sides from the cell
+			// above up to the floor stepped out onto at its top: a wall
+			// jump needs the wall beside the whole body, and a jump from a
+			// chamber's floor does not lift it between walls higher up.
+			for (int32_t up = 2; climbs && map.Open(c.x, c.y - up) && map.Solid(c.x - 1, c.y - up + 1) &&
+				 map.Solid(c.x + 1, c.y - up + 1);
+				 ++up)
 				for (const int32_t s : {1, -1})
 					if (map.Floor(c.x + s, c.y - up))
-						offer(Move::Climb, {c.x + s, c.y - up}, s, 8 + 2 * up + (overAChamber ? 6 : 0));
-			}
+						offer(Move::Climb, {c.x + s, c.y - up}, s, 8 + 2 * up);
 		}
 		if (!reached)
 			return {};
@@ -155,11 +147,5 @@ namespace vek::test
 		while (landing.y < dug.height && !dug.Floor(landing.x, landing.y))
 			++landing.y;
 		return landing.y < dug.height && (goal(dug, landing) || !PlanTheWay(dug, landing, goal, {}, climbs).empty());
-	}
-
-	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile, bool climbs)
-	{
-		return WayLeftAfterDigging(
-			map, {tile}, tile, [row = from.y](const CaveMap&, const iVector2& at) { return at.y <= row; }, climbs);
 	}
 }

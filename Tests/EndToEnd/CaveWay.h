@@ -72,12 +72,6 @@ namespace vek::test
 	std::vector<Leg> PlanTheWay(const CaveMap& map, const iVector2& start, const CaveGoal& goal, const RefusedLegs& refused,
 		bool climbs = true);
 
-	// Whether, once the tile below the cell is dug out from it, the player
-	// lands where a way leads back up to the cell's row by steps (up a
-	// shaft too with `climbs`): a dig down must never leave it in a hole
-	// with no way up.
-	bool ClimbsBackAfterDigging(const CaveMap& map, const iVector2& from, const iVector2& tile, bool climbs);
-
 	// Where the player stands to use what is in that cell (a door): the
 	// cell itself; where ore was dug from under it, a cell beside it on its
 	// floor, else the hole under it.

@@ -68,8 +68,10 @@ namespace vek::test
 				{"XXXXX", "G..XX", "XX.XX", "XXPXX", "XXXXX"}, "climb 1,1 walk 0,1"},
 			{"a walled shaft three cells deep", {"XXXXX", "G..XX", "XX.XX", "XX.XX", "XXPXX", "XXXXX"},
 				"climb 1,1 walk 0,1"},
-			{"a walled shaft over a chamber: jumped into from below, then climbed",
-				{"XXXXXXX", "G..XXXX", "XX.XXXX", "X.....X", "X..P..X", "XXXXXXX"}, "walk 2,4 climb 1,1 walk 0,1"},
+			{"a walled shaft over a chamber two cells high: its walls out of a jump's reach",
+				{"XXXXXXX", "G..XXXX", "XX.XXXX", "X.....X", "X..P..X", "XXXXXXX"}, ""},
+			{"a walled shaft right over the floor", {"XXXXXXX", "G..XXXX", "XX.XXXX", "XX.XXXX", "X..P..X", "XXXXXXX"},
+				"walk 2,4 climb 1,1 walk 0,1"},
 			{"a hole in the floor: leapt over, not fallen into",
 				{".......", "P.....G", "XXX.XXX", "XXX.XXX", "XXXXXXX"},
 				"walk 1,1 walk 2,1 leap 4,1 walk 5,1 walk 6,1"},
@@ -92,22 +94,21 @@ namespace vek::test
 		EXPECT_EQ(Way(hole, {{2, 1, 4, 1, int(Move::Leap)}}), "walk 1,1 walk 2,1 drop 3,3 climb 4,1 walk 5,1 walk 6,1");
 	}
 
-	TEST(CaveWay, ADigDownLeavesAWayBackUpOnlyAsAStairStep)
+	TEST(CaveWay, ADigDownLeavesAWayHomeOnlyAsAStairStep)
 	{
-		// "P" digs the tile below it.
+		// "P" digs the tile below it; "G" is home.
 		const std::vector<Case> cases{
-			{"beside a floor, the hole one cell deep: hopped out of", {"......", "..P...", "XXXXXX", "XXXXXX"}, "yes"},
+			{"beside a floor, the hole one cell deep: hopped out of", {"......", "G.P...", "XXXXXX", "XXXXXX"}, "yes"},
 			{"in a hole one cell deep: a shaft two cells deep, climbed only from wall to wall",
-				{"......", "......", "XXPXXX", "XXXXXX", "XXXXXX"}, "no"},
+				{"......", "G.....", "XXPXXX", "XXXXXX", "XXXXXX"}, "no"},
 			{"over a cave below, open to its walls: a fall with no wall to climb",
-				{"......", "..P...", "XXXXXX", "X....X", "X....X", "XXXXXX"}, "no"},
+				{"......", "G.P...", "XXXXXX", "X....X", "X....X", "XXXXXX"}, "no"},
 		};
 		for (const Case& c : cases)
 		{
 			const Drawn drawn = Draw(c.rows);
-			EXPECT_EQ(ClimbsBackAfterDigging(drawn.map, drawn.player, {drawn.player.x, drawn.player.y + 1}, false)
-					? "yes"
-					: "no",
+			const iVector2 below{drawn.player.x, drawn.player.y + 1};
+			EXPECT_EQ(WayLeftAfterDigging(drawn.map, {below}, below, AtTheCell(drawn.goal), false) ? "yes" : "no",
 				std::string(c.way))
 				<< c.what;
 		}
