@@ -360,9 +360,9 @@ namespace vek::test
 		}
 		std::stable_sort(found.begin(), found.end(), [&rank](const OreTarget& a, const OreTarget& b) { return rank(a) < rank(b); });
 		// The cave keeps what every trip dug: ore whose digging would
-		// leave no way back to the way in is left where it is. A way home
-		// by steps first, then one up a shaft; where none is left already,
-		// the first ore.
+		// leave no way back to the way in is left where it is (a stair down
+		// looks for more). A way home by steps first, then one up a shaft;
+		// where none is left already, the first ore.
 		const std::optional<CaveMap> map = ReadCaveMap();
 		const std::vector<GraphDoor> doors = level.currentLevel != nullptr ? GraphDoors(level.currentLevel->name.c_str())
 																			: std::vector<GraphDoor>{};
@@ -380,6 +380,9 @@ namespace vek::test
 					if (WayLeftAfterDigging(*map, dug, target.tile, home, climbs))
 						return target;
 				}
+			const std::optional<iVector2> at = StandingCell(*map);
+			if (at && (home(*map, *at) || !PlanTheWay(*map, *at, home, {}).empty()))
+				return std::nullopt;
 		}
 		return found.empty() ? std::nullopt : std::optional<OreTarget>(found.front());
 	}
@@ -884,7 +887,11 @@ namespace vek::test
 				taken.append(" ").append(MoveName(leg.move)).append(" to ").append(std::to_string(leg.to.x)).append(",")
 					.append(std::to_string(leg.to.y));
 				if (!Take(d, leg, attempt, stage))
+				{
+					std::cout << stage << ", the legs taken:" << taken << "; before the last, " << TilesAround(**map, at)
+							  << "\n";
 					return false;
+				}
 			}
 			d.Fail(stage, "still not at " + what + " after 80 legs:" + taken);
 			return false;

@@ -109,7 +109,7 @@ namespace vek::test
 			// above up to the floor stepped out onto at its top: a wall
 			// jump needs the wall beside the whole body, and a jump from a
 			// chamber's floor does not lift it between walls higher up.
-			for (int32_t up = 2; climbs && map.Open(c.x, c.y - up) && map.Solid(c.x - 1, c.y - up + 1) &&
+			for (int32_t up = 2; climbs && map.Open(c.x, c.y - 1) && map.Open(c.x, c.y - up) && map.Solid(c.x - 1, c.y - up + 1) &&
 				 map.Solid(c.x + 1, c.y - up + 1);
 				 ++up)
 				for (const int32_t s : {1, -1})

@@ -72,6 +72,8 @@ namespace vek::test
 				{"XXXXXXX", "G..XXXX", "XX.XXXX", "X.....X", "X..P..X", "XXXXXXX"}, ""},
 			{"a walled shaft right over the floor", {"XXXXXXX", "G..XXXX", "XX.XXXX", "XX.XXXX", "X..P..X", "XXXXXXX"},
 				"walk 2,4 climb 1,1 walk 0,1"},
+			{"a shaft above the roof of the player's cell: not climbed through the roof",
+				{"XXXXX", "G..XX", "XX.XX", "XXXXX", "XXP.X", "XXXXX"}, ""},
 			{"a hole in the floor: leapt over, not fallen into",
 				{".......", "P.....G", "XXX.XXX", "XXX.XXX", "XXXXXXX"},
 				"walk 1,1 walk 2,1 leap 4,1 walk 5,1 walk 6,1"},
