@@ -912,7 +912,7 @@ namespace vek::test
 		// as a player digs a stair rather than a shaft it cannot climb out
 		// of. The stair goes down away from the way in (its first door), so
 		// that the way back climbs it towards the door. False after a failure.
-		bool StepAsideToDigDown(ProgramDriver& d, bool& noWayBack)
+		bool StepAsideToDigDown(ProgramDriver& d, bool& noWayBack, bool steps)
 		{
 			struct Beside
 			{
@@ -964,7 +964,7 @@ namespace vek::test
 			});
 			if (!beside)
 				return false;
-			if (*beside && (*beside)->here == 0 && (*beside)->aside == 0)
+			if (*beside && std::max((*beside)->here, (*beside)->aside) < (steps ? 2 : 1))
 			{
 				noWayBack = true;
 				return false;
@@ -1000,8 +1000,9 @@ namespace vek::test
 	namespace
 	{
 		// Of the cells in reach, the nearest from which a dig down leaves a
-		// way home: by steps first, then up a walled shaft. Main thread.
-		std::optional<iVector2> StairSpot()
+		// way home by steps (up a walled shaft too with `climbs`). Main
+		// thread.
+		std::optional<iVector2> StairSpot(bool climbs)
 		{
 			const std::optional<CaveMap> map = ReadCaveMap();
 			const LevelState* level = Level();
@@ -1018,41 +1019,50 @@ namespace vek::test
 				cells.push_back(at);
 				return false;
 			}, {});
-			for (const bool climbs : {false, true})
-				for (const iVector2& cell : cells)
-				{
-					const iVector2 below{cell.x, cell.y + 1};
-					if (PickaxeBreaks(below, iVector2{0, 1}) && WayLeftAfterDigging(*map, {below}, below, home, climbs))
-						return cell;
-				}
+			for (const iVector2& cell : cells)
+			{
+				const iVector2 below{cell.x, cell.y + 1};
+				if (PickaxeBreaks(below, iVector2{0, 1}) && WayLeftAfterDigging(*map, {below}, below, home, climbs))
+					return cell;
+			}
 			return std::nullopt;
 		}
 	}
 
 	void DigAStairDown(ProgramDriver& d)
 	{
-		bool noWayBack = false;
-		if (StepAsideToDigDown(d, noWayBack))
-			return DigDown(d);
-		if (!noWayBack || d.Failed())
-			return;
-		// No dig down from here leaves a way home: from another cell in
-		// reach, as a player looks for firmer ground.
-		const std::optional<std::optional<iVector2>> spot = d.Probe<std::optional<iVector2>>(StairSpot);
-		if (!spot)
-			return;
-		if (!*spot)
-			return d.Fail("a stair down", "no dig down from a cell in reach leaves a way home; " +
-				d.Probe<std::string>([] {
-					const std::optional<CaveMap> map = ReadCaveMap();
-					const std::optional<iVector2> at = map ? StandingCell(*map) : std::nullopt;
-					return map && at ? TilesAround(*map, *at) : std::string();
-				}).value_or(""));
-		std::cout << "a stair down from " << (*spot)->x << ", " << (*spot)->y << "\n";
-		if (GoThroughTheCave(d, [at = **spot](const CaveMap&, const iVector2& c) { return c.x == at.x && c.y == at.y; },
-				"the cell " + std::to_string((*spot)->x) + ", " + std::to_string((*spot)->y), "to firmer ground for a stair down") &&
-			StepTo(d, ColumnMiddle((*spot)->x), "to firmer ground for a stair down", WithinACell))
-			DigDown(d);
+		// From the nearest cell in reach whose dig down leaves a way home,
+		// as a player looks for firmer ground; true once it dug there.
+		const auto elsewhere = [&d](bool climbs) {
+			const std::optional<std::optional<iVector2>> spot =
+				d.Probe<std::optional<iVector2>>([climbs] { return StairSpot(climbs); });
+			if (!spot || !*spot)
+				return false;
+			const iVector2 at = **spot;
+			std::cout << "a stair down from " << at.x << ", " << at.y << "\n";
+			const std::string stage = "to firmer ground for a stair down";
+			if (GoThroughTheCave(d, [at](const CaveMap&, const iVector2& c) { return c.x == at.x && c.y == at.y; },
+					"the cell " + std::to_string(at.x) + ", " + std::to_string(at.y), stage) &&
+				StepTo(d, ColumnMiddle(at.x), stage, WithinACell))
+				DigDown(d);
+			return true;
+		};
+		// A stair whose way back is all steps, here or elsewhere; only
+		// where none is in reach one whose way back climbs a shaft.
+		for (const bool steps : {true, false})
+		{
+			bool noWayBack = false;
+			if (StepAsideToDigDown(d, noWayBack, steps))
+				return DigDown(d);
+			if (!noWayBack || d.Failed() || elsewhere(!steps) || d.Failed())
+				return;
+		}
+		d.Fail("a stair down", "no dig down from a cell in reach leaves a way home; " +
+			d.Probe<std::string>([] {
+				const std::optional<CaveMap> map = ReadCaveMap();
+				const std::optional<iVector2> at = map ? StandingCell(*map) : std::nullopt;
+				return map && at ? TilesAround(*map, *at) : std::string();
+			}).value_or(""));
 	}
 
 	void CollectOre(ProgramDriver& d)
