@@ -1,4 +1,5 @@
 #include "CaveStages.h"
+#include "CaveWay.h"
 #include "CharacterStages.h"
 #include "LevelProbes.h"
 
@@ -53,7 +54,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <tuple>
@@ -258,6 +261,18 @@ namespace vek::test
 		return count;
 	}
 
+	namespace
+	{
+		std::optional<CaveMap> ReadCaveMap();
+		std::optional<iVector2> StandingCell(const CaveMap& map);
+
+		// Where the player stands to go through the door.
+		CaveGoal HomeOf(const GraphDoor& door)
+		{
+			return AtTheCell(iVector2{int32_t(std::floor(door.at.x / TileSize)), int32_t(std::floor(door.at.y / TileSize))});
+		}
+	}
+
 	std::optional<OreTarget> NearestOre()
 	{
 		const Ingame* game = PlayingGame();
@@ -288,9 +303,13 @@ namespace vek::test
 		for (const int32_t way : {1, -1})
 			for (int32_t x = cell.x + way; walked(x, cell.y); x += way)
 				floor.insert(x);
+		// Where it stands now is a stand too, in a hole or not: ore in the
+		// hole's side is dug from there.
 		const auto standable = [&](const iVector2& stand) {
-			return stand.y == cell.y && floor.contains(stand.x) && level.IsSolidTile(stand.x, stand.y + 1);
+			return (stand.x == under->x && stand.y == under->y - 1) ||
+				(stand.y == cell.y && floor.contains(stand.x) && level.IsSolidTile(stand.x, stand.y + 1));
 		};
+		const auto walkedBeside = [&](int32_t x, int32_t y) { return open(iVector2{x, y}) && solid(x, y + 1); };
 		// A level tunnel from the stand to the ore: every tile between
 		// broken by the pickaxe swung along it, the floor under the way
 		// solid, so that the player digs along it and never falls.
@@ -302,13 +321,13 @@ namespace vek::test
 					return false;
 			return true;
 		};
-		std::optional<OreTarget> best;
 		// Ore in a wall beside a floor first (digging it leaves no hole to
 		// climb out of), the nearest tunnel's first; then the highest, then
 		// the nearest.
 		const auto rank = [&](const OreTarget& t) {
 			return std::tuple(t.stand.y != t.tile.y, std::abs(t.tile.x - t.stand.x), t.tile.y, std::abs(t.stand.x - under->x));
 		};
+		std::vector<OreTarget> found;
 		// Only ore the pickaxe breaks as it is swung from the stand: the
 		// cave is made anew each game, and some of it lies in tiles the
 		// player's pickaxe does not break yet.
@@ -319,10 +338,15 @@ namespace vek::test
 			for (const iVector2 stand : {iVector2{tile.x - 1, tile.y}, iVector2{tile.x + 1, tile.y},
 					 iVector2{tile.x, tile.y - 1}})
 			{
-				const OreTarget target{tile, stand, type.ToStdString()};
-				if (standable(stand) && PickaxeBreaks(tile, iVector2{tile.x - stand.x, tile.y - stand.y}) &&
-					(!best || rank(target) < rank(*best)))
-					best = target;
+				// Ore right below is dug only where the hole it leaves has
+				// solid ground and a floor beside to hop back up onto: a
+				// deeper shaft has no way up but a climb from wall to wall.
+				const bool below = stand.x == tile.x;
+				if (below && (open(iVector2{tile.x, tile.y + 1}) ||
+								 (!walkedBeside(stand.x - 1, stand.y) && !walkedBeside(stand.x + 1, stand.y))))
+					continue;
+				if (standable(stand) && PickaxeBreaks(tile, iVector2{tile.x - stand.x, tile.y - stand.y}))
+					found.push_back(OreTarget{tile, stand, type.ToStdString()});
 			}
 			// Deeper in the wall, dug to along a tunnel: a player digs
 			// sideways before it digs down.
@@ -330,12 +354,37 @@ namespace vek::test
 				for (int32_t length = 2; length <= MaxTunnel; ++length)
 				{
 					const OreTarget target{tile, iVector2{tile.x - way * length, tile.y}, type.ToStdString()};
-					if (standable(target.stand) && tunnel(target.stand, tile) && PickaxeBreaks(tile, iVector2{way, 0}) &&
-						(!best || rank(target) < rank(*best)))
-						best = target;
+					if (standable(target.stand) && tunnel(target.stand, tile) && PickaxeBreaks(tile, iVector2{way, 0}))
+						found.push_back(target);
 				}
 		}
-		return best;
+		std::stable_sort(found.begin(), found.end(), [&rank](const OreTarget& a, const OreTarget& b) { return rank(a) < rank(b); });
+		// The cave keeps what every trip dug: ore whose digging would
+		// leave no way back to the way in is left where it is (a stair down
+		// looks for more). A way home by steps first, then one up a shaft;
+		// where none is left already, the first ore.
+		const std::optional<CaveMap> map = ReadCaveMap();
+		const std::vector<GraphDoor> doors = level.currentLevel != nullptr ? GraphDoors(level.currentLevel->name.c_str())
+																			: std::vector<GraphDoor>{};
+		if (map && !doors.empty())
+		{
+			const CaveGoal home = HomeOf(doors.front());
+			for (const bool climbs : {false, true})
+				for (const OreTarget& target : found)
+				{
+					std::vector<iVector2> dug;
+					for (int32_t x = target.stand.x; x != target.tile.x; x += target.tile.x > target.stand.x ? 1 : -1)
+						if (x != target.stand.x)
+							dug.push_back(iVector2{x, target.tile.y});
+					dug.push_back(target.tile);
+					if (WayLeftAfterDigging(*map, dug, target.tile, home, climbs))
+						return target;
+				}
+			const std::optional<iVector2> at = StandingCell(*map);
+			if (at && (home(*map, *at) || !PlanTheWay(*map, *at, home, {}).empty()))
+				return std::nullopt;
+		}
+		return found.empty() ? std::nullopt : std::optional<OreTarget>(found.front());
 	}
 
 	ToolsScreen* ShownTools()
@@ -533,90 +582,6 @@ namespace vek::test
 				player->playerMovement->wallSide};
 		}
 
-		// The way up from where the player stands: of the columns it walks
-		// to along its floor, the one open highest above it, and the highest
-		// floor beside that shaft it can step out onto.
-		struct Shaft
-		{
-			int32_t column = 0;
-			// The top of the floor stepped out onto, and its side.
-			float ledge = 0.0f;
-			int32_t exit = 0;
-			// A step one cell up beside the column (a stair's next step, the
-			// lip of a hole), which a jump onto it climbs.
-			bool step = false;
-		};
-
-		// Of the columns the player walks to along its floor, the nearest
-		// with a step up beside it and room above, the goal's side first.
-		std::optional<Shaft> StepUp(float goalX)
-		{
-			const Ingame* game = PlayingGame();
-			const std::optional<Climber> climber = ClimberNow();
-			if (game == nullptr || !climber)
-				return std::nullopt;
-			LevelState& level = game->GetGame()->GetWorld().levelState;
-			const int32_t width = level.tileFlags.GetWidth();
-			const int32_t height = level.tileFlags.GetHeight();
-			const auto open = [&](int32_t x, int32_t y) {
-				return x >= 0 && y >= 0 && x < width && y < height && !level.IsSolidTile(x, y);
-			};
-			const int32_t row = int32_t(std::floor((climber->feet - 1.0f) / TileSize));
-			const int32_t start = int32_t(std::floor(climber->middle.x / TileSize));
-			const int32_t towardGoal = goalX < climber->middle.x ? -1 : 1;
-			std::optional<Shaft> best;
-			const auto rank = [&](const Shaft& shaft) {
-				return std::tuple(shaft.exit != towardGoal, std::abs(shaft.column - start));
-			};
-			for (const int32_t way : {1, -1})
-				for (int32_t x = start; open(x, row); x += way)
-					for (const int32_t side : {1, -1})
-					{
-						if (!open(x, row - 1) || !open(x + side, row - 1) || open(x + side, row))
-							continue;
-						const Shaft step{x, float(row) * TileSize, side, true};
-						if (!best || rank(step) < rank(*best))
-							best = step;
-					}
-			return best;
-		}
-
-		std::optional<Shaft> ShaftUp()
-		{
-			const Ingame* game = PlayingGame();
-			const std::optional<Climber> climber = ClimberNow();
-			if (game == nullptr || !climber)
-				return std::nullopt;
-			LevelState& level = game->GetGame()->GetWorld().levelState;
-			const int32_t width = level.tileFlags.GetWidth();
-			const int32_t height = level.tileFlags.GetHeight();
-			const auto open = [&](int32_t x, int32_t y) {
-				return x >= 0 && y >= 0 && x < width && y < height && !level.IsSolidTile(x, y);
-			};
-			const int32_t row = int32_t(std::floor((climber->feet - 1.0f) / TileSize));
-			const int32_t start = int32_t(std::floor(climber->middle.x / TileSize));
-			std::optional<Shaft> best;
-			int32_t bestTop = row;
-			for (const int32_t step : {1, -1})
-				for (int32_t x = start; open(x, row); x += step)
-				{
-					int32_t top = row;
-					while (open(x, top - 1))
-						--top;
-					for (int32_t y = top; y < row && (!best || top < bestTop); ++y)
-					{
-						const int32_t side = open(x + 1, y) && !open(x + 1, y + 1) ? 1
-							: open(x - 1, y) && !open(x - 1, y + 1)               ? -1
-																				  : 0;
-						if (side == 0)
-							continue;
-						best = Shaft{x, float(y + 1) * TileSize, side};
-						bestTop = top;
-					}
-				}
-			return best;
-		}
-
 		// Up a shaft one cell wide, as a player climbs it: a jump against one
 		// wall, then from wall to wall, the jump pressed anew after each one
 		// (a press in the air waits a moment for the wall) and the way
@@ -626,11 +591,18 @@ namespace vek::test
 		// the ledge on the `exit` side.
 		bool WallJumpUp(ProgramDriver& d, int32_t column, float ledge, int32_t exit, const std::string& stage)
 		{
-			const std::optional<bool> right = d.Probe<std::optional<bool>>([column] {
+			// The walls beside the player's own cell: none where the shaft
+			// starts over a chamber, which a jump straight up leaves first.
+			const std::optional<std::pair<bool, bool>> walls = d.Probe<std::optional<std::pair<bool, bool>>>([column] {
 				const std::optional<iVector2> under = TileUnderFeet();
-				return under ? SolidTile(iVector2{column + 1, under->y - 1}) : std::nullopt;
+				if (!under)
+					return std::optional<std::pair<bool, bool>>();
+				return std::optional<std::pair<bool, bool>>(std::pair<bool, bool>{
+					SolidTile(iVector2{column - 1, under->y - 1}).value_or(true),
+					SolidTile(iVector2{column + 1, under->y - 1}).value_or(true)});
 			}).value_or(std::nullopt);
-			int32_t toward = right.value_or(true) ? 1 : -1;
+			const bool overAChamber = walls && !walls->first && !walls->second;
+			int32_t toward = !walls || walls->second ? 1 : -1;
 			const auto way = [](int32_t side) { return std::string(side > 0 ? "move_right" : "move_left"); };
 			const auto release = [&] { return d.HoldPad(way(toward), false) && d.HoldPad("jump", false); };
 			const auto jump = [&d] { return d.HoldPad("jump", false) && d.WaitUpdates(1) && d.HoldPad("jump", true); };
@@ -638,11 +610,12 @@ namespace vek::test
 				const std::optional<std::optional<Climber>> c = d.Probe<std::optional<Climber>>(ClimberNow);
 				return c && *c && (*c)->onGround && (*c)->feet <= ledge + 2.0f;
 			};
-			if (!d.HoldPad(way(toward), true) || !jump())
+			if (overAChamber ? !jump() || !d.WaitUpdates(10) || !d.HoldPad(way(toward), true)
+							 : !d.HoldPad(way(toward), true) || !jump())
 				return false;
 			float highest = 1e9f;
 			int sincePress = 0;
-			std::string walls;
+			std::string met;
 			for (int update = 0; update < 1200; ++update, ++sincePress)
 			{
 				const std::optional<std::optional<Climber>> now = d.Probe<std::optional<Climber>>(ClimberNow);
@@ -664,7 +637,7 @@ namespace vek::test
 						return false;
 					if (onTheLedge())
 						return true;
-					walls += " (fell back)";
+					met += " (fell back)";
 					if (!d.HoldPad(way(toward), true) || !jump())
 						return false;
 					sincePress = 0;
@@ -672,7 +645,7 @@ namespace vek::test
 				}
 				if (exit != 0 && toward == -exit && c.wallSide == exit && !c.onGround && c.feet < ledge + 200.0f)
 				{
-					walls += " " + std::to_string(int(c.feet)) + " (let go)";
+					met += " " + std::to_string(int(c.feet)) + " (let go)";
 					if (!d.HoldPad(way(toward), false) || !jump() || !d.WaitUpdates(8) || !d.HoldPad(way(exit), true))
 						return false;
 					toward = exit;
@@ -690,7 +663,7 @@ namespace vek::test
 				// Against the wall ahead: the other one is next.
 				if (c.wallSide == -toward && !c.onGround)
 				{
-					walls += " " + std::to_string(int(c.feet));
+					met += " " + std::to_string(int(c.feet));
 					if (!d.HoldPad(way(toward), false) || !d.HoldPad(way(-toward), true))
 						return false;
 					toward = -toward;
@@ -706,7 +679,7 @@ namespace vek::test
 			}
 			release();
 			d.Fail(stage, "the feet got no higher than y " + std::to_string(highest) + " below the ledge at " +
-				std::to_string(ledge) + "; walls met with the feet at" + walls + "; " +
+				std::to_string(ledge) + "; walls met with the feet at" + met + "; " +
 				d.Probe<std::string>(WhatHoldsThePlayer).value_or("ended"));
 			return false;
 		}
@@ -714,78 +687,222 @@ namespace vek::test
 
 	namespace
 	{
-		// Onto the step beside, as a player climbs a stair: a jump with the
-		// way held, until the feet stand on its top; false once three jumps
-		// did not get there, or after a failure.
-		bool HopOnto(ProgramDriver& d, float top, int32_t side, bool& failed)
+		std::optional<CaveMap> ReadCaveMap()
+		{
+			const Ingame* game = PlayingGame();
+			if (game == nullptr)
+				return std::nullopt;
+			LevelState& level = game->GetGame()->GetWorld().levelState;
+			CaveMap map{level.tileFlags.GetWidth(), level.tileFlags.GetHeight(), {}};
+			map.tiles.assign(std::size_t(map.width * map.height), 0);
+			for (int32_t y = 0; y < map.height; ++y)
+				for (int32_t x = 0; x < map.width; ++x)
+					if (level.IsSolidTile(x, y))
+						map.tiles[std::size_t(y * map.width + x)] = 1;
+			for (int32_t y = 0; y < map.height; ++y)
+				for (int32_t x = 0; x < map.width; ++x)
+				{
+					std::uint8_t& tile = map.tiles[std::size_t(y * map.width + x)];
+					for (const int32_t swing : {1, -1})
+						if (tile != 0 && map.Open(x - swing, y) && PickaxeBreaks(iVector2{x, y}, iVector2{swing, 0}))
+							tile |= swing > 0 ? 2 : 4;
+				}
+			return map;
+		}
+
+		// The cell the player stands in: the one under its middle, or, with
+		// the middle over the edge of a hole, the one its body rests on.
+		std::optional<iVector2> StandingCell(const CaveMap& map)
+		{
+			const std::optional<Climber> player = ClimberNow();
+			if (!player)
+				return std::nullopt;
+			const float middle = player->middle.x;
+			const float feet = player->feet;
+			const int32_t row = int32_t(std::floor((feet - 1.0f) / TileSize));
+			for (const float x : {middle, middle - 29.0f, middle + 29.0f})
+				if (const int32_t column = int32_t(std::floor(x / TileSize)); map.Floor(column, row))
+					return iVector2{column, row};
+			return iVector2{int32_t(std::floor(middle / TileSize)), row};
+		}
+
+		// A jump from the cell the player stands in to the one `to` on
+		// `side`: up first for `rise` updates (clear of the wall of a step),
+		// then across, the way let go near the goal's middle; the jump held
+		// for its full height. False after a failure.
+		bool JumpAcross(ProgramDriver& d, const iVector2& to, int32_t side, int rise)
 		{
 			const std::string way = side > 0 ? "move_right" : "move_left";
-			for (int jump = 0; jump < 3; ++jump)
+			const float middle = ColumnMiddle(to.x);
+			if (!d.HoldPad("jump", true))
+				return false;
+			bool across = false;
+			bool over = false;
+			for (int update = 0; update < 40 && (update < 24 || across); ++update)
 			{
-				if (!d.HoldPad(way, true) || !d.HoldPad("jump", true) || !d.WaitUpdates(16) ||
-					!d.HoldPad("jump", false))
-					return !(failed = true);
-				bool up = false;
-				for (int fall = 0; fall < 60 && !up; ++fall)
+				if (update == rise && !over)
 				{
-					const std::optional<std::optional<Climber>> c = d.Probe<std::optional<Climber>>(ClimberNow);
-					if (!c || !*c || !d.WaitUpdates(1))
-						return !(failed = true);
-					up = (*c)->onGround && (*c)->feet <= top + 2.0f;
+					if (!d.HoldPad(way, true))
+						return false;
+					across = true;
 				}
-				if (!d.HoldPad(way, false))
-					return !(failed = true);
-				if (up)
-					return true;
-				if (!d.WaitUpdates(10))
-					return !(failed = true);
+				const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!at || !*at)
+					return false;
+				if (across && float(side) * (middle - (*at)->x) < 40.0f)
+				{
+					if (!d.HoldPad(way, false))
+						return false;
+					across = false;
+					over = true;
+				}
+				if (!d.WaitUpdates(1))
+					return false;
 			}
+			if ((across && !d.HoldPad(way, false)) || !d.HoldPad("jump", false))
+				return false;
+			for (int fall = 0; fall < 90; ++fall)
+			{
+				const std::optional<std::optional<Climber>> c = d.Probe<std::optional<Climber>>(ClimberNow);
+				if (!c || !*c || !d.WaitUpdates(1))
+					return false;
+				if ((*c)->onGround)
+					break;
+			}
+			return d.WaitUpdates(10);
+		}
+
+		// The leg taken, as a player makes that move. False after a failure;
+		// where the player ends up is for the next look to see.
+		bool Take(ProgramDriver& d, const Leg& leg, int attempt, const std::string& stage)
+		{
+			const std::string way = leg.side > 0 ? "move_right" : "move_left";
+			switch (leg.move)
+			{
+			case Move::Walk:
+				return StepTo(d, ColumnMiddle(leg.to.x), stage, 30.0f);
+			case Move::Drop:
+				return StepTo(d, ColumnMiddle(leg.to.x), stage + ", into the hole beside", 40.0f) &&
+					d.Reach({stage + ", down in the hole", OnGround, nullptr});
+			case Move::Hop:
+			{
+				// Under a low roof the jump clears the step only for a moment
+				// at its top: pressed against the step's side from the start,
+				// the player slides up it and over. Elsewhere up first from
+				// the cell's middle, clear of the side, then across.
+				const bool lowRoof = d.Probe<std::optional<bool>>([at = leg.from] {
+										  return SolidTile(iVector2{at.x, at.y - 2});
+									  }).value_or(std::nullopt).value_or(false);
+				if ((attempt % 2 == 0) == lowRoof)
+					return d.HoldPad(way, true) && d.WaitUpdates(12) && JumpAcross(d, leg.to, leg.side, 0);
+				return StepTo(d, ColumnMiddle(leg.from.x), stage + ", at the foot of a step", 20.0f) &&
+					JumpAcross(d, leg.to, leg.side, attempt < 2 ? 6 : 10);
+			}
+			case Move::Leap:
+				return StepTo(d, ColumnMiddle(leg.from.x) + float(leg.side) * 20.0f, stage + ", before a hole", 15.0f) &&
+					JumpAcross(d, leg.to, leg.side, 0);
+			case Move::Climb:
+				return StepTo(d, ColumnMiddle(leg.from.x), stage + ", at the foot of the shaft", 30.0f) &&
+					WallJumpUp(d, leg.from.x, float(leg.to.y + 1) * TileSize, leg.side, stage + ", up the shaft");
+			case Move::Dig:
+			{
+				const iVector2 tile = leg.to;
+				const auto solid = [&d, tile] {
+					return d.Probe<std::optional<bool>>([tile] { return SolidTile(tile); }).value_or(std::nullopt).value_or(true);
+				};
+				if (!StepTo(d, ColumnMiddle(leg.from.x), stage + ", before the wall", 30.0f) || !d.HoldPad(way, true))
+					return false;
+				bool dug = !solid();
+				for (int swing = 0; swing < 40 && !dug; ++swing)
+				{
+					if (!d.PressPad("tool_pickaxe") || !d.WaitUpdates(15))
+						return false;
+					dug = !solid();
+				}
+				return d.HoldPad(way, false) && (!dug || StepTo(d, ColumnMiddle(tile.x), stage + ", through the wall", 30.0f));
+			}
+			}
+			return false;
+		}
+
+		// Through the cave to a cell for which `goal` holds, leg by leg as
+		// a player finds its way, looked at anew after each leg. False after
+		// a failure naming the stage (where no way leads on: the tiles
+		// around the player).
+		bool GoThroughTheCave(
+			ProgramDriver& d, const CaveGoal& goal, const std::string& what, const std::string& stage)
+		{
+			RefusedLegs refused;
+			std::optional<iVector2> last;
+			int attempt = 0;
+			std::string taken;
+			for (int look = 0; look < 80; ++look)
+			{
+				if (!d.Reach({stage + ", standing", OnGround, nullptr}) || !d.WaitUpdates(4))
+					return false;
+				const std::optional<std::optional<CaveMap>> map = d.Probe<std::optional<CaveMap>>(ReadCaveMap);
+				if (!map || !*map)
+				{
+					d.Fail(stage, "no level");
+					return false;
+				}
+				const std::optional<std::optional<iVector2>> cell =
+					d.Probe<std::optional<iVector2>>([&m = **map] { return StandingCell(m); });
+				if (!cell || !*cell)
+				{
+					d.Fail(stage, "no player");
+					return false;
+				}
+				const iVector2 at = **cell;
+				if (goal(**map, at))
+				{
+					if (!taken.empty())
+						std::cout << stage << ":" << taken << "\n";
+					return true;
+				}
+				std::vector<Leg> legs = PlanTheWay(**map, at, goal, refused);
+				if (legs.empty())
+				{
+					d.Fail(stage, "no way leads from the cell " + std::to_string(at.x) + ", " + std::to_string(at.y) +
+						" to " + what + (taken.empty() ? std::string() : " (after" + taken + ")") + "; " +
+						TilesAround(**map, at));
+					return false;
+				}
+				Leg leg = legs.front();
+				// A walk along the floor goes on to where it ends.
+				for (std::size_t next = 1; leg.move == Move::Walk && next < legs.size() &&
+					 legs[next].move == Move::Walk && legs[next].side == leg.side;
+					 ++next)
+					leg.to = legs[next].to;
+				// A leg tried three times from the same cell without getting
+				// anywhere is left out of the next plans.
+				attempt = last && last->x == at.x && last->y == at.y ? attempt + 1 : 0;
+				last = at;
+				if (attempt >= 3)
+				{
+					refused.insert({leg.from.x, leg.from.y, legs.front().to.x, legs.front().to.y, int(legs.front().move)});
+					attempt = 0;
+					continue;
+				}
+				taken.append(" ").append(MoveName(leg.move)).append(" to ").append(std::to_string(leg.to.x)).append(",")
+					.append(std::to_string(leg.to.y));
+				if (!Take(d, leg, attempt, stage))
+				{
+					std::cout << stage << ", the legs taken:" << taken << "; before the last, " << TilesAround(**map, at)
+							  << "\n";
+					return false;
+				}
+			}
+			d.Fail(stage, "still not at " + what + " after 80 legs:" + taken);
 			return false;
 		}
 	}
 
 	bool ClimbTo(ProgramDriver& d, const fpVector2& goal, const std::string& stage)
 	{
-		const float goalFloor = (std::floor(goal.y / TileSize) + 1.0f) * TileSize;
-		for (int leg = 0; leg < 24; ++leg)
-		{
-			const std::optional<std::optional<Climber>> now = d.Probe<std::optional<Climber>>(ClimberNow);
-			if (!now || !*now)
-			{
-				d.Fail(stage, "no player");
-				return false;
-			}
-			// On the goal's floor or in a hole one cell deep in it: the walk
-			// there jumps out of such a hole by itself.
-			if ((*now)->feet <= goalFloor + TileSize + 2.0f)
-				return true;
-			// Up a stair the ore's digging left, step by step; where no step
-			// leads up (or a jump does not climb it), up a shaft.
-			const std::optional<std::optional<Shaft>> step =
-				d.Probe<std::optional<Shaft>>([x = goal.x] { return StepUp(x); });
-			if (step && *step)
-			{
-				bool failed = false;
-				if (!StepTo(d, ColumnMiddle((*step)->column), stage + ", at the foot of a step", 30.0f))
-					return false;
-				if (HopOnto(d, (*step)->ledge, (*step)->exit, failed))
-					continue;
-				if (failed)
-					return false;
-			}
-			const std::optional<std::optional<Shaft>> shaft = d.Probe<std::optional<Shaft>>(ShaftUp);
-			if (!shaft || !*shaft)
-			{
-				d.Fail(stage, "no shaft leads up from the feet at " + std::to_string((*now)->middle.x) + ", " +
-					std::to_string((*now)->feet));
-				return false;
-			}
-			if (!StepTo(d, ColumnMiddle((*shaft)->column), stage + ", at the foot of the shaft", 30.0f) ||
-				!WallJumpUp(d, (*shaft)->column, (*shaft)->ledge, (*shaft)->exit, stage + ", up the shaft"))
-				return false;
-		}
-		d.Fail(stage, "still below after 24 climbs");
-		return false;
+		const iVector2 cell{int32_t(std::floor(goal.x / TileSize)), int32_t(std::floor(goal.y / TileSize))};
+		return GoThroughTheCave(d, AtTheCell(cell),
+			"the cell " + std::to_string(cell.x) + ", " + std::to_string(cell.y), stage);
 	}
 
 	namespace
@@ -795,7 +912,7 @@ namespace vek::test
 		// as a player digs a stair rather than a shaft it cannot climb out
 		// of. The stair goes down away from the way in (its first door), so
 		// that the way back climbs it towards the door. False after a failure.
-		bool StepAsideToDigDown(ProgramDriver& d)
+		bool StepAsideToDigDown(ProgramDriver& d, bool& noWayBack, bool steps)
 		{
 			struct Beside
 			{
@@ -803,30 +920,61 @@ namespace vek::test
 				// Open beside, with a floor: a step back up from the hole.
 				bool stepBack = false;
 				// Where the stair goes on: the side away from the door first,
-				// of the walls the first pickaxe breaks.
+				// of the walls the first pickaxe breaks; a side whose dig
+				// down leaves a better way back up before one whose does not.
 				std::vector<int32_t> sides;
+				// How good the way back up is after a dig right here and
+				// after the best side's: 2 by steps, 1 up a shaft, 0 none.
+				int here = 0;
+				int aside = 0;
 			};
 			const std::optional<std::optional<Beside>> beside = d.Probe<std::optional<Beside>>([]() -> std::optional<Beside> {
 				const Ingame* game = PlayingGame();
 				const std::optional<iVector2> under = TileUnderFeet();
 				const LevelDefinition* current = game ? game->GetGame()->GetWorld().levelState.currentLevel : nullptr;
-				if (!under || current == nullptr)
+				const std::optional<CaveMap> map = ReadCaveMap();
+				if (!under || current == nullptr || !map)
 					return std::nullopt;
 				const iVector2 cell{under->x, under->y - 1};
 				const auto solid = [](int32_t x, int32_t y) { return SolidTile(iVector2{x, y}).value_or(true); };
-				Beside found{cell, false, {}};
+				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
+				if (doors.empty())
+					return std::nullopt;
+				const CaveGoal home = HomeOf(doors.front());
+				const auto wayBack = [&home](const CaveMap& dug, const iVector2& from) {
+					const iVector2 below{from.x, from.y + 1};
+					return WayLeftAfterDigging(dug, {below}, below, home, false) ? 2
+						: WayLeftAfterDigging(dug, {below}, below, home, true)  ? 1
+																				 : 0;
+				};
+				Beside found{cell, false, {}, wayBack(*map, cell), 0};
 				for (const int32_t side : {1, -1})
 					found.stepBack = found.stepBack || (!solid(cell.x + side, cell.y) && solid(cell.x + side, cell.y + 1));
-				const std::vector<GraphDoor> doors = GraphDoors(current->name.c_str());
 				const int32_t away = !doors.empty() && doors.front().at.x > ColumnMiddle(cell.x) ? -1 : 1;
 				for (const int32_t side : {away, -away})
 					if (solid(cell.x + side, cell.y + 1) && PickaxeBreaks(iVector2{cell.x + side, cell.y}, iVector2{side, 0}))
-						found.sides.push_back(side);
+					{
+						CaveMap dug = *map;
+						dug.tiles[std::size_t(cell.y * dug.width + cell.x + side)] = 0;
+						const int back = wayBack(dug, iVector2{cell.x + side, cell.y});
+						found.sides.insert(back > found.aside ? found.sides.begin() : found.sides.end(), side);
+						found.aside = std::max(found.aside, back);
+					}
 				return found;
 			});
 			if (!beside)
 				return false;
-			if (!*beside || (*beside)->stepBack || (*beside)->sides.empty())
+			if (*beside && std::max((*beside)->here, (*beside)->aside) < (steps ? 2 : 1))
+			{
+				noWayBack = true;
+				return false;
+			}
+			// Dug right here from beside a floor (a hole one cell deep), or
+			// from a hole with no wall beside to dig, unless a step aside
+			// leaves a better way back up; aside where that is better, or
+			// as good from a hole with no floor beside.
+			if (!*beside || (*beside)->sides.empty() || (*beside)->here > (*beside)->aside ||
+				((*beside)->stepBack && (*beside)->here == (*beside)->aside))
 				return true;
 			const int32_t side = (*beside)->sides.front();
 			const iVector2 wall{(*beside)->cell.x + side, (*beside)->cell.y};
@@ -849,10 +997,72 @@ namespace vek::test
 		}
 	}
 
+	namespace
+	{
+		// Of the cells in reach, the nearest from which a dig down leaves a
+		// way home by steps (up a walled shaft too with `climbs`). Main
+		// thread.
+		std::optional<iVector2> StairSpot(bool climbs)
+		{
+			const std::optional<CaveMap> map = ReadCaveMap();
+			const LevelState* level = Level();
+			const std::optional<iVector2> start = map ? StandingCell(*map) : std::nullopt;
+			if (!start || level == nullptr || level->currentLevel == nullptr)
+				return std::nullopt;
+			const std::vector<GraphDoor> doors = GraphDoors(level->currentLevel->name.c_str());
+			if (doors.empty())
+				return std::nullopt;
+			const CaveGoal home = HomeOf(doors.front());
+			// The way's search sees every cell in reach, the nearest first.
+			std::vector<iVector2> cells;
+			PlanTheWay(*map, *start, [&cells](const CaveMap&, const iVector2& at) {
+				cells.push_back(at);
+				return false;
+			}, {});
+			for (const iVector2& cell : cells)
+			{
+				const iVector2 below{cell.x, cell.y + 1};
+				if (PickaxeBreaks(below, iVector2{0, 1}) && WayLeftAfterDigging(*map, {below}, below, home, climbs))
+					return cell;
+			}
+			return std::nullopt;
+		}
+	}
+
 	void DigAStairDown(ProgramDriver& d)
 	{
-		if (StepAsideToDigDown(d))
-			DigDown(d);
+		// From the nearest cell in reach whose dig down leaves a way home,
+		// as a player looks for firmer ground; true once it dug there.
+		const auto elsewhere = [&d](bool climbs) {
+			const std::optional<std::optional<iVector2>> spot =
+				d.Probe<std::optional<iVector2>>([climbs] { return StairSpot(climbs); });
+			if (!spot || !*spot)
+				return false;
+			const iVector2 at = **spot;
+			std::cout << "a stair down from " << at.x << ", " << at.y << "\n";
+			const std::string stage = "to firmer ground for a stair down";
+			if (GoThroughTheCave(d, [at](const CaveMap&, const iVector2& c) { return c.x == at.x && c.y == at.y; },
+					"the cell " + std::to_string(at.x) + ", " + std::to_string(at.y), stage) &&
+				StepTo(d, ColumnMiddle(at.x), stage, WithinACell))
+				DigDown(d);
+			return true;
+		};
+		// A stair whose way back is all steps, here or elsewhere; only
+		// where none is in reach one whose way back climbs a shaft.
+		for (const bool steps : {true, false})
+		{
+			bool noWayBack = false;
+			if (StepAsideToDigDown(d, noWayBack, steps))
+				return DigDown(d);
+			if (!noWayBack || d.Failed() || elsewhere(!steps) || d.Failed())
+				return;
+		}
+		d.Fail("a stair down", "no dig down from a cell in reach leaves a way home; " +
+			d.Probe<std::string>([] {
+				const std::optional<CaveMap> map = ReadCaveMap();
+				const std::optional<iVector2> at = map ? StandingCell(*map) : std::nullopt;
+				return map && at ? TilesAround(*map, *at) : std::string();
+			}).value_or(""));
 	}
 
 	void CollectOre(ProgramDriver& d)
@@ -871,6 +1081,9 @@ namespace vek::test
 			DigAStairDown(d);
 			if (d.Failed() || !d.Reach(standing))
 				return;
+			const std::optional<iVector2> feet = d.Probe<std::optional<iVector2>>(TileUnderFeet).value_or(std::nullopt);
+			std::cout << "no ore within reach: a stair dug down to "
+					  << (feet ? std::to_string(feet->x) + ", " + std::to_string(feet->y - 1) : std::string("?")) << "\n";
 			found = d.Probe<std::optional<OreTarget>>(NearestOre);
 		}
 		if (!found || !*found)
@@ -882,7 +1095,9 @@ namespace vek::test
 		if (!before || !*before)
 			return d.Fail("an ore within reach", "no backpack");
 
-		if (!StepTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
+		if (!GoThroughTheCave(d, [stand = ore.stand](const CaveMap&, const iVector2& at) { return at.x == stand.x && at.y == stand.y; },
+				"the stand " + std::to_string(ore.stand.x) + ", " + std::to_string(ore.stand.y), "beside the " + where) ||
+			!StepTo(d, ColumnMiddle(ore.stand.x), "beside the " + where, WithinACell))
 			return;
 		// Where it stands is where it digs from: a stand on another floor
 		// would have the swings miss the tunnel and the ore.
@@ -947,6 +1162,7 @@ namespace vek::test
 		// hole onto what dropped out of it, unless it stood so far to one
 		// side that its body still rests on the floor beside: then it steps
 		// over the hole's middle, within its own half width.
+		std::cout << "the " << where << " dug from " << ore.stand.x << ", " << ore.stand.y << "\n";
 		if (!StepTo(d, ColumnMiddle(ore.tile.x), "into the hole of the " + where, below ? 30.0f : WithinACell))
 			return;
 		d.Reach({"the " + where + " in the backpack",

@@ -35,7 +35,8 @@ namespace vek::test
 	// The ore nearest to dig from where the player is: buried in solid
 	// ground beside or right below the floor the player walks along
 	// without digging or climbing, in a tile the player's pickaxe breaks
-	// from there; one in a wall first, then the highest, then the nearest.
+	// from there; one in a wall first, then the highest, then the nearest,
+	// of those whose digging leaves a way back to the level's first door.
 	// Read on the main thread; none when the level holds no such ore.
 	struct OreTarget
 	{
@@ -53,10 +54,11 @@ namespace vek::test
 	// along open ground.
 	bool StepTo(ProgramDriver& driver, float x, const std::string& stage, float within);
 
-	// Up from a lower floor the player dug down to, by the open cells'
-	// way, each shaft climbed by jumps from wall to wall, until the feet are
-	// on the floor of the goal's cell or at most a cell below it (a hole the
-	// walk jumps out of); false after a failure naming the stage.
+	// Through the cave to the goal's cell (a door's), as a player finds its
+	// way: along floors, hopping up steps and over holes, up a walled shaft
+	// from wall to wall only where no step leads up, through a wall the
+	// pickaxe breaks; looked at anew after each move. False after a failure
+	// naming the stage and, where no way leads on, the tiles around.
 	bool ClimbTo(ProgramDriver& driver, const fpVector2& goal, const std::string& stage);
 
 	// Down one floor with the pickaxe as a player digs a stair: from a hole
