@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -583,8 +584,9 @@ namespace vek::test
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 
-		// The gallery's podium gives the deflecting swing: an upward swing
-		// then turns a turret's falling shot back up, and it does not hurt.
+		// The gallery's podium gives the deflecting swing, a gift that takes
+		// none of the player's cogs: an upward swing then turns a turret's
+		// falling shot back up, and it does not hurt.
 		TEST_F(BundleFoundryTest, ThePodiumsSwingTurnsATurretsShotBack)
 		{
 			const std::unique_ptr<Ingame> ingame = Start();
@@ -593,10 +595,16 @@ namespace vek::test
 			Entity* podium = OfKind(*ingame, "deflect_podium");
 			Entity* held = Named(*ingame, "turret_lever_held");
 			ASSERT_TRUE(podium && held);
+			const auto spare = [&] {
+				const Persistent& persistent = *ingame->GetPersistent();
+				return std::int64_t(persistent.cogs) - persistent.upgrades.cogsInUse;
+			};
+			const std::int64_t spareBefore = spare();
 			StandAt(*ingame, podium->position.x);
 			Interact(*ingame, *podium);
 			StepAndPose(*ingame, 600);
 			EXPECT_TRUE(ingame->GetPersistent()->upgrades.HasUpgrade(InternString("pickaxe.deflect_projectiles")));
+			EXPECT_EQ(spare(), spareBefore) << "the podium's gift took a cog";
 			EXPECT_TRUE(podium->GetComponentIfPresent<PodiumComponent>()->used);
 
 			StandAt(*ingame, held->position.x);
