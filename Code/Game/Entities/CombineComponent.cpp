@@ -21,6 +21,10 @@ namespace vek
 		in.ReadRaw8(region.min);
 		in.ReadRaw8(region.max);
 		region.ReadTiles(in);
+		// Not stored: the drawing, the minimap and the liquid's surface place
+		// the tiles from it, and a region read back without it is drawn far
+		// off its level.
+		originTile = region.min;
 		region.outline.clear();
 		region.members.clear();
 		for (int32_t kind = 0; kind < 3; ++kind)

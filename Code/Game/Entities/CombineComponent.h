@@ -36,7 +36,8 @@ namespace vek
 		// a level or checkpoint reload may start the scroll anew.
 		fpVector2 textureOffset{0.0f, 0.0f};
 		TileRegion region;
-		// The region's top-left tile, set when the level is combined.
+		// The region's top-left tile, set when the level is combined and,
+		// from the region's bounds, when a snapshot is read.
 		iVector2 originTile{0, 0};
 		// The shape is the entity's bounds, not the tile region: liquids take
 		// their surface and their body from the rectangle.

@@ -76,6 +76,7 @@ namespace vek
 			EXPECT_EQ(read.textureOffset, (fpVector2{1.5f, 0.0f}));
 			EXPECT_EQ(read.region.min, (iVector2{5, 7}));
 			EXPECT_EQ(read.region.max, (iVector2{5, 7}));
+			EXPECT_EQ(read.originTile, (iVector2{5, 7})) << "the drawing places the tiles from it";
 			EXPECT_EQ(read.region.tiles.size(), 1u);
 			EXPECT_TRUE(read.region.Contains({5, 7}));
 			EXPECT_FALSE(read.boundsShape);
@@ -192,6 +193,7 @@ namespace vek
 				ASSERT_NE(kept, nullptr);
 				EXPECT_NE(kept->combine, nullptr) << "the ladder's region comes with its entity";
 				EXPECT_TRUE(reloaded.Get<CombineComponent>(water.id)->region.Contains({3, 4}));
+				EXPECT_EQ(reloaded.Get<CombineComponent>(water.id)->originTile, (iVector2{3, 4})) << int(saveKind);
 				EXPECT_EQ(reloaded.Get<LiquidComponent>(water.id)->combine, reloaded.Get<CombineComponent>(water.id));
 			}
 
