@@ -627,13 +627,14 @@ namespace vek::test
 				}
 				const Climber& c = **now;
 				highest = std::min(highest, c.feet);
-				// Risen past the ledge: over onto it while still rising.
-				if (c.feet < ledge - 8.0f)
+				// Risen past the ledge: over onto it while still rising. Not
+				// from a jump off the ledge's own wall, whose push away from it
+				// outlasts the rise; the wall across is met first and its jump
+				// carries the player the ledge's way. The way is held until
+				// the feet are down, on the ledge or back in the shaft.
+				if (c.feet < ledge - 8.0f && (toward == exit || exit == 0))
 				{
-					if (exit != toward && (!d.HoldPad(way(toward), false) || !d.HoldPad(way(exit), true)))
-						return false;
-					toward = exit;
-					if (!d.WaitUpdates(30) || !release() || !d.Reach({stage + ", down again", OnGround, nullptr}))
+					if (!d.Reach({stage + ", down again", OnGround, nullptr}) || !release())
 						return false;
 					if (onTheLedge())
 						return true;
