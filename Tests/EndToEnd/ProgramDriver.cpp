@@ -54,6 +54,26 @@ namespace vek::test
 				text += line + "\n";
 			return text;
 		}
+
+		// A slow frame runs several updates between two pumps of SDL's events,
+		// and a change of the pad made in one of them would reach the game
+		// only after the rest: the later, the slower the build or the busier
+		// the machine. The pad's button events go to the input layer at once
+		// instead, which hands them to the game at the next update, as with
+		// one update a frame. A pad that comes or goes first is left to the
+		// pump, which opens it before its buttons count.
+		void HandOverPadButtons()
+		{
+			SDL_JoystickUpdate();
+			if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED) != 0 ||
+				SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEREMAPPED) != 0)
+				return;
+			SDL_Event events[16];
+			for (int count = 0;
+				 (count = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP)) > 0;)
+				for (int i = 0; i < count; ++i)
+					GetSDLInput().HandleEvent(events[i]);
+		}
 	}
 
 	ControlBindings ControlBindings::Read(const fs::path& file)
@@ -538,8 +558,12 @@ namespace vek::test
 		if (down && !Focus())
 			return false;
 		// The pad's state changes on the main thread, which reads it.
-		const std::optional<bool> set =
-			Probe<bool>([this, button, down] { return pad_ != nullptr && pad_->SetButton(*button, down); });
+		const std::optional<bool> set = Probe<bool>([this, button, down] {
+			if (pad_ == nullptr || !pad_->SetButton(*button, down))
+				return false;
+			HandOverPadButtons();
+			return true;
+		});
 		const auto seen = [this, button, down] {
 			return Probe<bool>([this, button, down] {
 				return pad_ != nullptr && (SDL_JoystickGetButton(pad_->Joystick(), *button) != 0) == down;
