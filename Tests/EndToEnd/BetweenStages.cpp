@@ -1088,14 +1088,19 @@ namespace vek::test
 				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
 					return false;
 				// The jump is held to its top whenever the step across ends:
-				// let go early, it falls short of a ledge two tiles up.
+				// let go early, it falls short of a ledge two tiles up. The
+				// step ends once the middle is 10 units over the column's near
+				// edge: the slide after it carries the player on towards the
+				// middle, and a release that comes late, on a busy machine,
+				// still leaves it on a ledge one tile wide.
+				constexpr float Over = MiniMap::TileSize / 2.0f - 10.0f;
 				bool moving = true;
 				for (int across = 0; across < 60; ++across)
 				{
 					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
 					if (!air)
 						break;
-					if (moving && (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f))
+					if (moving && (right ? air->x >= middle - Over : air->x <= middle + Over))
 					{
 						if (!d.HoldPad(way, false))
 							return false;
@@ -1182,7 +1187,29 @@ namespace vek::test
 		if (!climbed)
 			return false;
 		const float shelf = ledges->back().second;
-		if (!StepTo(d, (*compass)->x, "under the compass on the shelf", 20.0f))
+		// The compass lies on the chain over its niche's column: the chain
+		// is struck a link beside it, on the same shelf, so that what falls
+		// through the gap does not land on the player.
+		const std::optional<std::optional<int>> beside = d.Probe<std::optional<int>>([compassColumn, chainRow, shelf] {
+			const std::optional<ChainView> chain = ReadChain();
+			for (const int column : {compassColumn + 1, compassColumn - 1})
+				if (chain && std::find(chain->links.begin(), chain->links.end(), iVector2{column, chainRow}) !=
+						chain->links.end() && FloorTop(column, chainRow + 1) == shelf)
+					return std::optional<int>(column);
+			return std::optional<int>();
+		});
+		if (!beside || !*beside)
+		{
+			d.Fail("the snakestone chain", "no link beside the compass's over the shelf");
+			return false;
+		}
+		// How far the compass's box reaches below its position.
+		const float underside = d.Probe<float>([] {
+			const Entity* find = Named("brass_compass");
+			return find ? find->bounds.y + find->bounds.height : 0.0f;
+		}).value_or(0.0f);
+		EXPECT_FLOAT_EQ((*compass)->y + underside, float(chainRow) * MiniMap::TileSize) << "the compass not on the chain";
+		if (!StepTo(d, (float(**beside) + 0.5f) * MiniMap::TileSize, "on the shelf beside the compass", 20.0f))
 			return false;
 		const HueBand jade = BandOf(d, "Tiles/waystation/snakestone.png");
 		const auto seen = std::make_shared<int>(0);
@@ -1234,21 +1261,39 @@ namespace vek::test
 			}};
 		if (!d.Reach(broken))
 			return false;
-		// Nothing holds the compass up now: the player under it jumps up
-		// into its niche and takes it.
-		for (int jump = 0; jump < 6; ++jump)
-		{
-			if (d.Probe<bool>([] { return Found("brass_compass") != nullptr; }).value_or(true))
-				break;
-			const std::optional<std::optional<float>> at = d.Probe<std::optional<float>>([] {
+		// Nothing holds the compass up now: it sinks, wobbling, through the
+		// gap onto the shelf, and stays there, seen, until the player walks
+		// up to it and takes it.
+		const HueBand brass = BandOf(d, "Textures/Collectibles/brass_compass.png");
+		const float landed = shelf - underside;
+		const Stage fallen{"the compass fallen through the chain onto the shelf",
+			[landed] {
 				const Entity* find = Named("brass_compass");
-				return find ? std::optional<float>(find->position.x) : std::nullopt;
-			});
-			if ((at && *at && !StepTo(d, **at, "under the compass's niche", 20.0f)) || !d.HoldPad("jump", true) ||
-				!d.WaitUpdates(20) || !d.HoldPad("jump", false) || !d.WaitUpdates(40))
-				return false;
+				return find != nullptr && Found("brass_compass") == nullptr && std::fabs(find->position.y - landed) < 1.0f;
+			},
+			[brass](const Screenshot& shot) -> std::string {
+				const Entity* find = Named("brass_compass");
+				if (find == nullptr)
+					return "the compass gone";
+				const std::optional<WindowRect> r = WorldToWindow(WorldBounds(*find));
+				return SeenOnScreen(shot, *find, brass, "the compass on the shelf", r ? r->Area() / 10 : 1, false);
+			}};
+		// Where it landed, the picture as the chain broke showed the shelf
+		// without it: the player has stood still since, and so has the view.
+		if (!d.Reach(fallen) || !d.ExpectUnlikeTheStageBefore(fallen.name, fallen.look))
+			return false;
+		const std::optional<std::optional<float>> at = d.Probe<std::optional<float>>([] {
+			const Entity* find = Named("brass_compass");
+			return find ? std::optional<float>(find->position.x) : std::nullopt;
+		});
+		if (!at || !*at)
+		{
+			d.Fail("the compass fallen through the chain onto the shelf", "the compass gone from the level");
+			return false;
 		}
-		if (!d.Reach({"the brass compass taken", [] { return Found("brass_compass") != nullptr; }, nullptr}))
+		EXPECT_FLOAT_EQ(**at, (*compass)->x) << "the compass came down off its column";
+		if (!StepTo(d, **at, "to the compass where it landed", 20.0f) ||
+			!d.Reach({"the brass compass taken", [] { return Found("brass_compass") != nullptr; }, nullptr}))
 			return false;
 		return TheFindOnTheCollectibles(d, "brass_compass", "2");
 	}
