@@ -18,6 +18,7 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
@@ -1068,6 +1069,39 @@ namespace vek::test
 		// Updates a jump is held for its full rise.
 		constexpr int JumpHeld = 24;
 
+		// The bodies whose middles lie in the box, but the player: what
+		// lies on a ledge or in the gap a hop crosses, said when one misses.
+		std::string BodiesIn(const fpRect& box)
+		{
+			LevelState* level = Level();
+			const Entity* player = ThePlayer();
+			if (level == nullptr)
+				return {};
+			std::string said;
+			const ComponentListHandle all = level->entitySystem.GetAll<PhysicsComponent>();
+			for (const ComponentList::Entry& entry : *all)
+			{
+				const Entity* body = entry.Get<PhysicsComponent>().owner;
+				if (body == nullptr || body == player || body->removalCause != 0 || body->definition == nullptr)
+					continue;
+				const fpVector2 middle = Middle(*body);
+				if (middle.x < box.x || middle.x > box.x + box.width || middle.y < box.y || middle.y > box.y + box.height)
+					continue;
+				said += (said.empty() ? "" : "; ") + std::string(body->definition->name.c_str()) + " at " +
+					std::to_string(int(middle.x)) + ", " + std::to_string(int(middle.y));
+			}
+			return said.empty() ? "no body" : said;
+		}
+
+		std::string BodiesNearThePlayer(float reach)
+		{
+			const Entity* player = ThePlayer();
+			if (player == nullptr)
+				return {};
+			const fpVector2 at = Middle(*player);
+			return BodiesIn({at.x - reach, at.y - reach, 2.0f * reach, 2.0f * reach});
+		}
+
 		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage, bool tell)
 		{
 			const float middle = (float(column) + 0.5f) * MiniMap::TileSize;
@@ -1082,10 +1116,36 @@ namespace vek::test
 					break;
 				if (on(*now))
 					return true;
+				// Fallen under the ledge's own tile (the dug gap beside it
+				// opens onto the crawl below): every jump from here strikes
+				// its underside, so the hop is given up at once.
+				if (now->onGround && now->feet > top + MiniMap::TileSize + 3.0f &&
+					std::fabs(now->x - middle) < MiniMap::TileSize / 2.0f)
+				{
+					std::cout << stage << ": fallen under the ledge, the middle at " << now->x << ", the feet at "
+							  << now->feet << "\n";
+					break;
+				}
 				const bool right = now->x < middle;
 				const std::string way = right ? "move_right" : "move_left";
-				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
-				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
+				// Up first: across only once the feet are over the ledge's top,
+				// or at the top of the jump when they never get there. Pressed
+				// across too soon, the player meets the ledge's side below its
+				// top, slides down it into the gap beside and walks on under it.
+				const bool upFirst = hop % 2 == 0;
+				if (!d.HoldPad("jump", true))
+					return false;
+				float lastFeet = now->feet;
+				for (int up = 0; upFirst && up < JumpHeld; ++up)
+				{
+					if (!d.WaitUpdates(1))
+						return false;
+					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+					if (!air || air->feet < top - 5.0f || (up >= 8 && air->feet >= lastFeet))
+						break;
+					lastFeet = air->feet;
+				}
+				if (!d.HoldPad(way, true))
 					return false;
 				// The jump is held to its top whenever the step across ends:
 				// let go early, it falls short of a ledge two tiles up. The
@@ -1100,7 +1160,10 @@ namespace vek::test
 					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
 					if (!air)
 						break;
-					if (moving && (right ? air->x >= middle - Over : air->x <= middle + Over))
+					// Fallen below the floor it hopped from, into a gap short
+					// of the ledge: walked on, the player ends under the ledge.
+					if (moving && ((right ? air->x >= middle - Over : air->x <= middle + Over) ||
+									  air->feet > now->feet + 5.0f))
 					{
 						if (!d.HoldPad(way, false))
 							return false;
@@ -1119,6 +1182,12 @@ namespace vek::test
 				}
 				if (!d.WaitUpdates(10))
 					return false;
+				const std::optional<Stance> landed = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+				if (landed && !on(*landed))
+					std::cout << stage << ": hop " << hop + 1 << " landed with the middle at " << landed->x
+							  << ", the feet at " << landed->feet << (landed->onGround ? " on the ground" : " in the air")
+							  << "; " << d.Probe<std::string>([] { return BodiesNearThePlayer(240.0f); }).value_or("")
+							  << "\n";
 			}
 			if (tell)
 				d.Fail(stage,
@@ -1163,6 +1232,13 @@ namespace vek::test
 			});
 		if (!ledges || ledges->empty())
 			return false;
+		// What lies in the hollow as the climb begins, from the hall's floor
+		// up to the chain, for a person reading a run whose climb failed.
+		const fpRect hollow{float(first - 1) * MiniMap::TileSize, float(chainRow) * MiniMap::TileSize,
+			float(compassColumn - first + 3) * MiniMap::TileSize,
+			ledges->front().second + MiniMap::TileSize - float(chainRow) * MiniMap::TileSize};
+		std::cout << "bodies between the hollow's first step and the compass: "
+				  << d.Probe<std::string>([hollow] { return BodiesIn(hollow); }).value_or("") << "\n";
 		// A hop that falls to the hall's floor under a higher ledge is not
 		// made good from there: as a player would, the climb starts over
 		// from before the first step.
