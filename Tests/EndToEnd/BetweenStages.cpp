@@ -18,6 +18,7 @@
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
@@ -1068,6 +1069,39 @@ namespace vek::test
 		// Updates a jump is held for its full rise.
 		constexpr int JumpHeld = 24;
 
+		// The bodies whose middles lie in the box, but the player: what
+		// lies on a ledge or in the gap a hop crosses, said when one misses.
+		std::string BodiesIn(const fpRect& box)
+		{
+			LevelState* level = Level();
+			const Entity* player = ThePlayer();
+			if (level == nullptr)
+				return {};
+			std::string said;
+			const ComponentListHandle all = level->entitySystem.GetAll<PhysicsComponent>();
+			for (const ComponentList::Entry& entry : *all)
+			{
+				const Entity* body = entry.Get<PhysicsComponent>().owner;
+				if (body == nullptr || body == player || body->removalCause != 0 || body->definition == nullptr)
+					continue;
+				const fpVector2 middle = Middle(*body);
+				if (middle.x < box.x || middle.x > box.x + box.width || middle.y < box.y || middle.y > box.y + box.height)
+					continue;
+				said += (said.empty() ? "" : "; ") + std::string(body->definition->name.c_str()) + " at " +
+					std::to_string(int(middle.x)) + ", " + std::to_string(int(middle.y));
+			}
+			return said.empty() ? "no body" : said;
+		}
+
+		std::string BodiesNearThePlayer(float reach)
+		{
+			const Entity* player = ThePlayer();
+			if (player == nullptr)
+				return {};
+			const fpVector2 at = Middle(*player);
+			return BodiesIn({at.x - reach, at.y - reach, 2.0f * reach, 2.0f * reach});
+		}
+
 		bool HopOnto(ProgramDriver& d, int column, float top, const std::string& stage, bool tell)
 		{
 			const float middle = (float(column) + 0.5f) * MiniMap::TileSize;
@@ -1082,20 +1116,54 @@ namespace vek::test
 					break;
 				if (on(*now))
 					return true;
+				// Fallen under the ledge's own tile (the dug gap beside it
+				// opens onto the crawl below): every jump from here strikes
+				// its underside, so the hop is given up at once.
+				if (now->onGround && now->feet > top + MiniMap::TileSize + 3.0f &&
+					std::fabs(now->x - middle) < MiniMap::TileSize / 2.0f)
+				{
+					std::cout << stage << ": fallen under the ledge, the middle at " << now->x << ", the feet at "
+							  << now->feet << "\n";
+					break;
+				}
 				const bool right = now->x < middle;
 				const std::string way = right ? "move_right" : "move_left";
-				const std::int64_t rise = hop % 2 == 0 ? 8 : 0;
-				if (!d.HoldPad("jump", true) || (rise > 0 && !d.WaitUpdates(rise)) || !d.HoldPad(way, true))
+				// Up first: across only once the feet are over the ledge's top,
+				// or at the top of the jump when they never get there. Pressed
+				// across too soon, the player meets the ledge's side below its
+				// top, slides down it into the gap beside and walks on under it.
+				const bool upFirst = hop % 2 == 0;
+				if (!d.HoldPad("jump", true))
+					return false;
+				float lastFeet = now->feet;
+				for (int up = 0; upFirst && up < JumpHeld; ++up)
+				{
+					if (!d.WaitUpdates(1))
+						return false;
+					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+					if (!air || air->feet < top - 5.0f || (up >= 8 && air->feet >= lastFeet))
+						break;
+					lastFeet = air->feet;
+				}
+				if (!d.HoldPad(way, true))
 					return false;
 				// The jump is held to its top whenever the step across ends:
-				// let go early, it falls short of a ledge two tiles up.
+				// let go early, it falls short of a ledge two tiles up. The
+				// step ends once the middle is 10 units over the column's near
+				// edge: the slide after it carries the player on towards the
+				// middle, and a release that comes late, on a busy machine,
+				// still leaves it on a ledge one tile wide.
+				constexpr float Over = MiniMap::TileSize / 2.0f - 10.0f;
 				bool moving = true;
 				for (int across = 0; across < 60; ++across)
 				{
 					const std::optional<Stance> air = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
 					if (!air)
 						break;
-					if (moving && (right ? air->x >= middle - 15.0f : air->x <= middle + 15.0f))
+					// Fallen below the floor it hopped from, into a gap short
+					// of the ledge: walked on, the player ends under the ledge.
+					if (moving && ((right ? air->x >= middle - Over : air->x <= middle + Over) ||
+									  air->feet > now->feet + 5.0f))
 					{
 						if (!d.HoldPad(way, false))
 							return false;
@@ -1114,6 +1182,12 @@ namespace vek::test
 				}
 				if (!d.WaitUpdates(10))
 					return false;
+				const std::optional<Stance> landed = d.Probe<std::optional<Stance>>(StanceNow).value_or(std::nullopt);
+				if (landed && !on(*landed))
+					std::cout << stage << ": hop " << hop + 1 << " landed with the middle at " << landed->x
+							  << ", the feet at " << landed->feet << (landed->onGround ? " on the ground" : " in the air")
+							  << "; " << d.Probe<std::string>([] { return BodiesNearThePlayer(240.0f); }).value_or("")
+							  << "\n";
 			}
 			if (tell)
 				d.Fail(stage,
@@ -1158,6 +1232,13 @@ namespace vek::test
 			});
 		if (!ledges || ledges->empty())
 			return false;
+		// What lies in the hollow as the climb begins, from the hall's floor
+		// up to the chain, for a person reading a run whose climb failed.
+		const fpRect hollow{float(first - 1) * MiniMap::TileSize, float(chainRow) * MiniMap::TileSize,
+			float(compassColumn - first + 3) * MiniMap::TileSize,
+			ledges->front().second + MiniMap::TileSize - float(chainRow) * MiniMap::TileSize};
+		std::cout << "bodies between the hollow's first step and the compass: "
+				  << d.Probe<std::string>([hollow] { return BodiesIn(hollow); }).value_or("") << "\n";
 		// A hop that falls to the hall's floor under a higher ledge is not
 		// made good from there: as a player would, the climb starts over
 		// from before the first step.
@@ -1182,7 +1263,29 @@ namespace vek::test
 		if (!climbed)
 			return false;
 		const float shelf = ledges->back().second;
-		if (!StepTo(d, (*compass)->x, "under the compass on the shelf", 20.0f))
+		// The compass lies on the chain over its niche's column: the chain
+		// is struck a link beside it, on the same shelf, so that what falls
+		// through the gap does not land on the player.
+		const std::optional<std::optional<int>> beside = d.Probe<std::optional<int>>([compassColumn, chainRow, shelf] {
+			const std::optional<ChainView> chain = ReadChain();
+			for (const int column : {compassColumn + 1, compassColumn - 1})
+				if (chain && std::find(chain->links.begin(), chain->links.end(), iVector2{column, chainRow}) !=
+						chain->links.end() && FloorTop(column, chainRow + 1) == shelf)
+					return std::optional<int>(column);
+			return std::optional<int>();
+		});
+		if (!beside || !*beside)
+		{
+			d.Fail("the snakestone chain", "no link beside the compass's over the shelf");
+			return false;
+		}
+		// How far the compass's box reaches below its position.
+		const float underside = d.Probe<float>([] {
+			const Entity* find = Named("brass_compass");
+			return find ? find->bounds.y + find->bounds.height : 0.0f;
+		}).value_or(0.0f);
+		EXPECT_FLOAT_EQ((*compass)->y + underside, float(chainRow) * MiniMap::TileSize) << "the compass not on the chain";
+		if (!StepTo(d, (float(**beside) + 0.5f) * MiniMap::TileSize, "on the shelf beside the compass", 20.0f))
 			return false;
 		const HueBand jade = BandOf(d, "Tiles/waystation/snakestone.png");
 		const auto seen = std::make_shared<int>(0);
@@ -1234,21 +1337,39 @@ namespace vek::test
 			}};
 		if (!d.Reach(broken))
 			return false;
-		// Nothing holds the compass up now: the player under it jumps up
-		// into its niche and takes it.
-		for (int jump = 0; jump < 6; ++jump)
-		{
-			if (d.Probe<bool>([] { return Found("brass_compass") != nullptr; }).value_or(true))
-				break;
-			const std::optional<std::optional<float>> at = d.Probe<std::optional<float>>([] {
+		// Nothing holds the compass up now: it sinks, wobbling, through the
+		// gap onto the shelf, and stays there, seen, until the player walks
+		// up to it and takes it.
+		const HueBand brass = BandOf(d, "Textures/Collectibles/brass_compass.png");
+		const float landed = shelf - underside;
+		const Stage fallen{"the compass fallen through the chain onto the shelf",
+			[landed] {
 				const Entity* find = Named("brass_compass");
-				return find ? std::optional<float>(find->position.x) : std::nullopt;
-			});
-			if ((at && *at && !StepTo(d, **at, "under the compass's niche", 20.0f)) || !d.HoldPad("jump", true) ||
-				!d.WaitUpdates(20) || !d.HoldPad("jump", false) || !d.WaitUpdates(40))
-				return false;
+				return find != nullptr && Found("brass_compass") == nullptr && std::fabs(find->position.y - landed) < 1.0f;
+			},
+			[brass](const Screenshot& shot) -> std::string {
+				const Entity* find = Named("brass_compass");
+				if (find == nullptr)
+					return "the compass gone";
+				const std::optional<WindowRect> r = WorldToWindow(WorldBounds(*find));
+				return SeenOnScreen(shot, *find, brass, "the compass on the shelf", r ? r->Area() / 10 : 1, false);
+			}};
+		// Where it landed, the picture as the chain broke showed the shelf
+		// without it: the player has stood still since, and so has the view.
+		if (!d.Reach(fallen) || !d.ExpectUnlikeTheStageBefore(fallen.name, fallen.look))
+			return false;
+		const std::optional<std::optional<float>> at = d.Probe<std::optional<float>>([] {
+			const Entity* find = Named("brass_compass");
+			return find ? std::optional<float>(find->position.x) : std::nullopt;
+		});
+		if (!at || !*at)
+		{
+			d.Fail("the compass fallen through the chain onto the shelf", "the compass gone from the level");
+			return false;
 		}
-		if (!d.Reach({"the brass compass taken", [] { return Found("brass_compass") != nullptr; }, nullptr}))
+		EXPECT_FLOAT_EQ(**at, (*compass)->x) << "the compass came down off its column";
+		if (!StepTo(d, **at, "to the compass where it landed", 20.0f) ||
+			!d.Reach({"the brass compass taken", [] { return Found("brass_compass") != nullptr; }, nullptr}))
 			return false;
 		return TheFindOnTheCollectibles(d, "brass_compass", "2");
 	}

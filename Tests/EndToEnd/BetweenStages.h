@@ -80,10 +80,11 @@ namespace vek::test
 	// yet the next reward's (when named).
 	bool TheArchivistsReward(ProgramDriver& d, const char* blueprint, const char* notYet);
 	// From the hall past the hollow's first step up onto the shelf, under
-	// the snakestone chain: a link struck from below breaks the whole chain
-	// and the marks on its links; the compass it held is taken with a jump
-	// up into its niche, and the pause opens on it among the collectibles,
-	// two finds counted.
+	// the snakestone chain: a link struck from below, beside the compass's,
+	// breaks the whole chain and the marks on its links; the compass it held
+	// sinks through the gap onto the shelf, seen there, and is taken where
+	// it lies; the pause opens on it among the collectibles, two finds
+	// counted.
 	bool TheChainAndTheCompass(ProgramDriver& d);
 	// The map's count of the waystation's secrets found, in per cent, as
 	// the game menus' map tab shows it there: the pause opened, the map

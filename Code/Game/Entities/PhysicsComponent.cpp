@@ -8,6 +8,7 @@ namespace vek
 	{
 		EntityComponent::Bind(id, record, system);
 		resting = true;
+		motionRestored = false;
 		if (definition != nullptr)
 		{
 			gravityMultiplier = definition->gravityMultiplier;
@@ -53,6 +54,7 @@ namespace vek
 			in.ReadRaw8(bodyPosition);
 			motion.Load(in);
 			in.ReadRaw4(gravityMultiplier);
+			motionRestored = true;
 		}
 		in.ReadRaw8(attachedCell);
 		ignoredEntity = in.ReadVarint();

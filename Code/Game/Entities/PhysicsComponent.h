@@ -33,6 +33,9 @@ namespace vek
 		// Velocity, acceleration, gravity, pending and transient velocity;
 		// saved in snapshots.
 		MotionState motion;
+		// The motion was read back from a snapshot. A level's stored entities
+		// keep none, so a body rebuilt from them starts from its definition.
+		bool motionRestored = false;
 		// The entity's position at the start of the last physics update, from
 		// which the update's displacement is measured. Saved in snapshots.
 		fpVector2 bodyPosition;

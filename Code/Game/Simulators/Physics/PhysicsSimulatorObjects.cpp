@@ -71,9 +71,11 @@ namespace vek
 			&component.motion, &entity->position, static_cast<int32_t>(entity->id));
 		PhysicalObject& object = *component.physicalObject;
 		// A body rebuilt from a snapshot keeps the gravity it was saved with,
-		// which a ladder, a hook or a script may have changed.
+		// which a ladder, a hook or a script may have changed. One rebuilt
+		// from a level's stored entities has no saved motion and would float
+		// without its definition's gravity.
 		constexpr int32_t Restored = 2;
-		if (entity->spawnState != Restored)
+		if (entity->spawnState != Restored || !component.motionRestored)
 			component.motion.gravity = Gravity(definition.gravityMultiplier);
 
 		object.groundFriction = definition.groundFriction;

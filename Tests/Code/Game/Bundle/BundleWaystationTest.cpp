@@ -6,16 +6,21 @@
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
 #include "Game/Entities/TextComponent.h"
+#include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Level/TileAreaDamageRequest.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
 #include "Game/State/QuestState.h"
+#include "Game/World/Tileset.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -144,6 +149,55 @@ namespace vek
 			ASSERT_NE(there, nullptr);
 			ASSERT_NE(Level(*ingame).GetPlayerComponent(), nullptr);
 			EXPECT_LT(Distance(Level(*ingame).GetPlayerComponent()->owner->position, there->position), 240.0f);
+			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
+		}
+	
+		// The compass lies in its niche on the snakestone chain. One link
+		// broken from the shelf below brings the whole chain down, and the
+		// compass, held up by nothing, sinks through the gap onto the shelf,
+		// where it stays for the player to take: also once the waystation
+		// was left and entered again, and the compass rebuilt from what the
+		// level kept of it.
+		TEST_F(BundleWaystationTest, TheCompassSinksOntoTheShelfOnceItsChainIsBroken)
+		{
+			const std::unique_ptr<LocalizationHandler> english = English();
+			const std::unique_ptr<Ingame> ingame = EnterWaystation();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 60);
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			Step(*ingame, 60);
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_waystation"));
+			Entity* compass = Named(*ingame, "brass_compass");
+			ASSERT_NE(compass, nullptr);
+			LevelSimulator& tiles = ingame->GetGame()->GetSimulators().GetLevelSimulator();
+			const iVector2 niche{int32_t(compass->position.x / 120.0f), int32_t(compass->position.y / 120.0f)};
+			const int32_t chainRow = niche.y + 1;
+			std::vector<int32_t> links;
+			for (int32_t x = 0; x < 36; ++x)
+				if (const TilesetTile* kind = tiles.FindTileKind({x, chainRow}); kind && kind->name == InternString("snakestone"))
+					links.push_back(x);
+			ASSERT_THAT(links, testing::Contains(niche.x));
+			// The player two columns from the niche, on the shelf under the
+			// chain, out of the compass's way; the camera follows.
+			const float shelf = 120.0f * float(chainRow + 2);
+			PlacePlayer(*ingame, {120.0f * float(niche.x + 2) + 60.0f, shelf});
+			Step(*ingame, 120);
+			EXPECT_FLOAT_EQ(compass->position.y, 120.0f * float(chainRow) - 30.0f) << "resting on the chain";
+
+			DamageParameters dig;
+			dig.percentAmount = 1.0f;
+			dig.tileHardness = 9;
+			TileAreaDamageRequest request;
+			request.damage = dig;
+			request.maxTiles = 1;
+			tiles.DamageTilesInRect({120.0f * float(links.front()) + 10.0f, 120.0f * float(chainRow) + 10.0f, 100.0f, 100.0f},
+				request);
+			Step(*ingame, 60 * 10);
+			for (const int32_t x : links)
+				EXPECT_FALSE(Level(*ingame).IsSolidTile(x, chainRow)) << "link " << x;
+			ASSERT_EQ(Named(*ingame, "brass_compass"), compass) << "taken";
+			EXPECT_NEAR(compass->position.y, shelf - 30.0f, 0.01f);
+			EXPECT_FLOAT_EQ(compass->position.x, 120.0f * float(niche.x) + 60.0f);
 			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
 		}
 	}

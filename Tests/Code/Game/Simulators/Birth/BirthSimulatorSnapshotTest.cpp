@@ -6,6 +6,7 @@
 #include "Game/Entities/DoorComponent.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/EffectComponent.h"
+#include "Game/Entities/PhysicsComponent.h"
 #include "Game/State/Persistent.h"
 #include "Support/AllComponentTypes.h"
 #include "Support/ArchiveBytes.h"
@@ -154,6 +155,38 @@ namespace vek::test
 					EXPECT_EQ(Level().GetPatchEntityId(west7), 0u);
 					EXPECT_EQ(Level().GetPatchEntityId(west8), 0u);
 				}
+		}
+
+		// A level's stored entities keep no motion: a body rebuilt from them
+		// falls with its definition's gravity again, while one rebuilt from a
+		// snapshot keeps the gravity it was saved with (a ladder's, a hook's).
+		TEST_F(BirthSimulatorSnapshotTest, ABodyComesBackWithTheGravityItsSaveKeptOrElseItsOwn)
+		{
+			game_.constants.gravity = {0.0f, 2400.0f};
+			struct Case
+			{
+				uint8_t mode;
+				fpVector2 gravity;
+			};
+			const Case cases[] = {{0, {0.0f, 2400.0f}}, {1, {0.0f, 0.0f}}, {2, {0.0f, 0.0f}}};
+			for (const Case& c : cases)
+			{
+				Entity* box = Spawn("el_box", {300.0f, 40.0f});
+				ASSERT_NE(box, nullptr);
+				const EntityId id = box->id;
+				PhysicsComponent* body = box->GetComponentIfPresent<PhysicsComponent>();
+				ASSERT_NE(body, nullptr);
+				EXPECT_EQ(body->motion.gravity, (fpVector2{0.0f, 2400.0f}));
+				body->motion.gravity = {0.0f, 0.0f};
+				const Bytes bytes = Save(EntitySelection::PersistentOnly, c.mode);
+				EmptyLevel();
+				Load(bytes, EntitySelection::PersistentOnly);
+				const Entity* restored = System().GetComponent<Entity>(id);
+				ASSERT_NE(restored, nullptr) << int(c.mode);
+				ASSERT_NE(restored->GetComponentIfPresent<PhysicsComponent>(), nullptr);
+				EXPECT_EQ(restored->GetComponentIfPresent<PhysicsComponent>()->motion.gravity, c.gravity) << int(c.mode);
+				EmptyLevel();
+			}
 		}
 
 		TEST_F(BirthSimulatorSnapshotTest, FinishedComponentsAreNamedAndStayFinished)

@@ -2,11 +2,16 @@
 #include "Common/EntitySystem/Entity.h"
 #include "Game/Definitions/CollisionType.h"
 #include "Game/Entities/BehaviorComponent.h"
+#include "Game/Definitions/PickupComponentDefinition.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PickupComponent.h"
+#include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PushComponent.h"
 #include "Game/Entities/TileDamageComponent.h"
 #include "Game/Physics/PhysicalObject.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
+#include "Game/Simulators/Pickup/PickupSimulator.h"
+#include "Game/Simulators/SimulatorCollection.h"
 #include "Game/World/Tileset.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/TestLevelWorld.h"
@@ -154,5 +159,46 @@ namespace vek::test
 		level_.Remove(standing.id, 1);
 		step(3.0f);
 		EXPECT_TRUE(level_.Level().IsSolidTile(3, 4));
+	}
+
+	TEST_F(LevelSimulatorFallingBodiesTest, APlacedFindSinksThroughItsBrokenTileToTheFloorBelow)
+	{
+		// At the game's pull the hover the find is given every frame never
+		// outweighs its weight: it stays pressed on its tile, and once the
+		// tile is gone it sinks, never rising, to the next floor (row 6).
+		level_.constants.gravity = {0.0f, 2400.0f};
+		level_.SetSolid(0, 6, 9, 6);
+		const Entity& player =
+			level_.Spawn(level_.Define("lfb_player", {{PlayerComponent::ComponentTypeIndex, nullptr}}), {1020.0f, 300.0f});
+		level_.Level().playerId = player.id;
+		auto body = TestLevelWorld::Body(CollisionType::Pickup, CollisionType::Hard, {-30.0f, -30.0f, 60.0f, 60.0f});
+		Entity& find = level_.Spawn(level_.Define("lfb_find", {{PhysicsComponent::ComponentTypeIndex, body},
+											{PickupComponent::ComponentTypeIndex, std::make_shared<PickupComponentDefinition>()}}),
+			{420.0f, 450.0f});
+		find.GetComponentIfPresent<PickupComponent>()->editorPickup = InternString("lfb_placed_find");
+		PickupSimulator& pickups = level_.collection->GetPickupSimulator();
+		double clock = 0.0;
+		const auto frame = [&] {
+			constexpr float Dt = 1.0f / 60.0f;
+			level_.Step(Dt);
+			clock += Dt;
+			pickups.Update(UpdateContext{Dt, clock});
+		};
+
+		for (int i = 0; i < 120; ++i)
+		{
+			frame();
+			ASSERT_FLOAT_EQ(find.position.y, 450.0f) << "frame " << i << " on its tile";
+		}
+		ASSERT_EQ(Break({3, 4}, player.id), TileDamageResult::Destroyed);
+		float last = find.position.y;
+		for (int i = 0; i < 600; ++i)
+		{
+			frame();
+			ASSERT_GE(find.position.y, last) << "frame " << i << " after the break";
+			last = find.position.y;
+		}
+		EXPECT_NEAR(find.position.y, 690.0f, 0.01f);
+		EXPECT_FLOAT_EQ(find.position.x, 420.0f);
 	}
 }
