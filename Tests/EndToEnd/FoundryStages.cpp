@@ -65,6 +65,12 @@ namespace vek::test
 		// starts at its east edge.
 		constexpr float ChasmWest = 30 * TileSize;
 		constexpr float ChasmEast = 34 * TileSize;
+		// The rock hanging from the lintel over the chasm's far side, its
+		// west face and its foot, and how far from it a hook thrown from the
+		// player's middle takes hold.
+		constexpr float HookRockWest = 35 * TileSize;
+		constexpr float HookRockFoot = 9 * TileSize;
+		constexpr float HookReach = 400.0f;
 		// The fast belt's start and end, and the floor past the pit after it.
 		constexpr float FastBeltStart = 54 * TileSize;
 		constexpr float FastBeltEnd = 58 * TileSize + 90.0f;
@@ -223,10 +229,25 @@ namespace vek::test
 						return false;
 					atTheEdge = (*at)->x >= ChasmWest - 40.0f;
 				}
-				// The jump held for its full height, the hook from its top on.
-				const bool thrown = d.HoldPad("jump", true) && d.WaitUpdates(18) && d.HoldPad("tool_hook", true) &&
-					d.WaitUpdates(12) && d.HoldPad("jump", false) && d.WaitUpdates(28) && d.HoldPad("tool_hook", false) &&
-					d.WaitUpdates(2) && d.HoldPad("move_right", false) && d.HoldKey("run", false) && d.WaitUpdates(60);
+				// The jump held, under the lintel's rock, and the hook thrown
+				// once the rock over the far side is within its reach, the
+				// hand above the rock's foot: a throw by the clock falls short
+				// of it when the run has not come up to speed. At the latest
+				// as the jump comes down past the rock's foot.
+				if (!d.HoldPad("jump", true))
+					return false;
+				for (int update = 0; update < 40; ++update)
+				{
+					const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+					if (!at || !*at)
+						return false;
+					const bool high = (*at)->y < HookRockFoot - 10.0f;
+					if ((high && (*at)->x >= HookRockWest - HookReach) || (update > 10 && !high))
+						break;
+				}
+				const bool thrown = d.HoldPad("tool_hook", true) && d.WaitUpdates(12) && d.HoldPad("jump", false) &&
+					d.WaitUpdates(28) && d.HoldPad("tool_hook", false) && d.WaitUpdates(2) &&
+					d.HoldPad("move_right", false) && d.HoldKey("run", false) && d.WaitUpdates(60);
 				if (!thrown)
 					return false;
 				const std::optional<std::optional<fpVector2>> landed = d.Probe<std::optional<fpVector2>>([] {
