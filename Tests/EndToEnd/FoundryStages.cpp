@@ -972,6 +972,19 @@ namespace vek::test
 			return view;
 		}
 
+		// Rows 0 to 11 of the arena's tile map, a bit a column: solid.
+		std::array<std::uint32_t, 12> SolidRows()
+		{
+			std::array<std::uint32_t, 12> rows{};
+			LevelState* level = Level();
+			if (level == nullptr || !PlayingIn(ColossusArena))
+				return rows;
+			for (std::int32_t y = 0; y < 12; ++y)
+				for (std::int32_t x = 0; x < 24; ++x)
+					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
+			return rows;
+		}
+
 		std::string Describe(const ColossusView& v)
 		{
 			char line[256];
@@ -1021,12 +1034,21 @@ namespace vek::test
 			std::set<std::int32_t> states;
 			float health = -1.0f;
 			std::deque<std::string> hurts;
+			// Tiles of each row once gone, and those of them solid again.
+			std::array<std::uint32_t, 12> gone{};
+			std::array<std::uint32_t, 12> regrown{};
 			void Note()
 			{
 				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
 				if (boss == nullptr || !PlayingIn(ColossusArena) || boss->script.phaseIndex < 1)
 					return;
 				states.insert(boss->stage);
+				const std::array<std::uint32_t, 12> rows = SolidRows();
+				for (std::size_t y = 0; y < rows.size(); ++y)
+				{
+					regrown[y] |= rows[y] & gone[y];
+					gone[y] |= ~rows[y] & 0xffffffu;
+				}
 				const std::optional<ColossusView> v = ReadColossus();
 				if (!v)
 					return;
@@ -1109,9 +1131,13 @@ namespace vek::test
 			const float aside = std::max(v.box.x - (v.feet.x + 30.0f), v.feet.x - 30.0f - (v.box.x + v.box.width));
 			// Ground runs on from the door's platform, over the notch, along
 			// what is left of the first ledge: away from it is the lava.
+			// A single tile left is too narrow to hop onto at a walk without
+			// going on into the lava: the platform then.
 			float safeRight = PlatformEast;
 			for (std::int32_t column = 4; column < 7 && (v.ledgeRow >> column & 1u) != 0; ++column)
 				safeRight = float(column + 1) * TileSize;
+			if (safeRight < LedgeWest + 2 * TileSize)
+				safeRight = PlatformEast;
 			const bool onTheLedge = v.onGround && std::fabs(v.feet.y - LedgeTop) < 2.0f && v.feet.x > LedgeWest;
 			if (v.feet.y > PlatformTop + 10.0f && !v.onHer)
 			{
@@ -1228,6 +1254,9 @@ namespace vek::test
 		if (!noted)
 			return false;
 		seen.states = noted->states;
+		// A row with three tiles or more back: a ledge, not a stray tile.
+		seen.ledgeGrownBack = std::any_of(noted->regrown.begin(), noted->regrown.end(),
+			[](std::uint32_t row) { return std::popcount(row) >= 3; });
 		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
 		{
 			std::string told;
@@ -1236,42 +1265,5 @@ namespace vek::test
 			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached:" + told);
 		}
 		return !d.Failed();
-	}
-}
-
-namespace vek::test
-{
-	namespace
-	{
-		// Rows 0 to 11 of the arena's tile map, a bit a column: solid.
-		std::array<std::uint32_t, 12> SolidRows()
-		{
-			std::array<std::uint32_t, 12> rows{};
-			LevelState* level = Level();
-			if (level == nullptr || !PlayingIn(ColossusArena))
-				return rows;
-			for (std::int32_t y = 0; y < 12; ++y)
-				for (std::int32_t x = 0; x < 24; ++x)
-					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
-			return rows;
-		}
-
-	}
-
-	bool LedgesGrowBack(ProgramDriver& d)
-	{
-		const std::optional<std::array<std::uint32_t, 12>> rows = d.Probe<std::array<std::uint32_t, 12>>(SolidRows);
-		if (!rows)
-			return false;
-		// A row that gained three tiles or more: a ledge, not a stray tile.
-		return d.Reach({"a ledge grown back in the Colossus's arena",
-			[rows = *rows] {
-				const std::array<std::uint32_t, 12> now = SolidRows();
-				for (std::size_t y = 0; y < now.size(); ++y)
-					if (std::popcount(now[y] & ~rows[y]) >= 3)
-						return true;
-				return false;
-			},
-			nullptr});
 	}
 }

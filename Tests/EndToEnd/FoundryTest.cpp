@@ -73,7 +73,7 @@ namespace vek
 					nullptr}))
 					return;
 				const std::optional<std::int64_t> arrived = d.WaveAt(InTheArena);
-				if (!FightTheColossus(d, 3, fight) || !LedgesGrowBack(d))
+				if (!FightTheColossus(d, 3, fight))
 					return;
 				// The arena's music, and her roar as her fight opens.
 				const std::optional<std::int64_t> fighting = d.WaveAt("colossus phase 1");
@@ -104,6 +104,7 @@ namespace vek
 			EXPECT_EQ(fight.phases, (std::vector<std::int32_t>{0, 1, 2, 3})) << "her phases in order";
 			EXPECT_TRUE(fight.barDrawn) << "her boss bar was not drawn";
 			EXPECT_TRUE(fight.states.count(1) && fight.states.count(2)) << "she never fell into the lava";
+			EXPECT_TRUE(fight.ledgeGrownBack) << "no ledge grew in as her fight reset the ground";
 			EXPECT_THAT(
 				LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
 			ASSERT_FALSE(driver.Failed());
