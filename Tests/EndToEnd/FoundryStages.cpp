@@ -1141,6 +1141,15 @@ namespace vek::test
 			const bool onTheLedge = v.onGround && std::fabs(v.feet.y - LedgeTop) < 2.0f && v.feet.x > LedgeWest;
 			if (v.feet.y > PlatformTop + 10.0f && !v.onHer)
 			{
+				// Under her hull in the lava, shut in by the notch's step to the
+				// west: out from under her eastwards first.
+				const bool under = aside < 0.0f && herBottom < v.feet.y - 100.0f && herBottom > v.feet.y - 300.0f;
+				if (under)
+				{
+					if (!hold("move_right") || !d.WaitUpdates(6))
+						return false;
+					continue;
+				}
 				// Down in the notch by the platform or in the lava: jumped
 				// out westwards, the way held until the feet are down.
 				if (!hold("move_left") || !d.HoldPad("jump", true) || !d.WaitUpdates(18) || !d.HoldPad("jump", false) ||
