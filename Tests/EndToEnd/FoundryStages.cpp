@@ -65,6 +65,12 @@ namespace vek::test
 		// starts at its east edge.
 		constexpr float ChasmWest = 30 * TileSize;
 		constexpr float ChasmEast = 34 * TileSize;
+		// The rock hanging from the lintel over the chasm's far side, its
+		// west face and its foot, and how far from it a hook thrown from the
+		// player's middle takes hold.
+		constexpr float HookRockWest = 35 * TileSize;
+		constexpr float HookRockFoot = 9 * TileSize;
+		constexpr float HookReach = 400.0f;
 		// The fast belt's start and end, and the floor past the pit after it.
 		constexpr float FastBeltStart = 54 * TileSize;
 		constexpr float FastBeltEnd = 58 * TileSize + 90.0f;
@@ -223,10 +229,25 @@ namespace vek::test
 						return false;
 					atTheEdge = (*at)->x >= ChasmWest - 40.0f;
 				}
-				// The jump held for its full height, the hook from its top on.
-				const bool thrown = d.HoldPad("jump", true) && d.WaitUpdates(18) && d.HoldPad("tool_hook", true) &&
-					d.WaitUpdates(12) && d.HoldPad("jump", false) && d.WaitUpdates(28) && d.HoldPad("tool_hook", false) &&
-					d.WaitUpdates(2) && d.HoldPad("move_right", false) && d.HoldKey("run", false) && d.WaitUpdates(60);
+				// The jump held, under the lintel's rock, and the hook thrown
+				// once the rock over the far side is within its reach, the
+				// hand above the rock's foot: a throw by the clock falls short
+				// of it when the run has not come up to speed. At the latest
+				// as the jump comes down past the rock's foot.
+				if (!d.HoldPad("jump", true))
+					return false;
+				for (int update = 0; update < 40; ++update)
+				{
+					const std::optional<std::optional<fpVector2>> at = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+					if (!at || !*at)
+						return false;
+					const bool high = (*at)->y < HookRockFoot - 10.0f;
+					if ((high && (*at)->x >= HookRockWest - HookReach) || (update > 10 && !high))
+						break;
+				}
+				const bool thrown = d.HoldPad("tool_hook", true) && d.WaitUpdates(12) && d.HoldPad("jump", false) &&
+					d.WaitUpdates(28) && d.HoldPad("tool_hook", false) && d.WaitUpdates(2) &&
+					d.HoldPad("move_right", false) && d.HoldKey("run", false) && d.WaitUpdates(60);
 				if (!thrown)
 					return false;
 				const std::optional<std::optional<fpVector2>> landed = d.Probe<std::optional<fpVector2>>([] {
@@ -863,9 +884,11 @@ namespace vek::test
 	namespace
 	{
 		// The arena's floors: the door's platform in bedrock at the west end,
-		// and the first ledge beside it, a tile higher, over the lava.
+		// and the first ledge a tile higher over the lava, past a notch a
+		// tile lower.
 		constexpr float PlatformTop = 9 * TileSize;
 		constexpr float PlatformEast = 3 * TileSize;
+		constexpr float LedgeWest = 4 * TileSize;
 		constexpr float LedgeTop = 8 * TileSize;
 		// Her states.
 		constexpr std::int32_t Active = 0;
@@ -949,6 +972,19 @@ namespace vek::test
 			return view;
 		}
 
+		// Rows 0 to 11 of the arena's tile map, a bit a column: solid.
+		std::array<std::uint32_t, 12> SolidRows()
+		{
+			std::array<std::uint32_t, 12> rows{};
+			LevelState* level = Level();
+			if (level == nullptr || !PlayingIn(ColossusArena))
+				return rows;
+			for (std::int32_t y = 0; y < 12; ++y)
+				for (std::int32_t x = 0; x < 24; ++x)
+					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
+			return rows;
+		}
+
 		std::string Describe(const ColossusView& v)
 		{
 			char line[256];
@@ -991,20 +1027,54 @@ namespace vek::test
 			return true;
 		};
 		// Her states in the fight, of every update: a fall lasts a moment.
+		// And each hurt of the player's, with what was near: a death told
+		// by what wore the player down.
 		struct Diary
 		{
 			std::set<std::int32_t> states;
+			float health = -1.0f;
+			std::deque<std::string> hurts;
+			// Tiles of each row once gone, and those of them solid again.
+			std::array<std::uint32_t, 12> gone{};
+			std::array<std::uint32_t, 12> regrown{};
 			void Note()
 			{
 				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
-				if (boss != nullptr && PlayingIn(ColossusArena) && boss->script.phaseIndex >= 1)
-					states.insert(boss->stage);
+				if (boss == nullptr || !PlayingIn(ColossusArena) || boss->script.phaseIndex < 1)
+					return;
+				states.insert(boss->stage);
+				const std::array<std::uint32_t, 12> rows = SolidRows();
+				for (std::size_t y = 0; y < rows.size(); ++y)
+				{
+					regrown[y] |= rows[y] & gone[y];
+					gone[y] |= ~rows[y] & 0xffffffu;
+				}
+				const std::optional<ColossusView> v = ReadColossus();
+				if (!v)
+					return;
+				if (health >= 0.0f && v->playerHealth < health)
+				{
+					std::string near;
+					for (const char* kind : {"projectile_colossus_rocket", "projectile_colossus_beam"})
+						for (Entity* shot : EntitiesOf(kind))
+							if ((Middle(*shot) - fpVector2{v->feet.x, v->feet.y - 55.0f}).Length() < 200.0f)
+								near += std::string(" ") + kind;
+					const PlayerComponent* body = Level()->GetPlayerComponent();
+					const bool inLiquid = body != nullptr && body->physics != nullptr && body->physics->liquid != 0;
+					hurts.push_back(std::to_string(int(health - v->playerHealth)) + " at " + Describe(*v) +
+						(inLiquid ? " in liquid" : "") + near);
+					if (hurts.size() > 16)
+						hurts.pop_front();
+				}
+				health = v->playerHealth;
 			}
 		};
 		auto diary = std::make_shared<Diary>();
 		const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
 		std::deque<std::string> trail;
 		std::int32_t phase = -1;
+		int stuck = 0;
+		float lastX = 0.0f;
 		for (int move = 0; move < 3000 && !d.Failed(); ++move)
 		{
 			const std::optional<std::optional<ColossusView>> read = d.Probe<std::optional<ColossusView>>(ReadColossus);
@@ -1022,6 +1092,13 @@ namespace vek::test
 				std::string told;
 				for (const std::string& line : trail)
 					told += "\n  " + line;
+				const std::optional<Diary> noted = d.Probe<Diary>([diary] { return *diary; });
+				if (noted)
+				{
+					told += "\n hurt:";
+					for (const std::string& line : noted->hurts)
+						told += "\n  " + line;
+				}
 				d.Fail("the Colossus's fight", "the player died in her phase " + std::to_string(v.phase) + ":" + told);
 				return false;
 			}
@@ -1050,23 +1127,37 @@ namespace vek::test
 			}
 			const float herMiddle = v.box.x + v.box.width * 0.5f;
 			const float herBottom = v.box.y + v.box.height;
-			// Ground runs on from the door's platform over what is left of
-			// the first ledge: away from it is the lava.
+			// From the player's side to her hull, across; 0 or less over her.
+			const float aside = std::max(v.box.x - (v.feet.x + 30.0f), v.feet.x - 30.0f - (v.box.x + v.box.width));
+			// Ground runs on from the door's platform, over the notch, along
+			// what is left of the first ledge: away from it is the lava.
+			// A single tile left is too narrow to hop onto at a walk without
+			// going on into the lava: the platform then.
 			float safeRight = PlatformEast;
-			for (std::int32_t column = 3; column < 7 && (v.ledgeRow >> column & 1u) != 0; ++column)
+			for (std::int32_t column = 4; column < 7 && (v.ledgeRow >> column & 1u) != 0; ++column)
 				safeRight = float(column + 1) * TileSize;
+			if (safeRight < LedgeWest + 2 * TileSize)
+				safeRight = PlatformEast;
+			const bool onTheLedge = v.onGround && std::fabs(v.feet.y - LedgeTop) < 2.0f && v.feet.x > LedgeWest;
 			if (v.feet.y > PlatformTop + 10.0f && !v.onHer)
 			{
-				// In the lava: out onto the door's platform, the jump taken
-				// with the way let go, since a body pressed against the
-				// platform's side does not rise.
-				if (!hold(v.feet.x > PlatformEast + 120.0f ? "move_left" : "") || !d.HoldPad("jump", true) ||
-					!d.WaitUpdates(8) || !hold("move_left") || !d.WaitUpdates(16) || !d.HoldPad("jump", false) ||
-					!hold("") || !d.WaitUpdates(4))
+				// Under her hull in the lava, shut in by the notch's step to the
+				// west: out from under her eastwards first.
+				const bool under = aside < 0.0f && herBottom < v.feet.y - 100.0f && herBottom > v.feet.y - 300.0f;
+				if (under)
+				{
+					if (!hold("move_right") || !d.WaitUpdates(6))
+						return false;
+					continue;
+				}
+				// Down in the notch by the platform or in the lava: jumped
+				// out westwards, the way held until the feet are down.
+				if (!hold("move_left") || !d.HoldPad("jump", true) || !d.WaitUpdates(18) || !d.HoldPad("jump", false) ||
+					!landed())
 					return false;
 				continue;
 			}
-			if (v.onHer && (v.step != -1 || v.state == Recovering || over))
+			if (v.onHer && (v.step != -1 || v.state == Recovering || v.state == Active || over))
 			{
 				// Her window is over: back onto the ledge, or the platform,
 				// with a jump before she rises.
@@ -1079,34 +1170,41 @@ namespace vek::test
 			float goal = PlatformEast - 60.0f;
 			std::string swing;
 			if (v.phase == 0)
-				goal = PlatformEast + 60.0f;
+				goal = LedgeWest + 60.0f;
 			else if (over || v.step != -1 || v.state == Recovering || v.state == Falling)
 				goal = PlatformEast - 110.0f;
 			else if (v.state == Active)
 			{
 				const fpVector2 middle{v.feet.x, v.feet.y - 55.0f};
-				if (v.rocket && (*v.rocket - middle).Length() < 140.0f)
-					// A rocket close: turned back the way she is.
-					swing = herBottom < v.feet.y - 150.0f && std::fabs(herMiddle - v.feet.x) < 200.0f
-						? "move_up"
-						: (herMiddle < v.feet.x ? "move_left" : "move_right");
+				if (v.rocket && (*v.rocket - middle).Length() < 150.0f)
+				{
+					// A rocket close: struck at where it comes from, which
+					// turns it back.
+					const fpVector2 from = *v.rocket - middle;
+					swing = -from.y > std::fabs(from.x) ? "move_up" : (from.x < 0.0f ? "move_left" : "move_right");
+				}
 				else if (std::fabs(herMiddle - v.feet.x) < 150.0f && herBottom > v.feet.y - 330.0f &&
 					herBottom < v.feet.y - 100.0f)
 					// Overhead, within a jump's reach.
 					swing = "jump";
-				else if (herBottom > v.feet.y - 100.0f && v.box.y < v.feet.y &&
-					(std::fabs(v.box.x - (v.feet.x + 30.0f)) < 90.0f ||
-						std::fabs(v.feet.x - 30.0f - (v.box.x + v.box.width)) < 90.0f))
-					// Low beside the player.
+				else if (aside < 70.0f && herBottom > v.feet.y - 100.0f && v.box.y < v.feet.y - 20.0f)
+					// Beside the player, at its height.
 					swing = herMiddle < v.feet.x ? "move_left" : "move_right";
+				else if (aside < 40.0f && v.box.y >= v.feet.y - 20.0f && v.box.y < v.feet.y + 150.0f)
+					// Low below the ledge's edge, her top by the feet.
+					swing = aside <= 0.0f ? "move_down" : (herMiddle < v.feet.x ? "move_left" : "move_right");
 				else
-					goal = std::clamp(
-						herMiddle, PlatformEast - 110.0f, std::min(PlatformEast + 200.0f, safeRight - 40.0f));
+					goal = std::clamp(herMiddle, PlatformEast - 110.0f, std::min(LedgeWest + 280.0f, safeRight - 40.0f));
 			}
 			else if (v.state == InLava)
 			{
+				// Struck at her side from where the player stands, when she
+				// lies beside it, else from her back.
+				const bool level = herBottom > v.feet.y - 60.0f && v.box.y < v.feet.y - 20.0f;
 				if (v.onHer)
 					swing = "move_down";
+				else if (v.onGround && level && aside < 70.0f)
+					swing = herMiddle < v.feet.x ? "move_left" : "move_right";
 				else
 					goal = herMiddle;
 			}
@@ -1127,14 +1225,34 @@ namespace vek::test
 					return false;
 				continue;
 			}
+			// Nowhere to stand over the notch: the nearer side of it.
+			if (goal > PlatformEast - 30.0f && goal < LedgeWest + 30.0f)
+				goal = goal < (PlatformEast + LedgeWest) * 0.5f || safeRight <= PlatformEast ? PlatformEast - 30.0f
+																							   : LedgeWest + 40.0f;
 			const float dx = goal - v.feet.x;
 			const std::string way = std::fabs(dx) < 25.0f ? "" : (dx > 0.0f ? "move_right" : "move_left");
+			// A walk that does not move, against an edge or a tile grown
+			// back around the feet: hopped out of.
+			stuck = !way.empty() && way == held && v.onGround && std::fabs(v.feet.x - lastX) < 1.0f ? stuck + 1 : 0;
+			lastX = v.feet.x;
 			if (!hold(way))
 				return false;
-			// The first ledge, a tile above the platform, is hopped onto.
-			const bool up = way == "move_right" && v.onGround && v.feet.y > LedgeTop + 2.0f &&
-				v.feet.x > PlatformEast - 60.0f && v.feet.x < PlatformEast;
-			if (up && (!d.HoldPad("jump", true) || !d.WaitUpdates(16) || !d.HoldPad("jump", false)))
+			if (stuck >= 3)
+			{
+				stuck = 0;
+				if (!d.HoldPad("jump", true) || !d.WaitUpdates(16) || !d.HoldPad("jump", false) || !landed())
+					return false;
+				continue;
+			}
+			// The notch is hopped: up onto the first ledge, a tile above the
+			// platform, and back down from it.
+			const bool onThePlatform = v.onGround && std::fabs(v.feet.y - PlatformTop) < 2.0f;
+			const bool up = way == "move_right" && onThePlatform && v.feet.x > PlatformEast - 70.0f;
+			const bool down = way == "move_left" && onTheLedge && v.feet.x < LedgeWest + 70.0f;
+			// A held jump at a walk, the way kept until the feet are down,
+			// or the hop falls into the notch; a run would carry it past
+			// what is left of the ledge.
+			if ((up || down) && (!d.HoldPad("jump", true) || !d.WaitUpdates(16) || !d.HoldPad("jump", false) || !landed()))
 				return false;
 			if (!d.WaitUpdates(2))
 				return false;
@@ -1145,6 +1263,9 @@ namespace vek::test
 		if (!noted)
 			return false;
 		seen.states = noted->states;
+		// A row with three tiles or more back: a ledge, not a stray tile.
+		seen.ledgeGrownBack = std::any_of(noted->regrown.begin(), noted->regrown.end(),
+			[](std::uint32_t row) { return std::popcount(row) >= 3; });
 		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
 		{
 			std::string told;
@@ -1153,42 +1274,5 @@ namespace vek::test
 			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached:" + told);
 		}
 		return !d.Failed();
-	}
-}
-
-namespace vek::test
-{
-	namespace
-	{
-		// Rows 0 to 11 of the arena's tile map, a bit a column: solid.
-		std::array<std::uint32_t, 12> SolidRows()
-		{
-			std::array<std::uint32_t, 12> rows{};
-			LevelState* level = Level();
-			if (level == nullptr || !PlayingIn(ColossusArena))
-				return rows;
-			for (std::int32_t y = 0; y < 12; ++y)
-				for (std::int32_t x = 0; x < 24; ++x)
-					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
-			return rows;
-		}
-
-	}
-
-	bool LedgesGrowBack(ProgramDriver& d)
-	{
-		const std::optional<std::array<std::uint32_t, 12>> rows = d.Probe<std::array<std::uint32_t, 12>>(SolidRows);
-		if (!rows)
-			return false;
-		// A row that gained three tiles or more: a ledge, not a stray tile.
-		return d.Reach({"a ledge grown back in the Colossus's arena",
-			[rows = *rows] {
-				const std::array<std::uint32_t, 12> now = SolidRows();
-				for (std::size_t y = 0; y < now.size(); ++y)
-					if (std::popcount(now[y] & ~rows[y]) >= 3)
-						return true;
-				return false;
-			},
-			nullptr});
 	}
 }

@@ -85,6 +85,9 @@ namespace vek::test
 		std::vector<std::int32_t> phases;
 		std::set<std::int32_t> states;
 		bool barDrawn = false;
+		// A ledge grown in the tile map as her fight resets the ground,
+		// where she smashed one or where none stood.
+		bool ledgeGrownBack = false;
 	};
 	// The Colossus's fight from her arena's door, as a player fights her:
 	// from the door's platform and the ledge beside it, her rockets struck
@@ -92,7 +95,4 @@ namespace vek::test
 	// from her back, and back onto the ledge before she rises. Until her
 	// phase `untilPhase` has begun (its steps done); false after a failure.
 	bool FightTheColossus(ProgramDriver& d, std::int32_t untilPhase, ColossusFight& seen);
-	// From the door's platform: a ledge grows back in the tile map as her
-	// fight resets the ground.
-	bool LedgesGrowBack(ProgramDriver& d);
 }

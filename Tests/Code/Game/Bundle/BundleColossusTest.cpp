@@ -209,8 +209,9 @@ namespace vek::test
 			BossColossusComponent* colossus = IntoTheArena(*ingame);
 			ASSERT_NE(colossus, nullptr);
 			LevelSimulator& tiles = ingame->GetGame()->GetSimulators().GetLevelSimulator();
-			// The left ledge's first tile, on the row above the platforms.
-			const iVector2 ledge{3, 8};
+			// The left ledge's first tile, on the row above the platforms,
+			// past the notch by the door's platform.
+			const iVector2 ledge{4, 8};
 			ASSERT_NE(tiles.FindTileKind(ledge), nullptr);
 			EXPECT_STREQ(tiles.FindTileKind(ledge)->name.c_str(), "rock");
 
