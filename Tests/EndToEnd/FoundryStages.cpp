@@ -287,12 +287,13 @@ namespace vek::test
 			return crusher != nullptr ? ram->position.y - crusher->basePosition.y : -1.0f;
 		}
 
-		// Waits until the crusher has come down and drawn back up again.
-		bool UntilDrawnUp(ProgramDriver& d, const Thing& ram)
+		// Waits until the crusher has come down and drawn back up again, to
+		// within the height given of its top.
+		bool UntilDrawnUp(ProgramDriver& d, const Thing& ram, float within = 1.0f)
 		{
 			const std::string name = ram.name;
 			return d.Reach({"the " + name + " down", [ram] { return RamDown(ram) > 200.0f; }, nullptr}) &&
-				d.Reach({"the " + name + " drawn up", [ram] { return RamDown(ram) < 1.0f; }, nullptr});
+				d.Reach({"the " + name + " drawn up", [ram, within] { return RamDown(ram) < within; }, nullptr});
 		}
 
 		// Whether each ram came down on the player, of every update: the
@@ -316,7 +317,10 @@ namespace vek::test
 					if (dx > (ram->bounds.width + player->bounds.width) * 0.5f)
 						continue;
 					passed[thing.name] = true;
-					hit[thing.name] = hit[thing.name] || ram->position.y + ram->bounds.y + ram->bounds.height > head;
+					const bool struck = ram->position.y + ram->bounds.y + ram->bounds.height > head;
+					if (struck && !hit[thing.name])
+						whenHit[thing.name] = recent;
+					hit[thing.name] = hit[thing.name] || struck;
 				}
 				// The last updates near the rams, for a walk held there.
 				const PlayerComponent* body = Level()->GetPlayerComponent();
@@ -333,6 +337,8 @@ namespace vek::test
 					recent.erase(recent.begin());
 			}
 			std::vector<std::string> recent;
+			// The last updates before each ram first came down on the player.
+			std::map<std::string, std::vector<std::string>> whenHit;
 		};
 
 		// Where the feet stand once the player has come to rest: on the
@@ -702,26 +708,34 @@ namespace vek::test
 		// A walk, not a run: a run would slide on under the next ram.
 		// A walk slides on a little past where it is let go: it is let go
 		// short of the spot, so as not to end under the waiting ram.
+		// The first walk waits well clear of the first ram, as a step to
+		// a spot may slide on most of a tile when the game is slow to see
+		// the button let go, and sets off as the ram nears its top (45
+		// short, far above the head): it then comes under each ram when a
+		// walk from nearer, set off once the ram was up, did.
 		const float lure = (second->x + near->x) * 0.5f - 30.0f;
-		if (!StepTo(d, first->x - 140.0f, "before the crushers", 20.0f) || !UntilDrawnUp(d, Crusher1) ||
-			!d.WaitUpdates(6) || !WalkTo(d, lure, 20.0f, "under the first two crushers") ||
-			!UntilDrawnUp(d, CrusherNear) || !d.WaitUpdates(15) ||
+		if (!StepTo(d, first->x - 220.0f, "before the crushers", 20.0f) || !UntilDrawnUp(d, Crusher1, 45.0f) ||
+			!WalkTo(d, lure, 20.0f, "under the first two crushers") ||
+			!UntilDrawnUp(d, CrusherNear) ||
 			!WalkTo(d, near->x + 140.0f, 20.0f, "under the waiting crusher"))
 		{
 			for (const std::string& line : d.Probe<std::vector<std::string>>([rams] { return rams->recent; }).value_or(std::vector<std::string>{}))
 				std::cerr << "RAMS " << line << "\n";
 			return false;
 		}
-		const std::optional<std::pair<std::map<std::string, bool>, std::map<std::string, bool>>> seen =
-			d.Probe<std::pair<std::map<std::string, bool>, std::map<std::string, bool>>>(
-				[rams] { return std::make_pair(rams->passed, rams->hit); });
+		const std::optional<UnderTheRams> seen = d.Probe<UnderTheRams>([rams] { return *rams; });
 		if (!seen)
 			return false;
 		for (const Thing& ram : {Crusher1, Crusher2, CrusherNear})
 		{
-			EXPECT_TRUE(seen->first.count(ram.name)) << "never under the " << ram.name;
-			EXPECT_FALSE(seen->second.count(ram.name) && seen->second.at(ram.name))
-				<< "the " << ram.name << " came down on the player";
+			EXPECT_TRUE(seen->passed.count(ram.name)) << "never under the " << ram.name;
+			const auto before = seen->whenHit.find(ram.name);
+			std::string trail;
+			if (before != seen->whenHit.end())
+				for (const std::string& line : before->second)
+					trail += "\n  " + line;
+			EXPECT_FALSE(seen->hit.count(ram.name) && seen->hit.at(ram.name))
+				<< "the " << ram.name << " came down on the player; the updates before:" << trail;
 		}
 
 		// Stood still on the fast belt, the player is carried east.
