@@ -710,11 +710,14 @@ namespace vek::test
 		// short of the spot, so as not to end under the waiting ram.
 		// The first walk waits well clear of the first ram, as a step to
 		// a spot may slide on most of a tile when the game is slow to see
-		// the button let go, and sets off as the ram nears its top (45
-		// short, far above the head): it then comes under each ram when a
-		// walk from nearer, set off once the ram was up, did.
+		// the button let go. It sets off while the ram rises, 140 short of
+		// its top (above the head, and higher still by the time the player
+		// is under it): the earliest start that does not come under the
+		// second ram before it is up past the head, so that the most time
+		// is left for a game slow to see the button pressed (a slow drawn
+		// frame) before the first ram stamps again behind the player.
 		const float lure = (second->x + near->x) * 0.5f - 30.0f;
-		if (!StepTo(d, first->x - 220.0f, "before the crushers", 20.0f) || !UntilDrawnUp(d, Crusher1, 45.0f) ||
+		if (!StepTo(d, first->x - 220.0f, "before the crushers", 20.0f) || !UntilDrawnUp(d, Crusher1, 140.0f) ||
 			!WalkTo(d, lure, 20.0f, "under the first two crushers") ||
 			!UntilDrawnUp(d, CrusherNear) ||
 			!WalkTo(d, near->x + 140.0f, 20.0f, "under the waiting crusher"))
