@@ -1054,6 +1054,12 @@ namespace vek::test
 			// Tiles of each row once gone, and those of them solid again.
 			std::array<std::uint32_t, 12> gone{};
 			std::array<std::uint32_t, 12> regrown{};
+			// A row with three tiles or more back: a ledge, not a stray tile.
+			bool GrownBack() const
+			{
+				return std::any_of(
+					regrown.begin(), regrown.end(), [](std::uint32_t row) { return std::popcount(row) >= 3; });
+			}
 			void Note()
 			{
 				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
@@ -1125,10 +1131,17 @@ namespace vek::test
 				seen.phases.push_back(phase);
 				d.Mark("colossus phase " + std::to_string(phase));
 			}
-			// Once there, home to the door's platform.
+			// Once there, home to the door's platform, and there until a ledge
+			// she smashed has grown back in.
 			const bool over = v.phase >= untilPhase && v.step == -1;
 			if (over && v.onGround && std::fabs(v.feet.y - PlatformTop) < 2.0f && v.feet.x < PlatformEast - 30.0f)
-				break;
+			{
+				const std::optional<bool> grown = d.Probe<bool>([diary] { return diary->GrownBack(); });
+				if (!grown)
+					return false;
+				if (*grown)
+					break;
+			}
 			if (v.barVisible && !seen.barDrawn && v.phase >= 1)
 			{
 				if (!hold("") ||
@@ -1280,9 +1293,7 @@ namespace vek::test
 		if (!noted)
 			return false;
 		seen.states = noted->states;
-		// A row with three tiles or more back: a ledge, not a stray tile.
-		seen.ledgeGrownBack = std::any_of(noted->regrown.begin(), noted->regrown.end(),
-			[](std::uint32_t row) { return std::popcount(row) >= 3; });
+		seen.ledgeGrownBack = noted->GrownBack();
 		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
 		{
 			std::string told;

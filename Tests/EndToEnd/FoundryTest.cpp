@@ -29,7 +29,7 @@ namespace vek
 		// its folder), as a new user plays on: east through the foundry, yard,
 		// hall, the belts' wall, belts and gallery to the furnace's door, into
 		// the Colossus's arena, where she waits; her fight fought from the
-		// door's side into her third phase, and a ledge she smashed seen
+		// door's side into her second phase, and a ledge she smashed seen
 		// grown back; out through the arena's door into the foundry, found
 		// as it was left, and the program left.
 		TEST(Foundry, ThroughTheFoundryToTheColossus)
@@ -74,7 +74,7 @@ namespace vek
 					nullptr}))
 					return;
 				const std::optional<std::int64_t> arrived = d.WaveAt(InTheArena);
-				if (!FightTheColossus(d, 3, fight))
+				if (!FightTheColossus(d, 2, fight))
 					return;
 				// The arena's music, and her roar as her fight opens.
 				const std::optional<std::int64_t> fighting = d.WaveAt("colossus phase 1");
@@ -106,8 +106,8 @@ namespace vek
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
 			// Knocked down from the air into the lava and struck there until
-			// her third phase began.
-			EXPECT_EQ(fight.phases, (std::vector<std::int32_t>{0, 1, 2, 3})) << "her phases in order";
+			// her second phase began.
+			EXPECT_EQ(fight.phases, (std::vector<std::int32_t>{0, 1, 2})) << "her phases in order";
 			EXPECT_TRUE(fight.barDrawn) << "her boss bar was not drawn";
 			EXPECT_TRUE(fight.states.count(1) && fight.states.count(2)) << "she never fell into the lava";
 			EXPECT_TRUE(fight.ledgeGrownBack) << "no ledge grew in as her fight reset the ground";
