@@ -190,11 +190,13 @@ namespace vek::test
 		};
 
 		// Walks east over the stretch, from a standstill before it, and back
-		// the pace it took there.
+		// the pace it took there. The recording is marked as the walk sets
+		// off, with "setting off " and the stage.
 		float PaceOver(ProgramDriver& d, float from, float to, const std::string& stage)
 		{
 			if (!StepTo(d, from - 160.0f, stage + ": before it", 30.0f))
 				return 0.0f;
+			d.Mark("setting off " + stage);
 			auto diary = std::make_shared<WalkDiary>();
 			const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
 			if (!WalkTo(d, to + 40.0f, 20.0f, stage))
@@ -581,7 +583,7 @@ namespace vek::test
 			return false;
 		EXPECT_GT(windPace, 0.0f) << "the walk into the yard's wind was not timed";
 		EXPECT_LT(windPace, calm * 0.8f) << "the wind did not slow the walk (" << windPace << " against " << calm << ")";
-		const bool taken = UseTheThing(d, Podium, "the hook taken from its podium", [] {
+		const bool taken = UseTheThing(d, Podium, HookTaken, [] {
 			const Ingame* game = PlayingGame();
 			const PodiumComponent* podium = Of<PodiumComponent>(Podium.Find());
 			return game != nullptr && podium != nullptr && podium->used &&

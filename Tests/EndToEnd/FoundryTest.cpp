@@ -82,14 +82,12 @@ namespace vek
 					!d.ExpectSound(*fighting, "boss_colossus_roar"))
 					return;
 				// The foundry's music, heard in the hall's calm, away from the
-				// yard's storm: over the whole walk to the podium, as over a
-				// few seconds another piece of music may sound as much like it.
-				const std::optional<std::int64_t> inTheCalm = d.WaveAt(InTheFoundryCalm);
-				if (!inTheCalm)
-					return;
-				const std::int64_t least = *inTheCalm + std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
-				if (!d.ExpectSound(*inTheCalm, "music_foundry",
-						std::max(least, d.WaveAt("the hook taken from its podium").value_or(least))))
+				// yard's storm: from the walk's start there up to the podium,
+				// before the hook's throws and the leaps over the chasm sound
+				// over it.
+				const std::optional<std::int64_t> intoTheCalm = d.WaveAt(IntoTheFoundryCalm);
+				const std::optional<std::int64_t> atThePodium = d.WaveAt(HookTaken);
+				if (!intoTheCalm || !atThePodium || !d.ExpectSound(*intoTheCalm, "music_foundry", *atThePodium))
 					return;
 				// Out through the arena's door: the foundry's state comes back
 				// from the snapshot the game took of it on leaving.
