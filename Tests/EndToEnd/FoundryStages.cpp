@@ -12,7 +12,9 @@
 #include "Game/Entities/FuseComponent.h"
 #include "Game/Entities/HealthComponent.h"
 #include "Game/Entities/MovementComponent.h"
+#include "Game/Entities/AttackComponent.h"
 #include "Game/Entities/PhysicsComponent.h"
+#include "Game/Entities/PlayerMovementComponent.h"
 #include "Game/Entities/PlayerComponent.h"
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/ProjectileComponent.h"
@@ -936,6 +938,10 @@ namespace vek::test
 			// The ledges' row of the tile map, a bit a column from the west:
 			// solid.
 			std::uint32_t ledgeRow = 0;
+			// The move the game took in this update, and what holds the
+			// player's moves: for a player that does not move.
+			iVector2 moveInput;
+			std::string held;
 		};
 
 		std::optional<ColossusView> ReadColossus()
@@ -954,6 +960,13 @@ namespace vek::test
 			view.onGround = body->movement != nullptr && body->movement->onGround;
 			if (body->physics != nullptr)
 				view.velocity = body->physics->motion.velocity;
+			if (body->movement != nullptr)
+				view.moveInput = body->movement->moveInput;
+			if (const PlayerMovementComponent* moves = body->playerMovement; moves != nullptr)
+				view.held = std::string(moves->movementDisabled ? " disabled" : "") + (moves->hookLock ? " hook-locked" : "") +
+					(moves->hookAttached ? " hooked" : "") + (moves->pushTimer > 0.0f ? " dashing" : "");
+			if (body->attack != nullptr && body->attack->IsAttacking())
+				view.held += " attacking";
 			view.barVisible = game->GetGame()->GetWorld().hud.GetStatusUI().bossFight;
 			for (std::int32_t x = 0; x < 24; ++x)
 				view.ledgeRow |= level.IsSolidTile(x, 8) ? 1u << x : 0u;
@@ -1006,15 +1019,15 @@ namespace vek::test
 
 		std::string Describe(const ColossusView& v)
 		{
-			char line[256];
+			char line[320];
 			std::snprintf(line, sizeof line,
 				"phase %d step %d state %d box %.0f,%.0f lost %.0f feet %.0f,%.0f v %.0f,%.0f hp %.0f %s%s rocket %s "
-				"ledge %06x",
+				"ledge %06x move %d,%d%s",
 				v.phase, v.step, v.state, v.box.x, v.box.y, v.lost, v.feet.x, v.feet.y, v.velocity.x, v.velocity.y,
 				v.playerHealth,
 				v.onGround ? "ground" : "air", v.onHer ? " on her" : "",
 				v.rocket ? (std::to_string(int(v.rocket->x)) + "," + std::to_string(int(v.rocket->y))).c_str() : "-",
-				v.ledgeRow);
+				v.ledgeRow, v.moveInput.x, v.moveInput.y, v.held.c_str());
 			return line;
 		}
 	}
