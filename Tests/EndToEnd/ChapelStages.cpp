@@ -1,5 +1,6 @@
 #include "ChapelStages.h"
 
+#include "BetweenStages.h"
 #include "CaveStages.h"
 #include "LevelProbes.h"
 #include "SaveStages.h"
@@ -991,8 +992,10 @@ namespace vek::test
 
 	bool BackThroughTheCrypt(ProgramDriver& d, const std::string& hub)
 	{
+		// The tube by the way in is passed on the way home: used, it joins
+		// the map's tubes.
 		return ThroughTheDoor(d, ChapelArena, HallDoor) && SeeTheCryptAsItWasLeft(d, "back from the hall") &&
-			HomeThroughTheCrypt(d, hub);
+			AtTheTube(d, "chapel_teleporter_01") && HomeThroughTheCrypt(d, hub);
 	}
 
 	bool IntoTheCryptAndBack(ProgramDriver& d, const std::string& hub)
