@@ -809,12 +809,56 @@ namespace vek::test
 			return {};
 		}
 
+		// Up to the tube with the way held, and used at once: in a wind
+		// that blows a standing player back, short careful steps never close
+		// in on it.
+		bool UseTheTubeInTheWind(ProgramDriver& d, const std::string& tube)
+		{
+			const std::optional<std::optional<float>> x = d.Probe<std::optional<float>>([tube] {
+				const Entity* entity = Named(tube);
+				return entity != nullptr ? std::optional<float>(entity->position.x) : std::nullopt;
+			});
+			if (!x || !*x)
+			{
+				d.Fail("at the " + tube, "no " + tube + " in the level");
+				return false;
+			}
+			const float at = **x;
+			for (int attempt = 0; attempt < 8; ++attempt)
+			{
+				const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!player || !*player)
+					return false;
+				const std::string way = (*player)->x < at ? "move_right" : "move_left";
+				if (!d.HoldPad(way, true))
+					return false;
+				for (int update = 0; update < 600; ++update)
+				{
+					const std::optional<bool> there = d.Probe<bool>([tube, at] {
+						const std::optional<fpVector2> middle = PlayerMiddle();
+						return middle && std::fabs(middle->x - at) < 30.0f && Offered() == tube;
+					});
+					if (!there)
+						return false;
+					if (*there)
+						break;
+				}
+				if (!d.HoldPad(way, false) || !d.PressPad("interact") || !d.WaitUpdates(10))
+					return false;
+				if (d.Probe<bool>([] { return ShownMapScreen() != nullptr; }).value_or(false))
+					return true;
+			}
+			d.Fail("the " + tube + " used", "eight walks up to it without its map");
+			return false;
+		}
+
 		// Up to the tube and used: its map (map mode 1) opened at it, the
 		// tube now among the unlocked ones.
-		bool OpenTheTubeMap(ProgramDriver& d, const std::string& tube)
+		bool OpenTheTubeMap(ProgramDriver& d, const std::string& tube, bool windy)
 		{
 			const bool before = d.Probe<bool>([tube] { return Unlocked(tube); }).value_or(false);
-			if (!UseNamed(d, tube, [] { return ShownMapScreen() != nullptr; }))
+			const auto shown = [] { return ShownMapScreen() != nullptr; };
+			if (windy ? !UseTheTubeInTheWind(d, tube) : !UseNamed(d, tube, shown))
 				return false;
 			const Stage map{"the tube map at " + tube,
 				[] {
@@ -855,7 +899,7 @@ namespace vek::test
 
 	bool AtTheTube(ProgramDriver& d, const std::string& tube)
 	{
-		if (!OpenTheTubeMap(d, tube) || !d.Press("menu_cancel"))
+		if (!OpenTheTubeMap(d, tube, false) || !d.Press("menu_cancel"))
 			return false;
 		return d.Reach({"the tube map closed", [] { return OpenGameMenus() == nullptr; }, nullptr});
 	}
@@ -883,9 +927,9 @@ namespace vek::test
 	}
 
 	bool ByTheTubeMap(ProgramDriver& d, const std::string& fromTube, const std::string& way, const std::string& toTube,
-		const std::string& toLevel, const std::string& passedBy)
+		const std::string& toLevel, const std::string& passedBy, bool windy)
 	{
-		if (!OpenTheTubeMap(d, fromTube))
+		if (!OpenTheTubeMap(d, fromTube, windy))
 			return false;
 		if (!passedBy.empty())
 		{

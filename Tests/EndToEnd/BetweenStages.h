@@ -79,9 +79,10 @@ namespace vek::test
 	// At a tube, used, its map: the menu direction `way` glides the
 	// crosshair to `toTube`, past `passedBy` (when named), an unlocked tube
 	// nearer that way, and the map draws its icon there; the accept key
-	// goes through the tubes to it.
+	// goes through the tubes to it. `windy`: the tube stands in a wind
+	// that blows a standing player back.
 	bool ByTheTubeMap(ProgramDriver& d, const std::string& fromTube, const std::string& way, const std::string& toTube,
-		const std::string& toLevel, const std::string& passedBy = {});
+		const std::string& toLevel, const std::string& passedBy = {}, bool windy = false);
 	// The hub's quick return as the game keeps it.
 	std::string KeptReturnTube();
 	// In the hall: by the generator its hum is heard; at the tube, past

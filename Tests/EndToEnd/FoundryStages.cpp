@@ -559,7 +559,8 @@ namespace vek::test
 	{
 		// Left on the yard's tube map is the waystation's tube, the region's
 		// crossing, though the town's lies nearer that way.
-		if (!ByTheTubeMap(d, YardTube, "menu_left", "waystation_teleporter_01", Waystation, "townhub_teleporter_01"))
+		if (!ByTheTubeMap(
+				d, YardTube, "menu_left", "waystation_teleporter_01", Waystation, "townhub_teleporter_01", true))
 			return false;
 		// Back from the waystation's tube to the yard's: the ride that ends
 		// the tubes' quest, out under the storm's sand.
