@@ -779,11 +779,6 @@ namespace vek::test
 															: std::vector<std::string>();
 		}
 
-		bool Unlocked(const std::string& tube)
-		{
-			const std::vector<std::string> tubes = UnlockedTubes();
-			return std::find(tubes.begin(), tubes.end(), tube) != tubes.end();
-		}
 
 		// "" when the tube map shown draws the tube's icon where the tube
 		// stands on it: a fair share of the icon's box in the icon's colour.
@@ -856,7 +851,6 @@ namespace vek::test
 		// tube now among the unlocked ones.
 		bool OpenTheTubeMap(ProgramDriver& d, const std::string& tube, bool windy)
 		{
-			const bool before = d.Probe<bool>([tube] { return Unlocked(tube); }).value_or(false);
 			const auto shown = [] { return ShownMapScreen() != nullptr; };
 			if (windy ? !UseTheTubeInTheWind(d, tube) : !UseNamed(d, tube, shown))
 				return false;
@@ -874,10 +868,8 @@ namespace vek::test
 														  : std::string();
 			});
 			EXPECT_EQ(current.value_or(""), tube) << "the tube the map was opened at";
-			EXPECT_TRUE(d.Probe<bool>([tube] { return Unlocked(tube); }).value_or(false))
+			EXPECT_TRUE(d.Probe<bool>([tube] { return TubeUnlocked(tube); }).value_or(false))
 				<< tube << " not unlocked once used";
-			if (before)
-				std::cout << tube << " was unlocked before it was used" << std::endl;
 			return true;
 		}
 
@@ -895,6 +887,12 @@ namespace vek::test
 				return {};
 			return hovered->name.c_str();
 		}
+	}
+
+	bool TubeUnlocked(const std::string& tube)
+	{
+		const std::vector<std::string> tubes = UnlockedTubes();
+		return std::find(tubes.begin(), tubes.end(), tube) != tubes.end();
 	}
 
 	bool AtTheTube(ProgramDriver& d, const std::string& tube)

@@ -69,6 +69,8 @@ namespace vek::test
 	// of the tube, before the sound is looked for.
 	bool QuickJumpBetweenTubes(ProgramDriver& d, const std::string& fromTube, const std::string& toLevel,
 		const std::string& toTube, const std::function<bool(ProgramDriver&)>& arriving = {});
+	// Whether the game keeps the tube among the unlocked ones. Main thread.
+	bool TubeUnlocked(const std::string& tube);
 	// Up to the tube and used: its map opens at it, the tube among the
 	// unlocked ones; closed again.
 	bool AtTheTube(ProgramDriver& d, const std::string& tube);

@@ -557,6 +557,8 @@ namespace vek::test
 
 	bool ByTheTubesToTheWaystationAndBack(ProgramDriver& d)
 	{
+		EXPECT_FALSE(d.Probe<bool>([] { return TubeUnlocked(YardTube); }).value_or(true))
+			<< YardTube << " unlocked before it was used";
 		// Left on the yard's tube map is the waystation's tube, the region's
 		// crossing, though the town's lies nearer that way.
 		if (!ByTheTubeMap(
