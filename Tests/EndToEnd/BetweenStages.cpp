@@ -723,8 +723,8 @@ namespace vek::test
 		return game != nullptr && game->GetPersistent() ? game->GetPersistent()->returnTeleporter : std::string();
 	}
 
-	bool QuickJumpBetweenTubes(
-		ProgramDriver& d, const std::string& fromTube, const std::string& toLevel, const std::string& toTube)
+	bool QuickJumpBetweenTubes(ProgramDriver& d, const std::string& fromTube, const std::string& toLevel,
+		const std::string& toTube, const std::function<bool(ProgramDriver&)>& arriving)
 	{
 		if (!UseNamed(d, fromTube, [] { return ShownMapScreen() != nullptr; }))
 			return false;
@@ -763,11 +763,233 @@ namespace vek::test
 					std::fabs(player->x - tube->position.x) < 240.0f;
 			},
 			[toLevel](const Screenshot& shot) { return MiddleLit(shot, toLevel + " out of the tube"); }};
-		if (!d.Reach(arrived))
+		if (!d.Reach(arrived) || (arriving && !arriving(d)))
 			return false;
 		const std::string back = toTube == "townhub_teleporter_01" ? fromTube : toTube;
 		EXPECT_EQ(d.Probe<std::string>(KeptReturnTube).value_or(""), back) << "the hub's quick return";
 		return d.ExpectSound(entered, "player_enter_tube");
+	}
+
+	namespace
+	{
+		std::vector<std::string> UnlockedTubes()
+		{
+			Ingame* game = PlayingGame();
+			return game != nullptr && game->GetPersistent() ? game->GetPersistent()->teleporters
+															: std::vector<std::string>();
+		}
+
+
+		// "" when the tube map shown draws the tube's icon where the tube
+		// stands on it: a fair share of the icon's box in the icon's colour.
+		// Not for the tube the map was opened at, which the player's icon
+		// covers.
+		std::string TubeDrawnOnTheMap(const Screenshot& shot, const std::string& tube, const HueBand& band)
+		{
+			const MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->model || screen->mapArea == nullptr)
+				return "no map shown";
+			WorldMapModel& model = *screen->model;
+			const WorldMapModel::TeleporterItem* item = model.FindItem(InternString(tube.c_str()));
+			if (item == nullptr)
+				return tube + " not on the map";
+			const fpVector2 at = screen->mapArea->GetDrawOffset() + item->position - model.GetTubePivot();
+			const WindowRect r = CanvasToWindow(fpRect{at.x, at.y, model.GetTubeSize().x, model.GetTubeSize().y});
+			if (r.Area() <= 0)
+				return tube + "'s icon of no size";
+			const int seen = PixelsInBand(shot, r, band);
+			if (seen * 6 < r.Area())
+				return tube + "'s icon in its colour on " + std::to_string(seen) + " of " + std::to_string(r.Area()) +
+					" pixels at " + std::to_string(r.left) + ", " + std::to_string(r.top);
+			return {};
+		}
+
+		// Up to the tube with the way held, and used at once: in a wind
+		// that blows a standing player back, short careful steps never close
+		// in on it.
+		bool UseTheTubeInTheWind(ProgramDriver& d, const std::string& tube)
+		{
+			const std::optional<std::optional<float>> x = d.Probe<std::optional<float>>([tube] {
+				const Entity* entity = Named(tube);
+				return entity != nullptr ? std::optional<float>(entity->position.x) : std::nullopt;
+			});
+			if (!x || !*x)
+			{
+				d.Fail("at the " + tube, "no " + tube + " in the level");
+				return false;
+			}
+			const float at = **x;
+			for (int attempt = 0; attempt < 8; ++attempt)
+			{
+				const std::optional<std::optional<fpVector2>> player = d.Probe<std::optional<fpVector2>>(PlayerMiddle);
+				if (!player || !*player)
+					return false;
+				const std::string way = (*player)->x < at ? "move_right" : "move_left";
+				if (!d.HoldPad(way, true))
+					return false;
+				for (int update = 0; update < 600; ++update)
+				{
+					const std::optional<bool> there = d.Probe<bool>([tube, at] {
+						const std::optional<fpVector2> middle = PlayerMiddle();
+						return middle && std::fabs(middle->x - at) < 30.0f && Offered() == tube;
+					});
+					if (!there)
+						return false;
+					if (*there)
+						break;
+				}
+				if (!d.HoldPad(way, false) || !d.PressPad("interact") || !d.WaitUpdates(10))
+					return false;
+				if (d.Probe<bool>([] { return ShownMapScreen() != nullptr; }).value_or(false))
+					return true;
+			}
+			d.Fail("the " + tube + " used", "eight walks up to it without its map");
+			return false;
+		}
+
+		// Up to the tube and used: its map (map mode 1) opened at it, the
+		// tube now among the unlocked ones.
+		bool OpenTheTubeMap(ProgramDriver& d, const std::string& tube, bool windy)
+		{
+			const auto shown = [] { return ShownMapScreen() != nullptr; };
+			if (windy ? !UseTheTubeInTheWind(d, tube) : !UseNamed(d, tube, shown))
+				return false;
+			const Stage map{"the tube map at " + tube,
+				[] {
+					const MapScreen* screen = ShownMapScreen();
+					return screen != nullptr && screen->GetMapMode() == MapScreen::TeleporterMap && !screen->snapping;
+				},
+				[](const Screenshot& shot) { return MiddleLit(shot, "the tube map"); }};
+			if (!d.Reach(map))
+				return false;
+			const std::optional<std::string> current = d.Probe<std::string>([] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->model ? std::string(screen->model->GetCurrentTeleporter().c_str())
+														  : std::string();
+			});
+			EXPECT_EQ(current.value_or(""), tube) << "the tube the map was opened at";
+			EXPECT_TRUE(d.Probe<bool>([tube] { return TubeUnlocked(tube); }).value_or(false))
+				<< tube << " not unlocked once used";
+			return true;
+		}
+
+		// The name of the tube the map's crosshair is on or gliding to, when
+		// it is not the one the map was opened at.
+		std::string CrosshairsTube()
+		{
+			const MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->model)
+				return {};
+			if (screen->snapping)
+				return screen->snapTarget.c_str();
+			const WorldMapModel::TeleporterItem* hovered = screen->model->GetHovered();
+			if (hovered == nullptr || hovered->name == screen->model->GetCurrentTeleporter())
+				return {};
+			return hovered->name.c_str();
+		}
+	}
+
+	bool TubeUnlocked(const std::string& tube)
+	{
+		const std::vector<std::string> tubes = UnlockedTubes();
+		return std::find(tubes.begin(), tubes.end(), tube) != tubes.end();
+	}
+
+	bool AtTheTube(ProgramDriver& d, const std::string& tube)
+	{
+		if (!OpenTheTubeMap(d, tube, false) || !d.Press("menu_cancel"))
+			return false;
+		return d.Reach({"the tube map closed", [] { return OpenGameMenus() == nullptr; }, nullptr});
+	}
+
+	bool TheTubesQuestAndHomeByTube(ProgramDriver& d, const std::string& hub, const std::filesystem::path& snapshot)
+	{
+		const std::string hubTube = hub + "_teleporter_01";
+		if (!AtTheTube(d, hubTube) || !IntoTheWaystation(d, hub))
+			return false;
+		if (TalkWith(d, "archivist") < 2)
+		{
+			if (!d.Failed())
+				d.Fail("the archivist's talk", "fewer than two lines");
+			return false;
+		}
+		EXPECT_EQ(d.Probe<std::optional<QuestCompletionStatus>>([] { return QuestStatus("quest_tubes"); })
+					  .value_or(std::nullopt)
+					  .value_or(QuestCompletionStatus::Locked),
+			QuestCompletionStatus::InProgress)
+			<< "quest_tubes after the archivist's first talk";
+		// The save's notice is seen as the hub saves on the arrival.
+		return ListenForTheSave(d) &&
+			QuickJumpBetweenTubes(d, "waystation_teleporter_01", hub, hubTube,
+				[&hub, &snapshot](ProgramDriver& driver) { return SeeTheSave(driver, hub, snapshot); });
+	}
+
+	bool ByTheTubeMap(ProgramDriver& d, const std::string& fromTube, const std::string& way, const std::string& toTube,
+		const std::string& toLevel, const std::string& passedBy, bool windy)
+	{
+		if (!OpenTheTubeMap(d, fromTube, windy))
+			return false;
+		if (!passedBy.empty())
+		{
+			// The tube passed by must be there to be passed by: unlocked, and
+			// nearer on the map than the one the press goes to.
+			const std::optional<std::string> why = d.Probe<std::string>([fromTube, toTube, passedBy]() -> std::string {
+				const MapScreen* screen = ShownMapScreen();
+				if (screen == nullptr || !screen->model)
+					return "no map shown";
+				WorldMapModel& model = *screen->model;
+				const WorldMapModel::TeleporterItem* from = model.FindItem(InternString(fromTube.c_str()));
+				const WorldMapModel::TeleporterItem* to = model.FindItem(InternString(toTube.c_str()));
+				const WorldMapModel::TeleporterItem* by = model.FindItem(InternString(passedBy.c_str()));
+				if (from == nullptr || to == nullptr || by == nullptr)
+					return "a tube not on the map";
+				if (!model.IsTeleporterUnlocked(by->name) || !model.IsTeleporterUnlocked(to->name))
+					return passedBy + " or " + toTube + " still locked";
+				if ((by->position - from->position).Length() >= (to->position - from->position).Length())
+					return passedBy + " not the nearer";
+				return {};
+			});
+			EXPECT_EQ(why.value_or("not read"), "") << "the tube passed by on the way to " << toTube;
+		}
+		// The first press the map takes glides the crosshair to the next
+		// tube that way; presses before the map answers are lost.
+		std::string target;
+		for (int press = 0; press < 20 && target.empty(); ++press)
+		{
+			if (!d.Press(way) || !d.WaitUpdates(5))
+				return false;
+			target = d.Probe<std::string>(CrosshairsTube).value_or("");
+		}
+		EXPECT_EQ(target, toTube) << way << " on the map at " << fromTube;
+		if (target != toTube)
+		{
+			d.Fail("the tube map at " + fromTube, way + " glided to \"" + target + "\", not " + toTube);
+			return false;
+		}
+		// Where it glided to, the tube's icon is drawn: unlocked, it is on
+		// the map.
+		const HueBand band = BandOf(d, "Textures/WorldMap/tube.png");
+		const Stage on{"the crosshair on " + toTube,
+			[toTube] {
+				const MapScreen* screen = ShownMapScreen();
+				return screen != nullptr && screen->model && !screen->snapping &&
+					screen->model->IsHovered(InternString(toTube.c_str()));
+			},
+			[toTube, band](const Screenshot& shot) { return TubeDrawnOnTheMap(shot, toTube, band); }};
+		if (!d.Reach(on))
+			return false;
+		const std::int64_t entered = d.WaveMark();
+		if (!d.Press("menu_accept"))
+			return false;
+		const Stage arrived{"out of the tube " + toTube + " in " + toLevel,
+			[toLevel, toTube] {
+				const Entity* tube = Named(toTube);
+				const std::optional<fpVector2> player = PlayerMiddle();
+				return PlayingIn(toLevel) && tube != nullptr && player && OpenGameMenus() == nullptr &&
+					std::fabs(player->x - tube->position.x) < 240.0f;
+			},
+			[toLevel](const Screenshot& shot) { return MiddleLit(shot, toLevel + " out of the tube"); }};
+		return d.Reach(arrived) && d.ExpectSound(entered, "player_enter_tube");
 	}
 
 	bool TheHumOnlyNear(ProgramDriver& d)

@@ -3,6 +3,8 @@
 #include "ProgramDriver.h"
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -63,9 +65,26 @@ namespace vek::test
 	// At a tube, its map and the quick jump: the first press glides the
 	// crosshair to the other tube, the second goes through the tubes there,
 	// heard entering them; the hub's quick return is then the tube that
-	// is not the hub's.
-	bool QuickJumpBetweenTubes(
-		ProgramDriver& d, const std::string& fromTube, const std::string& toLevel, const std::string& toTube);
+	// is not the hub's. `arriving`, when given, runs once the player is out
+	// of the tube, before the sound is looked for.
+	bool QuickJumpBetweenTubes(ProgramDriver& d, const std::string& fromTube, const std::string& toLevel,
+		const std::string& toTube, const std::function<bool(ProgramDriver&)>& arriving = {});
+	// Whether the game keeps the tube among the unlocked ones. Main thread.
+	bool TubeUnlocked(const std::string& tube);
+	// Up to the tube and used: its map opens at it, the tube among the
+	// unlocked ones; closed again.
+	bool AtTheTube(ProgramDriver& d, const std::string& tube);
+	// From the hub's tube, used, down into the waystation, where the
+	// archivist's first talk begins the tubes' quest, and home by its
+	// tube's quick jump; the hub's save written to the snapshot.
+	bool TheTubesQuestAndHomeByTube(ProgramDriver& d, const std::string& hub, const std::filesystem::path& snapshot);
+	// At a tube, used, its map: the menu direction `way` glides the
+	// crosshair to `toTube`, past `passedBy` (when named), an unlocked tube
+	// nearer that way, and the map draws its icon there; the accept key
+	// goes through the tubes to it. `windy`: the tube stands in a wind
+	// that blows a standing player back.
+	bool ByTheTubeMap(ProgramDriver& d, const std::string& fromTube, const std::string& way, const std::string& toTube,
+		const std::string& toLevel, const std::string& passedBy = {}, bool windy = false);
 	// The hub's quick return as the game keeps it.
 	std::string KeptReturnTube();
 	// In the hall: by the generator its hum is heard; at the tube, past

@@ -1,5 +1,6 @@
 #include "ChapelStages.h"
 
+#include "BetweenStages.h"
 #include "CaveStages.h"
 #include "LevelProbes.h"
 #include "SaveStages.h"
@@ -56,6 +57,8 @@ namespace vek::test
 		const char* const HubDoor = "to_chapel";
 		const char* const FarDoor = "to_chapel_arena";
 		const char* const HallDoor = "from_crypt";
+		// The tube beside the crypt's way in.
+		const char* const CryptTube = "chapel_teleporter_01";
 		const char* const CryptHome = "from_town";
 		// The gallery's way in, the step below its landing, the sluice on
 		// the landing, and the flood's top, from the crypt's patch.
@@ -991,8 +994,13 @@ namespace vek::test
 
 	bool BackThroughTheCrypt(ProgramDriver& d, const std::string& hub)
 	{
-		return ThroughTheDoor(d, ChapelArena, HallDoor) && SeeTheCryptAsItWasLeft(d, "back from the hall") &&
-			HomeThroughTheCrypt(d, hub);
+		if (!ThroughTheDoor(d, ChapelArena, HallDoor) || !SeeTheCryptAsItWasLeft(d, "back from the hall"))
+			return false;
+		// The tube by the way in is passed on the way home: locked until it
+		// is used, then among the map's tubes.
+		EXPECT_FALSE(d.Probe<bool>([] { return TubeUnlocked(CryptTube); }).value_or(true))
+			<< CryptTube << " unlocked before it was used";
+		return AtTheTube(d, CryptTube) && HomeThroughTheCrypt(d, hub);
 	}
 
 	bool IntoTheCryptAndBack(ProgramDriver& d, const std::string& hub)

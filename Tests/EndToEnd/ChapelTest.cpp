@@ -1,4 +1,5 @@
 #include "ArenaChapelStages.h"
+#include "BetweenStages.h"
 #include "ChapelStages.h"
 #include "ProgramDriver.h"
 #include "SaveStages.h"
@@ -27,7 +28,9 @@ namespace vek
 		// as it was), as a new user plays on: from the hub across the chapel's
 		// crypt into its hall, the Priest beaten, back through the crypt to
 		// the hub, where entering saves; out into the crypt again, seen as it
-		// was left, and home, saved once more and left.
+		// was left, and home, saved once more; by the town's tube down to the
+		// waystation, whose archivist sets the tubes' quest, home by its tube,
+		// saved again and left.
 		TEST(Chapel, ThePlayerCrossesTheCryptBeatsThePriestAndComesBackToTheHub)
 		{
 			// The folder of the saved game to go on from, and this test's own
@@ -75,6 +78,10 @@ namespace vek
 					IntoTheCryptAndBack(d, outset.level);
 				if (going())
 					SeeTheSave(d, outset.level, snapshot);
+				// By the town's tube down to the waystation, where the
+				// archivist sets the tubes' quest, and home by its tube.
+				if (going())
+					TheTubesQuestAndHomeByTube(d, outset.level, snapshot);
 				if (going())
 					QuitToTheMainMenu(d);
 				if (going())
@@ -88,6 +95,7 @@ namespace vek
 			const SavedState after = ReadSavedState(snapshot);
 			EXPECT_EQ(after.count("level") ? after.at("level") : "", outset.level);
 			EXPECT_EQ(after.count("quest quest_chapel") ? after.at("quest quest_chapel") : "", "completed");
+			EXPECT_EQ(after.count("quest quest_tubes") ? after.at("quest quest_tubes").substr(0, 11) : "", "in_progress");
 			EXPECT_TRUE(after.count("visited " + std::string(ChapelCrypt))) << "the crypt's state is in the save";
 			EXPECT_TRUE(after.count("visited " + arena)) << "the hall's state is in the save";
 			ExpectACleanLog(driver);

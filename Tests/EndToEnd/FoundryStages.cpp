@@ -1,4 +1,5 @@
 #include "FoundryStages.h"
+#include "BetweenStages.h"
 
 #include "CaveStages.h"
 #include "LevelProbes.h"
@@ -51,6 +52,7 @@ namespace vek::test
 {
 	const char* const FoundryWorks = "foundry_works";
 	const char* const ColossusArena = "colossus_arena";
+	const char* const YardTube = "foundry_teleporter_01";
 
 	namespace
 	{
@@ -553,6 +555,32 @@ namespace vek::test
 				return share >= TileShare ? std::string()
 										  : "the foundry's tiles cover " + std::to_string(share) + " of the view";
 			}});
+	}
+
+	bool ByTheTubesToTheWaystationAndBack(ProgramDriver& d)
+	{
+		EXPECT_FALSE(d.Probe<bool>([] { return TubeUnlocked(YardTube); }).value_or(true))
+			<< YardTube << " unlocked before it was used";
+		// Left on the yard's tube map is the waystation's tube, the region's
+		// crossing, though the town's lies nearer that way.
+		if (!ByTheTubeMap(
+				d, YardTube, "menu_left", "waystation_teleporter_01", Waystation, "townhub_teleporter_01", true))
+			return false;
+		// Back from the waystation's tube to the yard's: the ride that ends
+		// the tubes' quest, out under the storm's sand.
+		if (!ByTheTubeMap(d, "waystation_teleporter_01", "menu_right", YardTube, FoundryWorks))
+			return false;
+		const Stage back{"back in the yard's storm, the tubes' quest done", [] {
+							 const Ingame* game = PlayingGame();
+							 const TextureOverlayComponent* overlay =
+								 Of<TextureOverlayComponent>(FirstOf("foundry_sandstorm"));
+							 return game != nullptr && game->GetPersistent() != nullptr &&
+								 game->GetPersistent()->questState.GetQuestStatus(InternString("quest_tubes")) ==
+								 QuestCompletionStatus::Completed &&
+								 overlay != nullptr && overlay->visible && overlay->alpha > 0.0f;
+						 },
+			[](const Screenshot& shot) { return MiddleLit(shot, "the yard"); }};
+		return d.Reach(back);
 	}
 
 	bool ThroughTheYard(ProgramDriver& d, float& windPace)

@@ -21,6 +21,7 @@ namespace vek::test
 {
 	extern const char* const FoundryWorks;
 	extern const char* const ColossusArena;
+	extern const char* const YardTube;
 	// The marks of the recording (ProgramDriver::WaveAt).
 	inline const std::string InTheFoundry = "in the foundry, its tiles in view";
 	inline const std::string InTheFoundryCalm = "east through the hall's calm";
@@ -56,6 +57,11 @@ namespace vek::test
 	// From the hub through its door "to_foundry", the foundry's tiles in
 	// view. False after a failure.
 	bool IntoTheFoundry(ProgramDriver& d, const std::string& hub, const std::vector<Hsv>& foundryTiles);
+	// The yard's tube, in its storm: used, its map's left goes to the
+	// waystation's tube, not to the town's, nearer that way; through it,
+	// and back by the waystation's tube, which ends the tubes' quest, out
+	// under the storm's sand again. False after a failure.
+	bool ByTheTubesToTheWaystationAndBack(ProgramDriver& d);
 	// The yard: through the sandstorm, its sand over the view, up to the
 	// hall's lever, which opens the gate. The walk's pace into the wind, in
 	// units a second, for ThroughTheBelts.

@@ -26,7 +26,8 @@ namespace vek
 		using namespace test;
 
 		// Goes on from the game the chapel's run saved in the hub (a copy of
-		// its folder), as a new user plays on: east through the foundry, yard,
+		// its folder), as a new user plays on: into the foundry's yard, by its
+		// tube to the waystation and back; east through the foundry, yard,
 		// hall, the belts' wall, belts and gallery to the furnace's door, into
 		// the Colossus's arena, where she waits; her fight fought from the
 		// door's side into her second phase, and a ledge she smashed seen
@@ -59,7 +60,8 @@ namespace vek
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
 				float windPace = 0.0f;
-				if (!IntoTheFoundry(d, outset.level, foundryTiles) || !ThroughTheYard(d, windPace) ||
+				if (!IntoTheFoundry(d, outset.level, foundryTiles) || !ByTheTubesToTheWaystationAndBack(d) ||
+					!ThroughTheYard(d, windPace) ||
 					!ThroughTheHall(d, windPace) || !OverTheBeltsWall(d) || !ThroughTheBelts(d) ||
 					!ThroughTheGallery(d))
 					return;
