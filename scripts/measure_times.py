@@ -5,7 +5,8 @@
 
 TIMES holds the driver's marks, "<label>\t<seconds since start>" a line, each
 run after a line "run <n>"; the start-up is also broken down by the stages
-the driver passed on its way to the main menu. A line "frame <level>" with
+the driver passed on its way to the main menu, and the hub's load at the
+in-game screen's start. A line "frame <level>" with
 four figures (the main thread's CPU seconds per update and per drawn frame,
 the drawn frames a second and the heap allocations per drawn frame, -1 when
 not counted) gives a level's frame. LEVELGRAPH is the level
@@ -21,6 +22,7 @@ MAIN_MENU = "the main menu"
 NEW_GAME = "new game"
 HUB = "the hub at the outset's entrance"
 HUB_PLAYS = "the hub plays"
+IN_GAME = "the in-game screen"
 
 
 def read_runs(path):
@@ -133,6 +135,13 @@ def main():
         print(f"{level:<16}{seconds:9.3f}{seconds / measured[smallest]:8.2f}{tiles[level]:8d}"
               f"{tiles[level] / tiles[smallest]:8.2f}")
     print(f"\n(the smallest level: {smallest}; the hub's load counts from 'new game' to its first update in play)")
+    # The hub's load is the menus' hand-over (the movie's fade and the screen
+    # switch's black fade, fixed lengths the player sees) and the in-game
+    # screen's own load, the part that compares with every other level's.
+    hand_over = median(runs, between(NEW_GAME, IN_GAME))
+    own_load = median(runs, between(IN_GAME, HUB_PLAYS))
+    if hand_over is not None and own_load is not None:
+        print(f"  of the hub's: up to the in-game screen {hand_over:6.3f} s, from it into play {own_load:6.3f} s")
     print_frames(frames, tiles, smallest)
     ok = start <= 2.0 * into_hub
     print(f"start-up within twice the way into the hub: {'yes' if ok else 'NO'}")
