@@ -119,9 +119,11 @@ def main():
             print(f"  {stage:<36}{seconds:+8.3f} s")
         before = stage
     print(f"'new game' to the hub's first frame:   {into_hub:8.3f} s")
-    # The hub's load as every other level's: to its first update in play (the
-    # way into the hub above also waits for the HUD to fade in).
-    loads = {hub: median(runs, between(NEW_GAME, HUB_PLAYS))}
+    # The hub's load as every other level's: from the in-game screen's start,
+    # where its load begins, to its first update in play. What comes before
+    # it is the menus' hand-over (the movie's fade and the screen switch's
+    # black fade, fixed lengths the player sees), printed below the table.
+    loads = {hub: median(runs, between(IN_GAME, HUB_PLAYS))}
     for level in tiles:
         if level != hub:
             loads[level] = median(runs, between("load " + level, "level " + level))
@@ -134,14 +136,11 @@ def main():
             continue
         print(f"{level:<16}{seconds:9.3f}{seconds / measured[smallest]:8.2f}{tiles[level]:8d}"
               f"{tiles[level] / tiles[smallest]:8.2f}")
-    print(f"\n(the smallest level: {smallest}; the hub's load counts from 'new game' to its first update in play)")
-    # The hub's load is the menus' hand-over (the movie's fade and the screen
-    # switch's black fade, fixed lengths the player sees) and the in-game
-    # screen's own load, the part that compares with every other level's.
+    print(f"\n(the smallest level: {smallest}; the hub's load counts from the in-game screen's start to its first "
+          "update in play)")
     hand_over = median(runs, between(NEW_GAME, IN_GAME))
-    own_load = median(runs, between(IN_GAME, HUB_PLAYS))
-    if hand_over is not None and own_load is not None:
-        print(f"  of the hub's: up to the in-game screen {hand_over:6.3f} s, from it into play {own_load:6.3f} s")
+    if hand_over is not None:
+        print(f"  before it, from 'new game' to the in-game screen: {hand_over:6.3f} s")
     print_frames(frames, tiles, smallest)
     ok = start <= 2.0 * into_hub
     print(f"start-up within twice the way into the hub: {'yes' if ok else 'NO'}")
