@@ -7,10 +7,12 @@
 # the hub's first frame with its HUD shown (goal: the first at most twice the
 # second), and each level's load to its first update in play with its ratio
 # to the smallest level's beside the ratio of their tile counts (goal: the
-# hub's at most twice the slowest other level's); then each level's frame
-# once it has run two seconds, over ten seconds of updates: the main thread's
-# CPU per update and per drawn frame, the drawn frames a second and the heap
-# allocations per drawn frame, each against the smallest level's.
+# hub's, from the in-game screen's start, at most twice the slowest other
+# level's) and the menus' hand-over before that start; then
+# each level's frame once it has run two seconds, over ten seconds of
+# updates: the main thread's CPU per update and per drawn frame, the drawn
+# frames a second and the heap allocations per drawn frame, each against the
+# smallest level's.
 # VEK_MEASURE_BUILD names the build folder (build/rel by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -5,7 +5,8 @@
 
 TIMES holds the driver's marks, "<label>\t<seconds since start>" a line, each
 run after a line "run <n>"; the start-up is also broken down by the stages
-the driver passed on its way to the main menu. A line "frame <level>" with
+the driver passed on its way to the main menu, and the hub's load at the
+in-game screen's start. A line "frame <level>" with
 four figures (the main thread's CPU seconds per update and per drawn frame,
 the drawn frames a second and the heap allocations per drawn frame, -1 when
 not counted) gives a level's frame. LEVELGRAPH is the level
@@ -21,6 +22,7 @@ MAIN_MENU = "the main menu"
 NEW_GAME = "new game"
 HUB = "the hub at the outset's entrance"
 HUB_PLAYS = "the hub plays"
+IN_GAME = "the in-game screen"
 
 
 def read_runs(path):
@@ -117,9 +119,11 @@ def main():
             print(f"  {stage:<36}{seconds:+8.3f} s")
         before = stage
     print(f"'new game' to the hub's first frame:   {into_hub:8.3f} s")
-    # The hub's load as every other level's: to its first update in play (the
-    # way into the hub above also waits for the HUD to fade in).
-    loads = {hub: median(runs, between(NEW_GAME, HUB_PLAYS))}
+    # The hub's load as every other level's: from the in-game screen's start,
+    # where its load begins, to its first update in play. What comes before
+    # it is the menus' hand-over (the movie's fade and the screen switch's
+    # black fade, fixed lengths the player sees), printed below the table.
+    loads = {hub: median(runs, between(IN_GAME, HUB_PLAYS))}
     for level in tiles:
         if level != hub:
             loads[level] = median(runs, between("load " + level, "level " + level))
@@ -132,7 +136,11 @@ def main():
             continue
         print(f"{level:<16}{seconds:9.3f}{seconds / measured[smallest]:8.2f}{tiles[level]:8d}"
               f"{tiles[level] / tiles[smallest]:8.2f}")
-    print(f"\n(the smallest level: {smallest}; the hub's load counts from 'new game' to its first update in play)")
+    print(f"\n(the smallest level: {smallest}; the hub's load counts from the in-game screen's start to its first "
+          "update in play)")
+    hand_over = median(runs, between(NEW_GAME, IN_GAME))
+    if hand_over is not None:
+        print(f"  before it, from 'new game' to the in-game screen: {hand_over:6.3f} s")
     print_frames(frames, tiles, smallest)
     ok = start <= 2.0 * into_hub
     print(f"start-up within twice the way into the hub: {'yes' if ok else 'NO'}")

@@ -265,6 +265,11 @@ namespace vek
 			WorkQueues::Destroy();
 			EXPECT_EQ(ParsedRecords(), 2);
 			EXPECT_TRUE(GetGameHookState().gameDefinitionsLoaded);
+			// The in-game screen still asks when it starts, every game: the
+			// tables are read once all the same.
+			LoadGameDefinitions();
+			LoadGameDefinitions();
+			EXPECT_EQ(ParsedRecords(), 2);
 			DefinitionTableBase::ClearRegistrations();
 		}
 	}

@@ -456,6 +456,40 @@ namespace vek
 			}
 		}
 
+		// A second game from the main menu, new or continued, builds its state
+		// from the outset or the slot alone: nothing the first game changed in
+		// memory and never saved comes along.
+		TEST_F(IngameTest, ASecondStartTakesNothingFromTheFirstGame)
+		{
+			for (const bool continued : {false, true})
+			{
+				session_.DeleteProfile(0);
+				session_.ScanProfiles();
+				{
+					const std::unique_ptr<Ingame> first = Make();
+					ASSERT_TRUE(first->IsLoaded());
+					Persistent& state = *first->GetPersistent();
+					state.money = 555;
+					state.header.deaths = 3;
+					state.GetLevelData("tg_stale");
+					GameEvents::QuitToMenuEvent.Fire();
+				}
+				if (continued)
+				{
+					WriteSlot(0, "tg_twin", false);
+					session_.ScanProfiles();
+				}
+				const std::unique_ptr<Ingame> second = Make();
+				ASSERT_TRUE(second->IsLoaded()) << continued;
+				const Persistent& state = *second->GetPersistent();
+				EXPECT_EQ(state.money, continued ? 0 : 40) << continued;
+				EXPECT_EQ(state.header.deaths, 0) << continued;
+				EXPECT_FALSE(state.HasLevelData("tg_stale")) << continued;
+				EXPECT_EQ(state.level.ToStdString(), continued ? "tg_twin" : "") << continued;
+				EXPECT_EQ(second->GetLoadCount(), 1) << continued;
+			}
+		}
+
 		TEST_F(IngameTest, LeavingAsksForTheMenus)
 		{
 			const std::unique_ptr<Ingame> ingame = Make();
