@@ -1141,6 +1141,12 @@ namespace vek::test
 		std::int32_t phase = -1;
 		int stuck = 0;
 		float lastX = 0.0f;
+		// Where a window of hers gave nothing (no hit of the player's reached
+		// her there), and what she had lost as it opened: knocked down there
+		// again as she rises, she would only lie there again, over and over.
+		std::optional<fpVector2> fruitless;
+		std::int32_t lastState = Active;
+		float lostAsItOpened = 0.0f;
 		for (int move = 0; move < 3000 && !d.Failed(); ++move)
 		{
 			const std::optional<std::optional<ColossusView>> read = d.Probe<std::optional<ColossusView>>(ReadColossus);
@@ -1168,6 +1174,13 @@ namespace vek::test
 				d.Fail("the Colossus's fight", "the player died in her phase " + std::to_string(v.phase) + ":" + told);
 				return false;
 			}
+			if (v.state == InLava && lastState != InLava)
+				lostAsItOpened = v.lost;
+			else if (v.state != InLava && lastState == InLava)
+				fruitless = v.lost > lostAsItOpened ? std::nullopt : std::optional<fpVector2>{{v.box.x, v.box.y}};
+			lastState = v.state;
+			const bool whereNothingCame = fruitless && std::fabs(v.box.x - fruitless->x) < 40.0f &&
+				std::fabs(v.box.y - fruitless->y) < 40.0f;
 			if (v.phase != phase)
 			{
 				phase = v.phase;
@@ -1263,11 +1276,19 @@ namespace vek::test
 				else if (aside < 70.0f && herBottom > v.feet.y - 100.0f && v.box.y < v.feet.y - 20.0f)
 					// Beside the player, at its height.
 					swing = herMiddle < v.feet.x ? "move_left" : "move_right";
-				else if (aside < 40.0f && v.box.y >= v.feet.y - 20.0f && v.box.y < v.feet.y + 150.0f)
+				else if (aside < 40.0f && v.box.y >= v.feet.y - 20.0f && v.box.y < v.feet.y + 150.0f &&
+					!whereNothingCame)
 					// Low below the ledge's edge, her top by the feet.
 					swing = aside <= 0.0f ? "move_down" : (herMiddle < v.feet.x ? "move_left" : "move_right");
 				else
+				{
 					goal = std::clamp(herMiddle, PlatformEast - 110.0f, std::min(LedgeWest + 280.0f, safeRight - 40.0f));
+					// Lower than the feet beside the ledge's edge, she rises
+					// into a player who stands over her side: clear of it,
+					// with room for the walk's stop short of the goal.
+					if (v.box.y > v.feet.y - 20.0f && herMiddle > v.feet.x)
+						goal = std::min(goal, v.box.x - 90.0f);
+				}
 			}
 			else if (v.state == InLava)
 			{
