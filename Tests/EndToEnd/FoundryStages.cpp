@@ -1282,7 +1282,11 @@ namespace vek::test
 					swing = aside <= 0.0f ? "move_down" : (herMiddle < v.feet.x ? "move_left" : "move_right");
 				else
 				{
-					goal = std::clamp(herMiddle, PlatformEast - 110.0f, std::min(LedgeWest + 280.0f, safeRight - 40.0f));
+					// Short of the edge of what is left of the ledge, the
+					// walk's stop short of the goal included: a player whose
+					// side hangs over it is caught by her hull as she falls by
+					// the edge, and can move neither way while she lies there.
+					goal = std::clamp(herMiddle, PlatformEast - 110.0f, std::min(LedgeWest + 280.0f, safeRight - 65.0f));
 					// Lower than the feet beside the ledge's edge, she rises
 					// into a player who stands over her side: clear of it,
 					// with room for the walk's stop short of the goal.
