@@ -364,15 +364,13 @@ namespace vek
 					if (firstTouching != contacts.size() &&
 						(i + 1 == contacts.size() || contacts[i + 1].distance > 0.0f))
 					{
-						outPosition = contacts[firstTouching].position;
-						outNormal = contacts[firstTouching].normal;
+						Settle(object, contacts[firstTouching], s, u, ignore, outPosition, outNormal);
 						return false;
 					}
 				}
 				else if (!contact.ignore)
 				{
-					outPosition = contact.position;
-					outNormal = contact.normal;
+					Settle(object, contact, s, u, ignore, outPosition, outNormal);
 					return false;
 				}
 			}
@@ -382,6 +380,55 @@ namespace vek
 				return true;
 			}
 		}
+	}
+
+	void PhysicsSystem::Settle(const PhysicalObject& object, const Contact& contact, const fpVector2& s,
+		const fpVector2& u, const PhysicalObject* ignore, fpVector2& outPosition, fpVector2& outNormal)
+	{
+		outPosition = contact.position;
+		outNormal = contact.normal;
+		// A barrier may push the object on, out of what it overlaps; never
+		// into something else: a hull falling past a body on the ground
+		// would bury it there, and a buried body never moves again. It stops
+		// where it met the contact instead.
+		// A barrier that only snaps the meeting point onto the face it met
+		// moves it by rounding: that is not a push.
+		const fpVector2 met = s + u * contact.distance;
+		const fpVector2 push = contact.position - met;
+		if ((std::fabs(push.x) >= 0.01f || std::fabs(push.y) >= 0.01f) &&
+			BarrierRunsIntoSomething(object, *contact.body, met, contact.position, contact.otherBody->owner, ignore))
+			outPosition = met;
+	}
+
+	bool PhysicsSystem::BarrierRunsIntoSomething(const PhysicalObject& object, const PhysicalBody& body,
+		const fpVector2& from, const fpVector2& to, const PhysicalObject* pushedOutOf, const PhysicalObject* ignore)
+	{
+		if (body.sensor || body.shape->GetType() != AbstractShape::TypeRect)
+			return false;
+		const RectShape& shape = static_cast<const RectShape&>(*body.shape);
+		RectShape probe(shape.local, shape.sweepTest);
+		probe.SetPosition(from);
+		const fpRect bounds = probe.GetBounds();
+		const fpVector2 d = to - from;
+		const fpRect swept = Union(bounds, {bounds.x + d.x, bounds.y + d.y, bounds.width, bounds.height});
+		// This depth's list: the move that asks is done with its own.
+		std::vector<CellObject*>& candidates = candidateLists_[std::size_t(nestingDepth_)];
+		candidates.clear();
+		cellSystem_->QueryRect(swept, body.collideWith, candidates);
+		for (CellObject* cell : candidates)
+		{
+			const PhysicalBody* other = AsBody(cell);
+			const PhysicalObject* owner = other->owner;
+			if (owner == &object || owner == pushedOutOf || owner == ignore || !owner->collides || other->sensor ||
+				(owner->id != 0 && owner->id == object.ignoredId))
+				continue;
+			CollisionQuery query;
+			query.displacement = d;
+			query.sweptRect = swept;
+			if (RunTest(probe, *other->shape, query))
+				return true;
+		}
+		return false;
 	}
 
 	void PhysicsSystem::WakeArea(const fpRect& rect, uint32_t mask)

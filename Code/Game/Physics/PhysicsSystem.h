@@ -94,6 +94,13 @@ namespace vek
 		int32_t GetMoveTestCount() const { return moveTestCount_; }
 
 	private:
+		// The place and normal a move that met the contact ends with.
+		void Settle(const PhysicalObject& object, const Contact& contact, const fpVector2& s, const fpVector2& u,
+			const PhysicalObject* ignore, fpVector2& outPosition, fpVector2& outNormal);
+		// Whether the body, moved from `from` to `to`, runs into a body it
+		// collides with other than the one it is pushed out of.
+		bool BarrierRunsIntoSomething(const PhysicalObject& object, const PhysicalBody& body, const fpVector2& from,
+			const fpVector2& to, const PhysicalObject* pushedOutOf, const PhysicalObject* ignore);
 		// The candidate list of the current depth, filled from the grid; null
 		// (after an ERROR) when the depth has no list of its own.
 		std::vector<CellObject*>* QueryCandidates(const fpRect& rect, uint32_t mask);

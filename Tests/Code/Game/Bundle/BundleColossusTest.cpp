@@ -4,6 +4,7 @@
 #include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
+#include "Game/Entities/MovementComponent.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/Simulators/Story/ScriptSimulator.h"
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <string>
@@ -327,6 +329,58 @@ namespace vek::test
 			simulators.GetScriptSimulator().Trigger(InternString("colossus_defeated"));
 			StepStood(*ingame, 60 * 8);
 			EXPECT_EQ(completed, 1) << "ended once";
+			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
+		}
+
+		// Her fall past the end of a ledge the player stands on: her hull
+		// sweeps down past the player's head, and the player is left standing
+		// on the ledge's last tile, not buried in it, and walks off.
+		TEST_F(BundleColossusTest, HerFallPastTheLedgesEndLeavesThePlayerStandingFree)
+		{
+			const std::unique_ptr<Ingame> ingame = Start();
+			ASSERT_TRUE(ingame->IsLoaded());
+			BossColossusComponent* colossus = IntoTheArena(*ingame);
+			ASSERT_NE(colossus, nullptr);
+			PlacePlayer(*ingame, {330.0f, 1080.0f});
+			StepStood(*ingame, 10);
+			ASSERT_EQ(colossus->script.phaseIndex, 1);
+			for (int frame = 0; frame < 60 * 20 && (colossus->stage != Active || colossus->script.stepIndex != -1);
+				 ++frame)
+				StepStood(*ingame);
+			ASSERT_EQ(colossus->stage, Active);
+			// The first ledge is the rock of row 8, columns 4 to 6. The player
+			// walks back from its last tile as she falls on it; her hull comes
+			// down past the player's head and smashes only that tile.
+			const float ledgeTop = 960.0f;
+			PlayerComponent* player = Level(*ingame).GetPlayerComponent();
+			PlacePlayer(*ingame, {757.0f, ledgeTop});
+			StepStood(*ingame, 5);
+			colossus->physics->physicalObject->SetPosition({860.0f, 530.0f});
+			Hit(*ingame, *colossus, 1.0f);
+			ASSERT_EQ(colossus->stage, Falling);
+			const Entity& feet = *player->owner;
+			float lowest = feet.position.y;
+			for (int frame = 0; frame < 240 && colossus->stage == Falling; ++frame)
+			{
+				player->movement->moveInput = {frame > 20 && feet.position.x > 721.0f ? -1 : 0, 0};
+				StepStood(*ingame);
+				lowest = std::max(lowest, feet.position.y);
+			}
+			ASSERT_EQ(colossus->stage, InLava);
+			const LevelState& level = Level(*ingame);
+			ASSERT_TRUE(level.IsSolidTile(5, 8));
+			ASSERT_FALSE(level.IsSolidTile(6, 8)) << "her fall smashed the last tile";
+			EXPECT_LT(lowest, ledgeTop + 0.5f) << "never pushed down into the ledge";
+
+			// The walk is held as the player's input holds it: frame by frame.
+			for (int frame = 0; frame < 60 && feet.position.x >= 650.0f; ++frame)
+			{
+				player->movement->moveInput = {-1, 0};
+				StepStood(*ingame);
+			}
+			StepStood(*ingame, 10);
+			EXPECT_LT(feet.position.x, 650.0f) << "walked off along the ledge";
+			EXPECT_NEAR(feet.position.y, ledgeTop, 0.5f);
 			EXPECT_THAT(ProblemsButPictures(), IsEmpty());
 		}
 	}

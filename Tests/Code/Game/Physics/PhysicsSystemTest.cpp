@@ -261,6 +261,35 @@ namespace vek
 		EXPECT_TRUE(world.log.Sink().Contains("WARNING: Reached maximum collision runs. Investigate!"));
 	}
 
+	// A body overlapped by a hull is pushed out of it, but never into the
+	// ground it stands on: pushed down, it ends its step where the move met
+	// the hull (buried, it could never move again); pushed sideways along
+	// the ground, it goes.
+	TEST(PhysicsSystemTest, APushOutOfAHullNeverBuriesABodyInTheGround)
+	{
+		struct Case
+		{
+			const char* name;
+			fpRect hull;
+			fpVector2 end;
+		};
+		for (const Case c : {Case{"hull over the head", {-20, -60, 40, 55}, {-1, 0}},
+				 Case{"hull at the right side", {3, -30, 40, 30}, {-2, 0}}})
+		{
+			SCOPED_TRACE(c.name);
+			PhysicsWorld world;
+			world.Box({0, 0}, {-100, 0, 200, 20}, PhysicsWorld::Solid, 0);
+			world.Box({0, 0}, c.hull, PhysicsWorld::Solid, 0);
+			// Feet on the ground at y 0; the hull 10 units into the head, or
+			// 2 into the right side. A step of one unit to the left.
+			PhysicalObject& o = world.Box({0, 0}, {-5, -15, 10, 15}, PhysicsWorld::Mover, PhysicsWorld::Solid);
+			o.motion->velocity = {-60, 0};
+			world.physics.StepObject(o, 1.0f / 60.0f);
+			EXPECT_NEAR(o.GetPosition().x, c.end.x, 1e-3f);
+			EXPECT_NEAR(o.GetPosition().y, c.end.y, 1e-3f);
+		}
+	}
+
 	TEST(PhysicsSystemTest, TouchingContactsAllReachTheCallbackBeforeOneStops)
 	{
 		// Two boxes touching the mover's right side, one further along.
