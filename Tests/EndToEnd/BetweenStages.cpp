@@ -681,8 +681,102 @@ namespace vek::test
 		}
 	}
 
-	bool TheNormalMap(ProgramDriver& d)
+	namespace
 	{
+		// A level's picture as the map shows it: the colours it was drawn
+		// in, and how much of the map's view it covers.
+		// The least share of a region's place on the map its picture's
+		// colours cover. The icons keep their size on the zoomed-out map,
+		// where they and the fog leave a quarter of the hub's picture in
+		// view; a picture not drawn leaves only the backdrop, none.
+		constexpr double RegionPictureShare = 0.12;
+
+		struct RegionPicture
+		{
+			std::string level;
+			std::vector<Hsv> colours;
+		};
+
+		// "" when each region's picture shows on the shown map in its own
+		// colours over a fair share of its place there. The fog leaves the
+		// unexplored part of a level dark, and the vignette dims the map's
+		// sides, so brightness is not judged, only hue and saturation.
+		std::string RegionPicturesWrong(const Screenshot& shot, const std::vector<RegionPicture>& regions)
+		{
+			const MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->model || screen->mapArea == nullptr)
+				return "no map canvas";
+			const WindowRect canvas = CanvasToWindow(screen->mapArea->screenRect);
+			const fpVector2 offset = screen->mapArea->GetDrawOffset();
+			std::string wrong;
+			for (const RegionPicture& region : regions)
+			{
+				const WorldMapModel::LevelItem* item = screen->model->FindLevelItem(InternString(region.level.c_str()));
+				if (item == nullptr)
+				{
+					wrong += region.level + " not on the map; ";
+					continue;
+				}
+				if (region.colours.empty())
+				{
+					wrong += region.level + "'s picture not read; ";
+					continue;
+				}
+				WindowRect r = CanvasToWindow(fpRect{offset.x + item->rect.x, offset.y + item->rect.y,
+					item->rect.width, item->rect.height});
+				r.left = std::max({r.left, canvas.left, 0});
+				r.top = std::max({r.top, canvas.top, 0});
+				r.right = std::min({r.right, canvas.right, shot.width});
+				r.bottom = std::min({r.bottom, canvas.bottom, shot.height});
+				if (r.right <= r.left || r.bottom <= r.top)
+				{
+					wrong += region.level + " out of the map's view; ";
+					continue;
+				}
+				std::int64_t matching = 0;
+				for (int y = r.top; y < r.bottom; ++y)
+					for (int x = r.left; x < r.right; ++x)
+					{
+						const auto c = shot.At(x, y);
+						const Hsv pixel = ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+						if (pixel.value < 0.08f)
+							continue;
+						for (const Hsv& colour : region.colours)
+						{
+							const float hue = std::fabs(pixel.hue - colour.hue);
+							if (std::min(hue, 360.0f - hue) <= 8.0f &&
+								std::fabs(pixel.saturation - colour.saturation) <= 0.08f)
+							{
+								++matching;
+								break;
+							}
+						}
+					}
+				const double share = double(matching) / double(r.Area());
+				if (share < RegionPictureShare)
+					wrong += region.level + "'s picture covers " + std::to_string(int(share * 100.0)) +
+						"% of its place; ";
+			}
+			return wrong;
+		}
+	}
+
+	bool TheNormalMap(ProgramDriver& d, const std::string& hub)
+	{
+		// Both levels this run has explored: at the normal scale the one the
+		// player stands in is the map's middle, zoomed out both show.
+		const std::vector<RegionPicture> regions{
+			{hub, PictureColours(d.Bundle() / "Worldmap" / (hub + ".png"))},
+			{Waystation, PictureColours(d.Bundle() / "Worldmap" / (std::string(Waystation) + ".png"))}};
+		std::vector<RegionPicture> here;
+		for (const RegionPicture& region : regions)
+			if (d.Probe<bool>([&region] { return PlayingIn(region.level); }).value_or(false))
+				here.push_back(region);
+		if (here.empty())
+		{
+			ADD_FAILURE() << "the normal map is opened from neither " << hub << " nor the waystation";
+			return false;
+		}
 		if (!PauseTheGame(d))
 			return false;
 		for (int press = 0; press < 5; ++press)
@@ -692,7 +786,10 @@ namespace vek::test
 				break;
 		}
 		const Stage map{"the normal map", [] { return ShownMapScreen() != nullptr; },
-			[](const Screenshot& shot) { return MiddleLit(shot, "the normal map"); }};
+			[here](const Screenshot& shot) {
+				const std::string lit = MiddleLit(shot, "the normal map");
+				return lit.empty() ? RegionPicturesWrong(shot, here) : lit;
+			}};
 		if (!d.Reach(map))
 			return false;
 		EXPECT_EQ(d.Probe<std::string>([] { return NormalMapWrong(1.0f); }).value_or("not read"), "");
@@ -703,7 +800,10 @@ namespace vek::test
 				const MapScreen* screen = ShownMapScreen();
 				return screen != nullptr && screen->zoomedOut && screen->model && screen->model->GetScale() == 0.5f;
 			},
-			[](const Screenshot& shot) { return MiddleLit(shot, "the zoomed-out map"); }};
+			[regions](const Screenshot& shot) {
+				const std::string lit = MiddleLit(shot, "the zoomed-out map");
+				return lit.empty() ? RegionPicturesWrong(shot, regions) : lit;
+			}};
 		if (!d.Reach(zoomed))
 			return false;
 		EXPECT_EQ(d.Probe<std::string>([] { return NormalMapWrong(0.5f); }).value_or("not read"), "");

@@ -59,9 +59,11 @@ namespace vek::test
 	// and the beetles are seen; along it to the stair, which the minimap now
 	// pings, and up it into the hub.
 	bool ThroughTheHollow(ProgramDriver& d, const std::string& hub);
-	// The game menus' normal map: lines between the used doors, only the
+	// The game menus' normal map: the pictures of the hub and the
+	// waystation in their colours (the level played in at the normal
+	// scale, both zoomed out), lines between the used doors, only the
 	// unlocked tubes, zoomed out to half and back at its scale once closed.
-	bool TheNormalMap(ProgramDriver& d);
+	bool TheNormalMap(ProgramDriver& d, const std::string& hub);
 	// At a tube, its map and the quick jump: the first press glides the
 	// crosshair to the other tube, the second goes through the tubes there,
 	// heard entering them; the hub's quick return is then the tube that

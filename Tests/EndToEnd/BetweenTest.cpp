@@ -108,7 +108,7 @@ namespace vek
 				if (going())
 					SeeTheSave(d, outset.level, snapshot);
 				if (going())
-					TheNormalMap(d);
+					TheNormalMap(d, outset.level);
 				if (going())
 					QuitToTheMainMenu(d);
 				if (going())
@@ -149,7 +149,7 @@ namespace vek
 				if (going())
 					secrets = SecretsOnTheMap(d);
 				if (going())
-					TheNormalMap(d);
+					TheNormalMap(d, outset.level);
 				if (going())
 					view = d.Probe<std::optional<WaystationView>>(ReadWaystation).value_or(std::nullopt);
 				if (going())

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <cmath>
@@ -43,6 +44,7 @@
 #include <iostream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace vek::test
@@ -137,6 +139,29 @@ namespace vek::test
 		if (count == 0)
 			return std::nullopt;
 		return ToHsv(float(sum[0] / count / 255.0), float(sum[1] / count / 255.0), float(sum[2] / count / 255.0));
+	}
+
+	std::vector<Hsv> PictureColours(const fs::path& picture)
+	{
+		const std::string bytes = ReadText(picture);
+		SharedByteArray pixels;
+		ImageInfo info;
+		if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), picture.string(), pixels,
+				info) ||
+			info.channels < 3)
+			return {};
+		std::set<std::array<unsigned char, 3>> seen;
+		const std::int64_t total = std::int64_t(info.bufferWidth) * info.bufferHeight;
+		for (std::int64_t i = 0; i < total; ++i)
+		{
+			const unsigned char* p = pixels.get() + i * info.channels;
+			if (info.channels < 4 || p[3] >= 128)
+				seen.insert({p[0], p[1], p[2]});
+		}
+		std::vector<Hsv> colours;
+		for (const auto& c : seen)
+			colours.push_back(ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f));
+		return colours;
 	}
 
 	// The share of the window in one of the tiles' hues: lit, of about the

@@ -38,6 +38,9 @@ namespace vek::test
 	// The average colour of a tile's picture (its opaque pixels), as the
 	// build drew it.
 	std::optional<Hsv> TileColour(const std::filesystem::path& picture);
+	// Each colour of a flat-coloured picture (its opaque pixels), as the
+	// build drew it; none when it cannot be read.
+	std::vector<Hsv> PictureColours(const std::filesystem::path& picture);
 	// The colours of the outset level's tiles in the driver's bundle.
 	std::vector<Hsv> TileColours(const ProgramDriver& driver, const Outset& outset);
 	// The colours of a level's own tiles (its "ground", "rock" and "bedrock"
