@@ -817,6 +817,22 @@ namespace vek::test
 			nullptr});
 	}
 
+	namespace
+	{
+		// Back in play in the level, beside the tube a trip ended at.
+		Stage OutOfTheTube(const std::string& toLevel, const std::string& toTube)
+		{
+			return {"out of the tube " + toTube + " in " + toLevel,
+				[toLevel, toTube] {
+					const Entity* tube = Named(toTube);
+					const std::optional<fpVector2> player = PlayerMiddle();
+					return PlayingIn(toLevel) && tube != nullptr && player && OpenGameMenus() == nullptr &&
+						std::fabs(player->x - tube->position.x) < 240.0f;
+				},
+				[toLevel](const Screenshot& shot) { return MiddleLit(shot, toLevel + " out of the tube"); }};
+		}
+	}
+
 	std::string KeptReturnTube()
 	{
 		Ingame* game = PlayingGame();
@@ -855,14 +871,7 @@ namespace vek::test
 		const std::int64_t entered = d.WaveMark();
 		if (!d.Press("menu_map_quick_jump"))
 			return false;
-		const Stage arrived{"out of the tube " + toTube + " in " + toLevel,
-			[toLevel, toTube] {
-				const Entity* tube = Named(toTube);
-				const std::optional<fpVector2> player = PlayerMiddle();
-				return PlayingIn(toLevel) && tube != nullptr && player && OpenGameMenus() == nullptr &&
-					std::fabs(player->x - tube->position.x) < 240.0f;
-			},
-			[toLevel](const Screenshot& shot) { return MiddleLit(shot, toLevel + " out of the tube"); }};
+		const Stage arrived = OutOfTheTube(toLevel, toTube);
 		if (!d.Reach(arrived) || (arriving && !arriving(d)))
 			return false;
 		const std::string back = toTube == "townhub_teleporter_01" ? fromTube : toTube;
@@ -1081,14 +1090,7 @@ namespace vek::test
 		const std::int64_t entered = d.WaveMark();
 		if (!d.Press("menu_accept"))
 			return false;
-		const Stage arrived{"out of the tube " + toTube + " in " + toLevel,
-			[toLevel, toTube] {
-				const Entity* tube = Named(toTube);
-				const std::optional<fpVector2> player = PlayerMiddle();
-				return PlayingIn(toLevel) && tube != nullptr && player && OpenGameMenus() == nullptr &&
-					std::fabs(player->x - tube->position.x) < 240.0f;
-			},
-			[toLevel](const Screenshot& shot) { return MiddleLit(shot, toLevel + " out of the tube"); }};
+		const Stage arrived = OutOfTheTube(toLevel, toTube);
 		return d.Reach(arrived) && d.ExpectSound(entered, "player_enter_tube");
 	}
 
