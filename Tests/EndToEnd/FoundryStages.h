@@ -25,7 +25,7 @@ namespace vek::test
 	// The marks of the recording (ProgramDriver::WaveAt).
 	inline const std::string InTheFoundry = "in the foundry, its tiles in view";
 	inline const std::string InTheFoundryCalm = "east through the hall's calm";
-	inline const std::string IntoTheFoundryCalm = "setting off east through the hall's calm";
+	inline const std::string IntoTheFoundryCalm = "setting off " + InTheFoundryCalm;
 	inline const std::string HookTaken = "the hook taken from its podium";
 	inline const std::string InTheGallery = "in the gallery, up to the crate";
 	inline const std::string TurretStopped = "the first turret stopped at its lever";
