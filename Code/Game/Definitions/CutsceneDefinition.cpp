@@ -64,8 +64,11 @@ namespace vek
 					line.key = Xml::GetAttributeText(text, "Name", "");
 					line.duration = Xml::GetAttributeFloat(text, "Duration", 0.0f);
 					// Kept all the same: the key is looked up again when shown,
-					// by which time another language may hold it.
-					if (lines == nullptr || lines->FindLine(line.key.c_str()) == nullptr)
+					// by which time another language may hold it. The movies
+					// are read at start-up, before any language is loaded:
+					// with none to check against, a key is only checked when
+					// its line shows, whose look-up warns of a missing one.
+					if (lines != nullptr && lines->FindLine(line.key.c_str()) == nullptr)
 						VEK_LOG_WARNING("Missing line \"" << line.key << "\" in movie definition: " << recordName.c_str()
 														  << "\n");
 					entry.texts.push_back(std::move(line));

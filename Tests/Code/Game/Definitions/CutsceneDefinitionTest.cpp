@@ -172,5 +172,20 @@ namespace vek
 										  "WARNING: Missing line \"\" in movie definition: intro\n\n",
 									  }));
 		}
+
+		// The start-up reads the movies before any language is loaded: their
+		// lines are kept without a warning each, to be looked up when shown.
+		TEST(CutsceneDefinition, TextLinesReadBeforeAnyLanguageAreKeptWithoutAWarning)
+		{
+			ASSERT_EQ(GetLineLookup(), nullptr);
+			test::LogCapture log;
+			const CutsceneDefinition cutscene = ReadCutscene(
+				"<Entries><Entry Name=\"dawn\"><Texts><Text Name=\"dawn.one\" Duration=\"4\"/>"
+				"<Text Name=\"dawn.two\" Duration=\"4\"/></Texts></Entry></Entries>");
+			ASSERT_EQ(cutscene.entries.size(), 1u);
+			ASSERT_EQ(cutscene.entries[0].texts.size(), 2u);
+			EXPECT_EQ(cutscene.entries[0].texts[1].key, "dawn.two");
+			EXPECT_EQ(log.Problems(), std::vector<std::string>{});
+		}
 	}
 }
