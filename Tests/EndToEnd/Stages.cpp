@@ -113,51 +113,50 @@ namespace vek::test
 		return hsv;
 	}
 
+	namespace
+	{
+		// The opaque pixels of a picture as the build drew it, red, green and
+		// blue each; none when it cannot be read.
+		std::vector<std::array<unsigned char, 3>> OpaquePixels(const fs::path& picture)
+		{
+			const std::string bytes = ReadText(picture);
+			SharedByteArray pixels;
+			ImageInfo info;
+			if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), picture.string(),
+					pixels, info) ||
+				info.channels < 3)
+				return {};
+			std::vector<std::array<unsigned char, 3>> opaque;
+			const std::int64_t total = std::int64_t(info.bufferWidth) * info.bufferHeight;
+			for (std::int64_t i = 0; i < total; ++i)
+			{
+				const unsigned char* p = pixels.get() + i * info.channels;
+				if (info.channels < 4 || p[3] >= 128)
+					opaque.push_back({p[0], p[1], p[2]});
+			}
+			return opaque;
+		}
+	}
+
 	// The average colour of a tile's picture (its opaque pixels), as the
 	// build drew it.
 	std::optional<Hsv> TileColour(const fs::path& picture)
 	{
-		const std::string bytes = ReadText(picture);
-		SharedByteArray pixels;
-		ImageInfo info;
-		if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), picture.string(), pixels,
-				info) ||
-			info.channels < 3)
+		const std::vector<std::array<unsigned char, 3>> pixels = OpaquePixels(picture);
+		if (pixels.empty())
 			return std::nullopt;
 		double sum[3] = {0.0, 0.0, 0.0};
-		std::int64_t count = 0;
-		const std::int64_t total = std::int64_t(info.bufferWidth) * info.bufferHeight;
-		for (std::int64_t i = 0; i < total; ++i)
-		{
-			const unsigned char* p = pixels.get() + i * info.channels;
-			if (info.channels == 4 && p[3] < 128)
-				continue;
+		for (const auto& p : pixels)
 			for (int c = 0; c < 3; ++c)
-				sum[c] += p[c];
-			++count;
-		}
-		if (count == 0)
-			return std::nullopt;
+				sum[c] += p[std::size_t(c)];
+		const double count = double(pixels.size());
 		return ToHsv(float(sum[0] / count / 255.0), float(sum[1] / count / 255.0), float(sum[2] / count / 255.0));
 	}
 
 	std::vector<Hsv> PictureColours(const fs::path& picture)
 	{
-		const std::string bytes = ReadText(picture);
-		SharedByteArray pixels;
-		ImageInfo info;
-		if (!DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), picture.string(), pixels,
-				info) ||
-			info.channels < 3)
-			return {};
-		std::set<std::array<unsigned char, 3>> seen;
-		const std::int64_t total = std::int64_t(info.bufferWidth) * info.bufferHeight;
-		for (std::int64_t i = 0; i < total; ++i)
-		{
-			const unsigned char* p = pixels.get() + i * info.channels;
-			if (info.channels < 4 || p[3] >= 128)
-				seen.insert({p[0], p[1], p[2]});
-		}
+		const std::vector<std::array<unsigned char, 3>> pixels = OpaquePixels(picture);
+		const std::set<std::array<unsigned char, 3>> seen(pixels.begin(), pixels.end());
 		std::vector<Hsv> colours;
 		for (const auto& c : seen)
 			colours.push_back(ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f));
