@@ -226,52 +226,50 @@ namespace vek::test
 			return minimap != nullptr && minimap->GetGlow() != nullptr;
 		}
 
-		// The glow's pixels in the minimap's window rectangle, and those in
-		// its middle half, where one glow placed at the map's centre lies.
-		std::pair<int, int> GlowPixels(const Screenshot& shot)
+		// The minimap's window rectangle and its middle half, where one glow
+		// placed at the map's centre lies, and where the map's icons along
+		// its edges are not.
+		std::pair<WindowRect, WindowRect> MinimapWindow()
 		{
-			const MiniMapRenderer* map = MinimapRenderer();
-			if (map == nullptr)
-				return {0, 0};
-			const WindowRect r = CanvasToWindow(map->screenRect);
+			const WindowRect r = CanvasToWindow(MinimapRenderer()->screenRect);
 			const int w = r.right - r.left;
 			const int h = r.bottom - r.top;
-			const WindowRect middle{r.left + w / 4, r.top + h / 4, r.right - w / 4, r.bottom - h / 4};
-			return {PixelsInBand(shot, r, GlowBlue), PixelsInBand(shot, middle, GlowBlue)};
+			return {r, WindowRect{r.left + w / 4, r.top + h / 4, r.right - w / 4, r.bottom - h / 4}};
 		}
 
 		// "" when the minimap shows one glow over its middle: one in forty
 		// of its pixels in the glow's blue, most of them in its middle half.
-		// A glow placed elsewhere, or a second one beside it, fails.
+		// A glow placed elsewhere, or a second one beside it, fails. `seen`:
+		// the glow's pixels in the middle half.
 		std::string OneGlowOverTheMinimap(const Screenshot& shot, int& seen)
 		{
-			const MiniMapRenderer* map = MinimapRenderer();
-			if (map == nullptr)
+			if (MinimapRenderer() == nullptr)
 				return "no minimap";
-			const int area = CanvasToWindow(map->screenRect).Area();
-			const auto [all, middle] = GlowPixels(shot);
-			seen = all;
-			if (all * 40 < area)
-				return "the minimap's glow on " + std::to_string(all) + " of " + std::to_string(area) + " pixels";
-			if (middle * 2 <= all)
-				return "the minimap's glow off its middle: " + std::to_string(middle) + " of its " +
+			const auto [whole, middle] = MinimapWindow();
+			const int all = PixelsInBand(shot, whole, GlowBlue);
+			seen = PixelsInBand(shot, middle, GlowBlue);
+			if (all * 40 < whole.Area())
+				return "the minimap's glow on " + std::to_string(all) + " of " + std::to_string(whole.Area()) +
+					" pixels";
+			if (seen * 2 <= all)
+				return "the minimap's glow off its middle: " + std::to_string(seen) + " of its " +
 					std::to_string(all) + " pixels there";
 			return {};
 		}
 
-		// "" when no glow lies over the minimap: fewer of its pixels in the
-		// glow's blue than a quarter of what one glow lit (`glowing`), or,
-		// with none seen to compare, than one in two hundred.
+		// "" when no glow lies over the minimap's middle: fewer of its
+		// pixels in the glow's blue than a quarter of what one glow lit
+		// there (`glowing`), or, with none seen to compare, than one in a
+		// hundred of them.
 		std::string NoGlowOverTheMinimap(const Screenshot& shot, int glowing)
 		{
-			const MiniMapRenderer* map = MinimapRenderer();
-			if (map == nullptr)
+			if (MinimapRenderer() == nullptr)
 				return "no minimap";
-			const int area = CanvasToWindow(map->screenRect).Area();
-			const int seen = GlowPixels(shot).first;
-			if (glowing > 0 ? seen * 4 >= glowing : seen * 200 >= area)
-				return "a glow over the minimap: " + std::to_string(seen) + " of " + std::to_string(area) +
-					" pixels in its blue";
+			const WindowRect middle = MinimapWindow().second;
+			const int seen = PixelsInBand(shot, middle, GlowBlue);
+			if (glowing > 0 ? seen * 4 >= glowing : seen * 100 >= middle.Area())
+				return "a glow over the minimap: " + std::to_string(seen) + " of the " + std::to_string(middle.Area()) +
+					" pixels of its middle in its blue";
 			return {};
 		}
 
