@@ -1370,7 +1370,8 @@ namespace vek::test
 			EXPECT_EQ(total->first, total->second) << "the finds counted on the collectibles with " << find;
 			EXPECT_NE(total->first.find(counted), std::string::npos) << total->first;
 			// The line is drawn where the label stands.
-			EXPECT_TRUE(d.Reach({"the collectibles' count on the screen", [] { return ShownCollectibles() != nullptr; },
+			EXPECT_TRUE(d.Reach({"the collectibles' count on the screen",
+				[] { return ShownCollectibles() != nullptr && ShownCollectibles()->totalLabel != nullptr; },
 				[](const Screenshot& shot) {
 					return LitShare(shot, CanvasToWindow(ShownCollectibles()->totalLabel->screenRect), 40,
 						"the finds counted");
