@@ -8,7 +8,10 @@
 #include "Stages.h"
 #include "WaveRecording.h"
 
+#include "Common/Engine/Popup.h"
 #include "Common/EntitySystem/Entity.h"
+#include "Common/Graphics/ParticleEffect.h"
+#include "Common/System/Core/System.h"
 #include "Common/UserInterface/Label.h"
 #include "Common/EntitySystem/EntityDefinition.h"
 #include "Common/EntitySystem/EntitySystem.h"
@@ -23,7 +26,9 @@
 #include "Game/Entities/PodiumComponent.h"
 #include "Game/Entities/SpreadComponent.h"
 #include "Game/Definitions/AudioComponentDefinition.h"
+#include "Game/Definitions/CollectibleDefinition.h"
 #include "Game/Definitions/CollectorDefinition.h"
+#include "Game/Definitions/Constants.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Game/Definitions/LevelDefinition.h"
 #include "Game/Game.h"
@@ -34,12 +39,14 @@
 #include "Game/Hud/WorldMapRenderer.h"
 #include "Game/Ingame.h"
 #include "Game/Menus/MenuHandler.h"
+#include "Game/Menus/Screens/CollectibleSlotButton.h"
 #include "Game/Menus/Screens/CollectiblesScreen.h"
 #include "Game/Menus/Screens/GameMenusUI.h"
 #include "Game/Menus/Screens/MapScreen.h"
 #include "Game/Simulators/Level/LevelSimulator.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Sequences/SequenceGainAbility.h"
 #include "Game/Simulators/Story/ConversationSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/State/PlayerUpgrades.h"
@@ -48,6 +55,8 @@
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/World/Tileset.h"
+#include "Menus/MenuLines.h"
+#include "Menus/PopupMenu.h"
 #include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +196,93 @@ namespace vek::test
 		{
 			MinimapUI* minimap = Minimap();
 			return minimap != nullptr ? dynamic_cast<MiniMapRenderer*>(minimap->GetMap()) : nullptr;
+		}
+
+		// The upgrade of the podium's presentation while it plays: the first
+		// unfinished "gain_ability" among the level's sequences, the one its
+		// driver plays. None while no such sequence runs.
+		std::optional<std::string> GainingAbility()
+		{
+			const LevelState* level = Level();
+			if (level == nullptr)
+				return std::nullopt;
+			for (const std::shared_ptr<Sequence>& sequence : level->activeSequences)
+				if (sequence && !sequence->done && sequence->typeName == "gain_ability")
+				{
+					const auto* gain = dynamic_cast<const SequenceGainAbility*>(sequence.get());
+					return gain != nullptr ? gain->ability : std::string("not a gain");
+				}
+			return std::nullopt;
+		}
+
+		// The minimap's glow, from its first colour key to its last: pale to
+		// deep blue, bright; the frame's dark slate and the map's earth stay
+		// out.
+		const HueBand GlowBlue{207.0f, 20.0f, 0.25f, 0.5f};
+
+		bool MinimapGlows()
+		{
+			const MinimapUI* minimap = Minimap();
+			return minimap != nullptr && minimap->GetGlow() != nullptr;
+		}
+
+		// The minimap's window rectangle and its middle half, where one glow
+		// placed at the map's centre lies, and where the map's icons along
+		// its edges are not.
+		std::pair<WindowRect, WindowRect> MinimapWindow()
+		{
+			const WindowRect r = CanvasToWindow(MinimapRenderer()->screenRect);
+			const int w = r.right - r.left;
+			const int h = r.bottom - r.top;
+			return {r, WindowRect{r.left + w / 4, r.top + h / 4, r.right - w / 4, r.bottom - h / 4}};
+		}
+
+		// "" when the minimap shows one glow over its middle: one in forty
+		// of its pixels in the glow's blue, most of them in its middle half.
+		// A glow placed elsewhere, or a second one beside it, fails. `seen`:
+		// the glow's pixels in the middle half.
+		std::string OneGlowOverTheMinimap(const Screenshot& shot, int& seen)
+		{
+			if (MinimapRenderer() == nullptr)
+				return "no minimap";
+			const auto [whole, middle] = MinimapWindow();
+			const int all = PixelsInBand(shot, whole, GlowBlue);
+			seen = PixelsInBand(shot, middle, GlowBlue);
+			if (all * 40 < whole.Area())
+				return "the minimap's glow on " + std::to_string(all) + " of " + std::to_string(whole.Area()) +
+					" pixels";
+			if (seen * 2 <= all)
+				return "the minimap's glow off its middle: " + std::to_string(seen) + " of its " +
+					std::to_string(all) + " pixels there";
+			return {};
+		}
+
+		// "" when no glow lies over the minimap's middle: fewer of its
+		// pixels in the glow's blue than a quarter of what one glow lit
+		// there (`glowing`), or, with none seen to compare, than one in a
+		// hundred of them.
+		std::string NoGlowOverTheMinimap(const Screenshot& shot, int glowing)
+		{
+			if (MinimapRenderer() == nullptr)
+				return "no minimap";
+			const WindowRect middle = MinimapWindow().second;
+			const int seen = PixelsInBand(shot, middle, GlowBlue);
+			if (glowing > 0 ? seen * 4 >= glowing : seen * 100 >= middle.Area())
+				return "a glow over the minimap: " + std::to_string(seen) + " of the " + std::to_string(middle.Area()) +
+					" pixels of its middle in its blue";
+			return {};
+		}
+
+		// The title label of the message card the game's popup host shows;
+		// null without one.
+		const Label* ShownPopupTitle()
+		{
+			auto* game = dynamic_cast<Ingame*>(System::GetActiveScreen());
+			const PopupMenu* host =
+				game != nullptr && game->GetGame() != nullptr ? game->GetGame()->GetPopupHost() : nullptr;
+			const MenuItem* card =
+				host != nullptr && host->popupMenu ? host->popupMenu->FindChildPtr("message_menu_card") : nullptr;
+			return card != nullptr ? dynamic_cast<const Label*>(card->FindChildPtr("label_header")) : nullptr;
 		}
 
 		// The pause key pressed until the game menus open, as a player
@@ -411,6 +507,24 @@ namespace vek::test
 		return view;
 	}
 
+	bool TheMinimapWithoutAGlow(ProgramDriver& d)
+	{
+		const auto framed = [] { return Minimap() != nullptr && Minimap()->IsVisible() && MinimapRenderer() != nullptr; };
+		if (!d.Reach({"the minimap framed", framed, nullptr}))
+			return false;
+		for (int look = 0; look < 6; ++look)
+		{
+			if (!d.WaitUpdates(10))
+				return false;
+			EXPECT_FALSE(d.Probe<bool>(MinimapGlows).value_or(true)) << "a glow over the minimap, look " << look;
+		}
+		return d.Reach({"the minimap without a glow", [framed] { return framed() && !MinimapGlows(); },
+			[](const Screenshot& shot) {
+				const std::string lit = LitShare(shot, CanvasToWindow(MinimapRenderer()->screenRect), 4, "the minimap");
+				return lit.empty() ? NoGlowOverTheMinimap(shot, 0) : lit;
+			}});
+	}
+
 	bool AtTheHubTube(ProgramDriver& d, const std::string& hub)
 	{
 		const std::string tube = hub + "_teleporter_01";
@@ -468,20 +582,45 @@ namespace vek::test
 			return false;
 		EXPECT_TRUE((*before)->podiumMusic) << "the podium's music before it was used";
 		EXPECT_FALSE((*before)->podiumUsed);
-		if (!UseNamed(d, "minimap_podium", [] { return Owns("minimap"); }))
+		// Used, the podium plays its presentation, the gain of the minimap,
+		// which gives the map near its end. Its steps may take a frame each,
+		// so every frame is looked at.
+		if (!UseNamed(d, "minimap_podium", [] { return Offered() == "minimap_podium"; }) || !d.PressPad("interact"))
 			return false;
+		std::string presented;
+		for (int frame = 0; frame < 120 && presented.empty(); ++frame)
+		{
+			const std::optional<std::pair<std::string, bool>> now = d.Probe<std::pair<std::string, bool>>(
+				[] { return std::pair<std::string, bool>{GainingAbility().value_or(""), Owns("minimap")}; });
+			if (!now || !d.WaitUpdates(1))
+				return false;
+			presented = now->first;
+			if (now->second && presented.empty())
+				break;
+		}
+		EXPECT_EQ(presented, "minimap") << "the gain_ability sequence the podium plays";
+		if (!d.Reach({"the minimap owned", [] { return Owns("minimap"); }, nullptr}))
+			return false;
+		// Framed, the minimap shows one glow over it as it comes.
+		const auto glowing = std::make_shared<int>(0);
 		const Stage framed{PodiumUsed,
 			[] {
 				const MinimapUI* minimap = Minimap();
 				return Owns("minimap") && Owns("minimap.mineral_detector") && Owns("minimap.quest_pointer") &&
 					minimap != nullptr && minimap->IsVisible() && MinimapRenderer() != nullptr &&
-					OpenGameMenus() == nullptr;
+					OpenGameMenus() == nullptr && MinimapGlows();
 			},
-			[](const Screenshot& shot) {
+			[glowing](const Screenshot& shot) {
 				const MiniMapRenderer* map = MinimapRenderer();
-				return LitShare(shot, CanvasToWindow(map->screenRect), 4, "the minimap");
+				const std::string lit = LitShare(shot, CanvasToWindow(map->screenRect), 4, "the minimap");
+				return lit.empty() ? OneGlowOverTheMinimap(shot, *glowing) : lit;
 			}};
 		if (!d.Reach(framed))
+			return false;
+		// The glow is a burst: it fades, and the blue it lit goes with it.
+		if (!d.Reach({"the minimap's glow over",
+				[] { return !MinimapGlows() && Minimap() != nullptr && Minimap()->IsVisible(); },
+				[glowing](const Screenshot& shot) { return NoGlowOverTheMinimap(shot, *glowing); }}))
 			return false;
 		// Painted from the level's colours: open where the player is, the
 		// ore in the resource colour, the shut gate's tiles in the fog's.
@@ -519,9 +658,31 @@ namespace vek::test
 			[](const Screenshot& shot) { return MiddleLit(shot, "the quest map"); }};
 		if (!d.Reach(quest) || !d.Press("menu_accept"))
 			return false;
+		// The popup that tells of the map: its own title, on the card the
+		// player reads.
 		const Stage told{"the map quest's popup", [] { return AskedInTheGame() != nullptr; },
-			[](const Screenshot& shot) { return MiddleLit(shot, "the popup"); }};
-		if (!d.Reach(told) || !d.WaitUpdates(10) || !d.Press("menu_accept"))
+			[](const Screenshot& shot) {
+				const Label* title = ShownPopupTitle();
+				return title != nullptr
+					? LitShare(shot, CanvasToWindow(title->screenRect), 40, "the popup's title")
+					: std::string("no title on the popup's card");
+			}};
+		if (!d.Reach(told))
+			return false;
+		const std::optional<std::pair<std::string, std::string>> titles =
+			d.Probe<std::pair<std::string, std::string>>([] {
+				const BasicPopup* asked = AskedInTheGame();
+				const Label* shown = ShownPopupTitle();
+				return std::pair<std::string, std::string>{asked != nullptr ? asked->title : "",
+					shown != nullptr ? shown->GetDisplayText() : ""};
+			});
+		const std::optional<std::string> want = d.Probe<std::string>([] { return LineOf("popup_find_map_title"); });
+		EXPECT_FALSE(want.value_or("").empty());
+		EXPECT_EQ(titles.value_or(std::pair<std::string, std::string>{}).first, want.value_or("not read"))
+			<< "the title the map quest's popup was given";
+		EXPECT_EQ(titles.value_or(std::pair<std::string, std::string>{}).second, want.value_or("not read"))
+			<< "the title the map quest's popup shows";
+		if (!d.WaitUpdates(10) || !d.Press("menu_accept"))
 			return false;
 		return d.Reach({"quest_find_map done, back in play",
 			[] {
@@ -1172,15 +1333,51 @@ namespace vek::test
 				[](const Screenshot& shot) { return MiddleLit(shot, "the collectibles"); }};
 			if (!d.Reach(tab))
 				return false;
-			EXPECT_EQ(d.Probe<std::string>([] {
-						   const CollectiblesScreen* screen = ShownCollectibles();
-						   return screen != nullptr && screen->totalLabel != nullptr &&
-								   !screen->totalLabel->arguments.empty()
-							   ? screen->totalLabel->arguments[0]
-							   : std::string();
-					   }).value_or(""),
-				counted)
-				<< "the finds counted on the collectibles with " << find;
+			// Chosen there, its name the one described, and the count the
+			// player reads: the total line in the current language with the
+			// finds owned and the game's.
+			const std::optional<std::pair<std::string, std::string>> chosen =
+				d.Probe<std::pair<std::string, std::string>>([] {
+					const CollectiblesScreen* screen = ShownCollectibles();
+					std::pair<std::string, std::string> seen;
+					if (screen == nullptr)
+						return seen;
+					for (const std::shared_ptr<CollectibleSlotButton>& slot : screen->slots)
+						if (slot->selected && slot->definition != nullptr)
+							seen.first = slot->definition->name.c_str();
+					if (screen->descHeaderLabel != nullptr)
+						seen.second = screen->descHeaderLabel->textKey;
+					return seen;
+				});
+			EXPECT_EQ(chosen.value_or(std::pair<std::string, std::string>{}).first, find)
+				<< "the find chosen on the collectibles";
+			EXPECT_EQ(chosen.value_or(std::pair<std::string, std::string>{}).second,
+				d.Probe<std::string>([find] {
+					 const CollectibleDefinition* definition =
+						 DefinitionTable<CollectibleDefinition>::Instance().Find(InternString(find));
+					 return definition != nullptr ? definition->nameStringId.ToStdString() : std::string("no such find");
+				 }).value_or("not read"))
+				<< "the name described on the collectibles";
+			const std::optional<std::pair<std::string, std::string>> total =
+				d.Probe<std::pair<std::string, std::string>>([counted] {
+					const CollectiblesScreen* screen = ShownCollectibles();
+					const int all = Constants::Current != nullptr ? Constants::Current->totalCollectibleCountInGame : 0;
+					boost::format line(LineOf("menu_collectibles_total"));
+					return std::pair<std::string, std::string>{
+						screen != nullptr && screen->totalLabel != nullptr ? screen->totalLabel->GetDisplayText() : "",
+						FormatArguments(line, {counted, std::to_string(all)})};
+				});
+			if (!total)
+				return false;
+			EXPECT_EQ(total->first, total->second) << "the finds counted on the collectibles with " << find;
+			EXPECT_NE(total->first.find(counted), std::string::npos) << total->first;
+			// The line is drawn where the label stands.
+			EXPECT_TRUE(d.Reach({"the collectibles' count on the screen",
+				[] { return ShownCollectibles() != nullptr && ShownCollectibles()->totalLabel != nullptr; },
+				[](const Screenshot& shot) {
+					return LitShare(shot, CanvasToWindow(ShownCollectibles()->totalLabel->screenRect), 40,
+						"the finds counted");
+				}}));
 			CloseTheMenus(d);
 			return d.Reach({"back in play from the collectibles", [] { return OpenGameMenus() == nullptr; }, nullptr});
 		}

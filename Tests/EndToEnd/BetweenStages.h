@@ -43,6 +43,10 @@ namespace vek::test
 	};
 	std::optional<WaystationView> ReadWaystation();
 
+	// Just in from a level change with the minimap owned: the frame shows
+	// the map, and no glow runs over it for a second of play or is seen in
+	// its picture, as one does only when the minimap is gained.
+	bool TheMinimapWithoutAGlow(ProgramDriver& d);
 	// In the hub: up to its tube, used, the tube map (map mode 1) on the
 	// screen, and closed again.
 	bool AtTheHubTube(ProgramDriver& d, const std::string& hub);

@@ -122,7 +122,7 @@ namespace vek
 
 		// A new process on that save: the game as it was left, and down the
 		// stair it came up, open still, the waystation with the minimap
-		// framed and no reward waiting on it, the podium silent and used,
+		// framed, no glow over it and no reward waiting on it, the podium silent and used,
 		// both finds seen, both blueprints and all its secrets kept, the
 		// crystals as they grew and the beetles as many as before, each in
 		// its zone.
@@ -146,6 +146,8 @@ namespace vek
 					return;
 				if (going())
 					IntoTheWaystation(d, outset.level, "from_hollow");
+				if (going())
+					TheMinimapWithoutAGlow(d);
 				if (going())
 					secrets = SecretsOnTheMap(d);
 				if (going())

@@ -10,6 +10,8 @@
 #include "Common/Engine/AssetHandler.h"
 #include "Common/EntitySystem/ECComponentType.h"
 #include "Common/EntitySystem/EntityDefinition.h"
+#include "Common/Graphics/ParticleDefinitionTable.h"
+#include "Common/Graphics/ParticleManager.h"
 #include "Common/Shared/Data/DefinitionFiles.h"
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/Data/Xml.h"
@@ -111,6 +113,7 @@ namespace vek
 				DefinitionTableBase::LoadAll(group);
 
 			CollectDefinitionFiles();
+			CollectEffectNames();
 			CollectLevels();
 			CollectOutsets();
 			CollectLevelGraph();
@@ -139,6 +142,35 @@ namespace vek
 				CollectDefinitionNames(file, registration.fileName, document.GetDocument(), uses_);
 				CollectUnsafeValues(file, registration.fileName, document.GetDocument(), problems_);
 			}
+	}
+
+	void BundleCheck::CollectEffectNames()
+	{
+		// Every particle manager reads the effect files into one table, a
+		// later file's effect over an earlier one's of the same name: a name
+		// given twice plays one of the two, whichever the files' order puts
+		// last.
+		std::map<std::string, std::string> given;
+		for (const std::string& file : ParticleDefinitionTable::ListFiles(ParticleManager::DefaultSetName))
+		{
+			XmlDocument document;
+			try
+			{
+				document.LoadFile(file);
+			}
+			catch (const std::exception&)
+			{
+				// A file that does not read is the particle file resolver's.
+				continue;
+			}
+			for (const pugi::xml_node element : document.GetDocument().children("ParticleEffect"))
+			{
+				const std::string name = element.child("Name").child_value();
+				const auto [first, added] = given.emplace(name, file);
+				if (!added)
+					problems_.push_back(file + ": particle effect '" + name + "' given again, first in " + first->second);
+			}
+		}
 	}
 
 	namespace

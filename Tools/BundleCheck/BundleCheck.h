@@ -66,6 +66,8 @@ namespace vek
 		class ProblemLog;
 
 		void CollectDefinitionFiles();
+		// Each effect name the shared effect table is given more than once.
+		void CollectEffectNames();
 		void CollectLevels();
 		// Each outset's entrance, as "<level>/<entrance>".
 		void CollectOutsets();

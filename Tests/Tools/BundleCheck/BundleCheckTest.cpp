@@ -95,6 +95,12 @@ namespace vek
 				"Definitions/menus.xml: MenuDefinition 'default': font 'menu_serif' not listed in Fonts/fonts.txt"},
 			{"FrontEndSpriteSetAbsent", "Menus/loader/spriteset.dat", "", "",
 				"code: sprite set 'Menus/loader' not found"},
+			// The effect files fill one table: a name given twice plays only
+			// the later file's effect.
+			{"EffectNameGivenTwice", "Effects/minimap_glow.pe", "</ParticleEffect>",
+				"</ParticleEffect>\n<ParticleEffect><Name>hud_glow_damage</Name><Declaration>Emitter</Declaration>"
+				"</ParticleEffect>",
+				"Effects/minimap_glow.pe: particle effect 'hud_glow_damage' given again, first in Effects/hud_glows.pe"},
 			{"SpeakerOfNoConversation", "Definitions/entities.xml", "<ActionParameter>elder_talk<",
 				"<ActionParameter>elder_chat<",
 				"Definitions/entities.xml: Entity 'elder': conversation 'elder_chat' not found"},

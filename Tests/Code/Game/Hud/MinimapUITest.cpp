@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -194,6 +195,30 @@ namespace vek::test
 			SetUpgrade(true);
 			Step();
 			EXPECT_NE(Frame().GetGlow(), nullptr);
+		}
+
+		// The bundle's own effects, which every manager of the program loads
+		// as one table: its "minimap_glow" is one burst that ends, not a glow
+		// left standing over the map for the rest of the level.
+		TEST_F(MinimapUITest, TheBundlesGlowIsOneBurstThatEnds)
+		{
+			// Under a set name of their own: the test's table of its short glow
+			// is already in the cache under the program's.
+			const std::filesystem::path folder = root_.Path() / "Bundle" / "BundleEffects";
+			std::filesystem::create_directories(folder);
+			for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(VEK_BUNDLE_DIR) / "Effects"))
+				if (file.path().extension() == ".pe")
+					std::filesystem::copy_file(file.path(), folder / file.path().filename());
+			FileHandler::Initialize(root_.String() + "/Bundle", root_.String() + "/Save");
+			World().hud.particleManager = std::make_shared<ParticleManager>(*assets_, "BundleEffects/*.pe");
+			ASSERT_NE(Map(), nullptr);
+			SetUpgrade(true);
+			Step();
+			ASSERT_NE(Frame().GetGlow(), nullptr);
+			// Ten seconds: far longer than any burst of the HUD's.
+			for (int i = 0; i < 320 && Frame().GetGlow(); ++i)
+				Step();
+			EXPECT_FALSE(Frame().GetGlow()) << "the gained minimap's glow still running after ten seconds";
 		}
 
 		TEST_F(MinimapUITest, AFrameWithoutTheMapShowsWithoutAGlow)
