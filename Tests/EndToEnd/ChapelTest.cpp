@@ -61,7 +61,15 @@ namespace vek
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
-				continued = d.WaveMark();
+				// A player back in the town stands a moment as its music comes
+				// in. The stretches that must not hold the crypt's sounds begin
+				// once that music has settled: in its crossfade from the menu's
+				// theme a third piece can pass for the mix.
+				const std::int64_t back = d.WaveMark();
+				constexpr std::int64_t Settled = 3 * ProgramDriver::WaveRate / 2;
+				if (!d.WaitForRecording(back + Settled + 2 * ProgramDriver::WaveRate, "standing in the town"))
+					return;
+				continued = back + Settled;
 				if (going())
 				{
 					CrossTheCrypt(d, outset.level, cryptTiles);
@@ -112,12 +120,10 @@ namespace vek
 			const std::optional<std::int64_t> fighting = driver.WaveAt(PriestFightBegins);
 			ASSERT_TRUE(toTheCrypt && toTheHall && inTheHall && fighting) << "a door, an arrival or the fight was not marked";
 			const WaveRecording wave = ReadWave(driver.WaveFile());
-			// From the game's continuing on, yet at least two seconds, longer
-			// than any of the cues: the walk from the hub's start to its door
-			// to the crypt can be shorter than that.
+			// From the town's music settled on: the player stood there two
+			// seconds more, longer than any of the cues.
 			const auto before = [continued](std::int64_t event) {
-				constexpr std::int64_t Second = ProgramDriver::WaveRate;
-				return std::max<std::int64_t>(0, std::min(std::max(continued, event - 20 * Second), event - 2 * Second));
+				return std::max(continued, event - 20 * std::int64_t(ProgramDriver::WaveRate));
 			};
 			const struct
 			{
