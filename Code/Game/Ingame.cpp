@@ -3,6 +3,7 @@
 #include "Common/Audio/ISoundPlayer.h"
 #include "Common/Definitions/FrameworkConstants.h"
 #include "Common/Engine/AssetHandler.h"
+#include "Common/Engine/CellSystem.h"
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Data/AssetSet.h"
 #include "Common/Engine/Data/SettingsHandler.h"
@@ -338,6 +339,12 @@ namespace vek
 		}
 		if (!game_)
 			game_ = std::make_unique<Game>(*components_, *environmentFader_, persistent_, readSave, nullptr);
+		// On this worker, not in the frames: room in the component tables and
+		// the cells for the entities the level spawns as it plays.
+		LevelState& levelState = game_->GetWorld().levelState;
+		levelState.entitySystem.ReserveRoom();
+		if (levelState.cellSystem)
+			levelState.cellSystem->ReserveRoom();
 		std::int32_t& entryKind = game_->GetWorld().levelState.entryKind;
 		if (snapshot)
 			entryKind = std::int32_t(LevelEntryReason::LoadCheckpoint);

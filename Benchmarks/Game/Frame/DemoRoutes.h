@@ -177,6 +177,17 @@ namespace vek::bench
 		return liquids.IsAnyLiquidFlowing() ? "" : "the gallery did not flood";
 	}
 
+	// The waystation below the hub, through its stair door: its crystals
+	// spread and its critters roam while it plays. "" or what went wrong.
+	inline std::string EnterWaystation(Ingame& game, const Step& step)
+	{
+		if (!TakeDoor(game, "to_waystation", step) || game.GetPersistent()->level.ToStdString() != "waystation")
+			return "the waystation did not load";
+		for (int i = 0; i < 30; ++i)
+			step();
+		return "";
+	}
+
 	// The smallest level by tile count, the challenge cave of 12 by 14 tiles,
 	// from the hub down through the ore cave. "" or what went wrong.
 	inline std::string EnterSmallestLevel(Ingame& game, const Step& step)

@@ -11,7 +11,9 @@
 // work (the loader, the mixer, the rasteriser's) leaves out. The goals, once
 // 600 frames have warmed the game up: the busiest level's frame within 1.5
 // times the smallest's, and no heap allocation on the main thread in a
-// frame on either level ("allocs", operator new on the main thread).
+// frame on either level ("allocs", operator new on the main thread). The
+// chapel's crypt and the waystation, whose entities come and go as they
+// play, are measured too, for the same allocation goal.
 //
 // The program's services are process-wide: it is started once, on the
 // first case, in a work folder of its own with the bundle the build
@@ -234,8 +236,23 @@ namespace
 		RealFrame(state, &bench::EnterSmallestLevel);
 	}
 
+	// The levels that spawn as they play, each from its entry: the crypt's
+	// roost sends out its bats and its ghosts take bodies, the waystation's
+	// crystals spread. Their frames are counted for allocations as well.
+	void Crypt(benchmark::State& state)
+	{
+		RealFrame(state, &bench::EnterCrypt);
+	}
+
+	void Waystation(benchmark::State& state)
+	{
+		RealFrame(state, &bench::EnterWaystation);
+	}
+
 	BENCHMARK(Arena)->Name("RealFrame/ours")->Unit(benchmark::kMicrosecond);
 	BENCHMARK(SmallestLevel)->Name("RealFrame/smallest_level<=1.5")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(Crypt)->Name("RealFrame/chapel_crypt")->Unit(benchmark::kMicrosecond);
+	BENCHMARK(Waystation)->Name("RealFrame/waystation")->Unit(benchmark::kMicrosecond);
 }
 
 // The benchmarks, then the orderly end of the program the real frame's cases

@@ -20,7 +20,7 @@ namespace vek
 		}
 	}
 
-	BehaviorResult RunBehaviorProgram(const BehaviorProgramSet& programSet, std::vector<BehaviorState>& states,
+	BehaviorResult RunBehaviorProgram(const BehaviorProgramSet& programSet, BehaviorStates& states,
 		int32_t programIndex, float timeStep, GameWorld* world, SimulatorCollection* simulators, EntityId entity)
 	{
 		if (programIndex < 0 || static_cast<std::size_t>(programIndex) >= programSet.programs.size()
@@ -72,8 +72,8 @@ namespace vek
 		return result;
 	}
 
-	bool DispatchBehaviorEvents(const BehaviorProgramSet& programSet, std::vector<BehaviorState>& states,
-		int32_t mainProgram, std::vector<int32_t>& eventPrograms, uint32_t bits)
+	bool DispatchBehaviorEvents(const BehaviorProgramSet& programSet, BehaviorStates& states,
+		int32_t mainProgram, BehaviorEventPrograms& eventPrograms, uint32_t bits)
 	{
 		if (mainProgram < 0 || static_cast<std::size_t>(mainProgram) >= programSet.programs.size()
 			|| static_cast<std::size_t>(mainProgram) >= states.size())

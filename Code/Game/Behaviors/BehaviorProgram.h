@@ -73,7 +73,7 @@ namespace vek
 	struct BehaviorExecuteContext
 	{
 		const BehaviorProgramSet& programSet;
-		std::vector<BehaviorState>& states;
+		BehaviorStates& states;
 		const BehaviorProgram& program;
 		BehaviorState& state;
 		float timeStep = 0.0f;
@@ -95,7 +95,7 @@ namespace vek
 	// from there next time). Returns the last result an execute function gave;
 	// Failure for a program without nodes or an index outside the set, which
 	// never run. A push beyond the state's buffer is fatal (FatalError).
-	BehaviorResult RunBehaviorProgram(const BehaviorProgramSet& programSet, std::vector<BehaviorState>& states,
+	BehaviorResult RunBehaviorProgram(const BehaviorProgramSet& programSet, BehaviorStates& states,
 		int32_t program, float timeStep, GameWorld* world, SimulatorCollection* simulators, EntityId entity);
 
 	// Offers event bits to the running main program: each bit goes to the
@@ -103,8 +103,8 @@ namespace vek
 	// queues its handler program (once: an index already pending is not added
 	// again). Bits nobody listens for are dropped. False, with nothing
 	// consumed, when the main program is not running.
-	bool DispatchBehaviorEvents(const BehaviorProgramSet& programSet, std::vector<BehaviorState>& states,
-		int32_t mainProgram, std::vector<int32_t>& eventPrograms, uint32_t bits);
+	bool DispatchBehaviorEvents(const BehaviorProgramSet& programSet, BehaviorStates& states,
+		int32_t mainProgram, BehaviorEventPrograms& eventPrograms, uint32_t bits);
 
 	// The OR of the listen masks of the state's frames while it runs its
 	// program, 0 otherwise.

@@ -17,7 +17,7 @@ namespace vek
 		// interpreter walks them: from the frame start down to offset 0 by the
 		// back links, every frame a known kind lying wholly below top. An empty
 		// stack has its frame start at 0.
-		bool FramesChain(const std::vector<uint8_t>& data, int32_t top, int32_t frameStart)
+		bool FramesChain(const BehaviorStack& data, int32_t top, int32_t frameStart)
 		{
 			if (top == 0)
 				return frameStart == 0;
@@ -100,8 +100,8 @@ namespace vek
 				"Invalid behavior node index");
 	}
 
-	void WriteBehaviorPrograms(OutputArchive& out, const std::vector<BehaviorState>& states, int32_t mainProgram,
-		const std::vector<int32_t>& eventPrograms)
+	void WriteBehaviorPrograms(OutputArchive& out, const BehaviorStates& states, int32_t mainProgram,
+		const BehaviorEventPrograms& eventPrograms)
 	{
 		out.WriteTag("BTPr", 0);
 		out.WriteVarint(static_cast<uint32_t>(states.size()));
@@ -111,8 +111,8 @@ namespace vek
 		out.WriteVector(eventPrograms);
 	}
 
-	void ReadBehaviorPrograms(InputArchive& in, std::vector<BehaviorState>& states, int32_t& mainProgram,
-		std::vector<int32_t>& eventPrograms, bool fixedBuffers, const BehaviorProgramSet* programs)
+	void ReadBehaviorPrograms(InputArchive& in, BehaviorStates& states, int32_t& mainProgram,
+		BehaviorEventPrograms& eventPrograms, bool fixedBuffers, const BehaviorProgramSet* programs)
 	{
 		in.ExpectTag("BTPr");
 		in.ReadVersion(0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/Shared/PooledObject.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -24,12 +26,20 @@ namespace vek
 
 	inline constexpr int32_t BehaviorResultCount = 4;
 
+	// Behaviour storage from the object pools: entities that come and go (a
+	// roost's bats, spreading crystals) bind and drop it while the level
+	// plays, and a size seen before then costs the heap nothing. A new size
+	// starts with room for a few dozen, a level's worth of one kind.
+	template<class T>
+	using BehaviorPooledVector = std::vector<T, PoolAllocator<T, 32>>;
+	using BehaviorStack = BehaviorPooledVector<uint8_t>;
+
 	// The execution state of one behaviour program: its byte stack, whose size
 	// the component binding fixes to the behaviour's stack size, and where on
 	// it the program stands. A fresh state is not running (node index -1).
 	struct BehaviorState
 	{
-		std::vector<uint8_t> data;
+		BehaviorStack data;
 		// Bytes of data in use, and the offset of the top frame.
 		int32_t top = 0;
 		int32_t frameStart = 0;
@@ -38,6 +48,10 @@ namespace vek
 		int32_t nodeIndex = -1;
 		BehaviorResult lastResult = BehaviorResult::Continue;
 	};
+
+	// A component's states, one per program, and its raised handler programs.
+	using BehaviorStates = BehaviorPooledVector<BehaviorState>;
+	using BehaviorEventPrograms = BehaviorPooledVector<int32_t>;
 
 	// A frame on the stack: the kind's id (byte 0), its child count (1), the
 	// distance back to the previous frame's start (2, 0 for the bottom frame),
@@ -102,8 +116,8 @@ namespace vek
 	// of states and one "BTSt" each, the main program index (4 raw bytes), then
 	// the pending handler programs as a varint count and 4 raw bytes each,
 	// first queued first.
-	void WriteBehaviorPrograms(OutputArchive& out, const std::vector<BehaviorState>& states, int32_t mainProgram,
-		const std::vector<int32_t>& eventPrograms);
+	void WriteBehaviorPrograms(OutputArchive& out, const BehaviorStates& states, int32_t mainProgram,
+		const BehaviorEventPrograms& eventPrograms);
 
 	// Reads a "BTPr" chunk. With fixedBuffers (a component bound to its
 	// behaviour, one state per program) the stored state count must be the
@@ -113,6 +127,6 @@ namespace vek
 	// stream"); every error of ReadBehaviorState passes on. With the programs
 	// the states run (one each), the main and handler program indices must
 	// name one of them.
-	void ReadBehaviorPrograms(InputArchive& in, std::vector<BehaviorState>& states, int32_t& mainProgram,
-		std::vector<int32_t>& eventPrograms, bool fixedBuffers, const BehaviorProgramSet* programs = nullptr);
+	void ReadBehaviorPrograms(InputArchive& in, BehaviorStates& states, int32_t& mainProgram,
+		BehaviorEventPrograms& eventPrograms, bool fixedBuffers, const BehaviorProgramSet* programs = nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "Common/EntitySystem/EntityComponent.h"
 #include "Common/Shared/NameKeyHash.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/StringRange.h"
 #include "Common/Shared/Vector2.h"
@@ -95,8 +96,15 @@ namespace vek
 			mapped_const_string_ref name;
 		};
 
-		using Weapons = AttackComponentDefinition::Weapons;
-		using WeaponInfos = std::unordered_map<mapped_const_string_ref, WeaponInfo, NameKeyHash, NameKeyEqual>;
+		// The component's own maps take their buckets and nodes from the
+		// object pools: a removed component is made anew in its table's
+		// node, and entities that come and go (a roost's bats) then cost the
+		// heap nothing.
+		template<class Value>
+		using PooledNameMap = std::unordered_map<mapped_const_string_ref, Value, NameKeyHash, NameKeyEqual,
+			PoolAllocator<std::pair<const mapped_const_string_ref, Value>>>;
+		using Weapons = PooledNameMap<WeaponDefinition>;
+		using WeaponInfos = PooledNameMap<WeaponInfo>;
 
 		// The installed weapon of the name, else the definition's, else null.
 		const WeaponDefinition* FindWeapon(const mapped_const_string_ref& name) const;

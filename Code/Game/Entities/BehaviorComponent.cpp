@@ -25,6 +25,9 @@ namespace vek
 		const auto stackBytes = static_cast<std::size_t>(std::max(definition->stackSize, 0));
 		for (BehaviorState& state : states)
 			state.data.resize(stackBytes, 0);
+		// The raised handlers are distinct programs of the set: room for all
+		// of them now, so that no event grows the list while the level plays.
+		eventPrograms.reserve(states.size());
 		persistentState = definition->persistent;
 	}
 

@@ -35,11 +35,11 @@ namespace vek
 	{
 	public:
 		// The execution state of each program of the definition, in order.
-		std::vector<BehaviorState> states;
+		BehaviorStates states;
 		// The program run when no handler program is waiting.
 		int32_t mainProgram = 0;
 		// Handler programs raised by behaviour events; the last one runs first.
-		std::vector<int32_t> eventPrograms;
+		BehaviorEventPrograms eventPrograms;
 		// The behaviour's registers; key 0 holds the target entity's id.
 		HashMapRH<uint8_t, uint32_t> registers;
 		// While above 0 it runs down; at 0 or less the entity gets the

@@ -88,6 +88,12 @@ namespace vek
 	PhysicsSystem::PhysicsSystem(std::shared_ptr<CellSystem> cellSystem)
 		: cellSystem_(std::move(cellSystem)), queryShape_(new RectShape(fpRect{}, false))
 	{
+		// Room for a busy area's objects from the start: a query that finds
+		// more than any before it, long after the load (the first noise, the
+		// first blow), then does not grow the lists in the middle of play.
+		scratchObjects_.reserve(QueryListCapacity);
+		for (std::vector<CellObject*>& list : candidateLists_)
+			list.reserve(QueryListCapacity);
 	}
 
 	PhysicsSystem::~PhysicsSystem() = default;

@@ -108,6 +108,7 @@ namespace vek
 		void RunCallback(Contact& contact);
 
 		ContactCallback contactCallback_;
+		static constexpr std::size_t QueryListCapacity = 64;
 		std::vector<PhysicalObject*> scratchObjects_;
 		std::shared_ptr<CellSystem> cellSystem_;
 		ShapeRef queryShape_;

@@ -28,7 +28,13 @@ namespace vek
 		}
 	}
 
-	RumbleHandler::RumbleHandler(const std::shared_ptr<GameComponents>& components) : components(components) {}
+	// Room for a busy moment's rumbles from the start: the first ones come
+	// while a level plays, where growing the lists would cost the frame.
+	RumbleHandler::RumbleHandler(const std::shared_ptr<GameComponents>& components) : components(components)
+	{
+		active_.reserve(16);
+		merges_.reserve(16);
+	}
 
 	RumbleHandler::~RumbleHandler()
 	{

@@ -314,6 +314,10 @@ namespace vek
 		// A busy fight lists a few hundred items a frame; room for them now
 		// keeps the frames themselves from growing the list.
 		drawList.reserve(InitialDrawListCapacity);
+		// Likewise the lights: a level's lights grow while it plays (a
+		// spreading crystal brings its own).
+		plainLights.reserve(InitialLightListCapacity);
+		combinedLightList.reserve(InitialLightListCapacity);
 		if (components && components->assetHandler)
 		{
 			textureHandler = dynamic_cast<TextureHandler*>(components->assetHandler->GetTextureCache());

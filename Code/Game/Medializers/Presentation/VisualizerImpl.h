@@ -570,6 +570,7 @@ namespace vek
 		FrameValues frameValues;
 		std::vector<DrawItem> drawList;
 		static constexpr std::size_t InitialDrawListCapacity = 512;
+		static constexpr std::size_t InitialLightListCapacity = 128;
 		bool lightingEnabled = false;
 		bool occlusionEnabled = false;
 		// The largest depth of any tile layer or loaded backdrop layer.

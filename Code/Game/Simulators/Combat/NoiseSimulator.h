@@ -18,7 +18,13 @@ namespace vek
 	class NoiseSimulator
 	{
 	public:
-		NoiseSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world) {}
+		// The listeners' list has room for a crowd from the start: the first
+		// noise of a level comes well after its load, and should not be what
+		// grows it.
+		NoiseSimulator(SimulatorCollection& collection, GameWorld& world) : collection(collection), world(world)
+		{
+			scratch_.reserve(64);
+		}
 		virtual ~NoiseSimulator() = default;
 		NoiseSimulator(const NoiseSimulator&) = delete;
 		NoiseSimulator& operator=(const NoiseSimulator&) = delete;

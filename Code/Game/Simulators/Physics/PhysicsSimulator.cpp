@@ -66,6 +66,9 @@ namespace vek
 		// A simulator built again over the same level takes the old world
 		// objects out of the grid before their system goes.
 		RemoveWorldObjects();
+		// The query list starts with room for a busy area's objects: the
+		// first large query comes while the level plays.
+		scratchObjects_.reserve(64);
 
 		const iVector2 tiles = LevelSizeInTiles(level_);
 		// The level's cell grid is kept by the cell simulation; until it is

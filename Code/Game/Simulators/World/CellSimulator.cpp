@@ -37,6 +37,11 @@ namespace vek
 			area = {0.0f, 0.0f, static_cast<float>(layer.width) * 120.0f, static_cast<float>(layer.height) * 120.0f};
 		}
 		level.cellSystem = std::make_shared<CellSystem>(fpVector2{480.0f, 480.0f}, area, 121.0f);
+		// Room for a crowded area's objects from the start: a query that
+		// finds more than any before it (a critter roaming among the
+		// crystals) then does not grow the lists in the middle of play.
+		scratch_.reserve(64);
+		componentResults.reserve(64);
 
 		ComponentTypeSlot& slot = level.entitySystem.GetSlot<CellComponent>();
 		connections_.push_back(slot.added.Connect([this](IEntityComponent& component) {

@@ -42,6 +42,13 @@ namespace vek
 		updateList->system = &entitySystem;
 		ComponentList::Acquire(presentedList);
 		presentedList->system = &entitySystem;
+		// A level's first sounds and rumbles, and its first entities woken
+		// for an update (a ghost taking a body), come while it plays: room for
+		// an update's worth from the start, so that none of them grows the
+		// lists then.
+		audioRequests.reserve(32);
+		rumbleRequests.reserve(32);
+		forceUpdateIds.reserve(32);
 	}
 
 	LevelState::~LevelState()

@@ -22,7 +22,10 @@ namespace vek
 	class SoundSpace : public ISoundPlayer
 	{
 	public:
-		explicit SoundSpace(ISoundPlayer& inner) : inner_(&inner) {}
+		// Room for many sounds at once from the start: the first of a busy
+		// moment come while the game plays, where growing the list would cost
+		// the frame.
+		explicit SoundSpace(ISoundPlayer& inner) : inner_(&inner) { tracked_.reserve(64); }
 		// Stops this space's sounds.
 		~SoundSpace() override;
 		SoundSpace(const SoundSpace&) = delete;

@@ -47,6 +47,7 @@ namespace vek
 				FreeNode* node = free_;
 				free_ = node->next;
 				node->~FreeNode();
+				--freeCount_;
 				return node;
 			}
 			if (next_ == end_)
@@ -64,6 +65,31 @@ namespace vek
 				return;
 			}
 			free_ = ::new (memory) FreeNode{free_};
+			++freeCount_;
+		}
+
+		// Makes room for count more nodes than are handed out now, so that
+		// they come without a new chunk: a container filled while nothing
+		// is timed (a level's load) can then grow by as many while it is.
+		// Before the first node nothing is known of their size, and nothing
+		// is made.
+		void Reserve(std::size_t count)
+		{
+			if (size_ == 0)
+				return;
+			std::size_t room = freeCount_ + static_cast<std::size_t>(end_ - next_) / stride_;
+			while (room < count)
+			{
+				// What is left of the chunk goes to the free list, as the
+				// new chunk takes its place for carving.
+				for (; next_ != end_; next_ += stride_)
+				{
+					free_ = ::new (next_) FreeNode{free_};
+					++freeCount_;
+				}
+				Grow();
+				room += lastNodes_;
+			}
 		}
 
 		// The node size, 0 before the first node.
@@ -103,6 +129,7 @@ namespace vek
 		std::size_t stride_ = 0;
 		std::size_t lastNodes_ = 0;
 		FreeNode* free_ = nullptr;
+		std::size_t freeCount_ = 0;
 		std::byte* next_ = nullptr;
 		std::byte* end_ = nullptr;
 		std::vector<Chunk> chunks_;

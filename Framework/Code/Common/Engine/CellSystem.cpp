@@ -14,8 +14,10 @@ namespace vek
 	{
 		// Each cell's room before its first object: a body that grows into
 		// cells nothing was filed in yet (a rising flood) refiles without
-		// allocating in the middle of play.
-		constexpr std::size_t ReservedEntries = 4;
+		// allocating in the middle of play, and so does a cell that fills up
+		// while the level plays (a flock flying in, a spreading crystal's
+		// copies beside it). Half a kilobyte a cell.
+		constexpr std::size_t ReservedEntries = 16;
 
 		// A float cell number or count as an integer in [low, high]. The
 		// clamp comes before the conversion, which is undefined for values
@@ -211,6 +213,14 @@ namespace vek
 			RemoveObject(object);
 		ForEachCellOf(*this, next, [&](Cell& cell) { cell.entries.push_back({filter, rect, &object}); });
 		object.SetCellRegistration(next);
+	}
+
+	void CellSystem::ReserveRoom()
+	{
+		for (Cell& cell : cells_)
+			cell.entries.reserve(cell.entries.size() + ReservedEntries);
+		outsideCell_.entries.reserve(outsideCell_.entries.size() + ReservedEntries);
+		hugeCell_.entries.reserve(hugeCell_.entries.size() + ReservedEntries);
 	}
 
 	void CellSystem::RemoveObject(CellObject& object)

@@ -56,6 +56,11 @@ namespace vek
 		// Takes the object out of everything its stored registration names;
 		// the registration itself is left as it is.
 		void RemoveObject(CellObject& object);
+		// Room in every cell for as many objects again as it was first given,
+		// beyond those it holds: a cell filled by the level's load can take
+		// what play adds to it (a crystal's copies beside it) without
+		// growing then. For the end of a load, which nothing times.
+		void ReserveRoom();
 		// Appends to out (not cleared) every filed object whose filed
 		// rectangle overlaps rect strictly and whose filed filter shares a bit
 		// with mask, each once; returns how many it appended.

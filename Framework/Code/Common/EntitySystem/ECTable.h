@@ -113,6 +113,15 @@ namespace vek
 		}
 		std::size_t Size() const override { return components_.size(); }
 
+		void ReserveRoom(std::size_t count) override
+		{
+			if (pool_->NodeSize() == 0)
+				return;
+			// The spare nodes go first, each a component already made.
+			pool_->Reserve(count - std::min(count, spareNodes_.size()));
+			components_.reserve(components_.size() + count);
+		}
+
 		Map& GetComponents() { return components_; }
 
 		void Save(std::span<const EntityId> ids, OutputArchive& out, uint8_t saveKind) override

@@ -110,6 +110,14 @@ namespace vek
 		removalQueue_.clear();
 	}
 
+	void EntitySystem::ReserveRoom()
+	{
+		constexpr std::size_t LeastRoom = 8;
+		for (const auto& slot : slots_)
+			if (slot->table)
+				slot->table->ReserveRoom(std::max(LeastRoom, slot->table->Size() / 4));
+	}
+
 	void EntitySystem::ApplyProperties(Entity& entity, const PropertyMap& properties)
 	{
 		for (const auto& slot : slots_)

@@ -119,6 +119,12 @@ namespace vek
 			return list;
 		}
 
+		// Room in every table that holds a component for a quarter as many
+		// again, and at least a few: what a level adds while it plays (a
+		// roost's flock, a crystal's copies) then takes no new nodes. For
+		// the end of a load, which nothing times.
+		void ReserveRoom();
+
 		const std::vector<EntityId>& GetRemovalQueue() const { return removalQueue_; }
 		bool IsQueuedForRemoval(EntityId id) const;
 

@@ -37,6 +37,10 @@ namespace vek
 		// 1 when a component was erased, 0 when there was none.
 		virtual std::size_t Remove(EntityId id) = 0;
 		virtual std::size_t Size() const = 0;
+		// Room for count more components, taken now so that adding them later
+		// neither carves a new chunk of nodes nor rehashes; a table that never
+		// held a component gets none.
+		virtual void ReserveRoom(std::size_t count) = 0;
 
 		// Writes the type's "ECTa" section for the components of the ids (the
 		// saved entities whose mask has the type), in their order; writes

@@ -8,6 +8,7 @@
 #include "Common/Shared/SimplexNoise.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vek
@@ -74,8 +75,11 @@ namespace vek
 	{
 		if (particles_.capacity() >= count)
 			return;
-		// At least doubled, as the storage grows one particle at a time.
-		const std::size_t to = std::max(count, particles_.capacity() * 2);
+		// At least doubled, as the storage grows one particle at a time, and
+		// a power of two: each storage size is an object pool of its own, and
+		// effects of every count then share a few of them rather than making
+		// a new one (on the heap) for a count no effect had before.
+		const std::size_t to = std::bit_ceil(std::max(count, particles_.capacity() * 2));
 		particles_.reserve(to);
 		velocities_.reserve(to);
 		spawns_.reserve(to);

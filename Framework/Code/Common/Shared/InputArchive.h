@@ -176,8 +176,8 @@ namespace vek
 
 		// A vector of 32-bit values written by OutputArchive::WriteVector: a varint
 		// count, then the elements raw. The count is checked before the vector grows.
-		template<class T>
-		void ReadVector(std::vector<T>& dest)
+		template<class T, class Allocator>
+		void ReadVector(std::vector<T, Allocator>& dest)
 		{
 			static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>, "32-bit elements only");
 			const uint32_t count = ReadCount(4);

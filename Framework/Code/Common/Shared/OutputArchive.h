@@ -114,8 +114,8 @@ namespace vek
 		void OverwriteRaw4(uint32_t position, uint32_t value);
 
 		// A vector of 32-bit values: the count as a varint, then the elements raw.
-		template<class T>
-		void WriteVector(const std::vector<T>& values)
+		template<class T, class Allocator>
+		void WriteVector(const std::vector<T, Allocator>& values)
 		{
 			static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>, "32-bit elements only");
 			if (values.size() > 0xFFFFFFFFu / 4)

@@ -27,15 +27,15 @@ namespace vek
 			return definition;
 		}
 
-		std::vector<BehaviorState> Bound(const BehaviorDefinition& definition)
+		BehaviorStates Bound(const BehaviorDefinition& definition)
 		{
-			std::vector<BehaviorState> states(definition.programSet.programs.size());
+			BehaviorStates states(definition.programSet.programs.size());
 			for (BehaviorState& state : states)
 				state.data.assign(static_cast<std::size_t>(definition.stackSize), 0);
 			return states;
 		}
 
-		BehaviorResult RunTree(const BehaviorDefinition& definition, std::vector<BehaviorState>& states, float step,
+		BehaviorResult RunTree(const BehaviorDefinition& definition, BehaviorStates& states, float step,
 			int32_t program = 0)
 		{
 			return RunBehaviorProgram(definition.programSet, states, program, step, nullptr, nullptr, 0);
@@ -51,7 +51,7 @@ namespace vek
 		TEST(BehaviorStateChunkTest, StatesAreSavedWhereTheyStand)
 		{
 			const BehaviorDefinition wait = Compiled("<Wait Time='1'/>");
-			std::vector<BehaviorState> states = Bound(wait);
+			BehaviorStates states = Bound(wait);
 			EXPECT_EQ(StateBytes(states[0]),
 				(Bytes{0x42, 0x54, 0x53, 0x74, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x06}));
 			RunTree(wait, states, 0.25f);
@@ -65,7 +65,7 @@ namespace vek
 			const Bytes reset = StateBytes(states[0]);
 			EXPECT_EQ(Bytes(reset.begin() + 5, reset.begin() + 18),
 				(Bytes{0x10, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x06}));
-			std::vector<BehaviorState> loaded = Bound(wait);
+			BehaviorStates loaded = Bound(wait);
 			InputArchive in = test::ArchiveOf(reset);
 			ReadBehaviorState(in, loaded[0], true, &wait.programSet.programs[0]);
 			EXPECT_EQ(loaded[0].top, 16);
@@ -74,7 +74,7 @@ namespace vek
 
 			// Finished: node index at the node count, nothing on the stack.
 			const BehaviorDefinition done = Compiled("<Sequence><Sequence/></Sequence>");
-			std::vector<BehaviorState> finished = Bound(done);
+			BehaviorStates finished = Bound(done);
 			EXPECT_EQ(RunTree(done, finished, 0.25f), BehaviorResult::Success);
 			EXPECT_EQ(StateBytes(finished[0]),
 				(Bytes{0x42, 0x54, 0x53, 0x74, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0, 0, 0, 0x02}));
@@ -86,8 +86,8 @@ namespace vek
 				"<Sequence><Event Name='hurt'><Sequence><Wait Time='1'/><Wait Time='1'/></Sequence></Event>"
 				"<Wait Time='5'/></Sequence>");
 			ASSERT_EQ(definition.programSet.programs.size(), 2u);
-			std::vector<BehaviorState> states = Bound(definition);
-			std::vector<int32_t> handlers;
+			BehaviorStates states = Bound(definition);
+			BehaviorEventPrograms handlers;
 			RunTree(definition, states, 0.5f);
 			ASSERT_TRUE(DispatchBehaviorEvents(definition.programSet, states, 0, handlers, 4));
 			EXPECT_EQ(RunTree(definition, states, 0.5f, 1), BehaviorResult::Running);
@@ -95,14 +95,14 @@ namespace vek
 			OutputArchive out;
 			WriteBehaviorPrograms(out, states, 0, handlers);
 			const Bytes bytes = test::BytesOf(out);
-			std::vector<BehaviorState> loaded = Bound(definition);
+			BehaviorStates loaded = Bound(definition);
 			int32_t mainProgram = -5;
-			std::vector<int32_t> loadedHandlers;
+			BehaviorEventPrograms loadedHandlers;
 			InputArchive in = test::ArchiveOf(bytes);
 			ReadBehaviorPrograms(in, loaded, mainProgram, loadedHandlers, true, &definition.programSet);
 			EXPECT_EQ(in.GetRemaining(), 0u);
 			EXPECT_EQ(mainProgram, 0);
-			EXPECT_EQ(loadedHandlers, (std::vector<int32_t>{1}));
+			EXPECT_EQ(loadedHandlers, (BehaviorEventPrograms{1}));
 			OutputArchive again;
 			WriteBehaviorPrograms(again, loaded, mainProgram, loadedHandlers);
 			EXPECT_EQ(test::BytesOf(again), bytes);

@@ -45,7 +45,7 @@ namespace vek::test
 		}
 
 		BehaviorDefinition definition;
-		std::vector<BehaviorState> states;
-		std::vector<int32_t> handlers;
+		BehaviorStates states;
+		BehaviorEventPrograms handlers;
 	};
 }

@@ -183,10 +183,10 @@ namespace vek
 			// The inner "noise" wins, only the first "hurt" Event starts, and
 			// "land", after the running Sequence, is not heard yet.
 			EXPECT_TRUE(tree.Dispatch(4 | 512 | 32));
-			EXPECT_EQ(tree.handlers, (std::vector<int32_t>{5, 1}));
+			EXPECT_EQ(tree.handlers, (BehaviorEventPrograms{5, 1}));
 			// A pending handler is not queued again.
 			EXPECT_TRUE(tree.Dispatch(4 | 8));
-			EXPECT_EQ(tree.handlers, (std::vector<int32_t>{5, 1, 4}));
+			EXPECT_EQ(tree.handlers, (BehaviorEventPrograms{5, 1, 4}));
 		}
 
 		TEST(BehaviorTreeRunTest, EventAfterALongSiblingListensOnceItFinished)
@@ -198,7 +198,7 @@ namespace vek
 			tree.Run(Frame60);
 			tree.Run(Frame60);
 			EXPECT_TRUE(tree.Dispatch(4));
-			EXPECT_EQ(tree.handlers, (std::vector<int32_t>{1}));
+			EXPECT_EQ(tree.handlers, (BehaviorEventPrograms{1}));
 		}
 
 		TEST(BehaviorTreeRunTest, ProgramWithoutNodesNeverRuns)

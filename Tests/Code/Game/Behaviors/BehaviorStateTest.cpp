@@ -24,7 +24,7 @@ namespace vek::test
 			return BytesOf(out);
 		}
 
-		Bytes Written(const std::vector<BehaviorState>& states, int32_t mainProgram, const std::vector<int32_t>& events)
+		Bytes Written(const BehaviorStates& states, int32_t mainProgram, const BehaviorEventPrograms& events)
 		{
 			OutputArchive out;
 			WriteBehaviorPrograms(out, states, mainProgram, events);
@@ -47,7 +47,7 @@ namespace vek::test
 			return in.GetRemaining() == 0 ? "" : "bytes left";
 		}
 
-		std::string ReadInto(std::vector<BehaviorState>& states, int32_t& mainProgram, std::vector<int32_t>& events,
+		std::string ReadInto(BehaviorStates& states, int32_t& mainProgram, BehaviorEventPrograms& events,
 			const Bytes& bytes, bool fixedBuffers)
 		{
 			InputArchive in = ArchiveOf(bytes);
@@ -114,7 +114,7 @@ namespace vek::test
 			BehaviorState small;
 			small.data.assign(15, 0);
 			EXPECT_NE(ReadInto(small, running, true), "");
-			EXPECT_EQ(small.data, std::vector<uint8_t>(15, 0));
+			EXPECT_EQ(small.data, BehaviorStack(15, 0));
 		}
 
 		TEST(BehaviorStateTest, MalformedChunksAreCorruptData)
@@ -162,24 +162,24 @@ namespace vek::test
 
 		TEST(BehaviorStateTest, ProgramsChunkKeepsStatesMainProgramAndPendingHandlers)
 		{
-			std::vector<BehaviorState> states = {RunningState(), BehaviorState()};
+			BehaviorStates states = {RunningState(), BehaviorState()};
 			states[1].data.assign(12, 0);
 			const Bytes bytes = Written(states, 1, {2, 3});
 			EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), (Bytes{'B', 'T', 'P', 'r', 0x00, 0x02}));
 			EXPECT_EQ(Bytes(bytes.end() - 13, bytes.end()), (Bytes{1, 0, 0, 0, 0x02, 2, 0, 0, 0, 3, 0, 0, 0}));
 
-			std::vector<BehaviorState> bound(2);
+			BehaviorStates bound(2);
 			for (BehaviorState& state : bound)
 				state.data.assign(20, 0);
 			int32_t mainProgram = 0;
-			std::vector<int32_t> events = {9};
+			BehaviorEventPrograms events = {9};
 			ASSERT_EQ(ReadInto(bound, mainProgram, events, bytes, true), "");
 			EXPECT_EQ(mainProgram, 1);
-			EXPECT_EQ(events, (std::vector<int32_t>{2, 3}));
+			EXPECT_EQ(events, (BehaviorEventPrograms{2, 3}));
 			EXPECT_EQ(Written(bound, mainProgram, events), bytes);
 
 			// A scratch list takes the stored states, each as long as its top.
-			std::vector<BehaviorState> scratch;
+			BehaviorStates scratch;
 			ASSERT_EQ(ReadInto(scratch, mainProgram, events, bytes, false), "");
 			ASSERT_EQ(scratch.size(), 2u);
 			EXPECT_EQ(scratch[0].data.size(), 16u);
@@ -188,18 +188,18 @@ namespace vek::test
 
 		TEST(BehaviorStateTest, ProgramsChunkCountsAreCheckedBeforeAnythingIsSized)
 		{
-			std::vector<BehaviorState> one(1);
+			BehaviorStates one(1);
 			one[0].data.assign(12, 0);
 			const Bytes bytes = Written(one, 0, {});
 			int32_t mainProgram = 0;
-			std::vector<int32_t> events;
+			BehaviorEventPrograms events;
 
-			std::vector<BehaviorState> two(2);
+			BehaviorStates two(2);
 			EXPECT_NE(ReadInto(two, mainProgram, events, bytes, true), "") << "a state count other than the programs'";
 			EXPECT_EQ(two.size(), 2u);
 
 			const Bytes hugeStates = {'B', 'T', 'P', 'r', 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F};
-			std::vector<BehaviorState> scratch;
+			BehaviorStates scratch;
 			EXPECT_EQ(ReadInto(scratch, mainProgram, events, hugeStates, false), "Unexpected end of stream");
 			EXPECT_TRUE(scratch.empty());
 
@@ -284,11 +284,11 @@ namespace vek::test
 			for (BehaviorProgram& program : programs.programs)
 				program.nodes.resize(3);
 			auto read = [&](const Bytes& bytes, std::size_t stateCount) {
-				std::vector<BehaviorState> states(stateCount);
+				BehaviorStates states(stateCount);
 				for (BehaviorState& state : states)
 					state.data.assign(20, 0);
 				int32_t mainProgram = 0;
-				std::vector<int32_t> events;
+				BehaviorEventPrograms events;
 				InputArchive in = ArchiveOf(bytes);
 				try
 				{
@@ -300,13 +300,13 @@ namespace vek::test
 				}
 				return std::string();
 			};
-			const std::vector<BehaviorState> two = {RunningState(), BehaviorState()};
+			const BehaviorStates two = {RunningState(), BehaviorState()};
 			EXPECT_EQ(read(Written(two, 1, {0, 1}), 2), "");
 			EXPECT_EQ(read(Written(two, 2, {}), 2), "Invalid behavior program index");
 			EXPECT_EQ(read(Written(two, -1, {}), 2), "Invalid behavior program index");
 			EXPECT_EQ(read(Written(two, 0, {1, 2}), 2), "Invalid behavior program index");
 			// The lists match each other but not the programs.
-			const std::vector<BehaviorState> three = {RunningState(), BehaviorState(), BehaviorState()};
+			const BehaviorStates three = {RunningState(), BehaviorState(), BehaviorState()};
 			EXPECT_EQ(read(Written(three, 0, {}), 3), "Behavior state count differs from the program count");
 		}
 	}

@@ -114,7 +114,7 @@ namespace vek
 			{
 				const BehaviorComponent& behavior = *Spawn(Define(c.xml)).GetComponentIfPresent<BehaviorComponent>();
 				ASSERT_EQ(behavior.states.size(), 1u) << c.xml;
-				EXPECT_EQ(behavior.states[0].data, std::vector<uint8_t>(c.stackBytes, 0)) << c.xml;
+				EXPECT_EQ(behavior.states[0].data, BehaviorStack(c.stackBytes, 0)) << c.xml;
 				EXPECT_EQ(behavior.states[0].nodeIndex, -1);
 				EXPECT_EQ(behavior.persistentState, c.persistent) << c.xml;
 				EXPECT_TRUE(behavior.enabled);
@@ -126,7 +126,7 @@ namespace vek
 			BehaviorComponent& behavior = *three.GetComponentIfPresent<BehaviorComponent>();
 			ASSERT_EQ(behavior.states.size(), 3u);
 			for (const BehaviorState& state : behavior.states)
-				EXPECT_EQ(state.data, std::vector<uint8_t>(16, 0));
+				EXPECT_EQ(state.data, BehaviorStack(16, 0));
 			EXPECT_TRUE(behavior.persistentState);
 
 			// Added again, the states are sized anew; what they hold stays.
@@ -136,7 +136,7 @@ namespace vek
 			behavior.persistentState = false;
 			AddAgain<BehaviorComponent>(three);
 			ASSERT_EQ(behavior.states.size(), 3u);
-			EXPECT_EQ(behavior.states[0].data, std::vector<uint8_t>(16, 0));
+			EXPECT_EQ(behavior.states[0].data, BehaviorStack(16, 0));
 			EXPECT_EQ(behavior.states[1].top, 2);
 			EXPECT_TRUE(behavior.persistentState);
 
@@ -221,7 +221,7 @@ namespace vek
 			EXPECT_EQ(loaded.states[1].lastResult, BehaviorResult::Failure);
 			EXPECT_EQ(loaded.states[0].nodeIndex, -1);
 			EXPECT_EQ(loaded.mainProgram, 1);
-			EXPECT_EQ(loaded.eventPrograms, (std::vector<int32_t>{1, 0}));
+			EXPECT_EQ(loaded.eventPrograms, (BehaviorEventPrograms{1, 0}));
 			ASSERT_EQ(loaded.registers.size(), 2u);
 			EXPECT_EQ(loaded.registers.find(uint8_t{0})->second, 300u);
 			EXPECT_EQ(loaded.registers.find(uint8_t{200})->second, 0xFFFFFFFFu);

@@ -71,7 +71,7 @@ namespace vek
 			Update();
 			EXPECT_EQ(log.Lines(), (std::vector<std::string>{"INFO: noise\n", "INFO: hurt\n"}));
 			EXPECT_TRUE(Pending().empty());
-			EXPECT_EQ(guard.eventPrograms, (std::vector<int32_t>{1}));
+			EXPECT_EQ(guard.eventPrograms, (BehaviorEventPrograms{1}));
 			Update();
 			EXPECT_EQ(WaitLeft(guard), left);
 			// The handler ends in the fourth update, which runs the main program.
@@ -193,7 +193,7 @@ namespace vek
 				BehaviorDefinition definition;
 				definition.name = InternString("b");
 				test::ParseInto(definition, (std::string("<Behavior>") + c.tree + "</Behavior>").c_str());
-				std::vector<BehaviorState> states(1);
+				BehaviorStates states(1);
 				states[0].data.resize(90);
 				guard.nodeCounter = c.before;
 				EXPECT_EQ(RunBehaviorProgram(definition.programSet, states, 0, Frame60, &World(), &Collection(),

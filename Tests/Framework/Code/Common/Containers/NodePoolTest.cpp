@@ -34,6 +34,49 @@ namespace vek
 			EXPECT_EQ(Address(pool.Allocate(24, 8)), Address(nodes[0]) + 24 * 5) << "then carving goes on";
 		}
 
+		// The nodes a reserve makes room for, the rest of the chunk it leaves
+		// among them, are each handed out once, apart from the live ones.
+		TEST(NodePoolTest, AReserveHandsOutEveryNodeOnceWhateverTheChunkHadLeft)
+		{
+			struct Case
+			{
+				int live;
+				int freed;
+				std::size_t reserved;
+			};
+			// The first chunk holds 8: part used, full, and room enough already.
+			for (const Case& c : {Case{3, 1, 20}, Case{8, 0, 1}, Case{8, 3, 40}, Case{2, 0, 4}})
+			{
+				NodePool pool(16);
+				std::vector<std::uint64_t*> live;
+				for (int i = 0; i < c.live; ++i)
+					live.push_back(static_cast<std::uint64_t*>(pool.Allocate(24, 8)));
+				for (int i = 0; i < c.freed; ++i)
+				{
+					pool.Deallocate(live.back(), 24, 8);
+					live.pop_back();
+				}
+				pool.Reserve(c.reserved);
+				for (std::size_t i = 0; i < c.reserved + 10; ++i)
+					live.push_back(static_cast<std::uint64_t*>(pool.Allocate(24, 8)));
+				// Each node marked with its number; a node handed out twice, or
+				// overlapping another, shows as a wrong mark.
+				for (std::size_t i = 0; i < live.size(); ++i)
+					*live[i] = i;
+				for (std::size_t i = 0; i < live.size(); ++i)
+					EXPECT_EQ(*live[i], i) << c.live << " live, " << c.freed << " freed, " << c.reserved << " reserved";
+				for (std::uint64_t* node : live)
+					pool.Deallocate(node, 24, 8);
+			}
+
+			NodePool unused(16);
+			unused.Reserve(10);
+			EXPECT_EQ(unused.NodeSize(), 0u) << "before the first node nothing is known of the size";
+			void* first = unused.Allocate(40, 8);
+			EXPECT_EQ(unused.NodeSize(), 40u);
+			unused.Deallocate(first, 40, 8);
+		}
+
 		TEST(NodePoolTest, OtherSizesAndLargerAlignmentsGoToTheHeapAndLeaveTheChunksAlone)
 		{
 			NodePool pool(16);
