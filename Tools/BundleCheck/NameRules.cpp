@@ -55,6 +55,11 @@ namespace vek
 			{"constants", "Death", "ParticleEffect", "entity"},
 			// A wait in seconds, whatever its name's ending says.
 			{"constants", "QuestPresentation/WaitPlayEffect", nullptr, nullptr},
+			// The podium's presentation names its cues after what they go with.
+			{"constants", "Podium/SoundPodiumElevate", nullptr, "sound cue"},
+			{"constants", "Podium/SoundPodiumClose", nullptr, "sound cue"},
+			{"constants", "Podium/SoundPodiumReopen", nullptr, "sound cue"},
+			{"constants", "Podium/SoundAbilityGain", nullptr, "sound cue"},
 
 			{"conversations", "Speak", "Text", "text"},
 			{"conversations", "Speak", "Speaker", "speaker"},
