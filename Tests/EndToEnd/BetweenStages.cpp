@@ -55,6 +55,7 @@
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/World/Tileset.h"
+#include "Menus/IndicatorBar.h"
 #include "Menus/MenuLines.h"
 #include "Menus/PopupMenu.h"
 #include "Support/FrontEndStates.h"
@@ -544,6 +545,26 @@ namespace vek::test
 													  : std::string();
 		});
 		EXPECT_EQ(current.value_or(""), tube) << "the tube the map was opened at";
+		// Before any ride the map offers no tube to go to and shows the way
+		// back, frozen until a ride away stores the tube to return to.
+		const std::optional<std::string> prompts = d.Probe<std::string>([] {
+			const GameMenusUI* menus = OpenGameMenus();
+			if (menus == nullptr || menus->indicatorBar == nullptr)
+				return std::string("no prompts");
+			std::string wrong;
+			for (const char* key : {"menu_teleport_prompt", "menu_quick_return_teleport"})
+			{
+				const auto& entries = menus->indicatorBar->entries;
+				const auto entry = std::find_if(entries.begin(), entries.end(),
+					[key](const IndicatorBarEntry& shown) { return shown.textKey == key; });
+				if (entry == entries.end())
+					wrong += std::string(" no ") + key;
+				else if (!entry->frozen)
+					wrong += std::string(" ") + key + " not frozen";
+			}
+			return wrong;
+		});
+		EXPECT_EQ(prompts.value_or("no probe"), "") << "the hub tube's prompts before any ride";
 		if (!d.Press("menu_cancel"))
 			return false;
 		return d.Reach({"the tube map closed", [] { return OpenGameMenus() == nullptr; }, nullptr});
@@ -621,6 +642,9 @@ namespace vek::test
 		if (!d.Reach({"the minimap's glow over",
 				[] { return !MinimapGlows() && Minimap() != nullptr && Minimap()->IsVisible(); },
 				[glowing](const Screenshot& shot) { return NoGlowOverTheMinimap(shot, *glowing); }}))
+			return false;
+		// The gain was heard as it was shown.
+		if (!d.ExpectSound(*d.WaveAt(AtThePodium), "ability_gain"))
 			return false;
 		// Painted from the level's colours: open where the player is, the
 		// ore in the resource colour, the shut gate's tiles in the fog's.
