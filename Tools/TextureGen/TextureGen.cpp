@@ -1613,21 +1613,23 @@ namespace
 	}
 
 	// The minimap's pictures: "tile_size", whose width is the pixels one tile
-	// covers on the map; "white_tile_padded", a white square inside a 2-pixel
-	// border of white too, so that fills taken from its inset and strips from
-	// its whole keep sharp edges; and the speech bubble that floats over a
-	// character with something to say.
+	// covers on the map (large enough that a level a screen or two high fills
+	// the map's box rather than lying along its foot, small enough that the
+	// box still shows the way around the player); "white_tile_padded", a
+	// white square inside a 2-pixel border of white too, so that fills taken
+	// from its inset and strips from its whole keep sharp edges; and the
+	// speech bubble that floats over a character with something to say.
 	bool WriteMinimapPictures(const std::filesystem::path& bundle)
 	{
 		const std::filesystem::path folder = bundle / "Textures" / "Minimap";
-		Image tileSize(6, 6);
+		Image tileSize(12, 12);
 		Image white(8, 8);
 		for (int y = 0; y < 8; ++y)
 			for (int x = 0; x < 8; ++x)
-			{
 				white.Set(x, y, palette::White);
+		for (int y = 0; y < tileSize.Height(); ++y)
+			for (int x = 0; x < tileSize.Width(); ++x)
 				tileSize.Set(x, y, palette::White);
-			}
 		Image bubble(48, 40);
 		for (int y = 0; y < bubble.Height(); ++y)
 			for (int x = 0; x < bubble.Width(); ++x)
