@@ -1329,10 +1329,12 @@ namespace vek::test
 					// Low over the head: the upward swing, up to 60 past it,
 					// reaches her.
 					swing = "move_up";
-				else if (overhead && headroom >= 120.0f && headroom < 220.0f && footing)
-					// Overhead, within a jump's reach.
+				else if (overhead && headroom >= 170.0f && headroom < 220.0f && footing)
+					// Overhead, within a jump's reach: a jump rises some 110
+					// before letting go cuts it short, so one under a hull any
+					// lower touches it.
 					swing = "jump";
-				else if (overhead && headroom >= 120.0f && headroom < 220.0f && (platformFooting || ledgeFooting))
+				else if (overhead && headroom >= 170.0f && headroom < 220.0f && (platformFooting || ledgeFooting))
 				{
 					// The walk's speed let die away before the jump.
 					if (!hold("") || !d.WaitUpdates(3))
@@ -1515,21 +1517,18 @@ namespace vek::test
 					  }).value_or(false);
 		// Her last fall beat her for the foundry's quest, which it
 		// completed.
-		const std::optional<std::pair<bool, std::string>> quest = d.Probe<std::pair<bool, std::string>>([] {
+		const std::optional<std::string> quest = d.Probe<std::string>([] {
 			Ingame* game = TheLoadedGame();
 			const Persistent* state = game != nullptr ? game->GetPersistent().get() : nullptr;
 			if (state == nullptr)
-				return std::pair<bool, std::string>{false, "no game"};
+				return std::string("no game");
 			const SavedState lines = DescribeSave(*state);
 			const auto line = lines.find("quest quest_foundry");
-			return std::pair<bool, std::string>{
-				state->questState.IsObjectiveComplete(InternString("quest_foundry"), InternString("beat_colossus")),
-				line != lines.end() ? line->second : "none"};
+			return line != lines.end() ? line->second : std::string("none");
 		});
 		if (!quest)
 			return false;
-		seen.beaten = quest->first;
-		seen.quest = quest->second;
+		seen.quest = *quest;
 		// The game saves as a finished one that goes on in the town, before
 		// it hands over to the front end.
 		auto save = std::make_shared<std::optional<SavedState>>();

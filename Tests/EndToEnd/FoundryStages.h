@@ -113,11 +113,11 @@ namespace vek::test
 	// What followed her end.
 	struct ColossusEnd
 	{
-		// "beat_colossus" done, the foundry's quest as the game held it,
-		// and the save the end made.
+		// The foundry's quest as the game held it (a completed quest keeps
+		// no objectives: "completed" says "beat_colossus" was done, as the
+		// quest completes on it), and the save the end made.
 		// The player's moves held as the farewell showed.
 		bool held = false;
-		bool beaten = false;
 		std::string quest;
 		std::optional<SavedState> saved;
 	};
