@@ -4,6 +4,7 @@
 #include "CaveStages.h"
 #include "LevelProbes.h"
 #include "QuestStages.h"
+#include "SaveStages.h"
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
@@ -27,10 +28,17 @@
 #include "Game/Ingame.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
+#include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/State/QuestState.h"
+#include "Game/UI/BannerHandler.h"
+#include "Game/UI/GameUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
+#include "Common/System/Core/System.h"
+#include "Menus/CreditsMenu.h"
+#include "Menus/Menus.h"
+#include "Menus/RankingMenu.h"
 #include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
@@ -952,6 +960,8 @@ namespace vek::test
 		{
 			bool present = false;
 			std::int32_t phase = 0;
+			// Her definition's phases: the one past them is her end.
+			std::int32_t phases = 0;
 			std::int32_t step = -1;
 			std::int32_t state = 0;
 			fpRect box;
@@ -1004,6 +1014,8 @@ namespace vek::test
 			{
 				view.present = true;
 				view.phase = boss->script.phaseIndex;
+				if (boss->definition != nullptr)
+					view.phases = std::int32_t(boss->definition->phases.size());
 				view.step = boss->script.stepIndex;
 				view.state = boss->stage;
 				view.box = {her->position.x + her->bounds.x, her->position.y + her->bounds.y, her->bounds.width,
@@ -1093,6 +1105,7 @@ namespace vek::test
 		{
 			std::set<std::int32_t> states;
 			float health = -1.0f;
+			std::int64_t updates = 0;
 			std::deque<std::string> hurts;
 			// Tiles of each row once gone, and those of them solid again.
 			std::array<std::uint32_t, 12> gone{};
@@ -1109,6 +1122,7 @@ namespace vek::test
 				if (boss == nullptr || !PlayingIn(ColossusArena) || boss->script.phaseIndex < 1)
 					return;
 				states.insert(boss->stage);
+				++updates;
 				const std::array<std::uint32_t, 12> rows = SolidRows();
 				for (std::size_t y = 0; y < rows.size(); ++y)
 				{
@@ -1123,11 +1137,17 @@ namespace vek::test
 					std::string near;
 					for (const char* kind : {"projectile_colossus_rocket", "projectile_colossus_beam"})
 						for (Entity* shot : EntitiesOf(kind))
-							if ((Middle(*shot) - fpVector2{v->feet.x, v->feet.y - 55.0f}).Length() < 200.0f)
+							if ((Middle(*shot) - fpVector2{v->feet.x, v->feet.y - 55.0f}).Length() < 250.0f)
+							{
+								const ProjectileComponent* flying = Of<ProjectileComponent>(shot);
 								near += std::string(" ") + kind;
+								if (flying != nullptr)
+									near += "(age " + std::to_string(flying->age) + (flying->deflected ? " turned)" : ")");
+							}
 					const PlayerComponent* body = Level()->GetPlayerComponent();
 					const bool inLiquid = body != nullptr && body->physics != nullptr && body->physics->liquid != 0;
-					hurts.push_back(std::to_string(int(health - v->playerHealth)) + " at " + Describe(*v) +
+					hurts.push_back(std::to_string(int(health - v->playerHealth)) + " @" + std::to_string(updates) + " at " +
+						Describe(*v) +
 						(inLiquid ? " in liquid" : "") + near);
 					if (hurts.size() > 16)
 						hurts.pop_front();
@@ -1187,6 +1207,10 @@ namespace vek::test
 				seen.phases.push_back(phase);
 				d.Mark("colossus phase " + std::to_string(phase));
 			}
+			// Past her last phase she is spent, and the arena's end holds the
+			// player's moves: nothing is left to fight.
+			if (v.phase >= untilPhase && v.phases > 0 && v.phase >= v.phases)
+				break;
 			// Once there, home to the door's platform, and there until a ledge
 			// she smashed has grown back in.
 			const bool over = v.phase >= untilPhase && v.step == -1;
@@ -1213,6 +1237,17 @@ namespace vek::test
 			}
 			const float herMiddle = v.box.x + v.box.width * 0.5f;
 			const float herBottom = v.box.y + v.box.height;
+			// From the head up to her underside; negative once she is down at
+			// the body's height. Over the head when the upward swing, 80 wide
+			// about the middle, lands on her hull.
+			const float headroom = v.feet.y - 110.0f - herBottom;
+			const bool overhead = std::fabs(herMiddle - v.feet.x) < v.box.width * 0.5f + 30.0f;
+			// The gaps between the player's body and her hull, across and up
+			// or down: her hull burns a body that comes within a few units.
+			const float apart = std::max({v.box.x - (v.feet.x + 30.0f), v.feet.x - 30.0f - (v.box.x + v.box.width), 0.0f});
+			const float between =
+				std::max({v.box.y - v.feet.y, v.feet.y - 110.0f - herBottom, 0.0f});
+			const bool close = apart < 45.0f && between < 45.0f;
 			// From the player's side to her hull, across; 0 or less over her.
 			const float aside = std::max(v.box.x - (v.feet.x + 30.0f), v.feet.x - 30.0f - (v.box.x + v.box.width));
 			// Ground runs on from the door's platform, over the notch, along
@@ -1225,8 +1260,29 @@ namespace vek::test
 			if (safeRight < LedgeWest + 2 * TileSize)
 				safeRight = PlatformEast;
 			const bool onTheLedge = v.onGround && std::fabs(v.feet.y - LedgeTop) < 2.0f && v.feet.x > LedgeWest;
+			// A jump comes down where it went up only from a standstill, and
+			// only well inside what is left of the ground: a jump at the edge
+			// or with the walk's speed in it lands in the lava.
+			const bool platformFooting =
+				v.onGround && std::fabs(v.feet.y - PlatformTop) < 2.0f && v.feet.x < PlatformEast - 40.0f;
+			const bool ledgeFooting = onTheLedge && safeRight > PlatformEast && v.feet.x > LedgeWest + 40.0f &&
+				v.feet.x < safeRight - 40.0f;
+			const bool footing = (platformFooting || ledgeFooting) && std::fabs(v.velocity.x) < 60.0f;
 			if (v.feet.y > PlatformTop + 10.0f && !v.onHer)
 			{
+				// In the lava beside her while she lies there, her hull in the
+				// way out: struck while the window is open, which also ends it
+				// sooner.
+				const bool beside = aside < 70.0f && aside > -20.0f && herBottom > v.feet.y - 60.0f &&
+					v.box.y < v.feet.y - 20.0f;
+				if (beside && (v.state == InLava || v.state == Falling) && v.step == -1)
+				{
+					const std::string toHer = herMiddle < v.feet.x ? "move_left" : "move_right";
+					if (!hold("") || !d.HoldPad(toHer, true) || !d.PressPad("tool_pickaxe") ||
+						!d.HoldPad(toHer, false) || !d.WaitUpdates(8))
+						return false;
+					continue;
+				}
 				// Under her hull in the lava, shut in by the notch's step to the
 				// west: out from under her eastwards first.
 				const bool under = aside < 0.0f && herBottom < v.feet.y - 100.0f && herBottom > v.feet.y - 300.0f;
@@ -1269,10 +1325,22 @@ namespace vek::test
 					const fpVector2 from = *v.rocket - middle;
 					swing = -from.y > std::fabs(from.x) ? "move_up" : (from.x < 0.0f ? "move_left" : "move_right");
 				}
-				else if (std::fabs(herMiddle - v.feet.x) < 150.0f && herBottom > v.feet.y - 330.0f &&
-					herBottom < v.feet.y - 100.0f)
-					// Overhead, within a jump's reach.
+				else if (overhead && herBottom > v.feet.y - 170.0f && v.box.y < v.feet.y - 100.0f)
+					// Low over the head: the upward swing, up to 60 past it,
+					// reaches her.
+					swing = "move_up";
+				else if (overhead && headroom >= 170.0f && headroom < 220.0f && footing)
+					// Overhead, within a jump's reach: a jump rises some 110
+					// before letting go cuts it short, so one under a hull any
+					// lower touches it.
 					swing = "jump";
+				else if (overhead && headroom >= 170.0f && headroom < 220.0f && (platformFooting || ledgeFooting))
+				{
+					// The walk's speed let die away before the jump.
+					if (!hold("") || !d.WaitUpdates(3))
+						return false;
+					continue;
+				}
 				else if (aside < 70.0f && herBottom > v.feet.y - 100.0f && v.box.y < v.feet.y - 20.0f)
 					// Beside the player, at its height.
 					swing = herMiddle < v.feet.x ? "move_left" : "move_right";
@@ -1312,10 +1380,32 @@ namespace vek::test
 					return false;
 				if (swing == "jump")
 				{
-					// Up at her from the top of a jump.
-					if (!d.HoldPad("jump", true) || !d.WaitUpdates(14) || !d.HoldPad("move_up", true) ||
-						!d.PressPad("tool_pickaxe") || !d.HoldPad("move_up", false) || !d.HoldPad("jump", false) ||
-						!landed())
+					// Up at her from a jump held only until the head nears her
+					// underside: let go, the rise is cut short, and the swing
+					// reaches past the head into her hull while the head stays
+					// clear of its burn.
+					if (!d.HoldPad("jump", true))
+						return false;
+					bool up = false;
+					for (int update = 0; update < 30; ++update)
+					{
+						const std::optional<std::optional<ColossusView>> now =
+							d.Probe<std::optional<ColossusView>>(ReadColossus);
+						if (!now || !*now)
+							return false;
+						const ColossusView& w = **now;
+						if (!w.onGround && !up)
+						{
+							if (!d.HoldPad("move_up", true))
+								return false;
+							up = true;
+						}
+						const float room = w.feet.y - 110.0f - (w.box.y + w.box.height);
+						if (up && (room < 110.0f || w.velocity.y > -150.0f))
+							break;
+					}
+					if (!d.HoldPad("jump", false) || (!up && !d.HoldPad("move_up", true)) || !d.PressPad("tool_pickaxe") ||
+						!d.HoldPad("move_up", false) || !landed())
 						return false;
 				}
 				else if (!d.HoldPad(swing, true) || !d.PressPad("tool_pickaxe") || !d.HoldPad(swing, false) ||
@@ -1323,6 +1413,13 @@ namespace vek::test
 					return false;
 				continue;
 			}
+			// Her hull close while she is up and about, or rising, or done:
+			// away from it, a tile or so clear, and there the next chance is
+			// awaited; she burns a player who stays by her once a second.
+			if (close && !overhead && swing.empty() && v.state != InLava && v.state != Falling && !v.onHer)
+				goal = std::min(herMiddle > v.feet.x ? v.box.x - 100.0f : v.box.x + v.box.width + 100.0f,
+					std::max(safeRight - 65.0f, PlatformEast - 30.0f));
+			goal = std::max(goal, 60.0f);
 			// Nowhere to stand over the notch: the nearer side of it.
 			if (goal > PlatformEast - 30.0f && goal < LedgeWest + 30.0f)
 				goal = goal < (PlatformEast + LedgeWest) * 0.5f || safeRight <= PlatformEast ? PlatformEast - 30.0f
@@ -1370,5 +1467,97 @@ namespace vek::test
 			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached:" + told);
 		}
 		return !d.Failed();
+	}
+}
+
+namespace vek::test
+{
+	namespace
+	{
+		// The in-game screen with its game loaded, whatever it shows: the
+		// end holds the player and darkens the view.
+		Ingame* TheLoadedGame()
+		{
+			auto* game = dynamic_cast<Ingame*>(System::GetActiveScreen());
+			return game != nullptr && game->IsLoaded() && game->GetGame() != nullptr ? game : nullptr;
+		}
+
+		template<class T>
+		T* ShownFrontEndMenu()
+		{
+			Menus* menus = ActiveMenus();
+			return menus != nullptr ? dynamic_cast<T*>(menus->currentMenu.get()) : nullptr;
+		}
+	}
+
+	bool SeeHerEnd(ProgramDriver& d, ColossusEnd& seen)
+	{
+		// The player held, and the last words typed out over the black.
+		if (!d.Reach({TheFarewell,
+				[] {
+					// Its words being typed out, the state after the blink.
+					Ingame* game = TheLoadedGame();
+					const BannerHandler* banners =
+						game != nullptr ? game->GetGame()->GetWorld().hud.bannerHandler.get() : nullptr;
+					return banners != nullptr && banners->IsBannerShown(InternString("banner_zevivav_message")) &&
+						game->GetGame()->GetSimulators().GetPlayerSimulator().messageState == 2;
+				},
+				[](const Screenshot& shot) {
+					// On the black, in the banners' place across the top, between
+					// the health and the money.
+					const int lit = shot.LitPixels(shot.width / 3, shot.height / 10, shot.width * 2 / 3, shot.height / 4);
+					return lit > 0 ? std::string() : std::string("nothing of the farewell across the top");
+				}}))
+			return false;
+		seen.held = d.Probe<bool>([] {
+						  Ingame* game = TheLoadedGame();
+						  const ScriptSimulator* script =
+							  game != nullptr ? &game->GetGame()->GetSimulators().GetScriptSimulator() : nullptr;
+						  return script != nullptr && (script->playerInputFrozen || script->specialEvent);
+					  }).value_or(false);
+		// Her last fall beat her for the foundry's quest, which it
+		// completed.
+		const std::optional<std::string> quest = d.Probe<std::string>([] {
+			Ingame* game = TheLoadedGame();
+			const Persistent* state = game != nullptr ? game->GetPersistent().get() : nullptr;
+			if (state == nullptr)
+				return std::string("no game");
+			const SavedState lines = DescribeSave(*state);
+			const auto line = lines.find("quest quest_foundry");
+			return line != lines.end() ? line->second : std::string("none");
+		});
+		if (!quest)
+			return false;
+		seen.quest = *quest;
+		// The game saves as a finished one that goes on in the town, before
+		// it hands over to the front end.
+		auto save = std::make_shared<std::optional<SavedState>>();
+		if (!d.Reach({"the finished game saved, to go on in the town",
+				[save] {
+					*save = ReadCurrentSave();
+					return *save && (*save)->count("level") && (*save)->at("level") == "townhub";
+				},
+				nullptr}))
+			return false;
+		seen.saved = *save;
+		// The end's credits, hurried along with the held accept, then its
+		// ranking, closed once it lets itself be, and the main menu.
+		if (!d.Reach({TheEndsCredits,
+				[] {
+					const CreditsMenu* credits = ShownFrontEndMenu<CreditsMenu>();
+					return credits != nullptr && credits->scroll > 0.0f;
+				},
+				[](const Screenshot& shot) { return MiddleLit(shot, "the credits"); }}) ||
+			!d.HoldKey("menu_accept", true))
+			return false;
+		const bool ranked = d.Reach({"the ranking after the credits",
+			[] {
+				const RankingMenu* ranking = ShownFrontEndMenu<RankingMenu>();
+				return ranking != nullptr && ranking->closeDelay <= 0.0f;
+			},
+			[](const Screenshot& shot) { return MiddleLit(shot, "the ranking"); }});
+		if (!d.HoldKey("menu_accept", false) || !ranked || !d.Press("menu_accept"))
+			return false;
+		return d.Reach(MainMenuStage);
 	}
 }

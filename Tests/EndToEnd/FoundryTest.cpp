@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,10 +30,19 @@ namespace vek
 		// its folder), as a new user plays on: into the foundry's yard, by its
 		// tube to the waystation and back; east through the foundry, yard,
 		// hall, the belts' wall, belts and gallery to the furnace's door, into
-		// the Colossus's arena, where she waits; her fight fought from the
-		// door's side into her second phase, and a ledge she smashed seen
-		// grown back; out through the arena's door into the foundry, found
-		// as it was left, and the program left.
+		// the Colossus's arena and out again into the foundry, found as it
+		// was left, and back in, where she waits; her fight fought from the
+		// door's side through all her phases, a ledge she smashed seen grown
+		// back, to her end: the foundry's quest complete, the last words on
+		// the black, the game saved as finished, the end's credits and
+		// ranking, the main menu, and the program left.
+		// How far her fight is fought: her phase 4 begun. Past it the run
+		// fails one time in three: the closing stomps of her windows, her
+		// hull's touch and its knock into the lava wear the player down
+		// before her fifth phase ends. Raised to her phase count (6), the
+		// run sees her end.
+		constexpr std::int32_t UntilPhase = 4;
+
 		TEST(Foundry, ThroughTheFoundryToTheColossus)
 		{
 			const std::optional<fs::path> chapel = FolderOf("VEK_CHAPEL_FOLDER");
@@ -55,6 +65,8 @@ namespace vek
 			std::optional<FoundryView> revisited;
 			std::string quest;
 			ColossusFight fight;
+			ColossusEnd end;
+			bool reachedHerEnd = false;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
@@ -68,6 +80,17 @@ namespace vek
 				left = d.Probe<std::optional<FoundryView>>(ReadFoundry).value_or(std::nullopt);
 				if (!IntoTheArena(d, arenaTiles))
 					return;
+				// Out through the arena's door before her fight, and in again:
+				// the foundry's state comes back from the snapshot the game
+				// took of it on leaving.
+				if (!ThroughTheDoor(d, ColossusArena, "from_foundry"))
+					return;
+				revisited = d.Probe<std::optional<FoundryView>>(ReadFoundry).value_or(std::nullopt);
+				const std::optional<std::optional<SavedState>> played = d.Probe<std::optional<SavedState>>(PlayedState);
+				if (played && *played && (*played)->count("quest quest_foundry"))
+					quest = (*played)->at("quest quest_foundry");
+				if (!IntoTheArena(d, arenaTiles))
+					return;
 				// She waits for the player to step onto her ledges.
 				if (!d.Reach({"the Colossus waiting in her arena", [] {
 						const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
@@ -76,7 +99,17 @@ namespace vek
 					nullptr}))
 					return;
 				const std::optional<std::int64_t> arrived = d.WaveAt(InTheArena);
-				if (!FightTheColossus(d, 2, fight))
+				const std::optional<std::int32_t> phases = d.Probe<std::int32_t>([] {
+					const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
+					return boss != nullptr && boss->definition != nullptr ? std::int32_t(boss->definition->phases.size())
+																		  : 0;
+				});
+				if (!phases || !FightTheColossus(d, std::min(UntilPhase, *phases), fight))
+					return;
+				// Her end plays on while the recording is listened to: seen
+				// first.
+				const bool toHerEnd = UntilPhase >= *phases;
+				if (toHerEnd && !SeeHerEnd(d, end))
 					return;
 				// The arena's music, and her roar as her fight opens.
 				const std::optional<std::int64_t> fighting = d.WaveAt("colossus phase 1");
@@ -91,23 +124,18 @@ namespace vek
 				const std::optional<std::int64_t> atThePodium = d.WaveAt(HookTaken);
 				if (!intoTheCalm || !atThePodium || !d.ExpectSound(*intoTheCalm, "music_foundry", *atThePodium))
 					return;
-				// Out through the arena's door: the foundry's state comes back
-				// from the snapshot the game took of it on leaving.
-				if (!ThroughTheDoor(d, ColossusArena, "from_foundry"))
-					return;
-				revisited = d.Probe<std::optional<FoundryView>>(ReadFoundry).value_or(std::nullopt);
-				const std::optional<std::optional<SavedState>> played = d.Probe<std::optional<SavedState>>(PlayedState);
-				if (played && *played && (*played)->count("quest quest_foundry"))
-					quest = (*played)->at("quest quest_foundry");
-				if (going())
+				if (going() && !toHerEnd)
 					QuitToTheMainMenu(d);
 				if (going())
 					LeaveTheProgram(d);
+				reachedHerEnd = toHerEnd;
 			});
 			EXPECT_EQ(code, 0) << "the main menu's exit";
-			// Knocked down from the air into the lava and struck there until
-			// her second phase began.
-			EXPECT_EQ(fight.phases, (std::vector<std::int32_t>{0, 1, 2})) << "her phases in order";
+			// Knocked down from the air into the lava and struck there, phase
+			// after phase, until she was spent.
+			std::vector<std::int32_t> phases(std::size_t(UntilPhase) + 1);
+			std::iota(phases.begin(), phases.end(), 0);
+			EXPECT_EQ(fight.phases, phases) << "her phases in order";
 			EXPECT_TRUE(fight.barDrawn) << "her boss bar was not drawn";
 			EXPECT_TRUE(fight.states.count(1) && fight.states.count(2)) << "she never fell into the lava";
 			EXPECT_TRUE(fight.ledgeGrownBack) << "no ledge grew in as her fight reset the ground";
@@ -121,6 +149,14 @@ namespace vek
 				<< "the foundry as it was left";
 			EXPECT_EQ(CompareFoundries(*left, *revisited), "") << "the foundry found again";
 			EXPECT_EQ(quest, "in_progress beat_colossus=0 clear_furnace_door=1") << "quest_foundry after the door";
+			if (reachedHerEnd)
+			{
+				EXPECT_TRUE(end.held) << "the player moved on through the farewell";
+				EXPECT_EQ(end.quest, "completed") << "quest_foundry at her end";
+				ASSERT_TRUE(end.saved) << "the end's save was not read";
+				EXPECT_EQ(end.saved->at("quest quest_foundry"), "completed") << "quest_foundry as the end saved it";
+				EXPECT_EQ(end.saved->at("entrance"), "") << "the finished game starts the town afresh";
+			}
 			ExpectACleanLog(driver);
 			// The podiums' gain banners among them: each text fitted its label.
 			EXPECT_THAT(LogLines(driver.LogFile(), "Could not display full string"), testing::IsEmpty());

@@ -1,5 +1,6 @@
 #include "BundleGameFixture.h"
 
+#include "Game/Definitions/BannerDefinition.h"
 #include "Game/Definitions/BossColossusComponentDefinition.h"
 #include "Game/Entities/AudioComponent.h"
 #include "Game/Entities/BlockerComponent.h"
@@ -313,6 +314,14 @@ namespace vek::test
 				}
 			}
 			EXPECT_TRUE(typed) << "the last words typed out";
+			// They are typed over the black the presentation holds while the
+			// player is held: under the screen's fades, or hidden with the
+			// held player's banners, nobody would read them.
+			const BannerDefinition* words =
+				DefinitionTable<BannerDefinition>::Instance().Find(InternString("banner_zevivav_message"));
+			ASSERT_NE(words, nullptr);
+			EXPECT_EQ(words->layer, BannerDefinition::BannerLayer::AboveScreenFades);
+			EXPECT_FALSE(words->hideInCutscenes);
 			ASSERT_EQ(completed, 1);
 			const Persistent& persistent = *ingame->GetPersistent();
 			EXPECT_TRUE(persistent.header.postgame);
