@@ -259,6 +259,78 @@ namespace vek
 		}
 	}
 
+	namespace
+	{
+		// The properties of a level script's nodes that name a record of the
+		// bundle: a node of that kind names it by that property.
+		struct ScriptNameRule
+		{
+			const char* node;
+			const char* property;
+			const char* kind;
+		};
+
+		const ScriptNameRule ScriptNameRules[] = {
+			{"Sound", "Sound", "sound cue"},
+			{"Music", "Music", "music cue"},
+			{"Conversation", "ConversationId", "conversation"},
+			{"BuddyConversation", "ConversationId", "conversation"},
+			{"BeginQuest", "QuestName", "quest"},
+			{"CheckQuestState", "QuestName", "quest"},
+			{"CheckObjectiveState", "QuestName", "quest"},
+			{"CompleteQuest", "QuestName", "quest"},
+			{"ProgressQuest", "QuestName", "quest"},
+			{"Earthquake", "EarthquakeId", "earthquake"},
+			{"Spawn", "DefinitionName", "entity"},
+			{"ForegroundLiquid", "Def", "foreground liquid"},
+			{"GiveUpgrade", "UpgradeId", "upgrade"},
+			{"GiveBlueprint", "UpgradeId", "upgrade"},
+			{"SetUpgrade", "UpgradeId", "upgrade"},
+			{"ZevivavMessage", "Message", "zevivav message"},
+			{"ScreenFlash", "Def", "screen flash"},
+			{"Environment", "Environment", "environment"},
+			{"Environment", "EnvironmentDark", "environment"},
+			{"CollectorReward", "CollectorName", "collector"},
+			{"PopupImage", "Image", "texture"},
+			{"PopupImage", "Title", "text"},
+			{"PopupImage", "Message", "text"},
+			{"PopupMessage", "Title", "text"},
+			{"PopupMessage", "Message", "text"},
+			{"SetRestartLevel", "RestartLevel", "level"},
+		};
+	}
+
+	void BundleCheck::CollectScriptProperties(const Patchset::ScriptEntity& script, const std::string& where)
+	{
+		const std::string_view node = script.definition.c_str();
+		for (const ScriptNameRule& rule : ScriptNameRules)
+		{
+			if (node != rule.node)
+				continue;
+			const std::string name = script.properties.GetString(rule.property, "");
+			if (!name.empty())
+				uses_.push_back({where, rule.kind, name});
+		}
+		// An achievement node moves a counter on when it gives a progress.
+		if (node == "Achievement")
+		{
+			const std::string name = script.properties.GetString("Achievement", "");
+			if (!name.empty())
+				uses_.push_back({where, script.properties.GetString("CounterProgress", "").empty() ? "achievement" : "counter", name});
+		}
+		if (node == "Door")
+		{
+			const std::string level = script.properties.GetString("DestinationLevel", "");
+			if (!level.empty())
+			{
+				uses_.push_back({where, "level", level});
+				const std::string door = script.properties.GetString("DestinationEntity", "");
+				if (!door.empty())
+					uses_.push_back({where, "door", level + "/" + door});
+			}
+		}
+	}
+
 	void BundleCheck::CollectPatch(const std::string& patchset, const std::string& patchName)
 	{
 		const Patchset::Patch* patch = FindPatch(patchset, patchName);
@@ -291,7 +363,11 @@ namespace vek
 				}
 			}
 			for (const Patchset::ScriptEntity& script : layer->scriptEntities)
-				uses_.push_back({file + ": " + patchName + "/" + script.name, "script node", script.definition.c_str()});
+			{
+				const std::string scriptWhere = file + ": " + patchName + "/" + script.name;
+				uses_.push_back({scriptWhere, "script node", script.definition.c_str()});
+				CollectScriptProperties(script, scriptWhere);
+			}
 			for (const Patchset::VisualEntity& visual : layer->visualEntities)
 			{
 				static const char* const kinds[] = {"texture", "rigid character", "particle effect"};

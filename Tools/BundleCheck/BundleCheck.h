@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/World/Patchset.h"
 #include "NameUse.h"
 
 #include <functional>
@@ -72,6 +73,8 @@ namespace vek
 		// Each outset's entrance, as "<level>/<entrance>".
 		void CollectOutsets();
 		void CollectPatch(const std::string& patchset, const std::string& patch);
+		// What a level script's nodes name by their properties.
+		void CollectScriptProperties(const Patchset::ScriptEntity& script, const std::string& where);
 		// The markers a level's Priest needs, for each Priest the patch places.
 		void CollectSafeSpots(const std::string& level, const std::string& patchset, const std::string& patch);
 		void CollectLevelGraph();

@@ -89,6 +89,7 @@ namespace vek
 			{"ability icon", "Definitions/ability_icons.xml", "AbilityIcon"},
 			{"zevivav message", "Definitions/zevivav_messages.xml", "ZevivavMessage"},
 			{"cutscene", "Definitions/cutscenes.xml", "CutsceneDefinition"},
+			{"foreground liquid", "Definitions/foreground_liquids.xml", "ForegroundLiquid"},
 		};
 
 		const DefinitionTableBase* FindTable(const RecordKind& kind)
