@@ -590,6 +590,7 @@ namespace vek::test
 				world->hud.bannerHandler->IsBannerShown(InternString("banner_zevivav_message")))
 				*seen = true;
 		});
+		const std::int64_t before = d.WaveMark();
 		if (!UseNamed(d, "vault_lectern", InputHeld))
 			return false;
 		if (!AnswerThePopup(d, "the lectern's notice"))
@@ -600,6 +601,10 @@ namespace vek::test
 			d.Fail("the lectern's message", "never typed into its banner");
 			return false;
 		}
+		// Its words are typed to a hum of their own. (The tick of each letter
+		// is too short, and its pitch too free, for the recording's matcher.)
+		if (!d.ExpectSound(before, "zevivav_hum"))
+			return false;
 		if (!d.Reach({"the lectern's gifts, the quest done",
 				[] {
 					return UpgradeTier("pickaxe").value_or(0) == 3 &&

@@ -2,6 +2,7 @@
 
 #include "Common/Engine/Data/AchievementSystem.h"
 #include "Common/Engine/Popup.h"
+#include "Game/Definitions/BannerDefinition.h"
 #include "Game/Core/GameEvents.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/HealthComponent.h"
@@ -40,7 +41,9 @@ namespace vek
 		class BundleVaultTest : public test::BundleGameFixture
 		{
 		protected:
-			std::unique_ptr<Ingame> EnterTheVault()
+			// Through the town's door into the vault; unless told not to,
+			// until the card of the levers' rule has come up, and past it.
+			std::unique_ptr<Ingame> EnterTheVault(bool pastTheCard = true)
 			{
 				std::unique_ptr<Ingame> ingame = Start();
 				if (!ingame->IsLoaded())
@@ -54,6 +57,13 @@ namespace vek
 				if (!TakeDoor(*ingame, *door))
 					return nullptr;
 				Step(*ingame, 60);
+				if (pastTheCard)
+				{
+					for (int frame = 0; frame < 60 * 10 && GetPopups().empty(); ++frame)
+						Step(*ingame, 1);
+					EXPECT_EQ(GetPopups().size(), 1u) << "the card of the levers' rule";
+					GetPopups().clear();
+				}
 				return ingame;
 			}
 
@@ -69,14 +79,21 @@ namespace vek
 		};
 
 		// The first entry of a run is counted and shows the card of the
-		// levers' rule, once.
+		// levers' rule, once, after the vault's name has left the screen.
 		TEST_F(BundleVaultTest, TheFirstEntryIsCountedAndShowsTheLeversRule)
 		{
-			const std::unique_ptr<Ingame> ingame = EnterTheVault();
+			const std::unique_ptr<Ingame> ingame = EnterTheVault(false);
 			ASSERT_NE(ingame, nullptr);
 			EXPECT_EQ(settings_.GetInt("Story.VaultVisits"), 1);
 			EXPECT_TRUE(settings_.Equals("Story.VaultSeen", "yes"));
+			EXPECT_TRUE(GetPopups().empty()) << "not over the vault's name";
+			const BannerDefinition* name = DefinitionTable<BannerDefinition>::Instance().Find(InternString("banner_area"));
+			ASSERT_NE(name, nullptr);
+			int frames = 0;
+			for (; frames < 60 * 10 && GetPopups().empty(); ++frames)
+				Step(*ingame, 1);
 			ASSERT_EQ(GetPopups().size(), 1u);
+			EXPECT_GT(frames / 60.0f, name->life) << "after the name's time";
 			const auto* card = dynamic_cast<const BasicPopup*>(GetPopups().front().get());
 			ASSERT_NE(card, nullptr);
 			EXPECT_EQ(card->image, "Textures/Popups/vault_levers.png");
@@ -236,6 +253,8 @@ namespace vek
 		// statue goes, and the quest's objective is met, once.
 		TEST_F(BundleVaultTest, TheGuardianWakesBeforeItsStatueAndLeavesAnAmethyst)
 		{
+			// Its experience floats up as a text.
+			const std::unique_ptr<LocalizationHandler> english = English();
 			const std::unique_ptr<Ingame> ingame = EnterTheVault();
 			ASSERT_NE(ingame, nullptr);
 			Entity* guardian = Named(*ingame, "vault_guardian");
