@@ -319,16 +319,18 @@ namespace vek
 				uses_.push_back({where, script.properties.GetString("CounterProgress", "").empty() ? "achievement" : "counter", name});
 		}
 		if (node == "Door")
-		{
-			const std::string level = script.properties.GetString("DestinationLevel", "");
-			if (!level.empty())
-			{
-				uses_.push_back({where, "level", level});
-				const std::string door = script.properties.GetString("DestinationEntity", "");
-				if (!door.empty())
-					uses_.push_back({where, "door", level + "/" + door});
-			}
-		}
+			CollectDestination(script.properties, where);
+	}
+
+	void BundleCheck::CollectDestination(const PropertyMap& properties, const std::string& where)
+	{
+		const std::string level = properties.GetString("DestinationLevel", "");
+		if (level.empty())
+			return;
+		uses_.push_back({where, "level", level});
+		const std::string door = properties.GetString("DestinationEntity", "");
+		if (!door.empty())
+			uses_.push_back({where, "door", level + "/" + door});
 	}
 
 	void BundleCheck::CollectPatch(const std::string& patchset, const std::string& patchName)
@@ -353,14 +355,7 @@ namespace vek
 			{
 				const std::string entityWhere = file + ": " + patchName + "/" + entity.name;
 				uses_.push_back({entityWhere, "entity", entity.definition.c_str()});
-				const std::string level = entity.properties.GetString("DestinationLevel", "");
-				if (!level.empty())
-				{
-					uses_.push_back({entityWhere, "level", level});
-					const std::string door = entity.properties.GetString("DestinationEntity", "");
-					if (!door.empty())
-						uses_.push_back({entityWhere, "door", level + "/" + door});
-				}
+				CollectDestination(entity.properties, entityWhere);
 			}
 			for (const Patchset::ScriptEntity& script : layer->scriptEntities)
 			{

@@ -75,6 +75,8 @@ namespace vek
 		void CollectPatch(const std::string& patchset, const std::string& patch);
 		// What a level script's nodes name by their properties.
 		void CollectScriptProperties(const Patchset::ScriptEntity& script, const std::string& where);
+		// The level and door a door's properties lead to.
+		void CollectDestination(const PropertyMap& properties, const std::string& where);
 		// The markers a level's Priest needs, for each Priest the patch places.
 		void CollectSafeSpots(const std::string& level, const std::string& patchset, const std::string& patch);
 		void CollectLevelGraph();
