@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -118,30 +119,32 @@ namespace vek
 			sine = (s + odd * (c - s)) * sign;
 		}
 
-		// Each lane's column p turned toward q by t, its length moving from
-		// |p| toward |q|; parallel or opposite columns do not turn, and a
-		// column too short to have a direction moves in a straight line.
-		void Turn(Float4 px, Float4 py, Float4 qx, Float4 qy, float t, Float4& outX, Float4& outY)
+		// The signed angle from each lane's column p to q, 0 for parallel or
+		// opposite columns.
+		Float4 AngleBetween(Float4 px, Float4 py, Float4 qx, Float4 qy)
+		{
+			const Float4 cross = px * qy - py * qx;
+			return Select(cross == 0.0f, Splat(0.0f), AngleOf(cross, px * qx + py * qy));
+		}
+
+		// Each lane's column p turned by the rotation (c, s) and its length
+		// moved from |p| toward |q| (of length lengthQ) by t; a column too
+		// short to have a direction moves in a straight line.
+		void Turn(Float4 px, Float4 py, Float4 qx, Float4 qy, Float4 lengthQ, Float4 c, Float4 s, float t,
+			Float4& outX, Float4& outY)
 		{
 			const Float4 lengthP = Sqrt(px * px + py * py);
-			const Float4 lengthQ = Sqrt(qx * qx + qy * qy);
-			const Float4 cross = px * qy - py * qx;
-			const Float4 angle = Select(cross == 0.0f, Splat(0.0f), AngleOf(cross, px * qx + py * qy));
-			Float4 c;
-			Float4 s;
-			CosSin(angle * t, c, s);
 			const Float4 scale = (lengthP + t * (lengthQ - lengthP)) / lengthP;
 			const Int4 straight = lengthP * lengthQ < 0.00001f;
 			outX = Select(straight, px + (qx - px) * t, (px * c - py * s) * scale);
 			outY = Select(straight, py + (qy - py) * t, (px * s + py * c) * scale);
 		}
 
-		// Each lane's column a moved toward b by t, its length and direction
-		// interpolated apart.
-		void LerpColumn(Float4 ax, Float4 ay, Float4 bx, Float4 by, float t, Float4& outX, Float4& outY)
+		// Each lane's column a (of length lengthA) moved toward b (of length
+		// lengthB) by t, its length and direction interpolated apart.
+		void LerpColumn(Float4 ax, Float4 ay, Float4 lengthA, Float4 bx, Float4 by, Float4 lengthB, float t,
+			Float4& outX, Float4& outY)
 		{
-			const Float4 lengthA = Sqrt(ax * ax + ay * ay);
-			const Float4 lengthB = Sqrt(bx * bx + by * by);
 			const Float4 x = ax + (bx - ax) * t;
 			const Float4 y = ay + (by - ay) * t;
 			const Float4 length = Sqrt(x * x + y * y);
@@ -149,6 +152,25 @@ namespace vek
 			const Int4 directed = length > 0.0f;
 			outX = Select(directed, x * scale, Splat(0.0f));
 			outY = Select(directed, y * scale, Splat(0.0f));
+		}
+
+		// The linear parts (a, b, c, d first) of two poses or keys as lanes:
+		// x holds a, c of the first and a, c of the second; y the b and d.
+		void Columns(const float* first, const float* second, Float4& x, Float4& y)
+		{
+			Float4 one;
+			Float4 two;
+			std::memcpy(&one, first, sizeof(one));
+			std::memcpy(&two, second, sizeof(two));
+			x = __builtin_shufflevector(one, two, 0, 2, 4, 6);
+			y = __builtin_shufflevector(one, two, 1, 3, 5, 7);
+		}
+
+		// The column lengths of two linear parts as lanes, in the order of
+		// Columns.
+		Float4 Lengths(const std::array<float, 2>& first, const std::array<float, 2>& second)
+		{
+			return Float4{first[0], first[1], second[0], second[1]};
 		}
 	}
 
@@ -159,8 +181,8 @@ namespace vek
 		if (!definition_)
 			return;
 		pose_.assign(definition_->bones.size(), Pose{1, 0, 0, 1, 0, 0});
-		turning_.resize(pose_.size());
-		lerping_.resize(pose_.size());
+		driven_.resize(pose_.size());
+		turning_.resize((pose_.size() + 1) / 2);
 		const std::size_t visibilitySize = definition_->parts.size() + definition_->locators.size();
 		visibility_.assign(visibilitySize, false);
 		clearSet_.assign(visibilitySize, false);
@@ -560,105 +582,123 @@ namespace vek
 			next = animation.firstFrame + std::min(record.frame + 1, animation.frameCount - 1);
 			interpolate = next != current && record.fraction != 0.0f && d.frames[next].label != noInterpolation_;
 		}
-		std::size_t sampled = 0;
-		std::size_t lerped = 0;
-		// The tables read for every bone, in locals: the samples are written
+
+		// The bones the record drives, then two at a time: each pair's sample
+		// is read from its keys and moved toward the next frame's in
+		// registers; with a weight of 1 it is the pose, else it waits with the
+		// pose's columns for the turn below.
+		const uint32_t boneCount =
+			nested ? static_cast<uint32_t>(std::min(pose_.size(), nested->pose_.size())) : static_cast<uint32_t>(pose_.size());
+		const uint64_t mask = record.boneMask;
+		uint32_t* const driven = driven_.data();
+		std::size_t count = 0;
+		for (uint32_t bone = 0; bone < boneCount; ++bone)
+			if (Drives(mask, bone))
+				driven[count++] = bone;
+
+		// The tables read for every bone, in locals: the pose is written
 		// through pointers the compiler must otherwise assume may change the
 		// definition's vectors, and it would read each of them again per bone.
-		const uint32_t boneCount = static_cast<uint32_t>(pose_.size());
-		const uint64_t mask = record.boneMask;
 		const float fraction = record.fraction;
-		std::pair<uint32_t, Pose>* const turning = turning_.data();
-		std::pair<uint32_t, const std::array<float, 4>*>* const lerping = lerping_.data();
+		Pose* const pose = pose_.data();
+		const Pose* const nestedPose = nested ? nested->pose_.data() : nullptr;
 		const uint32_t* const currentKeys = nested ? nullptr : d.boneKeys.data() + d.frames[current].firstBoneKey;
 		const uint32_t* const nextKeys = nested ? nullptr : d.boneKeys.data() + d.frames[next].firstBoneKey;
 		const fpVector2* const translations = d.translations.data();
 		const std::array<float, 4>* const linearParts = d.linearParts.data();
-		for (uint32_t bone = 0; bone < boneCount; ++bone)
+		const std::array<float, 2>* const linearLengths = d.linearLengths.data();
+		for (std::size_t i = 0; i < count; i += 2)
 		{
-			if (!Drives(mask, bone))
-				continue;
-			Pose& sample = turning[sampled].second;
+			// A lone last bone fills the second pair of lanes with itself and
+			// is written once.
+			const bool pair = i + 1 < count;
+			const uint32_t bones[2] = {driven[i], driven[pair ? i + 1 : i]};
+			Float4 qx;
+			Float4 qy;
+			Float4 lengthQ;
+			fpVector2 translation[2];
 			if (nested)
 			{
-				if (bone >= nested->pose_.size())
-					continue;
-				sample = nested->pose_[bone];
+				const Pose& a = nestedPose[bones[0]];
+				const Pose& b = nestedPose[bones[1]];
+				Columns(a.data(), b.data(), qx, qy);
+				lengthQ = Sqrt(qx * qx + qy * qy);
+				translation[0] = {a[4], a[5]};
+				translation[1] = {b[4], b[5]};
 			}
 			else
 			{
-				const uint32_t key = currentKeys[bone];
-				const uint32_t nextKey = nextKeys[bone];
-				fpVector2 translation = translations[key & 0xFFFF];
-				if (interpolate && (key & 0xFFFF) != (nextKey & 0xFFFF))
-					translation = Lerp(translation, translations[nextKey & 0xFFFF], fraction);
-				const std::array<float, 4>& linear = linearParts[key >> 16];
-				sample = {linear[0], linear[1], linear[2], linear[3], translation.x, translation.y};
-				if (interpolate && (key >> 16) != (nextKey >> 16))
-					lerping[lerped++] = {uint32_t(sampled), &linearParts[nextKey >> 16]};
+				const uint32_t keys[2] = {currentKeys[bones[0]], currentKeys[bones[1]]};
+				const uint32_t nextKeysOf[2] = {nextKeys[bones[0]], nextKeys[bones[1]]};
+				for (int k = 0; k < 2; ++k)
+				{
+					translation[k] = translations[keys[k] & 0xFFFF];
+					if (interpolate && (keys[k] & 0xFFFF) != (nextKeysOf[k] & 0xFFFF))
+						translation[k] = Lerp(translation[k], translations[nextKeysOf[k] & 0xFFFF], fraction);
+				}
+				const uint32_t linear[2] = {keys[0] >> 16, keys[1] >> 16};
+				const uint32_t nextLinear[2] = {nextKeysOf[0] >> 16, nextKeysOf[1] >> 16};
+				Columns(linearParts[linear[0]].data(), linearParts[linear[1]].data(), qx, qy);
+				lengthQ = Lengths(linearLengths[linear[0]], linearLengths[linear[1]]);
+				const bool moves[2] = {interpolate && linear[0] != nextLinear[0], interpolate && linear[1] != nextLinear[1]};
+				if (moves[0] || moves[1])
+				{
+					Float4 nx;
+					Float4 ny;
+					Columns(linearParts[nextLinear[0]].data(), linearParts[nextLinear[1]].data(), nx, ny);
+					Float4 lx;
+					Float4 ly;
+					LerpColumn(qx, qy, lengthQ, nx, ny, Lengths(linearLengths[nextLinear[0]], linearLengths[nextLinear[1]]),
+						fraction, lx, ly);
+					// Only the bones whose linear part changes take the
+					// interpolated columns; the others keep their key's.
+					const Int4 which = {-int32_t(moves[0]), -int32_t(moves[0]), -int32_t(moves[1]), -int32_t(moves[1])};
+					qx = Select(which, lx, qx);
+					qy = Select(which, ly, qy);
+					lengthQ = Select(which, Sqrt(qx * qx + qy * qy), lengthQ);
+				}
 			}
-			turning[sampled++].first = bone;
-		}
-		LerpSamples(lerped, record.fraction);
-		if (weight == 1.0f)
-		{
-			for (std::size_t i = 0; i < sampled; ++i)
-				pose_[turning_[i].first] = turning_[i].second;
-			return;
-		}
-		TurnTowardSamples(sampled, weight);
-	}
 
-	void CharacterAnimation::LerpSamples(std::size_t count, float fraction)
-	{
-		for (std::size_t i = 0; i < count; i += 2)
-		{
-			// A lone last sample fills the second pair of lanes with itself.
-			const std::size_t j = i + 1 < count ? i + 1 : i;
-			Pose& a = turning_[lerping_[i].first].second;
-			Pose& b = turning_[lerping_[j].first].second;
-			const std::array<float, 4>& ta = *lerping_[i].second;
-			const std::array<float, 4>& tb = *lerping_[j].second;
-			Float4 x;
-			Float4 y;
-			LerpColumn(Float4{a[0], a[2], b[0], b[2]}, Float4{a[1], a[3], b[1], b[3]}, Float4{ta[0], ta[2], tb[0], tb[2]},
-				Float4{ta[1], ta[3], tb[1], tb[3]}, fraction, x, y);
-			a[0] = x[0];
-			a[1] = y[0];
-			a[2] = x[1];
-			a[3] = y[1];
-			if (j == i)
+			if (weight == 1.0f)
+			{
+				for (int k = 0; k < (pair ? 2 : 1); ++k)
+					pose[bones[k]] = {qx[2 * k], qy[2 * k], qx[2 * k + 1], qy[2 * k + 1], translation[k].x, translation[k].y};
 				continue;
-			b[0] = x[2];
-			b[1] = y[2];
-			b[2] = x[3];
-			b[3] = y[3];
+			}
+			TurningPair& turning = turning_[i / 2];
+			Columns(pose[bones[0]].data(), pose[bones[1]].data(), turning.px, turning.py);
+			turning.qx = qx;
+			turning.qy = qy;
+			turning.lengthQ = lengthQ;
+			turning.translations = Float4{translation[0].x, translation[0].y, translation[1].x, translation[1].y};
 		}
-	}
+		if (weight == 1.0f)
+			return;
 
-	void CharacterAnimation::TurnTowardSamples(std::size_t count, float weight)
-	{
-		for (std::size_t i = 0; i < count; i += 2)
+		// The turn in passes over the pairs, so that each step's latency
+		// hides behind the other pairs' steps: one long chain per pair, from
+		// the columns through the angle and its sine to the new columns, kept
+		// the processor waiting.
+		const std::size_t pairs = (count + 1) / 2;
+		TurningPair* const turning = turning_.data();
+		for (std::size_t n = 0; n < pairs; ++n)
+			turning[n].cosine = AngleBetween(turning[n].px, turning[n].py, turning[n].qx, turning[n].qy);
+		for (std::size_t n = 0; n < pairs; ++n)
+			CosSin(turning[n].cosine * weight, turning[n].cosine, turning[n].sine);
+		for (std::size_t n = 0; n < pairs; ++n)
 		{
-			// A lone last bone fills the second pair of lanes with itself.
-			const std::size_t j = i + 1 < count ? i + 1 : i;
-			const Pose& a = pose_[turning_[i].first];
-			const Pose& b = pose_[turning_[j].first];
-			const Pose& sa = turning_[i].second;
-			const Pose& sb = turning_[j].second;
+			const TurningPair& from = turning[n];
 			Float4 x;
 			Float4 y;
-			Turn(Float4{a[0], a[2], b[0], b[2]}, Float4{a[1], a[3], b[1], b[3]}, Float4{sa[0], sa[2], sb[0], sb[2]},
-				Float4{sa[1], sa[3], sb[1], sb[3]}, weight, x, y);
-			const auto place = [&](std::size_t k, int lane) {
-				Pose& pose = pose_[turning_[k].first];
-				const Pose& sample = turning_[k].second;
-				const fpVector2 t = Lerp({pose[4], pose[5]}, {sample[4], sample[5]}, weight);
-				pose = {x[lane], y[lane], x[lane + 1], y[lane + 1], t.x, t.y};
-			};
-			place(i, 0);
-			if (j != i)
-				place(j, 2);
+			Turn(from.px, from.py, from.qx, from.qy, from.lengthQ, from.cosine, from.sine, weight, x, y);
+			const bool pair = 2 * n + 1 < count;
+			for (int k = 0; k < (pair ? 2 : 1); ++k)
+			{
+				Pose& target = pose[driven[2 * n + k]];
+				const fpVector2 t =
+					Lerp({target[4], target[5]}, {from.translations[2 * k], from.translations[2 * k + 1]}, weight);
+				target = {x[2 * k], y[2 * k], x[2 * k + 1], y[2 * k + 1], t.x, t.y};
+			}
 		}
 	}
 }
