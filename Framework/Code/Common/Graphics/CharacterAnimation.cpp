@@ -31,8 +31,6 @@ namespace vek
 				record.boneMask == FullMask;
 		}
 
-		fpVector2 Lerp(fpVector2 a, fpVector2 b, float t) { return a + (b - a) * t; }
-
 		// Every bone of every fading layer turns its two columns each update.
 		// With the library's acos and sincos, two lengths and two divisions a
 		// column, one after another, that was most of a large character's
@@ -45,6 +43,9 @@ namespace vek
 		using Int4 = int32_t __attribute__((vector_size(16)));
 
 		constexpr float Pi = 3.14159265358979f;
+
+		// A vector as two halves of eight bytes, a bone's translation each.
+		using Halves = uint64_t __attribute__((vector_size(16)));
 
 		Float4 Splat(float value) { return Float4{value, value, value, value}; }
 		Int4 Splat(int32_t value) { return Int4{value, value, value, value}; }
@@ -164,6 +165,27 @@ namespace vek
 			std::memcpy(&two, second, sizeof(two));
 			x = __builtin_shufflevector(one, two, 0, 2, 4, 6);
 			y = __builtin_shufflevector(one, two, 1, 3, 5, 7);
+		}
+
+		// Two translations as lanes: x and y of the first, then of the second.
+		Float4 Translations(const void* first, const void* second)
+		{
+			uint64_t one;
+			uint64_t two;
+			std::memcpy(&one, first, sizeof(one));
+			std::memcpy(&two, second, sizeof(two));
+			return std::bit_cast<Float4>(Halves{one, two});
+		}
+
+		// Writes lane pair k of the columns x and y and of the translations
+		// into the pose: the inverse of Columns and Translations.
+		void Place(CharacterAnimation::Pose& pose, Float4 x, Float4 y, Float4 translations, int k)
+		{
+			const Float4 linear = k == 0 ? __builtin_shufflevector(x, y, 0, 4, 1, 5) : __builtin_shufflevector(x, y, 2, 6, 3, 7);
+			std::memcpy(pose.data(), &linear, sizeof(linear));
+			const Halves halves = std::bit_cast<Halves>(translations);
+			const uint64_t translation = halves[k];
+			std::memcpy(pose.data() + 4, &translation, sizeof(translation));
 		}
 
 		// The column lengths of two linear parts as lanes, in the order of
@@ -616,25 +638,28 @@ namespace vek
 			Float4 qx;
 			Float4 qy;
 			Float4 lengthQ;
-			fpVector2 translation[2];
+			Float4 translation;
 			if (nested)
 			{
 				const Pose& a = nestedPose[bones[0]];
 				const Pose& b = nestedPose[bones[1]];
 				Columns(a.data(), b.data(), qx, qy);
 				lengthQ = Sqrt(qx * qx + qy * qy);
-				translation[0] = {a[4], a[5]};
-				translation[1] = {b[4], b[5]};
+				translation = Translations(a.data() + 4, b.data() + 4);
 			}
 			else
 			{
 				const uint32_t keys[2] = {currentKeys[bones[0]], currentKeys[bones[1]]};
 				const uint32_t nextKeysOf[2] = {nextKeys[bones[0]], nextKeys[bones[1]]};
-				for (int k = 0; k < 2; ++k)
+				const uint32_t moved[2] = {keys[0] & 0xFFFF, keys[1] & 0xFFFF};
+				const uint32_t nextMoved[2] = {nextKeysOf[0] & 0xFFFF, nextKeysOf[1] & 0xFFFF};
+				translation = Translations(&translations[moved[0]], &translations[moved[1]]);
+				const bool shifts[2] = {interpolate && moved[0] != nextMoved[0], interpolate && moved[1] != nextMoved[1]};
+				if (shifts[0] || shifts[1])
 				{
-					translation[k] = translations[keys[k] & 0xFFFF];
-					if (interpolate && (keys[k] & 0xFFFF) != (nextKeysOf[k] & 0xFFFF))
-						translation[k] = Lerp(translation[k], translations[nextKeysOf[k] & 0xFFFF], fraction);
+					const Float4 towards = Translations(&translations[nextMoved[0]], &translations[nextMoved[1]]);
+					const Int4 which = {-int32_t(shifts[0]), -int32_t(shifts[0]), -int32_t(shifts[1]), -int32_t(shifts[1])};
+					translation = Select(which, translation + (towards - translation) * fraction, translation);
 				}
 				const uint32_t linear[2] = {keys[0] >> 16, keys[1] >> 16};
 				const uint32_t nextLinear[2] = {nextKeysOf[0] >> 16, nextKeysOf[1] >> 16};
@@ -662,7 +687,7 @@ namespace vek
 			if (weight == 1.0f)
 			{
 				for (int k = 0; k < (pair ? 2 : 1); ++k)
-					pose[bones[k]] = {qx[2 * k], qy[2 * k], qx[2 * k + 1], qy[2 * k + 1], translation[k].x, translation[k].y};
+					Place(pose[bones[k]], qx, qy, translation, k);
 				continue;
 			}
 			TurningPair& turning = turning_[i / 2];
@@ -670,7 +695,7 @@ namespace vek
 			turning.qx = qx;
 			turning.qy = qy;
 			turning.lengthQ = lengthQ;
-			turning.translations = Float4{translation[0].x, translation[0].y, translation[1].x, translation[1].y};
+			turning.translations = translation;
 		}
 		if (weight == 1.0f)
 			return;
@@ -691,14 +716,13 @@ namespace vek
 			Float4 x;
 			Float4 y;
 			Turn(from.px, from.py, from.qx, from.qy, from.lengthQ, from.cosine, from.sine, weight, x, y);
-			const bool pair = 2 * n + 1 < count;
-			for (int k = 0; k < (pair ? 2 : 1); ++k)
-			{
-				Pose& target = pose[driven[2 * n + k]];
-				const fpVector2 t =
-					Lerp({target[4], target[5]}, {from.translations[2 * k], from.translations[2 * k + 1]}, weight);
-				target = {x[2 * k], y[2 * k], x[2 * k + 1], y[2 * k + 1], t.x, t.y};
-			}
+			Pose& first = pose[driven[2 * n]];
+			Pose& second = pose[driven[2 * n + 1 < count ? 2 * n + 1 : 2 * n]];
+			const Float4 at = Translations(first.data() + 4, second.data() + 4);
+			const Float4 moved = at + (from.translations - at) * weight;
+			Place(first, x, y, moved, 0);
+			if (&second != &first)
+				Place(second, x, y, moved, 1);
 		}
 	}
 }
