@@ -56,8 +56,39 @@ namespace vek
 			return std::bit_cast<Float4>((std::bit_cast<Int4>(a) & mask) | (std::bit_cast<Int4>(b) & ~mask));
 		}
 
-		// 1 where the mask is set, else 0.
-		Float4 OneWhere(Int4 mask) { return std::bit_cast<Float4>(std::bit_cast<Int4>(Splat(1.0f)) & mask); }
+		// v where the mask is set, else 0.
+		Float4 Where(Int4 mask, Float4 v) { return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & mask); }
+
+		// Whether the mask is set in any lane, and in all of them: most pairs
+		// take one side of a choice in every lane, and skip the other.
+		int MaskBits(Int4 mask)
+		{
+#if defined(__SSE__)
+			return _mm_movemask_ps(std::bit_cast<__m128>(mask));
+#else
+			return (mask[0] < 0 ? 1 : 0) | (mask[1] < 0 ? 2 : 0) | (mask[2] < 0 ? 4 : 0) | (mask[3] < 0 ? 8 : 0);
+#endif
+		}
+		bool Any(Int4 mask) { return MaskBits(mask) != 0; }
+		bool All(Int4 mask) { return MaskBits(mask) == 0xF; }
+
+		Float4 Min(Float4 a, Float4 b)
+		{
+#if defined(__SSE__)
+			return std::bit_cast<Float4>(_mm_min_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
+#else
+			return Select(a < b, a, b);
+#endif
+		}
+
+		Float4 Max(Float4 a, Float4 b)
+		{
+#if defined(__SSE__)
+			return std::bit_cast<Float4>(_mm_max_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
+#else
+			return Select(a > b, a, b);
+#endif
+		}
 
 		Float4 Abs(Float4 v) { return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & Splat(0x7FFFFFFF)); }
 
@@ -86,16 +117,16 @@ namespace vek
 			const Float4 ax = Abs(x);
 			const Float4 ay = Abs(y);
 			const Int4 steep = ay > ax;
-			const Float4 low = Select(steep, ax, ay);
-			const Float4 high = Select(steep, ay, ax);
-			const Float4 shifted = OneWhere(low > high * 0.414213562f);
-			const Float4 r = (low - shifted * high) / (high + shifted * low);
+			const Float4 low = Min(ax, ay);
+			const Float4 high = Max(ay, ax);
+			const Int4 shifted = low > high * 0.414213562f;
+			const Float4 r = (low - Where(shifted, high)) / (high + Where(shifted, low));
 			const Float4 z = r * r;
 			Float4 angle = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) *
 					z * r +
-				r + shifted * (Pi / 4.0f);
-			angle += OneWhere(steep) * (Pi / 2.0f - 2.0f * angle);
-			angle += OneWhere(x < 0.0f) * (Pi - 2.0f * angle);
+				r + Where(shifted, Splat(Pi / 4.0f));
+			angle += Where(steep, Pi / 2.0f - 2.0f * angle);
+			angle += Where(x < 0.0f, Pi - 2.0f * angle);
 			return CopySign(angle, y);
 		}
 
@@ -125,7 +156,7 @@ namespace vek
 		Float4 AngleBetween(Float4 px, Float4 py, Float4 qx, Float4 qy)
 		{
 			const Float4 cross = px * qy - py * qx;
-			return Select(cross == 0.0f, Splat(0.0f), AngleOf(cross, px * qx + py * qy));
+			return Where(cross != 0.0f, AngleOf(cross, px * qx + py * qy));
 		}
 
 		// Each lane's column p turned by the rotation (c, s) and its length
@@ -136,23 +167,34 @@ namespace vek
 		{
 			const Float4 lengthP = Sqrt(px * px + py * py);
 			const Float4 scale = (lengthP + t * (lengthQ - lengthP)) / lengthP;
+			outX = (px * c - py * s) * scale;
+			outY = (px * s + py * c) * scale;
 			const Int4 straight = lengthP * lengthQ < 0.00001f;
-			outX = Select(straight, px + (qx - px) * t, (px * c - py * s) * scale);
-			outY = Select(straight, py + (qy - py) * t, (px * s + py * c) * scale);
+			if (Any(straight))
+			{
+				outX = Select(straight, px + (qx - px) * t, outX);
+				outY = Select(straight, py + (qy - py) * t, outY);
+			}
 		}
 
 		// Each lane's column a (of length lengthA) moved toward b (of length
 		// lengthB) by t, its length and direction interpolated apart.
 		void LerpColumn(Float4 ax, Float4 ay, Float4 lengthA, Float4 bx, Float4 by, Float4 lengthB, float t,
-			Float4& outX, Float4& outY)
+			Float4& outX, Float4& outY, Float4& outLength)
 		{
 			const Float4 x = ax + (bx - ax) * t;
 			const Float4 y = ay + (by - ay) * t;
 			const Float4 length = Sqrt(x * x + y * y);
-			const Float4 scale = (lengthA + (lengthB - lengthA) * t) / length;
+			outLength = lengthA + (lengthB - lengthA) * t;
+			const Float4 scale = outLength / length;
+			outX = x * scale;
+			outY = y * scale;
 			const Int4 directed = length > 0.0f;
-			outX = Select(directed, x * scale, Splat(0.0f));
-			outY = Select(directed, y * scale, Splat(0.0f));
+			if (!All(directed))
+			{
+				outX = Where(directed, outX);
+				outY = Where(directed, outY);
+			}
 		}
 
 		// The linear parts (a, b, c, d first) of two poses or keys as lanes:
@@ -605,10 +647,9 @@ namespace vek
 			interpolate = next != current && record.fraction != 0.0f && d.frames[next].label != noInterpolation_;
 		}
 
-		// The bones the record drives, then two at a time: each pair's sample
-		// is read from its keys and moved toward the next frame's in
-		// registers; with a weight of 1 it is the pose, else it waits with the
-		// pose's columns for the turn below.
+		// The bones the record drives, then two at a time in the lanes of
+		// vectors: their samples, moved toward the next frame, then the pose
+		// set to them or turned toward them.
 		const uint32_t boneCount =
 			nested ? static_cast<uint32_t>(std::min(pose_.size(), nested->pose_.size())) : static_cast<uint32_t>(pose_.size());
 		const uint64_t mask = record.boneMask;
@@ -629,85 +670,98 @@ namespace vek
 		const fpVector2* const translations = d.translations.data();
 		const std::array<float, 4>* const linearParts = d.linearParts.data();
 		const std::array<float, 2>* const linearLengths = d.linearLengths.data();
-		for (std::size_t i = 0; i < count; i += 2)
+		// A lone last bone fills the second pair of lanes with itself and is
+		// written once.
+		const std::size_t pairs = (count + 1) / 2;
+		const auto second = [&](std::size_t n) { return driven[2 * n + 1 < count ? 2 * n + 1 : 2 * n]; };
+		TurningPair* const turning = turning_.data();
+		bool lerps = false;
+		for (std::size_t n = 0; n < pairs; ++n)
 		{
-			// A lone last bone fills the second pair of lanes with itself and
-			// is written once.
-			const bool pair = i + 1 < count;
-			const uint32_t bones[2] = {driven[i], driven[pair ? i + 1 : i]};
-			Float4 qx;
-			Float4 qy;
-			Float4 lengthQ;
-			Float4 translation;
+			TurningPair& to = turning[n];
+			const uint32_t bones[2] = {driven[2 * n], second(n)};
+			to.lerps = false;
 			if (nested)
 			{
 				const Pose& a = nestedPose[bones[0]];
 				const Pose& b = nestedPose[bones[1]];
-				Columns(a.data(), b.data(), qx, qy);
-				lengthQ = Sqrt(qx * qx + qy * qy);
-				translation = Translations(a.data() + 4, b.data() + 4);
-			}
-			else
-			{
-				const uint32_t keys[2] = {currentKeys[bones[0]], currentKeys[bones[1]]};
-				const uint32_t nextKeysOf[2] = {nextKeys[bones[0]], nextKeys[bones[1]]};
-				const uint32_t moved[2] = {keys[0] & 0xFFFF, keys[1] & 0xFFFF};
-				const uint32_t nextMoved[2] = {nextKeysOf[0] & 0xFFFF, nextKeysOf[1] & 0xFFFF};
-				translation = Translations(&translations[moved[0]], &translations[moved[1]]);
-				const bool shifts[2] = {interpolate && moved[0] != nextMoved[0], interpolate && moved[1] != nextMoved[1]};
-				if (shifts[0] || shifts[1])
-				{
-					const Float4 towards = Translations(&translations[nextMoved[0]], &translations[nextMoved[1]]);
-					const Int4 which = {-int32_t(shifts[0]), -int32_t(shifts[0]), -int32_t(shifts[1]), -int32_t(shifts[1])};
-					translation = Select(which, translation + (towards - translation) * fraction, translation);
-				}
-				const uint32_t linear[2] = {keys[0] >> 16, keys[1] >> 16};
-				const uint32_t nextLinear[2] = {nextKeysOf[0] >> 16, nextKeysOf[1] >> 16};
-				Columns(linearParts[linear[0]].data(), linearParts[linear[1]].data(), qx, qy);
-				lengthQ = Lengths(linearLengths[linear[0]], linearLengths[linear[1]]);
-				const bool moves[2] = {interpolate && linear[0] != nextLinear[0], interpolate && linear[1] != nextLinear[1]};
-				if (moves[0] || moves[1])
-				{
-					Float4 nx;
-					Float4 ny;
-					Columns(linearParts[nextLinear[0]].data(), linearParts[nextLinear[1]].data(), nx, ny);
-					Float4 lx;
-					Float4 ly;
-					LerpColumn(qx, qy, lengthQ, nx, ny, Lengths(linearLengths[nextLinear[0]], linearLengths[nextLinear[1]]),
-						fraction, lx, ly);
-					// Only the bones whose linear part changes take the
-					// interpolated columns; the others keep their key's.
-					const Int4 which = {-int32_t(moves[0]), -int32_t(moves[0]), -int32_t(moves[1]), -int32_t(moves[1])};
-					qx = Select(which, lx, qx);
-					qy = Select(which, ly, qy);
-					lengthQ = Select(which, Sqrt(qx * qx + qy * qy), lengthQ);
-				}
-			}
-
-			if (weight == 1.0f)
-			{
-				for (int k = 0; k < (pair ? 2 : 1); ++k)
-					Place(pose[bones[k]], qx, qy, translation, k);
+				Columns(a.data(), b.data(), to.qx, to.qy);
+				to.lengthQ = Sqrt(to.qx * to.qx + to.qy * to.qy);
+				to.translations = Translations(a.data() + 4, b.data() + 4);
 				continue;
 			}
-			TurningPair& turning = turning_[i / 2];
-			Columns(pose[bones[0]].data(), pose[bones[1]].data(), turning.px, turning.py);
-			turning.qx = qx;
-			turning.qy = qy;
-			turning.lengthQ = lengthQ;
-			turning.translations = translation;
+			const uint32_t keys[2] = {currentKeys[bones[0]], currentKeys[bones[1]]};
+			const uint32_t nextKeysOf[2] = {nextKeys[bones[0]], nextKeys[bones[1]]};
+			const uint32_t moved[2] = {keys[0] & 0xFFFF, keys[1] & 0xFFFF};
+			const uint32_t nextMoved[2] = {nextKeysOf[0] & 0xFFFF, nextKeysOf[1] & 0xFFFF};
+			to.translations = Translations(&translations[moved[0]], &translations[moved[1]]);
+			const bool shifts[2] = {interpolate && moved[0] != nextMoved[0], interpolate && moved[1] != nextMoved[1]};
+			if (shifts[0] || shifts[1])
+			{
+				const Float4 towards = Translations(&translations[nextMoved[0]], &translations[nextMoved[1]]);
+				const Int4 which = {-int32_t(shifts[0]), -int32_t(shifts[0]), -int32_t(shifts[1]), -int32_t(shifts[1])};
+				to.translations = Select(which, to.translations + (towards - to.translations) * fraction, to.translations);
+			}
+			const uint32_t linear[2] = {keys[0] >> 16, keys[1] >> 16};
+			const uint32_t nextLinear[2] = {nextKeysOf[0] >> 16, nextKeysOf[1] >> 16};
+			Columns(linearParts[linear[0]].data(), linearParts[linear[1]].data(), to.qx, to.qy);
+			to.lengthQ = Lengths(linearLengths[linear[0]], linearLengths[linear[1]]);
+			const bool changes[2] = {interpolate && linear[0] != nextLinear[0], interpolate && linear[1] != nextLinear[1]};
+			if (changes[0] || changes[1])
+			{
+				Columns(linearParts[nextLinear[0]].data(), linearParts[nextLinear[1]].data(), to.nx, to.ny);
+				to.lengthN = Lengths(linearLengths[nextLinear[0]], linearLengths[nextLinear[1]]);
+				to.changes = Int4{-int32_t(changes[0]), -int32_t(changes[0]), -int32_t(changes[1]), -int32_t(changes[1])};
+				to.lerps = true;
+				lerps = true;
+			}
 		}
-		if (weight == 1.0f)
-			return;
 
-		// The turn in passes over the pairs, so that each step's latency
-		// hides behind the other pairs' steps: one long chain per pair, from
-		// the columns through the angle and its sine to the new columns, kept
-		// the processor waiting.
-		const std::size_t pairs = (count + 1) / 2;
-		TurningPair* const turning = turning_.data();
+		// Each step below in a pass of its own over the pairs, so that its
+		// latency hides behind the other pairs' work: one long chain per pair,
+		// from the keys through the angle and its sine to the new columns,
+		// kept the processor waiting.
+		if (lerps)
+			for (std::size_t n = 0; n < pairs; ++n)
+			{
+				TurningPair& to = turning[n];
+				if (!to.lerps)
+					continue;
+				Float4 x;
+				Float4 y;
+				Float4 length;
+				LerpColumn(to.qx, to.qy, to.lengthQ, to.nx, to.ny, to.lengthN, fraction, x, y, length);
+				// Only the bones whose linear part changes take the
+				// interpolated columns; the others keep their key's.
+				if (All(to.changes))
+				{
+					to.qx = x;
+					to.qy = y;
+					to.lengthQ = length;
+					continue;
+				}
+				to.qx = Select(to.changes, x, to.qx);
+				to.qy = Select(to.changes, y, to.qy);
+				to.lengthQ = Select(to.changes, length, to.lengthQ);
+			}
+
+		if (weight == 1.0f)
+		{
+			for (std::size_t n = 0; n < pairs; ++n)
+			{
+				const TurningPair& from = turning[n];
+				Place(pose[driven[2 * n]], from.qx, from.qy, from.translations, 0);
+				if (2 * n + 1 < count)
+					Place(pose[driven[2 * n + 1]], from.qx, from.qy, from.translations, 1);
+			}
+			return;
+		}
 		for (std::size_t n = 0; n < pairs; ++n)
-			turning[n].cosine = AngleBetween(turning[n].px, turning[n].py, turning[n].qx, turning[n].qy);
+		{
+			TurningPair& to = turning[n];
+			Columns(pose[driven[2 * n]].data(), pose[second(n)].data(), to.px, to.py);
+			to.cosine = AngleBetween(to.px, to.py, to.qx, to.qy);
+		}
 		for (std::size_t n = 0; n < pairs; ++n)
 			CosSin(turning[n].cosine * weight, turning[n].cosine, turning[n].sine);
 		for (std::size_t n = 0; n < pairs; ++n)
@@ -717,12 +771,12 @@ namespace vek
 			Float4 y;
 			Turn(from.px, from.py, from.qx, from.qy, from.lengthQ, from.cosine, from.sine, weight, x, y);
 			Pose& first = pose[driven[2 * n]];
-			Pose& second = pose[driven[2 * n + 1 < count ? 2 * n + 1 : 2 * n]];
-			const Float4 at = Translations(first.data() + 4, second.data() + 4);
+			Pose& last = pose[second(n)];
+			const Float4 at = Translations(first.data() + 4, last.data() + 4);
 			const Float4 moved = at + (from.translations - at) * weight;
 			Place(first, x, y, moved, 0);
-			if (&second != &first)
-				Place(second, x, y, moved, 1);
+			if (&last != &first)
+				Place(last, x, y, moved, 1);
 		}
 	}
 }

@@ -180,17 +180,27 @@ namespace vek
 		struct TurningPair
 		{
 			using Lanes = float __attribute__((vector_size(16)));
+			using Mask = int32_t __attribute__((vector_size(16)));
+			// The pose's columns.
 			Lanes px;
 			Lanes py;
+			// The sample's, with their lengths.
 			Lanes qx;
 			Lanes qy;
 			Lanes lengthQ;
+			// The next frame's columns and lengths, for the lanes that
+			// changes selects when lerps is set.
+			Lanes nx;
+			Lanes ny;
+			Lanes lengthN;
+			Mask changes;
 			// The angle from p to q, then the cosine of the share of it that
 			// the weight turns.
 			Lanes cosine;
 			Lanes sine;
 			// The sample's translations, x and y of each bone.
 			Lanes translations;
+			bool lerps;
 		};
 		std::vector<TurningPair> turning_;
 		RigidCharacterDefinition::BitSet visibility_;
