@@ -717,10 +717,10 @@ namespace vek
 			}
 		}
 
-		// Each step below in a pass of its own over the pairs, so that its
-		// latency hides behind the other pairs' work: one long chain per pair,
-		// from the keys through the angle and its sine to the new columns,
-		// kept the processor waiting.
+		// The steps below in passes of their own over the pairs, so that each
+		// one's latency hides behind the other pairs' work: one long chain per
+		// pair, from the keys through the angle and its sine to the new
+		// columns, kept the processor waiting.
 		if (lerps)
 			for (std::size_t n = 0; n < pairs; ++n)
 			{
@@ -760,16 +760,17 @@ namespace vek
 		{
 			TurningPair& to = turning[n];
 			Columns(pose[driven[2 * n]].data(), pose[second(n)].data(), to.px, to.py);
-			to.cosine = AngleBetween(to.px, to.py, to.qx, to.qy);
+			to.angle = AngleBetween(to.px, to.py, to.qx, to.qy);
 		}
-		for (std::size_t n = 0; n < pairs; ++n)
-			CosSin(turning[n].cosine * weight, turning[n].cosine, turning[n].sine);
 		for (std::size_t n = 0; n < pairs; ++n)
 		{
 			const TurningPair& from = turning[n];
+			Float4 c;
+			Float4 s;
+			CosSin(from.angle * weight, c, s);
 			Float4 x;
 			Float4 y;
-			Turn(from.px, from.py, from.qx, from.qy, from.lengthQ, from.cosine, from.sine, weight, x, y);
+			Turn(from.px, from.py, from.qx, from.qy, from.lengthQ, c, s, weight, x, y);
 			Pose& first = pose[driven[2 * n]];
 			Pose& last = pose[second(n)];
 			const Float4 at = Translations(first.data() + 4, last.data() + 4);

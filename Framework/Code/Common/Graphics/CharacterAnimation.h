@@ -194,10 +194,8 @@ namespace vek
 			Lanes ny;
 			Lanes lengthN;
 			Mask changes;
-			// The angle from p to q, then the cosine of the share of it that
-			// the weight turns.
-			Lanes cosine;
-			Lanes sine;
+			// The angle from p to q.
+			Lanes angle;
 			// The sample's translations, x and y of each bone.
 			Lanes translations;
 			bool lerps;
