@@ -234,7 +234,15 @@ namespace vek
 		// Columns.
 		Float4 Lengths(const std::array<float, 2>& first, const std::array<float, 2>& second)
 		{
-			return Float4{first[0], first[1], second[0], second[1]};
+			return Translations(first.data(), second.data());
+		}
+
+		// The lanes of the first bone of a pair when bit 0 is set, of the
+		// second when bit 1 is.
+		Int4 PairMask(unsigned bits)
+		{
+			static constexpr Int4 masks[4] = {{0, 0, 0, 0}, {-1, -1, 0, 0}, {0, 0, -1, -1}, {-1, -1, -1, -1}};
+			return masks[bits & 3];
 		}
 	}
 
@@ -695,23 +703,24 @@ namespace vek
 			const uint32_t moved[2] = {keys[0] & 0xFFFF, keys[1] & 0xFFFF};
 			const uint32_t nextMoved[2] = {nextKeysOf[0] & 0xFFFF, nextKeysOf[1] & 0xFFFF};
 			to.translations = Translations(&translations[moved[0]], &translations[moved[1]]);
-			const bool shifts[2] = {interpolate && moved[0] != nextMoved[0], interpolate && moved[1] != nextMoved[1]};
-			if (shifts[0] || shifts[1])
+			const unsigned shifts = interpolate ? unsigned(moved[0] != nextMoved[0]) | unsigned(moved[1] != nextMoved[1]) << 1 : 0u;
+			if (shifts != 0)
 			{
 				const Float4 towards = Translations(&translations[nextMoved[0]], &translations[nextMoved[1]]);
-				const Int4 which = {-int32_t(shifts[0]), -int32_t(shifts[0]), -int32_t(shifts[1]), -int32_t(shifts[1])};
-				to.translations = Select(which, to.translations + (towards - to.translations) * fraction, to.translations);
+				to.translations =
+					Select(PairMask(shifts), to.translations + (towards - to.translations) * fraction, to.translations);
 			}
 			const uint32_t linear[2] = {keys[0] >> 16, keys[1] >> 16};
 			const uint32_t nextLinear[2] = {nextKeysOf[0] >> 16, nextKeysOf[1] >> 16};
 			Columns(linearParts[linear[0]].data(), linearParts[linear[1]].data(), to.qx, to.qy);
 			to.lengthQ = Lengths(linearLengths[linear[0]], linearLengths[linear[1]]);
-			const bool changes[2] = {interpolate && linear[0] != nextLinear[0], interpolate && linear[1] != nextLinear[1]};
-			if (changes[0] || changes[1])
+			const unsigned changes =
+				interpolate ? unsigned(linear[0] != nextLinear[0]) | unsigned(linear[1] != nextLinear[1]) << 1 : 0u;
+			if (changes != 0)
 			{
 				Columns(linearParts[nextLinear[0]].data(), linearParts[nextLinear[1]].data(), to.nx, to.ny);
 				to.lengthN = Lengths(linearLengths[nextLinear[0]], linearLengths[nextLinear[1]]);
-				to.changes = Int4{-int32_t(changes[0]), -int32_t(changes[0]), -int32_t(changes[1]), -int32_t(changes[1])};
+				to.changes = PairMask(changes);
 				to.lerps = true;
 				lerps = true;
 			}
