@@ -223,7 +223,8 @@ namespace vek
 		// into the pose: the inverse of Columns and Translations.
 		void Place(CharacterAnimation::Pose& pose, Float4 x, Float4 y, Float4 translations, int k)
 		{
-			const Float4 linear = k == 0 ? __builtin_shufflevector(x, y, 0, 4, 1, 5) : __builtin_shufflevector(x, y, 2, 6, 3, 7);
+			const Float4 linear =
+				k == 0 ? __builtin_shufflevector(x, y, 0, 4, 1, 5) : __builtin_shufflevector(x, y, 2, 6, 3, 7);
 			std::memcpy(pose.data(), &linear, sizeof(linear));
 			const Halves halves = std::bit_cast<Halves>(translations);
 			const uint64_t translation = halves[k];
@@ -658,8 +659,8 @@ namespace vek
 		// The bones the record drives, then two at a time in the lanes of
 		// vectors: their samples, moved toward the next frame, then the pose
 		// set to them or turned toward them.
-		const uint32_t boneCount =
-			nested ? static_cast<uint32_t>(std::min(pose_.size(), nested->pose_.size())) : static_cast<uint32_t>(pose_.size());
+		const std::size_t bonesSampled = nested ? std::min(pose_.size(), nested->pose_.size()) : pose_.size();
+		const uint32_t boneCount = static_cast<uint32_t>(bonesSampled);
 		const uint64_t mask = record.boneMask;
 		uint32_t* const driven = driven_.data();
 		std::size_t count = 0;
@@ -703,7 +704,8 @@ namespace vek
 			const uint32_t moved[2] = {keys[0] & 0xFFFF, keys[1] & 0xFFFF};
 			const uint32_t nextMoved[2] = {nextKeysOf[0] & 0xFFFF, nextKeysOf[1] & 0xFFFF};
 			to.translations = Translations(&translations[moved[0]], &translations[moved[1]]);
-			const unsigned shifts = interpolate ? unsigned(moved[0] != nextMoved[0]) | unsigned(moved[1] != nextMoved[1]) << 1 : 0u;
+			const unsigned shifts =
+				interpolate ? unsigned(moved[0] != nextMoved[0]) | unsigned(moved[1] != nextMoved[1]) << 1 : 0u;
 			if (shifts != 0)
 			{
 				const Float4 towards = Translations(&translations[nextMoved[0]], &translations[nextMoved[1]]);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,7 +240,8 @@ namespace vek
 			static std::array<double, 6> Sample(const rig::Animation& animation, uint32_t f, float fraction, size_t bone)
 			{
 				const rig::Matrix& a = animation.frames[f].poses[bone];
-				const rig::Matrix& b = animation.frames[std::min<size_t>(f + 1, animation.frames.size() - 1)].poses[bone];
+				const rig::Matrix& b =
+					animation.frames[std::min<size_t>(f + 1, animation.frames.size() - 1)].poses[bone];
 				std::array<double, 6> sample;
 				for (int column = 0; column < 2; ++column)
 				{
@@ -273,11 +275,11 @@ namespace vek
 			}
 		};
 
-		// Five bones (so the driven ones pair up with one left over) whose
-		// columns turn, stretch, shrink to nothing or hold still between the
-		// frames, under two layers of every kind of weight, all bones or an
-		// odd set of them, on a frame and between two: each bone of the pose
-		// is what the column-by-column definition of the blend gives.
+		// Five bones whose columns turn, stretch, shrink to nothing or hold
+		// still between the frames, under two layers of every kind of weight
+		// driving all five (two pairs and one left over), four with a gap or
+		// one alone, on a frame and between two: each bone of the pose is what
+		// the column-by-column definition of the blend gives.
 		TEST_F(CharacterAnimationTest, LayeredBlendsMatchTheColumnByColumnDefinitionForEveryBone)
 		{
 			rig::Character c;
@@ -286,7 +288,8 @@ namespace vek
 			c.bones = {{"b0", 0}, {"b1", 0}, {"b2", 1}, {"b3", 2}, {"b4", 0}};
 			c.parts = {{"p", 0, 0, {}}};
 			const auto turned = [](float angle, float length, float tx, float ty) {
-				return rig::Matrix{length * std::cos(angle), length * std::sin(angle), -std::sin(angle), std::cos(angle), tx, ty};
+				return rig::Matrix{
+					length * std::cos(angle), length * std::sin(angle), -std::sin(angle), std::cos(angle), tx, ty};
 			};
 			rig::Animation base{"base", {}};
 			base.frames.resize(2);
@@ -310,23 +313,29 @@ namespace vek
 				float topWeight;
 				uint64_t topMask;
 				float frames;
+				// The top layer plays a nested player that plays "top".
+				bool nested = false;
 			};
 			constexpr uint64_t All = ~uint64_t(0);
-			constexpr uint64_t Odd = 0b11101;  // b0, b2, b3, b4
+			constexpr uint64_t Gapped = 0b11101;  // b0, b2, b3, b4
 			const Case cases[] = {
 				{1.0f, 1.0f, All, 0.0f},
 				{1.0f, 0.0f, All, 0.5f},
-				{0.0f, 0.4f, Odd, 0.5f},
-				{1.0f, 0.4f, Odd, 0.0f},
-				{1.0f, 0.4f, Odd, 0.5f},
+				{0.0f, 0.4f, Gapped, 0.5f},
+				{1.0f, 0.4f, Gapped, 0.0f},
+				{1.0f, 0.4f, Gapped, 0.5f},
 				{0.3f, 0.8f, All, 0.25f},
-				{0.6f, 1.0f, Odd, 0.75f},
+				{0.6f, 1.0f, Gapped, 0.75f},
 				{0.5f, 0.5f, uint64_t(1) << 4, 0.5f},
+				{1.0f, 0.4f, Gapped, 0.5f, true},
+				{0.3f, 0.7f, All, 0.25f, true},
+				{0.3f, 1.0f, All, 0.25f, true},
 			};
 			for (const Case& test : cases)
 			{
-				SCOPED_TRACE(testing::Message() << test.baseWeight << " " << test.topWeight << " " << test.topMask << " "
-												<< test.frames);
+				SCOPED_TRACE(testing::Message()
+					<< test.baseWeight << " " << test.topWeight << " " << test.topMask << " " << test.frames << " "
+					<< test.nested);
 				CharacterAnimation player(definition.get());
 				player.Update(0.0f);
 				std::vector<std::array<double, 6>> expected;
@@ -343,6 +352,16 @@ namespace vek
 				above.startTime = time;
 				above.weight = test.topWeight;
 				above.boneMask = test.topMask;
+				if (test.nested)
+				{
+					auto nested = std::make_unique<CharacterAnimation>(definition.get());
+					Play own = Of("top", CharacterAnimation::Stop);
+					own.startTime = time;
+					nested->Play(own);
+					player.nestedPlayers.push_back(std::move(nested));
+					above.animation = {};
+					above.nestedIndex = 0;
+				}
 				player.Play(below);
 				player.Play(above);
 				player.Update(0.0f);
@@ -350,12 +369,13 @@ namespace vek
 				const bool topCovers = test.topWeight == 1.0f && test.topMask == All;
 				for (size_t bone = 0; bone < expected.size(); ++bone)
 				{
+					std::array<double, 6>& pose = expected[bone];
 					if (!topCovers && test.baseWeight > 0.0f)
-						ReferencePlayer::Blend(expected[bone], ReferencePlayer::Sample(base, 0, fraction, bone), test.baseWeight);
+						ReferencePlayer::Blend(pose, ReferencePlayer::Sample(base, 0, fraction, bone), test.baseWeight);
 					if (test.topWeight > 0.0f && ((test.topMask >> bone) & 1) != 0)
-						ReferencePlayer::Blend(expected[bone], ReferencePlayer::Sample(top, 0, fraction, bone), test.topWeight);
+						ReferencePlayer::Blend(pose, ReferencePlayer::Sample(top, 0, fraction, bone), test.topWeight);
 					for (int k = 0; k < 6; ++k)
-						EXPECT_NEAR(player.GetPose()[bone][k], expected[bone][k], 2e-5) << "bone " << bone << " entry " << k;
+						EXPECT_NEAR(player.GetPose()[bone][k], pose[k], 2e-5) << "bone " << bone << " entry " << k;
 				}
 			}
 		}
