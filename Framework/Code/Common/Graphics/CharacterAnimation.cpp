@@ -255,6 +255,9 @@ namespace vek
 			return;
 		pose_.assign(definition_->bones.size(), Pose{1, 0, 0, 1, 0, 0});
 		driven_.resize(pose_.size());
+		allBones_.resize(pose_.size());
+		for (std::size_t bone = 0; bone < allBones_.size(); ++bone)
+			allBones_[bone] = static_cast<uint32_t>(bone);
 		turning_.resize((pose_.size() + 1) / 2);
 		const std::size_t visibilitySize = definition_->parts.size() + definition_->locators.size();
 		visibility_.assign(visibilitySize, false);
@@ -662,11 +665,17 @@ namespace vek
 		const std::size_t bonesSampled = nested ? std::min(pose_.size(), nested->pose_.size()) : pose_.size();
 		const uint32_t boneCount = static_cast<uint32_t>(bonesSampled);
 		const uint64_t mask = record.boneMask;
-		uint32_t* const driven = driven_.data();
-		std::size_t count = 0;
-		for (uint32_t bone = 0; bone < boneCount; ++bone)
-			if (Drives(mask, bone))
-				driven[count++] = bone;
+		const uint32_t* driven = allBones_.data();
+		std::size_t count = boneCount;
+		if (mask != FullMask)
+		{
+			uint32_t* const some = driven_.data();
+			count = 0;
+			for (uint32_t bone = 0; bone < boneCount; ++bone)
+				if (Drives(mask, bone))
+					some[count++] = bone;
+			driven = some;
+		}
 
 		// The tables read for every bone, in locals: the pose is written
 		// through pointers the compiler must otherwise assume may change the

@@ -172,8 +172,10 @@ namespace vek
 		std::vector<PlayRecord> records_;
 		std::vector<Pose> pose_;
 		// The bones a record drives, as long as the pose, so nothing is
-		// allocated as the layers blend.
+		// allocated as the layers blend; a full mask drives them all, listed
+		// once.
 		std::vector<uint32_t> driven_;
+		std::vector<uint32_t> allBones_;
 		// Two driven bones on their way into the pose, their columns in the
 		// lanes of vectors: x holds the first and second column of the first
 		// bone, then of the second bone; y likewise.
