@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -30,8 +31,6 @@ namespace vek
 				record.boneMask == FullMask;
 		}
 
-		fpVector2 Lerp(fpVector2 a, fpVector2 b, float t) { return a + (b - a) * t; }
-
 		// Every bone of every fading layer turns its two columns each update.
 		// With the library's acos and sincos, two lengths and two divisions a
 		// column, one after another, that was most of a large character's
@@ -45,6 +44,9 @@ namespace vek
 
 		constexpr float Pi = 3.14159265358979f;
 
+		// A vector as two halves of eight bytes, a bone's translation each.
+		using Halves = uint64_t __attribute__((vector_size(16)));
+
 		Float4 Splat(float value) { return Float4{value, value, value, value}; }
 		Int4 Splat(int32_t value) { return Int4{value, value, value, value}; }
 
@@ -54,8 +56,39 @@ namespace vek
 			return std::bit_cast<Float4>((std::bit_cast<Int4>(a) & mask) | (std::bit_cast<Int4>(b) & ~mask));
 		}
 
-		// 1 where the mask is set, else 0.
-		Float4 OneWhere(Int4 mask) { return std::bit_cast<Float4>(std::bit_cast<Int4>(Splat(1.0f)) & mask); }
+		// v where the mask is set, else 0.
+		Float4 Where(Int4 mask, Float4 v) { return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & mask); }
+
+		// Whether the mask is set in any lane, and in all of them: most pairs
+		// take one side of a choice in every lane, and skip the other.
+		int MaskBits(Int4 mask)
+		{
+#if defined(__SSE__)
+			return _mm_movemask_ps(std::bit_cast<__m128>(mask));
+#else
+			return (mask[0] < 0 ? 1 : 0) | (mask[1] < 0 ? 2 : 0) | (mask[2] < 0 ? 4 : 0) | (mask[3] < 0 ? 8 : 0);
+#endif
+		}
+		bool Any(Int4 mask) { return MaskBits(mask) != 0; }
+		bool All(Int4 mask) { return MaskBits(mask) == 0xF; }
+
+		Float4 Min(Float4 a, Float4 b)
+		{
+#if defined(__SSE__)
+			return std::bit_cast<Float4>(_mm_min_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
+#else
+			return Select(a < b, a, b);
+#endif
+		}
+
+		Float4 Max(Float4 a, Float4 b)
+		{
+#if defined(__SSE__)
+			return std::bit_cast<Float4>(_mm_max_ps(std::bit_cast<__m128>(a), std::bit_cast<__m128>(b)));
+#else
+			return Select(a > b, a, b);
+#endif
+		}
 
 		Float4 Abs(Float4 v) { return std::bit_cast<Float4>(std::bit_cast<Int4>(v) & Splat(0x7FFFFFFF)); }
 
@@ -84,16 +117,16 @@ namespace vek
 			const Float4 ax = Abs(x);
 			const Float4 ay = Abs(y);
 			const Int4 steep = ay > ax;
-			const Float4 low = Select(steep, ax, ay);
-			const Float4 high = Select(steep, ay, ax);
-			const Float4 shifted = OneWhere(low > high * 0.414213562f);
-			const Float4 r = (low - shifted * high) / (high + shifted * low);
+			const Float4 low = Min(ax, ay);
+			const Float4 high = Max(ay, ax);
+			const Int4 shifted = low > high * 0.414213562f;
+			const Float4 r = (low - Where(shifted, high)) / (high + Where(shifted, low));
 			const Float4 z = r * r;
 			Float4 angle = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) *
 					z * r +
-				r + shifted * (Pi / 4.0f);
-			angle += OneWhere(steep) * (Pi / 2.0f - 2.0f * angle);
-			angle += OneWhere(x < 0.0f) * (Pi - 2.0f * angle);
+				r + Where(shifted, Splat(Pi / 4.0f));
+			angle += Where(steep, Pi / 2.0f - 2.0f * angle);
+			angle += Where(x < 0.0f, Pi - 2.0f * angle);
 			return CopySign(angle, y);
 		}
 
@@ -118,37 +151,99 @@ namespace vek
 			sine = (s + odd * (c - s)) * sign;
 		}
 
-		// Each lane's column p turned toward q by t, its length moving from
-		// |p| toward |q|; parallel or opposite columns do not turn, and a
-		// column too short to have a direction moves in a straight line.
-		void Turn(Float4 px, Float4 py, Float4 qx, Float4 qy, float t, Float4& outX, Float4& outY)
+		// The signed angle from each lane's column p to q, 0 for parallel or
+		// opposite columns.
+		Float4 AngleBetween(Float4 px, Float4 py, Float4 qx, Float4 qy)
 		{
-			const Float4 lengthP = Sqrt(px * px + py * py);
-			const Float4 lengthQ = Sqrt(qx * qx + qy * qy);
 			const Float4 cross = px * qy - py * qx;
-			const Float4 angle = Select(cross == 0.0f, Splat(0.0f), AngleOf(cross, px * qx + py * qy));
-			Float4 c;
-			Float4 s;
-			CosSin(angle * t, c, s);
-			const Float4 scale = (lengthP + t * (lengthQ - lengthP)) / lengthP;
-			const Int4 straight = lengthP * lengthQ < 0.00001f;
-			outX = Select(straight, px + (qx - px) * t, (px * c - py * s) * scale);
-			outY = Select(straight, py + (qy - py) * t, (px * s + py * c) * scale);
+			return Where(cross != 0.0f, AngleOf(cross, px * qx + py * qy));
 		}
 
-		// Each lane's column a moved toward b by t, its length and direction
-		// interpolated apart.
-		void LerpColumn(Float4 ax, Float4 ay, Float4 bx, Float4 by, float t, Float4& outX, Float4& outY)
+		// Each lane's column p turned by the rotation (c, s) and its length
+		// moved from |p| toward |q| (of length lengthQ) by t; a column too
+		// short to have a direction moves in a straight line.
+		void Turn(Float4 px, Float4 py, Float4 qx, Float4 qy, Float4 lengthQ, Float4 c, Float4 s, float t,
+			Float4& outX, Float4& outY)
 		{
-			const Float4 lengthA = Sqrt(ax * ax + ay * ay);
-			const Float4 lengthB = Sqrt(bx * bx + by * by);
+			const Float4 lengthP = Sqrt(px * px + py * py);
+			const Float4 scale = (lengthP + t * (lengthQ - lengthP)) / lengthP;
+			outX = (px * c - py * s) * scale;
+			outY = (px * s + py * c) * scale;
+			const Int4 straight = lengthP * lengthQ < 0.00001f;
+			if (Any(straight))
+			{
+				outX = Select(straight, px + (qx - px) * t, outX);
+				outY = Select(straight, py + (qy - py) * t, outY);
+			}
+		}
+
+		// Each lane's column a (of length lengthA) moved toward b (of length
+		// lengthB) by t, its length and direction interpolated apart.
+		void LerpColumn(Float4 ax, Float4 ay, Float4 lengthA, Float4 bx, Float4 by, Float4 lengthB, float t,
+			Float4& outX, Float4& outY, Float4& outLength)
+		{
 			const Float4 x = ax + (bx - ax) * t;
 			const Float4 y = ay + (by - ay) * t;
 			const Float4 length = Sqrt(x * x + y * y);
-			const Float4 scale = (lengthA + (lengthB - lengthA) * t) / length;
+			outLength = lengthA + (lengthB - lengthA) * t;
+			const Float4 scale = outLength / length;
+			outX = x * scale;
+			outY = y * scale;
 			const Int4 directed = length > 0.0f;
-			outX = Select(directed, x * scale, Splat(0.0f));
-			outY = Select(directed, y * scale, Splat(0.0f));
+			if (!All(directed))
+			{
+				outX = Where(directed, outX);
+				outY = Where(directed, outY);
+			}
+		}
+
+		// The linear parts (a, b, c, d first) of two poses or keys as lanes:
+		// x holds a, c of the first and a, c of the second; y the b and d.
+		void Columns(const float* first, const float* second, Float4& x, Float4& y)
+		{
+			Float4 one;
+			Float4 two;
+			std::memcpy(&one, first, sizeof(one));
+			std::memcpy(&two, second, sizeof(two));
+			x = __builtin_shufflevector(one, two, 0, 2, 4, 6);
+			y = __builtin_shufflevector(one, two, 1, 3, 5, 7);
+		}
+
+		// Two translations as lanes: x and y of the first, then of the second.
+		Float4 Translations(const void* first, const void* second)
+		{
+			uint64_t one;
+			uint64_t two;
+			std::memcpy(&one, first, sizeof(one));
+			std::memcpy(&two, second, sizeof(two));
+			return std::bit_cast<Float4>(Halves{one, two});
+		}
+
+		// Writes lane pair k of the columns x and y and of the translations
+		// into the pose: the inverse of Columns and Translations.
+		void Place(CharacterAnimation::Pose& pose, Float4 x, Float4 y, Float4 translations, int k)
+		{
+			const Float4 linear =
+				k == 0 ? __builtin_shufflevector(x, y, 0, 4, 1, 5) : __builtin_shufflevector(x, y, 2, 6, 3, 7);
+			std::memcpy(pose.data(), &linear, sizeof(linear));
+			const Halves halves = std::bit_cast<Halves>(translations);
+			const uint64_t translation = halves[k];
+			std::memcpy(pose.data() + 4, &translation, sizeof(translation));
+		}
+
+		// The column lengths of two linear parts as lanes, in the order of
+		// Columns.
+		Float4 Lengths(const std::array<float, 2>& first, const std::array<float, 2>& second)
+		{
+			return Translations(first.data(), second.data());
+		}
+
+		// The lanes of the first bone of a pair when bit 0 is set, of the
+		// second when bit 1 is.
+		Int4 PairMask(unsigned bits)
+		{
+			static constexpr Int4 masks[4] = {{0, 0, 0, 0}, {-1, -1, 0, 0}, {0, 0, -1, -1}, {-1, -1, -1, -1}};
+			return masks[bits & 3];
 		}
 	}
 
@@ -159,8 +254,11 @@ namespace vek
 		if (!definition_)
 			return;
 		pose_.assign(definition_->bones.size(), Pose{1, 0, 0, 1, 0, 0});
-		turning_.resize(pose_.size());
-		lerping_.resize(pose_.size());
+		driven_.resize(pose_.size());
+		allBones_.resize(pose_.size());
+		for (std::size_t bone = 0; bone < allBones_.size(); ++bone)
+			allBones_[bone] = static_cast<uint32_t>(bone);
+		turning_.resize((pose_.size() + 1) / 2);
 		const std::size_t visibilitySize = definition_->parts.size() + definition_->locators.size();
 		visibility_.assign(visibilitySize, false);
 		clearSet_.assign(visibilitySize, false);
@@ -560,105 +658,146 @@ namespace vek
 			next = animation.firstFrame + std::min(record.frame + 1, animation.frameCount - 1);
 			interpolate = next != current && record.fraction != 0.0f && d.frames[next].label != noInterpolation_;
 		}
-		std::size_t sampled = 0;
-		std::size_t lerped = 0;
-		// The tables read for every bone, in locals: the samples are written
+
+		// The bones the record drives, then two at a time in the lanes of
+		// vectors: their samples, moved toward the next frame, then the pose
+		// set to them or turned toward them.
+		const std::size_t bonesSampled = nested ? std::min(pose_.size(), nested->pose_.size()) : pose_.size();
+		const uint32_t boneCount = static_cast<uint32_t>(bonesSampled);
+		const uint64_t mask = record.boneMask;
+		const uint32_t* driven = allBones_.data();
+		std::size_t count = boneCount;
+		if (mask != FullMask)
+		{
+			uint32_t* const some = driven_.data();
+			count = 0;
+			for (uint32_t bone = 0; bone < boneCount; ++bone)
+				if (Drives(mask, bone))
+					some[count++] = bone;
+			driven = some;
+		}
+
+		// The tables read for every bone, in locals: the pose is written
 		// through pointers the compiler must otherwise assume may change the
 		// definition's vectors, and it would read each of them again per bone.
-		const uint32_t boneCount = static_cast<uint32_t>(pose_.size());
-		const uint64_t mask = record.boneMask;
 		const float fraction = record.fraction;
-		std::pair<uint32_t, Pose>* const turning = turning_.data();
-		std::pair<uint32_t, const std::array<float, 4>*>* const lerping = lerping_.data();
+		Pose* const pose = pose_.data();
+		const Pose* const nestedPose = nested ? nested->pose_.data() : nullptr;
 		const uint32_t* const currentKeys = nested ? nullptr : d.boneKeys.data() + d.frames[current].firstBoneKey;
 		const uint32_t* const nextKeys = nested ? nullptr : d.boneKeys.data() + d.frames[next].firstBoneKey;
 		const fpVector2* const translations = d.translations.data();
 		const std::array<float, 4>* const linearParts = d.linearParts.data();
-		for (uint32_t bone = 0; bone < boneCount; ++bone)
+		const std::array<float, 2>* const linearLengths = d.linearLengths.data();
+		// A lone last bone fills the second pair of lanes with itself and is
+		// written once.
+		const std::size_t pairs = (count + 1) / 2;
+		const auto second = [&](std::size_t n) { return driven[2 * n + 1 < count ? 2 * n + 1 : 2 * n]; };
+		TurningPair* const turning = turning_.data();
+		bool lerps = false;
+		for (std::size_t n = 0; n < pairs; ++n)
 		{
-			if (!Drives(mask, bone))
-				continue;
-			Pose& sample = turning[sampled].second;
+			TurningPair& to = turning[n];
+			const uint32_t bones[2] = {driven[2 * n], second(n)};
+			to.lerps = false;
 			if (nested)
 			{
-				if (bone >= nested->pose_.size())
-					continue;
-				sample = nested->pose_[bone];
+				const Pose& a = nestedPose[bones[0]];
+				const Pose& b = nestedPose[bones[1]];
+				Columns(a.data(), b.data(), to.qx, to.qy);
+				to.lengthQ = Sqrt(to.qx * to.qx + to.qy * to.qy);
+				to.translations = Translations(a.data() + 4, b.data() + 4);
+				continue;
 			}
-			else
+			const uint32_t keys[2] = {currentKeys[bones[0]], currentKeys[bones[1]]};
+			const uint32_t nextKeysOf[2] = {nextKeys[bones[0]], nextKeys[bones[1]]};
+			const uint32_t moved[2] = {keys[0] & 0xFFFF, keys[1] & 0xFFFF};
+			const uint32_t nextMoved[2] = {nextKeysOf[0] & 0xFFFF, nextKeysOf[1] & 0xFFFF};
+			to.translations = Translations(&translations[moved[0]], &translations[moved[1]]);
+			const unsigned shifts =
+				interpolate ? unsigned(moved[0] != nextMoved[0]) | unsigned(moved[1] != nextMoved[1]) << 1 : 0u;
+			if (shifts != 0)
 			{
-				const uint32_t key = currentKeys[bone];
-				const uint32_t nextKey = nextKeys[bone];
-				fpVector2 translation = translations[key & 0xFFFF];
-				if (interpolate && (key & 0xFFFF) != (nextKey & 0xFFFF))
-					translation = Lerp(translation, translations[nextKey & 0xFFFF], fraction);
-				const std::array<float, 4>& linear = linearParts[key >> 16];
-				sample = {linear[0], linear[1], linear[2], linear[3], translation.x, translation.y};
-				if (interpolate && (key >> 16) != (nextKey >> 16))
-					lerping[lerped++] = {uint32_t(sampled), &linearParts[nextKey >> 16]};
+				const Float4 towards = Translations(&translations[nextMoved[0]], &translations[nextMoved[1]]);
+				to.translations =
+					Select(PairMask(shifts), to.translations + (towards - to.translations) * fraction, to.translations);
 			}
-			turning[sampled++].first = bone;
+			const uint32_t linear[2] = {keys[0] >> 16, keys[1] >> 16};
+			const uint32_t nextLinear[2] = {nextKeysOf[0] >> 16, nextKeysOf[1] >> 16};
+			Columns(linearParts[linear[0]].data(), linearParts[linear[1]].data(), to.qx, to.qy);
+			to.lengthQ = Lengths(linearLengths[linear[0]], linearLengths[linear[1]]);
+			const unsigned changes =
+				interpolate ? unsigned(linear[0] != nextLinear[0]) | unsigned(linear[1] != nextLinear[1]) << 1 : 0u;
+			if (changes != 0)
+			{
+				Columns(linearParts[nextLinear[0]].data(), linearParts[nextLinear[1]].data(), to.nx, to.ny);
+				to.lengthN = Lengths(linearLengths[nextLinear[0]], linearLengths[nextLinear[1]]);
+				to.changes = PairMask(changes);
+				to.lerps = true;
+				lerps = true;
+			}
 		}
-		LerpSamples(lerped, record.fraction);
+
+		// The steps below in passes of their own over the pairs, so that each
+		// one's latency hides behind the other pairs' work: one long chain per
+		// pair, from the keys through the angle and its sine to the new
+		// columns, kept the processor waiting.
+		if (lerps)
+			for (std::size_t n = 0; n < pairs; ++n)
+			{
+				TurningPair& to = turning[n];
+				if (!to.lerps)
+					continue;
+				Float4 x;
+				Float4 y;
+				Float4 length;
+				LerpColumn(to.qx, to.qy, to.lengthQ, to.nx, to.ny, to.lengthN, fraction, x, y, length);
+				// Only the bones whose linear part changes take the
+				// interpolated columns; the others keep their key's.
+				if (All(to.changes))
+				{
+					to.qx = x;
+					to.qy = y;
+					to.lengthQ = length;
+					continue;
+				}
+				to.qx = Select(to.changes, x, to.qx);
+				to.qy = Select(to.changes, y, to.qy);
+				to.lengthQ = Select(to.changes, length, to.lengthQ);
+			}
+
 		if (weight == 1.0f)
 		{
-			for (std::size_t i = 0; i < sampled; ++i)
-				pose_[turning_[i].first] = turning_[i].second;
+			for (std::size_t n = 0; n < pairs; ++n)
+			{
+				const TurningPair& from = turning[n];
+				Place(pose[driven[2 * n]], from.qx, from.qy, from.translations, 0);
+				if (2 * n + 1 < count)
+					Place(pose[driven[2 * n + 1]], from.qx, from.qy, from.translations, 1);
+			}
 			return;
 		}
-		TurnTowardSamples(sampled, weight);
-	}
-
-	void CharacterAnimation::LerpSamples(std::size_t count, float fraction)
-	{
-		for (std::size_t i = 0; i < count; i += 2)
+		for (std::size_t n = 0; n < pairs; ++n)
 		{
-			// A lone last sample fills the second pair of lanes with itself.
-			const std::size_t j = i + 1 < count ? i + 1 : i;
-			Pose& a = turning_[lerping_[i].first].second;
-			Pose& b = turning_[lerping_[j].first].second;
-			const std::array<float, 4>& ta = *lerping_[i].second;
-			const std::array<float, 4>& tb = *lerping_[j].second;
-			Float4 x;
-			Float4 y;
-			LerpColumn(Float4{a[0], a[2], b[0], b[2]}, Float4{a[1], a[3], b[1], b[3]}, Float4{ta[0], ta[2], tb[0], tb[2]},
-				Float4{ta[1], ta[3], tb[1], tb[3]}, fraction, x, y);
-			a[0] = x[0];
-			a[1] = y[0];
-			a[2] = x[1];
-			a[3] = y[1];
-			if (j == i)
-				continue;
-			b[0] = x[2];
-			b[1] = y[2];
-			b[2] = x[3];
-			b[3] = y[3];
+			TurningPair& to = turning[n];
+			Columns(pose[driven[2 * n]].data(), pose[second(n)].data(), to.px, to.py);
+			to.angle = AngleBetween(to.px, to.py, to.qx, to.qy);
 		}
-	}
-
-	void CharacterAnimation::TurnTowardSamples(std::size_t count, float weight)
-	{
-		for (std::size_t i = 0; i < count; i += 2)
+		for (std::size_t n = 0; n < pairs; ++n)
 		{
-			// A lone last bone fills the second pair of lanes with itself.
-			const std::size_t j = i + 1 < count ? i + 1 : i;
-			const Pose& a = pose_[turning_[i].first];
-			const Pose& b = pose_[turning_[j].first];
-			const Pose& sa = turning_[i].second;
-			const Pose& sb = turning_[j].second;
+			const TurningPair& from = turning[n];
+			Float4 c;
+			Float4 s;
+			CosSin(from.angle * weight, c, s);
 			Float4 x;
 			Float4 y;
-			Turn(Float4{a[0], a[2], b[0], b[2]}, Float4{a[1], a[3], b[1], b[3]}, Float4{sa[0], sa[2], sb[0], sb[2]},
-				Float4{sa[1], sa[3], sb[1], sb[3]}, weight, x, y);
-			const auto place = [&](std::size_t k, int lane) {
-				Pose& pose = pose_[turning_[k].first];
-				const Pose& sample = turning_[k].second;
-				const fpVector2 t = Lerp({pose[4], pose[5]}, {sample[4], sample[5]}, weight);
-				pose = {x[lane], y[lane], x[lane + 1], y[lane + 1], t.x, t.y};
-			};
-			place(i, 0);
-			if (j != i)
-				place(j, 2);
+			Turn(from.px, from.py, from.qx, from.qy, from.lengthQ, c, s, weight, x, y);
+			Pose& first = pose[driven[2 * n]];
+			Pose& last = pose[second(n)];
+			const Float4 at = Translations(first.data() + 4, last.data() + 4);
+			const Float4 moved = at + (from.translations - at) * weight;
+			Place(first, x, y, moved, 0);
+			if (&last != &first)
+				Place(last, x, y, moved, 1);
 		}
 	}
 }

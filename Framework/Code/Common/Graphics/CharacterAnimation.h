@@ -166,24 +166,43 @@ namespace vek
 		void Advance(PlayRecord& record, std::size_t index, float dt);
 		void Evaluate();
 		void Blend(const PlayRecord& record, float weight);
-		// Turns the bones of the first count entries of turning_ toward their
-		// samples by weight.
-		void TurnTowardSamples(std::size_t count, float weight);
-		// Moves the linear part of the samples lerping_ names toward its
-		// linear part of the next frame by fraction.
-		void LerpSamples(std::size_t count, float fraction);
 		float Weight(const PlayRecord& record) const;
 
 		const RigidCharacterDefinition* definition_ = nullptr;
 		std::vector<PlayRecord> records_;
 		std::vector<Pose> pose_;
-		// A layer's bones that blend with a weight below 1, and their samples,
-		// gathered so that their columns turn four at a time; as long as the
-		// pose, so nothing is allocated as the layers blend.
-		std::vector<std::pair<uint32_t, Pose>> turning_;
-		// The samples between two frames whose linear parts differ: the index
-		// into turning_ and the next frame's linear part.
-		std::vector<std::pair<uint32_t, const std::array<float, 4>*>> lerping_;
+		// The bones a record drives, as long as the pose, so nothing is
+		// allocated as the layers blend; a full mask drives them all, listed
+		// once.
+		std::vector<uint32_t> driven_;
+		std::vector<uint32_t> allBones_;
+		// Two driven bones on their way into the pose, their columns in the
+		// lanes of vectors: x holds the first and second column of the first
+		// bone, then of the second bone; y likewise.
+		struct TurningPair
+		{
+			using Lanes = float __attribute__((vector_size(16)));
+			using Mask = int32_t __attribute__((vector_size(16)));
+			// The pose's columns.
+			Lanes px;
+			Lanes py;
+			// The sample's, with their lengths.
+			Lanes qx;
+			Lanes qy;
+			Lanes lengthQ;
+			// The next frame's columns and lengths, for the lanes that
+			// changes selects when lerps is set.
+			Lanes nx;
+			Lanes ny;
+			Lanes lengthN;
+			Mask changes;
+			// The angle from p to q.
+			Lanes angle;
+			// The sample's translations, x and y of each bone.
+			Lanes translations;
+			bool lerps;
+		};
+		std::vector<TurningPair> turning_;
 		RigidCharacterDefinition::BitSet visibility_;
 		// The all-clear set of definitions that store none.
 		RigidCharacterDefinition::BitSet clearSet_;

@@ -10,6 +10,7 @@
 #include "Posix/Engine/FileHandler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vek
@@ -178,6 +179,7 @@ namespace vek
 	{
 		translations.clear();
 		linearParts.clear();
+		linearLengths.clear();
 		boneKeys.clear();
 		frames.clear();
 		frameSprites.clear();
@@ -342,9 +344,15 @@ namespace vek
 					translation.y = in.F32();
 				}
 				linearParts.resize(linearCount);
-				for (auto& linear : linearParts)
+				linearLengths.resize(linearCount);
+				for (std::size_t i = 0; i < linearCount; ++i)
+				{
+					std::array<float, 4>& linear = linearParts[i];
 					for (float& value : linear)
 						value = in.F32();
+					linearLengths[i] = {std::sqrt(linear[0] * linear[0] + linear[1] * linear[1]),
+						std::sqrt(linear[2] * linear[2] + linear[3] * linear[3])};
+				}
 				break;
 			}
 			case PartsBit:

@@ -137,6 +137,10 @@ namespace vek
 		float frameRate = 60.0f;
 		std::vector<fpVector2> translations;
 		std::vector<std::array<float, 4>> linearParts;
+		// The lengths of each linear part's two columns, (a, b) and (c, d):
+		// they never change, and every fading layer needs them for every bone
+		// it blends.
+		std::vector<std::array<float, 2>> linearLengths;
 		// Bits 0-15 index the translations, bits 16-31 the linear parts.
 		std::vector<uint32_t> boneKeys;
 		std::vector<Frame> frames;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -196,6 +199,184 @@ namespace vek
 				const float expected[] = {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 2 * weight, 0};
 				for (int i = 0; i < 6; ++i)
 					EXPECT_NEAR(arm[i], expected[i], 1e-6f) << i;
+			}
+		}
+
+		// The pose of layered records worked out one column at a time, as the
+		// blend is defined, in double precision.
+		struct ReferencePlayer
+		{
+			using Column = std::array<double, 2>;
+
+			static double Length(Column c) { return std::hypot(c[0], c[1]); }
+
+			// Length interpolated, direction the normalised interpolation.
+			static Column LerpColumn(Column a, Column b, double t)
+			{
+				const Column x{a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t};
+				const double length = Length(x);
+				if (length == 0.0)
+					return {0.0, 0.0};
+				const double scale = (Length(a) + (Length(b) - Length(a)) * t) / length;
+				return {x[0] * scale, x[1] * scale};
+			}
+
+			static Column Turn(Column p, Column q, double t)
+			{
+				const double lp = Length(p);
+				const double lq = Length(q);
+				if (lp * lq < 0.00001)
+					return {p[0] + (q[0] - p[0]) * t, p[1] + (q[1] - p[1]) * t};
+				const double cross = p[0] * q[1] - p[1] * q[0];
+				double angle = std::acos(std::clamp((p[0] * q[0] + p[1] * q[1]) / (lp * lq), -1.0, 1.0));
+				angle = cross == 0.0 ? 0.0 : std::copysign(angle, cross);
+				const double c = std::cos(angle * t);
+				const double s = std::sin(angle * t);
+				const double scale = (lp + t * (lq - lp)) / lp;
+				return {(p[0] * c - p[1] * s) * scale, (p[0] * s + p[1] * c) * scale};
+			}
+
+			// The record's sample of the bone between frames f and f + 1.
+			static std::array<double, 6> Sample(const rig::Animation& animation, uint32_t f, float fraction, size_t bone)
+			{
+				const rig::Matrix& a = animation.frames[f].poses[bone];
+				const rig::Matrix& b =
+					animation.frames[std::min<size_t>(f + 1, animation.frames.size() - 1)].poses[bone];
+				std::array<double, 6> sample;
+				for (int column = 0; column < 2; ++column)
+				{
+					const Column from{a[2 * column], a[2 * column + 1]};
+					const Column to{b[2 * column], b[2 * column + 1]};
+					const Column moved = from == to ? from : LerpColumn(from, to, fraction);
+					sample[2 * column] = moved[0];
+					sample[2 * column + 1] = moved[1];
+				}
+				for (int k = 4; k < 6; ++k)
+					sample[k] = a[k] == b[k] ? a[k] : a[k] + (double(b[k]) - a[k]) * fraction;
+				return sample;
+			}
+
+			static void Blend(std::array<double, 6>& pose, const std::array<double, 6>& sample, double w)
+			{
+				if (w == 1.0)
+				{
+					pose = sample;
+					return;
+				}
+				for (int column = 0; column < 2; ++column)
+				{
+					const Column turned = Turn({pose[2 * column], pose[2 * column + 1]},
+						{sample[2 * column], sample[2 * column + 1]}, w);
+					pose[2 * column] = turned[0];
+					pose[2 * column + 1] = turned[1];
+				}
+				for (int k = 4; k < 6; ++k)
+					pose[k] += (sample[k] - pose[k]) * w;
+			}
+		};
+
+		// Five bones whose columns turn, stretch, shrink to nothing or hold
+		// still between the frames, under two layers of every kind of weight
+		// driving all five (two pairs and one left over), four with a gap or
+		// one alone, on a frame and between two: each bone of the pose is what
+		// the column-by-column definition of the blend gives.
+		TEST_F(CharacterAnimationTest, LayeredBlendsMatchTheColumnByColumnDefinitionForEveryBone)
+		{
+			rig::Character c;
+			c.frameRate = 30;
+			c.textures = {"t.png"};
+			c.bones = {{"b0", 0}, {"b1", 0}, {"b2", 1}, {"b3", 2}, {"b4", 0}};
+			c.parts = {{"p", 0, 0, {}}};
+			const auto turned = [](float angle, float length, float tx, float ty) {
+				return rig::Matrix{
+					length * std::cos(angle), length * std::sin(angle), -std::sin(angle), std::cos(angle), tx, ty};
+			};
+			rig::Animation base{"base", {}};
+			base.frames.resize(2);
+			base.frames[0].poses = {turned(0.1f, 1, 0, 0), turned(-0.7f, 2, 1, 0), turned(2.9f, 1, 0, 1),
+				turned(0.0f, 0.5f, 2, 2), turned(1.2f, 1, -1, 0)};
+			base.frames[1].poses = {turned(0.4f, 1, 0, 0), turned(-0.7f, 2, 1, 0), turned(-2.9f, 1.5f, 0, 1),
+				turned(0.0f, 0.5f, 3, 2), {0, 0, 0, 1, -1, 0}};
+			rig::Animation top{"top", {}};
+			top.frames.resize(2);
+			top.frames[0].poses = {turned(-1.5f, 1, 4, 0), turned(3.0f, 0.5f, 0, 0), turned(1.0f, 1, 0, 3),
+				turned(-2.5f, 2, 0, 0), turned(-1.9f, 1, 1, 1)};
+			top.frames[1].poses = {turned(-1.0f, 1, 4, 0), turned(3.1f, 1, 0, 0), turned(1.0f, 1, 0, 3),
+				{0, 0, 0, 0, 0, 0}, turned(2.0f, 3, 1, 2)};
+			c.animations = {base, top};
+			const auto definition = Load(c, "Characters/blend.rig");
+			ASSERT_TRUE(definition->IsLoaded());
+
+			struct Case
+			{
+				float baseWeight;
+				float topWeight;
+				uint64_t topMask;
+				float frames;
+				// The top layer plays a nested player that plays "top".
+				bool nested = false;
+			};
+			constexpr uint64_t All = ~uint64_t(0);
+			constexpr uint64_t Gapped = 0b11101;  // b0, b2, b3, b4
+			const Case cases[] = {
+				{1.0f, 1.0f, All, 0.0f},
+				{1.0f, 0.0f, All, 0.5f},
+				{0.0f, 0.4f, Gapped, 0.5f},
+				{1.0f, 0.4f, Gapped, 0.0f},
+				{1.0f, 0.4f, Gapped, 0.5f},
+				{0.3f, 0.8f, All, 0.25f},
+				{0.6f, 1.0f, Gapped, 0.75f},
+				{0.5f, 0.5f, uint64_t(1) << 4, 0.5f},
+				{1.0f, 0.4f, Gapped, 0.5f, true},
+				{0.3f, 0.7f, All, 0.25f, true},
+				{0.3f, 1.0f, All, 0.25f, true},
+			};
+			for (const Case& test : cases)
+			{
+				SCOPED_TRACE(testing::Message()
+					<< test.baseWeight << " " << test.topWeight << " " << test.topMask << " " << test.frames << " "
+					<< test.nested);
+				CharacterAnimation player(definition.get());
+				player.Update(0.0f);
+				std::vector<std::array<double, 6>> expected;
+				for (const CharacterAnimation::Pose& rest : player.GetPose())
+					expected.push_back({rest[0], rest[1], rest[2], rest[3], rest[4], rest[5]});
+
+				const float time = test.frames / 30.0f;
+				const float fraction = std::fmod(time * 30.0f, 1.0f);
+				Play below = Of("base", CharacterAnimation::Stop);
+				below.startTime = time;
+				below.weight = test.baseWeight;
+				Play above = Of("top", CharacterAnimation::Stop);
+				above.layer = 1;
+				above.startTime = time;
+				above.weight = test.topWeight;
+				above.boneMask = test.topMask;
+				if (test.nested)
+				{
+					auto nested = std::make_unique<CharacterAnimation>(definition.get());
+					Play own = Of("top", CharacterAnimation::Stop);
+					own.startTime = time;
+					nested->Play(own);
+					player.nestedPlayers.push_back(std::move(nested));
+					above.animation = {};
+					above.nestedIndex = 0;
+				}
+				player.Play(below);
+				player.Play(above);
+				player.Update(0.0f);
+
+				const bool topCovers = test.topWeight == 1.0f && test.topMask == All;
+				for (size_t bone = 0; bone < expected.size(); ++bone)
+				{
+					std::array<double, 6>& pose = expected[bone];
+					if (!topCovers && test.baseWeight > 0.0f)
+						ReferencePlayer::Blend(pose, ReferencePlayer::Sample(base, 0, fraction, bone), test.baseWeight);
+					if (test.topWeight > 0.0f && ((test.topMask >> bone) & 1) != 0)
+						ReferencePlayer::Blend(pose, ReferencePlayer::Sample(top, 0, fraction, bone), test.topWeight);
+					for (int k = 0; k < 6; ++k)
+						EXPECT_NEAR(player.GetPose()[bone][k], pose[k], 2e-5) << "bone " << bone << " entry " << k;
+				}
 			}
 		}
 
