@@ -33,8 +33,9 @@ namespace vek
 	namespace
 	{
 		// The names a boss's fight script gives, by the kind its step or phase
-		// field takes; weapons are the boss's own, "<entity>/<weapon>".
-		void CollectScriptNames(const std::string& where, const std::string& entity, const BossScript& script,
+		// field takes; weapons are the boss's own, "<entity>/<weapon>". Reading
+		// the phases builds them, hence the script to change.
+		void CollectScriptNames(const std::string& where, const std::string& entity, BossScript& script,
 			std::vector<NameUse>& uses)
 		{
 			// Phases repeat their names; each is said once.

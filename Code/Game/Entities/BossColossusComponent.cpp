@@ -10,6 +10,10 @@
 #include "Game/Entities/RigidCharacterComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
 
+#include <array>
+#include <bit>
+#include <utility>
+
 namespace vek
 {
 	namespace
@@ -17,27 +21,41 @@ namespace vek
 		constexpr int32_t CombatPhases = 5;
 		constexpr int32_t StageCount = 4;
 
-		// The shake, quake, flash and death burst that end each combat phase.
-		void AppendStandardEnding(BossScriptPhase& phase)
+		float DrawBurstWait(Random& random)
 		{
+			return 0.15f + 0.15f * static_cast<float>(static_cast<double>(random.Next()) / 4294967295.0);
+		}
+
+		// The shake, quake, flash and death burst that end each combat phase,
+		// the shape's last.
+		void AppendStandardEnding(BossScriptShape& shape)
+		{
+			BossScriptPhase& phase = shape.phases.back();
 			AppendStep(phase, BossStepType::ShakeSprite, 1.5f, 14.0f);
 			AppendStep(phase, BossStepType::Earthquake, "cam_shake_medium");
 			AppendStep(phase, BossStepType::ScreenFlash, "colossus_boss_phase_change");
-			Random& random = BossScriptRandom();
-			AppendDeathBurst(phase, "effect_enemy_death_sentinel_boss", 70.0f, 0.75f, [&random] {
-				return 0.15f + 0.15f * static_cast<float>(static_cast<double>(random.Next()) / 4294967295.0);
-			});
+			AppendDeathBurst(shape, "effect_enemy_death_sentinel_boss", 70.0f, 0.75f, &DrawBurstWait);
 		}
 
-		void BuildScript(BossScript& script, const BossColossusComponentDefinition* definition, float cameraAmount)
+		// What the shape is built from: the camera amount, then each combat
+		// phase's window and damage trigger from the definition, as bits.
+		using ShapeKey = std::array<uint32_t, 1 + 2 * CombatPhases>;
+
+		const BossPhase& CombatPhase(const BossColossusComponentDefinition* definition, int32_t i)
 		{
 			static const BossPhase empty;
-			AppendPhase(script).triggerSignal = InternString("start_boss");
+			return definition ? definition->GetPhase(i) : empty;
+		}
+
+		BossScriptShape BuildShape(const BossColossusComponentDefinition* definition, float cameraAmount)
+		{
+			BossScriptShape shape;
+			AppendPhase(shape).triggerSignal = InternString("start_boss");
 			int32_t threshold = 0;
 			for (int32_t i = 1; i <= CombatPhases; ++i)
 			{
-				const BossPhase& d = definition ? definition->GetPhase(i) : empty;
-				BossScriptPhase& phase = AppendPhase(script);
+				const BossPhase& d = CombatPhase(definition, i);
+				BossScriptPhase& phase = AppendPhase(shape);
 				phase.shielded = true;
 				phase.cameraSoftTargetAmount = cameraAmount;
 				phase.shieldEffect = InternString("effect_colossus_boss_shield");
@@ -51,7 +69,7 @@ namespace vek
 
 				if (i == CombatPhases)
 					AppendStep(phase, BossStepType::PlaySound, "boss_colossus_roar");
-				AppendStandardEnding(phase);
+				AppendStandardEnding(shape);
 				if (i == 1)
 				{
 					AppendStep(phase, BossStepType::RaiseSignal, "start_fight_proper");
@@ -71,7 +89,22 @@ namespace vek
 				}
 			}
 			// Never left: no trigger, no threshold, no steps; the boss stays.
-			AppendPhase(script);
+			AppendPhase(shape);
+			return shape;
+		}
+
+		std::shared_ptr<const BossScriptShape> ShapeFor(
+			const BossColossusComponentDefinition* definition, float cameraAmount)
+		{
+			ShapeKey key{std::bit_cast<uint32_t>(cameraAmount)};
+			for (int32_t i = 1; i <= CombatPhases; ++i)
+			{
+				const BossPhase& d = CombatPhase(definition, i);
+				key[static_cast<std::size_t>(2 * i - 1)] = std::bit_cast<uint32_t>(d.disabledTime);
+				key[static_cast<std::size_t>(2 * i)] = static_cast<uint32_t>(d.damageTrigger);
+			}
+			static BossScriptShapes<ShapeKey> shapes;
+			return shapes.Get(key, [&] { return BuildShape(definition, cameraAmount); });
 		}
 	}
 
@@ -85,8 +118,9 @@ namespace vek
 		rigidCharacter = system.GetComponent<RigidCharacterComponent>(id);
 		actor = system.GetComponent<ActorComponent>(id);
 		fight.vulnerableArmor = InternString("colossus");
-		script.phases.clear();
-		BuildScript(script, definition, CurrentBossCameraAmount(false));
+		std::shared_ptr<const BossScriptShape> shape = ShapeFor(definition, CurrentBossCameraAmount(false));
+		std::vector<float> waits = DrawBossScriptWaits(*shape, BossScriptRandom());
+		script.phases = BossPhases(std::move(shape), std::move(waits));
 	}
 
 	void BossColossusComponent::SaveData(OutputArchive& out, uint8_t) const

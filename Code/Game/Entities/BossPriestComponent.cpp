@@ -8,16 +8,19 @@
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
 
+#include <bit>
+
 namespace vek
 {
 	namespace
 	{
-		void BuildScript(BossScript& script, float cameraAmount)
+		BossScriptShape BuildShape(float cameraAmount)
 		{
+			BossScriptShape shape;
 			// Each phase is filled before the next is appended.
-			AppendPhase(script).triggerSignal = InternString("start_boss");
+			AppendPhase(shape).triggerSignal = InternString("start_boss");
 
-			BossScriptPhase& first = AppendPhase(script);
+			BossScriptPhase& first = AppendPhase(shape);
 			first.shielded = true;
 			first.cameraSoftTargetAmount = cameraAmount;
 			first.damageThreshold = 10;
@@ -28,7 +31,7 @@ namespace vek
 			const int32_t firstThreshold = first.damageThreshold;
 
 			// Ended only by the player's own damage.
-			BossScriptPhase& second = AppendPhase(script);
+			BossScriptPhase& second = AppendPhase(shape);
 			second.shielded = true;
 			second.playerDamageOnly = true;
 			second.cameraSoftTargetAmount = cameraAmount;
@@ -38,11 +41,19 @@ namespace vek
 			AppendStep(second, BossStepType::TeleportToSafeSpot);
 			AppendStep(second, BossStepType::RaiseSignal, "phase2_done");
 
-			BossScriptPhase& last = AppendPhase(script);
+			BossScriptPhase& last = AppendPhase(shape);
 			last.triggerSignal = InternString("end_boss");
 			AppendStep(last, BossStepType::UnlockAchievement, "ach_defeat_priest");
 			AppendStep(last, BossStepType::Earthquake, "cam_shake_medium");
 			AppendStep(last, BossStepType::RaiseSignal, "boss_defeated");
+			return shape;
+		}
+
+		// By the camera amount's bits, the only value the shape is built from.
+		std::shared_ptr<const BossScriptShape> ShapeFor(float cameraAmount)
+		{
+			static BossScriptShapes<uint32_t> shapes;
+			return shapes.Get(std::bit_cast<uint32_t>(cameraAmount), [&] { return BuildShape(cameraAmount); });
 		}
 	}
 
@@ -55,8 +66,8 @@ namespace vek
 		visualEffect = system.GetComponent<VisualEffectComponent>(id);
 		behavior = system.GetComponent<BehaviorComponent>(id);
 		fight.vulnerableArmor = mapped_const_string_ref();
-		script.phases.clear();
-		BuildScript(script, CurrentBossCameraAmount(false));
+		// Nothing in the Priest's script is drawn.
+		script.phases = BossPhases(ShapeFor(CurrentBossCameraAmount(false)), {});
 	}
 
 	void BossPriestComponent::SaveData(OutputArchive& out, uint8_t) const

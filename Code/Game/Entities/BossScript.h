@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vek
@@ -18,10 +21,13 @@ namespace vek
 
 	// The fight scripts of the boss components: a list of phases, each with the
 	// combat parameters of one stage of the fight and the steps that play its
-	// ending. The components build their script in code when they are added;
-	// the boss simulation walks it every update. The script itself is never
-	// saved, only where the fight stands in it (the progress record) and the
-	// fight state beside it, so a load points the saved indices into the
+	// ending. The components make their script in code when they are added:
+	// all of it but the death bursts' waits depends only on the definition and
+	// the camera amount, and is built once into a shape that every boss of
+	// those values shares; the waits are drawn for each boss at its creation.
+	// The boss simulation walks the script every update. The script itself is
+	// never saved, only where the fight stands in it (the progress record) and
+	// the fight state beside it, so a load points the saved indices into the
 	// script that the entity's creation rebuilt.
 
 	// What a step does when the boss simulation runs it. Every kind but Wait
@@ -107,9 +113,83 @@ namespace vek
 		std::vector<BossStep> steps;
 	};
 
-	struct BossScript
+	// A death burst that a shape leaves to each boss's own draws: the spawn-
+	// and-wait pairs AppendDeathBurst makes go in before the fixed step at
+	// index step of phase phase (at its end when step is its step count).
+	struct BossDeathBurst
+	{
+		std::size_t phase = 0;
+		std::size_t step = 0;
+		std::string effect;
+		float distance = 0.0f;
+		float total = 0.0f;
+		float (*draw)(Random& random) = nullptr;
+	};
+
+	// What a boss script is before its draws: the phases with their fixed
+	// steps, and the death bursts in the order their waits are drawn (the
+	// order a build meets them). Shared as const by every boss made from the
+	// same values, so never changed once built.
+	struct BossScriptShape
 	{
 		std::vector<BossScriptPhase> phases;
+		std::vector<BossDeathBurst> bursts;
+	};
+
+	// The phases of a script, used as a vector of them. A level may hold
+	// thousands of bosses that never fight (a checkpoint's entities, say), and
+	// a built script is tens of kilobytes on the heap, between the data that
+	// saves and loads touch. So a boss starts from a shared shape and its own
+	// burst waits, and its phases are built from them on the first access
+	// that could change them: every access but the count, which is why even
+	// readers of the phases take the script to change. The built phases are
+	// the boss's own; the shape stays as it was.
+	class BossPhases
+	{
+	public:
+		using value_type = BossScriptPhase;
+		using iterator = std::vector<BossScriptPhase>::iterator;
+
+		// Built and empty.
+		BossPhases() = default;
+		// The shape's phases with these waits for its bursts, in the bursts'
+		// order, as DrawBossScriptWaits gives them. A null shape gives none.
+		BossPhases(std::shared_ptr<const BossScriptShape> shape, std::vector<float> burstWaits);
+
+		// Whether the phases are built yet; the shape and waits are let go
+		// then.
+		bool IsBuilt() const { return shape_ == nullptr; }
+		std::size_t size() const { return shape_ ? shape_->phases.size() : phases_.size(); }
+		bool empty() const { return size() == 0; }
+
+		BossScriptPhase& operator[](std::size_t i) { return Built()[i]; }
+		BossScriptPhase& front() { return Built().front(); }
+		BossScriptPhase& back() { return Built().back(); }
+		iterator begin() { return Built().begin(); }
+		iterator end() { return Built().end(); }
+		void clear()
+		{
+			shape_.reset();
+			burstWaits_.clear();
+			phases_.clear();
+		}
+		template<class... Args>
+		BossScriptPhase& emplace_back(Args&&... args)
+		{
+			return Built().emplace_back(std::forward<Args>(args)...);
+		}
+
+	private:
+		std::vector<BossScriptPhase>& Built();
+
+		std::shared_ptr<const BossScriptShape> shape_;
+		std::vector<float> burstWaits_;
+		std::vector<BossScriptPhase> phases_;
+	};
+
+	struct BossScript
+	{
+		BossPhases phases;
 		// The current phase; past the last one the fight is over.
 		int32_t phaseIndex = 0;
 		// The next step of the current phase to run; -1 while its steps have
@@ -139,6 +219,7 @@ namespace vek
 
 	// Appends a default phase and returns it.
 	BossScriptPhase& AppendPhase(BossScript& script);
+	BossScriptPhase& AppendPhase(BossScriptShape& shape);
 
 	// Appends a step of the type and returns it; each given parameter is
 	// stored with isSet, the others stay unset and the integer 0. Numbers are
@@ -152,6 +233,58 @@ namespace vek
 	// not a number) takes what remained, so the burst always ends.
 	void AppendDeathBurst(BossScriptPhase& phase, const char* effect, float distance, float total,
 		const std::function<float()>& draw);
+
+	// Leaves a death burst at the end of the shape's last phase (a shape's
+	// phases are filled in order; a default phase is appended to a shape
+	// without one), its waits drawn by draw for each boss.
+	void AppendDeathBurst(
+		BossScriptShape& shape, const char* effect, float distance, float total, float (*draw)(Random& random));
+
+	// The waits of the shape's bursts, drawn from random in the order and
+	// number an immediate build of the script would draw them.
+	std::vector<float> DrawBossScriptWaits(const BossScriptShape& shape, Random& random);
+
+	// The script's phases as a build that drew these waits makes them. Waits
+	// missing at the end end their bursts at once.
+	std::vector<BossScriptPhase> BuildBossScriptPhases(const BossScriptShape& shape, const std::vector<float>& waits);
+
+	// Shapes by the values their builder made them from, for one builder. A
+	// shape depends on those values only, so a definition reloaded with other
+	// values (or other constants) gets a shape of its own, and bosses made
+	// before keep the one they share. Only weak references are kept: a shape
+	// no boss holds is freed and built again when next needed.
+	template<class Key>
+	class BossScriptShapes
+	{
+	public:
+		template<class Build>
+		std::shared_ptr<const BossScriptShape> Get(const Key& key, Build build)
+		{
+			for (Entry& entry : entries_)
+				if (entry.key == key)
+				{
+					std::shared_ptr<const BossScriptShape> shape = entry.shape.lock();
+					if (!shape)
+					{
+						shape = std::make_shared<const BossScriptShape>(build());
+						entry.shape = shape;
+					}
+					return shape;
+				}
+			std::erase_if(entries_, [](const Entry& entry) { return entry.shape.expired(); });
+			std::shared_ptr<const BossScriptShape> shape = std::make_shared<const BossScriptShape>(build());
+			entries_.push_back({key, shape});
+			return shape;
+		}
+
+	private:
+		struct Entry
+		{
+			Key key;
+			std::weak_ptr<const BossScriptShape> shape;
+		};
+		std::vector<Entry> entries_;
+	};
 
 	// What the boss components read when they build their scripts: the
 	// camera amount of the current constants' "Camera" values

@@ -8,6 +8,9 @@
 #include "Game/Entities/PhysicsComponent.h"
 #include "Game/Entities/VisualEffectComponent.h"
 
+#include <bit>
+#include <utility>
+
 namespace vek
 {
 	namespace
@@ -39,19 +42,22 @@ namespace vek
 			AppendStep(phase, BossStepType::Wait, 1.0f);
 		}
 
-		void BuildScript(BossScript& script, float cameraAmount)
+		float DrawBurstWait(Random& random) { return random.NextRange(0.1f, 0.4f); }
+
+		BossScriptShape BuildShape(float cameraAmount)
 		{
+			BossScriptShape shape;
 			// Each phase is filled before the next is appended.
-			AppendPhase(script).triggerSignal = InternString("prepare_kill_worshipper");
-			AppendStep(script.phases.back(), BossStepType::Attack, "ranged_cutscene");
+			AppendPhase(shape).triggerSignal = InternString("prepare_kill_worshipper");
+			AppendStep(shape.phases.back(), BossStepType::Attack, "ranged_cutscene");
 
-			AppendPhase(script).triggerSignal = InternString("start_boss");
+			AppendPhase(shape).triggerSignal = InternString("start_boss");
 
-			BossScriptPhase& first = AppendPhase(script);
+			BossScriptPhase& first = AppendPhase(shape);
 			SetCombatFields(first, cameraAmount, "ranged_phase1", 5);
 			AppendPhaseChange(first, "phase1_done");
 
-			BossScriptPhase& second = AppendPhase(script);
+			BossScriptPhase& second = AppendPhase(shape);
 			SetCombatFields(second, cameraAmount, "ranged_phase2", 10);
 			second.hoverAmplitude = {20.0f, 0.0f};
 			second.hoverFrequency = {1.0f, 1.3f};
@@ -59,7 +65,7 @@ namespace vek
 			AppendStep(second, BossStepType::StopMotion);
 			AppendPhaseChange(second, "phase2_done");
 
-			BossScriptPhase& third = AppendPhase(script);
+			BossScriptPhase& third = AppendPhase(shape);
 			SetCombatFields(third, cameraAmount, "ranged_phase3", 15);
 			third.hoverAmplitude = {200.0f, 0.0f};
 			third.hoverFrequency = {1.0f, 1.3f};
@@ -71,16 +77,22 @@ namespace vek
 			AppendStep(third, BossStepType::SpawnNear, "effect_sentinel_boss_shockwave_small");
 			AppendStep(third, BossStepType::Wait, 1.5f);
 			AppendStep(third, BossStepType::SetVelocity, 300.0f, 0.2f);
-			Random& random = BossScriptRandom();
-			AppendDeathBurst(third, "effect_enemy_death_sentinel_boss", 30.0f, 1.5f,
-				[&random] { return random.NextRange(0.1f, 0.4f); });
+			AppendDeathBurst(shape, "effect_enemy_death_sentinel_boss", 30.0f, 1.5f, &DrawBurstWait);
 			AppendStep(third, BossStepType::RaiseSignal, "phase3_done");
 
 			// No trigger and not shielded: only the damage ends the fight.
-			BossScriptPhase& last = AppendPhase(script);
+			BossScriptPhase& last = AppendPhase(shape);
 			last.boundsMargin = {25.0f, 0.0f};
 			last.damageThreshold = 16;
 			AppendStep(last, BossStepType::UnlockAchievement, "ach_defeat_totem");
+			return shape;
+		}
+
+		// By the camera amount's bits, the only value the shape is built from.
+		std::shared_ptr<const BossScriptShape> ShapeFor(float cameraAmount)
+		{
+			static BossScriptShapes<uint32_t> shapes;
+			return shapes.Get(std::bit_cast<uint32_t>(cameraAmount), [&] { return BuildShape(cameraAmount); });
 		}
 	}
 
@@ -92,8 +104,9 @@ namespace vek
 		physics = system.GetComponent<PhysicsComponent>(id);
 		visualEffect = system.GetComponent<VisualEffectComponent>(id);
 		fight.vulnerableArmor = InternString("default");
-		script.phases.clear();
-		BuildScript(script, CurrentBossCameraAmount(true));
+		std::shared_ptr<const BossScriptShape> shape = ShapeFor(CurrentBossCameraAmount(true));
+		std::vector<float> waits = DrawBossScriptWaits(*shape, BossScriptRandom());
+		script.phases = BossPhases(std::move(shape), std::move(waits));
 	}
 
 	void BossSentinelComponent::SaveData(OutputArchive& out, uint8_t) const

@@ -57,7 +57,7 @@ namespace vek
 			return names;
 		}
 
-		const BossScriptPhase& CurrentPhase(const BossScript& script)
+		const BossScriptPhase& CurrentPhase(BossScript& script)
 		{
 			static const BossScriptPhase empty;
 			return FightRuns(script) ? script.phases[static_cast<std::size_t>(script.phaseIndex)] : empty;
@@ -68,7 +68,7 @@ namespace vek
 			return script.phaseIndex >= 0 && static_cast<std::size_t>(script.phaseIndex) < script.phases.size();
 		}
 
-		int32_t StepCount(const BossScript& script)
+		int32_t StepCount(BossScript& script)
 		{
 			return static_cast<int32_t>(CurrentPhase(script).steps.size());
 		}
@@ -393,7 +393,7 @@ namespace vek
 			EndColossusWindow(*colossus, withClosingAttack);
 	}
 
-	float BossSimulator::HealthBarFraction(const BossScript& script, const HealthComponent& health)
+	float BossSimulator::HealthBarFraction(BossScript& script, const HealthComponent& health)
 	{
 		int32_t scale = 0;
 		for (const BossScriptPhase& phase : script.phases)
@@ -668,7 +668,7 @@ namespace vek
 
 	// ---- Helpers ----
 
-	void BossSimulator::ShowBossBar(const BossScript& script, const HealthComponent* health, bool barPhase)
+	void BossSimulator::ShowBossBar(BossScript& script, const HealthComponent* health, bool barPhase)
 	{
 		AttributeBarUI& bar = world.hud.GetStatusUI().GetBossBar();
 		bar.maximum = 1.0f;

@@ -68,7 +68,7 @@ namespace vek
 		void EndVulnerableWindow(EntityId boss, BossFightState& fight, BossScript& script, bool withClosingAttack);
 		// 1 − damage taken over the largest bar-phase threshold; 0 at or
 		// below 0 and without such a threshold.
-		static float HealthBarFraction(const BossScript& script, const HealthComponent& health);
+		static float HealthBarFraction(BossScript& script, const HealthComponent& health);
 
 		// ---- The fight ----
 
@@ -152,7 +152,7 @@ namespace vek
 
 		// The HUD's bar for a boss and the flag of the phase current when its
 		// update began.
-		void ShowBossBar(const BossScript& script, const HealthComponent* health, bool barPhase);
+		void ShowBossBar(BossScript& script, const HealthComponent* health, bool barPhase);
 		void ExecuteStep(EntityId boss, BossScript& script, float dt);
 		void KillEntity(EntityId& id);
 		// Spawned and finished at the point facing right; 0 when nothing was.

@@ -42,10 +42,11 @@ namespace vek
 		const Names& GetNames();
 
 		// The current phase, or an empty one once the fight is over (or for
-		// an index that a bad save left out of range).
-		const BossScriptPhase& CurrentPhase(const BossScript& script);
+		// an index that a bad save left out of range). Reading a phase builds
+		// the boss's phases (BossPhases), so these take the script to change.
+		const BossScriptPhase& CurrentPhase(BossScript& script);
 		bool FightRuns(const BossScript& script);
-		int32_t StepCount(const BossScript& script);
+		int32_t StepCount(BossScript& script);
 
 		// Sets the disabled flag of the weapon when the component has it,
 		// making the weapon's state when it has none yet.

@@ -456,7 +456,7 @@ namespace vek
 
 			const ComponentListHandle bosses = Level(*ingame).entitySystem.GetAll<BossSentinelComponent>();
 			ASSERT_EQ(bosses->Size(), 1u);
-			const BossSentinelComponent* boss = &(*bosses->begin()).Get<BossSentinelComponent>();
+			BossSentinelComponent* boss = &(*bosses->begin()).Get<BossSentinelComponent>();
 			ASSERT_NE(boss->attack, nullptr);
 			// Readied: past the opening shot, waiting for the start.
 			EXPECT_EQ(boss->script.phaseIndex, 1);

@@ -114,7 +114,8 @@ namespace vek
 			return text;
 		}
 
-		std::vector<std::string> Describe(const BossScript& script)
+		// Reading the phases builds them, hence the script to change.
+		std::vector<std::string> Describe(BossScript& script)
 		{
 			std::vector<std::string> lines;
 			for (const BossScriptPhase& phase : script.phases)
@@ -221,7 +222,7 @@ namespace vek
 			for (const Case& c : cases)
 			{
 				Entity& entity = Spawn(*c.kind);
-				const BossScript* script = nullptr;
+				BossScript* script = nullptr;
 				const BossFightState* fight = nullptr;
 				if (auto* sentinel = entity.GetComponentIfPresent<BossSentinelComponent>())
 					script = &sentinel->script, fight = &sentinel->fight;
@@ -271,7 +272,7 @@ namespace vek
 		{
 			Entity& entity = Spawn(Colossus(R"(<Phase/><Phase DamageTrigger="10" DisabledTime="2"/>
 				<Phase DamageTrigger="20" DisabledTime="3"/>)"));
-			const BossScript& script = entity.GetComponentIfPresent<BossColossusComponent>()->script;
+			BossScript& script = entity.GetComponentIfPresent<BossColossusComponent>()->script;
 			ASSERT_EQ(script.phases.size(), 7u);
 			EXPECT_EQ(script.phases[2].vulnerableTime, 3.0f);
 			for (std::size_t i = 3; i <= 5; ++i)
@@ -302,6 +303,116 @@ namespace vek
 				differed = other.size() != first.size();
 			}
 			EXPECT_TRUE(differed) << "the waits are drawn anew for each creation";
+		}
+
+		BossScript& ScriptOf(Entity& entity)
+		{
+			if (auto* sentinel = entity.GetComponentIfPresent<BossSentinelComponent>())
+				return sentinel->script;
+			if (auto* priest = entity.GetComponentIfPresent<BossPriestComponent>())
+				return priest->script;
+			return entity.GetComponentIfPresent<BossColossusComponent>()->script;
+		}
+
+		std::vector<std::string> EveryStep(BossScript& script)
+		{
+			std::vector<std::string> steps;
+			for (const BossScriptPhase& phase : script.phases)
+				for (const BossStep& step : phase.steps)
+					steps.push_back(Step(step));
+			return steps;
+		}
+
+		// A boss's phases are built from what its kind shares and what its
+		// creation drew, on their first read, which may come long after the
+		// creation: they must be, wait for wait, what a build at the creation
+		// drawing from the program's generator there and then made.
+		TEST_F(BossComponentsTest, AScriptReadLaterIsWhatABuildAtItsCreationMade)
+		{
+			struct Case
+			{
+				const char* boss;
+				const EntityDefinition* kind;
+				// The bursts an immediate build appends, in order.
+				int32_t bursts;
+				float distance;
+				float total;
+				float (*draw)(Random& random);
+				// Phase 2's camera amount, before and after the change.
+				float amount;
+				float changedAmount;
+			};
+			const Case cases[] = {
+				{"sentinel", &Sentinel(), 1, 30.0f, 1.5f, [](Random& r) { return r.NextRange(0.1f, 0.4f); },
+					0.7f, 0.1f},
+				{"priest", &Priest(), 0, 0.0f, 0.0f, nullptr, 0.45f, 0.2f},
+				{"colossus", &Colossus(FivePhases), 5, 70.0f, 0.75f,
+					[](Random& r) {
+						return 0.15f + 0.15f * static_cast<float>(static_cast<double>(r.Next()) / 4294967295.0);
+					},
+					0.45f, 0.2f},
+			};
+			for (const Case& c : cases)
+			{
+				Random immediate(9);
+				std::vector<std::string> bursts;
+				for (int32_t i = 0; i < c.bursts; ++i)
+				{
+					BossScriptPhase phase;
+					AppendDeathBurst(phase, "effect_enemy_death_sentinel_boss", c.distance, c.total,
+						[&] { return c.draw(immediate); });
+					for (const BossStep& step : phase.steps)
+						bursts.push_back(Step(step));
+				}
+
+				random_.Seed(9);
+				BossScript& later = ScriptOf(Spawn(*c.kind));
+				EXPECT_FALSE(later.phases.IsBuilt()) << c.boss;
+				EXPECT_EQ(random_.GetW(), immediate.GetW()) << c.boss << ": the generator moved as far";
+				EXPECT_EQ(random_.GetZ(), immediate.GetZ()) << c.boss;
+				// The generator moves on and the constants change before the
+				// first read; a copy is taken before it.
+				for (int i = 0; i < 5; ++i)
+					random_.Next();
+				constants_.camera.cameraSoftTargetAmountHigh = 0.1f;
+				constants_.camera.cameraSoftTargetAmountLow = 0.2f;
+				BossScript copy = later;
+
+				std::vector<std::string> drawn;
+				for (const std::string& step : EveryStep(later))
+					if (step.starts_with("SpawnNear(effect_enemy_death_sentinel_boss,") ||
+						(!drawn.empty() && drawn.back().starts_with("SpawnNear") && step.starts_with("Wait(")))
+						drawn.push_back(step);
+				EXPECT_EQ(drawn, bursts) << c.boss;
+				EXPECT_EQ(EveryStep(copy), EveryStep(later)) << c.boss;
+
+				// Made now, a boss of the kind takes the new amounts; the first
+				// keeps its creation's.
+				random_.Seed(9);
+				BossScript& fresh = ScriptOf(Spawn(*c.kind));
+				EXPECT_EQ(EveryStep(fresh), EveryStep(later)) << c.boss;
+				EXPECT_EQ(later.phases[2].cameraSoftTargetAmount, c.amount) << c.boss;
+				EXPECT_EQ(copy.phases[2].cameraSoftTargetAmount, c.amount) << c.boss;
+				EXPECT_EQ(fresh.phases[2].cameraSoftTargetAmount, c.changedAmount) << c.boss;
+				constants_.camera.cameraSoftTargetAmountHigh = 0.7f;
+				constants_.camera.cameraSoftTargetAmountLow = 0.45f;
+			}
+		}
+
+		TEST_F(BossComponentsTest, AChangeToOneBossScriptLeavesTheOthersOfItsKind)
+		{
+			const EntityDefinition& kind = Sentinel();
+			BossScript& changed = ScriptOf(Spawn(kind));
+			BossScript& other = ScriptOf(Spawn(kind));
+			changed.phases[2].attackWeapon = InternString("other_weapon");
+			changed.phases[4].steps.clear();
+			AppendPhase(changed);
+			EXPECT_EQ(other.phases.size(), 6u);
+			EXPECT_EQ(other.phases[2].attackWeapon, InternString("ranged_phase1"));
+			EXPECT_GT(other.phases[4].steps.size(), 6u);
+			BossScript& later = ScriptOf(Spawn(kind));
+			EXPECT_EQ(later.phases[2].attackWeapon, InternString("ranged_phase1"));
+			EXPECT_GT(later.phases[4].steps.size(), 6u);
 		}
 
 		TEST_F(BossComponentsTest, AddingAgainRebuildsTheScriptWithoutACopy)

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace vek
 {
@@ -94,6 +96,69 @@ namespace vek
 				ASSERT_EQ(phase.steps.size(), 2u) << draw;
 				EXPECT_EQ(*phase.steps[1].param1.value.GetIf<float>(), 0.75f);
 			}
+		}
+
+		bool SameSteps(const std::vector<BossStep>& a, const std::vector<BossStep>& b)
+		{
+			const auto same = [](const BossStepParam& x, const BossStepParam& y) {
+				return x.isSet == y.isSet && x.value.GetStorage() == y.value.GetStorage();
+			};
+			return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const BossStep& x, const BossStep& y) {
+				return x.type == y.type && same(x.param1, y.param1) && same(x.param2, y.param2);
+			});
+		}
+
+		float NarrowDraw(Random& random) { return random.NextRange(0.1f, 0.4f); }
+
+		// A shape with bursts first, last, side by side and alone in a phase,
+		// and a phase without one between, against the same calls made on a
+		// script with the draws taken there and then.
+		TEST(BossScriptTest, AShapeWithItsDrawnWaitsBuildsWhatAnImmediateBuildMakes)
+		{
+			BossScriptShape shape;
+			BossScript immediate;
+			Random atOnce(21);
+			const auto burst = [&](const char* effect, float distance, float total) {
+				AppendDeathBurst(shape, effect, distance, total, &NarrowDraw);
+				AppendDeathBurst(immediate.phases.back(), effect, distance, total, [&] { return NarrowDraw(atOnce); });
+			};
+			const auto step = [&](BossStepType type, const char* name) {
+				AppendStep(shape.phases.back(), type, name);
+				AppendStep(immediate.phases.back(), type, name);
+			};
+			const auto phase = [&](const char* trigger) {
+				AppendPhase(shape).triggerSignal = InternString(trigger);
+				AppendPhase(immediate).triggerSignal = InternString(trigger);
+			};
+			phase("first");
+			burst("effect_a", 10.0f, 0.9f);
+			step(BossStepType::RaiseSignal, "middle");
+			burst("effect_b", 20.0f, 0.5f);
+			burst("effect_c", 30.0f, 1.2f);
+			phase("without");
+			step(BossStepType::Earthquake, "quake");
+			phase("alone");
+			burst("effect_d", 40.0f, 0.3f);
+			phase("last");
+			step(BossStepType::RaiseSignal, "end");
+
+			Random later(21);
+			const std::vector<float> waits = DrawBossScriptWaits(shape, later);
+			EXPECT_EQ(later.GetW(), atOnce.GetW()) << "the same draws, in the same number";
+			EXPECT_EQ(later.GetZ(), atOnce.GetZ());
+			const std::vector<BossScriptPhase> built = BuildBossScriptPhases(shape, waits);
+			ASSERT_EQ(built.size(), immediate.phases.size());
+			for (std::size_t i = 0; i < built.size(); ++i)
+			{
+				EXPECT_EQ(built[i].triggerSignal, immediate.phases[i].triggerSignal) << i;
+				EXPECT_TRUE(SameSteps(built[i].steps, immediate.phases[i].steps)) << "phase " << i;
+			}
+
+			// Without its waits a burst ends at once, its one wait all of it.
+			const std::vector<BossScriptPhase> bare = BuildBossScriptPhases(shape, {});
+			ASSERT_EQ(bare[2].steps.size(), 2u);
+			EXPECT_EQ(*bare[2].steps[1].param1.value.GetIf<float>(), 0.3f);
+			EXPECT_EQ(bare[0].steps.size(), 2u + 1u + 2u + 2u);
 		}
 
 		Bytes ProgressOf(const BossScript& script)
