@@ -965,6 +965,8 @@ namespace vek::test
 			std::int32_t step = -1;
 			std::int32_t state = 0;
 			fpRect box;
+			// Her speed: none while she waits, down, before her next action.
+			float herSpeed = 0.0f;
 			float lost = 0.0f;
 			fpVector2 feet;
 			fpVector2 velocity;
@@ -973,6 +975,9 @@ namespace vek::test
 			bool onHer = false;
 			bool barVisible = false;
 			std::optional<fpVector2> rocket;
+			// Seconds until that rocket is old enough for a swing to turn it
+			// back; 0 once it is.
+			float rocketImmune = 0.0f;
 			// The ledges' row of the tile map, a bit a column from the west:
 			// solid.
 			std::uint32_t ledgeRow = 0;
@@ -1020,6 +1025,8 @@ namespace vek::test
 				view.state = boss->stage;
 				view.box = {her->position.x + her->bounds.x, her->position.y + her->bounds.y, her->bounds.width,
 					her->bounds.height};
+				if (boss->physics != nullptr)
+					view.herSpeed = boss->physics->motion.velocity.Length();
 				if (boss->health != nullptr && boss->health->definition != nullptr)
 					view.lost = boss->health->definition->health - boss->health->health;
 				// Standing on her back.
@@ -1039,6 +1046,9 @@ namespace vek::test
 				{
 					nearest = distance;
 					view.rocket = at;
+					view.rocketImmune = projectile->definition != nullptr
+						? std::max(projectile->definition->deflect.immuneTime - projectile->age, 0.0f)
+						: 0.0f;
 				}
 			}
 			return view;
@@ -1105,6 +1115,7 @@ namespace vek::test
 		{
 			std::set<std::int32_t> states;
 			float health = -1.0f;
+			float herHealth = -1.0f;
 			std::int64_t updates = 0;
 			std::deque<std::string> hurts;
 			// Tiles of each row once gone, and those of them solid again.
@@ -1144,20 +1155,38 @@ namespace vek::test
 								if (flying != nullptr)
 									near += "(age " + std::to_string(flying->age) + (flying->deflected ? " turned)" : ")");
 							}
+					// Her weapons under way: the stomp, a rush, her hull.
+					if (const AttackComponent* arms = Of<AttackComponent>(FirstOf("colossus")); arms != nullptr)
+						for (const char* weapon : {"shockwave", "melee", "touch"})
+							if (const AttackComponent::WeaponInfo* info = arms->FindWeaponInfo(InternString(weapon));
+								info != nullptr && info->active)
+								near += std::string(" her ") + weapon;
 					const PlayerComponent* body = Level()->GetPlayerComponent();
 					const bool inLiquid = body != nullptr && body->physics != nullptr && body->physics->liquid != 0;
 					hurts.push_back(std::to_string(int(health - v->playerHealth)) + " @" + std::to_string(updates) + " at " +
 						Describe(*v) +
 						(inLiquid ? " in liquid" : "") + near);
-					if (hurts.size() > 16)
-						hurts.pop_front();
 				}
 				health = v->playerHealth;
+				// And each of her hurts: what struck her, as she lay.
+				if (boss->health != nullptr)
+				{
+					if (herHealth >= 0.0f && boss->health->health < herHealth)
+						hurts.push_back("her " + std::to_string(int(herHealth - boss->health->health)) + " @" +
+							std::to_string(updates) + " by " +
+							(boss->health->lastAttacker == Level()->playerId ? std::string("the player")
+																			  : std::to_string(boss->health->lastAttacker)) +
+							" " + std::string(boss->health->lastDamageType.c_str()) + " as phase " +
+							std::to_string(v->phase) + " step " + std::to_string(v->step) + " state " +
+							std::to_string(v->state));
+					herHealth = boss->health->health;
+				}
 			}
 		};
 		auto diary = std::make_shared<Diary>();
 		const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
 		std::deque<std::string> trail;
+		std::string healthAtPhases;
 		std::int32_t phase = -1;
 		int stuck = 0;
 		float lastX = 0.0f;
@@ -1187,9 +1216,9 @@ namespace vek::test
 				const std::optional<Diary> noted = d.Probe<Diary>([diary] { return *diary; });
 				if (noted)
 				{
-					told += "\n hurt:";
-					for (const std::string& line : noted->hurts)
-						told += "\n  " + line;
+					told += "\n hurt, last:";
+					for (std::size_t i = noted->hurts.size() > 16 ? noted->hurts.size() - 16 : 0; i < noted->hurts.size(); ++i)
+						told += "\n  " + noted->hurts[i];
 				}
 				d.Fail("the Colossus's fight", "the player died in her phase " + std::to_string(v.phase) + ":" + told);
 				return false;
@@ -1206,6 +1235,7 @@ namespace vek::test
 				phase = v.phase;
 				seen.phases.push_back(phase);
 				d.Mark("colossus phase " + std::to_string(phase));
+				healthAtPhases += " " + std::to_string(phase) + ":" + std::to_string(int(v.playerHealth));
 			}
 			// Past her last phase she is spent, and the arena's end holds the
 			// player's moves: nothing is left to fight.
@@ -1299,7 +1329,23 @@ namespace vek::test
 					return false;
 				continue;
 			}
-			if (v.onHer && (v.step != -1 || v.state == Recovering || v.state == Active || over))
+			// Beaten for her phase, she lies where she fell while its steps
+			// run, and stays there, still, a moment into her next one: the
+			// player waits on her back, and strikes her down again at once.
+			if (v.onHer && v.step != -1)
+			{
+				if (!hold("") || !d.WaitUpdates(2))
+					return false;
+				continue;
+			}
+			if (v.onHer && v.state == Active && v.herSpeed < 1.0f && !over)
+			{
+				if (!hold("") || !d.HoldPad("move_down", true) || !d.PressPad("tool_pickaxe") ||
+					!d.HoldPad("move_down", false) || !d.WaitUpdates(8))
+					return false;
+				continue;
+			}
+			if (v.onHer && (v.state == Recovering || v.state == Active || over))
 			{
 				// Her window is over: back onto the ledge, or the platform,
 				// with a jump before she rises.
@@ -1318,6 +1364,14 @@ namespace vek::test
 			else if (v.state == Active)
 			{
 				const fpVector2 middle{v.feet.x, v.feet.y - 55.0f};
+				if (v.rocket && (*v.rocket - middle).Length() < 150.0f && v.rocketImmune > 0.0f)
+				{
+					// Fresh from her cannon a rocket passes through a swing:
+					// the swing waits until it can turn it back.
+					if (!hold("") || !d.WaitUpdates(1))
+						return false;
+					continue;
+				}
 				if (v.rocket && (*v.rocket - middle).Length() < 150.0f)
 				{
 					// A rocket close: struck at where it comes from, which
@@ -1354,7 +1408,13 @@ namespace vek::test
 					// walk's stop short of the goal included: a player whose
 					// side hangs over it is caught by her hull as she falls by
 					// the edge, and can move neither way while she lies there.
-					goal = std::clamp(herMiddle, PlatformEast - 110.0f, std::min(LedgeWest + 280.0f, safeRight - 65.0f));
+					// From her second phase on she hovers low over the first
+					// ledge, and her hull's touch knocks a player there into
+					// the lava: she is awaited on the door's platform, where
+					// her rushes at the player bring her, and struck there.
+					const float furthest =
+						v.phase >= 2 ? PlatformEast - 60.0f : std::min(LedgeWest + 280.0f, safeRight - 65.0f);
+					goal = std::clamp(herMiddle, PlatformEast - 110.0f, furthest);
 					// Lower than the feet beside the ledge's edge, she rises
 					// into a player who stands over her side: clear of it,
 					// with room for the walk's stop short of the goal.
@@ -1459,6 +1519,12 @@ namespace vek::test
 			return false;
 		seen.states = noted->states;
 		seen.ledgeGrownBack = noted->GrownBack();
+		// What the fight cost the player, for a run that is to be made
+		// surer: each hurt with what was near, and the health as each phase
+		// began.
+		std::cerr << "The Colossus's fight, health as each phase began:" << healthAtPhases << "\n";
+		for (const std::string& line : noted->hurts)
+			std::cerr << "  hurt " << line << "\n";
 		if (!d.Failed() && (seen.phases.empty() || seen.phases.back() < untilPhase))
 		{
 			std::string told;

@@ -99,8 +99,9 @@ namespace vek::test
 		bool ledgeGrownBack = false;
 	};
 	// The Colossus's fight from her arena's door, as a player fights her:
-	// from the door's platform and the ledge beside it, her rockets struck
-	// back and her hull struck from below until she falls, with a jump cut
+	// from the door's platform, and in her first phase the ledge beside it,
+	// her rockets struck back once they can be, and her hull struck from
+	// below until she falls, with a jump cut
 	// short so that the head stays clear of her burning hull, and away from
 	// her side while she cannot be struck; in the lava, from her back, and
 	// back onto the ledge before she rises. Until her phase `untilPhase`

@@ -36,13 +36,10 @@ namespace vek
 		// back, to her end: the foundry's quest complete, the last words on
 		// the black, the game saved as finished, the end's credits and
 		// ranking, the main menu, and the program left.
-		// How far her fight is fought: her phase 2 begun. Her second phase
-		// costs the player the most (her hull low over the first ledge, its
-		// touch knocking the player into the lava), and a run that fights on
-		// through it dies there now and then; so do later ones, worn down by
-		// the closing stomps of her windows. Raised to her phase count (6),
-		// the run sees her end.
-		constexpr std::int32_t UntilPhase = 2;
+		// How far her fight is fought: to her end, her phase count (6). A
+		// lower phase stops the fight once that phase has begun and quits to
+		// the main menu from the arena.
+		constexpr std::int32_t UntilPhase = 6;
 
 		TEST(Foundry, ThroughTheFoundryToTheColossus)
 		{
