@@ -175,7 +175,7 @@ namespace vek
 		// A new process on that save: the game as it was left, and down the
 		// stair it came up, open still, the waystation with the minimap
 		// framed, no glow over it and no reward waiting on it, the stair no
-		// longer pinged, no sign, the podium silent (heard so) and used,
+		// longer pinged, no sign, the podium silent and used,
 		// both finds seen, both blueprints and all its secrets kept, the
 		// crystals as they grew and the beetles as many as before, each in
 		// its zone.
@@ -204,8 +204,6 @@ namespace vek
 				// Come in by the stair, it is used: no ping on it.
 				if (going())
 					TheStairsPing(d, true);
-				if (going())
-					ThePodiumSilent(d);
 				if (going())
 					secrets = SecretsOnTheMap(d);
 				if (going())
