@@ -18,6 +18,12 @@
 #include "Game/Core/GameWorld.h"
 #include "Game/Entities/ActorComponent.h"
 #include "Game/Entities/AudioComponent.h"
+#include "Game/Entities/CellComponent.h"
+#include "Game/Entities/FilterComponent.h"
+#include "Game/Entities/MinimapComponent.h"
+#include "Game/Entities/SpawnSoundComponent.h"
+#include "Game/Core/GameEvents.h"
+#include "Game/Definitions/CollisionType.h"
 #include "Game/Entities/EditorComponent.h"
 #include "Game/Entities/GateComponent.h"
 #include "Game/Entities/MovementComponent.h"
@@ -51,6 +57,7 @@
 #include "Game/State/Persistent.h"
 #include "Game/State/PlayerUpgrades.h"
 #include "Game/UI/BannerHandler.h"
+#include "Game/UI/PointerHandler.h"
 #include "Game/State/QuestState.h"
 #include "Game/World/Grid/ByteGrid.h"
 #include "Game/World/Level/LevelState.h"
@@ -71,6 +78,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -485,6 +493,7 @@ namespace vek::test
 			const ActorComponent* actor = Of<ActorComponent>(beetle);
 			view.beetlesZoned = view.beetlesZoned && actor != nullptr && actor->spawnZoneId != 0;
 		}
+		view.signs = EntitiesOf("minimap_sign").size();
 		Entity* podium = Named("minimap_podium");
 		const AudioComponent* music = Of<AudioComponent>(podium);
 		view.podiumMusic = music != nullptr && music->musicEnabled;
@@ -506,6 +515,128 @@ namespace vek::test
 					view.blueprints += state.upgrades.blueprints.contains(reward.blueprint) ? 1 : 0;
 		}
 		return view;
+	}
+
+	std::shared_ptr<const void> NoteTheWaystation(ProgramDriver& d, const std::shared_ptr<WaystationNotes>& notes)
+	{
+		return d.Watch([notes] {
+			LevelState* level = Level();
+			if (level == nullptr || !PlayingIn(Waystation))
+				return;
+			const ComponentListHandle cells = level->entitySystem.GetAll<CellComponent>();
+			for (const ComponentList::Entry& entry : *cells)
+				if ((entry.Get<CellComponent>().filter & CollisionType::UpdateArea) != 0)
+				{
+					notes->components.insert("CellComponent");
+					break;
+				}
+			if (level->entitySystem.GetAll<FilterComponent>()->Size() > 0)
+				notes->components.insert("FilterComponent");
+			if (level->entitySystem.GetAll<SpawnSoundComponent>()->Size() > 0)
+				notes->components.insert("SpawnSoundComponent");
+		});
+	}
+
+	bool ThePodiumSilent(ProgramDriver& d)
+	{
+		const std::optional<std::optional<float>> podium = d.Probe<std::optional<float>>([] {
+			const Entity* entity = Named("minimap_podium");
+			return entity ? std::optional<float>(entity->position.x) : std::nullopt;
+		});
+		if (!podium || !*podium)
+		{
+			d.Fail("the used podium", "no podium in the hall");
+			return false;
+		}
+		// Three seconds for a music box that played on to fade.
+		if (!StepTo(d, **podium, "by the used podium", 60.0f) || !d.WaitUpdates(180))
+			return false;
+		constexpr std::int64_t Listen = std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
+		const std::int64_t from = d.WaveMark();
+		if (!d.WaitForRecording(from + Listen, "the hall by the used podium"))
+			return false;
+		const SoundSearch search = d.FindSound(ReadWave(d.WaveFile()), from, from + Listen, "music_musicbox");
+		EXPECT_EQ(search.error, "");
+		EXPECT_FALSE(search.found) << "the music box by the used podium: score " << search.score << " over "
+								   << search.threshold;
+		return true;
+	}
+
+	std::optional<DoorPing> StairPing()
+	{
+		LevelState* level = Level();
+		const MiniMapRenderer* renderer = MinimapRenderer();
+		const MinimapComponent* stair = Of<MinimapComponent>(Named("hollow_stair"));
+		if (level == nullptr || !PlayingIn(Waystation) || renderer == nullptr || stair == nullptr)
+			return std::nullopt;
+		DoorPing ping;
+		ping.used = stair->disableMapPing;
+		ping.pings = renderer->GetPingCount();
+		// A map ping's pointer goes by the empty name and the entity's id.
+		for (const auto& [key, pointer] : level->hudPointers)
+			if (key.name.empty() && key.id == int32_t(stair->GetEntityId()) && pointer && !pointer->hidden)
+				ping.shown = true;
+		return ping;
+	}
+
+	bool TheStairsPing(ProgramDriver& d, bool used)
+	{
+		const std::optional<std::optional<std::pair<float, float>>> at =
+			d.Probe<std::optional<std::pair<float, float>>>([] {
+				const Entity* stair = Named("hollow_stair");
+				const std::optional<fpVector2> player = PlayerMiddle();
+				return stair != nullptr && player
+					? std::optional<std::pair<float, float>>(std::pair<float, float>{stair->position.x, player->x})
+					: std::nullopt;
+			});
+		if (!at || !*at)
+		{
+			d.Fail("the hollow's stair", "no stair in the waystation");
+			return false;
+		}
+		// A few steps short of it on the hollow's side, west, where its ping
+		// is in the view and neither the player nor the offer to use the
+		// door covers it.
+		const auto [stairX, playerX] = **at;
+		const float by = stairX - 300.0f;
+		if (std::fabs(playerX - by) > 60.0f && !StepTo(d, by, "a few steps short of the hollow's stair", 60.0f))
+			return false;
+		// The crosshair's bright gold; the door's wood, of a like hue, is
+		// duller and darker.
+		HueBand crosshair = BandOf(d, "Textures/Pointers/crosshair.png");
+		crosshair.saturation = 0.5f;
+		crosshair.value = 0.6f;
+		const std::string what = used ? "the used hollow's stair, no ping on it" : "the hollow's stair pinged";
+		const Stage seen{what,
+			[used] {
+				const std::optional<DoorPing> ping = StairPing();
+				return ping && ping->used == used && ping->shown == !used;
+			},
+			[used, crosshair](const Screenshot& shot) {
+				const MinimapComponent* stair = Of<MinimapComponent>(Named("hollow_stair"));
+				if (stair == nullptr)
+					return std::string("no stair");
+				// The ping's crosshair stands over the stair's middle and
+				// bobs up to a tile above it.
+				const fpVector2 target = PointerHandler::GetPointerTarget(InternString("map_ping"), WorldBounds(*stair->owner));
+				const std::optional<WindowRect> r = WorldToWindow({target.x - 70.0f, target.y - 130.0f, 140.0f, 180.0f});
+				if (!r || r->Area() <= 0)
+					return std::string("the stair's ping out of the view");
+				const int lit = PixelsInBand(shot, *r, crosshair);
+				const std::string count = std::to_string(lit) + " of " + std::to_string(r->Area()) + " pixels";
+				if (!used && lit * 100 < r->Area())
+					return "the stair's ping not seen: its gold on " + count;
+				if (used && lit * 400 >= r->Area())
+					return "a ping's gold over the used stair on " + count;
+				return std::string();
+			}};
+		if (!d.Reach(seen))
+			return false;
+		const std::optional<std::optional<DoorPing>> ping = d.Probe<std::optional<DoorPing>>(StairPing);
+		if (ping && *ping)
+			std::cout << "[ pings    ] " << (*ping)->pings << " pings kept by the minimap, the stair "
+					  << (used ? "used" : "not used") << "\n";
+		return true;
 	}
 
 	bool TheMinimapWithoutAGlow(ProgramDriver& d)
@@ -603,6 +734,7 @@ namespace vek::test
 			return false;
 		EXPECT_TRUE((*before)->podiumMusic) << "the podium's music before it was used";
 		EXPECT_FALSE((*before)->podiumUsed);
+		EXPECT_EQ((*before)->signs, 1u) << "the minimap's sign before the podium was used";
 		// Used, the podium plays its presentation, the gain of the minimap,
 		// which gives the map near its end. Its steps may take a frame each,
 		// so every frame is looked at.
@@ -660,6 +792,34 @@ namespace vek::test
 		EXPECT_TRUE((*after)->podiumUsed);
 		// The hollow's stair waits on the map quest, the only door that does.
 		EXPECT_EQ((*after)->questGatedPings.value_or(0), 1u) << "doors the minimap keeps for a quest";
+		// Its gift taken, the podium's music box is not heard by it.
+		if (!ThePodiumSilent(d))
+			return false;
+
+		// The quest map's marks as it travels: how many it was given, each
+		// one in turn at the front, and each reached (no longer shown once
+		// the travel is at it).
+		struct QuestMarks
+		{
+			std::size_t most = 0;
+			std::vector<std::string> fronts;
+			std::set<std::string> reached;
+		};
+		const auto marks = std::make_shared<QuestMarks>();
+		const std::shared_ptr<const void> noting = d.Watch([marks] {
+			const MapScreen* screen = ShownMapScreen();
+			const LevelState* level = Level();
+			if (screen == nullptr || level == nullptr || screen->GetMapMode() != MapScreen::QuestPointerMap)
+				return;
+			const std::vector<LevelState::QuestMapMark>& queued = level->questPairs;
+			marks->most = std::max(marks->most, queued.size());
+			if (queued.empty())
+				return;
+			if (marks->fronts.empty() || marks->fronts.back() != queued.front().entity)
+				marks->fronts.push_back(queued.front().entity);
+			if (!queued.front().shown)
+				marks->reached.insert(queued.front().entity);
+		});
 
 		// With the map owned his next talk marks the far tubes: the quest
 		// map opens and travels to them, and its done prompt closes it.
@@ -682,6 +842,16 @@ namespace vek::test
 			[](const Screenshot& shot) { return MiddleLit(shot, "the quest map"); }};
 		if (!d.Reach(quest) || !d.Press("menu_accept"))
 			return false;
+		const std::optional<QuestMarks> travelled = d.Probe<QuestMarks>([marks] { return *marks; });
+		if (!travelled)
+			return false;
+		const std::vector<std::string> tubes{"chapel_teleporter_01", "foundry_teleporter_01"};
+		EXPECT_EQ(travelled->most, tubes.size()) << "the marks the quest map was given";
+		std::vector<std::string> fronts = travelled->fronts;
+		std::sort(fronts.begin(), fronts.end());
+		EXPECT_EQ(fronts, tubes) << "the marks the quest map travelled to, one after the other";
+		EXPECT_EQ(travelled->reached, std::set<std::string>(tubes.begin(), tubes.end()))
+			<< "the marks the quest map reached";
 		// The popup that tells of the map: its own title, on the card the
 		// player reads.
 		const Stage told{"the map quest's popup", [] { return AskedInTheGame() != nullptr; },
@@ -820,6 +990,10 @@ namespace vek::test
 		EXPECT_LE((*grown)->crystals, 13u);
 		EXPECT_TRUE((*grown)->generationsRight) << "a grown crystal's generations left against its distance";
 		if (!ListenForTheSave(d))
+			return false;
+		// Open since the map quest and not yet used, the stair is pinged
+		// until the player goes up it.
+		if (!TheStairsPing(d, false))
 			return false;
 		return ThroughTheDoor(d, Waystation, "hollow_stair") &&
 			d.Reach({"up the hollow's stair into " + hub, [hub] { return PlayingIn(hub) && PlayerMiddle().has_value(); },
@@ -1059,6 +1233,12 @@ namespace vek::test
 		const Stage arrived = OutOfTheTube(toLevel, toTube);
 		if (!d.Reach(arrived) || (arriving && !arriving(d)))
 			return false;
+		EXPECT_EQ(d.Probe<int32_t>([] {
+					  const LevelState* level = Level();
+					  return level != nullptr ? level->entryKind : -1;
+				  }).value_or(-1),
+			int32_t(LevelEntryReason::FastTravel))
+			<< "the reason " << toLevel << " was entered by its tube";
 		const std::string back = toTube == "townhub_teleporter_01" ? fromTube : toTube;
 		EXPECT_EQ(d.Probe<std::string>(KeptReturnTube).value_or(""), back) << "the hub's quick return";
 		return d.ExpectSound(entered, "player_enter_tube");

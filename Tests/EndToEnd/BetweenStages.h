@@ -3,10 +3,15 @@
 #include "ProgramDriver.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The world between the regions as a player goes through it: the town's
 // tube and its map, the waystation below the town with its archivist, the
@@ -26,7 +31,7 @@ namespace vek::test
 	// What the waystation keeps, read on the main thread in it: the
 	// crystals and their generations left, the beetles and whether each
 	// belongs to a zone, the podium's music, the minimap's doors that wait
-	// on a quest and the pointers it shows, the finds the collectibles
+	// on a quest and the pointers it shows, its sign, the finds the collectibles
 	// screen has shown and the archivist's blueprints held.
 	struct WaystationView
 	{
@@ -38,10 +43,41 @@ namespace vek::test
 		bool podiumUsed = false;
 		std::optional<std::size_t> questGatedPings;
 		std::size_t mapPointers = 0;
+		// The minimap's sign, which points at the podium.
+		std::size_t signs = 0;
 		std::size_t findsSeen = 0;
 		std::size_t blueprints = 0;
 	};
 	std::optional<WaystationView> ReadWaystation();
+
+	// The component kinds the waystation's entities carry while the way
+	// goes through it, of those only its own things bring: the generator's
+	// update area, the sign's upgrade filter, the crystal's spawn sound.
+	struct WaystationNotes
+	{
+		std::set<std::string> components;
+	};
+	// Notes while the handle is kept.
+	[[nodiscard]] std::shared_ptr<const void> NoteTheWaystation(
+		ProgramDriver& d, const std::shared_ptr<WaystationNotes>& notes);
+
+	// By the used podium, once its music would have faded: the music box
+	// is not in the recording.
+	bool ThePodiumSilent(ProgramDriver& d);
+	// The hollow's stair as the minimap treats it, read in the waystation:
+	// whether the map shows its ping now, whether the stair is marked used
+	// for the map, and the pings the map keeps in all.
+	struct DoorPing
+	{
+		bool shown = false;
+		bool used = false;
+		std::size_t pings = 0;
+	};
+	std::optional<DoorPing> StairPing();
+	// In the waystation: a few steps short of the hollow's stair, its ping
+	// shown over it while it is not yet used, and none, seen or kept, once
+	// it is.
+	bool TheStairsPing(ProgramDriver& d, bool used);
 
 	// Just in from a level change with the minimap owned: the frame shows
 	// the map, and no glow runs over it for a second of play or is seen in
@@ -55,13 +91,14 @@ namespace vek::test
 	bool IntoTheWaystation(ProgramDriver& d, const std::string& hub, const std::string& door = "to_waystation");
 	// The archivist's first talk begins the tubes' quest; the podium gives
 	// the minimap, which frames itself on the HUD, and falls silent; his
-	// next talk begins the map quest, whose map travels to its marks, and
-	// once closed the quest is done.
+	// next talk begins the map quest, whose map travels to its two marks,
+	// the chapel's and the foundry's tubes, one after the other, and once
+	// closed the quest is done. The podium, used, is not heard by it.
 	bool TheArchivistAndThePodium(ProgramDriver& d);
 	// The wheel turned opens the gate; up the hollow's first step and
 	// down through it into the crawl under the shelf, where the crystal
-	// and the beetles are seen; along it to the stair, which the minimap now
-	// pings, and up it into the hub.
+	// and the beetles are seen; along it to the stair, which is pinged now
+	// that the map quest is done, and up it into the hub.
 	bool ThroughTheHollow(ProgramDriver& d, const std::string& hub);
 	// The game menus' normal map: the pictures of the hub and the
 	// waystation in their colours (the level played in at the normal
@@ -71,8 +108,9 @@ namespace vek::test
 	// At a tube, its map and the quick jump: the first press glides the
 	// crosshair to the other tube, the second goes through the tubes there,
 	// heard entering them; the hub's quick return is then the tube that
-	// is not the hub's. `arriving`, when given, runs once the player is out
-	// of the tube, before the sound is looked for.
+	// is not the hub's, and the level was entered as a fast travel.
+	// `arriving`, when given, runs once the player is out of the tube,
+	// before the sound is looked for.
 	bool QuickJumpBetweenTubes(ProgramDriver& d, const std::string& fromTube, const std::string& toLevel,
 		const std::string& toTube, const std::function<bool(ProgramDriver&)>& arriving = {});
 	// Whether the game keeps the tube among the unlocked ones. Main thread.

@@ -2,13 +2,17 @@
 #include "ProgramDriver.h"
 #include "SaveStages.h"
 #include "Stages.h"
+#include "StoryStages.h"
 #include "SystemStages.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +43,26 @@ namespace vek
 			return WalkThroughAnyScene(d, door->at.x, "towards the vault's door");
 		}
 
+		void Print(const char* what, const std::set<std::string>& names)
+		{
+			std::string line;
+			for (const std::string& name : names)
+				line += " " + name;
+			std::cout << what << " (" << names.size() << "):" << line << "\n";
+		}
+
+		// Back in the waystation with the minimap owned: the sign that
+		// points a player without it at the podium is not made again.
+		bool NoSignInTheWaystation(ProgramDriver& d)
+		{
+			const std::optional<std::optional<WaystationView>> view =
+				d.Probe<std::optional<WaystationView>>(ReadWaystation);
+			if (!view || !*view)
+				return false;
+			EXPECT_EQ((*view)->signs, 0u) << "the minimap's sign in the waystation with the minimap owned";
+			return true;
+		}
+
 		// What the way through the waystation leaves in the save, as the
 		// save stage wrote it down.
 		void ExpectTheWaystationKept(const SavedState& saved, const std::string& hub)
@@ -54,11 +78,13 @@ namespace vek
 		// copy of its folder), as a new user plays on: the town's tube and
 		// its map; down into the waystation, where the archivist begins the
 		// tubes' quest, the podium gives the minimap and his map quest is
-		// done; the wheel opens the gate, the hollow's shelf is dug through
-		// into its crawl with the crystal and the beetles; the pocket's
-		// lantern and the compass under the snakestone chain each earn the
-		// archivist's reward, and the hollow's stair, open now, leads up into
-		// the town, which saves. Then left.
+		// done; back in by tube, the minimap's sign is gone; the wheel opens
+		// the gate, the hollow's shelf is dug through into its crawl with the
+		// crystal and the beetles; the pocket's lantern and the compass under
+		// the snakestone chain each earn the archivist's reward, and the
+		// hollow's stair, pinged and open now, leads up into the town, which
+		// saves. Then left. On the way the waystation's own kinds of thing
+		// are made and the archivist's script runs its signals and reward.
 		TEST(Between, ThePlayerTakesTheMinimapInTheWaystationAndClimbsOutOfTheHollow)
 		{
 			// The folder of the saved game to go on from, and this pair's own
@@ -75,8 +101,14 @@ namespace vek
 			ProgramDriver driver(WithinAMinute(*folder));
 			const std::vector<Hsv> hubTiles = TileColours(driver, outset);
 
+			const auto story = std::make_shared<StoryNotes>();
+			const auto kinds = std::make_shared<WaystationNotes>();
+			std::optional<StoryNotes> noted;
+			std::optional<WaystationNotes> carried;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				const std::shared_ptr<const void> noting = NoteTheStory(d, story);
+				const std::shared_ptr<const void> carrying = NoteTheWaystation(d, kinds);
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
 				if (going())
@@ -102,9 +134,12 @@ namespace vek
 				if (going())
 					QuickJumpBetweenTubes(d, "waystation_teleporter_01", outset.level, outset.level + "_teleporter_01");
 				if (going())
-					QuickJumpBetweenTubes(d, outset.level + "_teleporter_01", Waystation, "waystation_teleporter_01");
+					QuickJumpBetweenTubes(
+						d, outset.level + "_teleporter_01", Waystation, "waystation_teleporter_01", NoSignInTheWaystation);
 				if (going())
 					ThroughTheHollow(d, outset.level);
+				carried = d.Probe<WaystationNotes>([kinds] { return *kinds; });
+				noted = d.Probe<StoryNotes>([story] { return *story; });
 				if (going())
 					SeeTheSave(d, outset.level, snapshot);
 				if (going())
@@ -114,6 +149,23 @@ namespace vek
 				if (going())
 					LeaveTheProgram(d);
 			});
+			if (noted)
+			{
+				Print("script node kinds", noted->kinds);
+				Print("evaluated", noted->evaluated);
+				for (const char* kind : {"SignalIn", "CollectorReward", "SignalOut"})
+					EXPECT_TRUE(noted->evaluated.count(kind)) << kind << " run by the archivist's talks";
+			}
+			else
+				ADD_FAILURE() << "the script's notes were not read";
+			if (carried)
+			{
+				Print("the waystation's components", carried->components);
+				for (const char* kind : {"CellComponent", "FilterComponent", "SpawnSoundComponent"})
+					EXPECT_TRUE(carried->components.count(kind)) << kind << " in the waystation";
+			}
+			else
+				ADD_FAILURE() << "the waystation's notes were not read";
 			EXPECT_EQ(code, 0) << "the main menu's exit";
 			ASSERT_FALSE(driver.Failed());
 			ExpectTheWaystationKept(ReadSavedState(snapshot), outset.level);
@@ -122,7 +174,8 @@ namespace vek
 
 		// A new process on that save: the game as it was left, and down the
 		// stair it came up, open still, the waystation with the minimap
-		// framed, no glow over it and no reward waiting on it, the podium silent and used,
+		// framed, no glow over it and no reward waiting on it, the stair no
+		// longer pinged, no sign, the podium silent and used,
 		// both finds seen, both blueprints and all its secrets kept, the
 		// crystals as they grew and the beetles as many as before, each in
 		// its zone.
@@ -148,6 +201,9 @@ namespace vek
 					IntoTheWaystation(d, outset.level, "from_hollow");
 				if (going())
 					TheMinimapWithoutAGlow(d);
+				// Come in by the stair, it is used: no ping on it.
+				if (going())
+					TheStairsPing(d, true);
 				if (going())
 					secrets = SecretsOnTheMap(d);
 				if (going())
@@ -173,6 +229,7 @@ namespace vek
 			EXPECT_EQ(view->findsSeen, 2u) << "the finds seen on the collectibles after the load";
 			EXPECT_EQ(view->blueprints, 2u) << "the archivist's blueprints after the load";
 			EXPECT_EQ(view->mapPointers, 0u) << "a reward pointer on the minimap with both rewards given";
+			EXPECT_EQ(view->signs, 0u) << "the minimap's sign after the load";
 			EXPECT_EQ(returnTube, "waystation_teleporter_01") << "the hub's quick return after the load";
 			EXPECT_EQ(secrets.value_or(-1), 100) << "the waystation's secrets after the load";
 			ExpectACleanLog(driver);

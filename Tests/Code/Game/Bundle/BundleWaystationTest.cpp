@@ -74,6 +74,28 @@ namespace vek
 			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
 		}
 
+		// The sign that points at the podium stands only for a player
+		// without the minimap: once it is owned, the hall is entered again
+		// without it, by the town's door as after a load.
+		TEST_F(BundleWaystationTest, TheMinimapsSignIsNotPutUpAgainOnceTheMapIsOwned)
+		{
+			const std::unique_ptr<Ingame> ingame = EnterWaystation();
+			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
+			Step(*ingame, 180);
+			ASSERT_NE(Named(*ingame, "minimap_sign"), nullptr);
+			Entity* podium = Named(*ingame, "minimap_podium");
+			ASSERT_NE(podium, nullptr);
+			Interact(*ingame, *podium);
+			Step(*ingame, 600);
+			ASSERT_TRUE(ingame->GetPersistent()->upgrades.HasUpgrade(InternString("minimap")));
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_waystation"));
+			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "waystation");
+			Step(*ingame, 2);
+			EXPECT_NE(Named(*ingame, "archivist"), nullptr) << "the hall entered again";
+			EXPECT_EQ(Named(*ingame, "minimap_sign"), nullptr);
+		}
+
 		// The hollow's zone fills with its beetles, each counted to the zone;
 		// the crystal grows into the rock around it, each copy one
 		// generation less the farther it is, and never beyond the reach of

@@ -81,6 +81,12 @@ namespace vek
 			ASSERT_NE(Constants::Current, nullptr);
 			EXPECT_EQ(Constants::Current, &DefinitionTable<Constants>::Instance().GetDefault());
 
+			// The quest map glides to each of its marks and rests there, where
+			// the player sees what it points at, rather than jumping past them.
+			const Constants::SequencedWorldPointer& travel = Constants::Current->sequencedWorldPointer;
+			EXPECT_GT(travel.moveTime, 0.0f);
+			EXPECT_GT(travel.waitBeforeMoveNextTime, 0.0f);
+
 			// The demo world's death figure, its secret-area marker and the
 			// behaviours of its two kinds.
 			const IDefinition* death = RecordOf("crawler_death", DeathCharacterComponent::ComponentTypeIndex);
