@@ -1606,6 +1606,8 @@ namespace vek::test
 				nullptr}))
 			return false;
 		seen.saved = *save;
+		// The end's own movie opens over the dawn with the end's music.
+		const std::int64_t dawn = d.WaveMark();
 		// The end's credits, hurried along with the held accept, then its
 		// ranking, closed once it lets itself be, and the main menu.
 		if (!d.Reach({TheEndsCredits,
@@ -1613,8 +1615,10 @@ namespace vek::test
 					const CreditsMenu* credits = ShownFrontEndMenu<CreditsMenu>();
 					return credits != nullptr && credits->scroll > 0.0f;
 				},
-				[](const Screenshot& shot) { return MiddleLit(shot, "the credits"); }}) ||
-			!d.HoldKey("menu_accept", true))
+				[](const Screenshot& shot) { return MiddleLit(shot, "the credits"); }}))
+			return false;
+		const std::int64_t credits = d.WaveMark();
+		if (!d.HoldKey("menu_accept", true))
 			return false;
 		const bool ranked = d.Reach({"the ranking after the credits",
 			[] {
@@ -1624,6 +1628,6 @@ namespace vek::test
 			[](const Screenshot& shot) { return MiddleLit(shot, "the ranking"); }});
 		if (!d.HoldKey("menu_accept", false) || !ranked || !d.Press("menu_accept"))
 			return false;
-		return d.Reach(MainMenuStage);
+		return d.Reach(MainMenuStage) && d.ExpectSound(dawn, "music_ending", credits);
 	}
 }
