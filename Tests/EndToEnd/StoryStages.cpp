@@ -601,8 +601,8 @@ namespace vek::test
 			d.Fail("the lectern's message", "never typed into its banner");
 			return false;
 		}
-		// Its words are typed to a hum of their own. (The tick of each letter
-		// is too short, and its pitch too free, for the recording's matcher.)
+		// Its words are typed to a hum of their own. (The blip of each letter
+		// is too short for the recording's matcher to be sure of it.)
 		if (!d.ExpectSound(before, "zevivav_hum"))
 			return false;
 		if (!d.Reach({"the lectern's gifts, the quest done",
