@@ -3,6 +3,7 @@
 #include "Common/Graphics/Character/CharacterAnimationModes.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Shared/MathTools.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 
 #include <array>
@@ -143,9 +144,9 @@ namespace vek
 		mapped_const_string_ref GetBaseAnimationName() const;
 
 		const RigidCharacterDefinition* GetDefinition() const { return definition_; }
-		const std::vector<PlayRecord>& GetRecords() const { return records_; }
+		const PooledVector<PlayRecord>& GetRecords() const { return records_; }
 		// One pose per bone, after the last update.
-		const std::vector<Pose>& GetPose() const { return pose_; }
+		const PooledVector<Pose>& GetPose() const { return pose_; }
 		const RigidCharacterDefinition::BitSet& GetVisibility() const { return visibility_; }
 		RigidCharacterDefinition::BitSet& GetVisibility() { return visibility_; }
 		// Into the definition's frames: the frame whose sprite shows.
@@ -175,15 +176,17 @@ namespace vek
 		float Weight(const PlayRecord& record) const;
 
 		const RigidCharacterDefinition* definition_ = nullptr;
-		std::vector<PlayRecord> records_;
-		std::vector<Pose> pose_;
+		// These and the visibility sets come from the object pools: a player is
+		// made for every character spawned in play.
+		PooledVector<PlayRecord> records_;
+		PooledVector<Pose> pose_;
 		// A layer's bones that blend with a weight below 1, and their samples,
 		// gathered so that their columns turn four at a time; as long as the
 		// pose, so nothing is allocated as the layers blend.
-		std::vector<std::pair<uint32_t, Pose>> turning_;
+		PooledVector<std::pair<uint32_t, Pose>> turning_;
 		// The samples between two frames whose linear parts differ: the index
 		// into turning_ and the next frame's linear part.
-		std::vector<std::pair<uint32_t, const std::array<float, 4>*>> lerping_;
+		PooledVector<std::pair<uint32_t, const std::array<float, 4>*>> lerping_;
 		RigidCharacterDefinition::BitSet visibility_;
 		// The all-clear set of definitions that store none.
 		RigidCharacterDefinition::BitSet clearSet_;
