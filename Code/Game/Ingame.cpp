@@ -14,6 +14,7 @@
 #include "Common/Shared/Data/DefinitionTable.h"
 #include "Common/Shared/InputArchive.h"
 #include "Common/Shared/Log.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Random.h"
 #include "Common/Shared/Timer.h"
 #include "Common/System/Core/System.h"
@@ -339,12 +340,14 @@ namespace vek
 		}
 		if (!game_)
 			game_ = std::make_unique<Game>(*components_, *environmentFader_, persistent_, readSave, nullptr);
-		// On this worker, not in the frames: room in the component tables and
-		// the cells for the entities the level spawns as it plays.
+		// On this worker, not in the frames: room in the component tables,
+		// the cells and the object pools for the entities the level spawns as it
+		// plays.
 		LevelState& levelState = game_->GetWorld().levelState;
 		levelState.entitySystem.ReserveRoom();
 		if (levelState.cellSystem)
 			levelState.cellSystem->ReserveRoom();
+		PooledObjectThreadSafe::ReserveRoom();
 		std::int32_t& entryKind = game_->GetWorld().levelState.entryKind;
 		if (snapshot)
 			entryKind = std::int32_t(LevelEntryReason::LoadCheckpoint);

@@ -2,19 +2,12 @@
 
 #include "Posix/System/LocalTime.h"
 
-#include <boost/format.hpp>
 #include <gtest/gtest.h>
 
 namespace vek::test
 {
 	RecordingLogSink::RecordingLogSink(LogHandler& handler, LogHandler::LevelType minimumLevel,
-		const std::string& pattern)
-		: RecordingLogSink(handler, minimumLevel, boost::format(pattern))
-	{
-	}
-
-	RecordingLogSink::RecordingLogSink(LogHandler& handler, LogHandler::LevelType minimumLevel,
-		const boost::format& pattern)
+		const LogPattern& pattern)
 		: state_(std::make_shared<State>())
 	{
 		// The handler outlives nothing it cannot reach: the callback shares the state.

@@ -27,9 +27,7 @@ namespace vek::test
 		};
 
 		explicit RecordingLogSink(LogHandler& handler, LogHandler::LevelType minimumLevel = LogHandler::LevelAll,
-			const std::string& pattern = DefaultPattern);
-		// Same, with a pattern that already carries field widths.
-		RecordingLogSink(LogHandler& handler, LogHandler::LevelType minimumLevel, const boost::format& pattern);
+			const LogPattern& pattern = DefaultPattern);
 
 		std::vector<Entry> Entries() const;
 		std::vector<std::string> Lines() const;

@@ -32,8 +32,6 @@
 #include "Posix/Engine/FileHandler.h"
 #include "Posix/System/LocalTime.h"
 
-#include <boost/format.hpp>
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -57,7 +55,7 @@ namespace vek
 						text.pop_back();
 					problems.push_back(text);
 				},
-				boost::format("%5%: %1%"), LogHandler::AllChannels, LogHandler::LevelWarning);
+				"%5%: %1%", LogHandler::AllChannels, LogHandler::LevelWarning);
 		}
 		~ProblemLog()
 		{

@@ -47,7 +47,7 @@ namespace vek
 				out.WriteVarint(0);
 				continue;
 			}
-			const std::vector<uint8_t>& inputs = machine->GetInputs();
+			const PooledVector<uint8_t>& inputs = machine->GetInputs();
 			out.WritePooledString(machine->GetCurrentState().name);
 			out.WriteVarint(static_cast<uint32_t>(inputs.size()));
 			if (!inputs.empty())

@@ -2,6 +2,7 @@
 
 #include "Common/Engine/Data/StateMachine.h"
 #include "Common/EntitySystem/EntityComponent.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 #include "Game/Definitions/AnimationComponentDefinition.h"
 #include "Game/Definitions/AnimationDefinition.h"
@@ -45,7 +46,7 @@ namespace vek
 		RigidCharacterComponent* characterComponent = nullptr;
 		// One per animation definition the component definition names, in
 		// its order; null where the definition is missing.
-		std::vector<std::shared_ptr<StateMachine>> stateMachines;
+		PooledVector<std::shared_ptr<StateMachine>> stateMachines;
 		// Queued while there is no machine, each name once, in the order
 		// queued: set to true, or fired, at the component's first step.
 		std::vector<mapped_const_string_ref> pendingSetInputs;

@@ -44,7 +44,7 @@ namespace vek
 		std::shared_ptr<RigidCharacterDefinition> definition = assets_.Get<RigidCharacterDefinition>(file);
 		if (!definition || !definition->IsLoaded())
 			return nullptr;
-		auto character = std::make_shared<HandledRigidCharacter>(std::move(definition));
+		auto character = MakePooledShared<HandledRigidCharacter>(std::move(definition));
 		character->BindLocatorEffects();
 		return character;
 	}
@@ -106,7 +106,7 @@ namespace vek
 					else if (index < handled->particles.size())
 						effect.SetTint(handled->particles[index].colour.ToPremultipliedColor32());
 					const RigidCharacterDefinition::Matrix& local = locator.matrix;
-					const std::vector<fpMatrix34>& bones = character.GetBoneMatrices();
+					const PooledVector<fpMatrix34>& bones = character.GetBoneMatrices();
 					const fpMatrix34 bone = locator.bone < bones.size() ? bones[locator.bone] : fpMatrix34::Identity();
 					// The locator's own transform first, then its bone's.
 					const fpMatrix34 m =

@@ -178,6 +178,9 @@ namespace vek
 	HealthSimulator::HealthSimulator(SimulatorCollection& collection, GameWorld& world)
 		: collection(collection), world(world)
 	{
+		// Room for a crowded area, so that the first hits of a level's play
+		// do not grow the list in a frame.
+		scratch_.reserve(64);
 		connections_.push_back(GameEvents::UpgradesChangedEvent.Connect([this] { OnUpgradesChanged(); }));
 		OnUpgradesChanged();
 	}

@@ -52,8 +52,15 @@ namespace vek
 		if (player == nullptr)
 			return;
 		const ConversationSimulator& conversations = collection.GetConversationSimulator();
-		static const Constants fallback;
-		const Constants& constants = Constants::Current ? *Constants::Current : fallback;
+		// The defaults are built only where no constants are loaded (tests):
+		// built on the way, they would cost the game's frame their allocations.
+		const Constants* loaded = Constants::Current;
+		if (loaded == nullptr)
+		{
+			static const Constants fallback;
+			loaded = &fallback;
+		}
+		const Constants& constants = *loaded;
 		const fpVector2 offset = IsConversationRunning(conversations) && conversations.runningBuddyConversation
 			? constants.playerBuddyOffsetInBuddyConversations
 			: constants.playerBuddyOffsetInConversations;

@@ -113,7 +113,7 @@ namespace vek
 				component.stateMachines.push_back(nullptr);
 				continue;
 			}
-			auto machine = std::make_shared<AnimationComponent::StateMachine>(found->machine);
+			auto machine = MakePooledShared<AnimationComponent::StateMachine>(found->machine);
 			// Saved states go to the machines by position. A state the machine
 			// lacks, or inputs of another count, start it afresh; the state
 			// found is kept then. An empty name is a slot that had no machine

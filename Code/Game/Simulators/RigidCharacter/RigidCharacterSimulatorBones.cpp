@@ -45,7 +45,7 @@ namespace vek
 		if (component && component->character && component->character->GetDefinition())
 		{
 			const RigidCharacter& character = *component->character;
-			const std::vector<fpMatrix34>& bones = character.GetBoneMatrices();
+			const PooledVector<fpMatrix34>& bones = character.GetBoneMatrices();
 			for (const RigidCharacterDefinition::Locator& candidate : character.GetDefinition()->locators)
 			{
 				if (candidate.name != locator)

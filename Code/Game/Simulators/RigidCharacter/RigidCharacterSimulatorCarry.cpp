@@ -20,7 +20,7 @@ namespace vek
 		{
 			// No asset cache to load from: the carry still holds, showing nothing.
 			child = std::make_shared<RigidCharacter>();
-			child->name = character.ToStdString();
+			child->name = character;
 		}
 		if (child)
 			target.character->Attach(slot.c_str(), {}, std::move(child), attachment.c_str());

@@ -2,11 +2,8 @@
 
 #include "Posix/Engine/FileHandler.h"
 
-#include <boost/format.hpp>
-
 #include <cstdint>
 #include <fstream>
-#include <iomanip>
 #include <mutex>
 
 namespace vek::FileLog
@@ -37,10 +34,10 @@ namespace vek::FileLog
 		// Built before the program's entry runs, so it outlives anything that logs.
 		[[maybe_unused]] State& stateAtStartUp = GetState();
 
-		boost::format FilePattern()
+		LogPattern FilePattern()
 		{
-			boost::format pattern("%6% %5%: %1%");
-			pattern.modify_item(1, std::setw(PlaceTextWidth));
+			LogPattern pattern("%6% %5%: %1%");
+			pattern.RightAlign(LogPattern::Place, PlaceTextWidth);
 			return pattern;
 		}
 	}

@@ -258,7 +258,6 @@ namespace vek
 		allBones_.resize(pose_.size());
 		for (std::size_t bone = 0; bone < allBones_.size(); ++bone)
 			allBones_[bone] = static_cast<uint32_t>(bone);
-		turning_.resize((pose_.size() + 1) / 2);
 		const std::size_t visibilitySize = definition_->parts.size() + definition_->locators.size();
 		visibility_.assign(visibilitySize, false);
 		clearSet_.assign(visibilitySize, false);
@@ -692,7 +691,14 @@ namespace vek
 		// written once.
 		const std::size_t pairs = (count + 1) / 2;
 		const auto second = [&](std::size_t n) { return driven[2 * n + 1 < count ? 2 * n + 1 : 2 * n]; };
-		TurningPair* const turning = turning_.data();
+		// The pairs are scratch for this one blend, shared by every player on
+		// the thread: they are over-aligned for the pools, and a vector per
+		// player would be a heap block per character spawned. It grows to the
+		// largest character once and then stays.
+		static thread_local std::vector<TurningPair> scratch;
+		if (scratch.size() < pairs)
+			scratch.resize(pairs);
+		TurningPair* const turning = scratch.data();
 		bool lerps = false;
 		for (std::size_t n = 0; n < pairs; ++n)
 		{

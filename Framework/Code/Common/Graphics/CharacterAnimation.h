@@ -3,6 +3,7 @@
 #include "Common/Graphics/Character/CharacterAnimationModes.h"
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Shared/MathTools.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 
 #include <array>
@@ -143,9 +144,9 @@ namespace vek
 		mapped_const_string_ref GetBaseAnimationName() const;
 
 		const RigidCharacterDefinition* GetDefinition() const { return definition_; }
-		const std::vector<PlayRecord>& GetRecords() const { return records_; }
+		const PooledVector<PlayRecord>& GetRecords() const { return records_; }
 		// One pose per bone, after the last update.
-		const std::vector<Pose>& GetPose() const { return pose_; }
+		const PooledVector<Pose>& GetPose() const { return pose_; }
 		const RigidCharacterDefinition::BitSet& GetVisibility() const { return visibility_; }
 		RigidCharacterDefinition::BitSet& GetVisibility() { return visibility_; }
 		// Into the definition's frames: the frame whose sprite shows.
@@ -169,13 +170,15 @@ namespace vek
 		float Weight(const PlayRecord& record) const;
 
 		const RigidCharacterDefinition* definition_ = nullptr;
-		std::vector<PlayRecord> records_;
-		std::vector<Pose> pose_;
+		// These and the visibility sets come from the object pools: a player is
+		// made for every character spawned in play.
+		PooledVector<PlayRecord> records_;
+		PooledVector<Pose> pose_;
 		// The bones a record drives, as long as the pose, so nothing is
 		// allocated as the layers blend; a full mask drives them all, listed
 		// once.
-		std::vector<uint32_t> driven_;
-		std::vector<uint32_t> allBones_;
+		PooledVector<uint32_t> driven_;
+		PooledVector<uint32_t> allBones_;
 		// Two driven bones on their way into the pose, their columns in the
 		// lanes of vectors: x holds the first and second column of the first
 		// bone, then of the second bone; y likewise.
@@ -202,7 +205,6 @@ namespace vek
 			Lanes translations;
 			bool lerps;
 		};
-		std::vector<TurningPair> turning_;
 		RigidCharacterDefinition::BitSet visibility_;
 		// The all-clear set of definitions that store none.
 		RigidCharacterDefinition::BitSet clearSet_;

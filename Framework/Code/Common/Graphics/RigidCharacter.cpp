@@ -74,8 +74,8 @@ namespace vek
 	{
 		if (!definition_)
 			return;
-		name = definition_->GetName().c_str();
-		animation = std::make_shared<CharacterAnimation>(definition_.get());
+		name = definition_->GetName();
+		animation = MakePooledShared<CharacterAnimation>(definition_.get());
 		boneMatrices_.assign(definition_->bones.size(), fpMatrix34::Identity());
 		partMatrices_.assign(definition_->parts.size(), fpMatrix34::Identity());
 		bones.reserve(definition_->bones.size());
@@ -109,7 +109,7 @@ namespace vek
 					visibility[index] = true;
 
 			// A player of another making (a recording one) may have no pose.
-			const std::vector<CharacterAnimation::Pose>& pose = animation->GetPose();
+			const PooledVector<CharacterAnimation::Pose>& pose = animation->GetPose();
 			const bool posed = pose.size() == boneMatrices_.size();
 			const bool overrides = !boneTransforms_.empty();
 			for (std::size_t i = 0; i < boneMatrices_.size(); ++i)

@@ -4,7 +4,9 @@
 #include "Common/Graphics/RigidCharacterDefinition.h"
 #include "Common/Shared/Color.h"
 #include "Common/Shared/Matrix34.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Rect.h"
+#include "Common/Shared/StringPool.h"
 #include "Common/Shared/Vector2.h"
 #include "Common/Shared/Vector3.h"
 #include "Desktop/Graphics/Texture.h"
@@ -26,7 +28,9 @@ namespace vek
 	// override single bones, replace part textures and hide parts. A character
 	// made without a definition has no bones, parts or player of its own
 	// (its bounds are (x, y, 0, 0)). Main thread only; Update, Draw and
-	// GetBounds allocate nothing.
+	// GetBounds allocate nothing, and what a definition sizes (the player,
+	// bones, matrices) comes from the object pools, so that characters made
+	// and dropped in play reuse the storage of earlier ones.
 	class RigidCharacter
 	{
 	public:
@@ -116,8 +120,8 @@ namespace vek
 		Particle* FindParticle(std::string_view particle);
 
 		const std::shared_ptr<const RigidCharacterDefinition>& GetDefinition() const { return definition_; }
-		const std::vector<fpMatrix34>& GetBoneMatrices() const { return boneMatrices_; }
-		const std::vector<fpMatrix34>& GetPartMatrices() const { return partMatrices_; }
+		const PooledVector<fpMatrix34>& GetBoneMatrices() const { return boneMatrices_; }
+		const PooledVector<fpMatrix34>& GetPartMatrices() const { return partMatrices_; }
 		// The placement as a matrix: translation, rotation, scale.
 		fpMatrix34 GetCharacterMatrix() const;
 
@@ -127,7 +131,7 @@ namespace vek
 		// Tells subclasses apart without run-time type information.
 		uint32_t typeTag = 0;
 		// The definition's name, for messages.
-		std::string name;
+		mapped_const_string_ref name;
 		// z is the drawing depth.
 		fpVector3 position;
 		// A negative x mirrors the character.
@@ -138,7 +142,7 @@ namespace vek
 		// hidden whatever the animation says.
 		std::vector<uint32_t> forcedHidden;
 		// One per definition bone.
-		std::vector<Bone> bones;
+		PooledVector<Bone> bones;
 		// Found by name (FindParticle); the owner of the character's
 		// particle effects fills the list.
 		std::vector<Particle> particles;
@@ -149,8 +153,8 @@ namespace vek
 		void DrawAttachment(const Attachment& attachment, ITextureBatch& batch, const Color4& colour) const;
 
 		std::shared_ptr<const RigidCharacterDefinition> definition_;
-		std::vector<fpMatrix34> boneMatrices_;
-		std::vector<fpMatrix34> partMatrices_;
+		PooledVector<fpMatrix34> boneMatrices_;
+		PooledVector<fpMatrix34> partMatrices_;
 		std::vector<Texture> partTextures_;
 		std::map<uint32_t, fpMatrix34> boneTransforms_;
 	};

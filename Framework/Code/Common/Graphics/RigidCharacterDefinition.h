@@ -2,6 +2,7 @@
 
 #include "Common/Containers/HashMapRH.h"
 #include "Common/Engine/Asset.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 #include "Common/Shared/StringRange.h"
 #include "Common/Shared/Vector2.h"
@@ -42,8 +43,9 @@ namespace vek
 	public:
 		// a, b, c, d, tx, ty: a point (x, y) maps to (a·x + c·y + tx, b·x + d·y + ty).
 		using Matrix = std::array<float, 6>;
-		// One bit per part, then one per locator; a set bit hides it.
-		using BitSet = std::vector<bool>;
+		// One bit per part, then one per locator; a set bit hides it. From the
+		// object pools: every character's player holds two.
+		using BitSet = std::vector<bool, PoolAllocator<bool>>;
 
 		struct Bone
 		{

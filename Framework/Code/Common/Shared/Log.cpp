@@ -3,12 +3,13 @@
 #include "Common/Shared/Mutex.h"
 #include "Posix/System/LocalTime.h"
 
-#include <boost/format.hpp>
-
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <iomanip>
 #include <map>
+#include <streambuf>
 #include <vector>
 
 namespace vek
@@ -18,12 +19,97 @@ namespace vek
 		constexpr std::size_t PlaceTextWidth = 25;
 		constexpr int LevelNameWidth = 7;
 		constexpr const char* GenericChannelName = "Generic";
+		// Room a line buffer starts with: most entries fit, so few ever grow one.
+		constexpr std::size_t LineRoom = 512;
+
+		// The line's digits, in a buffer of the caller's.
+		std::string_view LineDigits(std::int32_t line, std::array<char, 16>& digits)
+		{
+			const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), line);
+			return {digits.data(), static_cast<std::size_t>(result.ptr - digits.data())};
+		}
+
+		// The base name cut so that name, ':' and the line fit 25 characters.
+		std::string_view PlaceText(std::string_view baseName, std::string_view digits,
+			std::array<char, PlaceTextWidth + 16>& place)
+		{
+			const std::size_t room = digits.size() + 1 < PlaceTextWidth ? PlaceTextWidth - digits.size() - 1 : 0;
+			const std::size_t nameSize = std::min(baseName.size(), room);
+			std::memcpy(place.data(), baseName.data(), nameSize);
+			place[nameSize] = ':';
+			std::memcpy(place.data() + nameSize + 1, digits.data(), digits.size());
+			return {place.data(), nameSize + 1 + digits.size()};
+		}
 	}
+
+	// Appends whatever is streamed to a string that keeps its room.
+	class LogLine::Buffer : public std::streambuf
+	{
+	public:
+		Buffer() { text.reserve(LineRoom); }
+
+		std::string text;
+		bool busy = false;
+
+	protected:
+		int_type overflow(int_type c) override
+		{
+			if (!traits_type::eq_int_type(c, traits_type::eof()))
+				text.push_back(traits_type::to_char_type(c));
+			return traits_type::not_eof(c);
+		}
+
+		std::streamsize xsputn(const char* s, std::streamsize count) override
+		{
+			text.append(s, static_cast<std::size_t>(count));
+			return count;
+		}
+	};
+
+	namespace
+	{
+		// Set when the thread's buffer is destroyed at the thread's end, so that
+		// an entry logged after it (a later destructor's) gets one of its own.
+		thread_local bool threadBufferGone = false;
+
+		struct ThreadBuffer
+		{
+			~ThreadBuffer() { threadBufferGone = true; }
+			LogLine::Buffer buffer;
+		};
+
+		LogLine::Buffer* FreeThreadBuffer()
+		{
+			if (threadBufferGone)
+				return nullptr;
+			thread_local ThreadBuffer threadBuffer;
+			return threadBuffer.buffer.busy ? nullptr : &threadBuffer.buffer;
+		}
+
+		LogLine::Buffer* TakeBuffer(std::unique_ptr<LogLine::Buffer>& own)
+		{
+			LogLine::Buffer* buffer = FreeThreadBuffer();
+			if (buffer == nullptr)
+			{
+				own = std::make_unique<LogLine::Buffer>();
+				buffer = own.get();
+			}
+			buffer->busy = true;
+			buffer->text.clear();
+			return buffer;
+		}
+	}
+
+	LogLine::LogLine() : buffer_(TakeBuffer(own_)), stream_(buffer_) {}
+
+	LogLine::~LogLine() { buffer_->busy = false; }
+
+	std::string_view LogLine::Text() const { return buffer_->text; }
 
 	struct LogHandler::Sink
 	{
 		std::int32_t id = 0;
-		boost::format pattern;
+		LogPattern pattern;
 		Callback callback;
 		FlushCallback flush;
 		std::int32_t channel = 0;
@@ -40,6 +126,8 @@ namespace vek
 		// keeps the lines of two threads apart. Not re-entrant, so no callback may
 		// log.
 		Mutex lock;
+		// Each sink's line is built here in turn; the lock guards it too.
+		std::string line;
 	};
 
 	LogHandler::LogHandler() : LogHandler(&GetSystemTimeAsFileTime) {}
@@ -47,31 +135,29 @@ namespace vek
 	LogHandler::LogHandler(Clock clock, bool addDebugOutputSink)
 		: table_(std::make_unique<SinkTable>()), clock_(std::move(clock))
 	{
+		table_->line.reserve(LineRoom);
 		if (addDebugOutputSink)
 			AddSink(&LogHandler::WriteToDebugOutput, DebugOutputPattern(), AllChannels, LevelAll);
 	}
 
 	LogHandler::~LogHandler() = default;
 
-	std::int32_t LogHandler::AddSink(const Callback& callback, const boost::format& pattern, std::int32_t channel,
+	std::int32_t LogHandler::AddSink(const Callback& callback, const LogPattern& pattern, std::int32_t channel,
 		LevelType minimumLevel, const FlushCallback& flush)
 	{
 		Mutex::ScopedLock lock(table_->lock);
-		Sink sink;
-		sink.id = ++table_->idCounter;
-		sink.pattern = pattern;
-		// Patterns use only some of the seven arguments; every other error stays one.
-		sink.pattern.exceptions(boost::io::all_error_bits ^ (boost::io::too_many_args_bit | boost::io::too_few_args_bit));
-		sink.callback = callback;
-		sink.flush = flush;
-		sink.channel = channel;
-		sink.minimumLevels.assign(static_cast<std::size_t>(table_->channelCount), minimumLevel);
+		Sink sink{.id = ++table_->idCounter,
+			.pattern = pattern,
+			.callback = callback,
+			.flush = flush,
+			.channel = channel,
+			.minimumLevels = std::vector<LevelType>(static_cast<std::size_t>(table_->channelCount), minimumLevel)};
 		const std::int32_t id = sink.id;
 		table_->sinks.emplace(id, std::move(sink));
 		return id;
 	}
 
-	void LogHandler::Dispatch(LevelType level, const std::stringstream& message, const char* file, std::int32_t line,
+	void LogHandler::Dispatch(LevelType level, std::string_view message, const char* file, std::int32_t line,
 		const char* levelName)
 	{
 		Mutex::ScopedLock lock(table_->lock);
@@ -88,21 +174,25 @@ namespace vek
 		if (!anyAccepts)
 			return;
 
-		const std::string text = message.str();
-		const std::string baseName = LogBaseName(file);
-		const std::string lineText = std::to_string(line);
-		const std::string place = LogPlaceText(baseName, line);
+		// Every field is built once per entry, on the stack: the time of day is
+		// short enough for the string's own room.
+		const std::string_view baseName = LogBaseName(file);
+		std::array<char, 16> digits;
+		const std::string_view lineText = LineDigits(line, digits);
+		std::array<char, PlaceTextWidth + 16> placeText;
+		const std::string_view place = PlaceText(baseName, lineText, placeText);
 		const std::string time = FormatLocalTime(clock_());
-		const char* name = levelName != nullptr ? levelName : "";
+		const std::array<std::string_view, LogPattern::FieldCount> fields = {message, baseName, lineText,
+			GenericChannelName, levelName != nullptr ? levelName : "", place, time};
 
 		for (auto& entry : table_->sinks)
 		{
 			Sink& sink = entry.second;
 			if (!accepts(sink))
 				continue;
-			sink.pattern.clear();
-			sink.pattern % text % baseName % lineText % GenericChannelName % name % place % time;
-			sink.callback(sink.pattern.str(), level);
+			table_->line.clear();
+			sink.pattern.AppendTo(table_->line, fields);
+			sink.callback(table_->line, level);
 		}
 	}
 
@@ -119,33 +209,26 @@ namespace vek
 		WriteDebugOutput(line.c_str());
 	}
 
-	boost::format LogHandler::DebugOutputPattern()
+	LogPattern LogHandler::DebugOutputPattern()
 	{
-		boost::format pattern("%6% %5%: %1%");
-		pattern.modify_item(1, std::setw(static_cast<int>(PlaceTextWidth)));
-		pattern.modify_item(2, std::setw(LevelNameWidth));
+		LogPattern pattern("%6% %5%: %1%");
+		pattern.RightAlign(LogPattern::Place, static_cast<std::int32_t>(PlaceTextWidth));
+		pattern.RightAlign(LogPattern::Level, LevelNameWidth);
 		return pattern;
 	}
 
-	std::string LogBaseName(const char* path)
+	std::string_view LogBaseName(const char* path)
 	{
 		if (path == nullptr)
 			return {};
 		const char* slash = std::strrchr(path, '/');
 		const char* backslash = std::strrchr(path, '\\');
 		const char* last = slash > backslash ? slash : backslash;
-		return last != nullptr ? std::string(last + 1) : std::string(path);
+		return last != nullptr ? std::string_view(last + 1) : std::string_view(path);
 	}
 
-	std::string LogPlaceText(const std::string& baseName, std::int32_t line)
-	{
-		const std::string digits = std::to_string(line);
-		const std::size_t room = PlaceTextWidth - digits.size() - 1;
-		return baseName.substr(0, room) + ":" + digits;
-	}
-
-	void LogMessage(LogHandler::LevelType level, const std::stringstream& message, const char* file,
-		std::int32_t line, const char* levelName)
+	void LogMessage(LogHandler::LevelType level, std::string_view message, const char* file, std::int32_t line,
+		const char* levelName)
 	{
 		if (LogHandler* handler = LogHandler::Instance())
 		{
@@ -154,11 +237,11 @@ namespace vek
 		}
 		std::stringstream text;
 		text << (file != nullptr ? file : "") << ":" << line << " " << (levelName != nullptr ? levelName : "") << ": "
-			 << message.str();
+			 << message;
 		WriteDebugOutput(text.str().c_str());
 	}
 
-	void LogFatal(const char* file, std::int32_t line, const std::stringstream& message)
+	void LogFatal(const char* file, std::int32_t line, std::string_view message)
 	{
 		if (LogHandler* handler = LogHandler::Instance())
 		{
@@ -169,10 +252,10 @@ namespace vek
 		else
 		{
 			std::stringstream text;
-			text << (file != nullptr ? file : "") << ":" << line << " FATAL: " << message.str();
+			text << (file != nullptr ? file : "") << ":" << line << " FATAL: " << message;
 			WriteDebugOutput(text.str().c_str());
 		}
-		throw FatalError(message.str());
+		throw FatalError(std::string(message));
 	}
 
 	void WriteDebugOutput(const char* text)

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "Common/Shared/AbstractSingleton.h"
-
-#include <boost/format/format_fwd.hpp>
+#include "Common/Shared/LogPattern.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vek
 {
@@ -61,10 +62,12 @@ namespace vek
 		// channel name, the level name, the place text ("File.cpp:12", at most 25
 		// characters) and the local time of day; a pattern may use any of them.
 		// Sinks are never removed.
-		std::int32_t AddSink(const Callback& callback, const boost::format& pattern, std::int32_t channel,
+		std::int32_t AddSink(const Callback& callback, const LogPattern& pattern, std::int32_t channel,
 			LevelType minimumLevel, const FlushCallback& flush = {});
 
-		void Dispatch(LevelType level, const std::stringstream& message, const char* file, std::int32_t line,
+		// Formats the entry for every sink that accepts it. The line a callback
+		// gets lives in a buffer the handler reuses: valid for the call only.
+		void Dispatch(LevelType level, std::string_view message, const char* file, std::int32_t line,
 			const char* levelName);
 
 		// Runs every sink's flush callback under the sink table's lock, so a flush
@@ -74,7 +77,7 @@ namespace vek
 		// The debug-output sink's callback and its pattern: the place text
 		// right-aligned in 25 columns, the level name right-aligned in 7.
 		static void WriteToDebugOutput(const std::string& line, const LevelType& level);
-		static boost::format DebugOutputPattern();
+		static LogPattern DebugOutputPattern();
 
 	private:
 		std::unique_ptr<SinkTable> table_;
@@ -82,17 +85,39 @@ namespace vek
 	};
 
 	// The part of a path after its last '/' or '\', whichever comes later.
-	std::string LogBaseName(const char* path);
-	// The base name cut so that name, ':' and the line fit 25 characters.
-	std::string LogPlaceText(const std::string& baseName, std::int32_t line);
+	std::string_view LogBaseName(const char* path);
 
 	// Logs through the LogHandler; without one, writes
 	// "<file>:<line> <level name>: <message>" to the debug output.
-	void LogMessage(LogHandler::LevelType level, const std::stringstream& message, const char* file,
-		std::int32_t line, const char* levelName);
+	void LogMessage(LogHandler::LevelType level, std::string_view message, const char* file, std::int32_t line,
+		const char* levelName);
 
 	// Logs at "FATAL" to every sink, flushes the sinks and throws FatalError.
-	[[noreturn]] void LogFatal(const char* file, std::int32_t line, const std::stringstream& message);
+	[[noreturn]] void LogFatal(const char* file, std::int32_t line, std::string_view message);
+
+	// The text of one entry as the macros below write it: a stream with the
+	// default formatting state over a buffer of the calling thread that keeps
+	// its room, so a warm thread's entry allocates nothing. An entry written
+	// while the thread is writing another (a value whose << logs) gets a buffer
+	// of its own.
+	class LogLine
+	{
+	public:
+		class Buffer;
+
+		LogLine();
+		~LogLine();
+		LogLine(const LogLine&) = delete;
+		LogLine& operator=(const LogLine&) = delete;
+
+		std::ostream& Stream() { return stream_; }
+		std::string_view Text() const;
+
+	private:
+		std::unique_ptr<Buffer> own_;
+		Buffer* buffer_;
+		std::ostream stream_;
+	};
 
 	// Writes a UTF-8 text to standard error in one piece. It never logs, so a
 	// sink may call it while the sink table's lock is held.
@@ -106,9 +131,9 @@ namespace vek
 #define VEK_LOG_AT(level, levelName, message) \
 	do \
 	{ \
-		std::stringstream vekLogStream_; \
-		vekLogStream_ << message << '\n'; \
-		::vek::LogMessage(level, vekLogStream_, __FILE__, __LINE__, levelName); \
+		::vek::LogLine vekLogLine_; \
+		vekLogLine_.Stream() << message << '\n'; \
+		::vek::LogMessage(level, vekLogLine_.Text(), __FILE__, __LINE__, levelName); \
 	} while (false)
 
 #define VEK_LOG_INFO(message) VEK_LOG_AT(::vek::LogHandler::LevelInfo, "INFO", message)
@@ -119,7 +144,7 @@ namespace vek
 #define VEK_LOG_FATAL(message) \
 	do \
 	{ \
-		std::stringstream vekLogStream_; \
-		vekLogStream_ << message << '\n'; \
-		::vek::LogFatal(__FILE__, __LINE__, vekLogStream_); \
+		::vek::LogLine vekLogLine_; \
+		vekLogLine_.Stream() << message << '\n'; \
+		::vek::LogFatal(__FILE__, __LINE__, vekLogLine_.Text()); \
 	} while (false)

@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Log.h"
 
+#include <algorithm>
 #include <new>
 #include <unordered_map>
 
@@ -57,6 +58,24 @@ namespace vek
 		chunks_.release_memory();
 	}
 
+	void ObjectPool::Reserve(std::uint32_t count)
+	{
+		Mutex::ScopedLock hold(lock_);
+		// Taking the chunks grows what blocks it must; handing them back leaves
+		// them on the free list.
+		std::vector<void*> taken;
+		taken.reserve(count);
+		for (std::uint32_t i = 0; i < count; ++i)
+		{
+			void* chunk = chunks_.malloc();
+			if (chunk == nullptr)
+				break;
+			taken.push_back(chunk);
+		}
+		for (void* chunk : taken)
+			chunks_.free(chunk);
+	}
+
 	std::uint32_t ObjectPool::GetLiveCount()
 	{
 		Mutex::ScopedLock hold(lock_);
@@ -108,6 +127,18 @@ namespace vek
 			return;
 		for (auto& entry : registry->pools)
 			entry.second->ReleaseMemory();
+	}
+
+	void PooledObjectThreadSafe::ReserveRoom()
+	{
+		Mutex::ScopedLock hold(RegistryLock());
+		if (registry == nullptr)
+			return;
+		for (auto& entry : registry->pools)
+		{
+			ObjectPool& pool = *entry.second;
+			pool.Reserve(std::max(pool.GetLiveCount() / 4, MinimumRoom));
+		}
 	}
 
 	bool PooledObjectThreadSafe::ShutdownCheck()

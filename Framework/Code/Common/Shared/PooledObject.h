@@ -30,6 +30,9 @@ namespace vek
 		void Free(void* chunk);
 		// Frees every block whose chunks are all free.
 		void ReleaseMemory();
+		// Makes sure at least count chunks are free, growing a block if need be,
+		// so that the next count allocations take nothing from the heap.
+		void Reserve(std::uint32_t count);
 
 		// Chunks handed out and not yet freed.
 		std::uint32_t GetLiveCount();
@@ -75,6 +78,13 @@ namespace vek
 		// Gives back every block whose chunks are all free, in every pool; the
 		// pools stay registered. Called when a game ends.
 		static void ReleaseMemory();
+
+		// Room in every pool for a quarter as many chunks again as it has live,
+		// at least MinimumRoom: called at the end of a level's load, off the
+		// frame, so that a new peak of what the level spawns as it plays finds
+		// its chunks without growing a block in a frame.
+		static constexpr std::uint32_t MinimumRoom = 8;
+		static void ReserveRoom();
 
 		// The check at shutdown: destroys every pool with no live chunk. When all
 		// were empty the registry goes too, silently, and the result is true;

@@ -2,6 +2,7 @@
 
 #include "Common/Shared/Data/HFSMDefinition.h"
 #include "Common/Shared/Log.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/StringPool.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ namespace vek
 
 		const HFSMStateDefinition<T>& GetCurrentState() const { return definition_->states[current_]; }
 		const HFSMDefinition<T>& GetDefinition() const { return *definition_; }
-		const std::vector<uint8_t>& GetInputs() const { return values_; }
+		const PooledVector<uint8_t>& GetInputs() const { return values_; }
 
 		// False, with ERROR "Failed to find state <name>", for a name that is no
 		// state; the machine stays where it is.
@@ -95,7 +96,7 @@ namespace vek
 				VEK_LOG_ERROR("Mismatching number of inputs in state machine, inputs not set.");
 				return false;
 			}
-			values_ = values;
+			values_.assign(values.begin(), values.end());
 			return true;
 		}
 
@@ -165,6 +166,8 @@ namespace vek
 
 		const HFSMDefinition<T>* definition_;
 		int32_t current_;
-		std::vector<uint8_t> values_;
+		// From the object pools: a machine is made for every animated entity
+		// spawned in play.
+		PooledVector<uint8_t> values_;
 	};
 }

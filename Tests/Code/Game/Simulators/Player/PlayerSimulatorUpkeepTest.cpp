@@ -98,11 +98,11 @@ namespace vek
 			EXPECT_EQ(Component().walkSpeedMultiplier, 0.5f);
 			EXPECT_EQ(Component().maxSpeedMultiplier, 0.75f);
 			ASSERT_NE(body.FindAttachment("carry"), nullptr);
-			EXPECT_EQ(body.FindAttachment("carry")->child->name, "crate");
+			EXPECT_STREQ(body.FindAttachment("carry")->child->name.c_str(), "crate");
 
 			// A second start changes nothing: the crate stays.
 			EXPECT_FALSE(Player().StartCarry(InternString("arms"), InternString("barrel"), InternString("other")));
-			EXPECT_EQ(body.FindAttachment("carry")->child->name, "crate");
+			EXPECT_STREQ(body.FindAttachment("carry")->child->name.c_str(), "crate");
 			EXPECT_EQ(Component().carryAnimationInput, InternString("carrying"));
 
 			auto animation = std::make_shared<test::RecordingCharacterAnimation>();

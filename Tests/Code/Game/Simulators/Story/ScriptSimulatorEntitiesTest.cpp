@@ -201,7 +201,7 @@ namespace vek::test
 				animation.input = InternString(c.input);
 				animation.value = c.value;
 				EXPECT_TRUE(Run(animation));
-				const std::vector<uint8_t>& inputs = component.stateMachines[0]->GetInputs();
+				const PooledVector<uint8_t>& inputs = component.stateMachines[0]->GetInputs();
 				EXPECT_EQ(inputs[std::size_t(open)], c.open) << c.input << " " << c.value;
 				EXPECT_EQ(inputs[std::size_t(lit)], c.lit) << c.input << " " << c.value;
 				// The machines must not outlive their definition.

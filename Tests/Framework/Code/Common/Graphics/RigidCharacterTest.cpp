@@ -3,6 +3,7 @@
 #include "Common/Graphics/ITextureBatch.h"
 
 #include "RigidCharacterFixture.h"
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 #include "Support/RecordingTextureBatch.h"
 
@@ -17,7 +18,7 @@ namespace vek
 	TEST(RigidCharacterTest, BonesParticlesAndSlotsAreFoundByName)
 	{
 		RigidCharacter character;
-		character.name = "hero";
+		character.name = InternString("hero");
 		character.bones.push_back({"Root", {}, {10.0f, 20.0f}});
 		character.particles.push_back({"Glow", {}});
 
@@ -229,6 +230,57 @@ namespace vek
 			EXPECT_EQ(bounds.y, 2.0f);
 			EXPECT_EQ(bounds.width, 4.0f);
 			EXPECT_EQ(bounds.height, 2.0f);
+		}
+
+		// Characters made and dropped in play take their storage from the object
+		// pools: one made where an earlier, differently posed one was dropped
+		// draws as the first did, and allocates nothing once warm.
+		TEST_F(PosedCharacterTest, ACharacterMadeOnADroppedOnesStorageDrawsAsTheFirst)
+		{
+			Make();
+			struct Drawing
+			{
+				std::vector<std::string> drawn;
+				std::vector<float> parts;
+				fpRect bounds;
+			};
+			const auto draw = [&](RigidCharacter& character) {
+				character.position = {3.0f, 4.0f, 1.0f};
+				character.Update(0.0f);
+				Drawing drawing{Drawn(character), {}, character.GetBounds(RigidCharacter::OwnParts)};
+				for (const fpMatrix34& m : character.GetPartMatrices())
+					drawing.parts.insert(drawing.parts.end(), {m.x[0], m.x[1], m.y[0], m.y[1], m.t[0], m.t[1], m.t[2]});
+				return drawing;
+			};
+			auto first = MakePooledShared<RigidCharacter>(definition_);
+			const Drawing before = draw(*first);
+			Play hide;
+			hide.animation = InternString("idle");
+			hide.startTime = 1.0f / 30.0f;  // the frame that hides the hand
+			hide.mode = CharacterAnimation::Stop;
+			first->animation->Play(hide);
+			first->FindBone("arm")->offset = {5.0f, 5.0f};
+			first->Update(0.25f);
+			first.reset();
+
+			std::size_t allocations = 0;
+			std::shared_ptr<RigidCharacter> second;
+			{
+				test::AllocationWatch watch;
+				second = MakePooledShared<RigidCharacter>(definition_);
+				allocations = watch.Count();
+			}
+			const Drawing after = draw(*second);
+			EXPECT_EQ(after.drawn, before.drawn);
+			EXPECT_EQ(after.parts, before.parts);
+			EXPECT_EQ(after.bounds.x, before.bounds.x);
+			EXPECT_EQ(after.bounds.y, before.bounds.y);
+			EXPECT_EQ(after.bounds.width, before.bounds.width);
+			EXPECT_EQ(after.bounds.height, before.bounds.height);
+			if (test::AllocationWatch::Available())
+			{
+				EXPECT_EQ(allocations, 0u);
+			}
 		}
 	}
 }

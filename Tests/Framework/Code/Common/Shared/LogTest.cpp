@@ -1,13 +1,14 @@
 #include "Common/Shared/Log.h"
 
 #include "Posix/System/LocalTime.h"
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 
-#include <boost/format.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <ctime>
+#include <iomanip>
 #include <set>
 #include <thread>
 
@@ -18,13 +19,6 @@ namespace vek
 		std::string Spaces(std::size_t count)
 		{
 			return std::string(count, ' ');
-		}
-
-		std::stringstream Message(const std::string& text)
-		{
-			std::stringstream message;
-			message << text;
-			return message;
 		}
 
 		// 5 March 2017, 07:04:09 local time.
@@ -47,13 +41,15 @@ namespace vek
 		{
 		public:
 			explicit InstalledLog(bool debugOutput = false)
-				: handler([this] { ++clockReads; return KnownTime(); }, debugOutput)
+				: handler([this] { ++clockReads; return knownTime; }, debugOutput)
 			{
 				LogHandler::SetInstance(&handler);
 			}
 			~InstalledLog() { LogHandler::SetInstance(nullptr); }
 
 			std::atomic<int> clockReads{0};
+			// Worked out once: mktime allocates in the C library on every call.
+			const FileTime knownTime = KnownTime();
 			LogHandler handler;
 		};
 	}
@@ -81,7 +77,7 @@ namespace vek
 		LogHandler handler(&GetSystemTimeAsFileTime, false);
 		test::RecordingLogSink sink(handler, LogHandler::LevelAll, LogHandler::DebugOutputPattern());
 		for (const Case& c : cases)
-			handler.Dispatch(c.level, Message("hello\n"), c.file, c.line, c.levelName);
+			handler.Dispatch(c.level, "hello\n", c.file, c.line, c.levelName);
 
 		const std::vector<std::string> lines = sink.Lines();
 		ASSERT_EQ(lines.size(), std::size(cases));
@@ -93,7 +89,7 @@ namespace vek
 	{
 		InstalledLog log;
 		test::RecordingLogSink sink(log.handler, LogHandler::LevelAll, "%2%|%3%|%4%|%5%|%6%|%7%|%1%");
-		LogMessage(LogHandler::LevelWarning, Message("message\n"), "a/b\\c/File.cpp", 42, "WARNING");
+		LogMessage(LogHandler::LevelWarning, "message\n", "a/b\\c/File.cpp", 42, "WARNING");
 		EXPECT_EQ(sink.Lines(), std::vector<std::string>{"File.cpp|42|Generic|WARNING|File.cpp:42|07:04:09|message\n"});
 	}
 
@@ -111,13 +107,13 @@ namespace vek
 	{
 		ASSERT_EQ(LogHandler::Instance(), nullptr);
 		testing::internal::CaptureStderr();
-		LogMessage(LogHandler::LevelWarning, Message("text\n"), "some\\dir/File.cpp", 42, "WARNING");
+		LogMessage(LogHandler::LevelWarning, "text\n", "some\\dir/File.cpp", 42, "WARNING");
 		EXPECT_EQ(testing::internal::GetCapturedStderr(), "some\\dir/File.cpp:42 WARNING: text\n");
 
 		testing::internal::CaptureStderr();
 		try
 		{
-			LogFatal("x/y.cpp", 7, Message("boom\n"));
+			LogFatal("x/y.cpp", 7, "boom\n");
 			ADD_FAILURE() << "LogFatal returned";
 		}
 		catch (const FatalError& error)
@@ -145,7 +141,7 @@ namespace vek
 		std::vector<std::string> events;
 		log.handler.AddSink(
 			[&](const std::string& line, const LogHandler::LevelType&) { events.push_back("line " + line); },
-			boost::format("%5%"), LogHandler::AllChannels, LogHandler::LevelAll, [&] { events.push_back("flush"); });
+			"%5%", LogHandler::AllChannels, LogHandler::LevelAll, [&] { events.push_back("flush"); });
 
 		EXPECT_EQ(ParseOrFail(true), 1);
 		try
@@ -171,7 +167,7 @@ namespace vek
 		test::RecordingLogSink errors(log.handler, LogHandler::LevelError);
 		int otherChannelCalls = 0;
 		log.handler.AddSink([&](const std::string&, const LogHandler::LevelType&) { ++otherChannelCalls; },
-			boost::format("%1%"), 5, LogHandler::LevelAll);
+			"%1%", 5, LogHandler::LevelAll);
 
 		VEK_LOG_INFO("quiet");
 		VEK_LOG_WARNING("quiet too");
@@ -185,7 +181,7 @@ namespace vek
 		// The channel itself (0) is accepted like "all channels" (1).
 		int genericChannelCalls = 0;
 		log.handler.AddSink([&](const std::string&, const LogHandler::LevelType&) { ++genericChannelCalls; },
-			boost::format("%1%"), LogHandler::GenericChannel, LogHandler::LevelAll);
+			"%1%", LogHandler::GenericChannel, LogHandler::LevelAll);
 		VEK_LOG_ERROR("heard twice");
 		EXPECT_EQ(genericChannelCalls, 1);
 		EXPECT_EQ(errors.Count(), 2u);
@@ -208,7 +204,7 @@ namespace vek
 						std::this_thread::yield();
 				}
 			},
-			boost::format("%1%"), LogHandler::AllChannels, LogHandler::LevelAll);
+			"%1%", LogHandler::AllChannels, LogHandler::LevelAll);
 
 		constexpr int LinesPerThread = 300;
 		auto writer = [](char name) {
@@ -232,5 +228,66 @@ namespace vek
 			seen.insert(line);
 		}
 		EXPECT_EQ(seen.size(), expected.size());
+	}
+}
+
+namespace vek
+{
+	namespace
+	{
+		struct Loud
+		{
+			int value;
+		};
+
+		// A value whose text logs an entry of its own while the outer one is
+		// being written.
+		std::ostream& operator<<(std::ostream& out, const Loud& loud)
+		{
+			VEK_LOG_INFO("inner " << std::hex << loud.value);
+			return out << "loud " << loud.value;
+		}
+	}
+
+	TEST(Log, EachEntryStartsFromDefaultFormattingAndANestedEntryStaysWhole)
+	{
+		InstalledLog log;
+		test::RecordingLogSink sink(log.handler, LogHandler::LevelAll, "%1%");
+		VEK_LOG_INFO("hex " << std::hex << std::setfill('0') << std::setw(4) << 255 << std::setprecision(2));
+		VEK_LOG_WARNING("plain " << 255 << " " << 1.23456 << " " << std::setw(3) << 7);
+		VEK_LOG_INFO("outer " << Loud{26} << " done");
+		EXPECT_EQ(sink.Lines(),
+			(std::vector<std::string>{"hex 00ff\n", "plain 255 1.23456   7\n", "inner 1a\n", "outer loud 26 done\n"}));
+	}
+
+	TEST(Log, WarmEntryAllocatesNothingOnTheWayToItsSinks)
+	{
+		if (!test::AllocationWatch::Available())
+			GTEST_SKIP() << "allocations are watched in the sanitizer builds";
+		InstalledLog log;
+		// A sink that keeps the last line in a string with room, so that only
+		// the log's own allocations count.
+		std::string last;
+		last.reserve(1024);
+		log.handler.AddSink([&](const std::string& line, const LogHandler::LevelType&) { last.assign(line); },
+			LogHandler::DebugOutputPattern(), LogHandler::AllChannels, LogHandler::LevelAll);
+		const std::string music = "music_crypt_alarm";
+		const int line = __LINE__ + 2;
+		auto logOnce = [&] {
+			VEK_LOG_INFO("Playing music: " << music << " at volume " << 0.75f << " after " << 12 << " s");
+		};
+		logOnce();
+
+		std::size_t count = 0;
+		{
+			test::AllocationWatch watch;
+			for (int i = 0; i < 3; ++i)
+				logOnce();
+			count = watch.Count();
+		}
+		EXPECT_EQ(count, 0u);
+		const std::string place = "LogTest.cpp:" + std::to_string(line);
+		EXPECT_EQ(last, std::string(25 - place.size(), ' ') + place
+			+ "    INFO: Playing music: music_crypt_alarm at volume 0.75 after 12 s\n");
 	}
 }

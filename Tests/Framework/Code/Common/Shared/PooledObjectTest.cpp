@@ -1,5 +1,6 @@
 #include "Common/Shared/PooledObject.h"
 
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingLogSink.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ namespace vek
 		using SharedSizeB = Pooled<173, 50>;
 		using Lone = Pooled<181, 4>;
 		using Kept = Pooled<191, 4>;
+		using Roomy = Pooled<197, 4>;
 
 		struct PooledArrayElement : PooledObjectThreadSafe, PooledObjectArraysThreadSafe
 		{
@@ -104,6 +106,47 @@ namespace vek
 			again->bytes[0] = 1;
 			EXPECT_EQ(pool->GetLiveCount(), 1u);
 			delete again;
+		}
+
+		// After the reserve, a pool holds room for a quarter of its live chunks
+		// again, at least MinimumRoom: that many more come without a new block,
+		// each distinct and unharmed by the others.
+		TEST_F(PooledObjectTest, ReservedRoomTakesNewPeaksWithoutTheHeap)
+		{
+			struct Case
+			{
+				int live;
+				int room;
+			};
+			// Live chunks filling the first block (4) exactly, past it, and well
+			// past the minimum.
+			const Case cases[] = {{4, 8}, {9, 8}, {40, 10}};
+			for (const Case& c : cases)
+			{
+				std::vector<Roomy*> objects;
+				for (int i = 0; i < c.live; ++i)
+					objects.push_back(new Roomy);
+				objects.reserve(objects.size() + static_cast<std::size_t>(c.room));
+				PooledObjectThreadSafe::ReserveRoom();
+				std::size_t allocations = 0;
+				{
+					test::AllocationWatch watch;
+					for (int i = 0; i < c.room; ++i)
+						objects.push_back(new Roomy);
+					allocations = watch.Count();
+				}
+				if (test::AllocationWatch::Available())
+				{
+					EXPECT_EQ(allocations, 0u) << c.live;
+				}
+				for (std::size_t i = 0; i < objects.size(); ++i)
+					objects[i]->bytes[0] = static_cast<char>(i);
+				for (std::size_t i = 0; i < objects.size(); ++i)
+					EXPECT_EQ(objects[i]->bytes[0], static_cast<char>(i)) << c.live;
+				EXPECT_EQ(PooledObjectThreadSafe::FindPool(sizeof(Roomy))->GetLiveCount(), objects.size());
+				for (Roomy* object : objects)
+					delete object;
+			}
 		}
 
 		TEST_F(PooledObjectTest, ArraysComeFromThePoolOfTheirByteSize)

@@ -114,7 +114,7 @@ namespace vek
 			machine.SetInput(InternString("unknown"), true);
 			EXPECT_FALSE(machine.SetInputs(std::vector<uint8_t>(definition.inputs.size() - 1, 1)));
 			EXPECT_EQ(Current(), "A");
-			EXPECT_EQ(machine.GetInputs(), std::vector<uint8_t>(definition.inputs.size(), 0));
+			EXPECT_EQ(machine.GetInputs(), PooledVector<uint8_t>(definition.inputs.size(), 0));
 			EXPECT_EQ(log.Problems(),
 				(std::vector<std::string>{"ERROR: Failed to find state Z\n",
 					"WARNING: HFSM input \"hop\" is a trigger; use TriggerInput instead\n",
