@@ -837,6 +837,16 @@ namespace vek
 			// table as it was, and every entry moves once.
 			void Rebuild(uint32_t bucketCount)
 			{
+				// An empty table has nothing to lay out or move: new arrays are
+				// all it takes. Maps made per record (the properties of level
+				// entities) are sized before their first insertion, and the
+				// layout pass and its list of sources were most of that.
+				if (numEntries_ == 0)
+				{
+					RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
+					SwapStorage(fresh);
+					return;
+				}
 				if constexpr (std::is_trivially_copy_constructible_v<Entry> && std::is_trivially_destructible_v<Entry>)
 				{
 					RebuildByCopy(bucketCount);
