@@ -293,19 +293,45 @@ namespace vek
 		}
 
 #if defined(__SSE2__)
+		// The numbers of eight "d " pairs in the 16-bit lanes of bytes, the
+		// digit in the low byte and the space in the high one: a lane less
+		// ' ' × 256 + '0' is the number, and the lane was a pair exactly when
+		// that is at most 9 read unsigned. The second result is zero in every
+		// lane that was.
+		__m128i PairValues(__m128i bytes, __m128i& excess)
+		{
+			const __m128i values = _mm_sub_epi16(bytes, _mm_set1_epi16(int16_t(' ' * 256 + '0')));
+			excess = _mm_subs_epu16(values, _mm_set1_epi16(9));
+			return values;
+		}
+
+		bool AllZero(__m128i excess)
+		{
+			return _mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())) == 0xFFFF;
+		}
+
 		// Eight one-digit numbers and the spaces after them from the sixteen
 		// bytes at c, as ReadFourDigits reads four: half the steps of a row.
 		bool ReadEightDigits(const char* c, unsigned char* out)
 		{
-			const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-			const __m128i spaces = _mm_cmpeq_epi16(_mm_srli_epi16(bytes, 8), _mm_set1_epi16(' '));
-			// Below '0' is negative, above '9' more than 9.
-			const __m128i values = _mm_sub_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0xFF)), _mm_set1_epi16('0'));
-			const __m128i outside =
-				_mm_or_si128(_mm_cmplt_epi16(values, _mm_setzero_si128()), _mm_cmpgt_epi16(values, _mm_set1_epi16(9)));
-			if (_mm_movemask_epi8(_mm_andnot_si128(outside, spaces)) != 0xFFFF)
+			__m128i excess;
+			const __m128i values = PairValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)), excess);
+			if (!AllZero(excess))
 				return false;
 			_mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(values, values));
+			return true;
+		}
+
+		// Sixteen of them from the thirty-two bytes at c, with one test.
+		bool ReadSixteenDigits(const char* c, unsigned char* out)
+		{
+			__m128i lowExcess;
+			__m128i highExcess;
+			const __m128i low = PairValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)), lowExcess);
+			const __m128i high = PairValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16)), highExcess);
+			if (!AllZero(_mm_or_si128(lowExcess, highExcess)))
+				return false;
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
 			return true;
 		}
 #endif
@@ -313,9 +339,9 @@ namespace vek
 		// Fills width bytes from a row of exactly width decimal numbers joined by
 		// single spaces, each kept modulo 256. False at the first fault; the
 		// numbers before it are stored. A level's every tile passes through
-		// here, nearly all of them one digit long: those go eight or four at a
-		// time where one more number follows and the row has the bytes, the
-		// rest one by one.
+		// here, nearly all of them one digit long: those go sixteen, eight or
+		// four at a time where one more number follows and the row has the
+		// bytes, the rest one by one.
 		bool ReadTileRow(const char* text, int32_t width, unsigned char* row)
 		{
 			const char* c = text;
@@ -324,6 +350,12 @@ namespace vek
 			for (int32_t k = 0; k < width;)
 			{
 #if defined(__SSE2__)
+				if (k + 16 < width && end - c >= 32 && ReadSixteenDigits(c, row + k))
+				{
+					c += 32;
+					k += 16;
+					continue;
+				}
 				if (k + 8 < width && end - c >= 16 && ReadEightDigits(c, row + k))
 				{
 					c += 16;
