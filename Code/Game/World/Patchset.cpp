@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -104,7 +106,7 @@ namespace vek
 				if (name[0] == '\0')
 					return -1;
 				for (int i = first_[Key(name[0], name[1])]; i >= 0; i = next_[i])
-					if (SameText(name, names_[i]))
+					if (Is(name, i))
 						return i;
 				return -1;
 			}
@@ -112,6 +114,12 @@ namespace vek
 			const char* Name(std::size_t i) const { return names_[i]; }
 
 		private:
+			// Whether name is names_[i]. A child is compared once, with the
+			// one name of its slot: there the library's comparison, which takes
+			// the bytes many at a time where that is safe, beats a loop whose
+			// end moves from name to name.
+			bool Is(const char* name, int i) const { return std::strcmp(name, names_[i]) == 0; }
+
 			constexpr uint32_t Key(char c0, char c1) const
 			{
 				return (uint32_t(uint8_t(c0)) * multiplier_ + uint32_t(uint8_t(c1))) & 63u;
@@ -168,18 +176,18 @@ namespace vek
 					if (i < 0)
 						continue;
 					if (counts_[i]++ == 0)
-						found_[i] = child;
+						std::construct_at(&found_[i].node, child);
 				}
 			}
 
-			pugi::xml_node operator[](std::size_t i) const { return found_[i]; }
+			pugi::xml_node operator[](std::size_t i) const { return Has(i) ? found_[i].node : pugi::xml_node(); }
 			bool Has(std::size_t i) const { return counts_[i] != 0; }
 			uint32_t Count(std::size_t i) const { return counts_[i]; }
 
 			// The child, else what Xml::GetRequiredChild throws for it.
 			pugi::xml_node Required(std::size_t i) const
 			{
-				return Has(i) ? found_[i] : Xml::GetRequiredChild(element_, slots_.Name(i));
+				return Has(i) ? found_[i].node : Xml::GetRequiredChild(element_, slots_.Name(i));
 			}
 
 			const char* RequiredText(std::size_t i) const { return Required(i).child_value(); }
@@ -190,15 +198,24 @@ namespace vek
 			{
 				if (!Has(i))
 					return defaultValue;
-				const pugi::xml_node text = found_[i].first_child();
+				const pugi::xml_node text = found_[i].node.first_child();
 				const pugi::xml_node_type type = text.type();
 				return type == pugi::node_pcdata || type == pugi::node_cdata ? text.value() : defaultValue;
 			}
 
 		private:
+			// Left unbuilt until found: a null handle is a call into the
+			// library, and most fields are there.
+			union Found
+			{
+				Found() {}
+				pugi::xml_node node;
+			};
+			static_assert(std::is_trivially_destructible_v<pugi::xml_node>);
+
 			pugi::xml_node element_;
 			const NameSlots<N>& slots_;
-			pugi::xml_node found_[N];
+			Found found_[N];
 			uint32_t counts_[N] = {};
 		};
 
