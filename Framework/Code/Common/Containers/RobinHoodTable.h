@@ -738,29 +738,29 @@ namespace vek
 					meta_[b] = RHMeta{emptyBdiValue, 0};
 			}
 
+			// The bucket bytes live in the same block as the entries, behind
+			// them: a table costs one allocation and one release, which for
+			// the small maps made per record was a good part of their cost.
+			static std::size_t BlockSlots(uint32_t buckets)
+			{
+				const std::size_t metaSlots = (std::size_t(buckets) * sizeof(RHMeta) + sizeof(Entry) - 1) / sizeof(Entry);
+				return std::size_t(buckets) + metaSlots;
+			}
+
 			void Allocate()
 			{
 				if (numBuckets_ == 0)
 					return;
-				meta_ = new RHMeta[numBuckets_];
+				static_assert(alignof(RHMeta) <= alignof(Entry));
+				entries_ = std::allocator<Entry>().allocate(BlockSlots(numBuckets_));
+				meta_ = reinterpret_cast<RHMeta*>(entries_ + numBuckets_);
 				ClearMeta();
-				try
-				{
-					entries_ = std::allocator<Entry>().allocate(numBuckets_);
-				}
-				catch (...)
-				{
-					delete[] meta_;
-					meta_ = nullptr;
-					throw;
-				}
 			}
 
 			void Deallocate()
 			{
 				if (entries_)
-					std::allocator<Entry>().deallocate(entries_, numBuckets_);
-				delete[] meta_;
+					std::allocator<Entry>().deallocate(entries_, BlockSlots(numBuckets_));
 				entries_ = nullptr;
 				meta_ = nullptr;
 			}
