@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,7 +31,9 @@ namespace vek
 		// which must not become a huge allocation.
 		constexpr int64_t MaxTileCells = int64_t(1) << 24;
 
-		bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+		// White space of the C locale, which the program never leaves: a call
+		// into the C library per byte was a measurable part of a load.
+		bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 		bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 		bool StartsWithLowerCase(const std::string& text, const char* prefix)
@@ -72,37 +76,118 @@ namespace vek
 			return sibling;
 		}
 
+		// Where each of a fixed list of names is looked up: a table of 64 slots
+		// keyed by the first two bytes of a name, (c0 × multiplier + c1) mod 64,
+		// with a multiplier under which names that differ in those bytes get
+		// slots of their own; names that share them are chained. Which field a
+		// child is then takes one load and, nearly always, one comparison,
+		// where comparing it against every name in turn took branches whose
+		// outcome changes from child to child and mostly missed.
+		template<std::size_t N>
+		class NameSlots
+		{
+		public:
+			static_assert(N > 0 && N <= 32);
+
+			constexpr explicit NameSlots(const char* const (&names)[N]) : names_(names)
+			{
+				for (multiplier_ = 1; multiplier_ < 256; ++multiplier_)
+					if (Build() == 0)
+						return;
+				// No multiplier separates them all: take the chains of the last.
+				multiplier_ = 1;
+				Build();
+			}
+
+			// The index of the name, -1 for a name not in the list.
+			int Find(const char* name) const
+			{
+				// A name of one byte ends at name[1].
+				if (name[0] == '\0')
+					return -1;
+				for (int i = first_[Key(name[0], name[1])]; i >= 0; i = next_[i])
+					if (Is(name, i))
+						return i;
+				return -1;
+			}
+
+			const char* Name(std::size_t i) const { return names_[i]; }
+
+		private:
+			// Whether name is names_[i]. A child is compared once, with the
+			// one name of its slot: there the library's comparison, which takes
+			// the bytes many at a time where that is safe, beats a loop whose
+			// end moves from name to name.
+			bool Is(const char* name, int i) const { return std::strcmp(name, names_[i]) == 0; }
+
+			constexpr uint32_t Key(char c0, char c1) const
+			{
+				return (uint32_t(uint8_t(c0)) * multiplier_ + uint32_t(uint8_t(c1))) & 63u;
+			}
+
+			// Fills the table for multiplier_; the number of names that share a
+			// slot with a name of other first bytes.
+			constexpr int Build()
+			{
+				for (int8_t& slot : first_)
+					slot = -1;
+				int clashes = 0;
+				for (std::size_t i = N; i-- > 0;)
+				{
+					const uint32_t key = Key(names_[i][0], names_[i][1]);
+					const int8_t head = first_[key];
+					if (head >= 0 && (names_[head][0] != names_[i][0] || names_[head][1] != names_[i][1]))
+						++clashes;
+					next_[i] = head;
+					first_[key] = int8_t(i);
+				}
+				return clashes;
+			}
+
+			const char* const (&names_)[N];
+			uint32_t multiplier_ = 1;
+			int8_t first_[64] = {};
+			int8_t next_[N] = {};
+		};
+
 		// The first child element of each of the names, as child(name) finds
-		// them, from one walk over the element's children: an entity's fields
-		// were each a walk from its first child, with a strcmp per sibling,
-		// and that was most of the time of reading an entity.
+		// them, and how many children have each name, from one walk over the
+		// element's children: an entity's fields were each a walk from its
+		// first child, with a comparison per sibling, and that was most of the
+		// time of reading an entity.
 		template<std::size_t N>
 		class FirstChildren
 		{
 		public:
-			FirstChildren(const pugi::xml_node& element, const char* const (&names)[N]) : element_(element), names_(names)
+			FirstChildren(const pugi::xml_node& element, const NameSlots<N>& slots) : element_(element), slots_(slots)
 			{
-				std::size_t left = N;
-				for (pugi::xml_node child = element.first_child(); child && left > 0; child = child.next_sibling())
+				for (pugi::xml_node child = element.first_child();; child = child.next_sibling())
 				{
-					// Text nodes have no name: "".
-					const char* name = child.name();
-					for (std::size_t i = 0; i < N; ++i)
-						if (name[0] == names[i][0] && !found_[i] && SameText(name, names[i]))
-						{
-							found_[i] = child;
-							--left;
+					// Text nodes have no name: "", as has the null node past the
+					// last child.
+					const char* const name = child.name();
+					if (name[0] == '\0')
+					{
+						if (!child)
 							break;
-						}
+						continue;
+					}
+					const int i = slots.Find(name);
+					if (i < 0)
+						continue;
+					if (counts_[i]++ == 0)
+						std::construct_at(&found_[i].node, child);
 				}
 			}
 
-			pugi::xml_node operator[](std::size_t i) const { return found_[i]; }
+			pugi::xml_node operator[](std::size_t i) const { return Has(i) ? found_[i].node : pugi::xml_node(); }
+			bool Has(std::size_t i) const { return counts_[i] != 0; }
+			uint32_t Count(std::size_t i) const { return counts_[i]; }
 
 			// The child, else what Xml::GetRequiredChild throws for it.
 			pugi::xml_node Required(std::size_t i) const
 			{
-				return found_[i] ? found_[i] : Xml::GetRequiredChild(element_, names_[i]);
+				return Has(i) ? found_[i].node : Xml::GetRequiredChild(element_, slots_.Name(i));
 			}
 
 			const char* RequiredText(std::size_t i) const { return Required(i).child_value(); }
@@ -111,15 +196,27 @@ namespace vek
 			// the default.
 			const char* Text(std::size_t i, const char* defaultValue) const
 			{
-				const pugi::xml_node text = found_[i].first_child();
-				const bool hasText = text && (text.type() == pugi::node_pcdata || text.type() == pugi::node_cdata);
-				return hasText ? text.value() : defaultValue;
+				if (!Has(i))
+					return defaultValue;
+				const pugi::xml_node text = found_[i].node.first_child();
+				const pugi::xml_node_type type = text.type();
+				return type == pugi::node_pcdata || type == pugi::node_cdata ? text.value() : defaultValue;
 			}
 
 		private:
+			// Left unbuilt until found: a null handle is a call into the
+			// library, and most fields are there.
+			union Found
+			{
+				Found() {}
+				pugi::xml_node node;
+			};
+			static_assert(std::is_trivially_destructible_v<pugi::xml_node>);
+
 			pugi::xml_node element_;
-			const char* const (&names_)[N];
-			pugi::xml_node found_[N];
+			const NameSlots<N>& slots_;
+			Found found_[N];
+			uint32_t counts_[N] = {};
 		};
 
 		// For each name, the text of the Value of the first Property (from
@@ -129,26 +226,45 @@ namespace vek
 		template<std::size_t N>
 		void QueryPropertyValues(pugi::xml_node first, const char* const (&names)[N], const char* (&values)[N])
 		{
+			static_assert(N <= 32);
 			std::size_t left = N;
 			for (pugi::xml_node property = first; property && left > 0; property = NextNamed(property, "Property"))
 			{
+				// One walk over the property's children: which names its Name
+				// children read (bit i for names[i]) and its first Value.
+				uint32_t matched = 0;
 				pugi::xml_node value;
-				bool valueSought = false;
-				for (pugi::xml_node key = ChildNamed(property, "Name"); key; key = NextNamed(key, "Name"))
-					for (std::size_t i = 0; i < N; ++i)
-						if (!values[i] && SameText(key.child_value(), names[i]))
-						{
-							if (!valueSought)
-							{
-								value = ChildNamed(property, "Value");
-								valueSought = true;
-							}
-							if (value)
-							{
-								values[i] = value.child_value();
-								--left;
-							}
-						}
+				bool hasValue = false;
+				for (pugi::xml_node child = property.first_child();; child = child.next_sibling())
+				{
+					const char* const name = child.name();
+					if (name[0] == '\0')
+					{
+						if (!child)
+							break;
+						continue;
+					}
+					if (SameText(name, "Name"))
+					{
+						const char* const key = child.child_value();
+						for (std::size_t i = 0; i < N; ++i)
+							if (!values[i] && SameText(key, names[i]))
+								matched |= uint32_t(1) << i;
+					}
+					else if (!hasValue && SameText(name, "Value"))
+					{
+						value = child;
+						hasValue = true;
+					}
+				}
+				if (!hasValue)
+					continue;
+				for (std::size_t i = 0; i < N; ++i)
+					if (matched & (uint32_t(1) << i))
+					{
+						values[i] = value.child_value();
+						--left;
+					}
 			}
 		}
 
@@ -194,19 +310,45 @@ namespace vek
 		}
 
 #if defined(__SSE2__)
+		// The numbers of eight "d " pairs in the 16-bit lanes of bytes, the
+		// digit in the low byte and the space in the high one: a lane less
+		// ' ' × 256 + '0' is the number, and the lane was a pair exactly when
+		// that is at most 9 read unsigned. The second result is zero in every
+		// lane that was.
+		__m128i PairValues(__m128i bytes, __m128i& excess)
+		{
+			const __m128i values = _mm_sub_epi16(bytes, _mm_set1_epi16(int16_t(' ' * 256 + '0')));
+			excess = _mm_subs_epu16(values, _mm_set1_epi16(9));
+			return values;
+		}
+
+		bool AllZero(__m128i excess)
+		{
+			return _mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())) == 0xFFFF;
+		}
+
 		// Eight one-digit numbers and the spaces after them from the sixteen
 		// bytes at c, as ReadFourDigits reads four: half the steps of a row.
 		bool ReadEightDigits(const char* c, unsigned char* out)
 		{
-			const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-			const __m128i spaces = _mm_cmpeq_epi16(_mm_srli_epi16(bytes, 8), _mm_set1_epi16(' '));
-			// Below '0' is negative, above '9' more than 9.
-			const __m128i values = _mm_sub_epi16(_mm_and_si128(bytes, _mm_set1_epi16(0xFF)), _mm_set1_epi16('0'));
-			const __m128i outside =
-				_mm_or_si128(_mm_cmplt_epi16(values, _mm_setzero_si128()), _mm_cmpgt_epi16(values, _mm_set1_epi16(9)));
-			if (_mm_movemask_epi8(_mm_andnot_si128(outside, spaces)) != 0xFFFF)
+			__m128i excess;
+			const __m128i values = PairValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)), excess);
+			if (!AllZero(excess))
 				return false;
 			_mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(values, values));
+			return true;
+		}
+
+		// Sixteen of them from the thirty-two bytes at c, with one test.
+		bool ReadSixteenDigits(const char* c, unsigned char* out)
+		{
+			__m128i lowExcess;
+			__m128i highExcess;
+			const __m128i low = PairValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c)), lowExcess);
+			const __m128i high = PairValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 16)), highExcess);
+			if (!AllZero(_mm_or_si128(lowExcess, highExcess)))
+				return false;
+			_mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
 			return true;
 		}
 #endif
@@ -214,9 +356,9 @@ namespace vek
 		// Fills width bytes from a row of exactly width decimal numbers joined by
 		// single spaces, each kept modulo 256. False at the first fault; the
 		// numbers before it are stored. A level's every tile passes through
-		// here, nearly all of them one digit long: those go eight or four at a
-		// time where one more number follows and the row has the bytes, the
-		// rest one by one.
+		// here, nearly all of them one digit long: those go sixteen, eight or
+		// four at a time where one more number follows and the row has the
+		// bytes, the rest one by one.
 		bool ReadTileRow(const char* text, int32_t width, unsigned char* row)
 		{
 			const char* c = text;
@@ -225,6 +367,12 @@ namespace vek
 			for (int32_t k = 0; k < width;)
 			{
 #if defined(__SSE2__)
+				if (k + 16 < width && end - c >= 32 && ReadSixteenDigits(c, row + k))
+				{
+					c += 32;
+					k += 16;
+					continue;
+				}
 				if (k + 8 < width && end - c >= 16 && ReadEightDigits(c, row + k))
 				{
 					c += 16;
@@ -403,50 +551,70 @@ namespace vek
 				}
 			}
 
+			enum EntityKind : int32_t
+			{
+				KindCustom,
+				KindShape,
+				KindScript,
+				KindTexture,
+				KindRigidCharacter,
+			};
+
 			void ReadEntities(Patchset::Patch& patch, Patchset::Layer& layer, const pugi::xml_node& entities,
 				const fpVector2& offset)
 			{
-				// Textures and rigid characters are numbered down from the count of
-				// the elements that are neither custom, shape nor script entities.
+				// One walk sorts the elements and counts them; the reading then
+				// goes down that list. Textures and rigid characters are numbered
+				// down from the count of the elements that are neither custom,
+				// shape nor script entities.
+				static constexpr const char* Kinds[] = {
+					"CustomEntity", "ShapeEntity", "ScriptEntity", "TextureEntity", "RigidCharacterEntity"};
+				static constexpr NameSlots KindSlots(Kinds);
+				std::size_t counts[std::size(Kinds)] = {};
 				int32_t visualId = 0;
-				std::size_t customs = 0;
-				std::size_t shapes = 0;
-				std::size_t scripts = 0;
-				for (const pugi::xml_node& element : entities.children())
+				placements_.clear();
+				for (pugi::xml_node element = entities.first_child();; element = element.next_sibling())
 				{
-					if (element.type() != pugi::node_element)
+					// Text nodes have no name, nor has the null node past the end.
+					const char* const name = element.name();
+					if (name[0] == '\0')
+					{
+						if (!element)
+							break;
 						continue;
-					const char* const kind = element.name();
-					if (SameText(kind, "CustomEntity"))
-						++customs;
-					else if (SameText(kind, "ShapeEntity"))
-						++shapes;
-					else if (SameText(kind, "ScriptEntity"))
-						++scripts;
-					else
+					}
+					const int kind = KindSlots.Find(name);
+					if (kind >= KindTexture || (kind < 0 && element.type() == pugi::node_element))
 						++visualId;
+					if (kind >= 0)
+					{
+						++counts[kind];
+						placements_.push_back({element, kind});
+					}
 				}
 				// Custom entities that are proxies, effects or sounds are counted
 				// too: room for a few more than needed, against a growth a few times.
-				layer.customEntities.reserve(layer.customEntities.size() + customs);
-				layer.shapeEntities.reserve(layer.shapeEntities.size() + shapes);
-				layer.scriptEntities.reserve(layer.scriptEntities.size() + scripts);
+				layer.customEntities.reserve(layer.customEntities.size() + counts[KindCustom]);
+				layer.shapeEntities.reserve(layer.shapeEntities.size() + counts[KindShape]);
+				layer.scriptEntities.reserve(layer.scriptEntities.size() + counts[KindScript]);
 				layer.visualEntities.reserve(layer.visualEntities.size() + std::size_t(visualId));
 
-				for (const pugi::xml_node& element : entities.children())
-				{
-					if (element.type() != pugi::node_element)
-						continue;
-					const char* const kind = element.name();
-					if (SameText(kind, "CustomEntity"))
-						ReadCustomEntity(patch, layer, element, offset);
-					else if (SameText(kind, "ShapeEntity"))
-						ReadShapeEntity(patch, layer, element, offset);
-					else if (SameText(kind, "ScriptEntity"))
-						ReadScriptEntity(layer, element, offset);
-					else if (SameText(kind, "TextureEntity") || SameText(kind, "RigidCharacterEntity"))
-						ReadVisualEntity(layer, element, offset, visualId--);
-				}
+				for (const Placement& placement : placements_)
+					switch (placement.kind)
+					{
+					case KindCustom:
+						ReadCustomEntity(patch, layer, placement.element, offset);
+						break;
+					case KindShape:
+						ReadShapeEntity(patch, layer, placement.element, offset);
+						break;
+					case KindScript:
+						ReadScriptEntity(layer, placement.element, offset);
+						break;
+					default:
+						ReadVisualEntity(layer, placement.element, placement.kind == KindTexture, offset, visualId--);
+						break;
+					}
 			}
 
 			void ReadCustomEntity(Patchset::Patch& patch, Patchset::Layer& layer, const pugi::xml_node& element,
@@ -455,7 +623,8 @@ namespace vek
 				enum { Id, Definition, Name, Position, Scale, Rotation, Property };
 				static constexpr const char* Names[] = {
 					"Id", "Definition", "Name", "Position", "Scale", "Rotation", "Property"};
-				const FirstChildren fields(element, Names);
+				static constexpr NameSlots Slots(Names);
+				const FirstChildren fields(element, Slots);
 				const uint32_t id = Patchset::ParseId(fields.RequiredText(Id));
 				const char* const definition = fields.RequiredText(Definition);
 
@@ -518,7 +687,7 @@ namespace vek
 					entity.rotation = Xml::GetFloat(fields[Rotation], 0.0f);
 					entity.direction = FacingOf(entity.scale, entity.rotation);
 					entity.definition = InternString(definition);
-					ReadProperties(fields[Property], entity.properties);
+					ReadProperties(fields[Property], fields.Count(Property), entity.properties);
 				}
 			}
 
@@ -527,7 +696,8 @@ namespace vek
 			{
 				enum { Name, Id, Position, Shape, ShapeDataValue };
 				static constexpr const char* Names[] = {"Name", "Id", "Position", "Shape", "ShapeDataValue"};
-				const FirstChildren fields(element, Names);
+				static constexpr NameSlots Slots(Names);
+				const FirstChildren fields(element, Slots);
 				Patchset::ShapeEntity shape;
 				shape.name = fields.RequiredText(Name);
 				shape.id = Patchset::ParseId(fields.RequiredText(Id));
@@ -550,7 +720,8 @@ namespace vek
 			{
 				enum { Id, Name, Definition, Area, Connections, Property };
 				static constexpr const char* Names[] = {"Id", "Name", "Definition", "Area", "Connections", "Property"};
-				const FirstChildren fields(element, Names);
+				static constexpr NameSlots Slots(Names);
+				const FirstChildren fields(element, Slots);
 				Patchset::ScriptEntity& script = layer.scriptEntities.emplace_back();
 				script.id = Patchset::ParseId(fields.RequiredText(Id));
 				script.name = fields.RequiredText(Name);
@@ -558,29 +729,40 @@ namespace vek
 				script.area = ParseFpRect(fields.RequiredText(Area));
 				script.area.x += offset.x;
 				script.area.y += offset.y;
-				for (const pugi::xml_node& connection : fields[Connections].children("Connection"))
-					script.connections.push_back({Xml::GetRequiredChildText(connection, "SourceContact"),
-						Xml::GetRequiredChildText(connection, "TargetContact"),
-						static_cast<int32_t>(ReadRequiredId(connection, "TargetId"))});
-				ReadProperties(fields[Property], script.properties);
+
+				enum { SourceContact, TargetContact, TargetId };
+				static constexpr const char* ConnectionNames[] = {"SourceContact", "TargetContact", "TargetId"};
+				static constexpr NameSlots ConnectionSlots(ConnectionNames);
+				for (pugi::xml_node connection = ChildNamed(fields[Connections], "Connection"); connection;
+					connection = NextNamed(connection, "Connection"))
+				{
+					const FirstChildren parts(connection, ConnectionSlots);
+					Patchset::ScriptConnection read;
+					read.sourceContact = parts.RequiredText(SourceContact);
+					read.targetContact = parts.RequiredText(TargetContact);
+					read.targetId = static_cast<int32_t>(Patchset::ParseId(parts.RequiredText(TargetId)));
+					script.connections.push_back(std::move(read));
+				}
+				ReadProperties(fields[Property], fields.Count(Property), script.properties);
 			}
 
-			void ReadVisualEntity(Patchset::Layer& layer, const pugi::xml_node& element, const fpVector2& offset,
-				int32_t id)
+			void ReadVisualEntity(Patchset::Layer& layer, const pugi::xml_node& element, bool isTexture,
+				const fpVector2& offset, int32_t id)
 			{
 				enum { Position, Scale, Rotation, Color, Origin, Size, AssetName, RigidCharacter, Animation, TimeScale };
 				static constexpr const char* Names[] = {"Position", "Scale", "Rotation", "Color", "Origin", "Size",
 					"AssetName", "RigidCharacter", "Animation", "TimeScale"};
-				const FirstChildren fields(element, Names);
+				static constexpr NameSlots Slots(Names);
+				const FirstChildren fields(element, Slots);
 				Patchset::VisualEntity visual;
 				visual.id = id;
 				visual.position = Xml::GetVector2(fields.Required(Position), {}) + offset;
 				visual.scale = Xml::GetVector2(fields[Scale], fpVector2::One());
 				visual.rotation = Xml::GetFloat(fields[Rotation], 0.0f);
-				if (const pugi::xml_node color = fields[Color])
-					visual.color = ParseColor32(color.child_value());
+				if (fields.Has(Color))
+					visual.color = ParseColor32(fields[Color].child_value());
 
-				if (std::string_view(element.name()) == "TextureEntity")
+				if (isTexture)
 				{
 					visual.kind = Patchset::VisualTexture;
 					const fpRect origin = ParseFpRect(fields.RequiredText(Origin));
@@ -600,24 +782,29 @@ namespace vek
 				layer.visualEntities.push_back(visual);
 			}
 
-			// The properties from the first (a Property itself, or null) on.
-			void ReadProperties(pugi::xml_node property, PropertyMap& properties)
+			// The count properties from the first (a Property itself, or null) on.
+			void ReadProperties(pugi::xml_node property, uint32_t count, PropertyMap& properties)
 			{
+				if (count == 0)
+					return;
+				properties.Reserve(count);
 				static constexpr const char* Names[] = {"Name", "Value"};
+				static constexpr NameSlots Slots(Names);
 				for (; property; property = NextNamed(property, "Property"))
 				{
-					const FirstChildren fields(property, Names);
+					const FirstChildren fields(property, Slots);
 					const char* const name = fields.RequiredText(0);
-					if (properties.Find(name))
-						VEK_LOG_WARNING(
-							"Patchset \"" << patchset_.path << "\" has a duplicate property \"" << name << "\"");
-					properties.Set(name, Variant(fields.RequiredText(1)));
+					// A duplicate is reported before a missing Value ends the load.
+					if (!fields.Has(1) && properties.Find(name))
+						WarnDuplicateProperty(name);
+					if (!properties.SetText(name, fields.RequiredText(1)))
+						WarnDuplicateProperty(name);
 				}
 			}
 
-			static uint32_t ReadRequiredId(const pugi::xml_node& element, const char* name)
+			void WarnDuplicateProperty(const char* name) const
 			{
-				return Patchset::ParseId(Xml::GetRequiredChild(element, name).child_value());
+				VEK_LOG_WARNING("Patchset \"" << patchset_.path << "\" has a duplicate property \"" << name << "\"");
 			}
 
 			// Connections name the player and the buddy through the ids of the
@@ -639,7 +826,16 @@ namespace vek
 						}
 			}
 
+			// An entity element and its kind, for the walk that reads them.
+			struct Placement
+			{
+				pugi::xml_node element;
+				int kind;
+			};
+
 			Patchset& patchset_;
+			// Kept from layer to layer, so that the list is allocated once.
+			std::vector<Placement> placements_;
 		};
 	}
 

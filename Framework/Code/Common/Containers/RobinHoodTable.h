@@ -738,29 +738,29 @@ namespace vek
 					meta_[b] = RHMeta{emptyBdiValue, 0};
 			}
 
+			// The bucket bytes live in the same block as the entries, behind
+			// them: a table costs one allocation and one release, which for
+			// the small maps made per record was a good part of their cost.
+			static std::size_t BlockSlots(uint32_t buckets)
+			{
+				const std::size_t metaSlots = (std::size_t(buckets) * sizeof(RHMeta) + sizeof(Entry) - 1) / sizeof(Entry);
+				return std::size_t(buckets) + metaSlots;
+			}
+
 			void Allocate()
 			{
 				if (numBuckets_ == 0)
 					return;
-				meta_ = new RHMeta[numBuckets_];
+				static_assert(alignof(RHMeta) <= alignof(Entry));
+				entries_ = std::allocator<Entry>().allocate(BlockSlots(numBuckets_));
+				meta_ = reinterpret_cast<RHMeta*>(entries_ + numBuckets_);
 				ClearMeta();
-				try
-				{
-					entries_ = std::allocator<Entry>().allocate(numBuckets_);
-				}
-				catch (...)
-				{
-					delete[] meta_;
-					meta_ = nullptr;
-					throw;
-				}
 			}
 
 			void Deallocate()
 			{
 				if (entries_)
-					std::allocator<Entry>().deallocate(entries_, numBuckets_);
-				delete[] meta_;
+					std::allocator<Entry>().deallocate(entries_, BlockSlots(numBuckets_));
 				entries_ = nullptr;
 				meta_ = nullptr;
 			}
@@ -837,6 +837,16 @@ namespace vek
 			// table as it was, and every entry moves once.
 			void Rebuild(uint32_t bucketCount)
 			{
+				// An empty table has nothing to lay out or move: new arrays are
+				// all it takes. Maps made per record (the properties of level
+				// entities) are sized before their first insertion, and the
+				// layout pass and its list of sources were most of that.
+				if (numEntries_ == 0)
+				{
+					RobinHoodTable fresh(maxLoadFactor_, bucketCount, hash_, equal_);
+					SwapStorage(fresh);
+					return;
+				}
 				if constexpr (std::is_trivially_copy_constructible_v<Entry> && std::is_trivially_destructible_v<Entry>)
 				{
 					RebuildByCopy(bucketCount);

@@ -1,14 +1,15 @@
 #include "Common/Shared/Parse.h"
 
 #include <array>
-#include <cctype>
 
 namespace vek
 {
 	namespace
 	{
 		bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-		bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+		// White space of the C locale, which the program never leaves: a call
+		// into the C library per byte was a measurable part of reading levels.
+		bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 		void SkipSpace(const char*& cursor)
 		{
@@ -62,6 +63,8 @@ namespace vek
 		// Beyond this exponent a double is infinite or zero anyway; a cap keeps a
 		// long run of exponent digits from wrapping into a small exponent.
 		constexpr uint32_t MaxExponent = 400;
+		// Digits of an integer part whose every prefix a double holds exactly.
+		constexpr uint32_t MaxExactWholeDigits = 15;
 	}
 
 	void SkipSeparator(const char*& cursor)
@@ -87,8 +90,14 @@ namespace vek
 		}
 
 		// The integer part is gathered in double, so that a large value keeps
-		// its magnitude instead of wrapping like a 32-bit int.
-		double value = 0.0;
+		// its magnitude instead of wrapping like a 32-bit int. Its first
+		// digits go through an integer: below 10^15 every step in double is
+		// exact, so the value is the same, without a multiply and an add in
+		// double waiting on each other for every digit.
+		uint64_t whole = 0;
+		for (uint32_t n = 0; n < MaxExactWholeDigits && IsDigit(*cursor); ++n)
+			whole = whole * 10u + static_cast<uint64_t>(*cursor++ - '0');
+		double value = static_cast<double>(whole);
 		while (IsDigit(*cursor))
 			value = value * 10.0 + (*cursor++ - '0');
 

@@ -190,6 +190,13 @@ namespace vek
 					true},
 				{"17 1", {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 \xC3\xA9"},
 					{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 0, 0}, true},
+				// Sixteen at a time, twice, then one by one; a fault in the second block.
+				{"33 1", {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 33"},
+					{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 33},
+					false},
+				{"33 1", {"1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 x 5 6 7 8 9 0 1 2 3"},
+					{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+					true},
 				// Sizes no editor writes: no tiles at all.
 				{"-3 2", {"1 2 3"}, {}, true},
 				{"3 -2", {}, {}, true},
@@ -332,6 +339,72 @@ namespace vek
 			ASSERT_EQ(layer.visualEntities.size(), 1u);
 			EXPECT_TRUE(layer.visualEntities[0].asset.Equals("a"));
 			EXPECT_EQ(layer.visualEntities[0].position, (fpVector2{9.0f, 10.0f}));
+			EXPECT_THAT(log_.Problems(), IsEmpty());
+		}
+
+		// Fields and entity kinds are known by their whole names: children whose
+		// names begin like a field's, or that a field's name begins with, are
+		// other children, and other elements of Entities still count in the
+		// numbering of textures and rigid characters.
+		TEST_F(PatchsetTest, NamesThatOnlyBeginAlikeAreOtherElements)
+		{
+			const Patchset::Layer& layer = LoadEntities(R"(
+				<Custom>1</Custom><CustomEntityX><Id>9</Id><Definition>crate</Definition></CustomEntityX>
+				<CustomEntity><I>5</I><Ids>6</Ids><Id>7</Id><Definitions>bad</Definitions><Definition>crate</Definition>
+					<Nam>x</Nam><Names>y</Names><Name>box</Name><Positio>9 9</Positio><PositionX>8 8</PositionX>
+					<Position>1 2</Position><Scal>3 3</Scal><Scale>-1 1</Scale><Rotations>2</Rotations>
+					<Propert><Name>A</Name><Value>a</Value></Propert>
+					<Property><Nam>B</Nam><Name>Loot</Name><Values>tin</Values><Value>gold</Value></Property>
+				</CustomEntity>
+				<ShapeEntity><Nam>n</Nam><Name>zone</Name><Id>5</Id><Position>5 6</Position><Shap>Point</Shap>
+					<ShapeData>1 1</ShapeData><Shape>Rectangle</Shape><ShapeDataValues>2 2</ShapeDataValues>
+					<ShapeDataValue>3 4</ShapeDataValue></ShapeEntity>
+				<ScriptEntity><Id>3</Id><Name>s</Name><Definition>door</Definition><Are>9 9 9 9</Are>
+					<Area>1 2 3 4</Area><Connection><SourceContact>no</SourceContact></Connection><Connections>
+						<Connect/><Connection><Target>9</Target><TargetIds>8</TargetIds><TargetId>7</TargetId>
+						<TargetContacts>no</TargetContacts><TargetContact>in</TargetContact>
+						<Source>no</Source><SourceContact>out</SourceContact></Connection></Connections></ScriptEntity>
+				<TextureEntity><Position>0 0</Position><Colour>1 2 3 4</Colour><Origins>1 1 1 1</Origins>
+					<Origin>0 0 0.5 0.5</Origin><Sizes>9 9</Sizes><Size>2 4</Size><AssetNames>x.png</AssetNames>
+					<AssetName>lamp.png</AssetName></TextureEntity>
+				<RigidCharacterEntity><Position>0 0</Position><RigidCharacter>m.rc</RigidCharacter>
+					<TimeScal>3</TimeScal><Animations>run</Animations></RigidCharacterEntity>)");
+
+			ASSERT_EQ(layer.customEntities.size(), 1u);
+			const Patchset::CustomEntity& box = layer.customEntities[0];
+			EXPECT_EQ(box.id, 7u);
+			EXPECT_TRUE(box.definition.Equals("crate"));
+			EXPECT_EQ(box.name, "box");
+			EXPECT_EQ(box.position, (fpVector2{1.0f, 2.0f}));
+			EXPECT_EQ(box.scale, (fpVector2{-1.0f, 1.0f}));
+			EXPECT_EQ(box.rotation, 0.0f);
+			EXPECT_EQ(box.properties.Size(), 1u);
+			EXPECT_EQ(box.properties.GetString("Loot"), "gold");
+
+			ASSERT_EQ(layer.shapeEntities.size(), 1u);
+			EXPECT_EQ(layer.shapeEntities[0].name, "zone");
+			EXPECT_EQ(layer.shapeEntities[0].kind, Patchset::ShapeRectangle);
+			EXPECT_EQ(layer.shapeEntities[0].size, (fpVector2{3.0f, 4.0f}));
+
+			ASSERT_EQ(layer.scriptEntities.size(), 1u);
+			const Patchset::ScriptEntity& script = layer.scriptEntities[0];
+			EXPECT_EQ(script.area, (fpRect{1.0f, 2.0f, 3.0f, 4.0f}));
+			ASSERT_EQ(script.connections.size(), 1u);
+			EXPECT_EQ(script.connections[0].sourceContact, "out");
+			EXPECT_EQ(script.connections[0].targetContact, "in");
+			EXPECT_EQ(script.connections[0].targetId, 7);
+
+			// Custom and CustomEntityX count with the texture and the character.
+			ASSERT_EQ(layer.visualEntities.size(), 2u);
+			const Patchset::VisualEntity& texture = layer.visualEntities[0];
+			EXPECT_EQ(texture.id, 4);
+			EXPECT_EQ(texture.color, Color32::White());
+			EXPECT_EQ(texture.pivot, (fpVector2{1.0f, 2.0f}));
+			EXPECT_TRUE(texture.asset.Equals("lamp"));
+			const Patchset::VisualEntity& character = layer.visualEntities[1];
+			EXPECT_EQ(character.id, 3);
+			EXPECT_EQ(character.timeScale, 1.0f);
+			EXPECT_TRUE(character.animation.empty());
 			EXPECT_THAT(log_.Problems(), IsEmpty());
 		}
 
@@ -513,6 +586,15 @@ namespace vek
 
 			EXPECT_EQ(layer.customEntities.at(0).properties.Size(), 1u);
 			EXPECT_EQ(layer.customEntities.at(0).properties.GetString("Loot"), "coal");
+			EXPECT_THAT(log_.Problems(),
+				ElementsAre("WARNING: Patchset \"Patchsets/test.le\" has a duplicate property \"Loot\"\n"));
+
+			// A duplicate without its Value is still reported before the load ends.
+			EXPECT_THROW(LoadEntities(R"(
+				<CustomEntity><Id>1</Id><Definition>crate</Definition><Name>c</Name><Position>0 0</Position>
+					<Property><Name>Loot</Name><Value>gold</Value></Property>
+					<Property><Name>Loot</Name></Property></CustomEntity>)"),
+				std::runtime_error);
 			EXPECT_THAT(log_.Problems(),
 				ElementsAre("WARNING: Patchset \"Patchsets/test.le\" has a duplicate property \"Loot\"\n"));
 		}

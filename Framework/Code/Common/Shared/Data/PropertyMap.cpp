@@ -31,6 +31,15 @@ namespace vek
 			properties_.Insert(std::string(name), value);
 	}
 
+	bool PropertyMap::SetText(std::string_view name, std::string_view text)
+	{
+		const uint32_t hash = static_cast<uint32_t>(properties_.hash_function()(name));
+		const auto [entry, inserted] = properties_.TryEmplace(hash, name, std::string(text));
+		if (!inserted)
+			entry->second = Variant(std::string(text));
+		return inserted;
+	}
+
 	float PropertyMap::GetFloat(std::string_view name, float defaultValue) const
 	{
 		const Variant* value = Find(name);

@@ -33,6 +33,10 @@ namespace vek
 		// The property of that name, or null.
 		const Variant* Find(std::string_view name) const;
 		void Set(std::string_view name, const Variant& value);
+		// Set of a text value with one probe of the map, for readers that fill
+		// many maps: true when the name is new, false when its value was
+		// replaced.
+		bool SetText(std::string_view name, std::string_view text);
 		uint32_t Size() const { return properties_.size(); }
 		void Clear() { properties_.clear(); }
 		// Makes room for that many more properties before the next growth.

@@ -4,23 +4,26 @@
 #include "Common/Shared/Parse.h"
 #include "Posix/Engine/FileHandler.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace vek
 {
 	namespace
 	{
+		// White space of the C locale, which the program never leaves, without
+		// a call into the C library per byte.
+		bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 		float ParseLenientFloat(const char* text)
 		{
-			while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
+			while (IsSpace(*text))
 				++text;
 			return static_cast<float>(ParseFloat(text));
 		}
 
 		fpVector2 ParseLenientVector2(const char* text)
 		{
-			while (*text != '\0' && std::isspace(static_cast<unsigned char>(*text)))
+			while (IsSpace(*text))
 				++text;
 			fpVector2 result;
 			result.x = static_cast<float>(ParseFloat(text));

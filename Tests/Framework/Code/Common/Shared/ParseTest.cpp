@@ -71,6 +71,31 @@ namespace vek
 		}
 	}
 
+	TEST(Parse, FloatIntegerPartRoundsAsReadDigitByDigit)
+	{
+		// Past 2^53 each digit's step rounds, so a long integer part is not
+		// always the double nearest to it; every reader of numbers sees the
+		// same value as before, whatever way the digits are gathered.
+		struct Case
+		{
+			const char* text;
+			double expected;
+		};
+		const Case cases[] = {
+			{"999999999999999", 999999999999999.0},
+			{"9999999999999999", 1e16},
+			{"99999999999999999", 1.0000000000000002e17},
+			{"123456789012345678", 1.234567890123457e17},
+			{"-123456789012345678.5", -1.234567890123457e17},
+		};
+		for (const Case& c : cases)
+		{
+			const char* cursor = c.text;
+			EXPECT_EQ(ParseFloat(cursor), c.expected) << c.text;
+			EXPECT_EQ(*cursor, '\0') << c.text;
+		}
+	}
+
 	TEST(Parse, FloatZeroMantissaReadsZeroWhateverTheExponent)
 	{
 		// Zero times an infinite power would be NaN; any other overflow stays infinite.

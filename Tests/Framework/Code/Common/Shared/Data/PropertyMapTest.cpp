@@ -42,6 +42,23 @@ namespace vek
 		EXPECT_EQ(map.Find("speed"), nullptr);  // names are case-sensitive
 	}
 
+	TEST(PropertyMap, SetTextTellsANewNameFromAReplacedOne)
+	{
+		PropertyMap map;
+		map.Reserve(2);
+		EXPECT_TRUE(map.SetText("Loot", "gold"));
+		EXPECT_TRUE(map.SetText("Count", ""));
+		EXPECT_TRUE(map.SetText("Cue", "a text longer than any short-string buffer"));
+		EXPECT_FALSE(map.SetText("Loot", "coal"));
+
+		EXPECT_EQ(map.Size(), 3u);
+		EXPECT_EQ(map.GetString("Loot"), "coal");
+		EXPECT_EQ(map.GetString("Cue"), "a text longer than any short-string buffer");
+		ASSERT_NE(map.Find("Count"), nullptr);
+		EXPECT_EQ(map.Find("Count")->GetType(), Variant::TypeString);
+		EXPECT_EQ(map.GetString("Count", "default"), "");
+	}
+
 	TEST(PropertyMap, GettersConvertTheTextOrGiveTheDefaultForAMissingName)
 	{
 		pugi::xml_document document;
