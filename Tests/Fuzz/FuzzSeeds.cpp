@@ -395,8 +395,8 @@ namespace
 		behavior.states[0].nodeIndex = 1;
 		behavior.states[0].lastResult = BehaviorResult::Success;
 		behavior.eventPrograms = {1};
-		behavior.registers.Insert(uint8_t{0}, 300u);
-		behavior.registers.Insert(uint8_t{7}, 0x10000000u);
+		behavior.registers.emplace(uint8_t{0}, 300u);
+		behavior.registers.emplace(uint8_t{7}, 0x10000000u);
 		behavior.timeLeft = 0.5f;
 		behavior.nodeCounter = 2;
 		WriteComponentDataSeed<24>(folder, behavior, 1);

@@ -41,11 +41,10 @@ namespace vek
 		}
 		out.WriteBool(enabled);
 		WriteBehaviorPrograms(out, states, mainProgram, eventPrograms);
-		// By key, so that the same registers always make the same bytes.
-		std::vector<std::pair<uint8_t, uint32_t>> sorted(registers.begin(), registers.end());
-		std::sort(sorted.begin(), sorted.end());
-		out.WriteVarint(static_cast<uint32_t>(sorted.size()));
-		for (const auto& [key, value] : sorted)
+		// By key, as the map keeps them, so that the same registers always
+		// make the same bytes.
+		out.WriteVarint(static_cast<uint32_t>(registers.size()));
+		for (const auto& [key, value] : registers)
 		{
 			out.WriteRaw1(key);
 			out.WriteVarint(value);
@@ -70,13 +69,13 @@ namespace vek
 			definition != nullptr ? &definition->programSet : nullptr);
 		registers.clear();
 		const uint32_t count = in.ReadCount(MinRegisterBytes);
-		registers.Reserve(count);
+		registers.reserve(count);
 		for (uint32_t i = 0; i < count; ++i)
 		{
 			uint8_t key = 0;
 			in.ReadRaw1(key);
 			const uint32_t value = in.ReadVarint();
-			in.Check(registers.Insert(key, value).second, "Duplicate key in map");
+			in.Check(registers.emplace(key, value).second, "Duplicate key in map");
 		}
 		in.ReadRaw4(timeLeft);
 		in.ReadRaw8(nodeVector1);

@@ -1,16 +1,27 @@
 #pragma once
 
-#include "Common/Containers/HashMapRH.h"
 #include "Common/EntitySystem/EntityComponent.h"
+#include "Common/Shared/PooledObject.h"
 #include "Common/Shared/Vector2.h"
 #include "Game/Behaviors/BehaviorState.h"
 #include "Game/Definitions/BehaviorDefinition.h"
 
+#include <boost/container/flat_map.hpp>
+
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vek
 {
+	// A behaviour's registers by slot. A tree uses a few slots at most, so a
+	// list kept in key order serves; its room comes from the object pools,
+	// as the states' does, so that an entity spawned in play (a roost's bat)
+	// takes nothing from the heap when it first sets a target.
+	using BehaviorRegisters = boost::container::flat_map<uint8_t, uint32_t, std::less<uint8_t>,
+		PoolAllocator<std::pair<uint8_t, uint32_t>, 32>>;
+
 	// The behaviour of an entity: the definition it runs and the state with
 	// which the behaviour simulation runs it, one BehaviorState per program of
 	// the definition. Bind gives every state a zeroed stack of the definition's
@@ -41,7 +52,7 @@ namespace vek
 		// Handler programs raised by behaviour events; the last one runs first.
 		BehaviorEventPrograms eventPrograms;
 		// The behaviour's registers; key 0 holds the target entity's id.
-		HashMapRH<uint8_t, uint32_t> registers;
+		BehaviorRegisters registers;
 		// While above 0 it runs down; at 0 or less the entity gets the
 		// behaviour event "end_timer".
 		float timeLeft = 0.0f;

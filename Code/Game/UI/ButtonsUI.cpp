@@ -1,9 +1,11 @@
 #include "Game/UI/ButtonsUI.h"
 
 #include "Common/Graphics/DrawContext.h"
+#include "Common/Input/IInputHandler.h"
 #include "Common/Input/InputHandler.h"
 #include "Common/Input/UserInput.h"
 #include "Common/UserInterface/Indicator.h"
+#include "Common/UserInterface/MenuComponents.h"
 #include "Game/Definitions/MenuDefinition.h"
 
 #include <algorithm>
@@ -22,6 +24,9 @@ namespace vek
 		constexpr float SkipHintTime = 3.0f;
 		// The alignment of tutorial prompts: ending at the anchor.
 		constexpr std::int32_t PromptAlignment = 3;
+		// How many faded-out prompts are kept for showing again: a level's
+		// doors, talkers and pick-ups ask for a handful of different ones.
+		constexpr std::size_t RetiredKept = 8;
 
 		bool SameShown(const ButtonsUI::PromptEntry& a, const ButtonsUI::PromptEntry& b)
 		{
@@ -47,6 +52,7 @@ namespace vek
 			skipHint_->hidden = true;
 			skipHint_->unselectable = true;
 		}
+		retired_.reserve(RetiredKept + 4);
 	}
 
 	ButtonsUI::~ButtonsUI() = default;
@@ -206,7 +212,7 @@ namespace vek
 			if (fadeAlpha_ <= 0.0f)
 			{
 				fadeAlpha_ = 0.0f;
-				indicators_.clear();
+				Retire();
 			}
 		}
 		else
@@ -220,14 +226,50 @@ namespace vek
 		}
 	}
 
+	void ButtonsUI::Retire()
+	{
+		for (std::shared_ptr<Indicator>& indicator : indicators_)
+			retired_.push_back(std::move(indicator));
+		indicators_.clear();
+		if (retired_.size() > RetiredKept)
+			retired_.erase(retired_.begin(), retired_.end() - static_cast<std::ptrdiff_t>(RetiredKept));
+	}
+
+	std::shared_ptr<Indicator> ButtonsUI::TakeRetired(const PromptEntry& entry)
+	{
+		for (auto it = retired_.end(); it != retired_.begin();)
+		{
+			--it;
+			Indicator& kept = **it;
+			if (it->use_count() != 1 || kept.controls != entry.controls || kept.labelText != entry.text
+				|| kept.alignment != entry.alignment || kept.bindingIndex != 0)
+				continue;
+			std::shared_ptr<Indicator> indicator = std::move(*it);
+			retired_.erase(it);
+			// Built now, it would show the glyphs of the device in use.
+			const InputFlavor flavor = components->inputHandler != nullptr ? components->inputHandler->GetInputFlavor()
+																		   : InputFlavor_MouseAndKeyboard;
+			if (indicator->rebuildPending || indicator->inputFlavor != flavor)
+			{
+				indicator->inputFlavor = flavor;
+				indicator->rebuildPending = false;
+				indicator->Rebuild();
+			}
+			return indicator;
+		}
+		return nullptr;
+	}
+
 	void ButtonsUI::Rebuild()
 	{
 		rebuildPending_ = false;
-		indicators_.clear();
+		Retire();
 		const MenuDefinition* menu = DefinitionTable<MenuDefinition>::Instance().Find(InternString("default"));
 		for (const PromptEntry& entry : current_)
 		{
-			auto indicator = std::make_shared<Indicator>(*components, entry.controls, entry.text, entry.alignment, 0);
+			std::shared_ptr<Indicator> indicator = TakeRetired(entry);
+			if (!indicator)
+				indicator = std::make_shared<Indicator>(*components, entry.controls, entry.text, entry.alignment, 0);
 			indicator->scale = entry.scale;
 			indicator->Layout();
 			indicator->color = menu ? menu->buttonsUIColor : Color4::White();

@@ -84,9 +84,19 @@ namespace vek
 	private:
 		void RunFade(float dt);
 		void Rebuild();
+		// The shown prompts leave for retired_, the oldest kept ones beyond
+		// its room dropped.
+		void Retire();
+		// A retired prompt that shows the entry and nothing else holds, ready
+		// for the current device; null when there is none.
+		std::shared_ptr<Indicator> TakeRetired(const PromptEntry& entry);
 		void UpdateSkipHint(float dt);
 
 		std::vector<std::shared_ptr<Indicator>> indicators_;
+		// Prompts that faded out or were replaced, oldest first: walking back
+		// to a door shows its prompt again, and building one lays out its
+		// glyphs and label from the heap each time.
+		std::vector<std::shared_ptr<Indicator>> retired_;
 		std::vector<PromptEntry> own_{PromptEntry{}};
 		std::vector<PromptEntry> current_;
 		bool rebuildPending_ = false;

@@ -5,6 +5,9 @@
 #include "Common/Graphics/ParticleManager.h"
 #include "Common/Shared/Log.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vek
 {
 	namespace
@@ -40,12 +43,20 @@ namespace vek
 		if (!effects_.empty())
 		{
 			if (alwaysRestart_)
+			{
+				for (std::shared_ptr<ParticleEffect>& running : effects_)
+					spares_.push_back(std::move(running));
 				effects_.clear();
+			}
 			else if (!stack_)
 				return;
 		}
-		ParticleManager* manager = GetHudParticleManager();
-		std::shared_ptr<ParticleEffect> effect = manager ? manager->CreateEffect(particleName_) : nullptr;
+		std::shared_ptr<ParticleEffect> effect = TakeSpare();
+		if (!effect)
+		{
+			ParticleManager* manager = GetHudParticleManager();
+			effect = manager ? manager->CreateEffect(particleName_) : nullptr;
+		}
 		if (!effect)
 		{
 			VEK_LOG_WARNING("Missing PulseGlow particle effect: " << particleName_
@@ -54,6 +65,27 @@ namespace vek
 		}
 		effect->SetPosition(Centre());
 		effects_.push_back(std::move(effect));
+	}
+
+	std::shared_ptr<ParticleEffect> PulseGlow::TakeSpare()
+	{
+		// An effect something else still holds stays as it is: restarting it
+		// would change what the holder sees.
+		const auto free = std::find_if(spares_.rbegin(), spares_.rend(),
+			[](const std::shared_ptr<ParticleEffect>& spare) { return spare.use_count() == 1; });
+		if (free == spares_.rend())
+		{
+			// The held ones are not worth keeping once they are all that is left.
+			spares_.clear();
+			return nullptr;
+		}
+		std::shared_ptr<ParticleEffect> effect = std::move(*free);
+		spares_.erase(std::next(free).base());
+		// As a new effect starts: its own default state, nothing emitted.
+		effect->GetState() = ParticleCommon{};
+		effect->Clear();
+		effect->Restart();
+		return effect;
 	}
 
 	void PulseGlow::Update(UpdateContext& context)
@@ -65,7 +97,10 @@ namespace vek
 			effect.SetPosition(Centre());
 			effect.Update(context.timeStep);
 			if (effect.IsFinished())
+			{
+				spares_.push_back(std::move(effects_[i]));
 				effects_.erase(effects_.begin() + static_cast<std::ptrdiff_t>(i));
+			}
 		}
 	}
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "Common/Shared/PooledObject.h"
 #include "Common/UserInterface/MenuItem.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vek
 {
@@ -34,14 +34,21 @@ namespace vek
 		void Update(UpdateContext& context) override;
 		void Draw(DrawContext& context) override;
 
-		const std::vector<std::shared_ptr<ParticleEffect>>& GetEffects() const { return effects_; }
+		const PooledVector<std::shared_ptr<ParticleEffect>>& GetEffects() const { return effects_; }
 
 	private:
 		fpVector2 Centre() const;
+		// A finished or replaced effect that nothing else holds, cleared and
+		// started again as a new one starts; null when there is none.
+		std::shared_ptr<ParticleEffect> TakeSpare();
 
 		bool stack_ = false;
 		bool alwaysRestart_ = false;
 		std::string particleName_;
-		std::vector<std::shared_ptr<ParticleEffect>> effects_;
+		PooledVector<std::shared_ptr<ParticleEffect>> effects_;
+		// Finished and replaced effects, kept for the next pulses: a bar
+		// pulses on every hit, and an effect made anew would build its
+		// particle storage again each time.
+		PooledVector<std::shared_ptr<ParticleEffect>> spares_;
 	};
 }

@@ -80,7 +80,7 @@ namespace vek
 		partMatrices_.assign(definition_->parts.size(), fpMatrix34::Identity());
 		bones.reserve(definition_->bones.size());
 		for (const RigidCharacterDefinition::Bone& bone : definition_->bones)
-			bones.push_back({bone.name.c_str(), {}, {}});
+			bones.push_back({bone.name, {}, {}});
 	}
 
 	RigidCharacter::~RigidCharacter() = default;
@@ -362,7 +362,7 @@ namespace vek
 	RigidCharacter::Bone* RigidCharacter::FindBone(std::string_view bone)
 	{
 		for (Bone& candidate : bones)
-			if (candidate.name == bone)
+			if (std::string_view(candidate.name.c_str()) == bone)
 				return &candidate;
 		VEK_LOG_WARNING("Character " << name << " is missing bone " << bone);
 		return nullptr;
@@ -371,7 +371,7 @@ namespace vek
 	bool RigidCharacter::FindBonePosition(std::string_view bone, fpVector2& found) const
 	{
 		for (const Bone& candidate : bones)
-			if (candidate.name == bone)
+			if (std::string_view(candidate.name.c_str()) == bone)
 			{
 				found = candidate.position;
 				return true;

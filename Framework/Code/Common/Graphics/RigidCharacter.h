@@ -41,7 +41,9 @@ namespace vek
 
 		struct Bone
 		{
-			std::string name;
+			// The definition's interned name: a character made in play
+			// copies no text, however long its bones' names are.
+			mapped_const_string_ref name;
 			// Added to the bone's local translation in Update.
 			fpVector2 offset;
 			// World position after the last update.

@@ -3,6 +3,7 @@
 #include "Game/Entities/DoorComponent.h"
 
 #include "ComponentData.h"
+#include "Support/AllocationWatch.h"
 #include "Support/DefinitionParsing.h"
 #include "Support/RecordingLogSink.h"
 
@@ -147,6 +148,34 @@ namespace vek
 			EXPECT_TRUE(negative.states[0].data.empty());
 		}
 
+		// Entities spawned in play set their targets in registers whose room
+		// the object pools hand back from the ones dropped before: once warm,
+		// setting, replacing and clearing slots takes nothing from the heap.
+		TEST_F(BehaviorComponentTest, RegistersOfASpawnedEntityTakeNothingFromTheHeapOnceWarm)
+		{
+			const auto play = [](BehaviorComponent& behavior) {
+				behavior.registers[0] = 11u;
+				behavior.registers[3] = 12u;
+				behavior.registers[1] = 13u;
+				behavior.registers[0] = 14u;
+				behavior.registers.erase(uint8_t{3});
+			};
+			const EntityDefinition& definition = DefineWith(Record(1, 16, false));
+			play(*Spawn(definition).GetComponentIfPresent<BehaviorComponent>());
+			BehaviorComponent& behavior = *Spawn(definition).GetComponentIfPresent<BehaviorComponent>();
+			std::size_t allocations = 0;
+			{
+				test::AllocationWatch watch;
+				play(behavior);
+				allocations = watch.Count();
+			}
+			EXPECT_EQ(behavior.registers, (BehaviorRegisters{{0, 14u}, {1, 13u}}));
+			if (test::AllocationWatch::Available())
+			{
+				EXPECT_EQ(allocations, 0u);
+			}
+		}
+
 		TEST_F(BehaviorComponentTest, RecordFollowsTheSaveKindAndPersistence)
 		{
 			const Bytes fresh = FreshData();
@@ -176,7 +205,7 @@ namespace vek
 				BehaviorComponent changed = made;
 				changed.enabled = false;
 				changed.timeLeft = 2.0f;
-				changed.registers.Insert(uint8_t{0}, 300u);
+				changed.registers.emplace(uint8_t{0}, 300u);
 				ASSERT_EQ(LoadInto(changed, c.expected, c.saveKind), "");
 				if (c.saveKind == 0 && !c.persistent)
 				{
@@ -202,8 +231,8 @@ namespace vek
 			behavior.states[1].lastResult = BehaviorResult::Failure;
 			behavior.mainProgram = 1;
 			behavior.eventPrograms = {1, 0};
-			behavior.registers.Insert(uint8_t{0}, 300u);
-			behavior.registers.Insert(uint8_t{200}, 0xFFFFFFFFu);
+			behavior.registers.emplace(uint8_t{200}, 0xFFFFFFFFu);
+			behavior.registers.emplace(uint8_t{0}, 300u);
 			behavior.timeLeft = 1.5f;
 			behavior.nodeVector1 = {3.0f, -4.0f};
 			behavior.nodeValue = -7;
@@ -240,7 +269,7 @@ namespace vek
 			const BehaviorComponent& made =
 				*Spawn(DefineWith(Record(1, 90, false))).GetComponentIfPresent<BehaviorComponent>();
 			BehaviorComponent sample = made;
-			sample.registers.Insert(uint8_t{5}, 1u);
+			sample.registers.emplace(uint8_t{5}, 1u);
 			const Bytes good = DataOf(sample, 1);
 			// Offsets into the data: the enabled byte, the "BTPr" tag and
 			// version, the "BTSt" tag and version, its last result, and the
@@ -308,7 +337,7 @@ namespace vek
 			for (std::size_t frame = 0; frame < 40; frame += 8)
 				running.states[0].data[frame + 2] = frame == 0 ? 0 : 8;
 			running.states[0].top = 40;
-			second.GetComponentIfPresent<BehaviorComponent>()->registers.Insert(uint8_t{0}, 77u);
+			second.GetComponentIfPresent<BehaviorComponent>()->registers.emplace(uint8_t{0}, 77u);
 			const Bytes block = Save(1);
 
 			const EntityDefinition& small = Define("<Entity><Behavior Definition='bct_small'/></Entity>");

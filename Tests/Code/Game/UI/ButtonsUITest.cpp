@@ -7,6 +7,8 @@
 #include "Common/UserInterface/Indicator.h"
 #include "Framework/Code/Common/UserInterface/IndicatorTestSupport.h"
 
+#include "Support/AllocationWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -137,6 +139,47 @@ namespace vek::test
 				buttons_->ShowPrompt("dig", "New", c.priority);
 				Step();
 				EXPECT_EQ(buttons_->GetFadeAlpha(), 1.0f);
+			}
+		}
+
+		// A prompt shown again, after it faded out or another replaced it,
+		// is the one built before: the same glyphs and label, and showing it
+		// takes nothing from the heap.
+		TEST_F(ButtonsUITest, APromptShownAgainIsTheOneBuiltBefore)
+		{
+			for (const bool replaced : {false, true})
+			{
+				SCOPED_TRACE(replaced ? "replaced" : "faded out");
+				buttons_ = std::make_shared<ButtonsUI>(*components_);
+				ShowSteadily("Jump", 1);
+				const Indicator* built = buttons_->GetIndicators()[0].get();
+				const fpRect bounds = built->GetBounds();
+				if (replaced)
+					ShowSteadily("Dig", 2);
+				for (int i = 0; i < 40 && !buttons_->GetIndicators().empty(); ++i)
+					Step();
+				ASSERT_TRUE(buttons_->GetIndicators().empty());
+
+				std::size_t allocations = 0;
+				{
+					AllocationWatch watch;
+					for (int i = 0; i < 20 && Shown() != "Jump"; ++i)
+					{
+						buttons_->ShowPrompt("jump", "Jump", 1);
+						Step();
+					}
+					allocations = watch.Count();
+				}
+				ASSERT_EQ(Shown(), "Jump");
+				const Indicator& again = *buttons_->GetIndicators()[0];
+				EXPECT_EQ(&again, built);
+				EXPECT_EQ(again.GetBounds().width, bounds.width);
+				EXPECT_EQ(again.GetBounds().height, bounds.height);
+				EXPECT_EQ(again.parts.size(), built->parts.size());
+				if (AllocationWatch::Available())
+				{
+					EXPECT_EQ(allocations, 0u);
+				}
 			}
 		}
 

@@ -6,6 +6,7 @@
 #include "Framework/Code/Common/Graphics/ParticleTestSupport.h"
 #include "Framework/Code/Common/UserInterface/MenuTestSupport.h"
 
+#include "Support/AllocationWatch.h"
 #include "Support/RecordingTextureBatch.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,56 @@ namespace vek::test
 			EXPECT_TRUE(missing->GetEffects().empty());
 			EXPECT_TRUE(log_.Contains(
 				"Missing PulseGlow particle effect: nothing (specified as \"particle$some_particle\".)"));
+		}
+
+		// A bar pulses on every hit: the effect that finished, or that a
+		// restarting pulse replaced, plays again as a new one would, from its
+		// own default state, and the pulse takes nothing from the heap.
+		TEST_F(PulseGlowTest, APulseAfterTheLastEffectEndedStartsItAgainAsNew)
+		{
+			for (const char* restart : {"0", "1"})
+			{
+				SCOPED_TRACE(std::string("restart ") + restart);
+				const std::shared_ptr<PulseGlow> glow = Glow({{"particle", "burst"}, {"alwaysRestart", restart}});
+				glow->Pulse();
+				ParticleEffect* played = glow->GetEffects()[0].get();
+				played->SetEmittersStopped(true);
+				played->SetAlpha(0.25f);
+				UpdateContext step{1.0f / 60.0f, 0.0};
+				if (std::string(restart) == "0")
+				{
+					for (int i = 0; i < 120 && !glow->GetEffects().empty(); ++i)
+						glow->Update(step);
+					ASSERT_TRUE(glow->GetEffects().empty());
+				}
+				else
+					glow->Update(step);
+				glow->SetScreenRect({60.0f, 10.0f, 40.0f, 20.0f});
+
+				std::size_t allocations = 0;
+				{
+					AllocationWatch watch;
+					glow->Pulse();
+					allocations = watch.Count();
+				}
+				ASSERT_EQ(glow->GetEffects().size(), 1u);
+				const ParticleEffect& again = *glow->GetEffects()[0];
+				EXPECT_EQ(&again, played);
+				EXPECT_FALSE(again.AreEmittersStopped());
+				EXPECT_EQ(again.GetState().tint.a, 255);
+				EXPECT_TRUE(again.GetParticles().empty());
+				EXPECT_EQ(again.GetTotalTime(), 0.0);
+				EXPECT_EQ(again.GetEmitterAge(), 0.0f);
+				EXPECT_EQ(again.GetPosition().x, 80.0f);
+				EXPECT_EQ(again.GetPosition().y, 20.0f);
+				if (AllocationWatch::Available())
+				{
+					EXPECT_EQ(allocations, 0u);
+				}
+				UpdateContext longer{0.1f, 0.0};
+				glow->Update(longer);
+				EXPECT_FALSE(again.GetParticles().empty()) << "it emits again";
+			}
 		}
 
 		TEST_F(PulseGlowTest, EffectsDrawAdditivelyAtTheCombinedOpacity)

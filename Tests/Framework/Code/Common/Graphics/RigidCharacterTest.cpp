@@ -19,7 +19,7 @@ namespace vek
 	{
 		RigidCharacter character;
 		character.name = InternString("hero");
-		character.bones.push_back({"Root", {}, {10.0f, 20.0f}});
+		character.bones.push_back({InternString("Root"), {}, {10.0f, 20.0f}});
 		character.particles.push_back({"Glow", {}});
 
 		fpVector2 position;
@@ -234,10 +234,14 @@ namespace vek
 
 		// Characters made and dropped in play take their storage from the object
 		// pools: one made where an earlier, differently posed one was dropped
-		// draws as the first did, and allocates nothing once warm.
+		// draws as the first did, and allocates nothing once warm, also with
+		// a bone name too long to fit in a string's own storage.
 		TEST_F(PosedCharacterTest, ACharacterMadeOnADroppedOnesStorageDrawsAsTheFirst)
 		{
-			Make();
+			const std::string arm = "left_arm_below_the_shoulder";
+			rig::Character description = test::SampleCharacter();
+			description.bones[1].name = arm;
+			Make(description);
 			struct Drawing
 			{
 				std::vector<std::string> drawn;
@@ -259,7 +263,8 @@ namespace vek
 			hide.startTime = 1.0f / 30.0f;  // the frame that hides the hand
 			hide.mode = CharacterAnimation::Stop;
 			first->animation->Play(hide);
-			first->FindBone("arm")->offset = {5.0f, 5.0f};
+			ASSERT_NE(first->FindBone(arm), nullptr);
+			first->FindBone(arm)->offset = {5.0f, 5.0f};
 			first->Update(0.25f);
 			first.reset();
 
