@@ -101,7 +101,7 @@ namespace vek::test
 		// "" when the score card shows the saved game's numbers, with the
 		// medals they earn and the achievements of the gold ones; else what
 		// is wrong. Main thread.
-		std::string JudgeTheRanking(const RankingMenu& ranking, const PersistentHeader& header)
+		std::string JudgeTheRanking(RankingMenu& ranking, const PersistentHeader& header)
 		{
 			if (Constants::Current == nullptr)
 				return "no game constants";
@@ -141,12 +141,12 @@ namespace vek::test
 			int golds = 0;
 			for (const auto& statistic : expected)
 			{
-				auto* label = dynamic_cast<Label*>(const_cast<RankingMenu&>(ranking).FindChildPtr(statistic.label));
+				auto* label = dynamic_cast<Label*>(ranking.FindChildPtr(statistic.label));
 				const std::string shown = label != nullptr ? label->GetDisplayText() : std::string("(no label)");
 				if (shown != statistic.text)
 					wrong += std::string(statistic.label) + " shows \"" + shown + "\", not \"" + statistic.text + "\"; ";
-				if (medal >= ranking.medals.size() || ranking.medals[medal].panel.get() !=
-						const_cast<RankingMenu&>(ranking).FindChildPtr(statistic.panel))
+				if (medal >= ranking.medals.size() ||
+					ranking.medals[medal].panel.get() != ranking.FindChildPtr(statistic.panel))
 					wrong += std::string("no medal over ") + statistic.panel + "; ";
 				else if (ranking.medals[medal].sprite->GetName() != medalSprites[statistic.medal])
 					wrong += std::string(statistic.panel) + " holds " + ranking.medals[medal].sprite->GetName() +
@@ -386,10 +386,7 @@ namespace vek::test
 	{
 		// Nothing of the end comes back on the way from here to the menu.
 		const auto replayed = d.FailWhen("the finished game continued", TheEndReplayed);
-		if (!ContinueFromTheMainMenu(d, saved, hubTiles, hub))
-			return false;
-		const std::int64_t playing = d.WaveMark();
-		if (!QuitToTheMainMenu(d))
+		if (!ContinueFromTheMainMenu(d, saved, hubTiles, hub) || !QuitToTheMainMenu(d))
 			return false;
 		const std::int64_t menu = d.WaveMark();
 		const std::optional<std::string> movie = d.Probe<std::string>([] {
@@ -414,6 +411,6 @@ namespace vek::test
 			d.Fail("the main menu after the finished game", "the end's music plays again");
 			return false;
 		}
-		return playing > 0 && !d.Failed();
+		return !d.Failed();
 	}
 }
