@@ -386,7 +386,12 @@ namespace vek::test
 	{
 		// Nothing of the end comes back on the way from here to the menu.
 		const auto replayed = d.FailWhen("the finished game continued", TheEndReplayed);
-		if (!ContinueFromTheMainMenu(d, saved, hubTiles, hub) || !QuitToTheMainMenu(d))
+		if (!ContinueFromTheMainMenu(d, saved, hubTiles, hub))
+			return false;
+		// From leaving the game on: the front end's movie starts its music
+		// before the menu shows over it.
+		const std::int64_t left = d.WaveMark();
+		if (!QuitToTheMainMenu(d))
 			return false;
 		const std::int64_t menu = d.WaveMark();
 		const std::optional<std::string> movie = d.Probe<std::string>([] {
@@ -401,12 +406,12 @@ namespace vek::test
 			d.Fail("the main menu after the finished game", "its movie is " + *movie + ", not main_menu_intro");
 			return false;
 		}
-		// Its theme, not the end's music.
+		// Its theme, and the end's music nowhere on the way.
 		if (!d.ExpectSound(menu, "menu_theme"))
 			return false;
 		const WaveRecording wave = ReadWave(d.WaveFile());
 		const std::int64_t heard = menu + static_cast<std::int64_t>(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
-		if (d.FindSound(wave, menu, heard, "music_ending").found)
+		if (d.FindSound(wave, left, heard, "music_ending").found)
 		{
 			d.Fail("the main menu after the finished game", "the end's music plays again");
 			return false;
