@@ -28,17 +28,12 @@
 #include "Game/Ingame.h"
 #include "Game/Simulators/Player/PlayerSimulator.h"
 #include "Game/Simulators/SimulatorCollection.h"
-#include "Game/Simulators/Story/ScriptSimulator.h"
 #include "Game/State/Persistent.h"
 #include "Game/State/QuestState.h"
-#include "Game/UI/BannerHandler.h"
 #include "Game/UI/GameUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
 #include "Common/System/Core/System.h"
-#include "Menus/CreditsMenu.h"
-#include "Menus/Menus.h"
-#include "Menus/RankingMenu.h"
 #include "Support/FrontEndStates.h"
 
 #include <gtest/gtest.h>
@@ -1533,101 +1528,5 @@ namespace vek::test
 			d.Fail("the Colossus's fight", "her phase " + std::to_string(untilPhase) + " was not reached:" + told);
 		}
 		return !d.Failed();
-	}
-}
-
-namespace vek::test
-{
-	namespace
-	{
-		// The in-game screen with its game loaded, whatever it shows: the
-		// end holds the player and darkens the view.
-		Ingame* TheLoadedGame()
-		{
-			auto* game = dynamic_cast<Ingame*>(System::GetActiveScreen());
-			return game != nullptr && game->IsLoaded() && game->GetGame() != nullptr ? game : nullptr;
-		}
-
-		template<class T>
-		T* ShownFrontEndMenu()
-		{
-			Menus* menus = ActiveMenus();
-			return menus != nullptr ? dynamic_cast<T*>(menus->currentMenu.get()) : nullptr;
-		}
-	}
-
-	bool SeeHerEnd(ProgramDriver& d, ColossusEnd& seen)
-	{
-		// The player held, and the last words typed out over the black.
-		if (!d.Reach({TheFarewell,
-				[] {
-					// Its words being typed out, the state after the blink.
-					Ingame* game = TheLoadedGame();
-					const BannerHandler* banners =
-						game != nullptr ? game->GetGame()->GetWorld().hud.bannerHandler.get() : nullptr;
-					return banners != nullptr && banners->IsBannerShown(InternString("banner_zevivav_message")) &&
-						game->GetGame()->GetSimulators().GetPlayerSimulator().messageState == 2;
-				},
-				[](const Screenshot& shot) {
-					// On the black, in the banners' place across the top, between
-					// the health and the money.
-					const int lit = shot.LitPixels(shot.width / 3, shot.height / 10, shot.width * 2 / 3, shot.height / 4);
-					return lit > 0 ? std::string() : std::string("nothing of the farewell across the top");
-				}}))
-			return false;
-		seen.held = d.Probe<bool>([] {
-						  Ingame* game = TheLoadedGame();
-						  const ScriptSimulator* script =
-							  game != nullptr ? &game->GetGame()->GetSimulators().GetScriptSimulator() : nullptr;
-						  return script != nullptr && (script->playerInputFrozen || script->specialEvent);
-					  }).value_or(false);
-		// Her last fall beat her for the foundry's quest, which it
-		// completed.
-		const std::optional<std::string> quest = d.Probe<std::string>([] {
-			Ingame* game = TheLoadedGame();
-			const Persistent* state = game != nullptr ? game->GetPersistent().get() : nullptr;
-			if (state == nullptr)
-				return std::string("no game");
-			const SavedState lines = DescribeSave(*state);
-			const auto line = lines.find("quest quest_foundry");
-			return line != lines.end() ? line->second : std::string("none");
-		});
-		if (!quest)
-			return false;
-		seen.quest = *quest;
-		// The game saves as a finished one that goes on in the town, before
-		// it hands over to the front end.
-		auto save = std::make_shared<std::optional<SavedState>>();
-		if (!d.Reach({"the finished game saved, to go on in the town",
-				[save] {
-					*save = ReadCurrentSave();
-					return *save && (*save)->count("level") && (*save)->at("level") == "townhub";
-				},
-				nullptr}))
-			return false;
-		seen.saved = *save;
-		// The end's own movie opens over the dawn with the end's music.
-		const std::int64_t dawn = d.WaveMark();
-		// The end's credits, hurried along with the held accept, then its
-		// ranking, closed once it lets itself be, and the main menu.
-		if (!d.Reach({TheEndsCredits,
-				[] {
-					const CreditsMenu* credits = ShownFrontEndMenu<CreditsMenu>();
-					return credits != nullptr && credits->scroll > 0.0f;
-				},
-				[](const Screenshot& shot) { return MiddleLit(shot, "the credits"); }}))
-			return false;
-		const std::int64_t credits = d.WaveMark();
-		if (!d.HoldKey("menu_accept", true))
-			return false;
-		const bool ranked = d.Reach({"the ranking after the credits",
-			[] {
-				const RankingMenu* ranking = ShownFrontEndMenu<RankingMenu>();
-				return ranking != nullptr && ranking->closeDelay <= 0.0f;
-			},
-			[](const Screenshot& shot) { return MiddleLit(shot, "the ranking"); }});
-		if (!d.HoldKey("menu_accept", false) || !ranked || !d.Press("menu_accept"))
-			return false;
-		return d.Reach(MainMenuStage) && d.ExpectSound(dawn, "music_ending", credits);
 	}
 }

@@ -108,23 +108,4 @@ namespace vek::test
 	// has begun (its steps done); past her last phase she is spent and the
 	// fight ends there. False after a failure.
 	bool FightTheColossus(ProgramDriver& d, std::int32_t untilPhase, ColossusFight& seen);
-
-	inline const std::string TheFarewell = "the player held, the farewell typed out on the black";
-	inline const std::string TheEndsCredits = "the credits rolling after the end";
-	// What followed her end.
-	struct ColossusEnd
-	{
-		// The foundry's quest as the game held it (a completed quest keeps
-		// no objectives: "completed" says "beat_colossus" was done, as the
-		// quest completes on it), and the save the end made.
-		// The player's moves held as the farewell showed.
-		bool held = false;
-		std::string quest;
-		std::optional<SavedState> saved;
-	};
-	// From her defeat on, as a player sees it: the player held and the
-	// last words typed out on the black, the foundry's quest read, the game saved as a finished one that goes on in the town,
-	// then the front end's end: the credits, hurried along, the ranking,
-	// and the main menu. False after a failure.
-	bool SeeHerEnd(ProgramDriver& d, ColossusEnd& seen);
 }

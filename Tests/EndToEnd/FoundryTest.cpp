@@ -1,4 +1,5 @@
 #include "CaveStages.h"
+#include "EndingStages.h"
 #include "FoundryStages.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "LevelProbes.h"
@@ -124,6 +125,10 @@ namespace vek
 					return;
 				if (going() && !toHerEnd)
 					QuitToTheMainMenu(d);
+				// The finished game goes on in the town, and the main menu it
+				// is left for plays the end no more.
+				if (going() && toHerEnd && end.saved && !OnInTheTownAfterTheEnd(d, *end.saved, hubTiles, outset.level))
+					return;
 				if (going())
 					LeaveTheProgram(d);
 				reachedHerEnd = toHerEnd;
@@ -154,6 +159,10 @@ namespace vek
 				ASSERT_TRUE(end.saved) << "the end's save was not read";
 				EXPECT_EQ(end.saved->at("quest quest_foundry"), "completed") << "quest_foundry as the end saved it";
 				EXPECT_EQ(end.saved->at("entrance"), "") << "the finished game starts the town afresh";
+				EXPECT_EQ(end.gamesFinished, 1) << "games finished in this save folder";
+				EXPECT_TRUE(end.finishUnlocked) << "ach_finish_game was locked as the credits showed";
+				// For the next process, which goes on from the finished game.
+				WriteSavedState(*folder / EndedSnapshot, *end.saved);
 			}
 			ExpectACleanLog(driver);
 			// The podiums' gain banners among them: each text fitted its label.

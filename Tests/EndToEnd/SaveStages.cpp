@@ -615,7 +615,13 @@ namespace vek::test
 	bool ContinueTheSavedGame(ProgramDriver& d, const SavedState& saved, const std::vector<Hsv>& hubTiles,
 		const std::string& hub)
 	{
-		if (!ThroughTheStartUpScreens(d) || !d.Reach(MainMenuStage) || !d.Press("menu_accept"))
+		return ThroughTheStartUpScreens(d) && ContinueFromTheMainMenu(d, saved, hubTiles, hub);
+	}
+
+	bool ContinueFromTheMainMenu(ProgramDriver& d, const SavedState& saved, const std::vector<Hsv>& hubTiles,
+		const std::string& hub)
+	{
+		if (!d.Reach(MainMenuStage) || !d.Press("menu_accept"))
 			return false;
 		const Stage profiles{"the profile menu's saved slot",
 			[] {

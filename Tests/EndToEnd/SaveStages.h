@@ -101,4 +101,8 @@ namespace vek::test
 
 	bool ContinueTheSavedGame(ProgramDriver& driver, const SavedState& saved, const std::vector<Hsv>& hubTiles,
 		const std::string& hub);
+	// The same from the main menu on, in a process already past its
+	// start-up screens.
+	bool ContinueFromTheMainMenu(ProgramDriver& driver, const SavedState& saved, const std::vector<Hsv>& hubTiles,
+		const std::string& hub);
 }
