@@ -6,6 +6,9 @@
 #include "QuestStages.h"
 #include "SaveStages.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Behaviors/BehaviorNodeKinds.h"
+#include "Game/Definitions/BehaviorDefinition.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
@@ -35,6 +38,8 @@
 #include "Game/UI/GameUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/IECTable.h"
 #include "Common/System/Core/System.h"
 #include "Menus/CreditsMenu.h"
 #include "Menus/Menus.h"
@@ -1080,6 +1085,47 @@ namespace vek::test
 				v.ledgeRow, v.moveInput.x, v.moveInput.y, v.held.c_str());
 			return line;
 		}
+	}
+
+	std::shared_ptr<const void> NoteTheFoundryKinds(ProgramDriver& d, const std::shared_ptr<FoundryKinds>& notes)
+	{
+		// The interpreter's runs of each kind at the last update, while the
+		// player was in the foundry or the arena: what grew since ran there.
+		auto last = std::make_shared<std::optional<std::array<std::uint32_t, BehaviorNodeKindCount>>>();
+		auto trees = std::make_shared<std::set<const BehaviorDefinition*>>();
+		return d.Watch([notes, last, trees] {
+			LevelState* level = Level();
+			const bool here = level != nullptr && (PlayingIn(FoundryWorks) || PlayingIn(ColossusArena));
+			const BehaviorNodeKindRegistry& registry = BehaviorNodeKindRegistry::Instance();
+			const std::array<std::uint32_t, BehaviorNodeKindCount>& runs = BehaviorKindRuns();
+			if (here && *last)
+				for (std::int32_t kind = 0; kind < BehaviorNodeKindCount; ++kind)
+					if (runs[std::size_t(kind)] != (**last)[std::size_t(kind)])
+						notes->ran.insert(std::string(registry.Get(kind).name));
+			if (!here)
+			{
+				last->reset();
+				return;
+			}
+			*last = runs;
+			EntitySystem& entities = level->entitySystem;
+			for (std::int32_t slot = 0; slot < entities.GetSlotCount(); ++slot)
+				if (const IECTable* table = entities.GetSlot(slot).table.get(); table != nullptr && table->Size() > 0)
+					notes->components.insert(ECComponentType::GetType(slot).name.ToStdString());
+			const ComponentListHandle behaviours = entities.GetAll<BehaviorComponent>();
+			for (const ComponentList::Entry& entry : *behaviours)
+			{
+				const BehaviorDefinition* tree = entry.Get<BehaviorComponent>().definition;
+				if (tree == nullptr || !trees->insert(tree).second)
+					continue;
+				for (const BehaviorProgram& program : tree->programSet.programs)
+					for (const BehaviorNode& node : program.nodes)
+						if (std::size_t(node.dataOffset) < program.data.size() &&
+							program.data[std::size_t(node.dataOffset)] < BehaviorNodeKindCount)
+							notes->treeKinds.insert(
+								std::string(registry.Get(program.data[std::size_t(node.dataOffset)]).name));
+			}
+		});
 	}
 
 	bool FightTheColossus(ProgramDriver& d, std::int32_t untilPhase, ColossusFight& seen)

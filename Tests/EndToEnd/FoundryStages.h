@@ -5,6 +5,7 @@
 #include "Stages.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -54,6 +55,21 @@ namespace vek::test
 	std::optional<FoundryView> ReadFoundry();
 	// "" when the foundry shows what it was left as, else what differs.
 	std::string CompareFoundries(const FoundryView& left, const FoundryView& now);
+
+	// The kinds the foundry and the Colossus's arena are made of, noted at
+	// each update played there: the component kinds of their entities, the
+	// node kinds of their behaviour trees, and those of the node kinds that
+	// ran while the player was there. Main thread only: read back with a
+	// probe.
+	struct FoundryKinds
+	{
+		std::set<std::string> components;
+		std::set<std::string> treeKinds;
+		std::set<std::string> ran;
+	};
+	// Notes while the handle is kept.
+	[[nodiscard]] std::shared_ptr<const void> NoteTheFoundryKinds(ProgramDriver& d,
+		const std::shared_ptr<FoundryKinds>& notes);
 
 	// From the hub through its door "to_foundry", the foundry's tiles in
 	// view. False after a failure.
