@@ -983,6 +983,7 @@ namespace vek::test
 			// Seconds until that rocket is old enough for a swing to turn it
 			// back; 0 once it is.
 			float rocketImmune = 0.0f;
+			fpVector2 rocketVelocity;
 			// The ledges' row of the tile map, a bit a column from the west:
 			// solid.
 			std::uint32_t ledgeRow = 0;
@@ -1043,7 +1044,9 @@ namespace vek::test
 			for (Entity* shot : EntitiesOf("projectile_colossus_rocket"))
 			{
 				const ProjectileComponent* projectile = Of<ProjectileComponent>(shot);
-				if (projectile == nullptr || projectile->deflected)
+				if (projectile == nullptr)
+					continue;
+				if (projectile->deflected)
 					continue;
 				const fpVector2 at = Middle(*shot);
 				const float distance = (at - middle).Length();
@@ -1051,6 +1054,8 @@ namespace vek::test
 				{
 					nearest = distance;
 					view.rocket = at;
+					view.rocketVelocity =
+						projectile->physics != nullptr ? projectile->physics->motion.velocity : fpVector2{0.0f, 0.0f};
 					view.rocketImmune = projectile->definition != nullptr
 						? std::max(projectile->definition->deflect.immuneTime - projectile->age, 0.0f)
 						: 0.0f;
@@ -1070,6 +1075,40 @@ namespace vek::test
 				for (std::int32_t x = 0; x < 24; ++x)
 					rows[std::size_t(y)] |= level->IsSolidTile(x, y) ? 1u << x : 0u;
 			return rows;
+		}
+
+		// The way of the pickaxe's swing whose box meets the nearest rocket
+		// while it is out, with the rocket old enough to be turned: the box
+		// is out from about 3 to 9 updates after the swing is begun, the
+		// rocket flying on as it does; "" when none would meet it now.
+		std::string SwingMeeting(const ColossusView& v)
+		{
+			if (!v.rocket)
+				return {};
+			struct Box
+			{
+				const char* way;
+				float left, top, right, bottom;
+			};
+			// The swings' boxes about the feet.
+			constexpr Box boxes[] = {
+				{"move_right", 20.0f, -90.0f, 130.0f, -20.0f},
+				{"move_left", -130.0f, -90.0f, -20.0f, -20.0f},
+				{"move_up", -40.0f, -170.0f, 40.0f, -100.0f},
+			};
+			constexpr float Half = 16.0f;
+			for (int update = 4; update <= 8; ++update)
+			{
+				const float t = float(update) / 60.0f;
+				if (v.rocketImmune > t)
+					continue;
+				const fpVector2 at = *v.rocket + v.rocketVelocity * t - v.feet;
+				for (const Box& box : boxes)
+					if (at.x + Half > box.left && at.x - Half < box.right && at.y + Half > box.top &&
+						at.y - Half < box.bottom)
+						return box.way;
+			}
+			return {};
 		}
 
 		std::string Describe(const ColossusView& v)
@@ -1159,7 +1198,30 @@ namespace vek::test
 		// by what wore the player down.
 		struct Diary
 		{
+			const ProgramDriver* driver = nullptr;
 			std::set<std::int32_t> states;
+			// A rush under way: where it set off from, and how far it went.
+			std::optional<float> rushFrom;
+			std::int32_t rushes = 0;
+			float furthestRush = 0.0f;
+			float fastestRush = 0.0f;
+			// Each rocket of hers seen: its velocity while hers, and the
+			// recording's mark as it was first seen.
+			struct Rocket
+			{
+				fpVector2 velocity;
+				std::int64_t fired = 0;
+				bool judged = false;
+				// For the diary: when it was first and last seen, and how
+				// near the player it came.
+				std::int64_t from = 0;
+				std::int64_t seen = 0;
+				float nearest = 1e9f;
+				bool told = false;
+			};
+			std::map<EntityId, Rocket> rockets;
+			std::int32_t rocketsTurned = 0;
+			std::optional<std::int64_t> turnedRocketFired;
 			float health = -1.0f;
 			float herHealth = -1.0f;
 			std::int64_t updates = 0;
@@ -1173,6 +1235,79 @@ namespace vek::test
 				return std::any_of(
 					regrown.begin(), regrown.end(), [](std::uint32_t row) { return std::popcount(row) >= 3; });
 			}
+			// A rush is her current action while it drives her at the
+			// player with her hitting box out.
+			void NoteTheRush(const BossColossusComponent& boss)
+			{
+				const BossAction* action = nullptr;
+				if (boss.definition != nullptr)
+				{
+					const BossPhase& now = boss.definition->GetPhase(boss.script.phaseIndex);
+					const auto& list = boss.repeatActions ? now.actionsRepeat : now.actionsInitial;
+					if (boss.actionIndex >= 0 && std::size_t(boss.actionIndex) < list.size())
+						action = list[std::size_t(boss.actionIndex)].get();
+				}
+				const bool rushing = boss.stage == Active && action != nullptr && action->type == BossAction::Rush &&
+					!static_cast<const BossActionRush*>(action)->attackName.empty() &&
+					(boss.moveTarget.x != 0.0f || boss.moveTarget.y != 0.0f) && boss.owner != nullptr;
+				if (!rushing)
+				{
+					rushFrom.reset();
+					return;
+				}
+				if (!rushFrom)
+				{
+					rushFrom = boss.owner->position.x;
+					++rushes;
+				}
+				furthestRush = std::max(furthestRush, std::fabs(boss.owner->position.x - *rushFrom));
+				if (boss.physics != nullptr)
+					fastestRush = std::max(fastestRush, boss.physics->motion.velocity.Length());
+			}
+			// A rocket turned: taken from her by the player's swing, and sent
+			// back against the way it flew while hers.
+			void NoteTheRockets(EntityId her)
+			{
+				for (Entity* shot : EntitiesOf("projectile_colossus_rocket"))
+				{
+					const ProjectileComponent* projectile = Of<ProjectileComponent>(shot);
+					if (projectile == nullptr || projectile->physics == nullptr)
+						continue;
+					const fpVector2 velocity = projectile->physics->motion.velocity;
+					const auto [at, added] = rockets.try_emplace(shot->id);
+					if (added)
+						at->second.fired = driver->WaveMark();
+					Rocket& rocket = at->second;
+					if (added)
+						rocket.from = updates;
+					rocket.seen = updates;
+					if (const Entity* player = Level()->entitySystem.GetComponent<Entity>(Level()->playerId))
+						rocket.nearest = std::min(rocket.nearest, (Middle(*shot) - Middle(*player)).Length());
+					if (!projectile->deflected)
+					{
+						rocket.velocity = velocity;
+						continue;
+					}
+					if (rocket.judged)
+						continue;
+					rocket.judged = true;
+					const bool back = velocity.x * rocket.velocity.x + velocity.y * rocket.velocity.y < 0.0f;
+					if (projectile->deflectFlag && projectile->ownerId != her && back)
+					{
+						++rocketsTurned;
+						if (!turnedRocketFired)
+							turnedRocketFired = rocket.fired;
+					}
+				}
+				for (auto& [id, rocket] : rockets)
+					if (!rocket.told && rocket.seen < updates)
+					{
+						rocket.told = true;
+						hurts.push_back("rocket @" + std::to_string(rocket.from) + " to @" +
+							std::to_string(rocket.seen) + " nearest " + std::to_string(int(rocket.nearest)) +
+							(rocket.judged ? " deflected" : ""));
+					}
+			}
 			void Note()
 			{
 				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
@@ -1180,6 +1315,8 @@ namespace vek::test
 					return;
 				states.insert(boss->stage);
 				++updates;
+				NoteTheRush(*boss);
+				NoteTheRockets(boss->GetEntityId());
 				const std::array<std::uint32_t, 12> rows = SolidRows();
 				for (std::size_t y = 0; y < rows.size(); ++y)
 				{
@@ -1230,6 +1367,7 @@ namespace vek::test
 			}
 		};
 		auto diary = std::make_shared<Diary>();
+		diary->driver = &d;
 		const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
 		std::deque<std::string> trail;
 		std::string healthAtPhases;
@@ -1242,6 +1380,11 @@ namespace vek::test
 		std::optional<fpVector2> fruitless;
 		std::int32_t lastState = Active;
 		float lostAsItOpened = 0.0f;
+		// She rises from the lava only from a window that did not take her
+		// phase's whole damage; a player who always struck twice would never
+		// see her rise and go on. So in her first phase the player strikes
+		// once a window until she has risen once.
+		bool seenHerRise = false;
 		for (int move = 0; move < 3000 && !d.Failed(); ++move)
 		{
 			const std::optional<std::optional<ColossusView>> read = d.Probe<std::optional<ColossusView>>(ReadColossus);
@@ -1274,6 +1417,9 @@ namespace vek::test
 			else if (v.state != InLava && lastState == InLava)
 				fruitless = v.lost > lostAsItOpened ? std::nullopt : std::optional<fpVector2>{{v.box.x, v.box.y}};
 			lastState = v.state;
+			seenHerRise = seenHerRise || v.state == Recovering;
+			const bool struckThisWindow = v.state == InLava && v.lost > lostAsItOpened;
+			const bool spareHer = !seenHerRise && v.phase == 1 && struckThisWindow;
 			const bool whereNothingCame = fruitless && std::fabs(v.box.x - fruitless->x) < 40.0f &&
 				std::fabs(v.box.y - fruitless->y) < 40.0f;
 			if (v.phase != phase)
@@ -1351,7 +1497,7 @@ namespace vek::test
 				// sooner.
 				const bool beside = aside < 70.0f && aside > -20.0f && herBottom > v.feet.y - 60.0f &&
 					v.box.y < v.feet.y - 20.0f;
-				if (beside && (v.state == InLava || v.state == Falling) && v.step == -1)
+				if (beside && (v.state == InLava || v.state == Falling) && v.step == -1 && !spareHer)
 				{
 					const std::string toHer = herMiddle < v.feet.x ? "move_left" : "move_right";
 					if (!hold("") || !d.HoldPad(toHer, true) || !d.PressPad("tool_pickaxe") ||
@@ -1410,20 +1556,22 @@ namespace vek::test
 			else if (v.state == Active)
 			{
 				const fpVector2 middle{v.feet.x, v.feet.y - 55.0f};
-				if (v.rocket && (*v.rocket - middle).Length() < 150.0f && v.rocketImmune > 0.0f)
+				const bool coming = v.rocket && (*v.rocket - middle).Length() < 250.0f &&
+					(middle.x - v.rocket->x) * v.rocketVelocity.x + (middle.y - v.rocket->y) * v.rocketVelocity.y >
+						0.0f;
+				if (coming)
 				{
-					// Fresh from her cannon a rocket passes through a swing:
-					// the swing waits until it can turn it back.
-					if (!hold("") || !d.WaitUpdates(1))
-						return false;
-					continue;
-				}
-				if (v.rocket && (*v.rocket - middle).Length() < 150.0f)
-				{
-					// A rocket close: struck at where it comes from, which
-					// turns it back.
-					const fpVector2 from = *v.rocket - middle;
-					swing = -from.y > std::fabs(from.x) ? "move_up" : (from.x < 0.0f ? "move_left" : "move_right");
+					// A rocket coming: struck while the swing's box is out where
+					// the rocket will be, which turns it back. Fresh from her
+					// cannon it passes through a swing; until it can be met, the
+					// swing waits an update at a time.
+					swing = SwingMeeting(v);
+					if (swing.empty())
+					{
+						if (!hold("") || !d.WaitUpdates(1))
+							return false;
+						continue;
+					}
 				}
 				else if (overhead && herBottom > v.feet.y - 170.0f && v.box.y < v.feet.y - 100.0f)
 					// Low over the head: the upward swing, up to 60 past it,
@@ -1473,6 +1621,13 @@ namespace vek::test
 				// Struck at her side from where the player stands, when she
 				// lies beside it, else from her back.
 				const bool level = herBottom > v.feet.y - 60.0f && v.box.y < v.feet.y - 20.0f;
+				if (spareHer)
+				{
+					// Struck once: she is let lie until she rises.
+					if (!hold("") || !d.WaitUpdates(2))
+						return false;
+					continue;
+				}
 				if (v.onHer)
 					swing = "move_down";
 				else if (v.onGround && level && aside < 70.0f)
@@ -1565,6 +1720,18 @@ namespace vek::test
 			return false;
 		seen.states = noted->states;
 		seen.ledgeGrownBack = noted->GrownBack();
+		seen.rushes = noted->rushes;
+		seen.furthestRush = noted->furthestRush;
+		seen.fastestRush = noted->fastestRush;
+		seen.rocketsFired = std::int32_t(noted->rockets.size());
+		seen.rocketsTurned = noted->rocketsTurned;
+		seen.turnedRocketFired = noted->turnedRocketFired;
+		std::string states;
+		for (const std::int32_t state : noted->states)
+			states += " " + std::to_string(state);
+		std::cerr << "The Colossus's fight: her states" << states << "; " << noted->rushes << " rushes, the furthest "
+				  << int(noted->furthestRush) << " at up to " << int(noted->fastestRush) << "; "
+				  << noted->rockets.size() << " rockets, " << noted->rocketsTurned << " turned\n";
 		// What the fight cost the player, for a run that is to be made
 		// surer: each hurt with what was near, and the health as each phase
 		// began.

@@ -113,6 +113,17 @@ namespace vek::test
 		// A ledge grown in the tile map as her fight resets the ground,
 		// where she smashed one or where none stood.
 		bool ledgeGrownBack = false;
+		// Her rushes with her "melee" box out: how far across the arena the
+		// furthest carried her, and the top speed of any.
+		std::int32_t rushes = 0;
+		float furthestRush = 0.0f;
+		float fastestRush = 0.0f;
+		// Her rockets fired, and those a swing of the player's turned: taken
+		// from her, flying back against the way they came.
+		std::int32_t rocketsFired = 0;
+		std::int32_t rocketsTurned = 0;
+		// The recording's mark as the first turned rocket left her cannon.
+		std::optional<std::int64_t> turnedRocketFired;
 	};
 	// The Colossus's fight from her arena's door, as a player fights her:
 	// from the door's platform, and in her first phase the ledge beside it,

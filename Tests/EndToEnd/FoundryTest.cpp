@@ -130,6 +130,11 @@ namespace vek
 				if (!arrived || !fighting || !d.ExpectSound(*arrived, "music_arena") ||
 					!d.ExpectSound(*fighting, "boss_colossus_roar"))
 					return;
+				// Her cannon's cue as the rocket the player turned left it.
+				if (fight.turnedRocketFired &&
+					!d.ExpectSound(*fight.turnedRocketFired - ProgramDriver::WaveRate / 4, "priest_shot",
+						*fight.turnedRocketFired + ProgramDriver::WaveRate))
+					return;
 				// The foundry's music, heard in the hall's calm, away from the
 				// yard's storm: from the walk's start there up to the podium,
 				// before the hook's throws and the leaps over the chasm sound
@@ -155,6 +160,16 @@ namespace vek
 			EXPECT_TRUE(fight.ledgeGrownBack) << "no ledge grew in as her fight reset the ground";
 			EXPECT_THAT(
 				LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
+			// Between her falls: she rose from the lava again, rushed at the
+			// player, and a rocket of hers was turned back by the deflecting
+			// swing.
+			EXPECT_TRUE(fight.states.count(3)) << "she never rose from the lava";
+			EXPECT_GE(fight.rushes, 1) << "she never rushed at the player";
+			// A rush that meets the player stops there: from her perch by
+			// the player it is a short dash.
+			EXPECT_GE(fight.fastestRush, 600.0f) << "no rush of hers came at a dash";
+			EXPECT_GE(fight.furthestRush, 60.0f) << "no rush of hers carried her across";
+			EXPECT_GE(fight.rocketsTurned, 1) << "of her " << fight.rocketsFired << " rockets none was turned";
 			// What the foundry and her arena are made of, and what their trees
 			// ran.
 			if (kinds)
