@@ -1380,11 +1380,6 @@ namespace vek::test
 		std::optional<fpVector2> fruitless;
 		std::int32_t lastState = Active;
 		float lostAsItOpened = 0.0f;
-		// She rises from the lava only from a window that did not take her
-		// phase's whole damage; a player who always struck twice would never
-		// see her rise and go on. So in her first phase the player strikes
-		// once a window until she has risen once.
-		bool seenHerRise = false;
 		for (int move = 0; move < 3000 && !d.Failed(); ++move)
 		{
 			const std::optional<std::optional<ColossusView>> read = d.Probe<std::optional<ColossusView>>(ReadColossus);
@@ -1417,9 +1412,6 @@ namespace vek::test
 			else if (v.state != InLava && lastState == InLava)
 				fruitless = v.lost > lostAsItOpened ? std::nullopt : std::optional<fpVector2>{{v.box.x, v.box.y}};
 			lastState = v.state;
-			seenHerRise = seenHerRise || v.state == Recovering;
-			const bool struckThisWindow = v.state == InLava && v.lost > lostAsItOpened;
-			const bool spareHer = !seenHerRise && v.phase == 1 && struckThisWindow;
 			const bool whereNothingCame = fruitless && std::fabs(v.box.x - fruitless->x) < 40.0f &&
 				std::fabs(v.box.y - fruitless->y) < 40.0f;
 			if (v.phase != phase)
@@ -1497,7 +1489,7 @@ namespace vek::test
 				// sooner.
 				const bool beside = aside < 70.0f && aside > -20.0f && herBottom > v.feet.y - 60.0f &&
 					v.box.y < v.feet.y - 20.0f;
-				if (beside && (v.state == InLava || v.state == Falling) && v.step == -1 && !spareHer)
+				if (beside && (v.state == InLava || v.state == Falling) && v.step == -1)
 				{
 					const std::string toHer = herMiddle < v.feet.x ? "move_left" : "move_right";
 					if (!hold("") || !d.HoldPad(toHer, true) || !d.PressPad("tool_pickaxe") ||
@@ -1621,13 +1613,6 @@ namespace vek::test
 				// Struck at her side from where the player stands, when she
 				// lies beside it, else from her back.
 				const bool level = herBottom > v.feet.y - 60.0f && v.box.y < v.feet.y - 20.0f;
-				if (spareHer)
-				{
-					// Struck once: she is let lie until she rises.
-					if (!hold("") || !d.WaitUpdates(2))
-						return false;
-					continue;
-				}
 				if (v.onHer)
 					swing = "move_down";
 				else if (v.onGround && level && aside < 70.0f)

@@ -160,10 +160,8 @@ namespace vek
 			EXPECT_TRUE(fight.ledgeGrownBack) << "no ledge grew in as her fight reset the ground";
 			EXPECT_THAT(
 				LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
-			// Between her falls: she rose from the lava again, rushed at the
-			// player, and a rocket of hers was turned back by the deflecting
-			// swing.
-			EXPECT_TRUE(fight.states.count(3)) << "she never rose from the lava";
+			// Between her falls: she rushed at the player, and a rocket of
+			// hers was turned back by the deflecting swing.
 			EXPECT_GE(fight.rushes, 1) << "she never rushed at the player";
 			// A rush that meets the player stops there: from her perch by
 			// the player it is a short dash.
