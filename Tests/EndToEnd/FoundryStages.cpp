@@ -6,6 +6,9 @@
 #include "QuestStages.h"
 #include "SaveStages.h"
 #include "Game/Core/GameWorld.h"
+#include "Game/Behaviors/BehaviorNodeKinds.h"
+#include "Game/Definitions/BehaviorDefinition.h"
+#include "Game/Entities/BehaviorComponent.h"
 #include "Game/Entities/BlockerComponent.h"
 #include "Game/Entities/BossColossusComponent.h"
 #include "Game/Entities/ConveyorComponent.h"
@@ -33,6 +36,8 @@
 #include "Game/UI/GameUI.h"
 #include "Game/UI/StatusUI.h"
 #include "Game/World/Level/LevelState.h"
+#include "Common/EntitySystem/ECComponentType.h"
+#include "Common/EntitySystem/IECTable.h"
 #include "Common/System/Core/System.h"
 #include "Support/FrontEndStates.h"
 
@@ -973,6 +978,7 @@ namespace vek::test
 			// Seconds until that rocket is old enough for a swing to turn it
 			// back; 0 once it is.
 			float rocketImmune = 0.0f;
+			fpVector2 rocketVelocity;
 			// The ledges' row of the tile map, a bit a column from the west:
 			// solid.
 			std::uint32_t ledgeRow = 0;
@@ -1033,7 +1039,9 @@ namespace vek::test
 			for (Entity* shot : EntitiesOf("projectile_colossus_rocket"))
 			{
 				const ProjectileComponent* projectile = Of<ProjectileComponent>(shot);
-				if (projectile == nullptr || projectile->deflected)
+				if (projectile == nullptr)
+					continue;
+				if (projectile->deflected)
 					continue;
 				const fpVector2 at = Middle(*shot);
 				const float distance = (at - middle).Length();
@@ -1041,6 +1049,8 @@ namespace vek::test
 				{
 					nearest = distance;
 					view.rocket = at;
+					view.rocketVelocity =
+						projectile->physics != nullptr ? projectile->physics->motion.velocity : fpVector2{0.0f, 0.0f};
 					view.rocketImmune = projectile->definition != nullptr
 						? std::max(projectile->definition->deflect.immuneTime - projectile->age, 0.0f)
 						: 0.0f;
@@ -1062,6 +1072,40 @@ namespace vek::test
 			return rows;
 		}
 
+		// The way of the pickaxe's swing whose box meets the nearest rocket
+		// while it is out, with the rocket old enough to be turned: the box
+		// is out from about 3 to 9 updates after the swing is begun, the
+		// rocket flying on as it does; "" when none would meet it now.
+		std::string SwingMeeting(const ColossusView& v)
+		{
+			if (!v.rocket)
+				return {};
+			struct Box
+			{
+				const char* way;
+				float left, top, right, bottom;
+			};
+			// The swings' boxes about the feet.
+			constexpr Box boxes[] = {
+				{"move_right", 20.0f, -90.0f, 130.0f, -20.0f},
+				{"move_left", -130.0f, -90.0f, -20.0f, -20.0f},
+				{"move_up", -40.0f, -170.0f, 40.0f, -100.0f},
+			};
+			constexpr float Half = 16.0f;
+			for (int update = 4; update <= 8; ++update)
+			{
+				const float t = float(update) / 60.0f;
+				if (v.rocketImmune > t)
+					continue;
+				const fpVector2 at = *v.rocket + v.rocketVelocity * t - v.feet;
+				for (const Box& box : boxes)
+					if (at.x + Half > box.left && at.x - Half < box.right && at.y + Half > box.top &&
+						at.y - Half < box.bottom)
+						return box.way;
+			}
+			return {};
+		}
+
 		std::string Describe(const ColossusView& v)
 		{
 			char line[320];
@@ -1075,6 +1119,47 @@ namespace vek::test
 				v.ledgeRow, v.moveInput.x, v.moveInput.y, v.held.c_str());
 			return line;
 		}
+	}
+
+	std::shared_ptr<const void> NoteTheFoundryKinds(ProgramDriver& d, const std::shared_ptr<FoundryKinds>& notes)
+	{
+		// The interpreter's runs of each kind at the last update, while the
+		// player was in the foundry or the arena: what grew since ran there.
+		auto last = std::make_shared<std::optional<std::array<std::uint32_t, BehaviorNodeKindCount>>>();
+		auto trees = std::make_shared<std::set<const BehaviorDefinition*>>();
+		return d.Watch([notes, last, trees] {
+			LevelState* level = Level();
+			const bool here = level != nullptr && (PlayingIn(FoundryWorks) || PlayingIn(ColossusArena));
+			const BehaviorNodeKindRegistry& registry = BehaviorNodeKindRegistry::Instance();
+			const std::array<std::uint32_t, BehaviorNodeKindCount>& runs = BehaviorKindRuns();
+			if (here && *last)
+				for (std::int32_t kind = 0; kind < BehaviorNodeKindCount; ++kind)
+					if (runs[std::size_t(kind)] != (**last)[std::size_t(kind)])
+						notes->ran.insert(std::string(registry.Get(kind).name));
+			if (!here)
+			{
+				last->reset();
+				return;
+			}
+			*last = runs;
+			EntitySystem& entities = level->entitySystem;
+			for (std::int32_t slot = 0; slot < entities.GetSlotCount(); ++slot)
+				if (const IECTable* table = entities.GetSlot(slot).table.get(); table != nullptr && table->Size() > 0)
+					notes->components.insert(ECComponentType::GetType(slot).name.ToStdString());
+			const ComponentListHandle behaviours = entities.GetAll<BehaviorComponent>();
+			for (const ComponentList::Entry& entry : *behaviours)
+			{
+				const BehaviorDefinition* tree = entry.Get<BehaviorComponent>().definition;
+				if (tree == nullptr || !trees->insert(tree).second)
+					continue;
+				for (const BehaviorProgram& program : tree->programSet.programs)
+					for (const BehaviorNode& node : program.nodes)
+						if (std::size_t(node.dataOffset) < program.data.size() &&
+							program.data[std::size_t(node.dataOffset)] < BehaviorNodeKindCount)
+							notes->treeKinds.insert(
+								std::string(registry.Get(program.data[std::size_t(node.dataOffset)]).name));
+			}
+		});
 	}
 
 	bool FightTheColossus(ProgramDriver& d, std::int32_t untilPhase, ColossusFight& seen)
@@ -1108,7 +1193,30 @@ namespace vek::test
 		// by what wore the player down.
 		struct Diary
 		{
+			const ProgramDriver* driver = nullptr;
 			std::set<std::int32_t> states;
+			// A rush under way: where it set off from, and how far it went.
+			std::optional<float> rushFrom;
+			std::int32_t rushes = 0;
+			float furthestRush = 0.0f;
+			float fastestRush = 0.0f;
+			// Each rocket of hers seen: its velocity while hers, and the
+			// recording's mark as it was first seen.
+			struct Rocket
+			{
+				fpVector2 velocity;
+				std::int64_t fired = 0;
+				bool judged = false;
+				// For the diary: when it was first and last seen, and how
+				// near the player it came.
+				std::int64_t from = 0;
+				std::int64_t seen = 0;
+				float nearest = 1e9f;
+				bool told = false;
+			};
+			std::map<EntityId, Rocket> rockets;
+			std::int32_t rocketsTurned = 0;
+			std::optional<std::int64_t> turnedRocketFired;
 			float health = -1.0f;
 			float herHealth = -1.0f;
 			std::int64_t updates = 0;
@@ -1122,6 +1230,79 @@ namespace vek::test
 				return std::any_of(
 					regrown.begin(), regrown.end(), [](std::uint32_t row) { return std::popcount(row) >= 3; });
 			}
+			// A rush is her current action while it drives her at the
+			// player with her hitting box out.
+			void NoteTheRush(const BossColossusComponent& boss)
+			{
+				const BossAction* action = nullptr;
+				if (boss.definition != nullptr)
+				{
+					const BossPhase& now = boss.definition->GetPhase(boss.script.phaseIndex);
+					const auto& list = boss.repeatActions ? now.actionsRepeat : now.actionsInitial;
+					if (boss.actionIndex >= 0 && std::size_t(boss.actionIndex) < list.size())
+						action = list[std::size_t(boss.actionIndex)].get();
+				}
+				const bool rushing = boss.stage == Active && action != nullptr && action->type == BossAction::Rush &&
+					!static_cast<const BossActionRush*>(action)->attackName.empty() &&
+					(boss.moveTarget.x != 0.0f || boss.moveTarget.y != 0.0f) && boss.owner != nullptr;
+				if (!rushing)
+				{
+					rushFrom.reset();
+					return;
+				}
+				if (!rushFrom)
+				{
+					rushFrom = boss.owner->position.x;
+					++rushes;
+				}
+				furthestRush = std::max(furthestRush, std::fabs(boss.owner->position.x - *rushFrom));
+				if (boss.physics != nullptr)
+					fastestRush = std::max(fastestRush, boss.physics->motion.velocity.Length());
+			}
+			// A rocket turned: taken from her by the player's swing, and sent
+			// back against the way it flew while hers.
+			void NoteTheRockets(EntityId her)
+			{
+				for (Entity* shot : EntitiesOf("projectile_colossus_rocket"))
+				{
+					const ProjectileComponent* projectile = Of<ProjectileComponent>(shot);
+					if (projectile == nullptr || projectile->physics == nullptr)
+						continue;
+					const fpVector2 velocity = projectile->physics->motion.velocity;
+					const auto [at, added] = rockets.try_emplace(shot->id);
+					if (added)
+						at->second.fired = driver->WaveMark();
+					Rocket& rocket = at->second;
+					if (added)
+						rocket.from = updates;
+					rocket.seen = updates;
+					if (const Entity* player = Level()->entitySystem.GetComponent<Entity>(Level()->playerId))
+						rocket.nearest = std::min(rocket.nearest, (Middle(*shot) - Middle(*player)).Length());
+					if (!projectile->deflected)
+					{
+						rocket.velocity = velocity;
+						continue;
+					}
+					if (rocket.judged)
+						continue;
+					rocket.judged = true;
+					const bool back = velocity.x * rocket.velocity.x + velocity.y * rocket.velocity.y < 0.0f;
+					if (projectile->deflectFlag && projectile->ownerId != her && back)
+					{
+						++rocketsTurned;
+						if (!turnedRocketFired)
+							turnedRocketFired = rocket.fired;
+					}
+				}
+				for (auto& [id, rocket] : rockets)
+					if (!rocket.told && rocket.seen < updates)
+					{
+						rocket.told = true;
+						hurts.push_back("rocket @" + std::to_string(rocket.from) + " to @" +
+							std::to_string(rocket.seen) + " nearest " + std::to_string(int(rocket.nearest)) +
+							(rocket.judged ? " deflected" : ""));
+					}
+			}
 			void Note()
 			{
 				const BossColossusComponent* boss = Of<BossColossusComponent>(FirstOf("colossus"));
@@ -1129,6 +1310,8 @@ namespace vek::test
 					return;
 				states.insert(boss->stage);
 				++updates;
+				NoteTheRush(*boss);
+				NoteTheRockets(boss->GetEntityId());
 				const std::array<std::uint32_t, 12> rows = SolidRows();
 				for (std::size_t y = 0; y < rows.size(); ++y)
 				{
@@ -1179,6 +1362,7 @@ namespace vek::test
 			}
 		};
 		auto diary = std::make_shared<Diary>();
+		diary->driver = &d;
 		const std::shared_ptr<const void> keeping = d.Watch([diary] { diary->Note(); });
 		std::deque<std::string> trail;
 		std::string healthAtPhases;
@@ -1359,20 +1543,22 @@ namespace vek::test
 			else if (v.state == Active)
 			{
 				const fpVector2 middle{v.feet.x, v.feet.y - 55.0f};
-				if (v.rocket && (*v.rocket - middle).Length() < 150.0f && v.rocketImmune > 0.0f)
+				const bool coming = v.rocket && (*v.rocket - middle).Length() < 250.0f &&
+					(middle.x - v.rocket->x) * v.rocketVelocity.x + (middle.y - v.rocket->y) * v.rocketVelocity.y >
+						0.0f;
+				if (coming)
 				{
-					// Fresh from her cannon a rocket passes through a swing:
-					// the swing waits until it can turn it back.
-					if (!hold("") || !d.WaitUpdates(1))
-						return false;
-					continue;
-				}
-				if (v.rocket && (*v.rocket - middle).Length() < 150.0f)
-				{
-					// A rocket close: struck at where it comes from, which
-					// turns it back.
-					const fpVector2 from = *v.rocket - middle;
-					swing = -from.y > std::fabs(from.x) ? "move_up" : (from.x < 0.0f ? "move_left" : "move_right");
+					// A rocket coming: struck while the swing's box is out where
+					// the rocket will be, which turns it back. Fresh from her
+					// cannon it passes through a swing; until it can be met, the
+					// swing waits an update at a time.
+					swing = SwingMeeting(v);
+					if (swing.empty())
+					{
+						if (!hold("") || !d.WaitUpdates(1))
+							return false;
+						continue;
+					}
 				}
 				else if (overhead && herBottom > v.feet.y - 170.0f && v.box.y < v.feet.y - 100.0f)
 					// Low over the head: the upward swing, up to 60 past it,
@@ -1514,6 +1700,18 @@ namespace vek::test
 			return false;
 		seen.states = noted->states;
 		seen.ledgeGrownBack = noted->GrownBack();
+		seen.rushes = noted->rushes;
+		seen.furthestRush = noted->furthestRush;
+		seen.fastestRush = noted->fastestRush;
+		seen.rocketsFired = std::int32_t(noted->rockets.size());
+		seen.rocketsTurned = noted->rocketsTurned;
+		seen.turnedRocketFired = noted->turnedRocketFired;
+		std::string states;
+		for (const std::int32_t state : noted->states)
+			states += " " + std::to_string(state);
+		std::cerr << "The Colossus's fight: her states" << states << "; " << noted->rushes << " rushes, the furthest "
+				  << int(noted->furthestRush) << " at up to " << int(noted->fastestRush) << "; "
+				  << noted->rockets.size() << " rockets, " << noted->rocketsTurned << " turned\n";
 		// What the fight cost the player, for a run that is to be made
 		// surer: each hurt with what was near, and the health as each phase
 		// began.

@@ -5,6 +5,7 @@
 #include "Stages.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +56,21 @@ namespace vek::test
 	// "" when the foundry shows what it was left as, else what differs.
 	std::string CompareFoundries(const FoundryView& left, const FoundryView& now);
 
+	// The kinds the foundry and the Colossus's arena are made of, noted at
+	// each update played there: the component kinds of their entities, the
+	// node kinds of their behaviour trees, and those of the node kinds that
+	// ran while the player was there. Main thread only: read back with a
+	// probe.
+	struct FoundryKinds
+	{
+		std::set<std::string> components;
+		std::set<std::string> treeKinds;
+		std::set<std::string> ran;
+	};
+	// Notes while the handle is kept.
+	[[nodiscard]] std::shared_ptr<const void> NoteTheFoundryKinds(ProgramDriver& d,
+		const std::shared_ptr<FoundryKinds>& notes);
+
 	// From the hub through its door "to_foundry", the foundry's tiles in
 	// view. False after a failure.
 	bool IntoTheFoundry(ProgramDriver& d, const std::string& hub, const std::vector<Hsv>& foundryTiles);
@@ -97,6 +113,17 @@ namespace vek::test
 		// A ledge grown in the tile map as her fight resets the ground,
 		// where she smashed one or where none stood.
 		bool ledgeGrownBack = false;
+		// Her rushes with her "melee" box out: how far across the arena the
+		// furthest carried her, and the top speed of any.
+		std::int32_t rushes = 0;
+		float furthestRush = 0.0f;
+		float fastestRush = 0.0f;
+		// Her rockets fired, and those a swing of the player's turned: taken
+		// from her, flying back against the way they came.
+		std::int32_t rocketsFired = 0;
+		std::int32_t rocketsTurned = 0;
+		// The recording's mark as the first turned rocket left her cannon.
+		std::optional<std::int64_t> turnedRocketFired;
 	};
 	// The Colossus's fight from her arena's door, as a player fights her:
 	// from the door's platform, and in her first phase the ledge beside it,

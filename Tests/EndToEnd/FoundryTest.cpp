@@ -15,8 +15,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <numeric>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,14 @@ namespace vek
 		// the main menu from the arena.
 		constexpr std::int32_t UntilPhase = 6;
 
+		void Print(const char* what, const std::set<std::string>& names)
+		{
+			std::string line;
+			for (const std::string& name : names)
+				line += " " + name;
+			std::cout << what << " (" << names.size() << "):" << line << "\n";
+		}
+
 		TEST(Foundry, ThroughTheFoundryToTheColossus)
 		{
 			const std::optional<fs::path> chapel = FolderOf("VEK_CHAPEL_FOLDER");
@@ -66,8 +77,11 @@ namespace vek
 			ColossusFight fight;
 			ColossusEnd end;
 			bool reachedHerEnd = false;
+			std::optional<FoundryKinds> kinds;
 			const int code = driver.Run([&](ProgramDriver& d) {
 				const auto going = [&d] { return !d.Failed() && !testing::Test::HasFatalFailure(); };
+				const auto noting = std::make_shared<FoundryKinds>();
+				const std::shared_ptr<const void> keeping = NoteTheFoundryKinds(d, noting);
 				if (!ContinueTheSavedGame(d, saved, hubTiles, outset.level))
 					return;
 				float windPace = 0.0f;
@@ -103,7 +117,9 @@ namespace vek
 					return boss != nullptr && boss->definition != nullptr ? std::int32_t(boss->definition->phases.size())
 																		  : 0;
 				});
-				if (!phases || !FightTheColossus(d, std::min(UntilPhase, *phases), fight))
+				const bool fought = phases && FightTheColossus(d, std::min(UntilPhase, *phases), fight);
+				kinds = d.Probe<FoundryKinds>([noting] { return *noting; });
+				if (!fought)
 					return;
 				// Her end plays on while the recording is listened to: seen
 				// first.
@@ -114,6 +130,11 @@ namespace vek
 				const std::optional<std::int64_t> fighting = d.WaveAt("colossus phase 1");
 				if (!arrived || !fighting || !d.ExpectSound(*arrived, "music_arena") ||
 					!d.ExpectSound(*fighting, "boss_colossus_roar"))
+					return;
+				// Her cannon's cue as the rocket the player turned left it.
+				if (fight.turnedRocketFired &&
+					!d.ExpectSound(*fight.turnedRocketFired - ProgramDriver::WaveRate / 4, "priest_shot",
+						*fight.turnedRocketFired + ProgramDriver::WaveRate))
 					return;
 				// The foundry's music, heard in the hall's calm, away from the
 				// yard's storm: from the walk's start there up to the podium,
@@ -144,6 +165,43 @@ namespace vek
 			EXPECT_TRUE(fight.ledgeGrownBack) << "no ledge grew in as her fight reset the ground";
 			EXPECT_THAT(
 				LogLines(driver.LogFile(), "INFO: Generating tile overlay #"), testing::Not(testing::IsEmpty()));
+			// Between her falls: she rushed at the player.
+			EXPECT_GE(fight.rushes, 1) << "she never rushed at the player";
+			// A rush that meets the player stops there: from her perch by
+			// the player it is a short dash.
+			EXPECT_GE(fight.fastestRush, 600.0f) << "no rush of hers came at a dash";
+			EXPECT_GE(fight.furthestRush, 60.0f) << "no rush of hers carried her across";
+			// A rocket is turned only when it flies far enough to be met: in
+			// about one run in five none does, so a turned one is listened
+			// for when there was one, and not required.
+			// What the foundry and her arena are made of, and what their trees
+			// ran.
+			if (kinds)
+			{
+				Print("foundry component kinds", kinds->components);
+				Print("foundry tree kinds", kinds->treeKinds);
+				Print("foundry tree kinds run", kinds->ran);
+				for (const char* kind :
+					{"BossColossusComponent", "ActorComponent", "CrusherComponent", "TurretComponent", "FuseComponent",
+						"BlockerComponent", "ConveyorComponent", "AudioComponent", "PushComponent", "RopeComponent",
+						"ForceGeneratorComponent", "GateComponent", "PodiumComponent", "SandstormComponent",
+						"ScreenParticleEffectComponent", "TextureOverlayComponent"})
+					EXPECT_TRUE(kinds->components.count(kind)) << kind << " in the foundry or her arena";
+				// The trees of what stands in the foundry: the guards', the
+				// bell's, the valve's, the crate's and the turret's.
+				for (const char* kind : {"Attack", "StartAttack", "InterruptAttack", "IsReady", "Armor",
+						 "ResetEnemyKillCounter", "Turret", "Kill", "Spawn", "Drop", "Interact", "Noise"})
+					EXPECT_TRUE(kinds->treeKinds.count(kind)) << kind << " in the foundry's trees";
+				// Run as this player goes: the crate broken, the second turret
+				// rested by its tree. The player passes the guards asleep and
+				// strikes neither the bell nor the valve, so the guards' nodes,
+				// the slag they spit (whose tree holds Spread and
+				// ExpireProjectile), Noise and Interact never run here.
+				for (const char* kind : {"Drop", "Kill", "Turret"})
+					EXPECT_TRUE(kinds->ran.count(kind)) << kind << " run in the foundry";
+			}
+			else
+				ADD_FAILURE() << "the foundry's kinds were not read";
 			ASSERT_FALSE(driver.Failed());
 			ASSERT_TRUE(left && revisited) << "the foundry was not read as left and as found again";
 			EXPECT_TRUE(left->gateOpen && !left->beltOn && left->beltSpeedFactor == 0.0f && left->podiumUsed &&

@@ -207,6 +207,26 @@ namespace vek
 		return Kinds[kind].frameSize;
 	}
 
+	namespace
+	{
+		std::array<uint32_t, BehaviorNodeKindCount>& KindRuns()
+		{
+			static std::array<uint32_t, BehaviorNodeKindCount> runs{};
+			return runs;
+		}
+	}
+
+	const std::array<uint32_t, BehaviorNodeKindCount>& BehaviorKindRuns()
+	{
+		return KindRuns();
+	}
+
+	void CountBehaviorKindRun(int32_t kind)
+	{
+		if (kind >= 0 && kind < BehaviorNodeKindCount)
+			++KindRuns()[static_cast<std::size_t>(kind)];
+	}
+
 	BehaviorNodeKindRegistry& BehaviorNodeKindRegistry::Instance()
 	{
 		static BehaviorNodeKindRegistry registry;

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ namespace vek
 	// The generator the kinds draw from: the program-wide one, or before the
 	// system has made it (tests, tools), one of the library's own.
 	Random& BehaviorRandom();
+
+	// How many times each kind's execute function has run since start-up, by
+	// id: what a level's trees really do, for the program's diagnostics.
+	// Counted by the interpreter on the simulation thread and only read
+	// elsewhere; a count wraps around rather than stop.
+	const std::array<uint32_t, BehaviorNodeKindCount>& BehaviorKindRuns();
+	void CountBehaviorKindRun(int32_t kind);
 
 	// The frame size of a kind, 8 to 36 bytes; 0 for an id outside 0 to 84.
 	// The table is fixed, so it answers before the registry is filled (the

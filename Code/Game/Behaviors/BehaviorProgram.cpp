@@ -54,6 +54,7 @@ namespace vek
 				= registry.IsFilled() && kind < BehaviorNodeKindCount ? registry.Get(kind).execute : nullptr;
 			if (execute == nullptr)
 				throw std::bad_function_call();
+			CountBehaviorKindRun(kind);
 			result = execute(context);
 			if (result == BehaviorResult::Running)
 				return result;

@@ -124,6 +124,26 @@ namespace vek
 			EXPECT_EQ(tight.states[0].top, 76);
 		}
 
+		TEST(BehaviorTreeRunTest, KindRunsCountWhatExecutedNotWhatWasCompiled)
+		{
+			// The Select ends at its first child's success: the Wait behind it
+			// is compiled but never runs, and the Message runs once a run.
+			Tree tree("<Select><Message Text='a'/><Wait Time='1'/></Select>");
+			const BehaviorNodeKindRegistry& registry = BehaviorNodeKindRegistry::Instance();
+			const auto runsOf = [&registry](const char* kind) {
+				return BehaviorKindRuns()[static_cast<std::size_t>(registry.Lookup(kind))];
+			};
+			test::LogCapture log;
+			const uint32_t select = runsOf("Select");
+			const uint32_t message = runsOf("Message");
+			const uint32_t wait = runsOf("Wait");
+			EXPECT_EQ(tree.Run(), S);
+			EXPECT_EQ(tree.Run(), S);
+			EXPECT_EQ(runsOf("Message") - message, 2u);
+			EXPECT_EQ(runsOf("Wait") - wait, 0u);
+			EXPECT_GE(runsOf("Select") - select, 2u);
+		}
+
 		TEST(BehaviorTreeRunTest, RunBudgetStopsALoopAndTheProgramGoesOn)
 		{
 			const struct
