@@ -990,6 +990,9 @@ namespace vek::test
 		// two of its break. The pickaxe may take a tile beside the one
 		// under the feet, so every tile round them is watched, update by
 		// update: when it broke, and when the minimap first showed it open.
+		// The minimap paints as it draws, and a program behind its clock
+		// steps a few updates for one drawn frame: five updates allow for
+		// that, where a repaint left to a later pass is many frames late.
 		const std::optional<std::optional<iVector2>> feet = d.Probe<std::optional<iVector2>>(TileUnderFeet);
 		if (!feet || !*feet)
 		{
@@ -1036,7 +1039,7 @@ namespace vek::test
 			if (tile.broke < 0)
 				continue;
 			++broken;
-			EXPECT_TRUE(tile.shown >= 0 && tile.shown - tile.broke <= 2)
+			EXPECT_TRUE(tile.shown >= 0 && tile.shown - tile.broke <= 5)
 				<< "the dug tile " << at.first << ", " << at.second << " broke on update " << tile.broke
 				<< ", shown open on the minimap on " << tile.shown;
 		}
@@ -1175,22 +1178,27 @@ namespace vek::test
 					" pairs of used doors";
 			std::optional<fpVector2> offset;
 			std::vector<bool> taken(lines.size(), false);
+			// A line runs from whichever of its two doors the map met first.
 			for (const Pair& pair : pairs)
 			{
-				const fpVector2 way = used[pair.to] - used[pair.from];
 				bool found = false;
 				for (std::size_t i = 0; i < lines.size() && !found; ++i)
 				{
 					const WorldMapModel::Connection& line = lines[i];
 					const fpVector2 drawn = fpVector2{std::cos(line.angle), std::sin(line.angle)} * line.length;
-					const fpVector2 start = line.start - used[pair.from];
-					if (taken[i] || (drawn - way).Length() > 1.5f || (offset && (start - *offset).Length() > 1.5f))
-						continue;
-					offset = start;
-					taken[i] = found = true;
+					for (const auto& [from, to] : {std::pair{pair.from, pair.to}, std::pair{pair.to, pair.from}})
+					{
+						const fpVector2 start = line.start - used[from];
+						if (taken[i] || (drawn - (used[to] - used[from])).Length() > 1.5f ||
+							(offset && (start - *offset).Length() > 1.5f))
+							continue;
+						offset = start;
+						taken[i] = found = true;
+						break;
+					}
 				}
 				if (!found)
-					return "no line from " + pair.from + " to " + pair.to;
+					return "no line between " + pair.from + " and " + pair.to;
 			}
 			return {};
 		}
