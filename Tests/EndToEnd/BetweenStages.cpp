@@ -60,6 +60,8 @@
 #include "Game/UI/PointerHandler.h"
 #include "Game/State/QuestState.h"
 #include "Game/World/Grid/ByteGrid.h"
+#include "Game/World/LevelGraph.h"
+#include "Game/World/LevelGraphHandler.h"
 #include "Game/World/Level/LevelState.h"
 #include "Game/World/Tileset.h"
 #include "Menus/IndicatorBar.h"
@@ -76,6 +78,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -387,16 +390,69 @@ namespace vek::test
 				}
 			if (ore == 0)
 				return "no ore in the level";
+			// The gate stands in the open; were every tile under it rock, as
+			// in a gate placed wrong, nothing here would be judged.
+			int compared = 0;
 			for (const iVector2& tile : TilesUnder(*gate))
 			{
 				if (SolidTile(tile).value_or(true))
 					continue;
+				++compared;
 				const Color4& want = gateOpen ? definition->minimapOpenColor : definition->minimapFOWColor;
 				if (!SameColour(MinimapPixel(tile), want))
 					return std::string("the gate's tile at ") + std::to_string(tile.x) + ", " + std::to_string(tile.y) +
 						(gateOpen ? " not open" : " not in the fog's colour");
 			}
+			if (compared == 0)
+				return "no open tile under the gate to compare";
 			return {};
+		}
+
+		// "" when the minimap keeps most of the shut gate's tiles as blocks
+		// on the way. Once the gate opens its tiles are painted open, which
+		// the paint's own check reads.
+		std::string ShutGateBlocksWrong()
+		{
+			const MiniMapRenderer* map = MinimapRenderer();
+			const Entity* gate = Named("hollow_gate");
+			if (map == nullptr || gate == nullptr)
+				return "no minimap or no gate";
+			const std::vector<iVector2> tiles = TilesUnder(*gate);
+			std::size_t blocked = 0;
+			for (const iVector2& tile : tiles)
+				if (map->GetBlockTiles().contains(tile))
+					++blocked;
+			if (blocked * 2 < tiles.size())
+				return std::to_string(blocked) + " of the shut gate's " + std::to_string(tiles.size()) +
+					" tiles blocks on the minimap";
+			return {};
+		}
+
+		// "" when the minimap draws the named entity's icon this frame: its
+		// own picture, at the entity's place on the map.
+		std::string IconWrong(const char* name)
+		{
+			const MiniMapRenderer* map = MinimapRenderer();
+			Entity* entity = Named(name);
+			const MinimapComponent* marked = Of<MinimapComponent>(entity);
+			if (map == nullptr || entity == nullptr || marked == nullptr)
+				return std::string("no minimap, or no ") + name + " marked for it";
+			const float scale = map->GetTileScale();
+			const fpRect& view = map->GetView().viewRect;
+			const fpVector2 at{map->screenRect.x + scale * (entity->position.x - view.x) / MiniMap::TileSize,
+				map->screenRect.y + scale * (entity->position.y - view.y) / MiniMap::TileSize};
+			for (const MiniMapRenderer::Icon& icon : map->GetIcons())
+			{
+				if (icon.texture != &marked->texture)
+					continue;
+				const fpVector2 size = icon.texture->region.Size();
+				// Drawn centred over the entity's place, standing on it.
+				if (std::fabs(icon.position.x + size.x * 0.5f - at.x) <= size.x &&
+					icon.position.y <= at.y + 1.0f && icon.position.y + size.y >= at.y - size.y)
+					return {};
+				return std::string(name) + "'s icon off its place on the minimap";
+			}
+			return std::string("no icon of ") + name + " on the minimap";
 		}
 
 		// "" when the minimap on the screen shows its open colour: some of
@@ -534,7 +590,20 @@ namespace vek::test
 				notes->components.insert("FilterComponent");
 			if (level->entitySystem.GetAll<SpawnSoundComponent>()->Size() > 0)
 				notes->components.insert("SpawnSoundComponent");
+			notes->crystals = EntitiesOf("crystal").size();
 		});
+	}
+
+	std::string IconOnTheMinimap(ProgramDriver& d, const char* name)
+	{
+		std::string wrong = "not read";
+		for (int look = 0; look < 6; ++look)
+		{
+			wrong = d.Probe<std::string>([name] { return IconWrong(name); }).value_or("not read");
+			if (wrong.empty() || !d.WaitUpdates(5))
+				break;
+		}
+		return wrong;
 	}
 
 	bool ThePodiumSilent(ProgramDriver& d)
@@ -785,6 +854,7 @@ namespace vek::test
 		if (!d.Reach(painted))
 			return false;
 		EXPECT_EQ(d.Probe<std::string>([] { return MinimapPaintWrong(false); }).value_or("not read"), "");
+		EXPECT_EQ(d.Probe<std::string>(ShutGateBlocksWrong).value_or("not read"), "");
 		const std::optional<std::optional<WaystationView>> after = d.Probe<std::optional<WaystationView>>(ReadWaystation);
 		if (!after || !*after)
 			return false;
@@ -878,12 +948,16 @@ namespace vek::test
 			<< "the title the map quest's popup shows";
 		if (!d.WaitUpdates(10) || !d.Press("menu_accept"))
 			return false;
-		return d.Reach({"quest_find_map done, back in play",
-			[] {
-				return QuestStatus("quest_find_map") == QuestCompletionStatus::Completed && OpenGameMenus() == nullptr &&
-					AskedInTheGame() == nullptr && !Talking();
-			},
-			nullptr});
+		if (!d.Reach({"quest_find_map done, back in play",
+				[] {
+					return QuestStatus("quest_find_map") == QuestCompletionStatus::Completed &&
+						OpenGameMenus() == nullptr && AskedInTheGame() == nullptr && !Talking();
+				},
+				nullptr}))
+			return false;
+		// Beside him, the minimap marks the archivist.
+		EXPECT_EQ(IconOnTheMinimap(d, "archivist"), "");
+		return true;
 	}
 
 	bool ThroughTheHollow(ProgramDriver& d, const std::string& hub)
@@ -912,19 +986,64 @@ namespace vek::test
 		}
 		if (!StepTo(d, **crystalX - 5.0f * 120.0f, "on the hollow's first step", 40.0f))
 			return false;
-		// The dug tile is repainted open on the minimap the next frame.
-		const std::optional<std::optional<iVector2>> dug = d.Probe<std::optional<iVector2>>(TileUnderFeet);
-		DigDown(d);
-		if (!d.Failed() && dug && *dug && d.WaitUpdates(1))
+		// The dug tile is repainted open on the minimap within a frame or
+		// two of its break. The pickaxe may take a tile beside the one
+		// under the feet, so every tile round them is watched, update by
+		// update: when it broke, and when the minimap first showed it open.
+		// The minimap paints as it draws, and a program behind its clock
+		// steps a few updates for one drawn frame: five updates allow for
+		// that, where a repaint left to a later pass is many frames late.
+		const std::optional<std::optional<iVector2>> feet = d.Probe<std::optional<iVector2>>(TileUnderFeet);
+		if (!feet || !*feet)
 		{
-			const iVector2 tile = **dug;
-			EXPECT_TRUE(d.Probe<bool>([tile] {
-							 const LevelState* level = Level();
-							 return level != nullptr && level->currentLevel != nullptr &&
-								 SameColour(MinimapPixel(tile), level->currentLevel->minimapOpenColor);
-						 }).value_or(false))
-				<< "the dug tile " << tile.x << ", " << tile.y << " on the minimap a frame after";
+			d.Fail("on the hollow's first step", "no tile under the player's feet to dig");
+			return false;
 		}
+		struct Dug
+		{
+			std::int64_t broke = -1;
+			std::int64_t shown = -1;
+		};
+		struct Digging
+		{
+			std::int64_t update = 0;
+			std::map<std::pair<int, int>, Dug> tiles;
+		};
+		const auto digging = std::make_shared<Digging>();
+		for (int y = (*feet)->y; y <= (*feet)->y + 1; ++y)
+			for (int x = (*feet)->x - 3; x <= (*feet)->x + 3; ++x)
+				if (d.Probe<bool>([x, y] { return SolidTile({x, y}).value_or(false); }).value_or(false))
+					digging->tiles[{x, y}] = {};
+		const std::shared_ptr<const void> watching = d.Watch([digging] {
+			const LevelState* level = Level();
+			if (level == nullptr || level->currentLevel == nullptr)
+				return;
+			++digging->update;
+			for (auto& [at, tile] : digging->tiles)
+			{
+				const iVector2 where{at.first, at.second};
+				if (tile.broke < 0 && !SolidTile(where).value_or(true))
+					tile.broke = digging->update;
+				if (tile.broke >= 0 && tile.shown < 0 &&
+					SameColour(MinimapPixel(where), level->currentLevel->minimapOpenColor))
+					tile.shown = digging->update;
+			}
+		});
+		DigDown(d);
+		if (d.Failed() || !d.WaitUpdates(20))
+			return false;
+		const std::optional<Digging> dug = d.Probe<Digging>([digging] { return *digging; });
+		std::size_t broken = 0;
+		for (const auto& [at, tile] : dug.value_or(Digging{}).tiles)
+		{
+			if (tile.broke < 0)
+				continue;
+			++broken;
+			EXPECT_TRUE(tile.shown >= 0 && tile.shown - tile.broke <= 5)
+				<< "the dug tile " << at.first << ", " << at.second << " broke on update " << tile.broke
+				<< ", shown open on the minimap on " << tile.shown;
+		}
+		EXPECT_GT(broken, 0u) << "no tile round the feet seen broken by the dig";
 		if (d.Failed() || !StepTo(d, **crystalX - 120.0f, "in the hollow's crawl", 40.0f))
 			return false;
 		const HueBand crystalColour = BandOf(d, "Textures/Waystation/crystal.png");
@@ -1011,9 +1130,155 @@ namespace vek::test
 			return menus != nullptr ? menus->mapScreen.get() : nullptr;
 		}
 
-		// "" when the normal map shows lines between used doors and only
-		// unlocked tubes, at the scale asked for.
-		std::string NormalMapWrong(float scale)
+		// "" when the map's lines join exactly the pairs of used doors that
+		// lead into each other, each line from one door's icon to its
+		// partner's, and the doors the run went through are among them.
+		// A line keeps no names: it is told by where it runs, the same
+		// offset from its first door for every line.
+		std::string ConnectionsWrong(const WorldMapModel& model, const std::vector<std::string>& walked)
+		{
+			const LevelState* level = Level();
+			if (level == nullptr || !level->levelGraph)
+				return "no level graph";
+			std::map<std::string, fpVector2> used;
+			for (const WorldMapModel::DoorItem& door : model.GetUsedDoors())
+				used[door.name.c_str()] = door.position;
+			struct Pair
+			{
+				std::string from;
+				std::string to;
+			};
+			std::vector<Pair> pairs;
+			std::set<std::string> paired;
+			for (const auto& [name, item] : model.GetLevels())
+			{
+				const LevelNode* node = LevelGraphHandler::FindLevel(level->levelGraph, name);
+				if (node == nullptr)
+					continue;
+				for (const std::vector<LevelDoor>* list : {&node->doors, &node->secondDoors})
+					for (const LevelDoor& door : *list)
+					{
+						if (door.targetDoor == nullptr)
+							continue;
+						const std::string from = door.name.c_str();
+						const std::string to = door.targetDoor->name.c_str();
+						if (!used.count(from) || !used.count(to) || paired.count(from) || paired.count(to))
+							continue;
+						pairs.push_back({from, to});
+						paired.insert(from);
+						paired.insert(to);
+					}
+			}
+			for (const std::string& door : walked)
+				if (!paired.count(door))
+					return door + ", gone through, not a used door joined to its partner on the map";
+			const std::vector<WorldMapModel::Connection>& lines = model.GetConnections();
+			if (lines.size() != pairs.size())
+				return std::to_string(lines.size()) + " lines on the map for " + std::to_string(pairs.size()) +
+					" pairs of used doors";
+			std::optional<fpVector2> offset;
+			std::vector<bool> taken(lines.size(), false);
+			// A line runs from whichever of its two doors the map met first.
+			for (const Pair& pair : pairs)
+			{
+				bool found = false;
+				for (std::size_t i = 0; i < lines.size() && !found; ++i)
+				{
+					const WorldMapModel::Connection& line = lines[i];
+					const fpVector2 drawn = fpVector2{std::cos(line.angle), std::sin(line.angle)} * line.length;
+					for (const auto& [from, to] : {std::pair{pair.from, pair.to}, std::pair{pair.to, pair.from}})
+					{
+						const fpVector2 start = line.start - used[from];
+						if (taken[i] || (drawn - (used[to] - used[from])).Length() > 1.5f ||
+							(offset && (start - *offset).Length() > 1.5f))
+							continue;
+						offset = start;
+						taken[i] = found = true;
+						break;
+					}
+				}
+				if (!found)
+					return "no line between " + pair.from + " and " + pair.to;
+			}
+			return {};
+		}
+
+		// "" when the map lays the regions out round the town: the
+		// waystation under it, the chapel's levels west of it, the
+		// foundry's east, by where their pictures are placed.
+		std::string LayoutWrong(const WorldMapModel& model, const std::string& hub)
+		{
+			const auto rect = [&model](const char* level) {
+				const WorldMapModel::LevelItem* item = model.FindLevelItem(InternString(level));
+				return item != nullptr ? std::optional<fpRect>(item->rect) : std::nullopt;
+			};
+			const std::optional<fpRect> town = rect(hub.c_str());
+			const std::optional<fpRect> waystation = rect(Waystation);
+			if (!town || !waystation)
+				return "the town or the waystation not on the map";
+			if (waystation->y < town->y + town->height - 1.0f || waystation->x >= town->x + town->width ||
+				waystation->x + waystation->width <= town->x)
+				return "the waystation not under the town";
+			for (const char* chapel : {"chapel_crypt", "chapel_arena"})
+			{
+				const std::optional<fpRect> r = rect(chapel);
+				if (!r || r->x + r->width > town->x + 1.0f)
+					return std::string(chapel) + " not west of the town";
+			}
+			const std::optional<fpRect> foundry = rect("foundry_works");
+			if (!foundry || foundry->x < town->x + town->width - 1.0f)
+				return "foundry_works not east of the town";
+			return {};
+		}
+
+		// "" when some of the map's lines between used doors are seen on it:
+		// of the points along their middle halves inside the map's view, at
+		// least half have a pixel of the line's colour by them.
+		std::string LineSeenWrong(const Screenshot& shot, const Hsv& colour)
+		{
+			const MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->model || screen->mapArea == nullptr)
+				return "no map canvas";
+			const WindowRect canvas = CanvasToWindow(screen->mapArea->screenRect);
+			const fpVector2 offset = screen->mapArea->GetDrawOffset();
+			int points = 0;
+			int seen = 0;
+			for (const WorldMapModel::Connection& line : screen->model->GetConnections())
+				for (int step = 1; step <= 9; ++step)
+				{
+					const fpVector2 at = offset + line.start +
+						fpVector2{std::cos(line.angle), std::sin(line.angle)} * line.length * (0.25f + 0.05f * step);
+					const auto [x, y] = CanvasToWindow(at);
+					if (x < canvas.left + 4 || y < canvas.top + 4 || x >= canvas.right - 4 || y >= canvas.bottom - 4 ||
+						x < 4 || y < 4 || x >= shot.width - 4 || y >= shot.height - 4)
+						continue;
+					++points;
+					bool near = false;
+					for (int dy = -4; dy <= 4 && !near; ++dy)
+						for (int dx = -4; dx <= 4 && !near; ++dx)
+						{
+							const auto c = shot.At(x + dx, y + dy);
+							const Hsv pixel = ToHsv(c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f);
+							const float hue = std::fabs(pixel.hue - colour.hue);
+							near = std::min(hue, 360.0f - hue) <= 20.0f &&
+								std::fabs(pixel.saturation - colour.saturation) <= 0.08f &&
+								std::fabs(pixel.value - colour.value) <= 0.15f;
+						}
+					if (near)
+						++seen;
+				}
+			if (points == 0)
+				return "no line between used doors in the map's view";
+			if (seen * 2 < points)
+				return "the lines between used doors seen at " + std::to_string(seen) + " of " +
+					std::to_string(points) + " points along them";
+			return {};
+		}
+
+		// "" when the normal map shows lines between used doors (those the
+		// run went through, `walked`, among them), the regions laid out
+		// round the town and only unlocked tubes, at the scale asked for.
+		std::string NormalMapWrong(float scale, const std::string& hub, const std::vector<std::string>& walked)
 		{
 			const MapScreen* screen = ShownMapScreen();
 			if (screen == nullptr || !screen->model)
@@ -1025,6 +1290,10 @@ namespace vek::test
 				return "scale " + std::to_string(model.GetScale());
 			if (model.GetConnections().empty())
 				return "no line between used doors";
+			if (const std::string lines = ConnectionsWrong(model, walked); !lines.empty())
+				return lines;
+			if (const std::string layout = LayoutWrong(model, hub); !layout.empty())
+				return layout;
 			// The map draws the unlocked tubes only: the town's and the
 			// waystation's, used; not yet those of the regions not reached.
 			const struct
@@ -1120,8 +1389,20 @@ namespace vek::test
 		}
 	}
 
-	bool TheNormalMap(ProgramDriver& d, const std::string& hub)
+	bool TheNormalMap(ProgramDriver& d, const std::string& hub, const std::vector<std::string>& walked)
 	{
+		// The chapel's and the foundry's pictures come with the bundle, but
+		// before those regions are explored the map's fog hides them, so
+		// only where the map places them is judged.
+		for (const char* region : {"chapel_crypt", "chapel_arena", "foundry_works"})
+			EXPECT_FALSE(PictureColours(d.Bundle() / "Worldmap" / (std::string(region) + ".png")).empty())
+				<< region << "'s picture on the map";
+		const std::optional<Hsv> line = TileColour(d.Bundle() / "Textures" / "WorldMap" / "connection.png");
+		if (!line)
+		{
+			d.Fail("the normal map", "no colour read from the map's line between doors");
+			return false;
+		}
 		// Both levels this run has explored: at the normal scale the one the
 		// player stands in is the map's middle, zoomed out both show.
 		const std::vector<RegionPicture> regions{
@@ -1145,13 +1426,15 @@ namespace vek::test
 				break;
 		}
 		const Stage map{"the normal map", [] { return ShownMapScreen() != nullptr; },
-			[here](const Screenshot& shot) {
-				const std::string lit = MiddleLit(shot, "the normal map");
-				return lit.empty() ? RegionPicturesWrong(shot, here) : lit;
+			[here, line](const Screenshot& shot) {
+				std::string wrong = MiddleLit(shot, "the normal map");
+				if (wrong.empty())
+					wrong = RegionPicturesWrong(shot, here);
+				return wrong.empty() ? LineSeenWrong(shot, *line) : wrong;
 			}};
 		if (!d.Reach(map))
 			return false;
-		EXPECT_EQ(d.Probe<std::string>([] { return NormalMapWrong(1.0f); }).value_or("not read"), "");
+		EXPECT_EQ(d.Probe<std::string>([&] { return NormalMapWrong(1.0f, hub, walked); }).value_or("not read"), "");
 		if (!d.Press("menu_map_zoom"))
 			return false;
 		const Stage zoomed{"the normal map zoomed out",
@@ -1165,7 +1448,7 @@ namespace vek::test
 			}};
 		if (!d.Reach(zoomed))
 			return false;
-		EXPECT_EQ(d.Probe<std::string>([] { return NormalMapWrong(0.5f); }).value_or("not read"), "");
+		EXPECT_EQ(d.Probe<std::string>([&] { return NormalMapWrong(0.5f, hub, walked); }).value_or("not read"), "");
 		CloseTheMenus(d);
 		return d.Reach({"the map closed, back at its scale",
 			[] {
@@ -1212,19 +1495,37 @@ namespace vek::test
 		if (!d.Reach(map))
 			return false;
 		// The first press glides the crosshair to the jump's tube, the
-		// second takes the player there.
+		// second takes the player there. A glide shows the map's view on
+		// its way: on some update between the two tubes, well clear of
+		// both, where a jump straight to the tube never is.
+		const auto between = std::make_shared<bool>(false);
+		const std::shared_ptr<const void> gliding = d.Watch([between, toTube] {
+			const MapScreen* screen = ShownMapScreen();
+			if (screen == nullptr || !screen->snapping || !screen->snapIsQuickJump ||
+				screen->snapTarget != InternString(toTube.c_str()))
+				return;
+			const fpVector2 way = screen->snapTo - screen->snapFrom;
+			const float length = way.Length();
+			if (length <= 0.0f)
+				return;
+			const fpVector2 along = screen->panController.position - screen->snapFrom;
+			const float share = (along.x * way.x + along.y * way.y) / (length * length);
+			if (share > 0.1f && share < 0.9f)
+				*between = true;
+		});
 		if (!d.Press("menu_map_quick_jump"))
 			return false;
-		const Stage glide{"the crosshair gliding to " + toTube,
+		const Stage glide{"the crosshair glided to " + toTube,
 			[toTube] {
 				const MapScreen* screen = ShownMapScreen();
-				return screen != nullptr && screen->model &&
-					((screen->snapping && screen->snapIsQuickJump && screen->snapTarget == InternString(toTube.c_str())) ||
-						screen->model->IsHovered(InternString(toTube.c_str())));
+				return screen != nullptr && screen->model && !screen->snapping &&
+					screen->model->IsHovered(InternString(toTube.c_str()));
 			},
 			nullptr};
 		if (!d.Reach(glide))
 			return false;
+		EXPECT_TRUE(d.Probe<bool>([between] { return *between; }).value_or(false))
+			<< "the map's view never seen between " << fromTube << " and " << toTube << " on the quick jump";
 		const std::string entering = "into the tube at " + fromTube;
 		d.Mark(entering);
 		const std::int64_t entered = d.WaveMark();
@@ -2235,9 +2536,28 @@ namespace vek::test
 		const std::int64_t near = d.WaveMark();
 		if (!d.ExpectSound(near, "music_musicbox"))
 			return false;
-		// Past its range, back towards the hall's door, once it has faded.
-		const float away = (*podium)->x - **reach - 180.0f;
-		if (!StepTo(d, away, "past the music box's range", 60.0f) || !d.WaitUpdates(180))
+		EXPECT_EQ(**reach, 720.0f) << "the music box's outer range";
+		// Its range is the distance from the podium at which the box is no
+		// longer played: a player who stops within 25 of where he is sent
+		// stands inside it 80 short of the edge, and outside it 40 past.
+		// Nearer the edge than that the box is too faint for the recording
+		// to tell, so the edge itself is read from the zone's own state.
+		const auto audible = [] {
+			const AudioComponent* audio = Of<AudioComponent>(Named("minimap_podium"));
+			return audio != nullptr && audio->musicAudible;
+		};
+		const float inside = (*podium)->x - (**reach - 80.0f);
+		if (!StepTo(d, inside, "just inside the music box's range", 25.0f) || !d.WaitUpdates(10))
+			return false;
+		EXPECT_TRUE(d.Probe<bool>(audible).value_or(false))
+			<< "the music box not played " << (*podium)->x - inside << " from the podium, its range " << **reach;
+		const float away = (*podium)->x - **reach - 40.0f;
+		if (!StepTo(d, away, "just past the music box's range", 25.0f) || !d.WaitUpdates(10))
+			return false;
+		EXPECT_FALSE(d.Probe<bool>(audible).value_or(true))
+			<< "the music box played " << (*podium)->x - away << " from the podium, its range " << **reach;
+		// And not heard there once it has faded.
+		if (!d.WaitUpdates(170))
 			return false;
 		constexpr std::int64_t Listen = std::int64_t(ProgramDriver::MusicSpan * ProgramDriver::WaveRate);
 		const std::int64_t far = d.WaveMark();

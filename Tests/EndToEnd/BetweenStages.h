@@ -56,6 +56,9 @@ namespace vek::test
 	struct WaystationNotes
 	{
 		std::set<std::string> components;
+		// The crystals standing at the last update spent in the waystation:
+		// those the save made on leaving it holds.
+		std::size_t crystals = 0;
 	};
 	// Notes while the handle is kept.
 	[[nodiscard]] std::shared_ptr<const void> NoteTheWaystation(
@@ -79,6 +82,9 @@ namespace vek::test
 	// it is.
 	bool TheStairsPing(ProgramDriver& d, bool used);
 
+	// "" once the minimap draws the named entity's icon at its place,
+	// within half a second; else what it draws instead.
+	std::string IconOnTheMinimap(ProgramDriver& d, const char* name);
 	// Just in from a level change with the minimap owned: the frame shows
 	// the map, and no glow runs over it for a second of play or is seen in
 	// its picture, as one does only when the minimap is gained.
@@ -104,7 +110,9 @@ namespace vek::test
 	// waystation in their colours (the level played in at the normal
 	// scale, both zoomed out), lines between the used doors, only the
 	// unlocked tubes, zoomed out to half and back at its scale once closed.
-	bool TheNormalMap(ProgramDriver& d, const std::string& hub);
+	// `walked`: the doors the run went through, each joined by a line to
+	// the one it leads to; the chapel and the foundry placed west and east.
+	bool TheNormalMap(ProgramDriver& d, const std::string& hub, const std::vector<std::string>& walked);
 	// At a tube, its map and the quick jump: the first press glides the
 	// crosshair to the other tube, the second goes through the tubes there,
 	// heard entering them; the hub's quick return is then the tube that

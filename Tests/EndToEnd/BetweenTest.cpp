@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@ namespace vek
 	{
 		namespace fs = std::filesystem;
 		using namespace test;
+
+		// The crystals the first run left in the waystation, written beside
+		// its save for the continue to count again.
+		fs::path CrystalsFile(const fs::path& folder) { return folder / "crystals.txt"; }
 
 		// The pair's stages come quickly: a minute each at most.
 		ProgramDriver::Options WithinAMinute(const fs::path& folder)
@@ -60,6 +65,8 @@ namespace vek
 			if (!view || !*view)
 				return false;
 			EXPECT_EQ((*view)->signs, 0u) << "the minimap's sign in the waystation with the minimap owned";
+			// Out of the tube beside it, the minimap marks the tube.
+			EXPECT_EQ(IconOnTheMinimap(d, "waystation_teleporter_01"), "");
 			return true;
 		}
 
@@ -143,7 +150,7 @@ namespace vek
 				if (going())
 					SeeTheSave(d, outset.level, snapshot);
 				if (going())
-					TheNormalMap(d, outset.level);
+					TheNormalMap(d, outset.level, {"to_arena", "to_waystation", "hollow_stair"});
 				if (going())
 					QuitToTheMainMenu(d);
 				if (going())
@@ -160,6 +167,8 @@ namespace vek
 				ADD_FAILURE() << "the script's notes were not read";
 			if (carried)
 			{
+				std::ofstream(CrystalsFile(*folder)) << carried->crystals << "\n";
+				std::cout << "crystals on leaving the waystation: " << carried->crystals << "\n";
 				Print("the waystation's components", carried->components);
 				for (const char* kind : {"CellComponent", "FilterComponent", "SpawnSoundComponent"})
 					EXPECT_TRUE(carried->components.count(kind)) << kind << " in the waystation";
@@ -207,7 +216,7 @@ namespace vek
 				if (going())
 					secrets = SecretsOnTheMap(d);
 				if (going())
-					TheNormalMap(d, outset.level);
+					TheNormalMap(d, outset.level, {"from_hollow", "hollow_stair"});
 				if (going())
 					view = d.Probe<std::optional<WaystationView>>(ReadWaystation).value_or(std::nullopt);
 				if (going())
@@ -222,6 +231,9 @@ namespace vek
 			EXPECT_TRUE(view->questGatedPings.has_value()) << "the minimap after the load";
 			EXPECT_EQ(view->questGatedPings.value_or(1), 0u) << "doors the minimap keeps for a quest";
 			EXPECT_GT(view->crystals, 1u) << "the grown crystals after the load";
+			std::size_t left = 0;
+			EXPECT_TRUE(bool(std::ifstream(CrystalsFile(*folder)) >> left)) << "the crystals the first run counted";
+			EXPECT_EQ(view->crystals, left) << "the crystals after the load against those left in the waystation";
 			EXPECT_LE(view->crystals, 13u);
 			EXPECT_TRUE(view->generationsRight);
 			EXPECT_EQ(view->beetles, 3u) << "the beetles after the load";

@@ -59,7 +59,7 @@ namespace vek::test
 		const char* const HallDoor = "from_crypt";
 		// The tube beside the crypt's way in.
 		const char* const CryptTube = "chapel_teleporter_01";
-		const char* const CryptHome = "from_town";
+		const char* const CryptHome = "crypt_from_town";
 		// The gallery's way in, the step below its landing, the sluice on
 		// the landing, and the flood's top, from the crypt's patch.
 		constexpr float GalleryX = 3840.0f;

@@ -290,7 +290,7 @@ namespace vek
 			const char* const expected[] = {
 				"Definitions/upgrades.xml: Upgrade 'pickaxe': weapon 'pickaxe_1'",
 				"Definitions/levels.xml: Level 'townhub': patch 'townhub/townhub'",
-				"Patchsets/townhub.le: townhub/to_cave: door 'ore_cave/from_town'",
+				"Patchsets/townhub.le: townhub/to_cave: door 'ore_cave/cave_from_town'",
 				"Tiles/townhub.xml: Tile 'rock': material 'rock'",
 				"Levelgraph/levelgraph.bin: level 'townhub': level door 'townhub/to_cave'",
 				"code: upgrade 'fate.xpx2'",

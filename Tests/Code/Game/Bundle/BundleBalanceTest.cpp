@@ -206,7 +206,7 @@ namespace vek
 				// door let the player in.
 				std::optional<fpVector2> standAt;
 			} creatures[] = {{{"to_cave"}, "crawler", {}},
-				{{"from_town", "to_arena"}, "sentinel", fpVector2{1080.0f, 960.0f}}};
+				{{"cave_from_town", "to_arena"}, "sentinel", fpVector2{1080.0f, 960.0f}}};
 			const std::unique_ptr<Ingame> ingame = Start();
 			ASSERT_TRUE(ingame->IsLoaded());
 			OpenTheArena(*ingame);
@@ -350,7 +350,7 @@ namespace vek
 					 // enough.
 					 player.AddMoney(-200, 0);
 				 },
-					"to_cave", "from_town", false},
+					"to_cave", "cave_from_town", false},
 				{[&] { done("clear_trial_cave"); }, "from_trial", "trial_exit", true},
 			};
 			for (const auto& round : rounds)

@@ -810,7 +810,7 @@ namespace vek::test
 			Step(*ingame, 4 * 60);
 			ASSERT_EQ(Named(*ingame, "fuse_barrel"), nullptr);
 
-			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "foundry_from_town"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "townhub");
 			Step(*ingame, 30);
 			ASSERT_TRUE(IntoTheFoundry(*ingame));

@@ -164,7 +164,7 @@ namespace vek
 				{"ore_cave", {"to_cave"}},
 				{"trial_cave", {"to_cave", "to_trial"}},
 				{"sentinel_arena", {"to_arena"}},
-				{"townhub", {"to_cave", "from_town"}},
+				{"townhub", {"to_cave", "cave_from_town"}},
 			};
 			std::vector<std::string> saved;
 			for (const auto& trip : trips)

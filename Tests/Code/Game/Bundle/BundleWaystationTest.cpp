@@ -11,6 +11,7 @@
 #include "Game/Simulators/Story/QuestSimulator.h"
 #include "Game/State/PlayerUpgrades.h"
 #include "Game/State/QuestState.h"
+#include "Game/World/LevelGraph.h"
 #include "Game/World/Tileset.h"
 
 #include <gmock/gmock.h>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +90,7 @@ namespace vek
 			Interact(*ingame, *podium);
 			Step(*ingame, 600);
 			ASSERT_TRUE(ingame->GetPersistent()->upgrades.HasUpgrade(InternString("minimap")));
-			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "waystation_from_town"));
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_waystation"));
 			ASSERT_EQ(ingame->GetPersistent()->level.ToStdString(), "waystation");
 			Step(*ingame, 2);
@@ -186,7 +188,7 @@ namespace vek
 			const std::unique_ptr<Ingame> ingame = EnterWaystation();
 			ASSERT_NE(ingame, nullptr) << testing::PrintToString(log_.Problems());
 			Step(*ingame, 60);
-			ASSERT_TRUE(TakeDoorNamed(*ingame, "from_town"));
+			ASSERT_TRUE(TakeDoorNamed(*ingame, "waystation_from_town"));
 			Step(*ingame, 60);
 			ASSERT_TRUE(TakeDoorNamed(*ingame, "to_waystation"));
 			Entity* compass = Named(*ingame, "brass_compass");
@@ -221,6 +223,31 @@ namespace vek
 			EXPECT_NEAR(compass->position.y, shelf - 30.0f, 0.01f);
 			EXPECT_FLOAT_EQ(compass->position.x, 120.0f * float(niche.x) + 60.0f);
 			EXPECT_TRUE(ProblemsButPictures().empty()) << testing::PrintToString(log_.Problems());
+		}
+
+		// The world map and the record of doors used know a door or a tube
+		// by its name alone: two of a name would each count as used once one
+		// is, and the map would join only one of them to its partner. Every
+		// door and every tube of the world's levels has its own.
+		TEST_F(BundleWaystationTest, EveryDoorAndTubeOfTheWorldHasANameOfItsOwn)
+		{
+			const std::shared_ptr<const LevelGraph> graph = assets_.Get<LevelGraph>(InternString("Levelgraph/levelgraph"));
+			ASSERT_TRUE(graph);
+			std::map<std::string, std::vector<std::string>> doors;
+			std::map<std::string, std::vector<std::string>> tubes;
+			for (const auto& [name, node] : graph->levels)
+			{
+				for (const std::vector<LevelDoor>* list : {&node.doors, &node.secondDoors})
+					for (const LevelDoor& door : *list)
+						doors[door.name.ToStdString()].push_back(name);
+				for (const LevelMarker& tube : node.teleporters)
+					tubes[tube.name.ToStdString()].push_back(name);
+			}
+			ASSERT_GT(doors.count("to_waystation"), 0u);
+			for (const auto& [door, levels] : doors)
+				EXPECT_EQ(levels.size(), 1u) << "door " << door << " in " << testing::PrintToString(levels);
+			for (const auto& [tube, levels] : tubes)
+				EXPECT_EQ(levels.size(), 1u) << "tube " << tube << " in " << testing::PrintToString(levels);
 		}
 	}
 }
