@@ -245,6 +245,7 @@ namespace vek
 		}
 
 		birth.CreatePatchEntities(EntitySelection::NonPersistentOnly);
+		birth.StartAtTheStartWithoutTheEntrance();
 		simulators->GetPhysicsSimulator().SettleAll();
 		simulators->GetPlayerSimulator().SpawnPlayerAndBuddy();
 		LevelSimulator& levelSimulator = simulators->GetLevelSimulator();

@@ -50,6 +50,11 @@ namespace vek
 		// start; only the entities of the selection's persistence are made.
 		// Problems are logged; the record is skipped.
 		virtual void CreatePatchEntities(EntitySelection selection);
+		// After the level's entities are made: when the level was entered by a
+		// name none of them has (a door saved before its way in was renamed),
+		// the player starts at the level's own start, with a warning, not at
+		// the world's origin in the dark.
+		void StartAtTheStartWithoutTheEntrance();
 
 		// The first phase: the entity of the type with its components, not yet
 		// announced, spawnState 1. An id of 0 takes the next one; a non-zero id
@@ -165,6 +170,12 @@ namespace vek
 		Random& GetRandom();
 
 		Random ownRandom_;
+		// What the patch passes and the snapshot's rebuild found for the
+		// player's start: the named entrance, and the level's own start.
+		bool entranceFound_ = false;
+		bool startFound_ = false;
+		fpVector2 startPosition_;
+		fpVector2 startDirection_;
 		// The spawner's "added" handler.
 		std::vector<EventConnection> spawnerConnections_;
 	};

@@ -128,6 +128,9 @@ namespace vek
 						continue;
 					if (record.definition == names.playerStart)
 					{
+						startFound_ = true;
+						startPosition_ = p;
+						startDirection_ = record.direction;
 						if (entrance.empty())
 						{
 							level.spawnPosition = p;
@@ -170,6 +173,7 @@ namespace vek
 					FinishSpawn(*entity);
 					if (!entrance.empty() && entrance == record.name)
 					{
+						entranceFound_ = true;
 						level.spawnPosition = p;
 						level.spawnDirection = record.direction;
 						ApplyEntryDoor(*entity, record.direction);
@@ -231,6 +235,7 @@ namespace vek
 						}
 					if (!entrance.empty() && entrance == shape.name)
 					{
+						entranceFound_ = true;
 						level.spawnPosition = {c.x + shape.size.x * 0.5f, c.y + shape.size.y * 0.5f};
 						level.spawnDirection = {1.0f, 0.0f};
 					}
@@ -280,6 +285,19 @@ namespace vek
 				break;
 			}
 		}
+	}
+
+	void BirthSimulator::StartAtTheStartWithoutTheEntrance()
+	{
+		const std::string entrance = world.persistent ? world.persistent->entrance.ToStdString() : std::string();
+		if (entrance.empty() || entranceFound_ || !startFound_)
+			return;
+		LevelState& level = world.levelState;
+		VEK_LOG_WARNING("No entrance \"" << entrance << "\" in level "
+										<< (level.currentLevel ? level.currentLevel->name.c_str() : "")
+										<< "; the player starts at the level's start");
+		level.spawnPosition = startPosition_;
+		level.spawnDirection = startDirection_;
 	}
 
 	bool BirthSimulator::IsPersistent(const EntityDefinition& definition, const LevelDefinition* level)

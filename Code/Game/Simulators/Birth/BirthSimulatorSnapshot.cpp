@@ -286,6 +286,7 @@ namespace vek
 			level.spawnDirection = entity->direction;
 			ApplyEntryDoor(*entity, entity->direction);
 			placed = true;
+			entranceFound_ = true;
 		}
 	}
 }

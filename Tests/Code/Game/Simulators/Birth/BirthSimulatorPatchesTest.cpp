@@ -86,6 +86,31 @@ namespace vek
 			EXPECT_EQ(Level().spawnPosition, (fpVector2{0.0f, 0.0f}));
 		}
 
+		TEST_F(BirthSimulatorPatchesTest, AnEntranceNoEntityHasStartsThePlayerAtTheLevelsStart)
+		{
+			// A save can name a way in that a later build renamed: the player
+			// must not start at the origin, in the dark.
+			Source("p").customEntities = {Record("player_start", {30.0f, 40.0f}, 1, "", {-1.0f, 0.0f}),
+				Record("el_door", {100.0f, 100.0f}, 2, "gate")};
+			Enter("old_gate");
+			Birth().CreatePatchEntities(EntitySelection::PersistentOnly);
+			Birth().CreatePatchEntities(EntitySelection::NonPersistentOnly);
+			EXPECT_EQ(Level().spawnPosition, (fpVector2{0.0f, 0.0f})) << "the passes alone";
+			Birth().StartAtTheStartWithoutTheEntrance();
+			EXPECT_EQ(Level().spawnPosition, (fpVector2{390.0f, 280.0f}));
+			EXPECT_EQ(Level().spawnDirection, (fpVector2{-1.0f, 0.0f}));
+			EXPECT_TRUE(log_.Contains("No entrance \"old_gate\""));
+
+			// A way in that is there keeps the player at it, with no warning.
+			const std::size_t warned = log_.CountContaining("No entrance");
+			Level().spawnPosition = {};
+			Enter("gate");
+			Birth().CreatePatchEntities(EntitySelection::NonPersistentOnly);
+			Birth().StartAtTheStartWithoutTheEntrance();
+			EXPECT_NE(Level().spawnPosition, (fpVector2{390.0f, 280.0f}));
+			EXPECT_EQ(log_.CountContaining("No entrance"), warned);
+		}
+
 		TEST_F(BirthSimulatorPatchesTest, AnEntryEntityOutsideThePassIsNeitherMadeNorAStart)
 		{
 			Enter("gate");
